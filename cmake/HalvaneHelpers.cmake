@@ -1,0 +1,46 @@
+# halvane_add_gtests(<target-prefix> <folder> LIBS <libs...>)
+# One test executable per *_test.cpp in <folder>, so a test file builds and
+# fails on its own. Tests see the staged resource folder and a scratch folder.
+function(halvane_add_gtests prefix folder)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB test_sources CONFIGURE_DEPENDS "${folder}/*_test.cpp")
+  file(GLOB support_sources CONFIGURE_DEPENDS "${folder}/support/*.cpp")
+  foreach(source IN LISTS test_sources)
+    get_filename_component(name "${source}" NAME_WE)
+    set(target "${prefix}_${name}")
+    add_executable(${target} "${source}" ${support_sources})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_include_directories(${target} PRIVATE "${folder}")
+    target_compile_definitions(${target} PRIVATE
+      HALVANE_RESOURCE_DIR="${HALVANE_STAGED_RESOURCES}"
+      HALVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      HALVANE_TEST_SCRATCH_DIR="${CMAKE_BINARY_DIR}/test-scratch/${target}")
+    add_dependencies(${target} stage_resources)
+    gtest_discover_tests(${target}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C")
+  endforeach()
+endfunction()
+
+# halvane_install_package(<Package> <export-set>)
+# Installs <Package>Config.cmake, its version file and its targets under
+# lib/cmake/<Package>, namespaced <Package>::.
+include(CMakePackageConfigHelpers)
+function(halvane_install_package package export_set)
+  set(config_dir "${CMAKE_INSTALL_LIBDIR}/cmake/${package}")
+  install(EXPORT ${export_set} NAMESPACE ${package}:: DESTINATION "${config_dir}")
+  set(HALVANE_PACKAGE ${package})
+  set(HALVANE_EXPORT_SET ${export_set})
+  string(TOLOWER ${package} HALVANE_PACKAGE_TARGET)
+  configure_package_config_file(
+    "${CMAKE_SOURCE_DIR}/cmake/PackageConfig.cmake.in"
+    "${CMAKE_CURRENT_BINARY_DIR}/${package}Config.cmake"
+    INSTALL_DESTINATION "${config_dir}")
+  write_basic_package_version_file(
+    "${CMAKE_CURRENT_BINARY_DIR}/${package}ConfigVersion.cmake"
+    VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+  install(FILES
+    "${CMAKE_CURRENT_BINARY_DIR}/${package}Config.cmake"
+    "${CMAKE_CURRENT_BINARY_DIR}/${package}ConfigVersion.cmake"
+    DESTINATION "${config_dir}")
+endfunction()

@@ -1,0 +1,2 @@
+#pragma once
+// The ocean library: include this one header from a host program.
