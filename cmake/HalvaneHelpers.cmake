@@ -1,6 +1,8 @@
 # halvane_add_gtests(<target-prefix> <folder> LIBS <libs...>)
 # One test executable per *_test.cpp in <folder>, so a test file builds and
 # fails on its own. Tests see the staged resource folder and a scratch folder.
+set(HALVANE_TEST_SCRATCH_ROOT "${CMAKE_BINARY_DIR}/test-scratch")
+
 function(halvane_add_gtests prefix folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS "${folder}/*_test.cpp")
@@ -9,12 +11,12 @@ function(halvane_add_gtests prefix folder)
     get_filename_component(name "${source}" NAME_WE)
     set(target "${prefix}_${name}")
     add_executable(${target} "${source}" ${support_sources})
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} halvane_test_support GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${target} PRIVATE "${folder}")
     target_compile_definitions(${target} PRIVATE
       HALVANE_RESOURCE_DIR="${HALVANE_STAGED_RESOURCES}"
       HALVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-      HALVANE_TEST_SCRATCH_DIR="${CMAKE_BINARY_DIR}/test-scratch/${target}")
+      HALVANE_TEST_SCRATCH_DIR="${HALVANE_TEST_SCRATCH_ROOT}/${target}")
     add_dependencies(${target} stage_resources)
     gtest_discover_tests(${target}
       DISCOVERY_TIMEOUT 60

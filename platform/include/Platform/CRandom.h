@@ -21,7 +21,8 @@ private:
     std::uint32_t state_;
 };
 
-// The process-wide generator behind CRand/CSRand (seeded with 1 at start).
+// The process-wide generator behind CRand/CSRand (seeded with 1 at start),
+// shared by all threads under a lock.
 int CRand();
 void CSRand(std::uint32_t seed);
 

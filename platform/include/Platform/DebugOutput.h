@@ -13,6 +13,8 @@ using TextHook = std::function<void(const std::string& text)>;
 void DebugOutput(const std::string& text);
 
 // Shows a modal alert with a caption; returns when the user has closed it.
+// This layer owns no window system: without a hook the alert is written to
+// standard error as "caption: text" and returns at once.
 void ShowAlert(const std::string& caption, const std::string& text);
 
 // Replace the sink (an empty hook restores the default). Returns the previous hook.

@@ -1,5 +1,6 @@
 #pragma once
-// The process heap: uninitialised blocks, null on failure, never throws.
+// The process heap: uninitialised blocks, null on failure, never throws. A
+// zero-byte request still gives a distinct block.
 #include <cstddef>
 
 namespace Platform {

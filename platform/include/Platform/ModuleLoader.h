@@ -8,12 +8,14 @@ namespace Platform {
 
 using ModuleHandle = void*;
 
-// Loads a module. A name with a separator is opened as given; a bare name is
-// looked for first in each registered search folder (in order), then by the
-// system loader. Returns null on failure; LastModuleError() then says why.
+// Loads a module (dlopen with RTLD_NOW | RTLD_LOCAL). A name with a separator
+// is opened as given (through ResolveExistingPath); a bare name is looked for
+// first in each registered search folder (in order, case-insensitively), then
+// by the system loader. A file found in a folder ends the search even when it
+// fails to load. Returns null on failure; LastModuleError() then says why.
 ModuleHandle LoadModule(const std::string& name);
 
-// Null when the module lacks the export (LastModuleError() says why).
+// Null when the module lacks the export or is null (LastModuleError() says why).
 void* FindSymbol(ModuleHandle module, const char* name);
 
 // Releases one load of the module. Null is ignored.
@@ -24,7 +26,8 @@ void FreeModule(ModuleHandle module);
 std::string LastModuleError();
 
 // Search folders owned by the caller (for example a resource folder's
-// plug-in dependency folder). Duplicates are ignored.
+// plug-in dependency folder), stored as AsFolder gives them. Duplicates and
+// empty names are ignored.
 void AddModuleSearchFolder(const std::string& folder);
 void RemoveModuleSearchFolder(const std::string& folder);
 std::vector<std::string> ModuleSearchFolders();

@@ -7,7 +7,9 @@ namespace Platform {
 // prefix converted, 0 when there is none.
 double ParseDouble(const char* text) noexcept;
 
-// Like atoi: optional sign and decimal digits, "1e3" gives 1, 0 when none.
+// Like atoi: leading white space, optional sign and decimal digits, "1e3"
+// gives 1, 0 when none. Out of range clamps to INT_MIN/INT_MAX, as the Windows
+// run time's atoi does.
 int ParseInt(const char* text) noexcept;
 
 } // namespace Platform

@@ -1,2 +1,22 @@
 #pragma once
 // The sky library: include this one header from a host program.
+#include <Welkara/Allocator.h>
+#include <Welkara/Camera.h>
+#include <Welkara/Color.h>
+#include <Welkara/ConfigEntry.h>
+#include <Welkara/Configuration.h>
+#include <Welkara/DefaultRandomNumberGenerator.h>
+#include <Welkara/Frustum.h>
+#include <Welkara/Lazy.h>
+#include <Welkara/MathFunctions.h>
+#include <Welkara/Matrix3.h>
+#include <Welkara/Matrix4.h>
+#include <Welkara/MemObject.h>
+#include <Welkara/Profiler.h>
+#include <Welkara/RandomNumberGenerator.h>
+#include <Welkara/ResourceLoader.h>
+#include <Welkara/ScopedTimer.h>
+#include <Welkara/Vector3.h>
+#include <Welkara/Vector4.h>
+#include <Welkara/ViewportRect.h>
+#include <Welkara/WelkaraAllocator.h>

@@ -1,0 +1,257 @@
+// The per-frame part of FFTWaterModel: spectrum regeneration, time evolution
+// and the CPU synthesis of height, slope and displacement fields.
+#include <Marova/FFTWaterModel.h>
+
+#include "KVector.h"
+#include "WaveSpectrum.h"
+
+#include <Marova/Camera.h>
+#include <Marova/Environment.h>
+#include <Marova/FFT.h>
+#include <Marova/LogMessage.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace Marova {
+
+namespace {
+
+// sqrt by halving the float's exponent bits: within a few percent, and the
+// spectrum is random-scaled anyway.
+float ApproximateSqrt(float value)
+{
+    std::int32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    bits = (bits >> 1) + 0x1fc00000;
+    float result;
+    std::memcpy(&result, &bits, sizeof(result));
+    return result;
+}
+
+} // namespace
+
+bool FFTWaterModel::Update(double time, Camera* camera)
+{
+    if (!environment_) return false;
+    if (!camera) camera = environment_->GetDefaultCamera();
+    const Vector3 position = camera ? camera->GetPosition() : Vector3();
+    double speed = 0.0, direction = 0.0, fetch = 0.0;
+    environment_->GetWind(position, speed, direction, fetch);
+    currentNoiseAmplitude_ = static_cast<float>(noiseAmplitude_ * speed / 10.0);
+
+    // A calm sea without swells keeps its last field from the third frame on.
+    if (speed == 0.0 && environment_->GetSwells().empty()) {
+        const bool frozen = calmFrameCount_ >= 2;
+        if (!frozen) ++calmFrameCount_;
+        if (frozen) {
+            time_ = time;
+            return true;
+        }
+    } else {
+        calmFrameCount_ = 0;
+    }
+
+    const bool result = RunFrame(static_cast<float>(speed), static_cast<float>(time), static_cast<float>(fetch));
+    time_ = time;
+    return result;
+}
+
+bool FFTWaterModel::RunFrame(float windSpeed, float time, float fetch)
+{
+    if (!fft_ || !h0_) return false;
+    const float timeStep = previousTime_ != 0.0f ? time - previousTime_ : 0.0f;
+    previousTime_ = time;
+
+    if (depth_ != lastDepth_ || shallowWaterParameter_ != lastShallowWaterParameter_
+        || loopPeriod_ != lastLoopPeriod_) {
+        ComputeFrequencies();
+        lastDepth_ = depth_;
+        lastShallowWaterParameter_ = shallowWaterParameter_;
+        lastLoopPeriod_ = loopPeriod_;
+    }
+
+    bool h0Changed = false;
+    bool userSpectrumCleared = false;
+    if (userSpectrumPending_) {
+        userSpectrumPending_ = false;
+        if (userSpectrum_) {
+            std::memcpy(static_cast<void*>(h0_), userSpectrum_,
+                        sizeof(std::complex<float>) * (nx_ + 1) * (ny_ + 1));
+        } else {
+            userSpectrumCleared = true;
+        }
+        h0Changed = true;
+    }
+    if (!userSpectrum_
+        && (windSpeed != lastWindSpeed_ || waveDirection_ != lastWaveDirection_ || fetch != lastFetch_
+            || swellsChanged_ || userSpectrumCleared)) {
+        RegenerateH0(windSpeed, fetch);
+        lastWindSpeed_ = windSpeed;
+        lastWaveDirection_ = waveDirection_;
+        lastFetch_ = fetch;
+        swellsChanged_ = false;
+        h0Changed = true;
+    }
+
+    if (fft_->WritesOutputTextures()) {
+        if (textureUpdateFrameDelayed_) fft_->UpdateOutputTextures(0.0, nullptr, nullptr);
+        return fft_->TransformEndToEnd(h0_, time, timeStep, choppiness_, std::max(1.0f, depth_), loopPeriod_,
+                                       h0Changed);
+    }
+
+    SynthesizeSpectra(time);
+    const std::complex<float>* inputs[5];
+    float* outputs[5];
+    int count = 0;
+    inputs[count] = heightSpectrum_;
+    outputs[count++] = heightField_;
+    if (exactNormals_) {
+        inputs[count] = slopeXSpectrum_;
+        outputs[count++] = slopeXField_;
+        inputs[count] = slopeZSpectrum_;
+        outputs[count++] = slopeZField_;
+    }
+    if (choppinessEnabled_) {
+        inputs[count] = displacementXSpectrum_;
+        outputs[count++] = displacementXField_;
+        inputs[count] = displacementZSpectrum_;
+        outputs[count++] = displacementZField_;
+    }
+    const bool transformed = fft_->InverseTransform2D(inputs, outputs, count);
+    if (!transformed || nx_ == 0 || ny_ == 0) return transformed;
+    PostProcess();
+    return transformed;
+}
+
+void FFTWaterModel::ComputeFrequencies()
+{
+    const float gravity = static_cast<float>(gravity_ / environment_->GetUnitScale());
+    const int count = nx_ * ny_;
+    for (int n = 0; n < count; ++n)
+        kVectors_[n].omega = DispersionFrequency(kVectors_[n].k, gravity, depth_, loopPeriod_);
+}
+
+void FFTWaterModel::RegenerateH0(float windSpeed, float fetch)
+{
+    confusedSea_ = environment_->IsConfusedSea();
+
+    WaveSpectrum::Settings settings;
+    settings.type = waterModelType_;
+    settings.windSpeed = windSpeed;
+    settings.fetch = fetch;
+    settings.waveDirection = waveDirection_;
+    settings.gravity = static_cast<float>(gravity_ / environment_->GetUnitScale());
+    settings.phillipsConstant = phillipsConstant_;
+    settings.piersonMoskowitzConstant = piersonMoskowitzConstant_;
+    settings.jonswapConstant = jonswapConstant_;
+    settings.reflectionFilter = reflectionFilter_;
+    settings.precisionLimit = precisionLimit_;
+    settings.confusedSea = confusedSea_;
+    const WaveSpectrum spectrum(settings);
+    effectiveType_ = spectrum.GetEffectiveType();
+
+    const int binCount = (nx_ + 1) * (ny_ + 1);
+    if (!spectrum.IsKnownType()) {
+        LogMessage("Unexpected water model type encountered.");
+        std::fill(h0_, h0_ + binCount, std::complex<float>(0.0f, 0.0f));
+    } else {
+        for (int b = 0; b < binCount; ++b) {
+            const SpectrumBin& bin = spectrumBins_[b];
+            if (bin.period > periodLimit_) {
+                h0_[b] = std::complex<float>(0.0f, 0.0f);
+                continue;
+            }
+            const float p = spectrum.Value(bin);
+            const float r = useSqrtApproximation_ ? ApproximateSqrt(p) : std::sqrt(p);
+            const float scale = 0.70710677f * r;
+            h0_[b] = std::complex<float>(scale * gaussians_[b].real(), scale * gaussians_[b].imag());
+        }
+    }
+
+    ClearSwellBins();
+    for (const Swell& swell : environment_->GetSwells())
+        AddSwellBin(swell.height * swellHeightMultiplier_, swell.wavelength, swell.direction, swell.phase);
+    for (const SwellBin& bin : swellBins_) {
+        const float phase = bin.phase + swellPhaseOffset_;
+        h0_[bin.row * (ny_ + 1) + bin.column] =
+            std::complex<float>(bin.amplitude * std::cos(phase), bin.amplitude * std::sin(phase));
+    }
+}
+
+void FFTWaterModel::SynthesizeSpectra(float time)
+{
+    const int stride = ny_ + 1;
+    const bool slopes = exactNormals_;
+    const bool displacements = choppinessEnabled_;
+    for (int i = 0; i < transformRows_; ++i) {
+        for (int j = 0; j < transformColumns_; ++j) {
+            const KVector& v = kVectors_[j + i * ny_];
+            const std::complex<float> h0 = h0_[i * stride + j];
+            const std::complex<float> m = h0_[(nx_ - i) * stride + (ny_ - j)];
+            const float c = std::cos(v.omega * time);
+            const float s = std::sin(v.omega * time);
+            const float re = h0.real() * c - h0.imag() * s + m.real() * c - m.imag() * s;
+            const float im = h0.real() * s + h0.imag() * c - m.real() * s - m.imag() * c;
+            const int a = j + i * transformColumns_;
+            heightSpectrum_[a] = std::complex<float>(re, im);
+            if (slopes) {
+                slopeXSpectrum_[a] = std::complex<float>(-v.kx * im, v.kx * re);
+                slopeZSpectrum_[a] = std::complex<float>(-v.kz * im, v.kz * re);
+            }
+            if (displacements) {
+                displacementXSpectrum_[a] = std::complex<float>(-v.khatx * im, v.khatx * re);
+                displacementZSpectrum_[a] = std::complex<float>(-v.khatz * im, v.khatz * re);
+            }
+        }
+    }
+}
+
+void FFTWaterModel::PostProcess()
+{
+    const float chop = choppinessEnabled_ ? choppiness_ : 0.0f;
+    for (int i = 0; i < nx_; ++i) {
+        const int up = i + 1 < nx_ ? i + 1 : 0;
+        const int down = i > 0 ? i - 1 : nx_ - 1;
+        for (int j = 0; j < ny_; ++j) {
+            const int u = j + i * ny_;
+            float* displacement = displacementCopy_ + 3 * u;
+            displacement[0] = displacementXField_[u] * chop;
+            displacement[1] = displacementZField_[u] * chop;
+            displacement[2] = heightField_[u];
+
+            float sx, sz;
+            float* slopeFoam = slopeFoam_ + 4 * u;
+            if (exactNormals_) {
+                sx = slopeXField_[u];
+                sz = slopeZField_[u];
+            } else {
+                const int right = j + 1 < ny_ ? j + 1 : 0;
+                const int left = j > 0 ? j - 1 : ny_ - 1;
+                const float* h = heightField_;
+                const float* dx = displacementXField_;
+                const float* dz = displacementZField_;
+                const float cx = dx[right + i * ny_] + 2.0f * tileSizeX_ / ny_ - dx[left + i * ny_];
+                const float cz = dz[j + up * ny_] + 2.0f * tileSizeY_ / nx_ - dz[j + down * ny_];
+                sx = (h[right + i * ny_] - h[left + i * ny_]) / cx;
+                sz = (h[j + up * ny_] - h[j + down * ny_]) / cz;
+                if (doFoam_) {
+                    const float dxx = (dx[right + i * ny_] - dx[left + i * ny_]) / cx;
+                    const float dzz = (dz[j + up * ny_] - dz[j + down * ny_]) / cz;
+                    const float dxz = (dx[j + up * ny_] - dx[j + down * ny_]) / cz;
+                    const float dzx = (dz[right + i * ny_] - dz[left + i * ny_]) / cx;
+                    const float l = choppiness_;
+                    slopeFoam[3] = 1.0f - ((1.0f + l * dxx) * (1.0f + l * dzz) - l * dxz * l * dzx);
+                }
+            }
+            const float inverseLength = 1.0f / std::sqrt(sx * sx + sz * sz + 1.0f);
+            slopeFoam[0] = -sx * inverseLength;
+            slopeFoam[1] = -sz * inverseLength;
+            slopeFoam[2] = inverseLength;
+        }
+    }
+}
+
+} // namespace Marova

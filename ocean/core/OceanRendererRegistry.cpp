@@ -1,0 +1,43 @@
+#include <Marova/OceanRendererRegistry.h>
+
+#include "NoRendererOceanFactory.h"
+
+namespace Marova {
+
+namespace {
+
+const OceanRendererFactory* g_factories[] = {
+    nullptr,                        // OPENGL_LEGACY
+    nullptr,                        // OPENGL_CORE_A
+    nullptr,                        // OPENGL_CORE_B
+    nullptr,                        // OPENGL_CORE_C
+    nullptr,                        // OPENGL_BINDLESS
+    nullptr,                        // DIRECTX9
+    nullptr,                        // DIRECTX9_EX
+    nullptr,                        // DIRECTX11
+    &kNoRendererOceanFactory,       // NO_RENDERER
+};
+static_assert(sizeof(g_factories) / sizeof(g_factories[0]) == kRendererTypeCount,
+              "one factory slot per renderer type");
+
+bool IsKnownType(RendererType type)
+{
+    return static_cast<int>(type) >= 0 && static_cast<int>(type) < kRendererTypeCount;
+}
+
+} // namespace
+
+const OceanRendererFactory* OceanRendererRegistry::Register(RendererType type, const OceanRendererFactory* factory)
+{
+    if (!IsKnownType(type)) return nullptr;
+    const OceanRendererFactory* previous = g_factories[type];
+    g_factories[type] = factory;
+    return previous;
+}
+
+const OceanRendererFactory* OceanRendererRegistry::Find(RendererType type)
+{
+    return IsKnownType(type) ? g_factories[type] : nullptr;
+}
+
+} // namespace Marova

@@ -1,0 +1,14 @@
+#pragma once
+// Results of Environment::Initialize.
+
+namespace Marova {
+
+enum EnvironmentError {
+    SUCCEEDED = 0,
+    CONFIG_LOAD_FAILED = 1,   // Marova.config could not be loaded
+    NULL_RESOURCE_LOADER = 2, // no resource loader was given
+    NO_DEVICE = 3,            // a Direct3D type without a usable device
+    OPENGL_INIT_FAILED = 4    // the OpenGL environment object failed to initialise
+};
+
+} // namespace Marova

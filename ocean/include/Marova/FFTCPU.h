@@ -1,0 +1,41 @@
+#pragma once
+// The back-end that always works: a batch of unnormalised inverse 2-D complex
+// transforms in double precision on the CPU (FFTW), returning real fields
+// with the centring sign applied. The plan and buffers are made once in
+// Setup and reused every frame.
+#include <Marova/FFT.h>
+
+#include <complex>
+
+struct fftw_plan_s;
+
+
+namespace Marova {
+
+class FFTCPU : public FFT {
+public:
+    FFTCPU() = default;
+    ~FFTCPU() override;
+
+    // Allocates the buffers and plans an nx by ny transform; the remaining
+    // arguments are not used. A second Setup replaces the first.
+    bool Setup(unsigned int nx, unsigned int ny, int fieldCount, Environment* environment, bool heightReads,
+               bool directUpload) override;
+
+    // Each input: nx * ny complex floats, row after row (ny rows of nx).
+    // Each output: nx * ny floats. False when Setup has not succeeded.
+    bool InverseTransform2D(const std::complex<float>* const* inputs, float* const* outputs, int count) override;
+
+    bool IsHalfSpectrum() override { return false; }
+    const char* GetName() override { return "CPU-based FFTSS library"; }
+    void GetSprayPoints(SprayPointVector&, bool) override {}
+
+private:
+    void Release();
+
+    std::complex<double>* input_ = nullptr;  // nx * ny, from the library allocator
+    std::complex<double>* output_ = nullptr; // nx * ny, from the library allocator
+    fftw_plan_s* plan_ = nullptr;
+};
+
+} // namespace Marova

@@ -1,0 +1,247 @@
+#pragma once
+// The graphics-neutral base of the ocean surface geometry. It owns the water
+// model and the lighting model, knows the shape of the world (WGS84
+// ellipsoid, sphere or flat plane, Z or Y up) and computes what the renderers
+// need to lay a screen-space grid over the visible sea: the local basis at
+// the camera, the projector matrix, the horizon, the sea-floor plane, ray and
+// segment intersections with the sea surface and the placement of the
+// near-camera mesh. Each graphics interface derives its own grid and
+// implements the drawing operations; NO_RENDERER uses this class itself.
+//
+// Conventions: points are row vectors (p' = p * M); a camera's modelview and
+// projection follow that convention; homogeneous points are Vector4s.
+#include <Marova/CoordinateSystem.h>
+#include <Marova/Matrix3.h>
+#include <Marova/Matrix4.h>
+#include <Marova/MemObject.h>
+#include <Marova/UserShaderList.h>
+#include <Marova/Vector3.h>
+#include <Marova/Vector4.h>
+#include <Marova/WaterModelType.h>
+
+#include <cstdint>
+
+namespace Marova {
+
+class Camera;
+class Environment;
+class OceanLightingModel;
+class Stream;
+class WakeManager;
+class WaterModel;
+
+class ProjectedGrid : public MemObject {
+public:
+    // Sets the defaults and reads "depth-texture-size". Breaking waves makes
+    // the renderers hand the environment's breaking-wave settings to the shader.
+    explicit ProjectedGrid(bool breakingWaves);
+
+    ProjectedGrid(const ProjectedGrid&) = delete;
+    ProjectedGrid& operator=(const ProjectedGrid&) = delete;
+
+    // Drawing operations, in the order the renderers override them. "context"
+    // is the host's command stream, null for the renderer's default one.
+    // Shader and texture results are the graphics interface's names or
+    // objects; 0 means none.
+
+    // Prepares per-context data ahead of the first draw.
+    virtual bool SetupContext(Stream* context, Camera* camera);
+    // False for a null environment. Otherwise reads the grid's settings and
+    // sets the world shape from the environment's coordinate system.
+    virtual bool Initialize(Environment* environment, WaterModelType waterModelType, int gridResolution,
+                            int meshResolution);
+    // Deletes the water model and the lighting model.
+    virtual ~ProjectedGrid();
+    // Binds the patch program for host geometry.
+    virtual bool SetPatchShader(double time, int vertexStride, int positionOffset, bool doublePrecisionVertices,
+                                const Matrix4* modelMatrix, bool aboveWater, bool depthPass, bool decalPass,
+                                Stream* context, Camera* camera);
+    virtual bool SetPatchMatrix(const Matrix4& modelMatrix, Stream* context, Camera* camera);
+    virtual bool UnsetPatchShader(bool depthPass, bool decalPass, Stream* context, Camera* camera);
+    virtual void Draw(double time, bool depthWrites, bool aboveWater, bool depthPass, Stream* context, Camera* camera);
+    virtual std::uint64_t GetShader(Stream* context, Camera* camera);
+    virtual std::uint64_t GetPatchShader(Stream* context, Camera* camera);
+    virtual void D3D9DeviceLost();
+    virtual void D3D9DeviceReset();
+    virtual bool PushState(Stream* context);
+    virtual bool PopState(Stream* context);
+    virtual bool SetDefaultState(Stream* context);
+    virtual bool ReloadShaders(const UserShaderList& userShaders, bool reloadWakes);
+    virtual std::uint64_t GetDepthTexture(Stream* context, Camera* camera);
+
+    // Forgets the environment, here and in the water and lighting models
+    // (the environment is going away first). Environment-dependent operations
+    // then give their no-environment results.
+    void DetachEnvironment();
+
+    // Ownership of the models passes to the grid; the one held before is not
+    // deleted (its owner replaces it deliberately).
+    void SetWaterModel(WaterModel* waterModel) { waterModel_ = waterModel; }
+    WaterModel* GetWaterModel() const { return waterModel_; }
+    void SetLightingModel(OceanLightingModel* lightingModel) { lightingModel_ = lightingModel; }
+    OceanLightingModel* GetLightingModel() const { return lightingModel_; }
+    // Not owned.
+    void SetWakeManager(WakeManager* wakeManager) { wakeManager_ = wakeManager; }
+    WakeManager* GetWakeManager() const { return wakeManager_; }
+    Environment* GetEnvironment() const { return environment_; }
+
+    // --- Local frames -----------------------------------------------------
+
+    // North and east at a point of a round world with the given up direction.
+    // On the polar axis the pole becomes (1, 0, 0).
+    void ComputeNorthEast(const Vector3& up, Vector3& pole, Vector3& north, Vector3& east) const;
+    // Columns east, north, up at the camera (the ellipsoid normal); the
+    // inverse is the transpose. Flat worlds, and a null camera, get the fixed
+    // basis of ComputeFlatBasis.
+    void ComputeBasis(Matrix3& basis, Matrix3& inverseBasis, const Camera* camera) const;
+    void ComputeBasisMatrix(Matrix3& basis, const Camera* camera) const;
+    void ComputeInverseBasis(Matrix3& inverseBasis, const Camera* camera) const;
+    // Identity for the Z-up systems; rows (1,0,0), (0,0,1), (0,-1,0) for Y up.
+    void ComputeFlatBasis(Matrix3& basis) const;
+
+    // --- Surface intersections ----------------------------------------------
+
+    // The sea surface along a ray of "intersection-vector-length"; false
+    // without environment or when the ray misses.
+    bool GetIntersection(const Vector3& origin, const Vector3& direction, Vector3& hit) const;
+    // The nearer crossing of a ray's line with the ellipsoid grown by
+    // altitude + sea level, for rays pointing towards its centre (false for
+    // rays pointing away). From inside, that crossing lies behind the origin.
+    bool IntersectEllipsoid(const Vector3& origin, const Vector3& direction, Vector3& hit, double altitude) const;
+    // The segment from a to a + b against the grown ellipsoid: b is the
+    // segment's extent, not its end. The hit is written whenever the line
+    // meets the ellipsoid (zero when it does not); true when it lies on the
+    // segment.
+    bool IntersectEllipsoidSegment(const Vector3& a, const Vector3& b, Vector3& hit, double altitude) const;
+    // Round worlds: the segment (origin, extent) against the sea surface; at a
+    // non-zero altitude the hit on the grown ellipsoid is brought back to the
+    // sea surface along its local normal. Result w is 1.
+    bool IntersectSurfaceSegment(const Vector4& origin, const Vector4& extent, Vector4& result,
+                                 double altitude) const;
+    // Flat worlds: the segment (origin, extent) against the plane offset by
+    // the altitude, its hit dropped onto the sea-level plane. Result w is 1.
+    bool IntersectPlaneSegment(const Vector4& origin, const Vector4& extent, Vector4& result,
+                               double altitude) const;
+    // Whether the surface lies under the camera within
+    // "intersection-vector-length-above-water"; false for a null camera.
+    bool IsSurfaceBelowCamera(const Camera* camera) const;
+
+    // --- Placement of the grid and mesh ----------------------------------------
+
+    // The sea floor under the camera: point and normal. False when the surface
+    // is neither below nor above the camera (the point is then 1000 units
+    // below the camera and the normal the camera's up vector).
+    bool ComputeFloorPlane(Vector3& point, Vector3& normal, Camera* camera) const;
+    // The horizon's screen offset and roll angle; false unless the horizon
+    // crosses the screen's edges exactly twice.
+    bool ComputeHorizon(Vector3& offset, double& angle, const Camera* camera) const;
+    // The matrix that stretches the unit screen square over the visible sea
+    // ("gridScale"); identity without environment or camera.
+    void ComputeProjectorMatrix(Matrix4& projector, double maximumWaveHeight, const Camera* camera) const;
+    // Model matrix of the near-camera mesh, snapped to the FFT tile.
+    void ComputeMeshMatrix(Matrix4& meshMatrix, const Camera* camera) const;
+    // Whether this frame draws the near-camera mesh instead of the grid.
+    bool UseMesh(const Camera* camera) const;
+
+    // --- Water model queries ---------------------------------------------------
+
+    // The water model's depth and floor normal; 0 and the normal untouched
+    // without a water model.
+    float GetWaterDepth(Vector3& floorNormal, Camera* camera) const;
+    // The water model's two shallow-water directions: the first as the
+    // result, the second through the argument; zeros without a water model.
+    float GetShallowWaterDirections(float& second) const;
+
+    // --- Settings -------------------------------------------------------------
+
+    int GetGridResolution() const { return gridResolution_; }
+    int GetMeshResolution() const { return meshResolution_; }
+    const Vector3& GetRadii() const { return radii_; }
+    const Vector3& GetPolarAxis() const { return polarAxis_; }
+    WaterModelType GetWaterModelType() const { return waterModelType_; }
+    CoordinateSystem GetCoordinateSystem() const { return coordinateSystem_; }
+    bool IsFlat() const { return coordinateSystem_ == FLAT_ZUP || coordinateSystem_ == FLAT_YUP; }
+    float GetPlanarHeight() const { return planarHeight_; }
+    double GetMaximumAllowableDisplacement() const { return maxAllowableDisplacement_; }
+    double GetGridExpansionScale() const { return gridExpansionScale_; }
+    float GetPlanarAdjust() const { return planarAdjust_; }
+    void SetPlanarReflectionBlend(float blend) { planarReflectionBlend_ = blend; }
+    float GetPlanarReflectionBlend() const { return planarReflectionBlend_; }
+    bool HasBreakingWaves() const { return breakingWaves_; }
+    float GetDepthOffset() const { return depthOffset_; }
+    double GetGridHorizonOffset() const { return gridHorizonOffset_; }
+    bool IsDoubleSided() const { return doubleSided_; }
+    bool HasAlphaMask() const { return alphaMask_; }
+    double GetIntersectionVectorLength() const { return intersectionVectorLength_; }
+    double GetIntersectionVectorLengthAboveWater() const { return intersectionVectorLengthAboveWater_; }
+    double GetIntersectionVectorLengthProjection() const { return intersectionVectorLengthProjection_; }
+    double GetGridClipFactor() const { return gridClipFactor_; }
+    double GetNearClip() const { return nearClip_; }
+    double GetFarClip() const { return farClip_; }
+    float GetReflectivityScale() const { return reflectivityScale_; }
+    float GetFFTTileSizeX() const { return fftTileSizeX_; }
+    float GetFFTTileSizeY() const { return fftTileSizeY_; }
+    double GetMeshSwitchAltitude() const { return meshSwitchAltitude_; }
+    double GetMeshSize() const { return meshSize_; }
+    bool IsMeshEnabled() const { return useMesh_; }
+    int GetDepthTextureSize() const { return depthTextureSize_; }
+    int GetDetailOctaves() const { return detailOctaves_; }
+    const Vector3& GetDoubleRefractionColor() const { return doubleRefractionColor_; }
+    float GetDoubleRefractionIntensity() const { return doubleRefractionIntensity_; }
+    double GetMeanEarthRadius() const { return meanEarthRadius_; }
+    float GetGamma() const { return gamma_; }
+    float GetVisibility() const { return visibility_; }
+    bool GetAdjustMeshSwitchWithZoom() const { return adjustMeshSwitchWithZoom_; }
+
+protected:
+    double GetSeaLevel() const;
+
+private:
+    void ReadSettings();
+    void SetWorldShape(CoordinateSystem coordinateSystem);
+    // Segment test of the sea surface for the world's shape, altitude 0.
+    bool IntersectSurface(const Vector3& origin, const Vector3& extent, double altitude, Vector3& hit) const;
+
+    int gridResolution_ = 128;
+    Environment* environment_ = nullptr;
+    Vector3 radii_;              // world units; zero for flat worlds
+    Vector3 polarAxis_;          // zero for flat worlds
+    WaterModel* waterModel_ = nullptr;            // owned
+    OceanLightingModel* lightingModel_ = nullptr; // owned
+    WakeManager* wakeManager_ = nullptr;          // not owned
+    WaterModelType waterModelType_ = PHILLIPS;
+    float planarHeight_ = 100.0f;
+    double maxAllowableDisplacement_ = 1.5;
+    double gridExpansionScale_ = 1.3;
+    float planarAdjust_ = 10.0f;
+    float planarReflectionBlend_ = 1.0f;
+    bool breakingWaves_;
+    float depthOffset_ = 0.0f;
+    double gridHorizonOffset_ = 0.001;     // normalised screen units
+    bool doubleSided_ = false;
+    bool alphaMask_ = false;
+    double intersectionVectorLength_ = 100000.0;
+    double intersectionVectorLengthAboveWater_ = 100000.0;
+    double intersectionVectorLengthProjection_ = 100000.0;
+    double gridClipFactor_ = 4.0;
+    double nearClip_ = -1.0;               // depth of the near and far planes
+    double farClip_ = 1.0;                 // in normalised device coordinates
+    float reflectivityScale_ = 1.0f;
+    float fftTileSizeX_ = 512.0f;
+    float fftTileSizeY_ = 512.0f;
+    double meshSwitchAltitude_ = 1000.0;
+    double meshSize_ = 50000.0;
+    bool useMesh_ = false;
+    int depthTextureSize_ = 512;
+    int meshResolution_ = 0;
+    int detailOctaves_ = 3;
+    Vector3 doubleRefractionColor_{0.3, 0.7, 0.6};
+    float doubleRefractionIntensity_ = 1.0f;
+    double meanEarthRadius_ = 6371009.0;
+    float gamma_ = 1.0f;
+    float visibility_ = 1.0f;
+    bool adjustMeshSwitchWithZoom_ = true;
+    CoordinateSystem coordinateSystem_ = WGS84_ZUP;
+};
+
+} // namespace Marova

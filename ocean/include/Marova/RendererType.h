@@ -1,0 +1,24 @@
+#pragma once
+// The graphics interface an environment works with. The values are part of
+// the library's interface.
+
+namespace Marova {
+
+enum RendererType {
+    OPENGL_LEGACY = 0,   // compatibility profile
+    OPENGL_CORE_A = 1,   // core profile (the three core types behave alike)
+    OPENGL_CORE_B = 2,
+    OPENGL_CORE_C = 3,
+    OPENGL_BINDLESS = 4, // OpenGL 4.5 with bindless features
+    DIRECTX9 = 5,
+    DIRECTX9_EX = 6,
+    DIRECTX11 = 7,
+    NO_RENDERER = 8      // simulation and queries without drawing
+};
+
+constexpr int kRendererTypeCount = 9;
+
+inline bool IsOpenGLRenderer(RendererType type) { return type >= OPENGL_LEGACY && type <= OPENGL_BINDLESS; }
+inline bool IsDirect3DRenderer(RendererType type) { return type >= DIRECTX9 && type <= DIRECTX11; }
+
+} // namespace Marova

@@ -1,0 +1,270 @@
+// The FFT factory and wrappers against stand-in plug-in modules (built from
+// tests/plugins): binding by name, slot order, reference counting of the
+// modules and the allocator hand-over.
+#include <Marova/Allocator.h>
+#include <Marova/Configuration.h>
+#include <Marova/FFT.h>
+#include <Marova/FFTCUDA.h>
+#include <Marova/FFTIPP.h>
+#include <Marova/FFTOpenCL.h>
+
+#include "plugins/FakeFFTPluginState.h"
+#include "support/FFTPluginFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Marova;
+using MarovaTest::FFTPluginFolder;
+using MarovaTest::ModuleIsLoaded;
+
+namespace {
+
+#ifdef MAROVA_FAKE_FFT_PLUGIN
+constexpr const char* kFakePlugin = MAROVA_FAKE_FFT_PLUGIN;
+constexpr const char* kIncompatibleFakePlugin = MAROVA_FAKE_FFT_PLUGIN_INCOMPATIBLE;
+#define REQUIRE_FAKE_PLUGIN()
+#else
+constexpr const char* kFakePlugin = "";
+constexpr const char* kIncompatibleFakePlugin = "";
+#define REQUIRE_FAKE_PLUGIN() GTEST_SKIP() << "the stand-in plug-in modules are not part of this build"
+#endif
+
+bool Contains(const std::vector<std::string>& messages, const std::string& message)
+{
+    for (const std::string& m : messages)
+        if (m == message) return true;
+    return false;
+}
+
+// A hold on an installed stand-in module for reading what it recorded.
+class PluginState {
+public:
+    explicit PluginState(const std::string& path) : module_(dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD))
+    {
+        if (module_)
+            state_ = reinterpret_cast<FakeFFTPluginStateFunction>(dlsym(module_, "FakeFFTPluginStateOf"))();
+    }
+    ~PluginState()
+    {
+        if (module_) dlclose(module_);
+    }
+    PluginState(const PluginState&) = delete;
+    PluginState& operator=(const PluginState&) = delete;
+
+    FakeFFTPluginState* operator->() const { return state_; }
+    bool IsLoaded() const { return state_ != nullptr; }
+
+private:
+    void* module_;
+    FakeFFTPluginState* state_ = nullptr;
+};
+
+TEST(FFTPlugin, IPPModuleIsBoundCountedAndReleasedWithTheLastBackEnd)
+{
+    REQUIRE_FAKE_PLUGIN();
+    FFTPluginFolder folder;
+    folder.InstallModule(kFakePlugin, "MarovaIPP");
+    const std::string path = folder.ModulePath("MarovaIPP");
+
+    std::unique_ptr<FFT> first(FFT::Create(folder.environment(), true));
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->GetName(), "Intel Integrated Performance Primitives");
+    EXPECT_TRUE(first->IsHalfSpectrum());
+    EXPECT_EQ(folder.Messages(), std::vector<std::string>{"(INFO) Using FFTIPP."});
+
+    std::unique_ptr<FFT> second(FFT::Create(folder.environment(), true));
+    ASSERT_NE(second, nullptr);
+    {
+        PluginState state(path);
+        ASSERT_TRUE(state.IsLoaded());
+        EXPECT_EQ(state->factoryCalls, 0) << "the interface is made by Setup";
+
+        ASSERT_TRUE(first->Setup(4, 2, 1, folder.environment(), false, false));
+        EXPECT_EQ(state->factoryCalls, 1);
+        EXPECT_EQ(state->allocator, GetAllocator()) << "the plug-in allocates through the library's allocator";
+        EXPECT_EQ(state->loader, folder.environment()->GetResourceLoader());
+        EXPECT_EQ(state->nx, 4u);
+        EXPECT_EQ(state->ny, 2u);
+        EXPECT_EQ(state->liveObjects, 1);
+        EXPECT_TRUE(Contains(folder.Messages(), "(INFO) MarovaIPP dll successfully loaded."));
+
+        // Forwarded as it stands: the stand-in doubles the real parts.
+        std::vector<std::complex<float>> input(8, {1.5f, 9.0f});
+        std::vector<float> output(8);
+        const std::complex<float>* inputs[] = {input.data()};
+        float* outputs[] = {output.data()};
+        ASSERT_TRUE(first->InverseTransform2D(inputs, outputs, 1));
+        EXPECT_EQ(output[7], 3.0f);
+
+        ASSERT_TRUE(second->Setup(4, 2, 1, folder.environment(), false, false));
+        EXPECT_EQ(state->liveObjects, 2);
+
+        // Each back-end holds the module; the first to go leaves it loaded.
+        first.reset();
+        EXPECT_EQ(state->liveObjects, 1);
+        EXPECT_EQ(state->cleanupCalls, 1);
+        second.reset();
+        EXPECT_EQ(state->liveObjects, 0) << "interfaces are deleted through their own destructor";
+        EXPECT_EQ(state->cleanupCalls, 2);
+        EXPECT_TRUE(ModuleIsLoaded(path)) << "still held by this test";
+    }
+    EXPECT_FALSE(ModuleIsLoaded(path)) << "released with the last back-end";
+}
+
+TEST(FFTPlugin, IPPSetupFailureIsReported)
+{
+    REQUIRE_FAKE_PLUGIN();
+    FFTPluginFolder folder;
+    folder.InstallModule(kFakePlugin, "MarovaIPP");
+    ASSERT_TRUE(FFTIPP::LoadDLL(folder.environment()->GetResourceLoader()));
+    PluginState state(folder.ModulePath("MarovaIPP"));
+    state->setupResult = false;
+
+    FFTIPP ipp;
+    EXPECT_FALSE(ipp.Setup(8, 8, 1, folder.environment(), false, false));
+    EXPECT_TRUE(Contains(folder.Messages(), "IFFTIPP::Setup failed."));
+}
+
+TEST(FFTPlugin, OpenCLModuleIsCalledInItsOwnOperationOrder)
+{
+    REQUIRE_FAKE_PLUGIN();
+    if (!MarovaTest::OpenCLRuntimePresent()) GTEST_SKIP() << "no OpenCL 2.0 loader or clFFT here";
+    FFTPluginFolder folder;
+    folder.InstallModule(kFakePlugin, "MarovaOpenCL");
+    Configuration::Set("fft-grid-size-x", "512");
+    Configuration::Set("fft-enable-spray", "yes");
+    Configuration::Set("fft-spray-threshold", "0.25");
+
+    std::unique_ptr<FFT> fft(FFT::Create(folder.environment(), false));
+    ASSERT_NE(fft, nullptr);
+    EXPECT_STREQ(fft->GetName(), "OpenCL clAMDFFT");
+    EXPECT_TRUE(Contains(folder.Messages(), "(INFO) Using FFTOpenCL."));
+    EXPECT_TRUE(fft->WritesOutputTextures());
+    EXPECT_FALSE(fft->IsHalfSpectrum());
+
+    PluginState state(folder.ModulePath("MarovaOpenCL"));
+    ASSERT_TRUE(fft->Setup(16, 8, 5, folder.environment(), true, true));
+    EXPECT_EQ(state->allocator, GetAllocator());
+    EXPECT_EQ(state->fieldCount, 5);
+    EXPECT_EQ(state->params.gridSizeX, 512.0f);
+    EXPECT_EQ(state->params.gridSizeY, 1024.0f);
+    EXPECT_EQ(state->params.worldScale, 1.0f);
+    EXPECT_TRUE(state->params.heightReadback);
+    EXPECT_TRUE(state->params.enableSpray);
+    EXPECT_EQ(state->params.sprayThreshold, 0.25f);
+    EXPECT_FLOAT_EQ(state->params.gravity, 9.81f);
+    EXPECT_EQ(state->params.graphicsAPI, FFTSetupParams::API_NONE);
+    EXPECT_FALSE(state->params.enableSync) << "CUDA-only members stay zero";
+    EXPECT_FALSE(state->params.directUpload);
+
+    ASSERT_TRUE(fft->TransformEndToEnd(nullptr, 1.5f, 0.25f, 0.75f, 30.0f, 10.0f, true));
+    EXPECT_EQ(state->time, 1.5f);
+    EXPECT_EQ(state->timeStep, 0.25f);
+    EXPECT_EQ(state->choppiness, 0.75f);
+    EXPECT_EQ(state->depth, 30.0f);
+    EXPECT_EQ(state->loopPeriod, 10.0f);
+    EXPECT_TRUE(state->h0Changed);
+
+    EXPECT_TRUE(fft->UpdateOutputTextures(2.0, nullptr, nullptr));
+    EXPECT_EQ(state->updateCalls, 1);
+    EXPECT_TRUE(fft->SetOutputTextures(3u, 4u));
+    EXPECT_EQ(state->glTextures[1], 4u);
+    auto* texture = reinterpret_cast<ID3D11Texture2D*>(0x40);
+    FFTTextureDirectX11 displacement = {texture, nullptr, nullptr, nullptr};
+    EXPECT_TRUE(fft->SetOutputTextures(&displacement, nullptr));
+    EXPECT_EQ(state->d3d11Textures[0], texture) << "only the texture of the record goes to the plug-in";
+    EXPECT_EQ(state->d3d11Textures[1], nullptr);
+    EXPECT_FALSE(fft->SetOutputTextures(static_cast<IDirect3DTexture9*>(nullptr), nullptr));
+    EXPECT_TRUE(Contains(folder.Messages(), "iFFTOpenCL::SetOutputTextures failed for DX9."));
+    EXPECT_TRUE(fft->D3D9DeviceLost());
+    EXPECT_EQ(state->deviceLostCalls, 1);
+
+    EXPECT_FLOAT_EQ(fft->GetHeight(0.25f, 0.5f, true), 105.25f);
+    float dx = 0.0f, dz = 0.0f;
+    fft->GetDisplacement(0.25f, 0.5f, dx, dz, false);
+    EXPECT_EQ(dx, 0.25f);
+    EXPECT_EQ(dz, 0.5f);
+    fft->SetSprayEnabled(1);
+    EXPECT_EQ(state->sprayEnabled, 1);
+
+    // The plug-in grows the host's list through the allocator it was given;
+    // the flag passed on is the environment's, not the caller's.
+    SprayPointVector points;
+    fft->GetSprayPoints(points, true);
+    ASSERT_EQ(points.size(), 100u);
+    EXPECT_EQ(points[99].y, 198.0);
+    EXPECT_FALSE(state->sprayFlag);
+
+    state->setupResult = false;
+    EXPECT_FALSE(fft->Setup(16, 8, 5, folder.environment(), true, true));
+    EXPECT_TRUE(Contains(folder.Messages(), "IFFTOpenCL::Setup failed."));
+    EXPECT_EQ(state->liveObjects, 1) << "a new Setup replaces the interface";
+}
+
+TEST(FFTPlugin, CUDAModuleIsCalledInItsOwnOperationOrder)
+{
+    REQUIRE_FAKE_PLUGIN();
+    if (!MarovaTest::CUDARuntimePresent()) GTEST_SKIP() << "no CUDA run time or cuFFT here";
+    FFTPluginFolder folder;
+    folder.InstallModule(kFakePlugin, "MarovaCUDA");
+    Configuration::Set("fft-force-device-id", "3");
+
+    std::unique_ptr<FFT> fft(FFT::Create(folder.environment(), false));
+    ASSERT_NE(fft, nullptr);
+    EXPECT_STREQ(fft->GetName(), "NVidia CUDA CUFFT");
+    EXPECT_EQ(folder.Messages(), std::vector<std::string>{"(INFO) Using FFTCUDA."});
+    EXPECT_TRUE(fft->IsHalfSpectrum());
+
+    PluginState state(folder.ModulePath("MarovaCUDA"));
+    ASSERT_TRUE(fft->Setup(8, 8, 3, folder.environment(), false, true));
+    EXPECT_TRUE(Contains(folder.Messages(), "(INFO) FFTCUDA DLL successfully loaded."));
+    EXPECT_EQ(state->allocator, GetAllocator());
+    EXPECT_TRUE(state->params.enableSync);
+    EXPECT_TRUE(state->params.directUpload);
+    EXPECT_EQ(state->params.forcedDeviceId, 3);
+    EXPECT_FALSE(state->params.enableMultiGPU);
+
+    EXPECT_TRUE(fft->SetOutputTextures(5u, 6u));
+    EXPECT_EQ(state->glTextures[0], 5u);
+    EXPECT_TRUE(fft->UpdateOutputTextures(0.0, nullptr, nullptr));
+    EXPECT_EQ(state->updateCalls, 1);
+    EXPECT_TRUE(fft->D3D9DeviceReset());
+    EXPECT_EQ(state->d3d9Device, nullptr) << "no Direct3D 9 device in this environment";
+    EXPECT_FLOAT_EQ(fft->GetHeight(0.5f, 0.25f, false), 3.0f);
+    EXPECT_TRUE(fft->TransformEndToEnd(nullptr, 4.0f, 0.5f, 1.0f, 1.0f, 0.0f, false));
+    EXPECT_EQ(state->transformCalls, 1);
+}
+
+// Left last: a module whose compatibility test fails stays loaded until the
+// process ends.
+TEST(FFTPlugin, IncompatibleOrDisabledPluginsFallThroughToTheCPU)
+{
+    REQUIRE_FAKE_PLUGIN();
+    FFTPluginFolder folder;
+    folder.InstallModule(kIncompatibleFakePlugin, "MarovaCUDA");
+    folder.InstallModule(kIncompatibleFakePlugin, "MarovaOpenCL");
+    folder.InstallModule(kFakePlugin, "MarovaIPP");
+    Configuration::Set("disable-ipp", "yes");
+
+    std::unique_ptr<FFT> fft(FFT::Create(folder.environment(), false));
+    ASSERT_NE(fft, nullptr);
+    EXPECT_STREQ(fft->GetName(), "CPU-based FFTSS library");
+
+    std::vector<std::string> expected;
+    if (MarovaTest::CUDARuntimePresent()) expected.push_back("(INFO) CUDA compatibility test failed.");
+    expected.push_back("(INFO) FFTIPP explicitly disabled with disable-ipp setting.");
+    expected.push_back("Using FFTCPU, which really shouldn't happen. Did you move Marova's FFT DLL's out of your "
+                       "resources folder?");
+    std::vector<std::string> messages = folder.Messages();
+    if (!MarovaTest::CUDARuntimePresent() || !MarovaTest::OpenCLRuntimePresent())
+        messages.erase(messages.begin(), messages.end() - static_cast<long>(expected.size()));
+    EXPECT_EQ(messages, expected);
+    EXPECT_TRUE(ModuleIsLoaded(folder.ModulePath("MarovaIPP")));
+}
+
+} // namespace

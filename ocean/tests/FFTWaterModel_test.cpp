@@ -1,0 +1,379 @@
+// The FFT water model on the CPU back-end: set-up, the synthesised field
+// against its spectrum, swells, dispersion, determinism and bad input.
+#include "support/WaterModelFixture.h"
+
+#include <Marova/Configuration.h>
+#include <Marova/FFT.h>
+#include <Marova/RandomNumberGenerator.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using namespace Marova;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Exposes the frame bookkeeping the calm-sea freeze works on.
+class InspectableModel : public FFTWaterModel {
+public:
+    using FFTWaterModel::FFTWaterModel;
+    int CalmFrames() const { return calmFrameCount_; }
+};
+
+using FFTWaterModelTest = WaterModelFixture;
+
+std::vector<float> Heights(const FFTWaterModel& model)
+{
+    const int cells = model.GetDimensionX() * model.GetDimensionY();
+    std::vector<float> heights(cells);
+    for (int u = 0; u < cells; ++u) heights[u] = model.GetDisplacementArray()[3 * u + 2];
+    return heights;
+}
+
+TEST_F(FFTWaterModelTest, DefaultsGiveAnInitialisedCpuModel)
+{
+    MakeModel(PHILLIPS);
+    EXPECT_EQ(model->GetDimensionX(), 128);
+    EXPECT_EQ(model->GetDimensionY(), 128);
+    EXPECT_STREQ(model->GetFFTName(), "CPU-based FFTSS library");
+    EXPECT_DOUBLE_EQ(model->GetLengthScale(), 10.0);
+    float x = 0.0f, y = 0.0f;
+    model->GetGridSize(x, y);
+    EXPECT_EQ(x, 1024.0f);
+    EXPECT_EQ(y, 1024.0f);
+    // CPU back-ends switch the renderers' detail displacement off.
+    float detail = -1.0f;
+    EXPECT_TRUE(Configuration::GetFloat("detail-displacement-intensity", &detail));
+    EXPECT_EQ(detail, 0.0f);
+}
+
+TEST_F(FFTWaterModelTest, QualityTwoDoublesTheGrid)
+{
+    MakeModel(PHILLIPS, 2);
+    EXPECT_EQ(model->GetDimensionX(), 256);
+    EXPECT_EQ(model->GetDimensionY(), 256);
+}
+
+TEST_F(FFTWaterModelTest, SizesThatAreNotPowersOfTwoFallBackToTheDefault)
+{
+    for (const char* bad : {"100", "0", "-64", "abc"}) {
+        messages.clear();
+        Configuration::Set("fft-grid-dimension-x", bad);
+        Configuration::Set("fft-grid-dimension-y", "64");
+        MakeModel(PHILLIPS);
+        EXPECT_EQ(model->GetDimensionX(), 128) << bad;
+        EXPECT_EQ(model->GetDimensionY(), 64) << bad;
+        EXPECT_TRUE(SawMessage("fft-grid-dimension-x must be a positive power of two")) << bad;
+        SetWind(10.0, 0.3);
+        EXPECT_TRUE(model->Update(1.0, nullptr));
+    }
+}
+
+TEST_F(FFTWaterModelTest, WorksWithoutAnyConfigurationKeys)
+{
+    Configuration::Clear();
+    Configuration::Set("fft-force-cpu", "yes");
+    MakeModel(JONSWAP);
+    SetWind(9.0, 1.0, 20000.0);
+    EXPECT_TRUE(model->Update(0.5, nullptr));
+    for (float h : Heights(*model)) ASSERT_TRUE(std::isfinite(h));
+}
+
+TEST_F(FFTWaterModelTest, NullEnvironmentIsReportedAndRefused)
+{
+    model = new FFTWaterModel(nullptr, PHILLIPS, 0);
+    EXPECT_TRUE(SawMessage("Null environment passed into the FFTWaterModel constructor."));
+    EXPECT_FALSE(model->Initialize(WaterModelInitRecord{}, false));
+    EXPECT_FALSE(model->Update(1.0, nullptr));
+    Vector3 normal(1, 2, 3);
+    EXPECT_EQ(model->GetHeight(Vector3(), nullptr, normal, true, nullptr), 0.0f);
+    EXPECT_STREQ(model->GetFFTName(), "No FFT found");
+}
+
+// Every wind that is no wind at all, for every spectrum: a finite, quiet sea.
+TEST_F(FFTWaterModelTest, CalmOrNegativeWindGivesAFiniteField)
+{
+    for (WaterModelType type : {PHILLIPS, PIERSON_MOSKOWITZ, JONSWAP}) {
+        for (double speed : {0.0, -5.0}) {
+            MakeModel(type);
+            SetWind(speed, 0.0, 5000.0);
+            ASSERT_TRUE(model->Update(1.0, nullptr));
+            for (int b = 0; b < 129 * 129; ++b) {
+                ASSERT_TRUE(std::isfinite(model->GetH0()[b].real()) && std::isfinite(model->GetH0()[b].imag()));
+                ASSERT_LT(std::abs(model->GetH0()[b]), 1e-3f);
+            }
+            for (float h : Heights(*model)) ASSERT_TRUE(std::isfinite(h));
+        }
+    }
+}
+
+// The mean square of the synthesised height field must match the spectrum it
+// came from: sum over the grid of P(k) + P(-k), within the sampling error of
+// the Gaussian amplitudes. A wrong scale, sign or mirror index shows here.
+TEST_F(FFTWaterModelTest, HeightVarianceMatchesTheSpectrumIntegral)
+{
+    Configuration::Set("fft-use-sqrt-approximation", "no");
+    const double wind = 12.0, theta = 0.7;
+    MakeModel(PHILLIPS);
+    SetWind(wind, 0.0);
+    model->SetWaveDirection(float(theta));
+    ASSERT_TRUE(model->Update(3.0, nullptr));
+
+    const int n = 128;
+    const double step = 2 * kPi / 1024.0;
+    const double g = 9.81, l = wind * wind / g, small = l * 0.001;
+    auto phillips = [&](int i, int j) {
+        const double kx = (j - n / 2) * step, kz = (i - n / 2) * step;
+        double k2 = kx * kx + kz * kz;
+        if (k2 == 0) k2 = 1e-6;
+        const double k = std::sqrt(k2);
+        const double c = kx / k * std::sin(theta) + kz / k * std::cos(theta);
+        const double p = 0.008 * std::exp(-1 / (k2 * l * l)) * c * c / (k2 * k2) * std::exp(-k2 * small * small)
+                         * (c < 0 ? 0.4 : 1.0);
+        return std::max(1e-9, p);
+    };
+    double expected = 0.0, spread = 0.0;
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            const double p = phillips(i, j), m = phillips(n - i, n - j);
+            expected += p + m;
+            spread += p * p + m * m; // each |amplitude|^2 is P times an Exp(1) draw
+        }
+    }
+    const double sigma = std::sqrt(spread) / expected;
+
+    double sum = 0.0, squares = 0.0;
+    for (float h : Heights(*model)) {
+        sum += h;
+        squares += double(h) * h;
+    }
+    const double mean = sum / (n * n);
+    const double variance = squares / (n * n);
+    EXPECT_LT(sigma, 0.12);
+    EXPECT_NEAR(variance / expected, 1.0, 4 * sigma) << "sigma " << sigma;
+    EXPECT_LT(std::fabs(mean), 0.05 * std::sqrt(expected));
+}
+
+// Parseval for a known spectrum: the field's mean square is exactly the sum
+// of |h~|^2 of the evolved spectrum (no statistics involved).
+TEST_F(FFTWaterModelTest, UserSpectrumFieldObeysParseval)
+{
+    MakeModel(PHILLIPS);
+    const int n = 128, stride = n + 1;
+    std::vector<std::complex<float>> h0(stride * stride);
+    auto set = [&](int i, int j, std::complex<float> value) { h0[i * stride + j] = value; };
+    set(n / 2 + 3, n / 2 - 5, {0.7f, -0.2f});
+    set(n / 2 - 9, n / 2 + 1, {-0.1f, 0.4f});
+    set(n / 2 + 20, n / 2 + 20, {0.25f, 0.25f});
+    ASSERT_TRUE(model->SetUserSpectrum(h0.data(), int(h0.size())));
+    SetWind(6.0, 0.0);
+    ASSERT_TRUE(model->Update(2.5, nullptr));
+    // Each element appears in h~(k) and, conjugated, in h~(-k).
+    double expected = 0.0;
+    for (const auto& value : h0) expected += 2.0 * std::norm(value);
+    double squares = 0.0;
+    for (float h : Heights(*model)) squares += double(h) * h;
+    EXPECT_NEAR(squares / (n * n), expected, 1e-5 * expected);
+}
+
+TEST_F(FFTWaterModelTest, UserSpectrumOfTheWrongSizeIsRefused)
+{
+    MakeModel(PHILLIPS);
+    std::vector<std::complex<float>> values(128 * 128, {1.0f, 0.0f});
+    EXPECT_FALSE(model->SetUserSpectrum(values.data(), int(values.size())));
+    EXPECT_FALSE(model->SetUserSpectrum(nullptr, 129 * 129));
+    SetWind(10.0, 0.0);
+    ASSERT_TRUE(model->Update(1.0, nullptr));
+    EXPECT_NE(model->GetH0()[64 * 129 + 70], std::complex<float>(1.0f, 0.0f));
+}
+
+TEST_F(FFTWaterModelTest, ClearingTheUserSpectrumRegeneratesTheWindSea)
+{
+    MakeModel(PHILLIPS);
+    SetWind(10.0, 0.0);
+    ASSERT_TRUE(model->Update(1.0, nullptr));
+    const std::vector<std::complex<float>> wind(model->GetH0(), model->GetH0() + 129 * 129);
+    std::vector<std::complex<float>> user(129 * 129, {0.0f, 0.0f});
+    ASSERT_TRUE(model->SetUserSpectrum(user.data(), int(user.size())));
+    ASSERT_TRUE(model->Update(2.0, nullptr));
+    EXPECT_EQ(model->GetH0()[5000], std::complex<float>(0.0f, 0.0f));
+    model->ClearUserSpectrum();
+    ASSERT_TRUE(model->Update(3.0, nullptr)); // same wind: regenerated all the same
+    EXPECT_EQ(0, std::memcmp(model->GetH0(), wind.data(), wind.size() * sizeof(wind[0])));
+}
+
+// A single swell on a still sea: h(x, t) = (a / sqrt(pi)) cos(w t + k.x + phase)
+// with w from the finite-depth dispersion relation.
+struct SwellCase {
+    float depth;
+    float direction;
+};
+
+class SwellTest : public WaterModelFixture, public testing::WithParamInterface<SwellCase> {};
+
+TEST_P(SwellTest, HeightFollowsTheSwellExactly)
+{
+    const SwellCase c = GetParam();
+    Configuration::Set("fft-depth", c.depth == 1000.0f ? "1000" : "6");
+    MakeModel(PIERSON_MOSKOWITZ);
+    const float height = 2.0f, phase = 0.3f;
+    // 102.4 m on a 1024 m tile is exactly ten waves per tile.
+    environment->AddSwell(102.4f, height, c.direction, phase, false);
+    ASSERT_TRUE(model->Update(1.0, nullptr));
+    ASSERT_EQ(model->GetSwellBins().size(), 1u);
+    const SwellBin bin = model->GetSwellBins()[0];
+    const int rowOffset = int(std::lround(10 * std::cos(c.direction)));
+    const int columnOffset = int(std::lround(10 * std::sin(c.direction)));
+    EXPECT_EQ(bin.row, 64 + rowOffset);
+    EXPECT_EQ(bin.column, 64 + columnOffset);
+
+    const double step = 2 * kPi / 1024.0;
+    const double kx = columnOffset * step, kz = rowOffset * step;
+    const double k = std::sqrt(kx * kx + kz * kz);
+    const double omega = std::sqrt(9.81 * k * std::tanh(k * c.depth));
+    for (double t : {1.0, 7.25}) {
+        ASSERT_TRUE(model->Update(t, nullptr));
+        const float* cells = model->GetDisplacementArray();
+        for (int r : {0, 3, 77, 127}) {
+            for (int col : {0, 5, 64, 101}) {
+                const double x = col * 8.0, z = r * 8.0;
+                const double amplitude = height / std::sqrt(kPi);
+                const double angle = omega * t + kx * x + kz * z + phase;
+                const int u = col + r * 128;
+                EXPECT_NEAR(cells[3 * u + 2], amplitude * std::cos(angle), 2e-4) << t << " " << r << "," << col;
+                // Choppy displacement along the wave, times the choppiness (0.2).
+                EXPECT_NEAR(cells[3 * u], -0.2 * amplitude * kx / k * std::sin(angle), 2e-4);
+                EXPECT_NEAR(cells[3 * u + 1], -0.2 * amplitude * kz / k * std::sin(angle), 2e-4);
+                // The normal from the exact slopes (-sx, -sz, 1), normalised.
+                const double sx = -amplitude * kx * std::sin(angle), sz = -amplitude * kz * std::sin(angle);
+                const double length = std::sqrt(sx * sx + sz * sz + 1.0);
+                const float* normal = model->GetSlopeFoamArray() + 4 * u;
+                EXPECT_NEAR(normal[0], -sx / length, 2e-5);
+                EXPECT_NEAR(normal[1], -sz / length, 2e-5);
+                EXPECT_NEAR(normal[2], 1.0 / length, 2e-5);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DepthAndDirection, SwellTest,
+                         testing::Values(SwellCase{1000.0f, 0.0f}, SwellCase{6.0f, 0.0f},
+                                         SwellCase{1000.0f, 0.6435011f})); // a 6-8-10 triangle: exact bin
+
+TEST_F(FFTWaterModelTest, SwellsBeyondTheGridResolutionAreIgnored)
+{
+    MakeModel(PHILLIPS);
+    model->AddSwellBin(1.0f, 100.0f, 0.0f, 0.0f);
+    ASSERT_EQ(model->GetSwellBins().size(), 1u);
+    EXPECT_EQ(model->GetSwellBins()[0].row, 64 + 10);
+    EXPECT_EQ(model->GetSwellBins()[0].column, 64);
+    model->AddSwellBin(1.0f, 2.0f, 0.0f, 0.0f);  // 512 waves per tile on a 128 grid
+    model->AddSwellBin(1.0f, 0.0f, 0.0f, 0.0f);  // no wavelength at all
+    model->AddSwellBin(1.0f, -50.0f, 0.0f, 0.0f);
+    EXPECT_EQ(model->GetSwellBins().size(), 2u); // the negative one mirrors to a valid bin
+    model->ClearSwellBins();
+    EXPECT_TRUE(model->GetSwellBins().empty());
+}
+
+TEST_F(FFTWaterModelTest, LoopPeriodRepeatsTheSurface)
+{
+    MakeModel(PHILLIPS);
+    model->SetLoopPeriod(10.0f);
+    SetWind(9.0, 0.4);
+    ASSERT_TRUE(model->Update(2.0, nullptr));
+    const std::vector<float> first = Heights(*model);
+    ASSERT_TRUE(model->Update(7.0, nullptr));
+    const std::vector<float> half = Heights(*model);
+    ASSERT_TRUE(model->Update(12.0, nullptr));
+    const std::vector<float> again = Heights(*model);
+    double moved = 0.0, drift = 0.0, scale = 0.0;
+    for (std::size_t u = 0; u < first.size(); ++u) {
+        moved = std::max(moved, double(std::fabs(half[u] - first[u])));
+        drift = std::max(drift, double(std::fabs(again[u] - first[u])));
+        scale = std::max(scale, double(std::fabs(first[u])));
+    }
+    EXPECT_GT(moved, 0.1 * scale);
+    EXPECT_LT(drift, 1e-4 * scale);
+}
+
+TEST_F(FFTWaterModelTest, SameSeedGivesTheSameSea)
+{
+    SetWind(11.0, 0.2);
+    MakeModel(JONSWAP);
+    SetWind(11.0, 0.2, 30000.0);
+    ASSERT_TRUE(model->Update(4.0, nullptr));
+    const std::vector<float> first = Heights(*model);
+    // The generator's state before Initialize does not matter: it is reseeded.
+    environment->GetRandomNumberGenerator()->UniformRandomDouble(0.0, 1.0);
+    MakeModel(JONSWAP);
+    ASSERT_TRUE(model->Update(4.0, nullptr));
+    const std::vector<float> second = Heights(*model);
+    EXPECT_EQ(0, std::memcmp(first.data(), second.data(), first.size() * sizeof(float)));
+}
+
+TEST_F(FFTWaterModelTest, CalmSeaFreezesAfterTwoFrames)
+{
+    auto* calm = new InspectableModel(environment, PHILLIPS, 0);
+    model = calm;
+    ASSERT_TRUE(model->Initialize(WaterModelInitRecord{}, false));
+    // A visible user sea, so a computed frame shows.
+    std::vector<std::complex<float>> h0(129 * 129);
+    h0[70 * 129 + 60] = {1.0f, 0.0f};
+    ASSERT_TRUE(model->SetUserSpectrum(h0.data(), int(h0.size())));
+    SetWind(0.0, 0.0);
+
+    ASSERT_TRUE(model->Update(1.0, nullptr));
+    const std::vector<float> frame1 = Heights(*model);
+    ASSERT_TRUE(model->Update(2.0, nullptr));
+    const std::vector<float> frame2 = Heights(*model);
+    EXPECT_NE(frame1, frame2);
+    ASSERT_TRUE(model->Update(3.0, nullptr));
+    EXPECT_EQ(Heights(*model), frame2); // third calm frame: nothing computed
+    EXPECT_EQ(model->GetTime(), 3.0);
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(model->Update(4.0 + i, nullptr));
+    EXPECT_EQ(calm->CalmFrames(), 2); // the count stays put while frozen
+
+    environment->AddSwell(200.0f, 1.0f, 0.0f, 0.0f, false);
+    ASSERT_TRUE(model->Update(10.0, nullptr));
+    EXPECT_EQ(calm->CalmFrames(), 0);
+    EXPECT_NE(Heights(*model), frame2);
+}
+
+TEST_F(FFTWaterModelTest, ExactNormalsAreUnitLengthWithoutFoam)
+{
+    MakeModel(PHILLIPS);
+    SetWind(10.0, 0.0);
+    ASSERT_TRUE(model->Update(5.0, nullptr));
+    const float* slopeFoam = model->GetSlopeFoamArray();
+    for (int u = 0; u < 128 * 128; ++u) {
+        const double length = std::sqrt(slopeFoam[4 * u] * slopeFoam[4 * u] + slopeFoam[4 * u + 1] * slopeFoam[4 * u + 1]
+                                        + slopeFoam[4 * u + 2] * slopeFoam[4 * u + 2]);
+        ASSERT_NEAR(length, 1.0, 1e-5);
+        ASSERT_EQ(slopeFoam[4 * u + 3], 0.0f);
+    }
+}
+
+TEST_F(FFTWaterModelTest, FiniteDifferenceNormalsGiveFoamOnlyWithChop)
+{
+    Configuration::Set("fft-exact-normals", "no");
+    Configuration::Set("fft-enable-choppiness", "no");
+    MakeModel(PHILLIPS);
+    SetWind(14.0, 0.0);
+    ASSERT_TRUE(model->Update(1.0, nullptr));
+    for (int u = 0; u < 128 * 128; ++u) ASSERT_EQ(model->GetSlopeFoamArray()[4 * u + 3], 0.0f);
+
+    Configuration::Set("fft-enable-choppiness", "yes");
+    Configuration::Set("fft-choppiness", "2.0");
+    MakeModel(PHILLIPS);
+    ASSERT_TRUE(model->Update(1.0, nullptr));
+    double foam = 0.0;
+    for (int u = 0; u < 128 * 128; ++u) foam += std::fabs(model->GetSlopeFoamArray()[4 * u + 3]);
+    EXPECT_GT(foam, 0.0);
+}
+
+} // namespace

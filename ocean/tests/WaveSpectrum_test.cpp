@@ -1,0 +1,291 @@
+// The spectra maths of the FFT water model, checked against independent
+// double-precision formulas.
+#include "../core/FastExp.h"
+#include "../core/GammaFunction.h"
+#include "../core/GaussianPair.h"
+#include "../core/WaveSpectrum.h"
+
+#include <Marova/DefaultRandomNumberGenerator.h>
+#include <Marova/RandomNumberGenerator.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <limits>
+
+using namespace Marova;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kG = 9.81;
+
+TEST(FastExp, UsesTheTableInsideItsRangeAndExpfOutside)
+{
+    EXPECT_EQ(FastExp(-0.5f), static_cast<float>(std::exp(-50000 / 100000.0)));
+    EXPECT_EQ(FastExp(-1e-6f), std::exp(-1e-6f)); // n = 0
+    EXPECT_EQ(FastExp(-2.0f), std::exp(-2.0f));   // n = 200000
+    EXPECT_EQ(FastExp(3.0f), std::exp(3.0f));
+    // Table steps are 1e-5 wide, so any argument in range is close.
+    for (float x = -0.99f; x < -0.001f; x += 0.0137f) EXPECT_NEAR(FastExp(x), std::exp(x), 2e-5f) << x;
+}
+
+TEST(FastExp, SurvivesArgumentsNoIntCanHold)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(FastExp(-infinity), 0.0f); // Phillips with zero wind
+    EXPECT_EQ(FastExp(-1e30f), 0.0f);
+    EXPECT_EQ(FastExp(infinity), infinity);
+    EXPECT_TRUE(std::isnan(FastExp(std::numeric_limits<float>::quiet_NaN())));
+}
+
+TEST(Gamma, MatchesKnownValues)
+{
+    EXPECT_NEAR(Gamma(5.0), 24.0, 1e-12);
+    EXPECT_NEAR(Gamma(0.5), std::sqrt(kPi), 1e-14);
+    EXPECT_NEAR(Gamma(1.0), 1.0, 1e-15);
+    EXPECT_NEAR(Gamma(2.5), 1.329340388179137, 1e-14);
+    EXPECT_NEAR(Gamma(11.9) / std::tgamma(11.9), 1.0, 1e-13);
+    EXPECT_NEAR(Gamma(20.0) / std::tgamma(20.0), 1.0, 1e-12); // Stirling branch
+    EXPECT_NEAR(Gamma(1e-4), 1.0 / (1e-4 * (1.0 + 0.5772156649015329e-4)), 1e-6);
+    EXPECT_EQ(Gamma(200.0), 3.4028234663852886e38);
+    EXPECT_EQ(Gamma(0.0), 0.0);
+    EXPECT_EQ(Gamma(-1.0), 0.0);
+}
+
+TEST(Gamma, LogGammaMatchesTheLibrary)
+{
+    for (double x : {0.3, 1.5, 3.5, 11.99, 12.0, 25.0, 100.0, 1000.0})
+        EXPECT_NEAR(LnGamma(x), std::lgamma(x), 1e-12 * std::max(1.0, std::fabs(std::lgamma(x)))) << x;
+    EXPECT_EQ(LnGamma(0.0), 0.0);
+    EXPECT_EQ(LnGamma(-3.0), 0.0);
+}
+
+struct DispersionCase {
+    float k, depth, loopPeriod;
+};
+
+class Dispersion : public testing::TestWithParam<DispersionCase> {};
+
+TEST_P(Dispersion, FollowsTheFiniteDepthRelation)
+{
+    const DispersionCase c = GetParam();
+    double omega = std::sqrt(kG * c.k * std::tanh(c.k * std::max(1.0, double(c.depth))));
+    if (c.loopPeriod > 0.0f) {
+        const double cycles = c.loopPeriod / 6.2831853;
+        omega = std::trunc(omega * cycles) / cycles;
+        // Every component then repeats within the loop period.
+        const double turns = omega * c.loopPeriod / 6.2831853;
+        EXPECT_NEAR(turns, std::round(turns), 1e-5);
+    }
+    EXPECT_NEAR(DispersionFrequency(c.k, 9.81f, c.depth, c.loopPeriod), omega, 2e-6 * std::max(1.0, omega));
+}
+
+INSTANTIATE_TEST_SUITE_P(DepthAndLoop, Dispersion,
+                         testing::Values(DispersionCase{0.1f, 1000.0f, 0.0f},   // deep water: sqrt(gk)
+                                         DispersionCase{0.1f, 5.0f, 0.0f},      // shallow: slower
+                                         DispersionCase{0.1f, 0.2f, 0.0f},      // depth floored at 1
+                                         DispersionCase{0.6f, 1000.0f, 10.0f},  // quantised to 2pi/10
+                                         DispersionCase{0.003f, 1000.0f, 10.0f})); // below one cycle: 0
+
+// Independent double-precision spectra, straight from the formulas.
+double PhillipsReference(double kx, double kz, double u, double theta, double a, double filter)
+{
+    const double k2 = kx * kx + kz * kz;
+    const double k = std::sqrt(k2);
+    const double c = (kx / k) * std::sin(theta) + (kz / k) * std::cos(theta);
+    const double l = u * u / kG;
+    const double small = l * 0.001;
+    const double f = c < 0 ? filter : 1.0;
+    return std::max(1e-9, a * std::exp(-1.0 / (k2 * l * l)) * c * c / (k2 * k2) * std::exp(-k2 * small * small) * f);
+}
+
+double DirectionalReference(double kx, double kz, double u, double fetch, double theta, bool jonswap)
+{
+    const double k = std::sqrt(kx * kx + kz * kz);
+    const double omega = std::sqrt(kG * k * std::tanh(k * 1000.0));
+    double alpha, peak;
+    if (jonswap) {
+        alpha = 7.6e-5 * std::pow(u * u / (fetch * kG), 0.22);
+        peak = 22.0 * std::cbrt(kG * kG / (u * fetch));
+    } else {
+        alpha = 8.1e-6;
+        peak = 0.855 * kG / u;
+    }
+    double s = alpha * kG * kG / std::pow(omega, 5) * std::exp(-1.25 * std::pow(peak / omega, 4));
+    if (jonswap) {
+        const double sigma = omega <= peak ? 0.07 : 0.09;
+        s *= std::pow(3.3, std::exp(-std::pow(omega - peak, 2) / (2 * sigma * sigma * peak * peak)));
+    }
+    s = std::max(1e-9, s);
+    const double exponent =
+        11.5 * std::pow(kG / (peak * u), 2.5) * std::pow(omega / peak, omega <= peak ? 5.0 : -2.5);
+    double reference = theta - kPi / 2;
+    if (reference < -kPi) reference += 2 * kPi;
+    double delta = reference - std::atan2(-kz / k, kx / k);
+    if (delta >= kPi) delta -= 2 * kPi;
+    else if (delta <= -kPi) delta += 2 * kPi;
+    double d = std::tgamma(exponent + 1) / std::tgamma(exponent + 0.5) / (2 * std::sqrt(kPi))
+               * std::pow(std::cos(delta / 2), 2 * exponent);
+    d = std::max(1e-9, d);
+    const double jacobian = 1.0 / (2 * k) * std::sqrt(kG / k);
+    return d * s * jacobian;
+}
+
+WaveSpectrum::Settings MakeSettings(int type, float u, float fetch, float theta)
+{
+    WaveSpectrum::Settings settings;
+    settings.type = type;
+    settings.windSpeed = u;
+    settings.fetch = fetch;
+    settings.waveDirection = theta;
+    return settings;
+}
+
+// A sample of wave vectors around the peaks of the test winds, all directions.
+template <typename Check>
+void ForSampleWaveVectors(Check check)
+{
+    for (double k : {0.02, 0.05, 0.08, 0.15, 0.4}) {
+        for (double angle = -3.0; angle < 3.2; angle += 0.45) check(k * std::cos(angle), k * std::sin(angle));
+    }
+}
+
+TEST(WaveSpectrum, PhillipsMatchesItsFormula)
+{
+    const WaveSpectrum spectrum(MakeSettings(PHILLIPS, 12.0f, 0.0f, 0.7f));
+    ForSampleWaveVectors([&](double kx, double kz) {
+        const SpectrumBin bin = SpectrumBin::Make(float(kx), float(kz), 9.81f, 9.81f, 1000.0f, 0.0f);
+        const double expected = PhillipsReference(kx, kz, 12.0, 0.7, 0.008, 0.4);
+        EXPECT_NEAR(spectrum.Value(bin), expected, 1e-3 * expected) << kx << "," << kz;
+    });
+}
+
+TEST(WaveSpectrum, PhillipsInACalmIsThePrecisionLimitEverywhere)
+{
+    const WaveSpectrum spectrum(MakeSettings(PHILLIPS, 0.0f, 0.0f, 0.0f));
+    ForSampleWaveVectors([&](double kx, double kz) {
+        EXPECT_EQ(spectrum.Value(SpectrumBin::Make(float(kx), float(kz), 9.81f, 9.81f, 1000.0f, 0.0f)), 1e-9f);
+    });
+    EXPECT_EQ(spectrum.Value(SpectrumBin::Make(0.0f, 0.0f, 9.81f, 9.81f, 1000.0f, 0.0f)), 1e-9f);
+}
+
+TEST(WaveSpectrum, PiersonMoskowitzAndJonswapMatchTheirFormulas)
+{
+    for (bool jonswap : {false, true}) {
+        const WaveSpectrum spectrum(MakeSettings(jonswap ? JONSWAP : PIERSON_MOSKOWITZ, 10.0f, 50000.0f, -2.0f));
+        ForSampleWaveVectors([&](double kx, double kz) {
+            const SpectrumBin bin = SpectrumBin::Make(float(kx), float(kz), 9.81f, 9.81f, 1000.0f, 0.0f);
+            const double expected = DirectionalReference(kx, kz, 10.0, 50000.0, -2.0, jonswap);
+            EXPECT_NEAR(spectrum.Value(bin), expected, 2e-3 * expected) << jonswap << " " << kx << "," << kz;
+        });
+    }
+}
+
+TEST(WaveSpectrum, JonswapWithoutFetchIsPiersonMoskowitz)
+{
+    const WaveSpectrum jonswap(MakeSettings(JONSWAP, 8.0f, 0.0f, 1.0f));
+    const WaveSpectrum pm(MakeSettings(PIERSON_MOSKOWITZ, 8.0f, 0.0f, 1.0f));
+    EXPECT_EQ(jonswap.GetEffectiveType(), PIERSON_MOSKOWITZ);
+    ForSampleWaveVectors([&](double kx, double kz) {
+        const SpectrumBin bin = SpectrumBin::Make(float(kx), float(kz), 9.81f, 9.81f, 1000.0f, 0.0f);
+        EXPECT_EQ(jonswap.Value(bin), pm.Value(bin));
+    });
+}
+
+TEST(WaveSpectrum, DirectionalSpectraVanishWithoutWind)
+{
+    for (int type : {PIERSON_MOSKOWITZ, JONSWAP}) {
+        const WaveSpectrum spectrum(MakeSettings(type, 0.0f, 1000.0f, 0.0f));
+        ForSampleWaveVectors([&](double kx, double kz) {
+            EXPECT_EQ(spectrum.Value(SpectrumBin::Make(float(kx), float(kz), 9.81f, 9.81f, 1000.0f, 0.0f)), 0.0f);
+        });
+    }
+}
+
+TEST(WaveSpectrum, ConfusedSeaDropsTheDirection)
+{
+    WaveSpectrum::Settings settings = MakeSettings(PIERSON_MOSKOWITZ, 10.0f, 0.0f, 0.0f);
+    settings.confusedSea = true;
+    const WaveSpectrum spectrum(settings);
+    const SpectrumBin along = SpectrumBin::Make(0.0f, 0.08f, 9.81f, 9.81f, 1000.0f, 0.0f);
+    const SpectrumBin across = SpectrumBin::Make(0.08f, 0.0f, 9.81f, 9.81f, 1000.0f, 0.0f);
+    EXPECT_FLOAT_EQ(spectrum.Value(along), spectrum.Value(across));
+
+    WaveSpectrum::Settings phillips = MakeSettings(PHILLIPS, 10.0f, 0.0f, 0.0f);
+    const float plain = WaveSpectrum(phillips).Value(along);
+    phillips.confusedSea = true;
+    EXPECT_FLOAT_EQ(WaveSpectrum(phillips).Value(along), 0.5f * plain);
+}
+
+TEST(WaveSpectrum, UnknownTypeGivesNothing)
+{
+    const WaveSpectrum spectrum(MakeSettings(7, 10.0f, 0.0f, 0.0f));
+    EXPECT_FALSE(spectrum.IsKnownType());
+    EXPECT_EQ(spectrum.Value(SpectrumBin::Make(0.05f, 0.05f, 9.81f, 9.81f, 1000.0f, 0.0f)), 0.0f);
+}
+
+TEST(SpectrumBin, OriginIsFiniteAndUndirected)
+{
+    const SpectrumBin bin = SpectrumBin::Make(0.0f, 0.0f, 9.81f, 9.81f, 1000.0f, 0.0f);
+    EXPECT_EQ(bin.k2, 1e-6f);
+    EXPECT_EQ(bin.khatx, 0.0f);
+    EXPECT_EQ(bin.khatz, 0.0f);
+    EXPECT_EQ(bin.angle, 0.0f);
+    EXPECT_TRUE(std::isfinite(bin.omega) && std::isfinite(bin.jacobian) && std::isfinite(bin.period));
+}
+
+// Replays a fixed list of uniform numbers.
+class ScriptedGenerator : public RandomNumberGenerator {
+public:
+    explicit ScriptedGenerator(std::deque<double> values) : values_(std::move(values)) {}
+    double UniformRandomDouble(double, double) override
+    {
+        if (values_.empty()) return 0.75; // a valid draw, so a wrong loop still ends
+        const double value = values_.front();
+        values_.pop_front();
+        ++draws;
+        return value;
+    }
+    int UniformRandomIntRange(int a, int) override { return a; }
+    void SetSeed(int) override {}
+    int draws = 0;
+
+private:
+    std::deque<double> values_;
+};
+
+TEST(GaussianPair, RejectsTheCentreAndTheCircle)
+{
+    // (0.5, 0.5) is the centre (w = 0: 0/0), (0.5, 1) lies on the circle;
+    // (0.75, 0.5) gives x = (0.5, 0), w = 0.25.
+    ScriptedGenerator generator({0.5, 0.5, 0.5, 1.0, 0.75, 0.5});
+    float a = 0.0f, b = 0.0f;
+    DrawGaussianPair(generator, a, b);
+    EXPECT_EQ(generator.draws, 6);
+    EXPECT_FLOAT_EQ(a, 0.5f * std::sqrt(-2.0f * std::log(0.25f) / 0.25f));
+    EXPECT_EQ(b, 0.0f);
+}
+
+TEST(GaussianPair, DrawsStandardNormals)
+{
+    DefaultRandomNumberGenerator generator;
+    generator.SetSeed(1234);
+    const int pairs = 20000;
+    double sum = 0.0, squares = 0.0, product = 0.0;
+    for (int i = 0; i < pairs; ++i) {
+        float a, b;
+        DrawGaussianPair(generator, a, b);
+        ASSERT_TRUE(std::isfinite(a) && std::isfinite(b));
+        sum += a + b;
+        squares += a * a + b * b;
+        product += a * b;
+    }
+    const double n = 2.0 * pairs;
+    EXPECT_NEAR(sum / n, 0.0, 4.0 / std::sqrt(n));
+    EXPECT_NEAR(squares / n, 1.0, 4.0 * std::sqrt(2.0 / n));
+    EXPECT_NEAR(product / pairs, 0.0, 4.0 / std::sqrt(double(pairs)));
+}
+
+} // namespace

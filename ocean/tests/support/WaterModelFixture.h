@@ -1,0 +1,70 @@
+#pragma once
+// A NO_RENDERER environment on the staged resources with the CPU back-end
+// forced, for water-model tests. Messages sent through the library's sink
+// are collected in `messages`.
+#include <Marova/Configuration.h>
+#include <Marova/Environment.h>
+#include <Marova/FFTWaterModel.h>
+#include <Marova/ResourceLoader.h>
+#include <Platform/DebugOutput.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class WaterModelFixture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        previousHook_ = Platform::SetDebugOutputHook([this](const std::string& text) { messages.push_back(text); });
+        loader = new Marova::ResourceLoader(HALVANE_RESOURCE_DIR "/ocean");
+        environment = new Marova::Environment();
+        ASSERT_EQ(environment->Initialize(coordinateSystem, Marova::NO_RENDERER, loader, nullptr, false),
+                  Marova::SUCCEEDED);
+        Marova::Configuration::Set("fft-force-cpu", "yes");
+    }
+
+    void TearDown() override
+    {
+        delete model;
+        delete environment;
+        delete loader;
+        Platform::SetDebugOutputHook(previousHook_);
+    }
+
+    // A model of the given type, initialised; fails the test when it cannot be.
+    Marova::FFTWaterModel* MakeModel(Marova::WaterModelType type, int quality = 0)
+    {
+        delete model;
+        model = new Marova::FFTWaterModel(environment, type, quality);
+        EXPECT_TRUE(model->Initialize(Marova::WaterModelInitRecord{}, false));
+        return model;
+    }
+
+    void SetWind(double speed, double direction, double fetch = 0.0)
+    {
+        environment->ClearWindFetches();
+        Marova::WindFetch wind;
+        wind.SetWind(speed, direction);
+        wind.SetFetchLength(fetch);
+        environment->AddWindFetch(wind, false);
+    }
+
+    bool SawMessage(const std::string& part) const
+    {
+        for (const std::string& message : messages)
+            if (message.find(part) != std::string::npos) return true;
+        return false;
+    }
+
+    Marova::CoordinateSystem coordinateSystem = Marova::FLAT_ZUP;
+    Marova::ResourceLoader* loader = nullptr;
+    Marova::Environment* environment = nullptr;
+    Marova::FFTWaterModel* model = nullptr;
+    std::vector<std::string> messages;
+
+private:
+    Platform::TextHook previousHook_;
+};

@@ -1,0 +1,47 @@
+#pragma once
+// The per-camera-stream record that SetEnvironment returns as the context:
+// the settings handed over, the fixed-function values, the state stack and
+// the stream's own OpenGL objects (made in the host's context on first use).
+#include "FixedFunctionState.h"
+#include "GL.h"
+#include "StateSnapshot.h"
+
+#include <string>
+#include <vector>
+
+namespace WelkaraGL {
+
+struct StreamContext {
+    bool rightHanded = true;
+    bool avoidStalls = false;
+    bool useUBOs = false;
+    bool streamFlag = false;
+    std::string userVertexShaderFile;
+    std::string userFragmentShaderFile;
+    std::vector<unsigned> userShaders;
+    void* streamContext = nullptr;  // the host's, from SetContext
+    bool forceImmediate = false;
+    bool reverseZ = false;
+
+    FixedFunctionState fixed;
+
+    struct SavedState {
+        StateSnapshot gl;
+        FixedFunctionState fixed;
+    };
+    std::vector<SavedState> stack;
+
+    // Vertex layout in use between SetVertexBuffer and UnsetVertexBuffer.
+    GLuint vertexArray = 0;
+    GLint hostVertexArray = 0;
+    GLint hostArrayBuffer = 0;
+    bool vertexBufferSet = false;
+    bool shaderLayout = false;
+
+    // The core profile's stand-in for fixed-function drawing.
+    GLuint fixedFunctionProgram = 0;
+    // Streamed vertices of the line calls that come without a vertex buffer.
+    GLuint scratchBuffer = 0;
+};
+
+} // namespace WelkaraGL

@@ -1,0 +1,28 @@
+#pragma once
+// The process-wide state behind every Renderer: the one loaded back-end
+// module, its bound exports and the count of live Renderers, all guarded by
+// the renderer mutex.
+#include <WelkaraBackend/BackendInterface.h>
+
+#include <Platform/ModuleLoader.h>
+#include <Platform/Mutex.h>
+
+namespace Welkara {
+
+struct RendererBackEnd {
+    Platform::Mutex mutex;
+    int liveRenderers = 0;
+    Platform::ModuleHandle module = nullptr;
+    bool loadAttempted = false;
+    bool bound = false;
+    // The renderer type the module was loaded for: a request of another type
+    // must not receive it.
+    int moduleType = -1;
+    WelkaraBackend::FunctionTable table;
+};
+
+// Never destroyed, so Renderers released during static destruction still
+// find it.
+RendererBackEnd& GetRendererBackEnd();
+
+} // namespace Welkara

@@ -1,0 +1,61 @@
+#pragma once
+// Base of everything the Renderer sorts and draws in the objects pass. It
+// tells its listeners (the Renderers that queued it) when it dies, so that no
+// Renderer draws a destroyed object.
+#include <Welkara/Matrix4.h>
+#include <Welkara/Vector3.h>
+
+#include <Platform/Mutex.h>
+
+#include <unordered_set>
+
+namespace Welkara {
+
+class Atmosphere;
+class BillboardMatrixSource;
+class Camera;
+class RenderableListener;
+class ThreadCameraStreamData;
+class ViewPositionSource;
+
+class Renderable {
+public:
+    // threadSafe gives the renderable a mutex around its listener set, so that
+    // Renderers on several threads may register with it.
+    explicit Renderable(bool threadSafe);
+    Renderable(const Renderable&) = delete;
+    Renderable& operator=(const Renderable&) = delete;
+    virtual ~Renderable();
+
+    virtual void SetWorldPosition(const Vector3& position) {}
+    virtual Vector3* GetWorldPosition(Vector3* out, ThreadCameraStreamData* stream) = 0;
+    virtual Vector3* GetSortPosition(Vector3* out, Camera* camera, ThreadCameraStreamData* stream)
+    {
+        return GetWorldPosition(out, stream);
+    }
+    virtual void Draw(Atmosphere* atmosphere, Camera* cameraA, Camera* cameraB, BillboardMatrixSource* matrixSource,
+                      ViewPositionSource* viewSource, bool flag, ThreadCameraStreamData* stream) = 0;
+    // By screen depth: -z (right-handed) or +z of the world position in view
+    // space; otherwise the straight-line distance from the camera position.
+    // The sort position is not used here.
+    virtual double GetDistance(const Vector3* cameraPosition, const Vector3* sortPosition, const Matrix4* modelview,
+                               bool rightHanded, bool byScreenDepth, Camera* camera, ThreadCameraStreamData* stream);
+    virtual void SetUseMultiDraw(bool use) { useMultiDraw_ = use; }
+    virtual bool GetUseMultiDraw() { return useMultiDraw_; }
+
+    // A listener is held once however often it is added.
+    void AddListener(RenderableListener* listener);
+    void RemoveListener(RenderableListener* listener);
+    bool HasListener(RenderableListener* listener) const;
+
+    double GetDepthBias() const { return depthBias_; }
+    void SetDepthBias(double bias) { depthBias_ = bias; }
+
+private:
+    double depthBias_ = 0.0;
+    std::unordered_set<RenderableListener*> listeners_;
+    bool useMultiDraw_ = false;
+    mutable Platform::Mutex* mutex_ = nullptr;
+};
+
+} // namespace Welkara

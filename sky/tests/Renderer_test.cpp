@@ -1,0 +1,317 @@
+// The renderer bridge over the recording back-end: loading by type, binding,
+// neutral results of missing exports, unloading, and the renderable queue.
+#include "support/RecordingBackend.h"
+
+#include <WelkaraBackend/BackendInterface.h>
+
+#include <Welkara/Camera.h>
+#include <Welkara/Configuration.h>
+#include <Welkara/Renderable.h>
+#include <Welkara/Renderer.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Welkara::Renderer;
+using WelkaraTest::kOpenGL32Module;
+using WelkaraTest::kOpenGLModule;
+
+class RendererTest : public ::testing::Test {
+protected:
+    RendererTest() : folder_(::testing::UnitTest::GetInstance()->current_test_info()->name())
+    {
+        Welkara::Configuration::Clear();
+    }
+
+    WelkaraRecording::Control* Control(const char* module = kOpenGLModule) { return folder_.Control(module); }
+
+    WelkaraTest::RecordingBackendFolder folder_;
+};
+
+TEST_F(RendererTest, BindsEveryExportAndSyncsWithTheNewContext)
+{
+    folder_.Install(WELKARA_RECORDING_MODULE, kOpenGLModule);
+    Renderer renderer(nullptr);
+    void* context = nullptr;
+    ASSERT_EQ(renderer.Initialize(0, true, nullptr, &context, false, false), Renderer::kOk);
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(renderer.GetContext(), context);
+    for (const char* name : WelkaraBackend::kFunctionNames) EXPECT_TRUE(Renderer::IsBackEndFunctionBound(name)) << name;
+
+    const std::vector<std::string> expected = {
+        "SetEnvironment(true,null,ptr,ptr,null,null,false,null,null,false,false)",
+        "SetContext(ptr,ptr)", "GetViewport(ptr,ptr,ptr,ptr)", "GetDepthRange(ptr,ptr)", "GetFOV(ptr,ptr)",
+        "GetModelviewMatrix(ptr,ptr)"};
+    EXPECT_EQ(Control()->calls, expected);
+    int x, y, width, height;
+    renderer.GetViewport(&x, &y, &width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    double fov = 0.0;
+    renderer.GetCachedFOV(&fov);
+    EXPECT_EQ(fov, 0.75);
+}
+
+TEST_F(RendererTest, UserShaderFilesAndStallAvoidanceReachTheBackEnd)
+{
+    folder_.Install(WELKARA_RECORDING_MODULE, kOpenGL32Module);
+    Welkara::Configuration::Set("user-vert-shader-file-opengl32", "mine.vert");
+    Welkara::Configuration::Set("use-ubos", "yes");
+    Renderer renderer(nullptr);
+    void* context = nullptr;
+    ASSERT_EQ(renderer.Initialize(5, false, nullptr, &context, true, true), Renderer::kOk);
+    const auto& calls = Control(kOpenGL32Module)->calls;
+    EXPECT_EQ(calls.front(), "SetEnvironment(false,null,ptr,ptr,null,null,true,mine.vert,null,true,true)");
+    // With stalls avoided the field of view is not read back.
+    EXPECT_EQ(Control(kOpenGL32Module)->Count("GetFOV"), 0);
+}
+
+TEST_F(RendererTest, TypesWithoutAModuleLoadNothing)
+{
+    folder_.Install(WELKARA_RECORDING_MODULE, kOpenGLModule);
+    for (int type : {4, 7, -1}) {
+        Renderer renderer(nullptr);
+        void* context = nullptr;
+        EXPECT_EQ(renderer.Initialize(type, true, nullptr, &context, false, false), Renderer::kNoBackEnd);
+        EXPECT_FALSE(folder_.IsLoaded(kOpenGLModule));
+    }
+    Renderer renderer(nullptr);
+    void* context = nullptr;
+    EXPECT_EQ(renderer.Initialize(0, true, nullptr, &context, false, false), Renderer::kOk);
+}
+
+TEST_F(RendererTest, ModuleOfOneTypeIsNotHandedToAnother)
+{
+    folder_.Install(WELKARA_RECORDING_MODULE, kOpenGLModule);
+    folder_.Install(WELKARA_RECORDING_MODULE, kOpenGL32Module);
+    Renderer first(nullptr);
+    void* context = nullptr;
+    ASSERT_EQ(first.Initialize(0, true, nullptr, &context, false, false), Renderer::kOk);
+    const std::size_t callsBefore = Control()->calls.size();
+
+    Renderer second(nullptr);
+    void* secondContext = nullptr;
+    EXPECT_EQ(second.Initialize(5, true, nullptr, &secondContext, false, false), Renderer::kNoBackEnd);
+    EXPECT_EQ(secondContext, nullptr);
+    // The refused Renderer reaches no module at all.
+    EXPECT_FALSE(second.EnableBlending(1, 5, true));
+    EXPECT_FALSE(second.HasQuads());
+    EXPECT_EQ(Control()->calls.size(), callsBefore);
+    EXPECT_FALSE(folder_.IsLoaded(kOpenGL32Module));
+}
+
+TEST_F(RendererTest, NullContextFromTheBackEndGivesFourAndANeutralRenderer)
+{
+    folder_.Install(WELKARA_RECORDING_MODULE, kOpenGLModule);
+    Renderer first(nullptr);
+    void* context = nullptr;
+    ASSERT_EQ(first.Initialize(0, true, nullptr, &context, false, false), Renderer::kOk);
+    Control()->results["SetEnvironment"] = 0;
+    Control()->calls.clear();
+
+    Renderer second(nullptr);
+    void* secondContext = &context;
+    EXPECT_EQ(second.Initialize(0, true, nullptr, &secondContext, false, false), Renderer::kNoContext);
+    EXPECT_EQ(secondContext, nullptr);
+    EXPECT_EQ(Control()->calls, std::vector<std::string>{"SetEnvironment(true,null,ptr,ptr,null,null,false,null,null,false,false)"});
+    EXPECT_FALSE(second.BindShader(&context));
+}
+
+TEST_F(RendererTest, ModuleIsReleasedWithTheLastRendererAndLoadedAgainAfter)
+{
+    folder_.Install(WELKARA_RECORDING_MODULE, kOpenGLModule);
+    auto first = std::make_unique<Renderer>(nullptr);
+    auto second = std::make_unique<Renderer>(nullptr);
+    void* a = nullptr;
+    void* b = nullptr;
+    ASSERT_EQ(first->Initialize(0, true, nullptr, &a, false, false), Renderer::kOk);
+    ASSERT_EQ(second->Initialize(0, true, nullptr, &b, false, false), Renderer::kOk);
+    EXPECT_EQ(Control()->Count("SetEnvironment"), 2);
+
+    first.reset();
+    EXPECT_TRUE(folder_.IsLoaded(kOpenGLModule));
+    second.reset();
+    EXPECT_FALSE(folder_.IsLoaded(kOpenGLModule));
+    EXPECT_FALSE(Renderer::IsBackEndFunctionBound("SetEnvironment"));
+
+    Renderer third(nullptr);
+    void* c = nullptr;
+    ASSERT_EQ(third.Initialize(0, true, nullptr, &c, false, false), Renderer::kOk);
+    EXPECT_EQ(Control()->Count("SetEnvironment"), 1);
+}
+
+TEST_F(RendererTest, MissingExportsGiveNeutralResultsWithoutCalls)
+{
+    folder_.Install(WELKARA_RECORDING_PARTIAL_MODULE, kOpenGLModule);
+    Renderer renderer(nullptr);
+    void* context = nullptr;
+    ASSERT_EQ(renderer.Initialize(0, true, nullptr, &context, false, false), Renderer::kOk);
+    EXPECT_TRUE(Renderer::IsBackEndFunctionBound("SetContext"));
+    EXPECT_FALSE(Renderer::IsBackEndFunctionBound("DrawStrip"));
+    Control()->calls.clear();
+
+    void* shader = &context;
+    EXPECT_EQ(renderer.GetConstantLocation(shader, "wk_fog"), -1);
+    EXPECT_FALSE(renderer.BindShader(shader));
+    EXPECT_EQ(renderer.GetCurrentShader(), nullptr);
+    EXPECT_EQ(renderer.LoadShaderFromFile("Shaders/Sky.cg", nullptr), nullptr);
+    EXPECT_FALSE(renderer.DrawStrip(shader, shader, 0, 4, 4, true, true));
+    EXPECT_FALSE(renderer.SetModelviewMatrix(Welkara::Matrix4(2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1)));
+    EXPECT_EQ(renderer.GetModelviewMatrix().elem[0][0], 1.0);
+    EXPECT_EQ(renderer.CreateBuffer("billboard_param_buffer", 0, 384, false, false), nullptr);
+    EXPECT_EQ(renderer.GetOcclusionQueryResult(shader), 0);
+    EXPECT_FALSE(renderer.CanDrawBindlessInstanced());
+    EXPECT_TRUE(renderer.SetViewport(1, 2, 30, 40));
+    int x, y, width, height;
+    renderer.GetViewport(&x, &y, &width, &height);
+    EXPECT_EQ(x + y + width + height, 73);
+    EXPECT_TRUE(Control()->calls.empty());
+
+    // Present exports still answer.
+    Control()->results["HasQuads"] = 1;
+    EXPECT_TRUE(renderer.HasQuads());
+
+    // Without GetVertexBuffer and UpdateVertexBuffer the vertices go through Lock.
+    void* buffer = renderer.AllocateVertexBuffer(8, nullptr, true);
+    Welkara::Vertex in[2];
+    in[1].x = 7.0f;
+    ASSERT_TRUE(renderer.UpdateVertexBuffer(buffer, 3, in, 2, false));
+    Welkara::Vertex out[2];
+    ASSERT_TRUE(renderer.GetVertexBuffer(buffer, 3, out, 2));
+    EXPECT_EQ(out[1].x, 7.0f);
+    EXPECT_EQ(Control()->Count("LockVertexBuffer"), 2);
+    EXPECT_EQ(Control()->Count("UnlockVertexBuffer"), 2);
+    renderer.ReleaseVertexBuffer(buffer);
+}
+
+// A renderable at a fixed world position that logs its draws.
+class Marker : public Welkara::Renderable {
+public:
+    Marker(double z, std::vector<Marker*>* drawn) : Renderable(false), z_(z), drawn_(drawn) {}
+    Welkara::Vector3* GetWorldPosition(Welkara::Vector3* out, Welkara::ThreadCameraStreamData*) override
+    {
+        *out = Welkara::Vector3(0.0, 0.0, z_);
+        return out;
+    }
+    void Draw(Welkara::Atmosphere*, Welkara::Camera*, Welkara::Camera*, Welkara::BillboardMatrixSource*,
+              Welkara::ViewPositionSource*, bool, Welkara::ThreadCameraStreamData*) override
+    {
+        drawn_->push_back(this);
+        if (renderer) renderer->EnableDepthWrites(true);
+    }
+
+    Renderer* renderer = nullptr;
+
+private:
+    double z_;
+    std::vector<Marker*>* drawn_;
+};
+
+class RenderableQueueTest : public RendererTest {
+protected:
+    RenderableQueueTest()
+    {
+        folder_.Install(WELKARA_RECORDING_MODULE, kOpenGLModule);
+        void* context = nullptr;
+        initialised_ = renderer_.Initialize(0, true, nullptr, &context, false, false);
+    }
+
+    void SortAndDraw(bool depthRead, bool depthWrite)
+    {
+        renderer_.SortAndDrawRenderables(depthRead, depthWrite, nullptr, &camera_, &camera_, nullptr, nullptr, false,
+                                         nullptr);
+    }
+
+    Renderer renderer_{nullptr};
+    Welkara::Camera camera_{true};
+    std::vector<Marker*> drawn_;
+    int initialised_ = -1;
+};
+
+TEST_F(RenderableQueueTest, DrawsFarthestFirstWithDepthBias)
+{
+    ASSERT_EQ(initialised_, Renderer::kOk);
+    for (bool byScreenDepth : {true, false}) {
+        renderer_.SetSortByScreenDepth(byScreenDepth);
+        Marker near(-5.0, &drawn_), far(-20.0, &drawn_), middle(-10.0, &drawn_);
+        for (Marker* m : {&near, &far, &middle}) renderer_.AddRenderable(m);
+        SortAndDraw(true, false);
+        EXPECT_EQ(drawn_, (std::vector<Marker*>{&far, &middle, &near}));
+
+        drawn_.clear();
+        near.SetDepthBias(30.0);
+        renderer_.ClearRenderables();
+        for (Marker* m : {&near, &far, &middle}) renderer_.AddRenderable(m);
+        SortAndDraw(true, false);
+        EXPECT_EQ(drawn_, (std::vector<Marker*>{&near, &far, &middle}));
+        drawn_.clear();
+        renderer_.ClearRenderables();
+    }
+}
+
+TEST_F(RenderableQueueTest, PassStateIsLockedWhileRenderablesDraw)
+{
+    ASSERT_EQ(initialised_, Renderer::kOk);
+    Marker m(-1.0, &drawn_);
+    m.renderer = &renderer_;
+    renderer_.AddRenderable(&m);
+    renderer_.AddRenderable(nullptr);
+    EXPECT_EQ(renderer_.GetRenderables().size(), 1u);
+    Control()->calls.clear();
+    SortAndDraw(true, true);
+    const std::vector<std::string> expected = {"EnableBlending(1,5,ptr)", "EnableDepthReads(true,ptr)",
+                                               "EnableDepthWrites(true,ptr)", "EnableTexture2D(true,ptr)",
+                                               "EnableLighting(false,ptr)"};
+    // With depth writes on for the pass, every later EnableDepthWrites (the
+    // renderable's own included) is held back by the lock.
+    EXPECT_EQ(Control()->calls, expected);
+
+    Control()->calls.clear();
+    SortAndDraw(true, false);
+    const std::vector<std::string> unlocked = {"EnableDepthReads(true,ptr)", "EnableDepthWrites(false,ptr)",
+                                               "EnableTexture2D(true,ptr)", "EnableLighting(false,ptr)",
+                                               "EnableDepthWrites(true,ptr)", "EnableDepthWrites(true,ptr)"};
+    // Blending is already (1, 5): the repeated call is not forwarded.
+    EXPECT_EQ(Control()->calls, unlocked);
+    EXPECT_EQ(renderer_.GetDrawIndex(), 0);
+}
+
+TEST_F(RenderableQueueTest, ARenderableQueuedTwiceLeavesNoEntryWhenDeleted)
+{
+    ASSERT_EQ(initialised_, Renderer::kOk);
+    Renderer other(nullptr);
+    Marker keep(-3.0, &drawn_);
+    auto doomed = std::make_unique<Marker>(-2.0, &drawn_);
+    renderer_.AddRenderable(doomed.get());
+    renderer_.AddRenderable(&keep);
+    renderer_.AddRenderable(doomed.get());
+    other.AddRenderable(doomed.get());
+
+    renderer_.RemoveRenderable(&keep);
+    EXPECT_EQ(renderer_.GetRenderables().size(), 2u);
+    renderer_.AddRenderable(&keep);
+
+    doomed.reset();
+    EXPECT_EQ(renderer_.GetRenderables(), (Welkara::WkVector<Welkara::Renderable*>{&keep}));
+    EXPECT_TRUE(other.GetRenderables().empty());
+    SortAndDraw(true, true);
+    EXPECT_EQ(drawn_, std::vector<Marker*>{&keep});
+}
+
+TEST_F(RenderableQueueTest, ARenderableOutlivingItsRendererNoLongerCallsIt)
+{
+    Marker survivor(-1.0, &drawn_);
+    auto shortLived = std::make_unique<Renderer>(nullptr);
+    shortLived->AddRenderable(&survivor);
+    Welkara::RenderableListener* listener = shortLived->GetRenderableListener();
+    ASSERT_TRUE(survivor.HasListener(listener));
+    shortLived.reset();
+    EXPECT_FALSE(survivor.HasListener(listener));
+}
+
+} // namespace
