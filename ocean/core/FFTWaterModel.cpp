@@ -2,6 +2,7 @@
 
 #include "GaussianPair.h"
 #include "KVector.h"
+#include "SpectrumEvolution.h"
 #include "WaveSpectrum.h"
 
 #include <Marova/Allocator.h>
@@ -149,6 +150,8 @@ void FFTWaterModel::ReleaseArrays()
     FreeArray(kVectors_);
     FreeArray(spectrumBins_);
     FreeArray(gaussians_);
+    delete evolution_;
+    evolution_ = nullptr;
 }
 
 bool FFTWaterModel::Initialize(const WaterModelInitRecord& record, bool directUpload)
@@ -250,9 +253,10 @@ bool FFTWaterModel::AllocateArrays()
     slopeZSpectrum_ = AllocateArray<std::complex<float>>(spectrumSize, false);
     displacementXSpectrum_ = AllocateArray<std::complex<float>>(spectrumSize, false);
     displacementZSpectrum_ = AllocateArray<std::complex<float>>(spectrumSize, true);
+    evolution_ = new SpectrumEvolution();
     if (!heightField_ || !slopeXField_ || !slopeZField_ || !displacementXField_ || !displacementZField_
         || !heightSpectrum_ || !slopeXSpectrum_ || !slopeZSpectrum_ || !displacementXSpectrum_
-        || !displacementZSpectrum_) {
+        || !displacementZSpectrum_ || !evolution_ || !evolution_->Allocate(transformRows_, transformColumns_)) {
         LogMessage("Failed to allocate memory for FFTWaterModel's buffers.");
         return false;
     }
@@ -288,6 +292,7 @@ void FFTWaterModel::BuildTables()
                                                                  scaledGravity, gravity_, depth_, loopPeriod_);
         }
     }
+    if (evolution_) evolution_->SetWaveVectors(kVectors_, ny_);
 }
 
 bool FFTWaterModel::PrepShaders(double time, Stream* context, Camera* camera)

@@ -2,7 +2,9 @@
 // and the CPU synthesis of height, slope and displacement fields.
 #include <Marova/FFTWaterModel.h>
 
+#include "Float4.h"
 #include "KVector.h"
+#include "SpectrumEvolution.h"
 #include "WaveSpectrum.h"
 
 #include <Marova/Camera.h>
@@ -102,7 +104,10 @@ bool FFTWaterModel::RunFrame(float windSpeed, float time, float fetch)
                                        h0Changed);
     }
 
-    SynthesizeSpectra(time);
+    if (h0Changed) evolution_->SetAmplitudes(h0_, nx_, ny_);
+    evolution_->Evolve(time, heightSpectrum_, exactNormals_ ? slopeXSpectrum_ : nullptr,
+                       exactNormals_ ? slopeZSpectrum_ : nullptr, choppinessEnabled_ ? displacementXSpectrum_ : nullptr,
+                       choppinessEnabled_ ? displacementZSpectrum_ : nullptr);
     const std::complex<float>* inputs[5];
     float* outputs[5];
     int count = 0;
@@ -132,6 +137,7 @@ void FFTWaterModel::ComputeFrequencies()
     const int count = nx_ * ny_;
     for (int n = 0; n < count; ++n)
         kVectors_[n].omega = DispersionFrequency(kVectors_[n].k, gravity, depth_, loopPeriod_);
+    if (evolution_) evolution_->SetFrequencies(kVectors_, ny_);
 }
 
 void FFTWaterModel::RegenerateH0(float windSpeed, float fetch)
@@ -181,76 +187,77 @@ void FFTWaterModel::RegenerateH0(float windSpeed, float fetch)
     }
 }
 
-void FFTWaterModel::SynthesizeSpectra(float time)
-{
-    const int stride = ny_ + 1;
-    const bool slopes = exactNormals_;
-    const bool displacements = choppinessEnabled_;
-    for (int i = 0; i < transformRows_; ++i) {
-        for (int j = 0; j < transformColumns_; ++j) {
-            const KVector& v = kVectors_[j + i * ny_];
-            const std::complex<float> h0 = h0_[i * stride + j];
-            const std::complex<float> m = h0_[(nx_ - i) * stride + (ny_ - j)];
-            const float c = std::cos(v.omega * time);
-            const float s = std::sin(v.omega * time);
-            const float re = h0.real() * c - h0.imag() * s + m.real() * c - m.imag() * s;
-            const float im = h0.real() * s + h0.imag() * c - m.real() * s - m.imag() * c;
-            const int a = j + i * transformColumns_;
-            heightSpectrum_[a] = std::complex<float>(re, im);
-            if (slopes) {
-                slopeXSpectrum_[a] = std::complex<float>(-v.kx * im, v.kx * re);
-                slopeZSpectrum_[a] = std::complex<float>(-v.kz * im, v.kz * re);
-            }
-            if (displacements) {
-                displacementXSpectrum_[a] = std::complex<float>(-v.khatx * im, v.khatx * re);
-                displacementZSpectrum_[a] = std::complex<float>(-v.khatz * im, v.khatz * re);
-            }
-        }
-    }
-}
-
 void FFTWaterModel::PostProcess()
 {
     const float chop = choppinessEnabled_ ? choppiness_ : 0.0f;
-    for (int i = 0; i < nx_; ++i) {
-        const int up = i + 1 < nx_ ? i + 1 : 0;
-        const int down = i > 0 ? i - 1 : nx_ - 1;
-        for (int j = 0; j < ny_; ++j) {
-            const int u = j + i * ny_;
-            float* displacement = displacementCopy_ + 3 * u;
-            displacement[0] = displacementXField_[u] * chop;
-            displacement[1] = displacementZField_[u] * chop;
-            displacement[2] = heightField_[u];
-
-            float sx, sz;
-            float* slopeFoam = slopeFoam_ + 4 * u;
-            if (exactNormals_) {
-                sx = slopeXField_[u];
-                sz = slopeZField_[u];
-            } else {
-                const int right = j + 1 < ny_ ? j + 1 : 0;
-                const int left = j > 0 ? j - 1 : ny_ - 1;
-                const float* h = heightField_;
-                const float* dx = displacementXField_;
-                const float* dz = displacementZField_;
-                const float cx = dx[right + i * ny_] + 2.0f * tileSizeX_ / ny_ - dx[left + i * ny_];
-                const float cz = dz[j + up * ny_] + 2.0f * tileSizeY_ / nx_ - dz[j + down * ny_];
-                sx = (h[right + i * ny_] - h[left + i * ny_]) / cx;
-                sz = (h[j + up * ny_] - h[j + down * ny_]) / cz;
-                if (doFoam_) {
-                    const float dxx = (dx[right + i * ny_] - dx[left + i * ny_]) / cx;
-                    const float dzz = (dz[j + up * ny_] - dz[j + down * ny_]) / cz;
-                    const float dxz = (dx[j + up * ny_] - dx[j + down * ny_]) / cz;
-                    const float dzx = (dz[right + i * ny_] - dz[left + i * ny_]) / cx;
-                    const float l = choppiness_;
-                    slopeFoam[3] = 1.0f - ((1.0f + l * dxx) * (1.0f + l * dzz) - l * dxz * l * dzx);
-                }
+    const int cells = nx_ * ny_;
+    int first = 0;
+    if (exactNormals_) {
+        // The default road, four cells at a time: the foam channel stays 0
+        // with exact normals.
+        using Float4::Vector;
+        const Vector chop4 = Float4::Splat(chop);
+        const Vector one = Float4::Splat(1.0f);
+        for (; first + 4 <= cells; first += 4) {
+            const Vector dx = Float4::Load(displacementXField_ + first) * chop4;
+            const Vector dz = Float4::Load(displacementZField_ + first) * chop4;
+            const Vector h = Float4::Load(heightField_ + first);
+            const Vector sx = Float4::Load(slopeXField_ + first);
+            const Vector sz = Float4::Load(slopeZField_ + first);
+            const Vector inverseLength = one / Float4::Sqrt(sx * sx + sz * sz + one);
+            Vector nx = -sx * inverseLength, nz = -sz * inverseLength, up = inverseLength, foam = Vector{};
+            Float4::Transpose(nx, nz, up, foam);
+            float* slopeFoam = slopeFoam_ + 4 * first;
+            Float4::Store(slopeFoam, nx);
+            Float4::Store(slopeFoam + 4, nz);
+            Float4::Store(slopeFoam + 8, up);
+            Float4::Store(slopeFoam + 12, foam);
+            float* displacement = displacementCopy_ + 3 * first;
+            for (int lane = 0; lane < 4; ++lane) {
+                displacement[3 * lane] = dx[lane];
+                displacement[3 * lane + 1] = dz[lane];
+                displacement[3 * lane + 2] = h[lane];
             }
-            const float inverseLength = 1.0f / std::sqrt(sx * sx + sz * sz + 1.0f);
-            slopeFoam[0] = -sx * inverseLength;
-            slopeFoam[1] = -sz * inverseLength;
-            slopeFoam[2] = inverseLength;
         }
+    }
+    for (int u = first; u < cells; ++u) {
+        const int i = u / ny_;
+        const int j = u - i * ny_;
+        float* displacement = displacementCopy_ + 3 * u;
+        displacement[0] = displacementXField_[u] * chop;
+        displacement[1] = displacementZField_[u] * chop;
+        displacement[2] = heightField_[u];
+
+        float sx, sz;
+        float* slopeFoam = slopeFoam_ + 4 * u;
+        if (exactNormals_) {
+            sx = slopeXField_[u];
+            sz = slopeZField_[u];
+        } else {
+            const int up = i + 1 < nx_ ? i + 1 : 0;
+            const int down = i > 0 ? i - 1 : nx_ - 1;
+            const int right = j + 1 < ny_ ? j + 1 : 0;
+            const int left = j > 0 ? j - 1 : ny_ - 1;
+            const float* h = heightField_;
+            const float* dx = displacementXField_;
+            const float* dz = displacementZField_;
+            const float cx = dx[right + i * ny_] + 2.0f * tileSizeX_ / ny_ - dx[left + i * ny_];
+            const float cz = dz[j + up * ny_] + 2.0f * tileSizeY_ / nx_ - dz[j + down * ny_];
+            sx = (h[right + i * ny_] - h[left + i * ny_]) / cx;
+            sz = (h[j + up * ny_] - h[j + down * ny_]) / cz;
+            if (doFoam_) {
+                const float dxx = (dx[right + i * ny_] - dx[left + i * ny_]) / cx;
+                const float dzz = (dz[j + up * ny_] - dz[j + down * ny_]) / cz;
+                const float dxz = (dx[j + up * ny_] - dx[j + down * ny_]) / cz;
+                const float dzx = (dz[right + i * ny_] - dz[left + i * ny_]) / cx;
+                const float l = choppiness_;
+                slopeFoam[3] = 1.0f - ((1.0f + l * dxx) * (1.0f + l * dzz) - l * dxz * l * dzx);
+            }
+        }
+        const float inverseLength = 1.0f / std::sqrt(sx * sx + sz * sz + 1.0f);
+        slopeFoam[0] = -sx * inverseLength;
+        slopeFoam[1] = -sz * inverseLength;
+        slopeFoam[2] = inverseLength;
     }
 }
 

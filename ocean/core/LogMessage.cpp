@@ -1,10 +1,10 @@
 #include <Marova/LogMessage.h>
 
 #include <Marova/Configuration.h>
+#include <Marova/Stream.h>
 
 #include <Platform/DebugOutput.h>
 
-#include <cassert>
 #include <cstdio>
 #include <string>
 
@@ -35,9 +35,7 @@ void LogMessage(const char* message)
 
 bool CheckError(const char* file, int line, Stream* stream)
 {
-    // No caller hands over a stream; the check is defined only for none.
-    assert(stream == nullptr);
-    return true;
+    return stream ? !stream->Reserved3() : true;
 }
 
 } // namespace Marova

@@ -141,7 +141,8 @@ bool ProjectedGrid::ComputeHorizon(Vector3& offset, double& angle, const Camera*
     const double midY = (q0.y + q1.y) * 0.5;
     angle = -std::atan2(q1.y - q0.y, q1.x - q0.x);
 
-    // Which side of the horizon is the sky: a point above the far hits.
+    // Which way the sky lies on screen: twice the hits' midpoint, raised
+    // along up, seen from the camera.
     const Vector3 skyward = (hits[0] + hits[1]) + up;
     Vector3 sky;
     if (!ProjectPoint(Vector4(skyward, 1.0), m, sky)) return false;

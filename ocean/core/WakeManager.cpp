@@ -6,6 +6,7 @@
 #include <Marova/Environment.h>
 #include <Marova/KelvinWake.h>
 #include <Marova/LeewardDampener.h>
+#include <Marova/ParticleSystem.h>
 #include <Marova/PropWashSegment.h>
 #include <Marova/ProjectedGrid.h>
 #include <Marova/TidalStreamWake.h>
@@ -504,6 +505,39 @@ int WakeManager::BuildVisibleLists(Camera* camera, int decimation)
         return (pa - eye).SquaredLength() < (pb - eye).SquaredLength();
     });
     return propWashKept;
+}
+
+void WakeManager::EmitSprays(ParticleSystem* const* systems, double time, int& nextIndex, Camera* camera,
+                             void* context)
+{
+    auto nextExpired = [systems, time, this](int from) {
+        for (int i = from; i < maximumSprays_; ++i)
+            if (systems[i] && systems[i]->GetExpiryTime() < time) return i;
+        return maximumSprays_;
+    };
+    if (!systems) {
+        nextIndex = maximumSprays_;
+        return;
+    }
+    nextIndex = nextExpired(0);
+    if (!camera) return;
+
+    const Vector3 up = camera->GetUpVector();
+    for (const WakeSpray& spray : sprays_) {
+        if (nextIndex >= maximumSprays_ || !systems[nextIndex]) break;
+        const WakeSpraySettings& settings = spraySettings_[spray.kind];
+        const double size = spray.sizeFactor * spray.size;
+        const Vector3 origin = spray.position - up * (0.5 * size) + up * settings.elevation;
+        if (cullSprays_ && camera->CullSphere(origin, spray.size)) continue;
+        const Vector3 direction = spray.hasVelocity ? spray.velocity : up;
+        ParticleSystem* system = systems[nextIndex];
+        system->Start(spray.time, settings.maximumLifetime, direction, static_cast<float>(settings.directionVariation),
+                      static_cast<float>(spray.speed), static_cast<float>(spray.speed * settings.velocityVariation),
+                      origin, static_cast<float>(spray.sizeFactor * spray.positionVariation),
+                      static_cast<float>(size), static_cast<float>(size * settings.sizeVariation), context, camera);
+        system->SetAlpha(spray.transparency);
+        nextIndex = nextExpired(nextIndex + 1);
+    }
 }
 
 float WakeManager::GetHeight(const Vector3& point, ProjectedGrid* grid, Vector3& normal, Camera* camera)

@@ -289,3 +289,32 @@ TEST(GaussianPair, DrawsStandardNormals)
 }
 
 } // namespace
+
+// The vector sine and cosine of the per-frame evolution.
+#include "../core/Float4.h"
+
+namespace {
+
+TEST(Float4SinCos, MatchesTheLibraryOverTheUsedRange)
+{
+    double worst = 0.0;
+    for (double x = -2000.0; x < 2000.0; x += 0.0137) {
+        Marova::Float4::Vector s, c;
+        const float xs[4] = {float(x), float(x * 0.01), float(-x * 0.5), float(x + 1e4)};
+        Marova::Float4::SinCos(Marova::Float4::Load(xs), s, c);
+        for (int lane = 0; lane < 4; ++lane) {
+            worst = std::max(worst, std::fabs(s[lane] - std::sin(double(xs[lane]))));
+            worst = std::max(worst, std::fabs(c[lane] - std::cos(double(xs[lane]))));
+        }
+    }
+    EXPECT_LT(worst, 2e-6);
+    Marova::Float4::Vector s, c;
+    Marova::Float4::SinCos(Marova::Float4::Vector{0.0f, 1.5707964f, 3.1415927f, -1.5707964f}, s, c);
+    EXPECT_FLOAT_EQ(s[0], 0.0f);
+    EXPECT_FLOAT_EQ(c[0], 1.0f);
+    EXPECT_NEAR(s[1], 1.0f, 1e-7);
+    EXPECT_NEAR(c[2], -1.0f, 1e-7);
+    EXPECT_NEAR(s[3], -1.0f, 1e-7);
+}
+
+} // namespace

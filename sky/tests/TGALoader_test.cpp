@@ -40,7 +40,7 @@ struct TGACase {
 
 class TGALoaderTest : public ::testing::TestWithParam<TGACase> {
 protected:
-    TGALoaderTest() : folder_("tga")
+    TGALoaderTest() : folder_(std::string("tga-") + GetParam().name)
     {
         loader_.SetResourceDirPath(folder_.Path().c_str());
         Welkara::SetProcessResourceLoader(&loader_);

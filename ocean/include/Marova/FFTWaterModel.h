@@ -26,6 +26,7 @@ namespace Marova {
 
 struct KVector;
 struct SpectrumBin;
+class SpectrumEvolution;
 
 class FFTWaterModel : public WaterModel {
 public:
@@ -173,6 +174,7 @@ protected:
     int quality_ = 0;
     float detailDisplacementIntensity_ = 0.0f;
     bool useSqrtApproximation_ = true;
+    SpectrumEvolution* evolution_ = nullptr; // CPU path: the per-frame evolution, owned
 
 private:
     bool SetUpBackEnd(int fieldCount, const WaterModelInitRecord& record, bool directUpload);
@@ -181,7 +183,6 @@ private:
     void ComputeFrequencies();
     bool RunFrame(float windSpeed, float time, float fetch);
     void RegenerateH0(float windSpeed, float fetch);
-    void SynthesizeSpectra(float time);
     void PostProcess();
     void ReleaseArrays();
     float SampleCopy(const HeightMapCopy* copy, const Vector3& point, float defaultValue) const;

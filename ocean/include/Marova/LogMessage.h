@@ -14,8 +14,8 @@ class Stream;
 void LogMessage(const char* message);
 
 // Checks the graphics command stream for an error after a call made at
-// file:line. With no stream there is nothing to check and the result is true.
-// Every caller passes null; a stream is not yet accepted (it must be null).
+// file:line: true with no stream (there is nothing to check), otherwise the
+// negation of the stream's Reserved3.
 bool CheckError(const char* file, int line, Stream* stream = nullptr);
 
 } // namespace Marova

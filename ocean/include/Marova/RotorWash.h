@@ -26,8 +26,7 @@ public:
     // speed at the rotor (world units per second); time in seconds.
     void Update(const Vector3& position, const Vector3& direction, double velocity, double time);
 
-    // The ocean is going away. Its decal manager deletes nothing, so the
-    // decals are forgotten along with it.
+    // The ocean is going away (and deletes the decals still on the water).
     void DetachOcean();
 
     Ocean* GetOcean() const { return ocean_; }

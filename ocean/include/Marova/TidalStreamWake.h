@@ -28,7 +28,7 @@ public:
     // position of the object, direction and speed of the current, time.
     void Update(const Vector3& position, const Vector3& flowDirection, double flowSpeed, double time);
 
-    // The ocean is going away: forget it.
+    // The ocean is going away (and deletes the decals still on the water).
     void DetachOcean();
     // The wake manager deleted the Kelvin wake.
     void OnKelvinWakeRemoved() { kelvinAdded_ = false; }

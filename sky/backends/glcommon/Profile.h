@@ -4,6 +4,8 @@
 #include "Capabilities.h"
 #include "StreamContext.h"
 
+#include <string>
+
 namespace WelkaraGL {
 
 // A pixel format for one- and two-channel textures (luminance formats exist
@@ -25,8 +27,9 @@ public:
     virtual bool Accepts(const Capabilities& caps) const = 0;
     virtual bool IsCore() const = 0;
 
-    // The head of every shader source: the version line and dialect macros.
-    virtual const char* ShaderPrelude() const = 0;
+    // The head of a shader source for one stage: the version line, the stage
+    // macro (WK_VERTEX or WK_FRAGMENT) and the dialect macros.
+    virtual std::string ShaderPrelude(bool fragment) const = 0;
 
     // Fixed-function values changed in the stream record; push them to OpenGL
     // where it keeps them.
@@ -36,7 +39,7 @@ public:
     virtual void ApplyTextureEnables(const StreamContext& ctx) = 0;
     virtual void ApplyColor(const StreamContext& ctx) = 0;
     // A texture was bound to (or taken from) a unit.
-    virtual void TextureUnitChanged(int unit, GLenum target, bool enabled) = 0;
+    virtual void TextureUnitChanged(StreamContext& ctx, int unit, GLenum target, bool enabled) = 0;
     // The modelview and projection OpenGL holds now (row-major).
     virtual void ReadModelview(const StreamContext& ctx, double* rowMajor) const = 0;
     virtual void ReadProjection(const StreamContext& ctx, double* rowMajor) const = 0;

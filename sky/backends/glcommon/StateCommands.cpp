@@ -167,8 +167,8 @@ bool StateCommands::SetDefaultState(StreamContext& ctx)
         glActiveTexture(GL_TEXTURE0 + unit);
         glBindTexture(GL_TEXTURE_2D, 0);
         glBindTexture(GL_TEXTURE_3D, 0);
-        TheProfile().TextureUnitChanged(unit, GL_TEXTURE_2D, false);
-        TheProfile().TextureUnitChanged(unit, GL_TEXTURE_3D, false);
+        TheProfile().TextureUnitChanged(ctx, unit, GL_TEXTURE_2D, false);
+        TheProfile().TextureUnitChanged(ctx, unit, GL_TEXTURE_3D, false);
     }
     FixedFunctionState defaults;
     std::memcpy(defaults.modelview, ctx.fixed.modelview, sizeof defaults.modelview);

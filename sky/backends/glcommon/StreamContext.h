@@ -11,6 +11,8 @@
 
 namespace WelkaraGL {
 
+class ShaderProgram;
+
 struct StreamContext {
     bool rightHanded = true;
     bool avoidStalls = false;
@@ -38,8 +40,10 @@ struct StreamContext {
     bool vertexBufferSet = false;
     bool shaderLayout = false;
 
-    // The core profile's stand-in for fixed-function drawing.
-    GLuint fixedFunctionProgram = 0;
+    // The core profile's stand-in for fixed-function drawing, and whether a
+    // draw is running with it.
+    ShaderProgram* fixedFunctionProgram = nullptr;
+    bool fixedFunctionBound = false;
     // Streamed vertices of the line calls that come without a vertex buffer.
     GLuint scratchBuffer = 0;
 };

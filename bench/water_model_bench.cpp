@@ -1,0 +1,132 @@
+// Per-frame cost of the FFT water model's CPU update (spectrum evolution,
+// transforms, post-processing) against the bare FFTW transforms that update
+// needs: the same sizes, the same number per frame, measured plans. The
+// summary prints both and their ratio for each size.
+#include <Marova/Configuration.h>
+#include <Marova/Environment.h>
+#include <Marova/FFTWaterModel.h>
+#include <Marova/ResourceLoader.h>
+#include <Marova/WindFetch.h>
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Default keys: choppiness and exact normals on, so five fields a frame.
+constexpr int kFieldsPerFrame = 5;
+
+std::map<int, double> updateSeconds;    // grid size -> fastest seconds per frame
+std::map<int, double> transformSeconds; // grid size -> fastest seconds per frame
+
+struct Ocean {
+    std::unique_ptr<Marova::ResourceLoader> loader;
+    std::unique_ptr<Marova::Environment> environment;
+    std::unique_ptr<Marova::FFTWaterModel> model;
+};
+
+bool MakeOcean(Ocean& ocean, int size)
+{
+    ocean.loader.reset(new Marova::ResourceLoader(HALVANE_RESOURCE_DIR "/ocean"));
+    ocean.environment.reset(new Marova::Environment());
+    if (ocean.environment->Initialize(Marova::FLAT_ZUP, Marova::NO_RENDERER, ocean.loader.get(), nullptr, false)
+        != Marova::SUCCEEDED)
+        return false;
+    const std::string dimension = std::to_string(size);
+    Marova::Configuration::Set("fft-force-cpu", "yes");
+    Marova::Configuration::Set("fft-grid-dimension-x", dimension.c_str());
+    Marova::Configuration::Set("fft-grid-dimension-y", dimension.c_str());
+    Marova::WindFetch wind;
+    wind.SetWind(10.0, 0.4);
+    ocean.environment->AddWindFetch(wind, false);
+    ocean.model.reset(new Marova::FFTWaterModel(ocean.environment.get(), Marova::JONSWAP, 0));
+    return ocean.model->Initialize(Marova::WaterModelInitRecord{}, false);
+}
+
+void WaterModelUpdate(benchmark::State& state)
+{
+    const int size = static_cast<int>(state.range(0));
+    Ocean ocean;
+    if (!MakeOcean(ocean, size)) {
+        state.SkipWithError("the water model did not initialise");
+        return;
+    }
+    double time = 1.0;
+    ocean.model->Update(time, nullptr); // first frame regenerates the spectrum
+    for (auto _ : state) {
+        time += 1.0 / 60.0;
+        benchmark::DoNotOptimize(ocean.model->Update(time, nullptr));
+    }
+    ocean.model.reset();
+    ocean.environment.reset();
+}
+
+void BareTransforms(benchmark::State& state)
+{
+    const int size = static_cast<int>(state.range(0));
+    auto* input = fftw_alloc_complex(static_cast<std::size_t>(size) * size);
+    auto* output = fftw_alloc_complex(static_cast<std::size_t>(size) * size);
+    fftw_plan plan = fftw_plan_dft_2d(size, size, input, output, FFTW_BACKWARD, FFTW_MEASURE);
+    for (int i = 0; i < size * size; ++i) {
+        input[i][0] = (i % 7) * 0.1;
+        input[i][1] = (i % 5) * 0.1;
+    }
+    for (auto _ : state) {
+        for (int field = 0; field < kFieldsPerFrame; ++field) fftw_execute(plan);
+        benchmark::DoNotOptimize(output[0][0]);
+    }
+    fftw_destroy_plan(plan);
+    fftw_free(input);
+    fftw_free(output);
+}
+
+// Records the mean seconds per iteration of each run for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations == 0 || run.error_occurred) continue;
+            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+            const std::string name = run.benchmark_name();
+            const int size = std::stoi(name.substr(name.find('/') + 1));
+            // With --benchmark_repetitions the fastest run counts: the least
+            // disturbed by whatever else the machine is doing.
+            std::map<int, double>* table = name.rfind("WaterModelUpdate", 0) == 0 ? &updateSeconds
+                                           : name.rfind("BareTransforms", 0) == 0  ? &transformSeconds
+                                                                                    : nullptr;
+            if (!table) continue;
+            const auto known = table->find(size);
+            if (known == table->end() || seconds < known->second) (*table)[size] = seconds;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+BENCHMARK(WaterModelUpdate)->Arg(128)->Arg(512)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BareTransforms)->Arg(128)->Arg(512)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\nPer-frame update against its %d bare FFTW transforms (target ratio <= 1.5):\n", kFieldsPerFrame);
+    for (const auto& entry : updateSeconds) {
+        const auto transforms = transformSeconds.find(entry.first);
+        if (transforms == transformSeconds.end()) continue;
+        std::printf("  %4dx%-4d update %9.1f us   transforms %9.1f us   ratio %.2f\n", entry.first, entry.first,
+                    entry.second * 1e6, transforms->second * 1e6, entry.second / transforms->second);
+    }
+    return 0;
+}

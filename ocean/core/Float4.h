@@ -1,0 +1,98 @@
+#pragma once
+// Four floats processed together through the compiler's generic vector
+// extension (GCC and Clang), so the per-frame wave loops use SIMD registers
+// on any target without intrinsics or special build flags.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+namespace Marova {
+namespace Float4 {
+
+typedef float Vector __attribute__((vector_size(16)));
+typedef std::uint32_t Mask __attribute__((vector_size(16)));
+
+inline Vector Splat(float value) { return Vector{value, value, value, value}; }
+
+inline Vector Sqrt(Vector v)
+{
+#if defined(__SSE__)
+    return _mm_sqrt_ps(v);
+#else
+    return Vector{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+}
+
+inline Vector Load(const float* source)
+{
+    Vector v;
+    std::memcpy(&v, source, sizeof(v));
+    return v;
+}
+
+inline void Store(float* target, Vector v) { std::memcpy(target, &v, sizeof(v)); }
+
+#if defined(__clang__)
+#define MAROVA_SHUFFLE2(a, b, i0, i1, i2, i3) __builtin_shufflevector(a, b, i0, i1, i2, i3)
+#else
+#define MAROVA_SHUFFLE2(a, b, i0, i1, i2, i3) __builtin_shuffle(a, b, Mask{i0, i1, i2, i3})
+#endif
+
+// Writes four complex numbers (re[k], im[k]) as eight interleaved floats.
+inline void StoreComplex(float* target, Vector re, Vector im)
+{
+    Store(target, MAROVA_SHUFFLE2(re, im, 0, 4, 1, 5));
+    Store(target + 4, MAROVA_SHUFFLE2(re, im, 2, 6, 3, 7));
+}
+
+// Transposes four vectors in place (rows become columns).
+inline void Transpose(Vector& a, Vector& b, Vector& c, Vector& d)
+{
+    const Vector ab0 = MAROVA_SHUFFLE2(a, b, 0, 4, 1, 5);
+    const Vector ab1 = MAROVA_SHUFFLE2(a, b, 2, 6, 3, 7);
+    const Vector cd0 = MAROVA_SHUFFLE2(c, d, 0, 4, 1, 5);
+    const Vector cd1 = MAROVA_SHUFFLE2(c, d, 2, 6, 3, 7);
+    a = MAROVA_SHUFFLE2(ab0, cd0, 0, 1, 4, 5);
+    b = MAROVA_SHUFFLE2(ab0, cd0, 2, 3, 6, 7);
+    c = MAROVA_SHUFFLE2(ab1, cd1, 0, 1, 4, 5);
+    d = MAROVA_SHUFFLE2(ab1, cd1, 2, 3, 6, 7);
+}
+
+#undef MAROVA_SHUFFLE2
+
+// sin and cos of each lane, to about 1e-7 for |x| up to a few million
+// (beyond that a float argument has no fractional precision left anyway).
+inline void SinCos(Vector x, Vector& sine, Vector& cosine)
+{
+    // Nearest multiple of pi/2: adding 1.5 * 2^23 rounds to an integer,
+    // whose low bits are the quadrant.
+    const Vector shifter = Splat(12582912.0f);
+    const Vector shifted = x * Splat(0.63661977236f) + shifter;
+    const Mask quadrant = (Mask)shifted;
+    const Vector q = shifted - shifter;
+    // x - q pi/2 in three parts (Cody-Waite) to keep the reduction exact.
+    Vector r = x - q * Splat(1.5703125f);
+    r = r - q * Splat(4.837512969970703125e-4f);
+    r = r - q * Splat(7.54978995489188216e-8f);
+    const Vector r2 = r * r;
+    const Vector s = r + r * r2 * (Splat(-1.6666654611e-1f) + r2 * (Splat(8.3321608736e-3f) + r2 * Splat(-1.9515295891e-4f)));
+    const Vector c = Splat(1.0f) - Splat(0.5f) * r2
+                     + r2 * r2 * (Splat(4.166664568298827e-2f) + r2 * (Splat(-1.388731625493765e-3f) + r2 * Splat(2.443315711809948e-5f)));
+    // Odd quadrants swap sine and cosine; the quadrant's bits give the signs.
+    const Mask swap = Mask{0, 0, 0, 0} - (quadrant & 1);
+    const Mask si = (Mask)s;
+    const Mask ci = (Mask)c;
+    const Mask sinSign = (quadrant & 2) << 30;
+    const Mask cosSign = ((quadrant + 1) & 2) << 30;
+    const Mask sinBits = ((si & ~swap) | (ci & swap)) ^ sinSign;
+    const Mask cosBits = ((ci & ~swap) | (si & swap)) ^ cosSign;
+    sine = (Vector)sinBits;
+    cosine = (Vector)cosBits;
+}
+
+} // namespace Float4
+} // namespace Marova

@@ -1,0 +1,126 @@
+#include "SpectrumEvolution.h"
+
+#include "Float4.h"
+#include "KVector.h"
+
+#include <Marova/Allocator.h>
+
+#include <cstring>
+
+namespace Marova {
+
+SpectrumEvolution::~SpectrumEvolution() { GetAllocator()->Free(block_); }
+
+bool SpectrumEvolution::Allocate(int rows, int columns)
+{
+    GetAllocator()->Free(block_);
+    rows_ = rows;
+    columns_ = columns;
+    count_ = rows * columns;
+    padded_ = (count_ + 3) & ~3;
+    const std::size_t bytes = sizeof(float) * ARRAY_COUNT * static_cast<std::size_t>(padded_);
+    block_ = static_cast<float*>(GetAllocator()->Allocate(bytes));
+    if (block_) std::memset(block_, 0, bytes); // the padding evolves to zeros
+    return block_ != nullptr;
+}
+
+void SpectrumEvolution::SetWaveVectors(const KVector* table, int ny)
+{
+    float* kx = ArrayOf(KX);
+    float* kz = ArrayOf(KZ);
+    float* khatx = ArrayOf(KHATX);
+    float* khatz = ArrayOf(KHATZ);
+    for (int i = 0; i < rows_; ++i) {
+        for (int j = 0; j < columns_; ++j) {
+            const KVector& v = table[j + i * ny];
+            const int a = j + i * columns_;
+            kx[a] = v.kx;
+            kz[a] = v.kz;
+            khatx[a] = v.khatx;
+            khatz[a] = v.khatz;
+        }
+    }
+}
+
+void SpectrumEvolution::SetFrequencies(const KVector* table, int ny)
+{
+    float* omega = ArrayOf(OMEGA);
+    for (int i = 0; i < rows_; ++i)
+        for (int j = 0; j < columns_; ++j) omega[j + i * columns_] = table[j + i * ny].omega;
+}
+
+void SpectrumEvolution::SetAmplitudes(const std::complex<float>* h0, int nx, int ny)
+{
+    float* sumRe = ArrayOf(SUM_RE);
+    float* sumIm = ArrayOf(SUM_IM);
+    float* differenceRe = ArrayOf(DIFFERENCE_RE);
+    float* differenceIm = ArrayOf(DIFFERENCE_IM);
+    const int stride = ny + 1;
+    for (int i = 0; i < rows_; ++i) {
+        for (int j = 0; j < columns_; ++j) {
+            const std::complex<float> h = h0[i * stride + j];
+            const std::complex<float> m = h0[(nx - i) * stride + (ny - j)]; // the element of -k
+            const int a = j + i * columns_;
+            sumRe[a] = h.real() + m.real();
+            sumIm[a] = h.imag() + m.imag();
+            differenceRe[a] = h.real() - m.real();
+            differenceIm[a] = h.imag() - m.imag();
+        }
+    }
+}
+
+void SpectrumEvolution::Evolve(float time, std::complex<float>* height, std::complex<float>* slopeX,
+                               std::complex<float>* slopeZ, std::complex<float>* displacementX,
+                               std::complex<float>* displacementZ) const
+{
+    using Float4::Vector;
+    const float* omega = ArrayOf(OMEGA);
+    const float* kx = ArrayOf(KX);
+    const float* kz = ArrayOf(KZ);
+    const float* khatx = ArrayOf(KHATX);
+    const float* khatz = ArrayOf(KHATZ);
+    const float* sumRe = ArrayOf(SUM_RE);
+    const float* sumIm = ArrayOf(SUM_IM);
+    const float* differenceRe = ArrayOf(DIFFERENCE_RE);
+    const float* differenceIm = ArrayOf(DIFFERENCE_IM);
+    const Vector t = Float4::Splat(time);
+
+    // Writes lanes [a, a + 4) of an output, fewer at the end of the grid.
+    float tail[8];
+    auto store = [&](std::complex<float>* output, int a, Vector re, Vector im) {
+        float* target = reinterpret_cast<float*>(output) + 2 * a;
+        if (a + 4 <= count_) {
+            Float4::StoreComplex(target, re, im);
+        } else {
+            Float4::StoreComplex(tail, re, im);
+            std::memcpy(target, tail, sizeof(float) * 2 * (count_ - a));
+        }
+    };
+
+    for (int a = 0; a < count_; a += 4) {
+        Vector s, c;
+        Float4::SinCos(Float4::Load(omega + a) * t, s, c);
+        const Vector re = Float4::Load(sumRe + a) * c - Float4::Load(sumIm + a) * s;
+        const Vector im = Float4::Load(differenceRe + a) * s + Float4::Load(differenceIm + a) * c;
+        store(height, a, re, im);
+        // i * w * (re + i im) = (-w im, w re)
+        if (slopeX) {
+            const Vector w = Float4::Load(kx + a);
+            store(slopeX, a, -w * im, w * re);
+        }
+        if (slopeZ) {
+            const Vector w = Float4::Load(kz + a);
+            store(slopeZ, a, -w * im, w * re);
+        }
+        if (displacementX) {
+            const Vector w = Float4::Load(khatx + a);
+            store(displacementX, a, -w * im, w * re);
+        }
+        if (displacementZ) {
+            const Vector w = Float4::Load(khatz + a);
+            store(displacementZ, a, -w * im, w * re);
+        }
+    }
+}
+
+} // namespace Marova

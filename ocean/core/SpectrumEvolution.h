@@ -1,0 +1,48 @@
+#pragma once
+// The per-frame time evolution of the CPU path: each transform element's
+// height spectrum h(k, t) = h0(k) e^(iwt) + conj(h0(-k)) e^(-iwt), its slope
+// spectra i kx h and i kz h and its displacement spectra i kx/|k| h and
+// i kz/|k| h. Everything the loop reads is kept as flat arrays in transform
+// order (element j + i * columns), with h0(k) and h0(-k) pre-combined, so a
+// frame is one streaming SIMD pass with no allocation.
+#include <Marova/MemObject.h>
+
+#include <complex>
+
+namespace Marova {
+
+struct KVector;
+
+class SpectrumEvolution : public MemObject {
+public:
+    SpectrumEvolution() = default;
+    ~SpectrumEvolution();
+    SpectrumEvolution(const SpectrumEvolution&) = delete;
+    SpectrumEvolution& operator=(const SpectrumEvolution&) = delete;
+
+    // rows x columns transform elements; false when memory runs out.
+    bool Allocate(int rows, int columns);
+
+    // From the k-vector table (record j + i * ny, ny >= columns).
+    void SetWaveVectors(const KVector* table, int ny);
+    void SetFrequencies(const KVector* table, int ny);
+    // From H0: (nx + 1)(ny + 1) values, element (i, j) at i(ny + 1) + j.
+    void SetAmplitudes(const std::complex<float>* h0, int nx, int ny);
+
+    // Writes the spectra at time t; a null output is skipped.
+    void Evolve(float time, std::complex<float>* height, std::complex<float>* slopeX, std::complex<float>* slopeZ,
+                std::complex<float>* displacementX, std::complex<float>* displacementZ) const;
+
+private:
+    enum Array { OMEGA, KX, KZ, KHATX, KHATZ, SUM_RE, SUM_IM, DIFFERENCE_RE, DIFFERENCE_IM, ARRAY_COUNT };
+
+    float* ArrayOf(Array array) const { return block_ + static_cast<long>(array) * padded_; }
+
+    int rows_ = 0;
+    int columns_ = 0;
+    int count_ = 0;
+    int padded_ = 0;          // count rounded up to whole vectors
+    float* block_ = nullptr;  // ARRAY_COUNT arrays of padded_ floats; library allocator
+};
+
+} // namespace Marova

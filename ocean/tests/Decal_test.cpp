@@ -1,0 +1,256 @@
+// Decal volumes, decals and the decal manager's lists.
+#include <Marova/Camera.h>
+#include <Marova/Configuration.h>
+#include <Marova/Decal.h>
+#include <Marova/DecalManager.h>
+#include <Marova/DecalVolume.h>
+
+#include "support/InitializedEnvironment.h"
+#include "support/ViewMatrices.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+using namespace Marova;
+
+namespace {
+
+class TestDecal : public Decal {
+public:
+    using Decal::Decal;
+    bool CreateBuffers() override { return true; }
+    bool Draw(bool, Stream*) override { return true; }
+};
+
+class TestDecalManager : public DecalManager {
+public:
+    using DecalManager::DecalManager;
+    Decal* CreateDecal(std::uint64_t texture, double size) override
+    {
+        return new TestDecal(environment_, texture, size);
+    }
+    void Draw(std::uint64_t, Stream*, Camera*) override {}
+    bool HasVisibleDecals(Stream*, Camera*) override { return false; }
+    bool UpdateVisibleDecals(Stream*, Camera*) override { return false; }
+    bool Initialize(Stream*) override { return true; }
+    std::uint64_t GetShader(Stream*, Camera*) override { return 0; }
+};
+
+void ExpectNear(const Vector3& actual, const Vector3& expected, double tolerance = 1e-9)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+} // namespace
+
+TEST(DecalVolume, NewVolumeIsAllZero)
+{
+    const DecalVolume volume;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(volume.halfExtents[i], 0.0);
+        for (int j = 0; j < 3; ++j) EXPECT_EQ(volume.axisMatrix.elem[i][j], 0.0);
+    }
+}
+
+TEST(DecalVolume, SetAxesStoresLengthsAndUnitAxes)
+{
+    DecalVolume volume;
+    volume.SetAxes(Vector3(1, 2, 3), Vector3(4, 0, 0), Vector3(0, 0, 2), Vector3(0, 0, 0));
+    ExpectNear(volume.center, Vector3(1, 2, 3));
+    EXPECT_DOUBLE_EQ(volume.halfExtents[0], 4.0);
+    EXPECT_DOUBLE_EQ(volume.halfExtents[1], 2.0);
+    EXPECT_DOUBLE_EQ(volume.halfExtents[2], 0.0);
+    ExpectNear(volume.axes[0], Vector3(1, 0, 0));
+    ExpectNear(volume.axes[1], Vector3(0, 0, 1));
+    ExpectNear(volume.axes[2], Vector3(0, 0, 0));   // a zero axis stays zero
+    // Columns are the axes.
+    EXPECT_EQ(volume.axisMatrix.elem[2][1], 1.0);
+    EXPECT_EQ(volume.axisMatrix.elem[0][0], 1.0);
+}
+
+TEST(DecalVolume, ContainsFacesAndTolerance)
+{
+    // A box rotated 90 degrees about z: axis 0 along y (half 2), axis 1
+    // along z (half 1), axis 2 along -x (half 3).
+    DecalVolume volume;
+    volume.SetAxes(Vector3(10, 0, 0), Vector3(0, 2, 0), Vector3(0, 0, 1), Vector3(-3, 0, 0));
+    struct Case {
+        Vector3 point;
+        double tolerance;
+        bool inside;
+    } cases[] = {
+        {Vector3(10, 0, 0), 0.0, true},      // centre
+        {Vector3(10, 2, 0), 0.0, true},      // on a face
+        {Vector3(13, -2, -1), 0.0, true},    // on a corner
+        {Vector3(10, 2.01, 0), 0.0, false},
+        {Vector3(10, 2.01, 0), 0.02, true},  // within the tolerance
+        {Vector3(13.5, 0, 0), 0.4, false},
+        {Vector3(13.5, 0, 0), 0.5, true},
+        {Vector3(10, 0, 1.5), 0.0, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(volume.Contains(c.point, c.tolerance), c.inside)
+            << c.point.x << "," << c.point.y << "," << c.point.z << " tol " << c.tolerance;
+}
+
+TEST(DecalVolume, CornersScaleOnlyTheHorizontalAxes)
+{
+    DecalVolume volume;
+    volume.SetAxes(Vector3(100, 100, 100), Vector3(2, 0, 0), Vector3(0, 3, 0), Vector3(0, 0, 4));
+    float corners[8][4];
+    DecalVolume::GetCorners(corners, volume, 0.5);
+    const float expected[8][3] = {{-1, -3, -2}, {1, -3, -2}, {1, 3, -2}, {-1, 3, -2},
+                                  {-1, -3, 2},  {1, -3, 2},  {1, 3, 2},  {-1, 3, 2}};
+    for (int k = 0; k < 8; ++k) {
+        for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(corners[k][i], expected[k][i]) << "corner " << k;
+        EXPECT_EQ(corners[k][3], 1.0f);
+    }
+}
+
+class DecalFixture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(environment.GetInitializeResult(), SUCCEEDED);
+        // Eye 50 units above the sea looking north and down.
+        environment.SetDefaultCamera(MarovaTest::LookAlong(Vector3(0, 0, 50), Vector3(0, 1, -0.5), Vector3(0, 0, 1)),
+                                     MarovaTest::Perspective(1.0, 1.0, 1.0, 10000.0));
+        camera = environment->GetDefaultCamera();
+    }
+
+    MarovaTest::InitializedEnvironment environment{FLAT_ZUP};
+    Camera* camera = nullptr;
+};
+
+TEST_F(DecalFixture, FootprintFollowsPositionSizeAndHeight)
+{
+    TestDecal decal(environment.Get(), 7, 20.0);
+    EXPECT_EQ(decal.GetVolumeHeight(), 15.0);
+    decal.SetPosition(Vector3(5, 6, 0));
+    const DecalVolume& footprint = decal.GetFootprintVolume();
+    ExpectNear(footprint.center, Vector3(5, 6, 0));
+    EXPECT_DOUBLE_EQ(footprint.halfExtents[0], 10.0);   // east
+    EXPECT_DOUBLE_EQ(footprint.halfExtents[1], 7.5);    // up
+    EXPECT_DOUBLE_EQ(footprint.halfExtents[2], 10.0);   // north
+    ExpectNear(footprint.axes[1], Vector3(0, 0, 1));
+}
+
+TEST_F(DecalFixture, DecalMatrixMapsTheBoxToTheUnitCube)
+{
+    TestDecal decal(environment.Get(), 1, 20.0);
+    decal.SetPosition(Vector3(100, 200, 0));
+    decal.SetScale(2.0f, 1.0f);
+    Matrix4 m;
+    const Vector3 reference(90, 180, 5);
+    decal.GetDecalMatrix(m, reference);
+    auto toDecal = [&](const Vector3& world) {
+        const Vector3 r = world - reference;
+        return Vector4(r, 1.0).MultiplyMatrix(m);
+    };
+    // The centre maps to 0; the east edge of the scaled footprint to x = 1,
+    // the north edge to y = 1, the top of the box to z = -1.
+    const Vector4 centre = toDecal(Vector3(100, 200, 0));
+    EXPECT_NEAR(centre.x, 0.0, 1e-12);
+    EXPECT_NEAR(centre.y, 0.0, 1e-12);
+    EXPECT_NEAR(centre.z, 0.0, 1e-12);
+    EXPECT_NEAR(toDecal(Vector3(120, 200, 0)).x, 1.0, 1e-12);
+    EXPECT_NEAR(toDecal(Vector3(100, 210, 0)).y, 1.0, 1e-12);
+    EXPECT_NEAR(toDecal(Vector3(100, 200, 7.5)).z, 1.0, 1e-12);
+}
+
+TEST_F(DecalFixture, ManagerListsAddAndRemoveEveryEntry)
+{
+    TestDecalManager manager(environment.Get());
+    EXPECT_FLOAT_EQ(manager.GetDepthOffset(), -0.001f);
+    TestDecal a(environment.Get(), 1, 10.0), b(environment.Get(), 2, 10.0);
+    manager.AddDecal(&a);
+    manager.AddDecal(&b);
+    manager.AddDecal(&a);
+    ASSERT_EQ(manager.GetDecals().size(), 3u);
+    EXPECT_EQ(manager.GetDecals()[1], &b);
+    manager.RemoveDecal(&a);
+    ASSERT_EQ(manager.GetDecals().size(), 1u);
+    EXPECT_EQ(manager.GetDecals()[0], &b);
+}
+
+TEST_F(DecalFixture, CollectVisibleDecalsSkipsTransparentAndCulled)
+{
+    TestDecalManager manager(environment.Get());
+    TestDecal ahead(environment.Get(), 1, 10.0), transparent(environment.Get(), 2, 10.0),
+        behind(environment.Get(), 3, 10.0);
+    ahead.SetPosition(Vector3(0, 100, 0));
+    transparent.SetPosition(Vector3(0, 100, 0));
+    transparent.SetAlpha(0.0f);
+    behind.SetPosition(Vector3(0, -500, 0));
+    for (Decal* decal : {static_cast<Decal*>(&ahead), static_cast<Decal*>(&transparent), static_cast<Decal*>(&behind)})
+        manager.AddDecal(decal);
+
+    DecalManager::DecalList visible;
+    manager.CollectVisibleDecals(visible, camera);
+    ASSERT_EQ(visible.size(), 1u);
+    EXPECT_EQ(visible[0], &ahead);
+
+    // Without rotation or scaling the visible volume is the footprint.
+    const DecalVolume& seen = ahead.GetVisibleVolume();
+    const DecalVolume& footprint = ahead.GetFootprintVolume();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(seen.halfExtents[i], footprint.halfExtents[i]);
+        ExpectNear(seen.axes[i], footprint.axes[i]);
+    }
+
+    DecalManager::DecalList none;
+    manager.CollectVisibleDecals(none, nullptr);
+    EXPECT_TRUE(none.empty());
+}
+
+TEST_F(DecalFixture, RotationAndScaleShapeTheVisibleVolume)
+{
+    TestDecalManager manager(environment.Get());
+    TestDecal decal(environment.Get(), 1, 10.0);
+    decal.SetPosition(Vector3(0, 100, 0));
+    decal.SetScale(3.0f, 2.0f);
+    decal.SetRotation(std::acos(-1.0) / 2.0);
+    manager.AddDecal(&decal);
+    DecalManager::DecalList visible;
+    manager.CollectVisibleDecals(visible, camera);
+    ASSERT_EQ(visible.size(), 1u);
+    const DecalVolume& seen = decal.GetVisibleVolume();
+    EXPECT_DOUBLE_EQ(seen.halfExtents[0], 15.0);
+    EXPECT_DOUBLE_EQ(seen.halfExtents[2], 10.0);
+    // A quarter turn about up (z) takes east to a horizontal axis at right
+    // angles to it; up stays up.
+    EXPECT_NEAR(std::fabs(seen.axes[0].y), 1.0, 1e-12);
+    ExpectNear(seen.axes[1], Vector3(0, 0, 1), 1e-12);
+    // The box test follows the rotated axes: 14 units along y is inside the
+    // 15-unit half-extent, 14 units along x is outside the 10-unit one.
+    EXPECT_TRUE(seen.Contains(Vector3(0, 114, 0), 0.0));
+    EXPECT_FALSE(seen.Contains(Vector3(14, 100, 0), 0.0));
+}
+
+TEST_F(DecalFixture, LocalBasisAndNearClip)
+{
+    TestDecalManager manager(environment.Get());
+    Matrix4 basis;
+    manager.ComputeLocalBasis(basis, nullptr);
+    EXPECT_TRUE(basis == Matrix4());
+
+    manager.ComputeLocalBasis(basis, camera);
+    const Vector3 up = camera->GetUpVector();
+    const Vector3 east = camera->GetEastVector();
+    EXPECT_NEAR(basis.elem[0][0], east.x, 1e-12);
+    EXPECT_NEAR(basis.elem[1][2], up.z, 1e-12);
+    const Vector3 third = -(up.Cross(east));
+    EXPECT_NEAR(basis.elem[2][1], third.y, 1e-12);
+    EXPECT_EQ(basis.elem[3][3], 1.0);
+
+    // Rows 2 and 3 summed and normalised as a plane; minus its distance.
+    Matrix4 projection(1, 0, 0, 0,
+                       0, 1, 0, 0,
+                       0, 0, 3, -4,
+                       0, 0, 1, -2);
+    EXPECT_NEAR(manager.GetNearClipDistance(projection), 6.0 / 4.0, 1e-12);
+}

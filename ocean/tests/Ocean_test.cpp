@@ -1,0 +1,249 @@
+// The ocean on the no-renderer type, end to end from the resource folder:
+// creation, simulation, height and intersection queries, reflection
+// matrices, decals and the wake sources it keeps.
+#include <Marova/Camera.h>
+#include <Marova/Configuration.h>
+#include <Marova/Environment.h>
+#include <Marova/FFTWaterModel.h>
+#include <Marova/Ocean.h>
+#include <Marova/ProjectedGrid.h>
+#include <Marova/ResourceLoader.h>
+#include <Marova/WakeGenerator.h>
+#include <Marova/WakeManager.h>
+
+#include "support/MessageCapture.h"
+#include "support/ViewMatrices.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Marova;
+
+class NoRendererOcean : public testing::Test {
+protected:
+    void Build(CoordinateSystem system, const Vector3& eye, const Vector3& forward, const Vector3& up)
+    {
+        ASSERT_EQ(environment->Initialize(system, NO_RENDERER, &loader, nullptr, false), SUCCEEDED);
+        Camera* camera = environment->GetDefaultCamera();
+        const Matrix4 view = MarovaTest::LookAlong(eye, forward, up);
+        const Matrix4 projection = MarovaTest::Perspective(1.0, 1.5, 1.0, 100000.0);
+        camera->SetCameraMatrix(&view.elem[0][0]);
+        camera->SetProjectionMatrix(&projection.elem[0][0]);
+        environment->SimulateSeaState(6.0, 0.3, false);
+        ocean = Ocean::Create(environment, JONSWAP, true, false, 0);
+    }
+
+    void TearDown() override
+    {
+        delete ocean;
+        delete environment;
+    }
+
+    MarovaTest::MessageCapture messages;
+    ResourceLoader loader{HALVANE_RESOURCE_DIR "/ocean/"};
+    Environment* environment = new Environment;
+    Ocean* ocean = nullptr;
+};
+
+TEST_F(NoRendererOcean, CreateBuildsTheNeutralPartsOnly)
+{
+    Build(FLAT_ZUP, Vector3(0, 0, 30), Vector3(1, 0, -0.2), Vector3(0, 0, 1));
+    ASSERT_NE(ocean, nullptr);
+    EXPECT_TRUE(ocean->IsInitialized());
+    ASSERT_NE(ocean->GetProjectedGrid(), nullptr);
+    EXPECT_NE(dynamic_cast<FFTWaterModel*>(ocean->GetWaterModel()), nullptr);
+    EXPECT_NE(ocean->GetWakeManager(), nullptr);
+    EXPECT_EQ(ocean->GetProjectedGrid()->GetWakeManager(), ocean->GetWakeManager());
+    EXPECT_EQ(ocean->GetProjectedGrid()->GetLightingModel(), nullptr);
+    EXPECT_EQ(ocean->GetSprayManager(), nullptr);
+    EXPECT_EQ(ocean->GetDecalManager(), nullptr);
+    EXPECT_EQ(ocean->GetGodRays(), nullptr);
+    EXPECT_EQ(ocean->GetProjectedGrid()->GetGridResolution(), 513);
+    EXPECT_EQ(ocean->GetProjectedGrid()->GetMeshResolution(), 512);
+    EXPECT_TRUE(ocean->IsThreadSafe());
+    const char* detail = nullptr;
+    ASSERT_TRUE(Configuration::GetString("detail-displacement", &detail));
+    EXPECT_STREQ(detail, "no");
+
+    // Without spray, decals or god rays every road still runs.
+    ocean->SetupContext(nullptr, nullptr);
+    ocean->Draw(1.0, true, true, true, nullptr, nullptr);
+    ocean->DrawRaw(1.5, true, true, true, nullptr, nullptr);
+    EXPECT_TRUE(ocean->SetPatchShader(2.0, 12, 0, false, nullptr, false, nullptr, nullptr) == false);
+    ocean->UnsetPatchShader(2.0, nullptr, false, nullptr, nullptr);
+    EXPECT_FALSE(ocean->ReloadShaders(UserShaderList(), false, false, false, true, true));
+    EXPECT_EQ(ocean->AddDecal(1, 10.0, Vector3()), nullptr);
+}
+
+TEST_F(NoRendererOcean, QualityScalesTheGridResolutions)
+{
+    ASSERT_EQ(environment->Initialize(FLAT_ZUP, NO_RENDERER, &loader, nullptr, false), SUCCEEDED);
+    Configuration::Set("fft-force-cpu", "yes");
+    ocean = Ocean::Create(environment, PHILLIPS, false, false, 2);
+    ASSERT_NE(ocean, nullptr);
+    EXPECT_EQ(ocean->GetProjectedGrid()->GetGridResolution(), 2052);
+    EXPECT_EQ(ocean->GetProjectedGrid()->GetMeshResolution(), 2048);
+    const char* detail = nullptr;
+    ASSERT_TRUE(Configuration::GetString("detail-displacement", &detail));
+    EXPECT_STREQ(detail, "yes");
+}
+
+TEST_F(NoRendererOcean, NullEnvironmentIsRefused)
+{
+    EXPECT_EQ(Ocean::Create(nullptr, PHILLIPS, false, false, 0), nullptr);
+    EXPECT_TRUE(messages.DebugContains("Null environment passed into Ocean::Create"));
+}
+
+TEST_F(NoRendererOcean, UnregisteredRendererIsInvalid)
+{
+    // The Direct3D types have no ocean renderer here; the environment keeps
+    // its type even though it could not initialise without a device.
+    EXPECT_EQ(environment->Initialize(FLAT_ZUP, DIRECTX11, &loader, nullptr, false), NO_DEVICE);
+    ocean = Ocean::Create(environment, PHILLIPS, false, false, 0);
+    EXPECT_EQ(ocean, nullptr);
+    EXPECT_TRUE(messages.DebugContains("Invalid renderer in Ocean constructor."));
+    EXPECT_TRUE(messages.DebugContains("Unable to create grid and associated models."));
+}
+
+TEST_F(NoRendererOcean, HeightsMatchTheWaterModel)
+{
+    Build(FLAT_ZUP, Vector3(0, 0, 30), Vector3(1, 0, -0.2), Vector3(0, 0, 1));
+    ASSERT_NE(ocean, nullptr);
+    ocean->UpdateSimulation(3.0, nullptr);
+    ProjectedGrid* grid = ocean->GetProjectedGrid();
+    WaterModel* model = ocean->GetWaterModel();
+    Camera* camera = environment->GetDefaultCamera();
+
+    bool sawWaves = false;
+    for (double x : {13.0, 57.5, 140.25}) {
+        const Vector3 point(x, 7.0, 0.0);
+        float height = 0.0f;
+        Vector3 normal, surface;
+        ASSERT_TRUE(ocean->GetHeight(point + Vector3(0, 0, 50), Vector3(0, 0, -1), height, normal, false, false,
+                                     true, true, &surface, false, nullptr));
+        Vector3 expectedNormal;
+        const float expected = model->GetHeight(point, grid, expectedNormal, true, camera);
+        // In deep water the shallow-water attenuation is 1.
+        EXPECT_NEAR(height, expected, 1e-4f);
+        EXPECT_NEAR(normal.z, expectedNormal.z, 1e-5);
+        EXPECT_NEAR(surface.z, height, 1e-4);
+        EXPECT_NEAR(normal.Length(), 1.0, 1e-9);
+        sawWaves = sawWaves || std::fabs(expected) > 1e-3f;
+    }
+    EXPECT_TRUE(sawWaves);
+
+    // The reverse ray only with autoFlip.
+    float height = 0.0f;
+    Vector3 normal;
+    EXPECT_FALSE(ocean->GetHeight(Vector3(10, 0, 50), Vector3(0, 0, 1), height, normal, false, false, false, true,
+                                  nullptr, false, nullptr));
+    EXPECT_TRUE(ocean->GetHeight(Vector3(10, 0, 50), Vector3(0, 0, 1), height, normal, false, false, false, true,
+                                 nullptr, true, nullptr));
+
+    // Beyond the damping distance the visual height is flat.
+    const double far = ocean->GetDisplacementDampingDistance() + 100.0;
+    Vector3 surface;
+    ASSERT_TRUE(ocean->GetHeight(Vector3(far, 0, 50), Vector3(0, 0, -1), height, normal, true, true, false, true,
+                                 &surface, false, nullptr));
+    EXPECT_EQ(height, 0.0f);
+    EXPECT_NEAR(normal.z, 1.0, 1e-12);
+    EXPECT_NEAR(surface.x, far, 1e-6);
+}
+
+TEST_F(NoRendererOcean, IntersectionAndAboveWater)
+{
+    Build(FLAT_ZUP, Vector3(0, 0, 30), Vector3(1, 0, -0.2), Vector3(0, 0, 1));
+    ASSERT_NE(ocean, nullptr);
+    Vector3 hit;
+    ASSERT_TRUE(ocean->GetIntersection(Vector3(5, 6, 40), Vector3(0, 0, -1), hit, nullptr));
+    EXPECT_NEAR(hit.x, 5.0, 1e-9);
+    EXPECT_NEAR(hit.z, 0.0, 1e-9);
+    EXPECT_FALSE(ocean->GetIntersection(Vector3(5, 6, 40), Vector3(0, 0, 1), hit, nullptr));
+
+    EXPECT_TRUE(ocean->IsCameraAboveWater(nullptr));
+    Camera* diver = environment->CreateCamera();
+    const Matrix4 view = MarovaTest::LookAlong(Vector3(0, 0, -30), Vector3(1, 0, 0), Vector3(0, 0, 1));
+    diver->SetCameraMatrix(&view.elem[0][0]);
+    EXPECT_FALSE(ocean->IsCameraAboveWater(diver));
+}
+
+TEST_F(NoRendererOcean, ReflectionAboutAFlatSea)
+{
+    Build(FLAT_ZUP, Vector3(3, 4, 30), Vector3(1, 0, 0), Vector3(0, 0, 1));
+    ASSERT_NE(ocean, nullptr);
+    Matrix4 reflection;
+    Matrix3 texture;
+    ASSERT_TRUE(ocean->ComputeReflectionMatrices(reflection, texture, nullptr));
+    const Matrix4 mirror(1, 0, 0, 0,
+                         0, 1, 0, 0,
+                         0, 0, -1, 0,
+                         0, 0, 0, 1);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) EXPECT_NEAR(reflection.elem[i][j], mirror.elem[i][j], 1e-12) << i << j;
+
+    // The view direction lands in the middle of the reflection texture
+    // (Direct3D-style rows for every non-OpenGL type: t runs downwards).
+    const Vector3 forward = Vector3(1, 0, 0).MultiplyMatrix(texture);
+    EXPECT_NEAR(forward.x, 0.5, 1e-9);
+    EXPECT_NEAR(forward.y, -0.5, 1e-9);
+
+    // Nothing below a camera under the sea.
+    Camera* diver = environment->CreateCamera();
+    const Matrix4 view = MarovaTest::LookAlong(Vector3(0, 0, -30), Vector3(1, 0, 0), Vector3(0, 0, 1));
+    diver->SetCameraMatrix(&view.elem[0][0]);
+    EXPECT_FALSE(ocean->ComputeReflectionMatrices(reflection, texture, diver));
+}
+
+TEST_F(NoRendererOcean, ReflectionAboutARoundSeaIsOffsetByTheRadius)
+{
+    Configuration::Set("fft-force-cpu", "yes");
+    const double radius = 6371009.0;
+    Build(SPHERICAL_ZUP, Vector3(0, 0, radius + 20.0), Vector3(1, 0, 0), Vector3(0, 0, 1));
+    ASSERT_NE(ocean, nullptr);
+    Matrix4 reflection;
+    Matrix3 texture;
+    ASSERT_TRUE(ocean->ComputeReflectionMatrices(reflection, texture, nullptr));
+    EXPECT_NEAR(reflection.elem[2][2], -1.0, 1e-9);
+    EXPECT_NEAR(reflection.elem[3][2], 2.0 * radius, 1e-3);
+    // A point 20 above the sea mirrors to 20 below it.
+    const Vector4 mirrored = Vector4(0, 0, radius + 20.0, 1).MultiplyMatrix(reflection);
+    EXPECT_NEAR(mirrored.z, radius - 20.0, 1e-3);
+}
+
+TEST_F(NoRendererOcean, GeneratorCountStaysRightWhenTheOceanGoesFirst)
+{
+    Build(FLAT_ZUP, Vector3(0, 0, 30), Vector3(1, 0, -0.2), Vector3(0, 0, 1));
+    ASSERT_NE(ocean, nullptr);
+    const int before = WakeGenerator::GetRegisteredCount();
+    WakeGeneratorParameters parameters;
+    auto* generator = new WakeGenerator(ocean, parameters);
+    generator->Update(Vector3(0, 50, 0), Vector3(0, 1, 0), 5.0, 1.0);
+    EXPECT_TRUE(generator->IsRegistered());
+    EXPECT_EQ(WakeGenerator::GetRegisteredCount(), before + 1);
+
+    delete ocean;
+    ocean = nullptr;
+    EXPECT_EQ(generator->GetOcean(), nullptr);
+    EXPECT_FALSE(generator->IsRegistered());
+    EXPECT_EQ(WakeGenerator::GetRegisteredCount(), before);
+    delete generator;
+    EXPECT_EQ(WakeGenerator::GetRegisteredCount(), before);
+}
+
+TEST_F(NoRendererOcean, EnvironmentDeletedFirst)
+{
+    Build(FLAT_ZUP, Vector3(0, 0, 30), Vector3(1, 0, -0.2), Vector3(0, 0, 1));
+    ASSERT_NE(ocean, nullptr);
+    ocean->UpdateSimulation(1.0, nullptr);
+    delete environment;
+    environment = nullptr;
+    EXPECT_EQ(ocean->GetEnvironment(), nullptr);
+    float height = 0.0f;
+    Vector3 normal, hit;
+    EXPECT_FALSE(ocean->GetHeight(Vector3(0, 0, 10), Vector3(0, 0, -1), height, normal, false, true, false, true,
+                                  nullptr, false, nullptr));
+    EXPECT_FALSE(ocean->IsCameraAboveWater(nullptr));
+    ocean->UpdateSimulation(2.0, nullptr);
+    ocean->Draw(3.0, true, true, true, nullptr, nullptr);
+}

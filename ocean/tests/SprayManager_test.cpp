@@ -1,0 +1,145 @@
+// Crest spray start positions over the nine tiles around the camera.
+#include <Marova/Camera.h>
+#include <Marova/Configuration.h>
+#include <Marova/Environment.h>
+#include <Marova/Ocean.h>
+#include <Marova/ResourceLoader.h>
+#include <Marova/SprayBounds.h>
+#include <Marova/SprayManager.h>
+
+#include "support/ViewMatrices.h"
+
+#include <gtest/gtest.h>
+
+using namespace Marova;
+
+namespace {
+
+class TestSprayManager : public SprayManager {
+public:
+    using SprayManager::SprayManager;
+    bool DrawSprays(double, float, const SprayBounds*, Stream*, Camera*) override { return true; }
+    std::uint64_t GetParticleShader(Stream*, Camera*) override { return 0; }
+};
+
+} // namespace
+
+class SprayGeneration : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(environment->Initialize(FLAT_ZUP, NO_RENDERER, &loader, nullptr, false), SUCCEEDED);
+        Configuration::Set("fft-force-cpu", "yes");
+        Configuration::Set("fft-enable-spray", "yes");
+        Configuration::Set("fft-spray-threshold", "-1");   // every cell is a crest
+        Configuration::Set("fft-spray-sparsity", "1");
+        Configuration::Set("fft-spray-budget", "10");
+        camera = environment->GetDefaultCamera();
+        Look(Vector3(0, 0, 20));
+        environment->SimulateSeaState(5.0, 0.0, false);
+        ocean = Ocean::Create(environment, PHILLIPS, true, false, 0);
+        ASSERT_NE(ocean, nullptr);
+        ocean->UpdateSimulation(1.0, nullptr);
+    }
+
+    void TearDown() override
+    {
+        delete spray;
+        delete ocean;
+        delete environment;
+    }
+
+    void Look(const Vector3& eye)
+    {
+        const Matrix4 view = MarovaTest::LookAlong(eye, Vector3(1, 0.3, -0.2), Vector3(0, 0, 1));
+        const Matrix4 projection = MarovaTest::Perspective(1.2, 1.5, 1.0, 10000.0);
+        camera->SetCameraMatrix(&view.elem[0][0]);
+        camera->SetProjectionMatrix(&projection.elem[0][0]);
+    }
+
+    TestSprayManager* MakeSpray()
+    {
+        delete spray;
+        spray = new TestSprayManager(environment);
+        EXPECT_TRUE(spray->Initialize(ocean->GetProjectedGrid()));
+        return spray;
+    }
+
+    ResourceLoader loader{HALVANE_RESOURCE_DIR "/ocean/"};
+    Environment* environment = new Environment;
+    Camera* camera = nullptr;
+    Ocean* ocean = nullptr;
+    TestSprayManager* spray = nullptr;
+    ParticleSystem::PositionList positions;
+    SprayPointVector points;
+};
+
+TEST_F(SprayGeneration, InitializeNeedsGridAndEnvironment)
+{
+    TestSprayManager orphan(nullptr);
+    EXPECT_FALSE(orphan.Initialize(ocean->GetProjectedGrid()));
+    TestSprayManager gridless(environment);
+    EXPECT_FALSE(gridless.Initialize(nullptr));
+    EXPECT_FALSE(gridless.GenerateSprays(positions, points, Vector3(), nullptr, camera));
+}
+
+TEST_F(SprayGeneration, SparsityOneKeepsEveryCandidateUntilTheBudgetIsPassed)
+{
+    MakeSpray();
+    ASSERT_TRUE(spray->GenerateSprays(positions, points, Vector3(), nullptr, camera));
+    EXPECT_FALSE(points.empty());
+    // The check follows each crest point, which may add one position per
+    // visible tile.
+    EXPECT_GT(positions.size(), 10u);
+    EXPECT_LE(positions.size(), 10u + 9u);
+    for (const Vector3& p : positions) {
+        EXPECT_LE((p - camera->GetPosition()).Length(), spray->GetCullDistance() + 1e-9);
+        EXPECT_FALSE(camera->CullSphere(p, spray->GetParticleSize()));
+    }
+}
+
+TEST_F(SprayGeneration, SparsityThinsTheCandidates)
+{
+    Configuration::Set("fft-spray-budget", "1000000");
+    MakeSpray();
+    ASSERT_TRUE(spray->GenerateSprays(positions, points, Vector3(), nullptr, camera));
+    const size_t all = positions.size();
+    ASSERT_GT(all, 100u);
+
+    Configuration::Set("fft-spray-sparsity", "4");
+    MakeSpray();
+    ASSERT_TRUE(spray->GenerateSprays(positions, points, Vector3(), nullptr, camera));
+    EXPECT_GT(positions.size(), all / 8);
+    EXPECT_LT(positions.size(), all / 2);
+}
+
+TEST_F(SprayGeneration, LeadAndBoundsMoveAndLimitThePositions)
+{
+    Configuration::Set("fft-spray-budget", "1000000");
+    MakeSpray();
+    SprayBounds bounds{Vector3(20, -1000, -100), Vector3(60, 1000, 100)};
+    ASSERT_TRUE(spray->GenerateSprays(positions, points, Vector3(0, 0, 2), &bounds, camera));
+    ASSERT_FALSE(positions.empty());
+    for (const Vector3& p : positions) {
+        EXPECT_GE(p.x, 20.0);
+        EXPECT_LE(p.x, 60.0);
+    }
+
+    SprayBounds nowhere{Vector3(1e6, 1e6, 1e6), Vector3(2e6, 2e6, 2e6)};
+    EXPECT_TRUE(spray->GenerateSprays(positions, points, Vector3(), &nowhere, camera));
+    EXPECT_TRUE(positions.empty());
+}
+
+TEST_F(SprayGeneration, NothingForAHighCameraOrWithSprayOff)
+{
+    MakeSpray();
+    Look(Vector3(0, 0, 1500));   // above the 1000 m cull distance
+    EXPECT_TRUE(spray->GenerateSprays(positions, points, Vector3(), nullptr, camera));
+    EXPECT_TRUE(positions.empty());
+
+    Configuration::Set("fft-enable-spray", "no");
+    MakeSpray();
+    Look(Vector3(0, 0, 20));
+    EXPECT_FALSE(spray->GenerateSprays(positions, points, Vector3(), nullptr, camera));
+    EXPECT_TRUE(positions.empty());
+}

@@ -1,0 +1,112 @@
+#include "RenderTextureGL.h"
+
+#include "VertexBufferGL.h"
+
+namespace WelkaraGL {
+
+RenderTextureGL* RenderTextureGL::Create(int width, int height, bool cube, bool mipmaps, bool colourRenderbuffer,
+                                         const char* debugName)
+{
+    if (width <= 0 || height <= 0) return nullptr;
+    auto* target = new RenderTextureGL;
+    target->mipmaps_ = mipmaps;
+    target->colour_.owned = false;
+    target->colour_.width = width;
+    target->colour_.height = height;
+    GLint previousDraw = 0, previousRead = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
+    glGenFramebuffers(1, &target->framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer_);
+    if (colourRenderbuffer) {
+        glGenRenderbuffers(1, &target->colourRenderbuffer_);
+        glBindRenderbuffer(GL_RENDERBUFFER, target->colourRenderbuffer_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target->colourRenderbuffer_);
+    } else {
+        const GLenum kind = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+        target->colour_.target = kind;
+        GLint previousTexture = 0;
+        glGetIntegerv(cube ? GL_TEXTURE_BINDING_CUBE_MAP : GL_TEXTURE_BINDING_2D, &previousTexture);
+        glGenTextures(1, &target->colour_.name);
+        glBindTexture(kind, target->colour_.name);
+        for (int face = 0; face < (cube ? 6 : 1); ++face)
+            glTexImage2D(cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0,
+                         GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(kind, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(kind, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(kind, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(kind, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+        if (mipmaps) glGenerateMipmap(kind);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                               cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X : GL_TEXTURE_2D, target->colour_.name, 0);
+        glBindTexture(kind, static_cast<GLuint>(previousTexture));
+        LabelObject(GL_TEXTURE, target->colour_.name, debugName);
+    }
+    glGenRenderbuffers(1, &target->depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, target->depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target->depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousDraw));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
+    if (!complete) {
+        delete target;
+        return nullptr;
+    }
+    return target;
+}
+
+RenderTextureGL::~RenderTextureGL()
+{
+    if (active_) End();
+    if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
+    if (depth_) glDeleteRenderbuffers(1, &depth_);
+    if (colourRenderbuffer_) glDeleteRenderbuffers(1, &colourRenderbuffer_);
+    if (colour_.name) glDeleteTextures(1, &colour_.name);
+}
+
+bool RenderTextureGL::Begin(bool clear, int face)
+{
+    const bool cube = colour_.target == GL_TEXTURE_CUBE_MAP && colour_.name;
+    if (cube && (face < 0 || face > 5)) return false;
+    if (!active_) {
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &savedDraw_);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &savedRead_);
+        glGetIntegerv(GL_VIEWPORT, savedViewport_);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    if (cube)
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face,
+                               colour_.name, 0);
+    glViewport(0, 0, colour_.width, colour_.height);
+    if (clear) {
+        GLboolean mask = GL_TRUE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDepthMask(mask);
+    }
+    active_ = true;
+    return true;
+}
+
+void RenderTextureGL::End()
+{
+    if (!active_) return;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(savedDraw_));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(savedRead_));
+    glViewport(savedViewport_[0], savedViewport_[1], savedViewport_[2], savedViewport_[3]);
+    active_ = false;
+    if (mipmaps_ && colour_.name) {
+        GLint previous = 0;
+        glGetIntegerv(colour_.target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_BINDING_CUBE_MAP : GL_TEXTURE_BINDING_2D,
+                      &previous);
+        glBindTexture(colour_.target, colour_.name);
+        glGenerateMipmap(colour_.target);
+        glBindTexture(colour_.target, static_cast<GLuint>(previous));
+    }
+}
+
+} // namespace WelkaraGL

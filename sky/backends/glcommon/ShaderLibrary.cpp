@@ -1,0 +1,83 @@
+#include "ShaderLibrary.h"
+
+#include "Backend.h"
+
+#include <Welkara/ResourceLoader.h>
+
+#include <cctype>
+
+namespace WelkaraGL {
+
+ShaderLibrary& ShaderLibrary::Instance()
+{
+    static ShaderLibrary library;
+    return library;
+}
+
+std::string ShaderLibrary::SourceNameFor(const std::string& name)
+{
+    if (name.size() >= 3) {
+        const std::string tail = name.substr(name.size() - 3);
+        if (tail[0] == '.' && std::tolower(static_cast<unsigned char>(tail[1])) == 'c' &&
+            std::tolower(static_cast<unsigned char>(tail[2])) == 'g')
+            return name.substr(0, name.size() - 3) + ".glsl";
+    }
+    return name;
+}
+
+std::string ShaderLibrary::DefineLine(const std::string& entry)
+{
+    const std::size_t equals = entry.find('=');
+    if (equals == std::string::npos) return "#define " + entry + "\n";
+    return "#define " + entry.substr(0, equals) + " " + entry.substr(equals + 1) + "\n";
+}
+
+bool ShaderLibrary::ReadResource(const std::string& name, std::string* text) const
+{
+    Welkara::ResourceLoader* loader = Backend::Instance().Loader();
+    if (!loader) return false;
+    char* data = nullptr;
+    unsigned size = 0;
+    if (!loader->LoadResource(name.c_str(), &data, &size, true) || !data) return false;
+    text->assign(data);  // text mode ends the data with a zero byte
+    loader->FreeResource(data);
+    return true;
+}
+
+ShaderProgram* ShaderLibrary::LoadFromFile(StreamContext& ctx, const char* shaderFile, const char* userVertexFile,
+                                           const char* userFragmentFile, bool objectNames,
+                                           const Welkara::ShaderDefineList* defines)
+{
+    if (!shaderFile) return nullptr;
+    std::string body;
+    if (!ReadResource(SourceNameFor(shaderFile), &body) && !ReadResource(shaderFile, &body)) return nullptr;
+    std::string defineLines;
+    if (defines)
+        for (const std::string& entry : *defines) defineLines += DefineLine(entry);
+    const Profile& profile = Backend::Instance().GetProfile();
+    std::vector<ShaderProgram::Stage> stages;
+    for (bool fragment : {false, true}) {
+        std::string source = profile.ShaderPrelude(fragment) + defineLines + "#line 1\n" + body;
+        stages.push_back({fragment ? GLenum(GL_FRAGMENT_SHADER) : GLenum(GL_VERTEX_SHADER), source});
+    }
+    // The application's own shader files, compiled as extra stages of the same kind.
+    const char* userFiles[2] = {userVertexFile && *userVertexFile ? userVertexFile : nullptr,
+                                userFragmentFile && *userFragmentFile ? userFragmentFile : nullptr};
+    for (int i = 0; i < 2; ++i) {
+        std::string user;
+        if (userFiles[i] && ReadResource(userFiles[i], &user))
+            stages.push_back({i == 0 ? GLenum(GL_VERTEX_SHADER) : GLenum(GL_FRAGMENT_SHADER),
+                              profile.ShaderPrelude(i == 1) + user});
+    }
+    return ShaderProgram::Build(shaderFile, stages, ctx.userShaders, objectNames);
+}
+
+ShaderProgram* ShaderLibrary::LoadFromSource(StreamContext& ctx, const char* vertexSource, const char* fragmentSource)
+{
+    if (!vertexSource || !fragmentSource) return nullptr;
+    return ShaderProgram::Build("shader from source",
+                                {{GL_VERTEX_SHADER, vertexSource}, {GL_FRAGMENT_SHADER, fragmentSource}},
+                                ctx.userShaders, false);
+}
+
+} // namespace WelkaraGL

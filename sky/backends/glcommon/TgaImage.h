@@ -1,0 +1,32 @@
+#pragma once
+// Truevision TGA images as the sky library reads them: types 2, 3 and 10
+// (run-length), 8, 24 or 32 bits; rows kept in file order (the origin bit is
+// not looked at), colour channels turned into R, G, B(, A).
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace WelkaraGL {
+
+class TgaImage {
+public:
+    // False (and nothing held) for a file it cannot read; it never reads
+    // beyond the size given.
+    bool Decode(const unsigned char* data, std::size_t size);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    int BytesPerPixel() const { return bytesPerPixel_; }
+    const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
+
+    // Four bytes per pixel; a grey image gives grey in all four channels.
+    std::vector<std::uint8_t> ToRgba() const;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    int bytesPerPixel_ = 0;
+    std::vector<std::uint8_t> pixels_;
+};
+
+} // namespace WelkaraGL

@@ -1,0 +1,228 @@
+// State the back-ends keep, hand back and restore for the host.
+#include "support/BackendFixture.h"
+
+#include <cmath>
+#include <fstream>
+
+namespace BackendTest {
+namespace {
+
+class BackendState : public BackendFixture {};
+
+struct HostState {
+    GLint drawFramebuffer, readFramebuffer, program, viewport[4], depthFunc, blendSrc, blendDst, cullMode;
+    GLboolean blend, depthTest, depthMask, cull;
+    GLfloat clearColor[4];
+
+    static HostState Read()
+    {
+        HostState s{};
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &s.drawFramebuffer);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &s.readFramebuffer);
+        glGetIntegerv(GL_CURRENT_PROGRAM, &s.program);
+        glGetIntegerv(GL_VIEWPORT, s.viewport);
+        glGetIntegerv(GL_DEPTH_FUNC, &s.depthFunc);
+        glGetIntegerv(GL_BLEND_SRC_RGB, &s.blendSrc);
+        glGetIntegerv(GL_BLEND_DST_RGB, &s.blendDst);
+        glGetIntegerv(GL_CULL_FACE_MODE, &s.cullMode);
+        s.blend = glIsEnabled(GL_BLEND);
+        s.depthTest = glIsEnabled(GL_DEPTH_TEST);
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &s.depthMask);
+        s.cull = glIsEnabled(GL_CULL_FACE);
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, s.clearColor);
+        return s;
+    }
+};
+
+void ExpectSame(const HostState& a, const HostState& b)
+{
+    EXPECT_EQ(a.drawFramebuffer, b.drawFramebuffer);
+    EXPECT_EQ(a.readFramebuffer, b.readFramebuffer);
+    EXPECT_EQ(a.program, b.program);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(a.viewport[i], b.viewport[i]);
+    EXPECT_EQ(a.depthFunc, b.depthFunc);
+    EXPECT_EQ(a.blendSrc, b.blendSrc);
+    EXPECT_EQ(a.blendDst, b.blendDst);
+    EXPECT_EQ(a.cullMode, b.cullMode);
+    EXPECT_EQ(a.blend, b.blend);
+    EXPECT_EQ(a.depthTest, b.depthTest);
+    EXPECT_EQ(a.depthMask, b.depthMask);
+    EXPECT_EQ(a.cull, b.cull);
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(a.clearColor[i], b.clearColor[i]);
+}
+
+TEST_P(BackendState, PopAllStateGivesTheHostItsStateBack)
+{
+    // The host's own choices, none of them the back-end's defaults.
+    glViewport(2, 3, 40, 50);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_GREATER);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    glBlendFunc(GL_DST_COLOR, GL_ZERO);
+    glDisable(GL_BLEND);
+    glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
+    const HostState before = HostState::Read();
+    ASSERT_NE(before.drawFramebuffer, 0) << "the host draws into its own framebuffer object";
+
+    void* renderTexture = nullptr;
+    ASSERT_TRUE(fn_->InitRenderTexture(16, 16, &renderTexture, "state test", ctx_));
+    void* shader = LoadBillboardShader();
+    ASSERT_NE(shader, nullptr);
+
+    fn_->PushAllState(ctx_);
+    EXPECT_TRUE(fn_->SetDefaultState(ctx_));
+    EXPECT_TRUE(fn_->EnableBlending(4, 5, ctx_));
+    EXPECT_TRUE(fn_->EnableDepthReads(false, ctx_));
+    EXPECT_TRUE(fn_->EnableDepthWrites(true, ctx_));
+    EXPECT_TRUE(fn_->EnableBackfaceCulling(false, ctx_));
+    fn_->SetViewport(0, 0, 8, 8, ctx_);
+    fn_->ClearScreen(kRed, ctx_);
+    fn_->MakeRenderTextureCurrent(renderTexture, true);  // left current on purpose
+    EXPECT_TRUE(fn_->BindShader(shader, ctx_));
+    fn_->PopAllState(ctx_);
+
+    ExpectSame(HostState::Read(), before);
+    fn_->ReleaseRenderTexture(renderTexture);
+}
+
+TEST_P(BackendState, PopAllStateRestoresTheFixedFunctionValues)
+{
+    const double first[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+    const double second[16] = {1, 0, 0, 3, 0, 1, 0, 4, 0, 0, 1, 5, 0, 0, 0, 1};
+    ASSERT_TRUE(fn_->SetModelviewMatrix(first, ctx_));
+    fn_->PushAllState(ctx_);
+    ASSERT_TRUE(fn_->SetModelviewMatrix(second, ctx_));
+    double read[16];
+    fn_->GetModelviewMatrix(read, ctx_);
+    for (int i = 0; i < 16; ++i) EXPECT_DOUBLE_EQ(read[i], second[i]) << i;
+    fn_->PopAllState(ctx_);
+    fn_->GetModelviewMatrix(read, ctx_);
+    for (int i = 0; i < 16; ++i) EXPECT_DOUBLE_EQ(read[i], first[i]) << i;
+}
+
+TEST_P(BackendState, FieldOfViewComesFromTheProjectionInRadians)
+{
+    const double fov = 60.0 * 3.14159265 / 180.0, aspect = 1.5, n = 1, f = 100;
+    const double t = 1.0 / std::tan(fov / 2);
+    const double projection[16] = {t / aspect, 0, 0, 0, 0, t, 0, 0, 0, 0, -(f + n) / (f - n), -2 * f * n / (f - n),
+                                   0, 0, -1, 0};
+    fn_->SetProjectionMatrix(projection, ctx_);
+    double read = 0;
+    fn_->GetFOV(&read, ctx_);
+    EXPECT_NEAR(read, fov, 1e-9);
+}
+
+TEST_P(BackendState, RenderTextureEndsOnTheHostsFramebuffer)
+{
+    GLint host = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &host);
+    void* renderTexture = nullptr;
+    ASSERT_TRUE(fn_->InitRenderTexture(16, 16, &renderTexture, nullptr, ctx_));
+    fn_->ClearScreen(kBlue, ctx_);
+    fn_->MakeRenderTextureCurrent(renderTexture, true);
+    GLint inside = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &inside);
+    EXPECT_NE(inside, host);
+    int viewport[4] = {};
+    fn_->GetViewport(&viewport[0], &viewport[1], &viewport[2], &viewport[3]);
+    EXPECT_EQ(viewport[2], 16);
+    fn_->ClearScreen(kGreen, ctx_);
+    fn_->BindRenderTexture(renderTexture, nullptr);
+    GLint after = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &after);
+    EXPECT_EQ(after, host);
+    fn_->GetViewport(&viewport[0], &viewport[1], &viewport[2], &viewport[3]);
+    EXPECT_EQ(viewport[2], kSize);
+    EXPECT_EQ(Pixel(5, 5), kBluePixel) << "the render texture's clear stayed in it";
+
+    void* texture = nullptr;
+    fn_->GetRenderTextureTextureHandle(renderTexture, &texture);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_NE(fn_->GetNativeTexture(texture), nullptr);
+    EXPECT_FALSE(fn_->ReleaseTexture(texture)) << "the render texture owns its colour texture";
+    fn_->ReleaseRenderTexture(renderTexture);
+}
+
+TEST_P(BackendState, GetPixelsReadsRgbaBytes)
+{
+    fn_->ClearScreen(kYellow, ctx_);
+    unsigned char pixels[2 * 2 * 4] = {};
+    ASSERT_TRUE(fn_->GetPixels(10, 10, 2, 2, pixels, false, ctx_));
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_EQ(pixels[p * 4], 255);
+        EXPECT_EQ(pixels[p * 4 + 1], 255);
+        EXPECT_EQ(pixels[p * 4 + 2], 0);
+        EXPECT_EQ(pixels[p * 4 + 3], 255);
+    }
+}
+
+TEST_P(BackendState, VertexBuffersReadAndWriteOnlyTheirOwnRange)
+{
+    std::vector<Welkara::Vertex> vertices = PlainQuad(0, 0, 1, kRed);
+    void* buffer = MakeVertexBuffer(vertices);
+    Welkara::Vertex out[4];
+    EXPECT_TRUE(fn_->GetVertexBuffer(buffer, 1, out, 3, ctx_));
+    EXPECT_FLOAT_EQ(out[0].y, vertices[1].y);
+    EXPECT_FALSE(fn_->GetVertexBuffer(buffer, 2, out, 3, ctx_));
+    EXPECT_FALSE(fn_->UpdateVertexBuffer(buffer, -1, vertices.data(), 1, false, ctx_));
+    EXPECT_EQ(fn_->GetVertices(buffer, ctx_), nullptr) << "only while locked";
+    ASSERT_TRUE(fn_->LockVertexBuffer(buffer));
+    Welkara::Vertex* locked = fn_->GetVertices(buffer, ctx_);
+    ASSERT_NE(locked, nullptr);
+    locked[3].x = 42;
+    fn_->UnlockVertexBuffer(buffer, ctx_);
+    EXPECT_TRUE(fn_->GetVertexBuffer(buffer, 3, out, 1, ctx_));
+    EXPECT_FLOAT_EQ(out[0].x, 42);
+    EXPECT_EQ(fn_->AllocateVertexBuffer(0, nullptr, false, ctx_), nullptr);
+}
+
+TEST_P(BackendState, TgaTexturesLoadThroughTheResourceLoader)
+{
+    // A 2 x 1 true-colour image, blue-green-red in the file.
+    const std::string folder = HALVANE_TEST_SCRATCH_DIR;
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+    const unsigned char tga[18 + 6] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0,
+                                       10, 20, 30, 40, 50, 60};
+    std::ofstream(folder + "/two.tga", std::ios::binary).write(reinterpret_cast<const char*>(tga), sizeof tga);
+    Welkara::ResourceLoader scratch;
+    scratch.SetResourceDirPath(folder.c_str());
+    void* ctx = fn_->SetEnvironment(true, nullptr, &scratch, Welkara::GetDefaultAllocator(), nullptr, nullptr, false,
+                                    nullptr, nullptr, false, false);
+    ASSERT_NE(ctx, nullptr);
+
+    void* texture = nullptr;
+    EXPECT_FALSE(fn_->LoadTextureFromFile("missing.tga", &texture, true, true, nullptr));
+    EXPECT_EQ(texture, nullptr);
+    ASSERT_TRUE(fn_->LoadTextureFromFile("two.tga", &texture, true, false, "two"));
+    textures_.push_back(texture);
+    const GLuint name = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(fn_->GetNativeTexture(texture)));
+    ASSERT_NE(name, 0u);
+    unsigned char texels[2 * 4] = {};
+    glBindTexture(GL_TEXTURE_2D, name);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    const unsigned char expected[8] = {30, 20, 10, 255, 60, 50, 40, 255};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(texels[i], expected[i]) << i;
+    fn_->ShutdownShaderSystem(ctx);
+}
+
+TEST_P(BackendState, OcclusionQueryCountsPassedSamples)
+{
+    void* vertices = MakeVertexBuffer(PlainQuad(0, 0, 0.5f, kRed));
+    fn_->SetProjectionMatrix(kIdentity, ctx_);
+    fn_->SetModelviewMatrix(kIdentity, ctx_);
+    fn_->SetCurrentColor(kRed, ctx_);
+    void* query = nullptr;
+    fn_->StartOcclusionQuery(&query);
+    ASSERT_NE(query, nullptr);
+    ASSERT_TRUE(DrawQuadsLikeBillboards(vertices, 1, false));
+    fn_->EndOcclusionQuery(query);
+    EXPECT_EQ(fn_->GetOcclusionQueryResult(query), (kSize / 2) * (kSize / 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, BackendState, ::testing::Values(kCompatibilityModule, kCoreModule), ModuleName);
+
+} // namespace
+} // namespace BackendTest

@@ -1,0 +1,134 @@
+#include <Welkara/Billboard.h>
+
+#include <Welkara/MathFunctions.h>
+#include <Welkara/RandomNumberGenerator.h>
+#include <Welkara/VertexBuffer.h>
+
+#include <cmath>
+
+namespace Welkara {
+
+namespace {
+
+// Corner offsets (x, y) and texture coordinates in corner order 0 to 3.
+const float kCornerX[4] = {-1.0f, -1.0f, 1.0f, 1.0f};
+const float kCornerY[4] = {1.0f, -1.0f, -1.0f, 1.0f};
+
+} // namespace
+
+Billboard::~Billboard()
+{
+    if (buffer_) buffer_->Release();
+}
+
+void Billboard::WritePlainCorners(Vertex corners[4], float half, bool rotate) const
+{
+    const float c = rotate ? std::cos(angle_) : 1.0f;
+    const float s = rotate ? std::sin(angle_) : 0.0f;
+    for (int i = 0; i < 4; ++i) {
+        const float x = kCornerX[i] * half;
+        const float y = kCornerY[i] * half;
+        corners[i].x = x * c - y * s;
+        corners[i].y = x * s + y * c;
+    }
+}
+
+void Billboard::WriteSpinCorners(Vertex corners[4], float u, float fadeRate) const
+{
+    const float rate = std::fabs(spinRate_);
+    for (int i = 0; i < 4; ++i) {
+        Vertex& v = corners[i];
+        v.x = x_;
+        v.y = y_;
+        v.z = z_;
+        v.w = wFlag_ ? 1.0f : 0.0f;
+        v.SetColor(Color(1.0f, 1.0f, 1.0f, 1.0f));
+        v.v = kCornerX[i] * rate;
+        v.angle = kCornerY[i] * angle_;
+        v.u = u;
+        v.fadeRate = fadeRate;
+    }
+}
+
+bool Billboard::Write(const Vertex corners[4])
+{
+    return buffer_->GetVertexBuffer()->Update(start_, corners, 4, false);
+}
+
+void Billboard::Initialize(float angle, float spinRate, float size, bool spinLayout, const BillboardBufferSlot& slot)
+{
+    buffer_ = slot.buffer;
+    start_ = static_cast<int>(slot.start);
+    if (buffer_) buffer_->Retain();
+    spinLayout_ = spinLayout;
+    angle_ = angle;
+    spinRate_ = spinRate;
+    if (start_ < 0 || !buffer_) return;
+
+    Vertex corners[4];
+    if (size > 0.0f && spinLayout_) {
+        halfSize_ = size * 0.5f;
+        WriteSpinCorners(corners, halfSize_ * spinRate_ > 1.0f ? 1.0f : -1.0f, 0.0f);
+    } else {
+        if (size > 0.0f) halfSize_ = size * 0.5f;
+        const float half = size > 0.0f ? halfSize_ : 0.5f;
+        for (int i = 0; i < 4; ++i) {
+            corners[i].SetColor(Color(1.0f, 1.0f, 1.0f, 1.0f));
+            corners[i].SetUV(kCornerX[i] > 0.0f ? 1.0f : 0.0f, kCornerY[i] > 0.0f ? 1.0f : 0.0f);
+        }
+        WritePlainCorners(corners, half, true);
+    }
+    Write(corners);
+}
+
+void Billboard::UpdateVertices(bool resize, double size, bool rotate, float fadeRate)
+{
+    if (!buffer_) return;
+    Vertex corners[4];
+    if (spinLayout_) {
+        if (resize) halfSize_ = static_cast<float>(size * 0.5);
+        WriteSpinCorners(corners, spinRate_ < 0.0f ? -halfSize_ : halfSize_, fadeRate);
+    } else {
+        if (!buffer_->GetVertexBuffer()->Read(start_, corners, 4)) return;
+        if (resize) WritePlainCorners(corners, static_cast<float>(size * 0.5), rotate);
+    }
+    Write(corners);
+}
+
+void Billboard::SetPosition(const float xyz[3])
+{
+    x_ = xyz[0];
+    y_ = xyz[1];
+    z_ = xyz[2];
+    if (buffer_ && spinLayout_) UpdateVertices(false, 0.0, true, 0.0f);
+}
+
+Color* Billboard::GetColor(Color* out) const
+{
+    *out = colour_;
+    return out;
+}
+
+void Billboard::SetFadeRate(float perSecond)
+{
+    if (perSecond == fadeRate_ || !buffer_ || !spinLayout_) return;
+    UpdateVertices(false, 0.0, true, perSecond);
+    fadeRate_ = perSecond;
+}
+
+void Billboard::SetAngularSize(double degrees)
+{
+    const double distance = std::sqrt(static_cast<double>(x_) * x_ + static_cast<double>(y_) * y_ +
+                                      static_cast<double>(z_) * z_);
+    UpdateVertices(true, 2.0 * distance * std::tan(DegreesToRadians(degrees * 0.5)), false, 0.0f);
+}
+
+void RandomSpinAngleAndRate(RandomNumberGenerator* rng, float maxRate, float* angle, float* rate)
+{
+    *angle = static_cast<float>(rng->UniformRandomFloat() * 2.0 * Pi());
+    *rate = rng->UniformRandomFloat() * maxRate * 2.0f - maxRate;
+    if (*angle == 0.0f) *angle = 1e-6f;
+    if (*rate == 0.0f) *rate = 1e-6f;
+}
+
+} // namespace Welkara

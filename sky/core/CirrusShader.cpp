@@ -1,0 +1,19 @@
+#include <Welkara/CirrusShader.h>
+
+#include <Welkara/Renderer.h>
+
+#include "ShaderProgramLoad.h"
+
+namespace Welkara {
+
+CirrusShader::CirrusShader(Renderer* renderer) : renderer_(renderer), shader_(LoadShaderProgram(renderer, "Shaders/CirrusHDR.cg"))
+{
+    locations_.Init(renderer_, shader_);
+}
+
+CirrusShader::~CirrusShader()
+{
+    renderer_->DeleteShader(shader_);
+}
+
+} // namespace Welkara

@@ -1,0 +1,12 @@
+#include <Welkara/ConstantLocationArray.h>
+
+#include <Welkara/Renderer.h>
+
+namespace Welkara {
+
+void LookUpConstantLocations(Renderer* renderer, void* program, const char* const* names, int count, int* out)
+{
+    for (int i = 0; i < count; ++i) out[i] = renderer->GetConstantLocation(program, names[i]);
+}
+
+} // namespace Welkara

@@ -1,0 +1,19 @@
+#include <Welkara/FlareShader.h>
+
+#include <Welkara/Renderer.h>
+
+#include "ShaderProgramLoad.h"
+
+namespace Welkara {
+
+FlareShader::FlareShader(Renderer* renderer) : renderer_(renderer), shader_(LoadShaderProgram(renderer, "Shaders/Flare.cg"))
+{
+    if (renderer_->IsOpenGL()) locations_.Init(renderer_, shader_);
+}
+
+FlareShader::~FlareShader()
+{
+    renderer_->DeleteShader(shader_);
+}
+
+} // namespace Welkara

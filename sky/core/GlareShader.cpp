@@ -1,0 +1,28 @@
+#include <Welkara/GlareShader.h>
+
+#include <Welkara/Renderer.h>
+
+#include "ShaderProgramLoad.h"
+
+namespace Welkara {
+
+GlareShader::GlareShader(Renderer* renderer) : renderer_(renderer), shader_(LoadShaderProgram(renderer, "Shaders/Glare.cg"))
+{
+}
+
+GlareShader::~GlareShader()
+{
+    renderer_->DeleteShader(shader_);
+}
+
+bool GlareShader::Bind()
+{
+    return shader_ ? renderer_->BindShader(shader_) : false;
+}
+
+void GlareShader::Unbind()
+{
+    renderer_->UnbindShader();
+}
+
+} // namespace Welkara

@@ -1,0 +1,7 @@
+#include <Welkara/MillisecondTimer.h>
+
+namespace Welkara {
+
+MillisecondTimer::~MillisecondTimer() = default;
+
+} // namespace Welkara

@@ -1,0 +1,14 @@
+#include "ShaderProgramLoad.h"
+
+#include <Welkara/Renderer.h>
+#include <Welkara/RendererLists.h>
+
+namespace Welkara {
+
+void* LoadShaderProgram(Renderer* renderer, const char* file)
+{
+    const ShaderDefineList noDefines;
+    return renderer->LoadShaderFromFile(file, &noDefines);
+}
+
+} // namespace Welkara

@@ -1,0 +1,72 @@
+#include <Welkara/SharedVertexBuffer.h>
+
+#include <Welkara/Configuration.h>
+#include <Welkara/IndexBuffer.h>
+#include <Welkara/Renderer.h>
+#include <Welkara/VertexBuffer.h>
+
+namespace Welkara {
+
+namespace {
+
+const char* DebugName(const char* name)
+{
+    bool objectNames = false;
+    Configuration::GetBool("enable-renderer-object-names", objectNames);
+    return objectNames ? name : nullptr;
+}
+
+} // namespace
+
+SharedVertexBuffer::SharedVertexBuffer(Renderer* renderer) : renderer_(renderer) {}
+
+SharedVertexBuffer::~SharedVertexBuffer()
+{
+    delete vertices_;
+    delete indices_;
+    if (listener_) listener_->ObjectBeingDeleted(this);
+}
+
+void SharedVertexBuffer::Release()
+{
+    if (--references_ == 0) delete this;
+}
+
+bool SharedVertexBuffer::BuildQuadIndices()
+{
+    indices_ = new IndexBuffer(kCapacity, DebugName("Billboard::SharedVertexBuffer::IndexBuffer"), renderer_, true);
+    unsigned* indices = nullptr;
+    if (indices_ && indices_->GetHandle() && indices_->Lock()) {
+        indices = indices_->GetIndices();
+        if (indices) {
+            for (unsigned k = 0; k < kCapacity / 4; ++k) {
+                indices[4 * k + 0] = 4 * k + 3;
+                indices[4 * k + 1] = 4 * k;
+                indices[4 * k + 2] = 4 * k + 2;
+                indices[4 * k + 3] = 4 * k + 1;
+            }
+        }
+        indices_->Unlock();
+    }
+    if (indices) return true;
+    delete indices_;
+    indices_ = nullptr;
+    return false;
+}
+
+bool SharedVertexBuffer::Allocate(int count, BillboardBufferSlot* out)
+{
+    if (!vertices_)
+        vertices_ = new VertexBuffer(kCapacity, DebugName("Billboard::SharedVertexBuffer::VertexBuffer"), renderer_, true);
+    if (!indices_ && !renderer_->HasQuads() && !BuildQuadIndices()) return false;
+    out->buffer = this;
+    if (used_ + count > kCapacity - 1) {
+        out->start = static_cast<unsigned>(-1);
+        return false;
+    }
+    out->start = static_cast<unsigned>(used_);
+    used_ += count;
+    return true;
+}
+
+} // namespace Welkara

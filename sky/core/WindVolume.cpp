@@ -1,0 +1,7 @@
+#include <Welkara/WindVolume.h>
+
+namespace Welkara {
+
+WindVolume::~WindVolume() = default;
+
+} // namespace Welkara

@@ -1,0 +1,61 @@
+#pragma once
+// A camera-facing quad: four vertices in a SharedVertexBuffer. In the plain
+// layout the corners are offsets turned by the angle; in the spin layout each
+// corner carries the position, spin rate, angle, half size and fade rate for
+// the shader to turn and spin it.
+#include <Welkara/Color.h>
+#include <Welkara/MemObject.h>
+#include <Welkara/SharedVertexBuffer.h>
+#include <Welkara/Vertex.h>
+
+namespace Welkara {
+
+class RandomNumberGenerator;
+
+class Billboard : public MemObject {
+public:
+    Billboard() = default;
+    Billboard(const Billboard&) = delete;
+    Billboard& operator=(const Billboard&) = delete;
+    virtual ~Billboard();
+
+    virtual bool IsCulled() { return false; }
+
+    // Keeps (and retains) the slot's buffer and writes the four corners; a
+    // size of 0 or less gives the unit quad in the plain layout.
+    void Initialize(float angle, float spinRate, float size, bool spinLayout, const BillboardBufferSlot& slot);
+
+    void SetPosition(const float xyz[3]);
+    void SetColor(const Color& colour) { colour_ = colour; }
+    Color* GetColor(Color* out) const;
+    void SetFadeRate(float perSecond);
+    void SetAngularSize(double degrees);
+    void UpdateVertices(bool resize, double size, bool rotate, float fadeRate);
+
+    SharedVertexBuffer* GetSharedBuffer() const { return buffer_; }
+    int GetStartIndex() const { return start_; }
+    float GetHalfSize() const { return halfSize_; }
+    void SetWFlag(bool flag) { wFlag_ = flag ? 1 : 0; }
+
+private:
+    void WriteSpinCorners(Vertex corners[4], float u, float fadeRate) const;
+    void WritePlainCorners(Vertex corners[4], float half, bool rotate) const;
+    bool Write(const Vertex corners[4]);
+
+    SharedVertexBuffer* buffer_ = nullptr;
+    int start_ = -1;
+    float x_ = 0.0f, y_ = 0.0f, z_ = 0.0f;
+    Color colour_{1.0f, 1.0f, 1.0f, 1.0f};
+    float angle_ = 0.0f;
+    float spinRate_ = 0.0f;
+    float halfSize_ = 0.0f;
+    float fadeRate_ = 0.0f;
+    unsigned char wFlag_ = 0;
+    bool spinLayout_ = false;
+};
+
+// A random start angle in [0, 2 pi] and spin rate in [-maxRate, maxRate];
+// an exact 0 becomes 1e-6 so that the corner signs survive in the vertices.
+void RandomSpinAngleAndRate(RandomNumberGenerator* rng, float maxRate, float* angle, float* rate);
+
+} // namespace Welkara
