@@ -24,11 +24,17 @@ function(halvane_add_gtests prefix folder)
   endforeach()
 endfunction()
 
-# halvane_install_package(<Package> <export-set>)
+# halvane_install_package(<Package> <export-set> [DEPENDENCIES "<find_dependency args>"...])
 # Installs <Package>Config.cmake, its version file and its targets under
-# lib/cmake/<Package>, namespaced <Package>::.
+# lib/cmake/<Package>, namespaced <Package>::. Each DEPENDENCIES entry becomes
+# a find_dependency() call in the config file.
 include(CMakePackageConfigHelpers)
 function(halvane_install_package package export_set)
+  cmake_parse_arguments(ARG "" "" "DEPENDENCIES" ${ARGN})
+  set(HALVANE_PACKAGE_DEPENDENCIES "")
+  foreach(dependency IN LISTS ARG_DEPENDENCIES)
+    string(APPEND HALVANE_PACKAGE_DEPENDENCIES "find_dependency(${dependency})\n")
+  endforeach()
   set(config_dir "${CMAKE_INSTALL_LIBDIR}/cmake/${package}")
   install(EXPORT ${export_set} NAMESPACE ${package}:: DESTINATION "${config_dir}")
   set(HALVANE_PACKAGE ${package})

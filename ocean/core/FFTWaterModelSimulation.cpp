@@ -212,12 +212,7 @@ void FFTWaterModel::PostProcess()
             Float4::Store(slopeFoam + 4, nz);
             Float4::Store(slopeFoam + 8, up);
             Float4::Store(slopeFoam + 12, foam);
-            float* displacement = displacementCopy_ + 3 * first;
-            for (int lane = 0; lane < 4; ++lane) {
-                displacement[3 * lane] = dx[lane];
-                displacement[3 * lane + 1] = dz[lane];
-                displacement[3 * lane + 2] = h[lane];
-            }
+            Float4::StoreTriples(displacementCopy_ + 3 * first, dx, dz, h);
         }
     }
     for (int u = first; u < cells; ++u) {

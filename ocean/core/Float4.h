@@ -49,6 +49,20 @@ inline void StoreComplex(float* target, Vector re, Vector im)
     Store(target + 4, MAROVA_SHUFFLE2(re, im, 2, 6, 3, 7));
 }
 
+// Writes four (a[k], b[k], c[k]) triples as twelve interleaved floats.
+inline void StoreTriples(float* target, Vector a, Vector b, Vector c)
+{
+    const Vector ab01 = MAROVA_SHUFFLE2(a, b, 0, 4, 1, 5); // a0 b0 a1 b1
+    const Vector ab23 = MAROVA_SHUFFLE2(a, b, 2, 6, 3, 7); // a2 b2 a3 b3
+    const Vector head = MAROVA_SHUFFLE2(ab01, c, 3, 5, 0, 0); // b1 c1 - -
+    Store(target, MAROVA_SHUFFLE2(ab01, c, 0, 1, 4, 2));     // a0 b0 c0 a1
+    Store(target + 4, MAROVA_SHUFFLE2(head, ab23, 0, 1, 4, 5)); // b1 c1 a2 b2
+    Store(target + 8, MAROVA_SHUFFLE2(ab23, c, 6, 2, 3, 7));    // c2 a3 b3 c3
+}
+
+// (v2, v3, v0, v1): swaps the two complex numbers a vector holds.
+inline Vector SwapHalves(Vector v) { return MAROVA_SHUFFLE2(v, v, 2, 3, 0, 1); }
+
 // Transposes four vectors in place (rows become columns).
 inline void Transpose(Vector& a, Vector& b, Vector& c, Vector& d)
 {

@@ -85,41 +85,81 @@ void SpectrumEvolution::Evolve(float time, std::complex<float>* height, std::com
     const float* differenceIm = ArrayOf(DIFFERENCE_IM);
     const Vector t = Float4::Splat(time);
 
-    // Writes lanes [a, a + 4) of an output, fewer at the end of the grid.
+    // Writes lanes [a, a + 4) of an output, none at or beyond limit.
     float tail[8];
-    auto store = [&](std::complex<float>* output, int a, Vector re, Vector im) {
+    auto store = [&](std::complex<float>* output, int a, int limit, Vector re, Vector im) {
         float* target = reinterpret_cast<float*>(output) + 2 * a;
-        if (a + 4 <= count_) {
+        if (a + 4 <= limit) {
             Float4::StoreComplex(target, re, im);
         } else {
             Float4::StoreComplex(tail, re, im);
-            std::memcpy(target, tail, sizeof(float) * 2 * (count_ - a));
+            std::memcpy(target, tail, sizeof(float) * 2 * (limit - a));
         }
     };
 
-    for (int a = 0; a < count_; a += 4) {
+    auto evolve = [&](int a, int limit) {
         Vector s, c;
         Float4::SinCos(Float4::Load(omega + a) * t, s, c);
         const Vector re = Float4::Load(sumRe + a) * c - Float4::Load(sumIm + a) * s;
         const Vector im = Float4::Load(differenceRe + a) * s + Float4::Load(differenceIm + a) * c;
-        store(height, a, re, im);
+        store(height, a, limit, re, im);
         // i * w * (re + i im) = (-w im, w re)
         if (slopeX) {
             const Vector w = Float4::Load(kx + a);
-            store(slopeX, a, -w * im, w * re);
+            store(slopeX, a, limit, -w * im, w * re);
         }
         if (slopeZ) {
             const Vector w = Float4::Load(kz + a);
-            store(slopeZ, a, -w * im, w * re);
+            store(slopeZ, a, limit, -w * im, w * re);
         }
         if (displacementX) {
             const Vector w = Float4::Load(khatx + a);
-            store(displacementX, a, -w * im, w * re);
+            store(displacementX, a, limit, -w * im, w * re);
         }
         if (displacementZ) {
             const Vector w = Float4::Load(khatz + a);
-            store(displacementZ, a, -w * im, w * re);
+            store(displacementZ, a, limit, -w * im, w * re);
         }
+    };
+
+    // Every spectrum here is Hermitian: the element of -k, at (rows - i,
+    // columns - j), is the conjugate of the element at (i, j), bit for bit
+    // (h0(k) and h0(-k) enter symmetrically). On a full grid the lower half
+    // is therefore copied from the upper half instead of evaluated.
+    const bool mirror = rows_ >= 4 && columns_ >= 8 && rows_ % 2 == 0 && columns_ % 4 == 0;
+    const int computed = mirror ? (rows_ / 2 + 1) * columns_ : count_;
+    for (int a = 0; a < computed; a += 4) evolve(a, count_);
+    if (!mirror) return;
+
+    std::complex<float>* outputs[5] = {height, slopeX, slopeZ, displacementX, displacementZ};
+    for (int i = rows_ / 2 + 1; i < rows_; ++i) {
+        const int row = i * columns_;
+        evolve(row, row + 1); // column 0: its mirror lies outside the grid
+        const int source = (rows_ - i) * columns_;
+        for (std::complex<float>* output : outputs) {
+            if (!output) continue;
+            MirrorRow(reinterpret_cast<float*>(output + source), reinterpret_cast<float*>(output + row));
+        }
+    }
+}
+
+void SpectrumEvolution::MirrorRow(const float* source, float* target) const
+{
+    using Float4::Vector;
+    const Vector conjugate{1.0f, -1.0f, 1.0f, -1.0f};
+    // target[j] = conj(source[columns - j]) for j = 1 .. columns - 1, four
+    // complex values (two vectors) at a time.
+    int j = 1;
+    for (; j + 4 <= columns_; j += 4) {
+        const float* from = source + 2 * (columns_ - j - 3);
+        const Vector low = Float4::Load(from);      // source[c - j - 3], source[c - j - 2]
+        const Vector high = Float4::Load(from + 4); // source[c - j - 1], source[c - j]
+        Float4::Store(target + 2 * j, Float4::SwapHalves(high) * conjugate);
+        Float4::Store(target + 2 * j + 4, Float4::SwapHalves(low) * conjugate);
+    }
+    for (; j < columns_; ++j) {
+        target[2 * j] = source[2 * (columns_ - j)];
+        target[2 * j + 1] = -source[2 * (columns_ - j) + 1];
     }
 }
 

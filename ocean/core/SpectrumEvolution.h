@@ -36,6 +36,9 @@ public:
 private:
     enum Array { OMEGA, KX, KZ, KHATX, KHATZ, SUM_RE, SUM_IM, DIFFERENCE_RE, DIFFERENCE_IM, ARRAY_COUNT };
 
+    // One row of the lower half from its mirror row of the upper half.
+    void MirrorRow(const float* source, float* target) const;
+
     float* ArrayOf(Array array) const { return block_ + static_cast<long>(array) * padded_; }
 
     int rows_ = 0;

@@ -3,6 +3,7 @@
 #include <Marova/EnvironmentGL.h>
 #include <Marova/RendererHelperRegistry.h>
 
+#include <initializer_list>
 #include <new>
 
 namespace Marova {

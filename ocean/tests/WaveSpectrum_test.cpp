@@ -318,3 +318,89 @@ TEST(Float4SinCos, MatchesTheLibraryOverTheUsedRange)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Float4Layout, InterleavesTransposesAndTriples)
+{
+    using Marova::Float4::Vector;
+    const Vector a{0, 1, 2, 3}, b{10, 11, 12, 13}, c{20, 21, 22, 23};
+    float out[12];
+    Marova::Float4::StoreTriples(out, a, b, c);
+    const float triples[12] = {0, 10, 20, 1, 11, 21, 2, 12, 22, 3, 13, 23};
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(out[i], triples[i]) << i;
+    Marova::Float4::StoreComplex(out, a, b);
+    const float pairs[8] = {0, 10, 1, 11, 2, 12, 3, 13};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(out[i], pairs[i]) << i;
+    Vector r0 = a, r1 = b, r2 = c, r3{30, 31, 32, 33};
+    Marova::Float4::Transpose(r0, r1, r2, r3);
+    EXPECT_EQ(r0[1], 10.0f);
+    EXPECT_EQ(r2[3], 32.0f);
+    EXPECT_EQ(r3[0], 3.0f);
+}
+
+} // namespace
+
+#include "../core/KVector.h"
+#include "../core/SpectrumEvolution.h"
+
+#include <complex>
+#include <vector>
+
+namespace {
+
+// The SIMD evolution (with its mirrored lower half) against the textbook
+// formula evaluated element by element, on full and half-spectrum layouts.
+TEST(SpectrumEvolution, MatchesTheDirectFormula)
+{
+    const int n = 16;
+    std::vector<Marova::KVector> table(n * n);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            Marova::KVector& v = table[j + i * n];
+            v.kx = (j - n / 2) * 0.1f;
+            v.kz = (i - n / 2) * 0.1f;
+            v.k = std::sqrt(v.kx * v.kx + v.kz * v.kz);
+            v.omega = std::sqrt(9.81f * v.k);
+            v.khatx = v.k > 0 ? v.kx / v.k : 0.0f;
+            v.khatz = v.k > 0 ? v.kz / v.k : 0.0f;
+        }
+    }
+    std::vector<std::complex<float>> h0((n + 1) * (n + 1));
+    Marova::DefaultRandomNumberGenerator generator;
+    generator.SetSeed(7);
+    for (auto& value : h0) {
+        float a, b;
+        Marova::DrawGaussianPair(generator, a, b);
+        value = {a, b};
+    }
+    const float t = 13.7f;
+    for (int columns : {n, n / 2 + 1}) {
+        Marova::SpectrumEvolution evolution;
+        ASSERT_TRUE(evolution.Allocate(n, columns));
+        evolution.SetWaveVectors(table.data(), n);
+        evolution.SetFrequencies(table.data(), n);
+        evolution.SetAmplitudes(h0.data(), n, n);
+        std::vector<std::complex<float>> out[5];
+        for (auto& o : out) o.assign(n * columns + 1, {99.0f, 99.0f}); // one guard element
+        evolution.Evolve(t, out[0].data(), out[1].data(), out[2].data(), out[3].data(), out[4].data());
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < columns; ++j) {
+                const Marova::KVector& v = table[j + i * n];
+                const std::complex<double> h(h0[i * (n + 1) + j]), m(h0[(n - i) * (n + 1) + (n - j)]);
+                const double wt = double(v.omega) * t;
+                const std::complex<double> e(std::cos(wt), std::sin(wt));
+                const std::complex<double> ht = h * e + std::conj(m) * std::conj(e);
+                const std::complex<double> i1(0.0, 1.0);
+                const std::complex<double> expected[5] = {ht, i1 * double(v.kx) * ht, i1 * double(v.kz) * ht,
+                                                          i1 * double(v.khatx) * ht, i1 * double(v.khatz) * ht};
+                for (int f = 0; f < 5; ++f)
+                    ASSERT_LT(std::abs(std::complex<double>(out[f][j + i * columns]) - expected[f]), 2e-5)
+                        << columns << " field " << f << " at " << i << "," << j;
+            }
+        }
+        for (auto& o : out) EXPECT_EQ(o.back(), std::complex<float>(99.0f, 99.0f));
+    }
+}
+
+} // namespace

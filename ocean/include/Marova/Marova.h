@@ -69,3 +69,11 @@
 #include <Marova/OceanRendererFactory.h>
 #include <Marova/OceanRendererRegistry.h>
 #include <Marova/Ocean.h>
+#include <Marova/Stream.h>
+#include <Marova/EnvironmentGL.h>
+#include <Marova/RegisterOpenGLRenderer.h>
+#include <Marova/WaterModelInitRecord.h>
+#include <Marova/HeightMapCopy.h>
+#include <Marova/SwellBin.h>
+#include <Marova/WaterModel.h>
+#include <Marova/FFTWaterModel.h>

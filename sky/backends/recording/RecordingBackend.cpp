@@ -157,9 +157,10 @@ public:
         delete static_cast<IndexStorage*>(buffer);
     }
 
-    void* LoadShaderFromFile(const char* file, const char*, const char*, bool, const Welkara::ShaderDefineList*,
-                             void*) override
+    void* LoadShaderFromFile(const char* file, const char*, const char*, bool,
+                             const Welkara::ShaderDefineList* defines, void*) override
     {
+        g_control.shaderDefines.push_back(defines ? *defines : Welkara::ShaderDefineList());
         for (const std::string& failing : g_control.failingShaders)
             if (failing == file) return nullptr;
         ++g_control.liveShaders;

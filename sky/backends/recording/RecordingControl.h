@@ -23,6 +23,10 @@ struct Control {
     // Shader files whose LoadShaderFromFile fails.
     std::vector<std::string> failingShaders;
 
+    // The defines handed to each LoadShaderFromFile, in call order (empty for
+    // a null list).
+    std::vector<std::vector<std::string>> shaderDefines;
+
     // What the read-back functions report.
     int viewport[4] = {0, 0, 640, 480};
     float depthRange[2] = {0.0f, 1.0f};

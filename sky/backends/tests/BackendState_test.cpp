@@ -2,6 +2,7 @@
 #include "support/BackendFixture.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 
 namespace BackendTest {
@@ -111,7 +112,7 @@ TEST_P(BackendState, FieldOfViewComesFromTheProjectionInRadians)
     fn_->SetProjectionMatrix(projection, ctx_);
     double read = 0;
     fn_->GetFOV(&read, ctx_);
-    EXPECT_NEAR(read, fov, 1e-9);
+    EXPECT_NEAR(read, fov, 1e-6);  // a compatibility context keeps matrices in single precision
 }
 
 TEST_P(BackendState, RenderTextureEndsOnTheHostsFramebuffer)
@@ -180,8 +181,9 @@ TEST_P(BackendState, VertexBuffersReadAndWriteOnlyTheirOwnRange)
 
 TEST_P(BackendState, TgaTexturesLoadThroughTheResourceLoader)
 {
-    // A 2 x 1 true-colour image, blue-green-red in the file.
-    const std::string folder = HALVANE_TEST_SCRATCH_DIR;
+    // A 2 x 1 true-colour image, blue-green-red in the file; a folder per
+    // module, since the two variants may run at once.
+    const std::string folder = std::string(HALVANE_TEST_SCRATCH_DIR) + "/" + GetParam().fileName;
     ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
     const unsigned char tga[18 + 6] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0,
                                        10, 20, 30, 40, 50, 60};

@@ -7,7 +7,9 @@
 #include <Platform/ModuleLoader.h>
 #include <WelkaraBackend/BackendInterface.h>
 
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace BackendTest {
 
@@ -19,6 +21,12 @@ struct ModuleKind {
 
 inline const ModuleKind kCompatibilityModule{"WelkaraOpenGL-MT-DLL", 0, Platform::GLContextEGL::Profile::Compatibility};
 inline const ModuleKind kCoreModule{"WelkaraOpenGL32-MT-DLL", 5, Platform::GLContextEGL::Profile::Core};
+
+// Test output names the module, not its bytes.
+inline void PrintTo(const ModuleKind& kind, std::ostream* out)
+{
+    *out << kind.fileName;
+}
 
 // The module's path in the staged resource folder.
 std::string ModulePath(const ModuleKind& kind);

@@ -1,0 +1,52 @@
+#include "TGALoaderUtils.h"
+
+#include "GLEntryPoints.h"
+#include "HasExtension.h"
+#include "TGALoader.h"
+
+#include <Marova/Environment.h>
+
+#include <GL/glu.h>
+
+namespace Marova {
+
+bool UploadTGATexture(const TGALoader& image, const Environment* environment)
+{
+    if (!image.GetData()) return false;
+    const RendererType rendererType = environment ? environment->GetRendererType() : OPENGL_LEGACY;
+
+    const GLEntryPoints& gl = GLFunctions();
+    const bool generateMipmap = (HasExtension("GL_EXT_framebuffer_object") || rendererType >= OPENGL_CORE_A) &&
+                                gl.glGenerateMipmap;
+
+    GLenum format = GL_RGBA, internalFormat = GL_COMPRESSED_RGBA, components = GL_RGBA;
+    if (image.GetBytesPerPixel() == 3) {
+        format = GL_RGB;
+        internalFormat = GL_COMPRESSED_RGB;
+        components = GL_RGB;
+    } else if (image.GetBytesPerPixel() == 1) {
+        // Drivers old enough to need GLU know no red-only format.
+        format = generateMipmap ? GL_RED : GL_LUMINANCE;
+        internalFormat = GL_COMPRESSED_RED;
+        components = GL_LUMINANCE;
+    }
+
+    // Rows of 1- and 3-byte pixels are tightly packed in the image.
+    GLint unpackAlignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpackAlignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+
+    if (generateMipmap) {
+        glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, image.GetWidth(), image.GetHeight(), 0, format,
+                     GL_UNSIGNED_BYTE, image.GetData());
+        gl.glGenerateMipmap(GL_TEXTURE_2D);
+    } else {
+        gluBuild2DMipmaps(GL_TEXTURE_2D, components, image.GetWidth(), image.GetHeight(), format, GL_UNSIGNED_BYTE,
+                          image.GetData());
+    }
+
+    glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
+    return true;
+}
+
+} // namespace Marova

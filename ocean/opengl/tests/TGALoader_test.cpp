@@ -1,0 +1,212 @@
+// Reading TGA files (which forms are accepted, and that a file's own sizes
+// are never trusted) and uploading them as textures.
+#include "GLEntryPoints.h"
+#include "TGALoader.h"
+#include "TGALoaderUtils.h"
+
+#include <Marova/Environment.h>
+#include <Marova/RegisterOpenGLRenderer.h>
+#include <Marova/ResourceLoader.h>
+#include <Platform/DebugOutput.h>
+#include <Platform/GLContextEGL.h>
+#include <TestSupport/ScratchFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace Marova;
+
+namespace {
+
+std::string Header(int type, int width, int height, int bits, int idLength = 0)
+{
+    std::string h(18, '\0');
+    h[0] = static_cast<char>(idLength);
+    h[2] = static_cast<char>(type);
+    h[12] = static_cast<char>(width & 0xff);
+    h[13] = static_cast<char>(width >> 8);
+    h[14] = static_cast<char>(height & 0xff);
+    h[15] = static_cast<char>(height >> 8);
+    h[16] = static_cast<char>(bits);
+    return h + std::string(static_cast<std::size_t>(idLength), 'i');
+}
+
+std::string Bytes(std::initializer_list<int> values)
+{
+    std::string s;
+    for (int v : values) s += static_cast<char>(v);
+    return s;
+}
+
+class TGALoaderTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        previousHook_ = Platform::SetDebugOutputHook([this](const std::string& text) { messages_.push_back(text); });
+    }
+    void TearDown() override { Platform::SetDebugOutputHook(previousHook_); }
+
+    bool Load(const std::string& contents)
+    {
+        folder_.Write("image.tga", contents);
+        return loader_.Load("image.tga", &resources_);
+    }
+    std::vector<std::uint8_t> Pixels() const
+    {
+        const std::size_t size = static_cast<std::size_t>(loader_.GetWidth()) * loader_.GetHeight() *
+                                 loader_.GetBytesPerPixel();
+        return std::vector<std::uint8_t>(loader_.GetData(), loader_.GetData() + size);
+    }
+
+    TestSupport::ScratchFolder folder_;
+    ResourceLoader resources_{folder_.Path().c_str()};
+    TGALoader loader_;
+    std::vector<std::string> messages_;
+    Platform::TextHook previousHook_;
+};
+
+struct AcceptedCase {
+    const char* name;
+    std::string file;
+    int width, height, bits;
+    std::vector<std::uint8_t> pixels;
+};
+
+class TGAAccepted : public TGALoaderTest, public testing::WithParamInterface<AcceptedCase> {};
+
+TEST_P(TGAAccepted, Loads)
+{
+    const AcceptedCase& c = GetParam();
+    ASSERT_TRUE(Load(c.file));
+    EXPECT_EQ(loader_.GetWidth(), c.width);
+    EXPECT_EQ(loader_.GetHeight(), c.height);
+    EXPECT_EQ(loader_.GetBitsPerPixel(), c.bits);
+    EXPECT_EQ(Pixels(), c.pixels);
+    EXPECT_TRUE(messages_.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TGAAccepted,
+    testing::Values(
+        AcceptedCase{"Rgb24SwapsToRgb", Header(2, 1, 1, 24) + Bytes({1, 2, 3}), 1, 1, 24, {3, 2, 1}},
+        AcceptedCase{"Rgba32KeepsAlpha", Header(2, 1, 1, 32) + Bytes({1, 2, 3, 4}), 1, 1, 32, {3, 2, 1, 4}},
+        AcceptedCase{"GreyUntouched", Header(3, 2, 1, 8) + Bytes({7, 9}), 2, 1, 8, {7, 9}},
+        AcceptedCase{"IdFieldSkipped", Header(2, 1, 1, 24, 3) + Bytes({1, 2, 3}), 1, 1, 24, {3, 2, 1}},
+        AcceptedCase{"TrailingBytesIgnored", Header(3, 1, 1, 8) + Bytes({5, 6, 7}), 1, 1, 8, {5}},
+        // One run packet of two pixels, then one raw packet of one pixel.
+        AcceptedCase{"RunLength", Header(10, 3, 1, 24) + Bytes({0x81, 1, 2, 3, 0x00, 4, 5, 6}), 3, 1, 24,
+                     {3, 2, 1, 3, 2, 1, 6, 5, 4}}),
+    [](const testing::TestParamInfo<AcceptedCase>& info) { return info.param.name; });
+
+struct RejectedCase {
+    const char* name;
+    std::string file;
+};
+
+class TGARejected : public TGALoaderTest, public testing::WithParamInterface<RejectedCase> {};
+
+TEST_P(TGARejected, ReportsInvalidHeader)
+{
+    ASSERT_TRUE(Load(Header(2, 1, 1, 24) + Bytes({1, 2, 3})));
+    EXPECT_FALSE(Load(GetParam().file));
+    EXPECT_EQ(loader_.GetData(), nullptr);
+    // The last accepted image's sizes stay.
+    EXPECT_EQ(loader_.GetWidth(), 1);
+    EXPECT_EQ(loader_.GetBitsPerPixel(), 24);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], "MAROVA: Invalid TGA header\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TGARejected,
+    testing::Values(
+        RejectedCase{"CompressedGrey", Header(11, 1, 1, 8) + Bytes({1, 1})},
+        RejectedCase{"SixteenBit", Header(2, 1, 1, 16) + Bytes({1, 2})},
+        RejectedCase{"ZeroWidth", Header(2, 0, 1, 24)},
+        RejectedCase{"ZeroHeight", Header(2, 1, 0, 24)},
+        RejectedCase{"ShortHeader", Header(2, 1, 1, 24).substr(0, 17)},
+        RejectedCase{"PixelsCutShort", Header(2, 2, 2, 24) + std::string(11, 'x')},
+        RejectedCase{"IdFieldPastEnd", Header(2, 1, 1, 24).substr(0, 18) + std::string(1, 'x')},
+        RejectedCase{"HugeSizeTinyFile", Header(2, 65535, 65535, 32) + Bytes({1, 2, 3, 4})},
+        RejectedCase{"RunLengthCutShort", Header(10, 4, 1, 24) + Bytes({0x81, 1, 2, 3, 0x01, 4, 5, 6})},
+        RejectedCase{"RunLengthPacketOverflows", Header(10, 2, 1, 24) + Bytes({0x82, 1, 2, 3})},
+        RejectedCase{"RunLengthHugeSize", Header(10, 65535, 65535, 32) + Bytes({0xff, 1, 2, 3, 4})}),
+    [](const testing::TestParamInfo<RejectedCase>& info) { return info.param.name; });
+
+TEST_F(TGALoaderTest, MissingFileLeavesReportToCaller)
+{
+    EXPECT_FALSE(loader_.Load("absent.tga", &resources_));
+    for (const std::string& message : messages_) EXPECT_NE(message, "MAROVA: Invalid TGA header\n");
+}
+
+TEST_F(TGALoaderTest, SecondLoadReplacesFirst)
+{
+    ASSERT_TRUE(Load(Header(2, 1, 1, 32) + Bytes({1, 2, 3, 4})));
+    ASSERT_TRUE(Load(Header(3, 3, 2, 8) + Bytes({1, 2, 3, 4, 5, 6})));
+    EXPECT_EQ(loader_.GetWidth(), 3);
+    EXPECT_EQ(loader_.GetHeight(), 2);
+    EXPECT_EQ(loader_.GetBitsPerPixel(), 8);
+    EXPECT_EQ(Pixels(), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
+}
+
+class TGAUpload : public TGALoaderTest, public testing::WithParamInterface<RendererType> {};
+
+TEST_P(TGAUpload, TexelsAndMipmapsReadBack)
+{
+    Platform::GLContextEGL context;
+    if (!context.Create(Platform::GLContextEGL::Profile::Compatibility)) GTEST_SKIP() << context.Error();
+    RegisterOpenGLRenderer();
+    ResourceLoader configuration(HALVANE_RESOURCE_DIR "/ocean/");
+    Environment environment;
+    ASSERT_EQ(environment.Initialize(FLAT_YUP, GetParam(), &configuration, nullptr, false), SUCCEEDED);
+
+    struct Image {
+        std::string file;
+        GLenum format;
+        std::vector<std::uint8_t> texels;
+    };
+    // The driver may compress the texture, so each image holds two colours a
+    // block compressor keeps exactly. Three-pixel rows of 3-byte pixels are
+    // not 4-byte aligned. Files hold BGR(A).
+    const int R = 255;
+    const std::vector<Image> images = {
+        {Header(2, 3, 2, 24) + Bytes({0, 0, R, R, 0, 0, R, 0, 0, R, 0, 0, R, 0, 0, 0, 0, R}), GL_RGB,
+         {R, 0, 0, 0, 0, R, 0, 0, R, 0, 0, R, 0, 0, R, R, 0, 0}},
+        {Header(2, 2, 1, 32) + Bytes({0, 0, R, R, R, 0, 0, 0}), GL_RGBA, {R, 0, 0, R, 0, 0, R, 0}},
+        // Mesa's red-channel compressor garbles blocks a narrow image only
+        // partly fills, so this one fills whole block rows.
+        {Header(3, 4, 2, 8) + Bytes({0, R, R, R, R, R, R, 0}), GL_RED, {0, R, R, R, R, R, R, 0}}};
+    for (const Image& image : images) {
+        ASSERT_TRUE(Load(image.file));
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        EXPECT_TRUE(UploadTGATexture(loader_, &environment));
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+        std::vector<std::uint8_t> texels(image.texels.size() + 8, 0xee);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, image.format, GL_UNSIGNED_BYTE, texels.data());
+        texels.resize(image.texels.size());
+        EXPECT_EQ(texels, image.texels) << image.format;
+        GLint levelOneWidth = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &levelOneWidth);
+        EXPECT_EQ(levelOneWidth, std::max(1, loader_.GetWidth() / 2)) << "mipmaps made";
+        GLint alignment = 0;
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+        EXPECT_EQ(alignment, 4) << "host's unpack alignment restored";
+        glDeleteTextures(1, &texture);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, TGAUpload, testing::Values(OPENGL_LEGACY, OPENGL_CORE_A));
+
+TEST_F(TGALoaderTest, UploadWithoutImageFails)
+{
+    EXPECT_FALSE(UploadTGATexture(loader_, nullptr));
+}
+
+} // namespace
