@@ -26,6 +26,7 @@ bool SpectrumEvolution::Allocate(int rows, int columns)
 
 void SpectrumEvolution::SetWaveVectors(const KVector* table, int ny)
 {
+    fullSpectrum_ = columns_ == ny;
     float* kx = ArrayOf(KX);
     float* kz = ArrayOf(KZ);
     float* khatx = ArrayOf(KHATX);
@@ -126,7 +127,7 @@ void SpectrumEvolution::Evolve(float time, std::complex<float>* height, std::com
     // columns - j), is the conjugate of the element at (i, j), bit for bit
     // (h0(k) and h0(-k) enter symmetrically). On a full grid the lower half
     // is therefore copied from the upper half instead of evaluated.
-    const bool mirror = rows_ >= 4 && columns_ >= 8 && rows_ % 2 == 0 && columns_ % 4 == 0;
+    const bool mirror = fullSpectrum_ && rows_ >= 4 && columns_ >= 8 && rows_ % 2 == 0 && columns_ % 4 == 0;
     const int computed = mirror ? (rows_ / 2 + 1) * columns_ : count_;
     for (int a = 0; a < computed; a += 4) evolve(a, count_);
     if (!mirror) return;

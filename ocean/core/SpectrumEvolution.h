@@ -45,6 +45,7 @@ private:
     int columns_ = 0;
     int count_ = 0;
     int padded_ = 0;          // count rounded up to whole vectors
+    bool fullSpectrum_ = false; // every column present, so -k lies in the grid
     float* block_ = nullptr;  // ARRAY_COUNT arrays of padded_ floats; library allocator
 };
 

@@ -22,6 +22,19 @@ void BindStreamVertexArray(StreamContext& ctx)
     glBindVertexArray(ctx.vertexArray);
 }
 
+// The library's vertex layout over the bound array buffer.
+void PointAttributes(bool shaderLayout)
+{
+    const GLsizei stride = sizeof(Welkara::Vertex);
+    glEnableVertexAttribArray(kPositionAttribute);
+    glVertexAttribPointer(kPositionAttribute, 4, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(Welkara::Vertex, x)));
+    glEnableVertexAttribArray(kColorAttribute);
+    glVertexAttribPointer(kColorAttribute, 4, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(Welkara::Vertex, r)));
+    glEnableVertexAttribArray(kTexCoordAttribute);
+    glVertexAttribPointer(kTexCoordAttribute, 4, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(Welkara::Vertex, u)));
+    Backend::Instance().GetProfile().EnableVertexLayout(shaderLayout);
+}
+
 } // namespace
 
 DrawCommands& DrawCommands::Instance()
@@ -39,16 +52,10 @@ bool DrawCommands::SetVertexBuffer(StreamContext& ctx, VertexBufferGL* buffer, b
     }
     BindStreamVertexArray(ctx);
     glBindBuffer(GL_ARRAY_BUFFER, buffer->Name());
-    const GLsizei stride = sizeof(Welkara::Vertex);
-    glEnableVertexAttribArray(kPositionAttribute);
-    glVertexAttribPointer(kPositionAttribute, 4, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(Welkara::Vertex, x)));
-    glEnableVertexAttribArray(kColorAttribute);
-    glVertexAttribPointer(kColorAttribute, 4, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(Welkara::Vertex, r)));
-    glEnableVertexAttribArray(kTexCoordAttribute);
-    glVertexAttribPointer(kTexCoordAttribute, 4, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(Welkara::Vertex, u)));
-    Backend::Instance().GetProfile().EnableVertexLayout(shaderLayout);
+    PointAttributes(shaderLayout);
     ctx.vertexBufferSet = true;
     ctx.shaderLayout = shaderLayout;
+    ctx.vertexBuffer = buffer;
     return true;
 }
 
@@ -58,6 +65,7 @@ void DrawCommands::UnsetVertexBuffer(StreamContext& ctx)
     if (Backend::Instance().Caps().HasVertexArrays()) glBindVertexArray(static_cast<GLuint>(ctx.hostVertexArray));
     glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(ctx.hostArrayBuffer));
     ctx.vertexBufferSet = false;
+    ctx.vertexBuffer = nullptr;
 }
 
 bool DrawCommands::SetIndexBuffer(StreamContext& ctx, IndexBufferGL* buffer)
@@ -135,7 +143,8 @@ bool DrawCommands::DrawLineStrip(StreamContext& ctx, VertexBufferGL* buffer, con
     Profile& profile = Backend::Instance().GetProfile();
     if (!buffer || !rgba || count < 2 || count > static_cast<unsigned>(buffer->Count())) return false;
     if (width > 1.0f && !profile.HasWideLines()) return false;
-    const bool wasSet = ctx.vertexBufferSet;
+    VertexBufferGL* const callerBuffer = ctx.vertexBufferSet ? ctx.vertexBuffer : nullptr;
+    const bool callerLayout = ctx.shaderLayout;
     float color[4];
     std::memcpy(color, ctx.fixed.color, sizeof color);
     std::memcpy(ctx.fixed.color, rgba, sizeof color);
@@ -148,7 +157,8 @@ bool DrawCommands::DrawLineStrip(StreamContext& ctx, VertexBufferGL* buffer, con
     glDrawArrays(GL_LINE_STRIP, 0, static_cast<GLsizei>(count));
     profile.EndDraw(ctx);
     glLineWidth(previousWidth);
-    if (!wasSet) UnsetVertexBuffer(ctx);
+    if (callerBuffer) SetVertexBuffer(ctx, callerBuffer, callerLayout);
+    else UnsetVertexBuffer(ctx);
     std::memcpy(ctx.fixed.color, color, sizeof color);
     profile.ApplyColor(ctx);
     return true;
@@ -167,10 +177,11 @@ bool DrawCommands::DrawLines(StreamContext& ctx, const float* rgba, double width
         vertices[i].SetColor(Welkara::Color(rgba[0], rgba[1], rgba[2], rgba[3]));
     }
     Profile& profile = Backend::Instance().GetProfile();
-    const bool wasSet = ctx.vertexBufferSet;
-    GLint previousBuffer = 0;
-    if (wasSet) glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &previousBuffer);
-    if (!wasSet) {
+    // Lines come from a scratch buffer; a vertex buffer the caller has set is
+    // set again afterwards.
+    VertexBufferGL* const callerBuffer = ctx.vertexBufferSet ? ctx.vertexBuffer : nullptr;
+    const bool callerLayout = ctx.shaderLayout;
+    if (!ctx.vertexBufferSet) {
         glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &ctx.hostVertexArray);
         glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &ctx.hostArrayBuffer);
     }
@@ -179,14 +190,7 @@ bool DrawCommands::DrawLines(StreamContext& ctx, const float* rgba, double width
     glBindBuffer(GL_ARRAY_BUFFER, ctx.scratchBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Welkara::Vertex)),
                  vertices.data(), GL_STREAM_DRAW);
-    const GLsizei stride = sizeof(Welkara::Vertex);
-    glEnableVertexAttribArray(kPositionAttribute);
-    glVertexAttribPointer(kPositionAttribute, 4, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(Welkara::Vertex, x)));
-    glEnableVertexAttribArray(kColorAttribute);
-    glVertexAttribPointer(kColorAttribute, 4, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(Welkara::Vertex, r)));
-    glEnableVertexAttribArray(kTexCoordAttribute);
-    glVertexAttribPointer(kTexCoordAttribute, 4, GL_FLOAT, GL_FALSE, stride, Offset(offsetof(Welkara::Vertex, u)));
-    profile.EnableVertexLayout(true);
+    PointAttributes(true);
     ctx.vertexBufferSet = true;
     GLfloat previousWidth = 1;
     glGetFloatv(GL_LINE_WIDTH, &previousWidth);
@@ -197,12 +201,8 @@ bool DrawCommands::DrawLines(StreamContext& ctx, const float* rgba, double width
     glDrawArrays(mode, 0, static_cast<GLsizei>(vertices.size()));
     profile.EndDraw(ctx);
     glLineWidth(previousWidth);
-    if (wasSet) {
-        glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(previousBuffer));
-    } else {
-        ctx.vertexBufferSet = true;
-        UnsetVertexBuffer(ctx);
-    }
+    if (callerBuffer) SetVertexBuffer(ctx, callerBuffer, callerLayout);
+    else UnsetVertexBuffer(ctx);
     return true;
 }
 

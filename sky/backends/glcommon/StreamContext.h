@@ -12,6 +12,7 @@
 namespace WelkaraGL {
 
 class ShaderProgram;
+class VertexBufferGL;
 
 struct StreamContext {
     bool rightHanded = true;
@@ -39,6 +40,7 @@ struct StreamContext {
     GLint hostArrayBuffer = 0;
     bool vertexBufferSet = false;
     bool shaderLayout = false;
+    VertexBufferGL* vertexBuffer = nullptr;
 
     // The core profile's stand-in for fixed-function drawing, and whether a
     // draw is running with it.

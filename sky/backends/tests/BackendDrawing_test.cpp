@@ -148,6 +148,25 @@ TEST_P(BackendDrawing, ClearDepthUnderReversedDepthClearsToZero)
     fn_->SetReverseZ(false, ctx_);
 }
 
+TEST_P(BackendDrawing, LinesDrawAndWideStripsFallBackWhereLinesCannotWiden)
+{
+    ClearTo(kBlue);
+    fn_->SetProjectionMatrix(kIdentity, ctx_);
+    fn_->SetModelviewMatrix(kIdentity, ctx_);
+    const double row = (40 + 0.5) / kSize * 2 - 1;  // through the centre of pixel row 40
+    const double from[3] = {-1, row, 0}, to[3] = {1, row, 0};
+    ASSERT_TRUE(fn_->DrawAALine(kGreen, 1.0, from, to, ctx_));
+    EXPECT_EQ(Pixel(kSize / 2, 40), kGreenPixel);
+    EXPECT_EQ(Pixel(kSize / 2, 30), kBluePixel);
+
+    // Lightning draws its glow as a wide line strip and falls back to
+    // DrawAALines when the back-end answers false.
+    void* vertices = MakeVertexBuffer(PlainQuad(0, 0, 0.5f, kRed));
+    EXPECT_EQ(fn_->DrawLineStrip(vertices, kRed, 4, 3.0f, ctx_), GetParam().rendererType == 0);
+    EXPECT_TRUE(fn_->DrawLineStrip(vertices, kRed, 4, 1.0f, ctx_));
+    EXPECT_FALSE(fn_->DrawLineStrip(vertices, kRed, 5, 1.0f, ctx_)) << "more vertices than the buffer holds";
+}
+
 TEST_P(BackendDrawing, ShaderNamesMapToGlslSourcesWithTheirDefines)
 {
     EXPECT_NE(LoadBillboardShader(), nullptr);

@@ -26,7 +26,7 @@ void BackendFixture::TearDown()
     fn_->ShutdownShaderSystem(ctx_);
 }
 
-std::vector<Welkara::Vertex> BackendFixture::PlainQuad(float cx, float cy, float half, const float* rgba)
+std::vector<Welkara::Vertex> PlainQuad(float cx, float cy, float half, const float* rgba)
 {
     const float corners[4][4] = {{-1, 1, 0, 1}, {-1, -1, 0, 0}, {1, -1, 1, 0}, {1, 1, 1, 1}};
     std::vector<Welkara::Vertex> quad(4);

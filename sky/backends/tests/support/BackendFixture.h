@@ -20,6 +20,10 @@
 
 namespace BackendTest {
 
+// Four vertices of a quad in the plain billboard layout around (cx, cy),
+// corner order as the library writes them, all of one colour.
+std::vector<Welkara::Vertex> PlainQuad(float cx, float cy, float half, const float* rgba);
+
 class BackendFixture : public ::testing::TestWithParam<ModuleKind> {
 protected:
     static constexpr int kSize = 64;
@@ -30,9 +34,6 @@ protected:
     // 0xRRGGBBAA of the test framebuffer at a pixel.
     std::uint32_t Pixel(int x, int y) const { return gl_.PixelAt(x, y); }
 
-    // Four vertices of a quad in the plain billboard layout around (cx, cy),
-    // corner order as the library writes them, all of one colour.
-    static std::vector<Welkara::Vertex> PlainQuad(float cx, float cy, float half, const float* rgba);
     // A vertex buffer holding the vertices (unlocked).
     void* MakeVertexBuffer(const std::vector<Welkara::Vertex>& vertices);
     // An index buffer of quads as the library builds it for back-ends without
