@@ -1,10 +1,12 @@
-# halvane_add_gtests(<target-prefix> <folder> LIBS <libs...>)
+# halvane_add_gtests(<target-prefix> <folder> LIBS <libs...>
+#                    [INCLUDES <folders...>] [DEPENDS <targets...>])
 # One test executable per *_test.cpp in <folder>, so a test file builds and
-# fails on its own. Tests see the staged resource folder and a scratch folder.
+# fails on its own; <folder>/support/*.cpp is compiled into each. Tests see the
+# staged resource folder and a scratch folder of their program's own.
 set(HALVANE_TEST_SCRATCH_ROOT "${CMAKE_BINARY_DIR}/test-scratch")
 
 function(halvane_add_gtests prefix folder)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;INCLUDES;DEPENDS" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS "${folder}/*_test.cpp")
   file(GLOB support_sources CONFIGURE_DEPENDS "${folder}/support/*.cpp")
   foreach(source IN LISTS test_sources)
@@ -12,12 +14,12 @@ function(halvane_add_gtests prefix folder)
     set(target "${prefix}_${name}")
     add_executable(${target} "${source}" ${support_sources})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} halvane_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-    target_include_directories(${target} PRIVATE "${folder}")
+    target_include_directories(${target} PRIVATE "${folder}" ${ARG_INCLUDES})
     target_compile_definitions(${target} PRIVATE
       HALVANE_RESOURCE_DIR="${HALVANE_STAGED_RESOURCES}"
       HALVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       HALVANE_TEST_SCRATCH_DIR="${HALVANE_TEST_SCRATCH_ROOT}/${target}")
-    add_dependencies(${target} stage_resources)
+    add_dependencies(${target} stage_resources ${ARG_DEPENDS})
     gtest_discover_tests(${target}
       DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C")

@@ -1,6 +1,5 @@
 #include <Marova/FFTCPU.h>
 
-#include <Marova/Allocator.h>
 #include <Marova/LogMessage.h>
 
 #include <Platform/Mutex.h>
@@ -8,6 +7,7 @@
 #include <fftw3.h>
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 
 namespace Marova {
@@ -26,6 +26,38 @@ bool IsPowerOfTwo(unsigned int value)
     return value != 0 && (value & (value - 1)) == 0;
 }
 
+// The copy loops below work in blocks of a fixed length: the compiler
+// vectorises a loop with a known trip count even where its cost model would
+// not risk one with a run-time count.
+constexpr std::size_t kBlock = 16;
+
+// Widens count floats to doubles (a spectrum's interleaved real and
+// imaginary parts).
+void Widen(const float* __restrict source, double* __restrict target, std::size_t count)
+{
+    std::size_t i = 0;
+    for (; i + kBlock <= count; i += kBlock)
+        for (std::size_t j = 0; j < kBlock; ++j) target[i + j] = static_cast<double>(source[i + j]);
+    for (; i < count; ++i) target[i] = static_cast<double>(source[i]);
+}
+
+// Narrows the real parts of one row of complex doubles (interleaved) to
+// floats, multiplied by firstSign at even columns and by -firstSign at odd
+// ones: the centring sign (-1)^(row + column). Multiplying by +-1 is exact.
+void RealPartsAlternating(const double* __restrict source, float* __restrict target, std::size_t columns,
+                          double firstSign)
+{
+    const double even = firstSign;
+    const double odd = -firstSign;
+    std::size_t c = 0;
+    for (; c + kBlock <= columns; c += kBlock)
+        for (std::size_t j = 0; j < kBlock; j += 2) {
+            target[c + j] = static_cast<float>(source[2 * (c + j)] * even);
+            target[c + j + 1] = static_cast<float>(source[2 * (c + j) + 2] * odd);
+        }
+    for (; c < columns; ++c) target[c] = static_cast<float>(source[2 * c] * ((c & 1) ? odd : even));
+}
+
 } // namespace
 
 FFTCPU::~FFTCPU()
@@ -40,8 +72,8 @@ void FFTCPU::Release()
         fftw_destroy_plan(plan_);
         plan_ = nullptr;
     }
-    GetAllocator()->Free(input_);
-    GetAllocator()->Free(output_);
+    fftw_free(input_);
+    fftw_free(output_);
     input_ = nullptr;
     output_ = nullptr;
 }
@@ -60,10 +92,11 @@ bool FFTCPU::Setup(unsigned int nx, unsigned int ny, int fieldCount, Environment
         return false;
     }
 
-    const std::size_t bytes = static_cast<std::size_t>(nx) * ny * sizeof(std::complex<double>);
-    input_ = static_cast<std::complex<double>*>(GetAllocator()->Allocate(bytes));
+    // fftw_alloc_complex returns std::complex<double>-compatible storage.
+    const std::size_t size = static_cast<std::size_t>(nx) * ny;
+    input_ = reinterpret_cast<std::complex<double>*>(fftw_alloc_complex(size));
     if (!input_) LogMessage("Unable to allocate memory for FFTCPU input buffer.");
-    output_ = static_cast<std::complex<double>*>(GetAllocator()->Allocate(bytes));
+    output_ = reinterpret_cast<std::complex<double>*>(fftw_alloc_complex(size));
     if (!output_) LogMessage("Unable to allocate memory for FFTCPU output buffer.");
     if (!input_ || !output_) return false;
 
@@ -73,7 +106,7 @@ bool FFTCPU::Setup(unsigned int nx, unsigned int ny, int fieldCount, Environment
     {
         Platform::ScopedLock hold(&PlannerMutex());
         plan_ = fftw_plan_dft_2d(static_cast<int>(ny), static_cast<int>(nx),
-                                 reinterpret_cast<fftw_complex*>(input_), reinterpret_cast<fftw_complex*>(output_),
+                                 reinterpret_cast<fftw_complex*>(input_), reinterpret_cast<fftw_complex*>(input_),
                                  FFTW_BACKWARD, FFTW_MEASURE);
     }
     if (!plan_) {
@@ -89,9 +122,9 @@ bool FFTCPU::InverseTransform2D(const std::complex<float>* const* inputs, float*
     if (!plan_) return false;
 
     const std::size_t size = static_cast<std::size_t>(nx_) * ny_;
+    const double* transformed = reinterpret_cast<const double*>(input_);
     for (int field = 0; field < count; ++field) {
-        const std::complex<float>* input = inputs[field];
-        for (std::size_t i = 0; i < size; ++i) input_[i] = std::complex<double>(input[i]);
+        Widen(reinterpret_cast<const float*>(inputs[field]), reinterpret_cast<double*>(input_), 2 * size);
 
         fftw_execute(plan_);
 
@@ -100,10 +133,7 @@ bool FFTCPU::InverseTransform2D(const std::complex<float>* const* inputs, float*
         float* output = outputs[field];
         for (std::uint32_t row = 0; row < ny_; ++row) {
             const std::size_t rowStart = static_cast<std::size_t>(row) * nx_;
-            for (std::uint32_t column = 0; column < nx_; ++column) {
-                const double value = output_[rowStart + column].real();
-                output[rowStart + column] = static_cast<float>(((row + column) & 1u) ? -value : value);
-            }
+            RealPartsAlternating(transformed + 2 * rowStart, output + rowStart, nx_, (row & 1u) ? -1.0 : 1.0);
         }
     }
     return true;

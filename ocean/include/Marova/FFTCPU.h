@@ -33,8 +33,11 @@ public:
 private:
     void Release();
 
-    std::complex<double>* input_ = nullptr;  // nx * ny, from the library allocator
-    std::complex<double>* output_ = nullptr; // nx * ny, from the library allocator
+    // nx * ny each, from FFTW's own allocator: its SIMD alignment lets the
+    // measured plan work in place of copying into aligned scratch. They
+    // never leave this class.
+    std::complex<double>* input_ = nullptr;
+    std::complex<double>* output_ = nullptr;
     fftw_plan_s* plan_ = nullptr;
 };
 

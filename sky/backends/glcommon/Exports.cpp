@@ -97,8 +97,8 @@ WK_EXPORT void SetProjectionMatrix(const double* m, void* context) { State().Set
 WK_EXPORT void GetModelviewMatrix(double* m, void* context) { State().GetModelviewMatrix(S(context), m); }
 WK_EXPORT bool SetModelviewMatrix(const double* m, void* context) { return State().SetModelviewMatrix(S(context), m); }
 WK_EXPORT void GetFOV(double* fieldOfView, void* context) { State().GetFOV(S(context), fieldOfView); }
-WK_EXPORT void EnablePointSprites(void* context) { glEnable(GL_PROGRAM_POINT_SIZE); }
-WK_EXPORT void DisablePointSprites(void* context) { glDisable(GL_PROGRAM_POINT_SIZE); }
+WK_EXPORT void EnablePointSprites(void* context) { B().GetProfile().EnablePointSprites(true); }
+WK_EXPORT void DisablePointSprites(void* context) { B().GetProfile().EnablePointSprites(false); }
 
 // Shaders.
 WK_EXPORT void* LoadShaderFromFile(const char* shaderFile, const char* userVertexShaderFile, const char* userFragmentShaderFile, bool objectNames, const Welkara::ShaderDefineList* defines, void* context) { return ShaderLibrary::Instance().LoadFromFile(S(context), shaderFile, userVertexShaderFile, userFragmentShaderFile, objectNames, defines); }
@@ -106,9 +106,9 @@ WK_EXPORT void* LoadShaderFromSource(const char* vertexSource, const char* fragm
 WK_EXPORT int GetConstantLocation(void* shader, const char* name) { return shader ? Prog(shader)->Location(name) : -1; }
 WK_EXPORT void SetConstantVector4AtLocation(void* shader, int location, const float* v) { if (shader) Prog(shader)->SetVector4(location, v); }
 WK_EXPORT void SetConstantMatrix4AtLocation(void* shader, int location, const float* m) { if (shader) Prog(shader)->SetMatrix4(location, m); }
-WK_EXPORT bool SetConstantVector4(void* shader, const char* name, const float* v) { int l = GetConstantLocation(shader, name); if (l < 0) return false; Prog(shader)->SetVector4(l, v); return true; }
-WK_EXPORT bool SetConstantInt(void* shader, const char* name, int value) { int l = GetConstantLocation(shader, name); return l >= 0 && Prog(shader)->SetInt(l, value); }
-WK_EXPORT bool SetConstantMatrix4(void* shader, const char* name, const float* m) { int l = GetConstantLocation(shader, name); if (l < 0) return false; Prog(shader)->SetMatrix4(l, m); return true; }
+WK_EXPORT bool SetConstantVector4(void* shader, const char* name, const float* v) { return shader && Prog(shader)->SetVector4(name, v); }
+WK_EXPORT bool SetConstantInt(void* shader, const char* name, int value) { return shader && Prog(shader)->SetInt(name, value); }
+WK_EXPORT bool SetConstantMatrix4(void* shader, const char* name, const float* m) { return shader && Prog(shader)->SetMatrix4(name, m); }
 WK_EXPORT bool PreConstantsSet(void* shader) { return shader != nullptr; }   // constants go straight to the program
 WK_EXPORT bool PostConstantsSet(void* shader) { return shader != nullptr; }
 WK_EXPORT bool BindShader(void* shader, void* context) { if (!shader) return false; glUseProgram(Prog(shader)->Program()); return true; }

@@ -59,6 +59,8 @@ public:
 
     virtual bool HasQuads() const = 0;
     virtual bool DrawQuads(int vertexCount, int startVertex) = 0;
+    // Points drawn as textured squares sized by the shader.
+    virtual void EnablePointSprites(bool enable) = 0;
     // Whether lines wider than one pixel can be drawn.
     virtual bool HasWideLines() const = 0;
 

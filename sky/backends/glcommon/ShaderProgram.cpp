@@ -128,6 +128,28 @@ int ShaderProgram::Location(const char* name) const
     return name ? glGetUniformLocation(program_, name) : -1;
 }
 
+bool ShaderProgram::SetVector4(const char* name, const float* v) const
+{
+    const int location = Location(name);
+    if (location < 0) return false;
+    SetVector4(location, v);
+    return true;
+}
+
+bool ShaderProgram::SetMatrix4(const char* name, const float* m) const
+{
+    const int location = Location(name);
+    if (location < 0) return false;
+    SetMatrix4(location, m);
+    return true;
+}
+
+bool ShaderProgram::SetInt(const char* name, int value) const
+{
+    const int location = Location(name);
+    return location >= 0 && SetInt(location, value);
+}
+
 void ShaderProgram::SetVector4(int location, const float* v) const
 {
     auto found = types_.find(location);

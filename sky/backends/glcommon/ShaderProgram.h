@@ -26,6 +26,10 @@ public:
     GLuint Program() const { return program_; }
 
     int Location(const char* name) const;
+    // By name: false when the program has no such active constant.
+    bool SetVector4(const char* name, const float* v) const;
+    bool SetMatrix4(const char* name, const float* m) const;
+    bool SetInt(const char* name, int value) const;
     void SetVector4(int location, const float* v) const;
     void SetMatrix4(int location, const float* m) const;
     bool SetInt(int location, int value) const;

@@ -150,6 +150,9 @@ void StateCommands::PopAllState(StreamContext& ctx)
     TheProfile().PopExtra(ctx);
     ctx.fixed = saved.fixed;
     saved.gl.Restore();
+    // The host's vertex array and buffers are bound again.
+    ctx.vertexBufferSet = false;
+    ctx.vertexBuffer = nullptr;
 }
 
 bool StateCommands::SetDefaultState(StreamContext& ctx)

@@ -176,6 +176,16 @@ bool CompatibilityProfile::DrawQuads(int vertexCount, int startVertex)
     return true;
 }
 
+void CompatibilityProfile::EnablePointSprites(bool enable)
+{
+    // Sprites need their own switch here for gl_PointCoord to vary.
+    const GLenum switches[2] = {GL_POINT_SPRITE, GL_PROGRAM_POINT_SIZE};
+    for (GLenum s : switches) {
+        if (enable) glEnable(s);
+        else glDisable(s);
+    }
+}
+
 ChannelFormat CompatibilityProfile::LuminanceAlphaBytes() const
 {
     return {GL_LUMINANCE8_ALPHA8, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, false, {}};

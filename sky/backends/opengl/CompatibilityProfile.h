@@ -33,6 +33,7 @@ public:
 
     bool HasQuads() const override { return true; }
     bool DrawQuads(int vertexCount, int startVertex) override;
+    void EnablePointSprites(bool enable) override;
     bool HasWideLines() const override { return true; }
 
     ChannelFormat LuminanceAlphaBytes() const override;

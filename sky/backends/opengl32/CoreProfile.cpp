@@ -145,6 +145,12 @@ bool CoreProfile::DrawQuads(int vertexCount, int startVertex)
     return true;
 }
 
+void CoreProfile::EnablePointSprites(bool enable)
+{
+    if (enable) glEnable(GL_PROGRAM_POINT_SIZE);
+    else glDisable(GL_PROGRAM_POINT_SIZE);
+}
+
 ChannelFormat CoreProfile::LuminanceAlphaBytes() const
 {
     return {GL_RG8, GL_RG, GL_UNSIGNED_BYTE, true, {GL_RED, GL_RED, GL_RED, GL_GREEN}};

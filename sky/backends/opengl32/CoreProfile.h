@@ -36,6 +36,8 @@ public:
     bool HasQuads() const override { return false; }
     // Each quad as a four-vertex triangle fan.
     bool DrawQuads(int vertexCount, int startVertex) override;
+    // Points are always sprites here; the shader may size them.
+    void EnablePointSprites(bool enable) override;
     bool HasWideLines() const override { return false; }
 
     ChannelFormat LuminanceAlphaBytes() const override;

@@ -146,6 +146,62 @@ TEST_P(BackendState, RenderTextureEndsOnTheHostsFramebuffer)
     fn_->ReleaseRenderTexture(renderTexture);
 }
 
+TEST_P(BackendState, CubeFacesAreDrawnOneAtATimeAndTheHostFramebufferReturns)
+{
+    GLint host = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &host);
+    void* cube = nullptr;
+    ASSERT_TRUE(fn_->InitRenderTextureCube(8, 8, &cube, false, false, "cube", ctx_));
+    fn_->MakeRenderTextureCubeCurrent(cube, true, 6);  // no such face: nothing changes
+    GLint bound = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, host);
+    for (int face = 0; face < 6; ++face) {
+        fn_->MakeRenderTextureCubeCurrent(cube, false, face);
+        fn_->ClearScreen(face == 3 ? kGreen : kRed, ctx_);
+    }
+    fn_->BindRenderTextureCube(cube);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, host);
+
+    void* texture = nullptr;
+    fn_->GetRenderTextureCubeTextureHandle(cube, &texture);
+    ASSERT_NE(texture, nullptr);
+    const GLuint name = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(fn_->GetNativeTexture(texture)));
+    std::vector<unsigned char> texels(8 * 8 * 4);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, name);
+    glGetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X + 3, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    EXPECT_EQ(texels[0], 0);
+    EXPECT_EQ(texels[1], 255);
+    glGetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X + 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    EXPECT_EQ(texels[0], 255);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    fn_->ReleaseRenderTextureCube(cube);
+}
+
+TEST_P(BackendState, LuminanceAlphaVolumesTakeSlicesAtTheirPitch)
+{
+    // 2 x 2 x 2 texels of (luminance, alpha); then the second slice again
+    // from rows of 3 texels (the third is padding).
+    const unsigned char volume[2 * 2 * 2 * 2] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    void* texture = nullptr;
+    ASSERT_TRUE(fn_->Load3DTextureLA(volume, 2, 2, 2, &texture, true, true, false, "volume"));
+    textures_.push_back(texture);
+    const unsigned char slice[2 * 3 * 2] = {90, 91, 92, 93, 0, 0, 94, 95, 96, 97, 0, 0};
+    EXPECT_TRUE(fn_->SubLoad3DTextureLA(slice, 2, 2, 1, 0, 0, 1, 6, 12, texture, ctx_));
+    EXPECT_FALSE(fn_->SubLoad3DTextureLA(slice, 2, 2, 1, 0, 0, 2, 6, 12, texture, ctx_)) << "past the last slice";
+
+    const GLuint name = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(fn_->GetNativeTexture(texture)));
+    unsigned char texels[2 * 2 * 2 * 4] = {};
+    glBindTexture(GL_TEXTURE_3D, name);
+    // Read back as the two channels they were given in.
+    glGetTexImage(GL_TEXTURE_3D, 0, GetParam().rendererType == 0 ? GL_LUMINANCE_ALPHA : GL_RG, GL_UNSIGNED_BYTE,
+                  texels);
+    glBindTexture(GL_TEXTURE_3D, 0);
+    const unsigned char expected[16] = {1, 2, 3, 4, 5, 6, 7, 8, 90, 91, 92, 93, 94, 95, 96, 97};
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(texels[i], expected[i]) << i;
+}
+
 TEST_P(BackendState, GetPixelsReadsRgbaBytes)
 {
     fn_->ClearScreen(kYellow, ctx_);
