@@ -1,7 +1,7 @@
 # halvane_add_gtests(<target-prefix> <folder> LIBS <libs...>
 #                    [INCLUDES <folders...>] [DEPENDS <targets...>])
 # One test executable per *_test.cpp in <folder>, so a test file builds and
-# fails on its own; <folder>/support/*.cpp is compiled into each. Tests see the
+# fails on its own; <folder>/support/*.cpp is built once into a library they share. Tests see the
 # staged resource folder and a scratch folder of their program's own.
 set(HALVANE_TEST_SCRATCH_ROOT "${CMAKE_BINARY_DIR}/test-scratch")
 
@@ -9,15 +9,26 @@ function(halvane_add_gtests prefix folder)
   cmake_parse_arguments(ARG "" "" "LIBS;INCLUDES;DEPENDS" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS "${folder}/*_test.cpp")
   file(GLOB support_sources CONFIGURE_DEPENDS "${folder}/support/*.cpp")
+  set(common_target "${prefix}_tests_common")
+  add_library(${common_target} INTERFACE)
+  target_link_libraries(${common_target} INTERFACE ${ARG_LIBS} halvane_test_support GTest::gtest GTest::gmock)
+  target_include_directories(${common_target} INTERFACE "${folder}" ${ARG_INCLUDES})
+  target_compile_definitions(${common_target} INTERFACE
+    HALVANE_RESOURCE_DIR="${HALVANE_STAGED_RESOURCES}"
+    HALVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  if(support_sources)
+    add_library(${prefix}_tests_support STATIC ${support_sources})
+    target_link_libraries(${prefix}_tests_support PUBLIC ${common_target})
+    target_compile_definitions(${prefix}_tests_support PRIVATE
+      HALVANE_TEST_SCRATCH_DIR="${HALVANE_TEST_SCRATCH_ROOT}/${prefix}_support")
+    target_link_libraries(${common_target} INTERFACE ${prefix}_tests_support)
+  endif()
   foreach(source IN LISTS test_sources)
     get_filename_component(name "${source}" NAME_WE)
     set(target "${prefix}_${name}")
-    add_executable(${target} "${source}" ${support_sources})
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} halvane_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-    target_include_directories(${target} PRIVATE "${folder}" ${ARG_INCLUDES})
+    add_executable(${target} "${source}")
+    target_link_libraries(${target} PRIVATE ${common_target} GTest::gtest_main)
     target_compile_definitions(${target} PRIVATE
-      HALVANE_RESOURCE_DIR="${HALVANE_STAGED_RESOURCES}"
-      HALVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       HALVANE_TEST_SCRATCH_DIR="${HALVANE_TEST_SCRATCH_ROOT}/${target}")
     add_dependencies(${target} stage_resources ${ARG_DEPENDS})
     gtest_discover_tests(${target}

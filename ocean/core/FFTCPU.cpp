@@ -6,6 +6,10 @@
 
 #include <fftw3.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -26,15 +30,12 @@ bool IsPowerOfTwo(unsigned int value)
     return value != 0 && (value & (value - 1)) == 0;
 }
 
-// The copy loops below work in blocks of a fixed length: the compiler
-// vectorises a loop with a known trip count even where its cost model would
-// not risk one with a run-time count.
-constexpr std::size_t kBlock = 16;
-
 // Widens count floats to doubles (a spectrum's interleaved real and
-// imaginary parts).
+// imaginary parts). Blocks of a fixed length let the compiler vectorise
+// where its cost model would not risk a loop with a run-time trip count.
 void Widen(const float* __restrict source, double* __restrict target, std::size_t count)
 {
+    constexpr std::size_t kBlock = 16;
     std::size_t i = 0;
     for (; i + kBlock <= count; i += kBlock)
         for (std::size_t j = 0; j < kBlock; ++j) target[i + j] = static_cast<double>(source[i + j]);
@@ -43,18 +44,25 @@ void Widen(const float* __restrict source, double* __restrict target, std::size_
 
 // Narrows the real parts of one row of complex doubles (interleaved) to
 // floats, multiplied by firstSign at even columns and by -firstSign at odd
-// ones: the centring sign (-1)^(row + column). Multiplying by +-1 is exact.
+// ones: the centring sign (-1)^(row + column). Multiplying by +-1 is exact,
+// so both paths give the same floats.
 void RealPartsAlternating(const double* __restrict source, float* __restrict target, std::size_t columns,
                           double firstSign)
 {
     const double even = firstSign;
     const double odd = -firstSign;
     std::size_t c = 0;
-    for (; c + kBlock <= columns; c += kBlock)
-        for (std::size_t j = 0; j < kBlock; j += 2) {
-            target[c + j] = static_cast<float>(source[2 * (c + j)] * even);
-            target[c + j + 1] = static_cast<float>(source[2 * (c + j) + 2] * odd);
-        }
+#if defined(__SSE2__)
+    // Four columns at a time: gather the real parts in pairs, sign, narrow.
+    const __m128d signs = _mm_set_pd(odd, even);
+    for (; c + 4 <= columns; c += 4) {
+        const double* block = source + 2 * c;
+        const __m128d low = _mm_unpacklo_pd(_mm_loadu_pd(block), _mm_loadu_pd(block + 2));
+        const __m128d high = _mm_unpacklo_pd(_mm_loadu_pd(block + 4), _mm_loadu_pd(block + 6));
+        _mm_storeu_ps(target + c, _mm_movelh_ps(_mm_cvtpd_ps(_mm_mul_pd(low, signs)),
+                                                _mm_cvtpd_ps(_mm_mul_pd(high, signs))));
+    }
+#endif
     for (; c < columns; ++c) target[c] = static_cast<float>(source[2 * c] * ((c & 1) ? odd : even));
 }
 
@@ -72,10 +80,8 @@ void FFTCPU::Release()
         fftw_destroy_plan(plan_);
         plan_ = nullptr;
     }
-    fftw_free(input_);
-    fftw_free(output_);
-    input_ = nullptr;
-    output_ = nullptr;
+    fftw_free(buffer_);
+    buffer_ = nullptr;
 }
 
 bool FFTCPU::Setup(unsigned int nx, unsigned int ny, int fieldCount, Environment*, bool, bool)
@@ -92,21 +98,20 @@ bool FFTCPU::Setup(unsigned int nx, unsigned int ny, int fieldCount, Environment
         return false;
     }
 
-    // fftw_alloc_complex returns std::complex<double>-compatible storage.
-    const std::size_t size = static_cast<std::size_t>(nx) * ny;
-    input_ = reinterpret_cast<std::complex<double>*>(fftw_alloc_complex(size));
-    if (!input_) LogMessage("Unable to allocate memory for FFTCPU input buffer.");
-    output_ = reinterpret_cast<std::complex<double>*>(fftw_alloc_complex(size));
-    if (!output_) LogMessage("Unable to allocate memory for FFTCPU output buffer.");
-    if (!input_ || !output_) return false;
+    // fftw_complex is layout-compatible with std::complex<double>.
+    buffer_ = reinterpret_cast<std::complex<double>*>(fftw_alloc_complex(static_cast<std::size_t>(nx) * ny));
+    if (!buffer_) {
+        LogMessage("Unable to allocate memory for FFTCPU input buffer.");
+        return false;
+    }
 
     // Measured once here and reused every frame: far faster to run than an
-    // estimated plan. Measuring overwrites both buffers, which hold nothing
+    // estimated plan. Measuring overwrites the buffer, which holds nothing
     // yet.
     {
         Platform::ScopedLock hold(&PlannerMutex());
         plan_ = fftw_plan_dft_2d(static_cast<int>(ny), static_cast<int>(nx),
-                                 reinterpret_cast<fftw_complex*>(input_), reinterpret_cast<fftw_complex*>(input_),
+                                 reinterpret_cast<fftw_complex*>(buffer_), reinterpret_cast<fftw_complex*>(buffer_),
                                  FFTW_BACKWARD, FFTW_MEASURE);
     }
     if (!plan_) {
@@ -122,9 +127,9 @@ bool FFTCPU::InverseTransform2D(const std::complex<float>* const* inputs, float*
     if (!plan_) return false;
 
     const std::size_t size = static_cast<std::size_t>(nx_) * ny_;
-    const double* transformed = reinterpret_cast<const double*>(input_);
+    double* const values = reinterpret_cast<double*>(buffer_);
     for (int field = 0; field < count; ++field) {
-        Widen(reinterpret_cast<const float*>(inputs[field]), reinterpret_cast<double*>(input_), 2 * size);
+        Widen(reinterpret_cast<const float*>(inputs[field]), values, 2 * size);
 
         fftw_execute(plan_);
 
@@ -133,7 +138,7 @@ bool FFTCPU::InverseTransform2D(const std::complex<float>* const* inputs, float*
         float* output = outputs[field];
         for (std::uint32_t row = 0; row < ny_; ++row) {
             const std::size_t rowStart = static_cast<std::size_t>(row) * nx_;
-            RealPartsAlternating(transformed + 2 * rowStart, output + rowStart, nx_, (row & 1u) ? -1.0 : 1.0);
+            RealPartsAlternating(values + 2 * rowStart, output + rowStart, nx_, (row & 1u) ? -1.0 : 1.0);
         }
     }
     return true;

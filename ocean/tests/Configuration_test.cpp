@@ -2,7 +2,7 @@
 #include <Marova/ResourceLoader.h>
 
 #include "support/MessageCapture.h"
-#include "support/ScratchFolder.h"
+#include <TestSupport/ScratchFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -120,7 +120,7 @@ std::string UseCommaLocale()
 {
     for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE.utf8"})
         if (std::setlocale(LC_ALL, name)) return name;
-    const std::string folder = MarovaTest::FreshScratchFolder() + "locales";
+    const std::string folder = TestSupport::ScratchFolder().Path() + "locales";
     std::filesystem::create_directories(folder);
     const std::string command = "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
     if (std::system(command.c_str()) == -1) return {};
@@ -208,14 +208,14 @@ TEST_F(ConfigurationTest, NullLoaderFailsWithoutCounting)
 
 TEST_F(ConfigurationTest, FirstLoadReadsLaterLoadsShareUntilLastUnload)
 {
-    const std::string folder = MarovaTest::FreshScratchFolder();
-    MarovaTest::WriteFile(folder + "Marova.config", "key=one\n");
+    const std::string folder = TestSupport::ScratchFolder().Path();
+    TestSupport::WriteFile(folder + "Marova.config", "key=one\n");
     ResourceLoader loader(folder.c_str());
 
     ASSERT_TRUE(Configuration::Load(&loader));
     EXPECT_EQ(Text("key"), "one");
 
-    MarovaTest::WriteFile(folder + "Marova.config", "key=two\n");
+    TestSupport::WriteFile(folder + "Marova.config", "key=two\n");
     EXPECT_TRUE(Configuration::Load(&loader));  // shares, does not re-read
     EXPECT_EQ(Configuration::GetLoadCount(), 2);
     EXPECT_EQ(Text("key"), "one");
@@ -232,14 +232,14 @@ TEST_F(ConfigurationTest, FirstLoadReadsLaterLoadsShareUntilLastUnload)
 
 TEST_F(ConfigurationTest, FailedFirstLoadCountsNothingSoTheNextLoadReads)
 {
-    const std::string folder = MarovaTest::FreshScratchFolder();
+    const std::string folder = TestSupport::ScratchFolder().Path();
     ResourceLoader loader(folder.c_str());
 
     EXPECT_FALSE(Configuration::Load(&loader));
     EXPECT_EQ(Configuration::GetLoadCount(), 0);
     EXPECT_TRUE(messages.DebugContains("Could not load Marova.config from the given resources directory."));
 
-    MarovaTest::WriteFile(folder + "Marova.config", "key=found\n");
+    TestSupport::WriteFile(folder + "Marova.config", "key=found\n");
     ASSERT_TRUE(Configuration::Load(&loader));
     EXPECT_EQ(Text("key"), "found");
     EXPECT_EQ(Configuration::GetLoadCount(), 1);
@@ -247,13 +247,13 @@ TEST_F(ConfigurationTest, FailedFirstLoadCountsNothingSoTheNextLoadReads)
 
 TEST_F(ConfigurationTest, UnloadAfterFailedLoadDoesNotUnbalanceTheCount)
 {
-    const std::string folder = MarovaTest::FreshScratchFolder();
+    const std::string folder = TestSupport::ScratchFolder().Path();
     ResourceLoader loader(folder.c_str());
     EXPECT_FALSE(Configuration::Load(&loader));
     Configuration::Unload();  // the failed holder still unloads
     EXPECT_EQ(Configuration::GetLoadCount(), 0);
 
-    MarovaTest::WriteFile(folder + "Marova.config", "key=v\n");
+    TestSupport::WriteFile(folder + "Marova.config", "key=v\n");
     ASSERT_TRUE(Configuration::Load(&loader));
     Configuration::Set("written-at-run-time", "yes");
     ASSERT_TRUE(Configuration::Load(&loader));  // a second holder must not re-read

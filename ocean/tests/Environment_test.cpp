@@ -10,7 +10,7 @@
 
 #include "support/MessageCapture.h"
 #include "support/RecordingOcean.h"
-#include "support/ScratchFolder.h"
+#include <TestSupport/ScratchFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -77,8 +77,8 @@ protected:
     // A loader over a scratch folder holding the given configuration text.
     std::unique_ptr<ResourceLoader> ScratchLoader(const std::string* configuration)
     {
-        const std::string folder = MarovaTest::FreshScratchFolder();
-        if (configuration) MarovaTest::WriteFile(folder + "Marova.config", *configuration);
+        const std::string folder = TestSupport::ScratchFolder().Path();
+        if (configuration) TestSupport::WriteFile(folder + "Marova.config", *configuration);
         return std::unique_ptr<ResourceLoader>(new ResourceLoader(folder.c_str()));
     }
 

@@ -3,7 +3,7 @@
 #include <Marova/ScopedResource.h>
 
 #include "support/MessageCapture.h"
-#include "support/ScratchFolder.h"
+#include <TestSupport/ScratchFolder.h>
 
 #include <Platform/ModuleLoader.h>
 #include <Platform/Path.h>
@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         Configuration::Clear();
-        folder = MarovaTest::FreshScratchFolder();
+        folder = TestSupport::ScratchFolder().Path();
     }
 
     std::string folder;
@@ -34,7 +34,7 @@ protected:
 
 TEST_F(ResourceLoaderTest, TextModeAppendsCountedNul)
 {
-    MarovaTest::WriteFile(folder + "ten.txt", "0123456789");
+    TestSupport::WriteFile(folder + "ten.txt", "0123456789");
     ResourceLoader loader(folder.c_str());
     char* data = nullptr;
     unsigned int size = 0;
@@ -52,7 +52,7 @@ TEST_F(ResourceLoaderTest, TextModeAppendsCountedNul)
 
 TEST_F(ResourceLoaderTest, TextModeReadsCrLfAsLf)
 {
-    MarovaTest::WriteFile(folder + "lines.txt", "a\r\nb\r\n\rc");
+    TestSupport::WriteFile(folder + "lines.txt", "a\r\nb\r\n\rc");
     ResourceLoader loader(folder.c_str());
     char* data = nullptr;
     unsigned int size = 0;
@@ -68,7 +68,7 @@ TEST_F(ResourceLoaderTest, TextModeReadsCrLfAsLf)
 
 TEST_F(ResourceLoaderTest, EmptyFileInTextModeIsJustTheNul)
 {
-    MarovaTest::WriteFile(folder + "empty.txt", "");
+    TestSupport::WriteFile(folder + "empty.txt", "");
     ResourceLoader loader(folder.c_str());
     char* data = nullptr;
     unsigned int size = 99;
@@ -93,7 +93,7 @@ TEST_F(ResourceLoaderTest, MissingFileFailsAndReportsThePath)
 
 TEST_F(ResourceLoaderTest, NameInOtherCaseFindsTheFile)
 {
-    MarovaTest::WriteFile(folder + "Marova.config", "k=v\n");
+    TestSupport::WriteFile(folder + "Marova.config", "k=v\n");
     ResourceLoader loader(folder.c_str());
     char* data = nullptr;
     unsigned int size = 0;
@@ -104,7 +104,7 @@ TEST_F(ResourceLoaderTest, NameInOtherCaseFindsTheFile)
 
 TEST_F(ResourceLoaderTest, BackslashNamesReachSubFolders)
 {
-    MarovaTest::WriteFile(folder + "shaders/GL/a.glsl", "void main(){}");
+    TestSupport::WriteFile(folder + "shaders/GL/a.glsl", "void main(){}");
     ResourceLoader loader(folder.c_str());
     char* data = nullptr;
     unsigned int size = 0;
@@ -153,7 +153,7 @@ TEST_F(ResourceLoaderTest, SettingTheFolderRegistersItsDependencyFolder)
     const std::vector<std::string> folders = Platform::ModuleSearchFolders();
     EXPECT_NE(std::find(folders.begin(), folders.end(), expected), folders.end()) << expected;
 
-    const std::string other = MarovaTest::FreshScratchFolder() + "other";
+    const std::string other = TestSupport::ScratchFolder().Path() + "other";
     loader.SetResourceDirPath(other.c_str(), true);
     EXPECT_EQ(std::string(loader.GetResourceDirPath()), other + "/");
 }
@@ -167,7 +167,7 @@ TEST_F(ResourceLoaderTest, FreeResourceIgnoresNull)
 
 TEST_F(ResourceLoaderTest, ScopedResourceHoldsTextForItsScope)
 {
-    MarovaTest::WriteFile(folder + "shader.glsl", "body");
+    TestSupport::WriteFile(folder + "shader.glsl", "body");
     ResourceLoader loader(folder.c_str());
     {
         ScopedResource resource("shader.glsl", &loader);

@@ -1,7 +1,7 @@
 #include <Welkara/Configuration.h>
 #include <Welkara/ResourceLoader.h>
 
-#include "support/ScratchFolder.h"
+#include <TestSupport/ScratchFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ protected:
         return Configuration::GetString(key, value) ? std::string(value) : std::string("<absent>");
     }
 
-    WelkaraTest::ScratchFolder folder_;
+    TestSupport::ScratchFolder folder_;
     Welkara::ResourceLoader loader_;
 };
 

@@ -1,6 +1,6 @@
 #include <Welkara/ResourceLoader.h>
 
-#include "support/ScratchFolder.h"
+#include <TestSupport/ScratchFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ protected:
         loader_.SetResourceDirPath(folder_.Path().c_str());
     }
 
-    WelkaraTest::ScratchFolder folder_;
+    TestSupport::ScratchFolder folder_;
     Welkara::ResourceLoader loader_;
 };
 

@@ -1,4 +1,4 @@
-#include "support/ScratchFolder.h"
+#include <TestSupport/ScratchFolder.h>
 
 #include <Welkara/ResourceLoader.h>
 #include <Welkara/TGALoader.h>
@@ -47,7 +47,7 @@ protected:
     }
     ~TGALoaderTest() override { Welkara::SetProcessResourceLoader(nullptr); }
 
-    WelkaraTest::ScratchFolder folder_;
+    TestSupport::ScratchFolder folder_;
     Welkara::ResourceLoader loader_;
 };
 
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TGALoaderFailures, MissingFileAndALaterFailureDropEarlierPixels)
 {
-    WelkaraTest::ScratchFolder folder("tga-reuse");
+    TestSupport::ScratchFolder folder("tga-reuse");
     Welkara::ResourceLoader loader;
     loader.SetResourceDirPath(folder.Path().c_str());
     Welkara::SetProcessResourceLoader(&loader);

@@ -33,11 +33,10 @@ public:
 private:
     void Release();
 
-    // nx * ny each, from FFTW's own allocator: its SIMD alignment lets the
-    // measured plan work in place of copying into aligned scratch. They
-    // never leave this class.
-    std::complex<double>* input_ = nullptr;
-    std::complex<double>* output_ = nullptr;
+    // nx * ny complex values, transformed in place: one buffer keeps a
+    // large grid's working set in cache. From FFTW's own allocator, whose
+    // SIMD alignment the measured plan relies on; it never leaves this class.
+    std::complex<double>* buffer_ = nullptr;
     fftw_plan_s* plan_ = nullptr;
 };
 

@@ -1,6 +1,6 @@
 #include "support/FFTPluginFolder.h"
 
-#include "support/ScratchFolder.h"
+#include <TestSupport/ScratchFolder.h>
 
 #include <gtest/gtest.h>
 
@@ -27,9 +27,9 @@ bool CanOpenCUDA(const std::string& soname)
 
 } // namespace
 
-FFTPluginFolder::FFTPluginFolder(Marova::RendererType rendererType) : folder_(FreshScratchFolder())
+FFTPluginFolder::FFTPluginFolder(Marova::RendererType rendererType) : folder_(TestSupport::ScratchFolder().Path())
 {
-    WriteFile(folder_ + "Marova.config", "enable-debug-messages=yes\n");
+    TestSupport::WriteFile(folder_ + "Marova.config", "enable-debug-messages=yes\n");
     loader_ = new Marova::ResourceLoader(folder_.c_str());
     environment_ = new Marova::Environment();
     EXPECT_EQ(environment_->Initialize(Marova::FLAT_YUP, rendererType, loader_, nullptr, false), Marova::SUCCEEDED);

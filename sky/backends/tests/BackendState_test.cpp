@@ -1,5 +1,6 @@
 // State the back-ends keep, hand back and restore for the host.
 #include "support/BackendFixture.h"
+#include <TestSupport/ScratchFolder.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -237,10 +238,8 @@ TEST_P(BackendState, VertexBuffersReadAndWriteOnlyTheirOwnRange)
 
 TEST_P(BackendState, TgaTexturesLoadThroughTheResourceLoader)
 {
-    // A 2 x 1 true-colour image, blue-green-red in the file; a folder per
-    // module, since the two variants may run at once.
-    const std::string folder = std::string(HALVANE_TEST_SCRATCH_DIR) + "/" + GetParam().fileName;
-    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+    // A 2 x 1 true-colour image, blue-green-red in the file.
+    const std::string folder = TestSupport::ScratchFolder().Path();
     const unsigned char tga[18 + 6] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0,
                                        10, 20, 30, 40, 50, 60};
     std::ofstream(folder + "/two.tga", std::ios::binary).write(reinterpret_cast<const char*>(tga), sizeof tga);

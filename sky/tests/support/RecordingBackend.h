@@ -3,7 +3,7 @@
 // a renderer type's module name, points the process resource loader at that
 // folder, and reaches the module's Control while the library has it loaded.
 // For tests built with WELKARA_RECORDING_MODULE.
-#include "support/ScratchFolder.h"
+#include <TestSupport/ScratchFolder.h>
 
 #include "../../backends/recording/RecordingControl.h"
 
@@ -58,7 +58,7 @@ public:
     }
 
 private:
-    ScratchFolder folder_;
+    TestSupport::ScratchFolder folder_;
     Welkara::ResourceLoader loader_;
 };
 
