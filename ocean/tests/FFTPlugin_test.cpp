@@ -24,15 +24,8 @@ using MarovaTest::ModuleIsLoaded;
 
 namespace {
 
-#ifdef MAROVA_FAKE_FFT_PLUGIN
 constexpr const char* kFakePlugin = MAROVA_FAKE_FFT_PLUGIN;
 constexpr const char* kIncompatibleFakePlugin = MAROVA_FAKE_FFT_PLUGIN_INCOMPATIBLE;
-#define REQUIRE_FAKE_PLUGIN()
-#else
-constexpr const char* kFakePlugin = "";
-constexpr const char* kIncompatibleFakePlugin = "";
-#define REQUIRE_FAKE_PLUGIN() GTEST_SKIP() << "the stand-in plug-in modules are not part of this build"
-#endif
 
 bool Contains(const std::vector<std::string>& messages, const std::string& message)
 {
@@ -66,7 +59,6 @@ private:
 
 TEST(FFTPlugin, IPPModuleIsBoundCountedAndReleasedWithTheLastBackEnd)
 {
-    REQUIRE_FAKE_PLUGIN();
     FFTPluginFolder folder;
     folder.InstallModule(kFakePlugin, "MarovaIPP");
     const std::string path = folder.ModulePath("MarovaIPP");
@@ -118,7 +110,6 @@ TEST(FFTPlugin, IPPModuleIsBoundCountedAndReleasedWithTheLastBackEnd)
 
 TEST(FFTPlugin, IPPSetupFailureIsReported)
 {
-    REQUIRE_FAKE_PLUGIN();
     FFTPluginFolder folder;
     folder.InstallModule(kFakePlugin, "MarovaIPP");
     ASSERT_TRUE(FFTIPP::LoadDLL(folder.environment()->GetResourceLoader()));
@@ -132,7 +123,6 @@ TEST(FFTPlugin, IPPSetupFailureIsReported)
 
 TEST(FFTPlugin, OpenCLModuleIsCalledInItsOwnOperationOrder)
 {
-    REQUIRE_FAKE_PLUGIN();
     if (!MarovaTest::OpenCLRuntimePresent()) GTEST_SKIP() << "no OpenCL 2.0 loader or clFFT here";
     FFTPluginFolder folder;
     folder.InstallModule(kFakePlugin, "MarovaOpenCL");
@@ -208,7 +198,6 @@ TEST(FFTPlugin, OpenCLModuleIsCalledInItsOwnOperationOrder)
 
 TEST(FFTPlugin, CUDAModuleIsCalledInItsOwnOperationOrder)
 {
-    REQUIRE_FAKE_PLUGIN();
     if (!MarovaTest::CUDARuntimePresent()) GTEST_SKIP() << "no CUDA run time or cuFFT here";
     FFTPluginFolder folder;
     folder.InstallModule(kFakePlugin, "MarovaCUDA");
@@ -244,7 +233,6 @@ TEST(FFTPlugin, CUDAModuleIsCalledInItsOwnOperationOrder)
 // process ends.
 TEST(FFTPlugin, IncompatibleOrDisabledPluginsFallThroughToTheCPU)
 {
-    REQUIRE_FAKE_PLUGIN();
     FFTPluginFolder folder;
     folder.InstallModule(kIncompatibleFakePlugin, "MarovaCUDA");
     folder.InstallModule(kIncompatibleFakePlugin, "MarovaOpenCL");
