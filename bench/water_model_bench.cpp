@@ -69,20 +69,19 @@ void WaterModelUpdate(benchmark::State& state)
 void BareTransforms(benchmark::State& state)
 {
     const int size = static_cast<int>(state.range(0));
-    auto* input = fftw_alloc_complex(static_cast<std::size_t>(size) * size);
-    auto* output = fftw_alloc_complex(static_cast<std::size_t>(size) * size);
-    fftw_plan plan = fftw_plan_dft_2d(size, size, input, output, FFTW_BACKWARD, FFTW_MEASURE);
+    // In place, as the CPU back-end transforms: the cheapest plan for the job.
+    auto* data = fftw_alloc_complex(static_cast<std::size_t>(size) * size);
+    fftw_plan plan = fftw_plan_dft_2d(size, size, data, data, FFTW_BACKWARD, FFTW_MEASURE);
     for (int i = 0; i < size * size; ++i) {
-        input[i][0] = (i % 7) * 0.1;
-        input[i][1] = (i % 5) * 0.1;
+        data[i][0] = (i % 7) * 0.1;
+        data[i][1] = (i % 5) * 0.1;
     }
     for (auto _ : state) {
         for (int field = 0; field < kFieldsPerFrame; ++field) fftw_execute(plan);
-        benchmark::DoNotOptimize(output[0][0]);
+        benchmark::DoNotOptimize(data[0][0]);
     }
     fftw_destroy_plan(plan);
-    fftw_free(input);
-    fftw_free(output);
+    fftw_free(data);
 }
 
 // Records the mean seconds per iteration of each run for the summary.
