@@ -3,39 +3,23 @@
 // containers and strings the sky library keeps.
 #include <Welkara/Allocator.h>
 
-#include <cstddef>
-#include <limits>
+#include <HalvaneCommon/HookAllocator.h>
+
 #include <map>
-#include <new>
 #include <string>
 #include <vector>
 
-template <typename T>
-class WelkaraAllocator {
-public:
-    using value_type = T;
+namespace Welkara {
 
-    WelkaraAllocator() noexcept = default;
-    template <typename U>
-    WelkaraAllocator(const WelkaraAllocator<U>&) noexcept {}
-
-    // The container protocol has no null result: a failed allocation is
-    // reported as std::bad_alloc, the only way a container can be told.
-    T* allocate(std::size_t n)
-    {
-        if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
-        void* block = Welkara::GetDefaultAllocator()->Allocate(n * sizeof(T));
-        if (!block) throw std::bad_alloc();
-        return static_cast<T*>(block);
-    }
-
-    void deallocate(T* block, std::size_t) noexcept { Welkara::GetDefaultAllocator()->Free(block); }
-
-    template <typename U>
-    bool operator==(const WelkaraAllocator<U>&) const noexcept { return true; }
-    template <typename U>
-    bool operator!=(const WelkaraAllocator<U>&) const noexcept { return false; }
+struct WelkaraAllocatorHook {
+    static void* Allocate(std::size_t bytes) { return GetDefaultAllocator()->Allocate(bytes); }
+    static void Free(void* block) { GetDefaultAllocator()->Free(block); }
 };
+
+} // namespace Welkara
+
+template <typename T>
+using WelkaraAllocator = HalvaneCommon::HookAllocator<T, Welkara::WelkaraAllocatorHook>;
 
 namespace Welkara {
 
