@@ -1,12 +1,13 @@
 # halvane_add_gtests(<target-prefix> <folder> LIBS <libs...>
-#                    [INCLUDES <folders...>] [DEPENDS <targets...>])
+#                    [INCLUDES <folders...>] [DEPENDS <targets...>]
+#                    [DEFINITIONS <compile definitions...>])
 # One test executable per *_test.cpp in <folder>, so a test file builds and
 # fails on its own; <folder>/support/*.cpp is built once into a library they share. Tests see the
 # staged resource folder and a scratch folder of their program's own.
 set(HALVANE_TEST_SCRATCH_ROOT "${CMAKE_BINARY_DIR}/test-scratch")
 
 function(halvane_add_gtests prefix folder)
-  cmake_parse_arguments(ARG "" "" "LIBS;INCLUDES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;INCLUDES;DEPENDS;DEFINITIONS" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS "${folder}/*_test.cpp")
   file(GLOB support_sources CONFIGURE_DEPENDS "${folder}/support/*.cpp")
   set(common_target "${prefix}_tests_common")
@@ -15,7 +16,8 @@ function(halvane_add_gtests prefix folder)
   target_include_directories(${common_target} INTERFACE "${folder}" ${ARG_INCLUDES})
   target_compile_definitions(${common_target} INTERFACE
     HALVANE_RESOURCE_DIR="${HALVANE_STAGED_RESOURCES}"
-    HALVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    HALVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    ${ARG_DEFINITIONS})
   if(support_sources)
     add_library(${prefix}_tests_support STATIC ${support_sources})
     target_link_libraries(${prefix}_tests_support PUBLIC ${common_target})
