@@ -208,6 +208,9 @@ bool FFTWaterModel::SetUpBackEnd(int fieldCount, const WaterModelInitRecord& rec
     fft_ = FFT::Create(environment_, record.noGPGPU);
     if (!fft_) return false;
     const bool heightReads = record.enableHeightReads;
+    // A back-end's nx is the transform's row length: our columns (ny). The
+    // fallbacks get the same order, or a non-square grid would be
+    // transformed the wrong way round (square grids cannot tell).
     if (fft_->Setup(ny_, nx_, fieldCount, environment_, heightReads, directUpload)) return true;
 
     LogMessage("FFT::Setup failed; falling back to the IPP implementation.");
@@ -215,13 +218,13 @@ bool FFTWaterModel::SetUpBackEnd(int fieldCount, const WaterModelInitRecord& rec
     fft_ = nullptr;
     FFTIPP::LoadDLL(environment_->GetResourceLoader());
     fft_ = new FFTIPP();
-    if (fft_ && fft_->Setup(nx_, ny_, fieldCount, environment_, heightReads, directUpload)) return true;
+    if (fft_ && fft_->Setup(ny_, nx_, fieldCount, environment_, heightReads, directUpload)) return true;
 
     LogMessage("IPP setup also failed (did you move Marova's DLL out of the resources folder or are you using "
                "DLL's from a different version of Marova?) Falling back to the CPU FFT.");
     delete fft_;
     fft_ = new FFTCPU();
-    if (fft_ && fft_->Setup(nx_, ny_, fieldCount, environment_, heightReads, directUpload)) return true;
+    if (fft_ && fft_->Setup(ny_, nx_, fieldCount, environment_, heightReads, directUpload)) return true;
 
     LogMessage("The CPU FFT failed to set up, there's nothing more we can do.");
     delete fft_;

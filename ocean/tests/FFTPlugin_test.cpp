@@ -7,6 +7,7 @@
 #include <Marova/FFTCUDA.h>
 #include <Marova/FFTIPP.h>
 #include <Marova/FFTOpenCL.h>
+#include <Marova/FFTWaterModel.h>
 
 #include "plugins/FakeFFTPluginState.h"
 #include "support/FFTPluginFolder.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -253,6 +255,37 @@ TEST(FFTPlugin, IncompatibleOrDisabledPluginsFallThroughToTheCPU)
         messages.erase(messages.begin(), messages.end() - static_cast<long>(expected.size()));
     EXPECT_EQ(messages, expected);
     EXPECT_TRUE(ModuleIsLoaded(folder.ModulePath("MarovaIPP")));
+}
+
+// A water model whose plug-in set-up fails ends on the CPU back-end, which
+// must see the grid the same way round as when the CPU is chosen at once:
+// columns (fft-grid-dimension-y) along the transform's rows.
+TEST(FFTPlugin, WaterModelFallbackKeepsANonSquareGridTheRightWayRound)
+{
+    FFTPluginFolder folder;
+    folder.InstallModule(kFakePlugin, "MarovaIPP");
+    ASSERT_TRUE(FFTIPP::LoadDLL(folder.environment()->GetResourceLoader()));
+    PluginState state(folder.ModulePath("MarovaIPP"));
+    state->setupResult = false;
+    Configuration::Set("fft-grid-dimension-x", "32");
+    Configuration::Set("fft-grid-dimension-y", "64");
+    Environment* environment = folder.environment();
+    environment->AddSwell(128.0f, 1.5f, 0.6435011f, 0.2f, false);
+
+    FFTWaterModel fallback(environment, PHILLIPS, 0);
+    ASSERT_TRUE(fallback.Initialize(WaterModelInitRecord{}, false));
+    EXPECT_STREQ(fallback.GetFFTName(), "CPU-based FFTSS library");
+    EXPECT_EQ(state->setupCalls, 2);
+    EXPECT_EQ(state->nx, 64u) << "the IPP fallback gets the columns first, as the first set-up";
+    EXPECT_EQ(state->ny, 32u);
+    ASSERT_TRUE(fallback.Update(3.5, nullptr));
+
+    Configuration::Set("fft-force-cpu", "yes");
+    FFTWaterModel direct(environment, PHILLIPS, 0);
+    ASSERT_TRUE(direct.Initialize(WaterModelInitRecord{}, false));
+    ASSERT_TRUE(direct.Update(3.5, nullptr));
+    const std::size_t floats = 32 * 64 * 3;
+    EXPECT_EQ(0, std::memcmp(fallback.GetDisplacementArray(), direct.GetDisplacementArray(), floats * sizeof(float)));
 }
 
 } // namespace

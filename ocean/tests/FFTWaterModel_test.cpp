@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace Marova;
@@ -208,10 +209,13 @@ TEST_F(FFTWaterModelTest, ClearingTheUserSpectrumRegeneratesTheWindSea)
 }
 
 // A single swell on a still sea: h(x, t) = (a / sqrt(pi)) cos(w t + k.x + phase)
-// with w from the finite-depth dispersion relation.
+// with w from the finite-depth dispersion relation. Rows run along z (tile
+// Ly), columns along x (tile Lx), on square and non-square grids alike.
 struct SwellCase {
     float depth;
     float direction;
+    int rows, columns;      // fft-grid-dimension-x, -y
+    float tileX, tileZ;     // fft-grid-size-x, -y
 };
 
 class SwellTest : public WaterModelFixture, public testing::WithParamInterface<SwellCase> {};
@@ -220,31 +224,33 @@ TEST_P(SwellTest, HeightFollowsTheSwellExactly)
 {
     const SwellCase c = GetParam();
     Configuration::Set("fft-depth", c.depth == 1000.0f ? "1000" : "6");
+    Configuration::Set("fft-grid-dimension-x", std::to_string(c.rows).c_str());
+    Configuration::Set("fft-grid-dimension-y", std::to_string(c.columns).c_str());
+    Configuration::Set("fft-grid-size-x", std::to_string(c.tileX).c_str());
+    Configuration::Set("fft-grid-size-y", std::to_string(c.tileZ).c_str());
     MakeModel(PIERSON_MOSKOWITZ);
-    const float height = 2.0f, phase = 0.3f;
-    // 102.4 m on a 1024 m tile is exactly ten waves per tile.
-    environment->AddSwell(102.4f, height, c.direction, phase, false);
+    const float height = 2.0f, phase = 0.3f, wavelength = 102.4f;
+    environment->AddSwell(wavelength, height, c.direction, phase, false);
     ASSERT_TRUE(model->Update(1.0, nullptr));
     ASSERT_EQ(model->GetSwellBins().size(), 1u);
     const SwellBin bin = model->GetSwellBins()[0];
-    const int rowOffset = int(std::lround(10 * std::cos(c.direction)));
-    const int columnOffset = int(std::lround(10 * std::sin(c.direction)));
-    EXPECT_EQ(bin.row, 64 + rowOffset);
-    EXPECT_EQ(bin.column, 64 + columnOffset);
+    const int rowOffset = int(std::lround(c.tileZ / wavelength * std::cos(c.direction)));
+    const int columnOffset = int(std::lround(c.tileX / wavelength * std::sin(c.direction)));
+    EXPECT_EQ(bin.row, c.rows / 2 + rowOffset);
+    EXPECT_EQ(bin.column, c.columns / 2 + columnOffset);
 
-    const double step = 2 * kPi / 1024.0;
-    const double kx = columnOffset * step, kz = rowOffset * step;
+    const double kx = columnOffset * 2 * kPi / c.tileX, kz = rowOffset * 2 * kPi / c.tileZ;
     const double k = std::sqrt(kx * kx + kz * kz);
     const double omega = std::sqrt(9.81 * k * std::tanh(k * c.depth));
     for (double t : {1.0, 7.25}) {
         ASSERT_TRUE(model->Update(t, nullptr));
         const float* cells = model->GetDisplacementArray();
-        for (int r : {0, 3, 77, 127}) {
-            for (int col : {0, 5, 64, 101}) {
-                const double x = col * 8.0, z = r * 8.0;
+        for (int r : {0, 3, c.rows / 2 + 13, c.rows - 1}) {
+            for (int col : {0, 5, c.columns / 2, c.columns - 27}) {
+                const double x = col * double(c.tileX) / c.columns, z = r * double(c.tileZ) / c.rows;
                 const double amplitude = height / std::sqrt(kPi);
                 const double angle = omega * t + kx * x + kz * z + phase;
-                const int u = col + r * 128;
+                const int u = col + r * c.columns;
                 EXPECT_NEAR(cells[3 * u + 2], amplitude * std::cos(angle), 2e-4) << t << " " << r << "," << col;
                 // Choppy displacement along the wave, times the choppiness (0.2).
                 EXPECT_NEAR(cells[3 * u], -0.2 * amplitude * kx / k * std::sin(angle), 2e-4);
@@ -262,8 +268,12 @@ TEST_P(SwellTest, HeightFollowsTheSwellExactly)
 }
 
 INSTANTIATE_TEST_SUITE_P(DepthAndDirection, SwellTest,
-                         testing::Values(SwellCase{1000.0f, 0.0f}, SwellCase{6.0f, 0.0f},
-                                         SwellCase{1000.0f, 0.6435011f})); // a 6-8-10 triangle: exact bin
+                         testing::Values(SwellCase{1000.0f, 0.0f, 128, 128, 1024.0f, 1024.0f},
+                                         SwellCase{6.0f, 0.0f, 128, 128, 1024.0f, 1024.0f},
+                                         // a 6-8-10 triangle: an exact bin
+                                         SwellCase{1000.0f, 0.6435011f, 128, 128, 1024.0f, 1024.0f},
+                                         SwellCase{1000.0f, 0.6435011f, 64, 128, 1024.0f, 512.0f},
+                                         SwellCase{1000.0f, 0.6435011f, 128, 32, 512.0f, 1024.0f}));
 
 TEST_F(FFTWaterModelTest, SwellsBeyondTheGridResolutionAreIgnored)
 {

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <sstream>
 #include <type_traits>
 #include <vector>
@@ -90,6 +91,24 @@ struct IndexStorage {
 struct ShaderHandle {
     std::string file;
 };
+struct TextureHandle {
+    std::size_t upload; // index into Control::textureUploads
+};
+std::set<void*> g_liveTextures;
+
+// A texture loader's answer: false when the test made it fail, else a real
+// handle that ReleaseTexture frees.
+bool MakeTexture(const char* name, const void* bytes, std::size_t size, void** textureOut)
+{
+    if (!Answer<bool>(name) || !textureOut) return false;
+    const auto* first = static_cast<const unsigned char*>(bytes);
+    g_control.textureUploads.emplace_back(first, first + (first ? size : 0));
+    auto* texture = new TextureHandle{g_control.textureUploads.size() - 1};
+    g_liveTextures.insert(texture);
+    ++g_control.liveTextures;
+    *textureOut = texture;
+    return true;
+}
 
 // Every export's behaviour: by default the Control's answer; the overrides
 // below give buffers, shaders and read-backs real effects.
@@ -176,6 +195,23 @@ public:
     {
         return Overridden("GetConstantLocation") ? Answer<int>("GetConstantLocation")
                                                  : g_control.Count("GetConstantLocation") - 1;
+    }
+
+    bool LoadTexture(const void* pixels, int width, int height, void** textureOut, bool, bool, const char*) override
+    {
+        return MakeTexture("LoadTexture", pixels, std::size_t(width) * height * 2, textureOut);
+    }
+    bool Load3DTextureRGB(const void* texels, int width, int height, int depth, void** textureOut, bool, bool, bool,
+                          const char*) override
+    {
+        return MakeTexture("Load3DTextureRGB", texels, std::size_t(width) * height * depth * 3, textureOut);
+    }
+    bool ReleaseTexture(void* texture) override
+    {
+        if (g_liveTextures.erase(texture) == 0) return Answer<bool>("ReleaseTexture");
+        --g_control.liveTextures;
+        delete static_cast<TextureHandle*>(texture);
+        return Answer<bool>("ReleaseTexture");
     }
 
     void GetViewport(int* x, int* y, int* width, int* height) override

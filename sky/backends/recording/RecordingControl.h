@@ -37,6 +37,11 @@ struct Control {
     int liveVertexBuffers = 0;
     int liveIndexBuffers = 0;
     int liveShaders = 0;
+    int liveTextures = 0;
+
+    // The bytes of each LoadTexture (two per texel) and Load3DTextureRGB
+    // (three per voxel) upload that made a texture, in call order.
+    std::vector<std::vector<unsigned char>> textureUploads;
 
     int Count(const std::string& name) const
     {

@@ -9,7 +9,13 @@
 
 namespace Welkara {
 
+class Atmosphere;
+class Camera;
+class Sky;
 class ThreadCameraStreamData;
+class ViewPositionSource;
+class Color;
+class Vector3;
 
 class CloudLayer : public MemObject {
 public:
@@ -25,6 +31,29 @@ public:
     // Delete the deck's own record and its general user data in the stream.
     virtual void ReleaseStreamData(ThreadCameraStreamData* stream);
     virtual void ReleaseUserData(ThreadCameraStreamData* stream);
+
+    // What the façade's passes ask of a deck each frame. The base has no
+    // clouds: it is never culled, covers nothing, has no precipitation and
+    // draws nothing.
+    virtual bool HasPrecipitationAtCamera(Camera* camera, ThreadCameraStreamData* stream);
+    virtual void UpdateCullSet(Camera* camera, Camera* cullCamera, ThreadCameraStreamData* stream);
+    virtual void Update(bool geocentric, Atmosphere* atmosphere, unsigned milliseconds, Camera* camera,
+                        ThreadCameraStreamData* stream);
+    virtual void ApplyInCloudFog(Sky* sky, Atmosphere* atmosphere, Camera* camera, ThreadCameraStreamData* stream);
+    // Pass 0 relights the clouds, pass 1 draws them.
+    virtual void Draw(int pass, const Vector3* lightDirection, const Color* lightColor, bool forceRelight,
+                      bool timeToRelight, unsigned milliseconds, Sky* sky, bool flag, Atmosphere* atmosphere,
+                      Camera* camera, Camera* cullCamera, ViewPositionSource* viewPosition, bool viewFlag,
+                      ThreadCameraStreamData* stream);
+    virtual void UpdateFade(unsigned milliseconds, ThreadCameraStreamData* stream);
+    virtual void UpdatePrecipitation(Camera* camera, ThreadCameraStreamData* stream);
+    // In [0, 1].
+    virtual double GetCoverageAtCamera(Camera* camera, ThreadCameraStreamData* stream);
+    virtual void ComputeLightTransmission(Sky* sky, Camera* camera, ThreadCameraStreamData* stream);
+    // True when the whole deck is culled.
+    virtual bool IsCulled(Atmosphere* atmosphere, Camera* camera, Camera* cullCamera, ThreadCameraStreamData* stream);
+    // Flat decks wrapped around the camera, drawn between the queued objects.
+    virtual bool IsWrappedFlatLayer() const;
 
     // The altitude of the deck's base as the stream sees it; the base keeps
     // one altitude for every stream.

@@ -1,0 +1,228 @@
+#include "CChildView.h"
+
+#include "VirtualKey.h"
+
+#include <Platform/Clock.h>
+#include <Platform/DebugOutput.h>
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <string>
+
+CChildView::~CChildView()
+{
+    OnDestroy();
+}
+
+void CChildView::RequestPixelFormat()
+{
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BUFFER_SIZE, 32);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_RED_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_GREEN_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_BLUE_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_ACCUM_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+}
+
+bool CChildView::OnCreate(SDL_Window* window, SceneSetup setup, const DiagnosticHooks& hooks)
+{
+    m_window = window;
+    m_hooks = hooks;
+    // Everything after this draws through the context, so failing to make or
+    // bind it ends start-up here.
+    m_context = SDL_GL_CreateContext(window);
+    if (!m_context || SDL_GL_MakeCurrent(window, m_context) != 0) {
+        Platform::ShowAlert("Halvane", std::string("Couldn't create the OpenGL context: ") + SDL_GetError());
+        return false;
+    }
+    SDL_GL_GetDrawableSize(window, &setup.width, &setup.height);
+    OnSize(setup.width, setup.height);
+
+    m_scene = CreateScene();
+    if (!m_scene->SetUp(setup))
+        return false;
+    // The scene may have been made before the first size was known.
+    if (m_clientHeight > 0)
+        m_scene->Resize(m_clientWidth, m_clientHeight);
+    return true;
+}
+
+void CChildView::MakeCurrent()
+{
+    if (m_context)
+        SDL_GL_MakeCurrent(m_window, m_context);
+}
+
+void CChildView::OnDestroy()
+{
+    if (m_context) {
+        SDL_GL_MakeCurrent(m_window, m_context);
+        m_scene.reset();
+        SDL_GL_MakeCurrent(m_window, nullptr);
+        SDL_GL_DeleteContext(m_context);
+        m_context = nullptr;
+    }
+    m_scene.reset();
+}
+
+void CChildView::OnSize(int width, int height)
+{
+    if (height <= 0)
+        return;
+    m_clientWidth = width;
+    m_clientHeight = height;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(30.0, static_cast<double>(width) / height, 2.0, 100000.0);
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_MODELVIEW);
+    if (m_scene)
+        m_scene->Resize(width, height);
+    Invalidate();
+}
+
+void CChildView::OnPaint()
+{
+    if (!m_painting) {
+        m_painting = true;
+        MoveCamera();
+        if (m_scene)
+            m_scene->Render();
+        ++m_drawnFrames;
+        if (m_drawnFrames == m_hooks.screenshotFrame && !m_hooks.screenshotPath.empty() &&
+            !SaveBackBuffer(m_hooks.screenshotPath, m_clientWidth, m_clientHeight))
+            Platform::DebugOutput("Halvane: couldn't save the screenshot to " + m_hooks.screenshotPath + "\n");
+        if (m_hooks.crashAfterFrames > 0 && m_drawnFrames >= m_hooks.crashAfterFrames)
+            CrashOnPurpose();
+        SDL_GL_SwapWindow(m_window);
+        m_painting = false;
+    }
+    m_invalid = !m_paused;
+}
+
+void CChildView::MoveCamera()
+{
+    if (!m_scene)
+        return;
+    // The previous frame's modelview holds the camera's axes in world space:
+    // row 0 is right, row 2 is backward.
+    GLdouble modelview[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    const double right[3] = {modelview[0], modelview[4], modelview[8]};
+    const double backward[3] = {modelview[2], modelview[6], modelview[10]};
+
+    std::uint32_t now = Platform::MillisecondTicks();
+    std::uint32_t elapsed = m_lastMotionTime == 0 ? 0 : now - m_lastMotionTime;
+    m_lastMotionTime = now;
+    double distance = elapsed / 1000.0 * 1000.0;
+
+    CameraPose pose = m_scene->Camera();
+    double* position[3] = {&pose.x, &pose.y, &pose.z};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (m_left)
+            *position[axis] -= right[axis] * distance;
+        if (m_right)
+            *position[axis] += right[axis] * distance;
+        if (m_back)
+            *position[axis] += backward[axis] * distance;
+        if (m_forward)
+            *position[axis] -= backward[axis] * distance;
+    }
+    if (m_scene->IsInteractive() && m_terrainClamp)
+        m_scene->ClampCamera(pose.x, pose.y, pose.z);
+    m_scene->SetCamera(pose);
+}
+
+void CChildView::OnKeyDown(SDL_Keycode key)
+{
+    switch (VirtualKeyFromSdl(key)) {
+    case kVirtualKeyLeft: m_left = true; break;
+    case kVirtualKeyUp: m_forward = true; break;
+    case kVirtualKeyRight: m_right = true; break;
+    case kVirtualKeyDown: m_back = true; break;
+    default: break;
+    }
+}
+
+void CChildView::OnKeyUp(SDL_Keycode key)
+{
+    int virtualKey = VirtualKeyFromSdl(key);
+    switch (virtualKey) {
+    case kVirtualKeyLeft: m_left = false; break;
+    case kVirtualKeyUp: m_forward = false; break;
+    case kVirtualKeyRight: m_right = false; break;
+    case kVirtualKeyDown: m_back = false; break;
+    case 'C': m_terrainClamp = !m_terrainClamp; break;
+    case 'G': if (m_scene) m_scene->AdjustGamma(0.05); break;
+    case 'H': if (m_scene) m_scene->AdjustGamma(-0.05); break;
+    case 'T': if (m_scene) m_scene->AdjustTurbidity(0.05); break;
+    case 'Y': if (m_scene) m_scene->AdjustTurbidity(-0.05); break;
+    default: break;
+    }
+    if (m_scene && virtualKey != 0)
+        m_scene->OnKeyUp(virtualKey);
+}
+
+void CChildView::OnLButtonDown(int x, int y)
+{
+    if (!m_scene)
+        return;
+    m_scene->OnMouseDown(x, m_clientHeight - y);
+    // The look-around drag starts whatever the overlay buttons did.
+    m_dragStartX = x;
+    m_dragStartY = y;
+    m_dragStartYaw = m_scene->Camera().yaw;
+    m_dragStartPitch = m_scene->Camera().pitch;
+    m_yawDrag = true;
+    m_pitchDrag = true;
+    SDL_CaptureMouse(SDL_TRUE);
+}
+
+void CChildView::OnMouseMove(int x, int y)
+{
+    if (!m_scene)
+        return;
+    m_scene->OnMouseMove(x, m_clientHeight - y);
+    CameraPose pose = m_scene->Camera();
+    if (m_yawDrag)
+        pose.yaw = m_dragStartYaw + (x - m_dragStartX);
+    if (m_pitchDrag)
+        pose.pitch = m_dragStartPitch + (y - m_dragStartY);
+    m_scene->SetCamera(pose);
+}
+
+void CChildView::OnLButtonUp(int x, int y)
+{
+    if (m_scene)
+        m_scene->OnMouseUp(x, m_clientHeight - y);
+    m_yawDrag = false;
+    m_pitchDrag = false;
+    SDL_CaptureMouse(SDL_FALSE);
+}
+
+void CChildView::ClearMotion()
+{
+    m_left = m_right = m_forward = m_back = false;
+}
+
+void CChildView::OnKillFocus()
+{
+    ClearMotion();
+    m_paused = true;
+}
+
+void CChildView::OnSetFocus()
+{
+    m_paused = false;
+    if (m_scene)
+        m_scene->ForceRelight();
+    Invalidate();
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The OpenGL view: owns the program's one OpenGL context and the scene, draws
+// a frame on every paint and asks for the next one at once unless paused,
+// moves the camera with the arrow keys (1000 units per second of wall-clock
+// time), turns it with a left-button drag, and pauses while the window has
+// no focus.
+#include "DiagnosticHooks.h"
+#include "Scene.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+
+class CChildView {
+public:
+    CChildView() = default;
+    CChildView(const CChildView&) = delete;
+    CChildView& operator=(const CChildView&) = delete;
+    ~CChildView();
+
+    // The pixel format the window must be made with (double-buffered RGBA,
+    // 32 colour bits with 8 of alpha, 24 depth bits, no stencil): set before
+    // the window is created.
+    static void RequestPixelFormat();
+
+    // Makes the context current on this thread for the program's life, then
+    // creates the scene and sets it up. False on failure, with the reason
+    // already reported.
+    bool OnCreate(SDL_Window* window, SceneSetup setup, const DiagnosticHooks& hooks);
+    // The context stays current on this thread; this restores it after other
+    // windows have come and gone.
+    void MakeCurrent();
+    // Deletes the scene, then the context.
+    void OnDestroy();
+
+    void OnSize(int width, int height);
+    void OnPaint();
+    void OnKeyDown(SDL_Keycode key);
+    void OnKeyUp(SDL_Keycode key);
+    void OnLButtonDown(int x, int y);
+    void OnLButtonUp(int x, int y);
+    void OnMouseMove(int x, int y);
+    void OnSetFocus();
+    void OnKillFocus();
+
+    // A paint is due: the loop draws when the event queue is empty.
+    bool NeedsPaint() const { return m_invalid; }
+    void Invalidate() { m_invalid = true; }
+    bool Paused() const { return m_paused; }
+    Scene* GetScene() const { return m_scene.get(); }
+
+private:
+    void MoveCamera();
+    void ClearMotion();
+
+    SDL_Window* m_window = nullptr;
+    SDL_GLContext m_context = nullptr;
+    std::unique_ptr<Scene> m_scene;
+    DiagnosticHooks m_hooks;
+    int m_drawnFrames = 0;
+
+    int m_clientWidth = 0;
+    int m_clientHeight = 0;
+    int m_dragStartX = 0;
+    int m_dragStartY = 0;
+    double m_dragStartYaw = 0.0;
+    double m_dragStartPitch = 0.0;
+    bool m_yawDrag = false;
+    bool m_pitchDrag = false;
+    bool m_left = false;
+    bool m_right = false;
+    bool m_forward = false;
+    bool m_back = false;
+    bool m_paused = false;
+    bool m_terrainClamp = true;
+    bool m_invalid = true;
+
+    bool m_painting = false;           // a paint while a frame is drawn draws nothing
+    std::uint32_t m_lastMotionTime = 0; // 0 until the first motion step
+};

@@ -1,0 +1,91 @@
+#include "CHalvaneApp.h"
+
+#include "CCustomCommandLineInfo.h"
+#include "FrameLimit.h"
+#include "PleaseWaitWindow.h"
+#include "ResourceFolders.h"
+
+#include <Platform/CrashReport.h>
+#include <Platform/DebugOutput.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const char kCrashAlert[] =
+    "The Vornis Demo has experienced an incompatibility with your system. Please visit your computer or graphics "
+    "card's manufacturer's website to install the latest graphics drivers for your system.";
+
+// Alerts are modal boxes once the window system is up; they also go to
+// standard error so unattended runs keep them.
+void InstallAlertBoxes()
+{
+    Platform::SetAlertHook([](const std::string& caption, const std::string& text) {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr);
+    });
+}
+
+} // namespace
+
+CHalvaneApp::~CHalvaneApp()
+{
+    delete m_mainFrame;
+    if (m_videoStarted)
+        SDL_Quit();
+}
+
+bool CHalvaneApp::InitInstance(int argc, const char* const* argv)
+{
+    Platform::InstallCrashReport("Welkara.dmp", kCrashAlert);
+
+    CCustomCommandLineInfo commandLine;
+    commandLine.ParseCommandLine(argc, argv);
+    g_frameLimit = commandLine.frameLimit;
+    if (commandLine.noGlsl)
+        setenv("WELKARA_NO_GLSL", "1", 1);
+
+    m_hooks = DiagnosticHooks::FromEnvironment();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        Platform::ShowAlert("Halvane", std::string("Couldn't start the window system: ") + SDL_GetError());
+        return false;
+    }
+    m_videoStarted = true;
+    if (!m_hooks.alertsToStderr)
+        InstallAlertBoxes();
+
+    ResourceFolders folders = ResourceFolders::Find(HALVANE_OCEAN_RESOURCE_FALLBACK);
+    std::string missing = folders.MissingFolderMessage();
+    if (!missing.empty()) {
+        Platform::ShowAlert("Halvane", missing);
+        return false;
+    }
+
+    PleaseWaitWindow pleaseWait;
+    pleaseWait.Show();
+
+    SceneSetup setup;
+    setup.skyResourceFolder = folders.sky;
+    setup.oceanResourceFolder = folders.ocean;
+    m_mainFrame = new CMainFrame;
+    if (!m_mainFrame->LoadFrame(commandLine.clientWidth, commandLine.clientHeight, !commandLine.sizeGiven, setup,
+            m_hooks))
+        return false;
+
+    m_mainFrame->Show();
+    pleaseWait.Destroy();
+    // Destroying another window can leave no context current on this thread.
+    m_mainFrame->View().MakeCurrent();
+    return true;
+}
+
+int CHalvaneApp::Run(int argc, const char* const* argv)
+{
+    if (!InitInstance(argc, argv))
+        return EXIT_FAILURE;
+    m_mainFrame->Run();
+    return EXIT_SUCCESS;
+}

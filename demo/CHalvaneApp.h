@@ -1,0 +1,26 @@
+#pragma once
+// The application: start-up (crash report, command line, "Please wait"
+// window, main frame with the view and its scene, window size), the run loop
+// and the exit status.
+#include "CMainFrame.h"
+#include "DiagnosticHooks.h"
+
+class CHalvaneApp {
+public:
+    CHalvaneApp() = default;
+    CHalvaneApp(const CHalvaneApp&) = delete;
+    CHalvaneApp& operator=(const CHalvaneApp&) = delete;
+    ~CHalvaneApp();
+
+    // The start-up sequence; false when the program cannot start (the reason
+    // has been shown).
+    bool InitInstance(int argc, const char* const* argv);
+
+    // Runs until the window is closed; the process's exit status.
+    int Run(int argc, const char* const* argv);
+
+private:
+    DiagnosticHooks m_hooks;
+    CMainFrame* m_mainFrame = nullptr;
+    bool m_videoStarted = false;
+};

@@ -1,0 +1,14 @@
+#pragma once
+// The process-wide count of drawn frames and the "N:" limit on it.
+#include <cstdint>
+
+// Frames to draw before the program ends; 0 or less: no limit.
+extern std::int32_t g_frameLimit;
+
+// Counts one drawn frame (the count starts at 1). Once the count exceeds a
+// positive limit the process ends here with exit code 0, so the frame that
+// reaches the limit is drawn but never shown.
+void CountDrawnFrame();
+
+// Frames counted so far, plus one.
+std::int32_t FrameCounter();

@@ -1,0 +1,46 @@
+#include "ResourceFolders.h"
+
+#include <Platform/Path.h>
+
+#include <unistd.h>
+
+namespace {
+
+const char kSkyFolder[] = ".\\Resources";
+const char kOceanFolder[] = ".\\MarovaResources\\";
+const char kOceanProbe[] = ".\\MarovaResources\\marova.config";
+
+std::string ExistingFolder(const std::string& name)
+{
+    std::string found = Platform::ResolveExistingPath(name);
+    if (found.empty() || !Platform::DirectoryExists(found))
+        return "";
+    return Platform::AsFolder(Platform::AbsolutePath(found));
+}
+
+bool Readable(const std::string& name)
+{
+    std::string found = Platform::ResolveExistingPath(name);
+    return !found.empty() && access(found.c_str(), R_OK) == 0;
+}
+
+} // namespace
+
+ResourceFolders ResourceFolders::Find(const std::string& fallbackOceanFolder)
+{
+    ResourceFolders folders;
+    folders.sky = ExistingFolder(kSkyFolder);
+    folders.ocean = Readable(kOceanProbe) ? ExistingFolder(kOceanFolder) : ExistingFolder(fallbackOceanFolder);
+    return folders;
+}
+
+std::string ResourceFolders::MissingFolderMessage() const
+{
+    if (sky.empty())
+        return "The sky's resource folder \"" + Platform::AbsolutePath(Platform::NormalizeSeparators(kSkyFolder)) +
+               "\" is missing. Run Halvane from the folder that holds it.";
+    if (ocean.empty())
+        return "The ocean's resource folder \"" + Platform::AbsolutePath(Platform::NormalizeSeparators(kOceanFolder)) +
+               "\" is missing. Run Halvane from the folder that holds it.";
+    return "";
+}

@@ -1,0 +1,7 @@
+#include "OverlayOnlyScene.h"
+#include "Scene.h"
+
+std::unique_ptr<Scene> CreateScene()
+{
+    return std::make_unique<OverlayOnlyScene>();
+}

@@ -1,0 +1,238 @@
+// The whole program under a virtual X server of the test's own.
+#include <TestSupport/ScratchFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct RunResult {
+    bool exited = false;
+    int exitCode = -1;
+    int signal = 0;
+    bool timedOut = false;
+    std::string output; // standard output and standard error together
+};
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb; // rows from the top
+
+    const unsigned char* At(int x, int yFromBottom) const
+    {
+        return &rgb[(static_cast<std::size_t>(height - 1 - yFromBottom) * width + x) * 3];
+    }
+};
+
+bool ReadPpm(const std::string& path, Image& image)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maxValue = 0;
+    in >> magic >> image.width >> image.height >> maxValue;
+    in.get();
+    if (magic != "P6" || maxValue != 255 || image.width <= 0 || image.height <= 0)
+        return false;
+    image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
+    in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
+    return in.gcount() == static_cast<std::streamsize>(image.rgb.size());
+}
+
+bool Near(const unsigned char* pixel, int r, int g, int b, int tolerance = 3)
+{
+    return std::abs(pixel[0] - r) <= tolerance && std::abs(pixel[1] - g) <= tolerance &&
+           std::abs(pixel[2] - b) <= tolerance;
+}
+
+class HalvaneProgram : public ::testing::Test {
+protected:
+    // One X server for the tests of this process; -displayfd picks a free display.
+    static void SetUpTestSuite()
+    {
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        s_xvfb = fork();
+        ASSERT_GE(s_xvfb, 0);
+        if (s_xvfb == 0) {
+            close(pipeEnds[0]);
+            int devNull = open("/dev/null", O_WRONLY);
+            dup2(devNull, STDOUT_FILENO);
+            dup2(devNull, STDERR_FILENO);
+            std::string fd = std::to_string(pipeEnds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(pipeEnds[1]);
+        std::string number;
+        char c;
+        while (read(pipeEnds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(pipeEnds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        s_display = ":" + number;
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (s_xvfb > 0) {
+            kill(s_xvfb, SIGTERM);
+            waitpid(s_xvfb, nullptr, 0);
+            s_xvfb = 0;
+        }
+    }
+
+    // A run folder holding the two resource folders, as the build's own.
+    void LinkResources() const
+    {
+        ASSERT_EQ(symlink(HALVANE_STAGED_RESOURCES "/sky", (run.Path() + "Resources").c_str()), 0);
+        ASSERT_EQ(symlink(HALVANE_STAGED_RESOURCES "/ocean", (run.Path() + "MarovaResources").c_str()), 0);
+    }
+
+    RunResult Run(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+        int timeoutSeconds = 60) const
+    {
+        std::string outputPath = run.Path() + "output.txt";
+        pid_t child = fork();
+        if (child == 0) {
+            if (chdir(run.Path().c_str()) != 0)
+                _exit(126);
+            int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(output, STDOUT_FILENO);
+            dup2(output, STDERR_FILENO);
+            setenv("DISPLAY", s_display.c_str(), 1);
+            setenv("HALVANE_ALERTS_TO_STDERR", "1", 1);
+            for (const std::string& assignment : environment)
+                putenv(const_cast<char*>(assignment.c_str()));
+            std::vector<char*> argv{const_cast<char*>(HALVANE_PROGRAM)};
+            for (const std::string& argument : arguments)
+                argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            execv(HALVANE_PROGRAM, argv.data());
+            _exit(127);
+        }
+        RunResult result;
+        int status = 0;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                result.timedOut = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        result.exited = WIFEXITED(status);
+        result.exitCode = result.exited ? WEXITSTATUS(status) : -1;
+        result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        result.output = ReadFile(outputPath);
+        return result;
+    }
+
+    TestSupport::ScratchFolder run;
+    static pid_t s_xvfb;
+    static std::string s_display;
+};
+
+pid_t HalvaneProgram::s_xvfb = 0;
+std::string HalvaneProgram::s_display;
+
+TEST_F(HalvaneProgram, FrameLimitEndsARunWithSuccessAndTheFrameShowsClearColourAndText)
+{
+    LinkResources();
+    std::string shot = run.Path() + "frame.ppm";
+    RunResult result = Run({"N:60", "W:640", "H:480"}, {"HALVANE_SCREENSHOT=" + shot});
+    ASSERT_FALSE(result.timedOut) << result.output;
+    ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+
+    Image image;
+    ASSERT_TRUE(ReadPpm(shot, image));
+    EXPECT_EQ(image.width, 640);
+    EXPECT_EQ(image.height, 480);
+    // Above the info bar: the cleared colour (0.25, 0.45, 0.70) alone.
+    for (int y = 100; y < 480; y += 37)
+        for (int x = 0; x < 640; x += 41)
+            ASSERT_TRUE(Near(image.At(x, y), 64, 115, 179)) << x << "," << y;
+    // The info bar: (0.9, 0.9, 1.0) at 0.8 over the cleared colour, away from the text.
+    EXPECT_TRUE(Near(image.At(20, 70), 197, 207, 240, 4));
+    // Frame-rate text: black, right-aligned 10 pixels from the right edge, baseline 10 up.
+    int black = 0;
+    for (int y = 8; y < 24; ++y)
+        for (int x = 520; x < 640; ++x)
+            black += image.At(x, y)[0] < 60 && image.At(x, y)[2] < 60;
+    EXPECT_GT(black, 20);
+    for (int y = 8; y < 24; ++y)
+        for (int x = 631; x < 640; ++x)
+            EXPECT_FALSE(image.At(x, y)[0] < 60) << "text reaches the right margin at " << x << "," << y;
+    // Caption: dark grey strokes centred horizontally from 28 pixels up.
+    int caption = 0;
+    for (int y = 26; y < 60; ++y)
+        for (int x = 200; x < 440; ++x)
+            caption += image.At(x, y)[0] < 140 && image.At(x, y)[2] < 160;
+    EXPECT_GT(caption, 100);
+}
+
+TEST_F(HalvaneProgram, MissingResourceFolderIsReportedAndEndsWithFailure)
+{
+    RunResult result = Run({"N:5", "W:320", "H:240"}, {});
+    ASSERT_FALSE(result.timedOut) << result.output;
+    ASSERT_TRUE(result.exited) << result.output;
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_NE(result.output.find("The sky's resource folder \"" + run.Path() + "Resources\" is missing."),
+        std::string::npos)
+        << result.output;
+}
+
+TEST_F(HalvaneProgram, ResourceFolderNamesIgnoreCase)
+{
+    ASSERT_EQ(symlink(HALVANE_STAGED_RESOURCES "/sky", (run.Path() + "resources").c_str()), 0);
+    ASSERT_EQ(symlink(HALVANE_STAGED_RESOURCES "/ocean", (run.Path() + "marovaresources").c_str()), 0);
+    RunResult result = Run({"N:3", "W:320", "H:240"}, {});
+    ASSERT_TRUE(result.exited) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+}
+
+TEST_F(HalvaneProgram, FatalSignalWritesCrashReportAndEndsBySignal)
+{
+    LinkResources();
+    RunResult result = Run({"W:320", "H:240"}, {"HALVANE_CRASH_AFTER_FRAMES=3"});
+    ASSERT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.signal, SIGSEGV) << result.output;
+    EXPECT_NE(result.output.find("Minidump created.\n"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("The Vornis Demo has experienced an incompatibility with your system."),
+        std::string::npos);
+
+    std::string report = ReadFile(run.Path() + "Welkara.dmp");
+    EXPECT_NE(report.find("signal: 11 SIGSEGV"), std::string::npos) << report;
+    EXPECT_NE(report.find("fault address: 0x0000000000000000"), std::string::npos);
+    // The program's own frames are named (it exports its symbols).
+    std::size_t trace = report.find("backtrace of thread");
+    ASSERT_NE(trace, std::string::npos);
+    EXPECT_NE(report.find("CrashOnPurpose", trace), std::string::npos) << report;
+    EXPECT_NE(report.find("CChildView7OnPaint", trace), std::string::npos) << report;
+}
+
+} // namespace

@@ -1,0 +1,476 @@
+#include "EffectContainerGL.h"
+
+#include "GLCapabilities.h"
+#include "GLEntryPoints.h"
+#include "GridShaderDefines.h"
+#include "HasExtension.h"
+#include "ShaderContainerGL.h"
+#include "UniformBufferGL.h"
+
+#include <Marova/Camera.h>
+#include <Marova/Configuration.h>
+#include <Marova/Environment.h>
+#include <Marova/EnvironmentGL.h>
+#include <Marova/LogMessage.h>
+#include <Marova/ProjectedGrid.h>
+#include <Marova/ResourceLoader.h>
+#include <Marova/ShaderFileNames.h>
+#include <Marova/WaterModel.h>
+
+#include <cmath>
+
+namespace Marova {
+
+namespace {
+
+const char* const kGridUniformNames[kGridUniformCount] = {
+    "marv_invModelviewProj", "marv_plane", "marv_radii", "marv_oneOverRadii", "marv_basis", "marv_invBasis",
+    "marv_north", "marv_northPole", "marv_east", "marv_cameraPos", "marv_gridScale", "vertex", "marv_fogColor",
+    "marv_fogDensity", "marv_fogDensityBelow", "marv_cubeMapMatrix", "marv_planarReflectionMapMatrix",
+    "marv_floorPlanePoint", "marv_floorPlaneNormal", "marv_planarHeight", "marv_planarAdjust", "marv_modelMatrix",
+    "marv_referenceLocation", "marv_hasHeightMap", "marv_heightMap", "marv_heightMapMatrix",
+    "marv_hasUserHeightMap", "marv_heightMapRangeOffset", "marv_hasDepthMap", "marv_depthMap",
+    "marv_hasBreakingWaveMap", "marv_breakingWaveMap", "marv_breakingWaveMapMatrix", "marv_kexp",
+    "marv_breakerWavelength", "marv_breakerWavelengthVariance", "marv_breakerDirection", "marv_breakerAmplitude",
+    "marv_breakerPhaseConstant", "marv_breakerDepthFalloff", "marv_surgeDepth", "marv_steepnessVariance",
+    "marv_seaLevel", "marv_planarReflectionBlend", "marv_modelview", "marv_projection", "marv_depthOffset",
+    "marv_depthOnly", "marv_windDir", "marv_underwater", "marv_doubleRefractionColor",
+    "marv_doubleRefractionIntensity", "marv_oneOverGamma", "marv_sunIntensity", "marv_invZoom", "marv_zNearFar",
+    "marv_reflectivityScale", "marv_transparency"};
+
+// Breaker slots run from the breaking-wave map to the steepness variance.
+bool IsBreakerSlot(int slot) { return slot >= kHasBreakingWaveMap && slot <= kSteepnessVariance; }
+bool IsSamplerSlot(int slot) { return slot == kHeightMap || slot == kDepthMap || slot == kBreakingWaveMap; }
+
+// The uniforms without which the breaker terms cannot be evaluated.
+const GridUniformSlot kRequiredBreakerSlots[] = {kKexp,          kBreakerWavelength,    kBreakerWavelengthVariance,
+                                                 kBreakerDirection, kBreakerAmplitude, kBreakerPhaseConstant,
+                                                 kSurgeDepth,    kSteepnessVariance};
+
+constexpr double kFogDensityFactor = 3.912; // -ln(0.02): 2% contrast left at the visibility distance
+
+void Fill(GridUniformTable& table)
+{
+    for (std::int32_t& slot : table.slot) slot = -1;
+}
+
+void ToFloats(const Matrix4& m, float out[16]) { m.ToFloatArray(out); }
+
+void ToFloats(const Matrix3& m, float out[9])
+{
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) out[row * 3 + column] = static_cast<float>(m.elem[row][column]);
+}
+
+bool ReadBool(const char* key, bool value)
+{
+    Configuration::GetBool(key, &value);
+    return value;
+}
+
+} // namespace
+
+const char* GetGridUniformName(GridUniformSlot slot)
+{
+    return slot >= 0 && slot < kGridUniformCount ? kGridUniformNames[slot] : "";
+}
+
+EffectContainerGL::EffectContainerGL(Stream* stream, Camera* camera, ProjectedGrid* grid,
+                                     const UserShaderList& extraShaders, GLuint placeholderTexture)
+    : stream_(stream), camera_(camera), grid_(grid), placeholderTexture_(placeholderTexture)
+{
+    Fill(gridUniforms_);
+    Fill(patchUniforms_);
+    environment_ = grid_ ? grid_->GetEnvironment() : nullptr;
+    const EnvironmentGL* environmentGL = EnvironmentGL::Get(environment_);
+    capabilities_ = environmentGL ? environmentGL->GetCapabilities() : nullptr;
+    if (!environment_ || !capabilities_) return;
+    if (!stream_) stream_ = environmentGL->GetStream();
+    breakingWaves_ = grid_->HasBreakingWaves() ? 1 : 0;
+    doublePrecision_ = ReadBool("ellipsoid-double-precision", false) ? 1 : 0;
+    Build(extraShaders);
+}
+
+EffectContainerGL::~EffectContainerGL()
+{
+    delete shaders_;
+    delete parameterBlock_;
+    delete textureHandleBlock_;
+}
+
+GLuint EffectContainerGL::GetProgram() const { return shaders_ ? shaders_->GetProgram() : 0; }
+
+GLuint EffectContainerGL::GetPatchProgram() const { return shaders_ ? shaders_->GetPatchProgram() : 0; }
+
+UniformBlockData EffectContainerGL::Block() const
+{
+    return parameterBlock_ ? parameterBlock_->GetSystemBlock() : UniformBlockData();
+}
+
+GLuint EffectContainerGL::CompileShader(const char* fileName, bool vertex, bool userFunctions)
+{
+    if (!environment_ || !fileName) return 0;
+    ResourceLoader* loader = environment_->GetResourceLoader();
+    if (!loader) return 0;
+
+    char* source = nullptr;
+    unsigned int sourceSize = 0;
+    if (!loader->LoadResource(fileName, &source, &sourceSize, true)) return 0;
+
+    MarovaString commonName = "projgrid-";
+    commonName += grid_->IsFlat() ? "flat-" : "ellipsoid-";
+    commonName += "common.glsl";
+    char* common = nullptr;
+    unsigned int commonSize = 0;
+    if (!loader->LoadResource(commonName.c_str(), &common, &commonSize, true)) {
+        loader->FreeResource(source);
+        return 0;
+    }
+
+    const MarovaString user = OpenGLUtils::GetUserShaderText(vertex, userFunctions, environment_);
+
+    std::string header;
+    OpenGLUtils::GetGLSLHeader(header, environment_);
+    MarovaString text(header.c_str());
+    GridShaderSettings settings;
+    settings.rendererType = environment_->GetRendererType();
+    settings.capabilities = capabilities_;
+    settings.vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
+    settings.breakingWaves = breakingWaves_ != 0;
+    settings.hdr = environment_->IsHDR();
+    settings.detailOctaves = grid_->GetDetailOctaves();
+    text += BuildGridShaderDefines(settings);
+    if (!userFunctions || ReadBool("gl-uniforms-available-in-usershaders", false)) text += common;
+
+    const MarovaString label = MarovaString("GLSL error detected in: ") + fileName;
+    const GLuint shader = OpenGLUtils::CompileShader(vertex, text.c_str(), user.c_str(), source, label.c_str());
+    loader->FreeResource(common);
+    loader->FreeResource(source);
+    return shader;
+}
+
+void EffectContainerGL::Build(const UserShaderList& extraShaders)
+{
+    vertexArrays_ = HasExtension("GL_ARB_vertex_array_object") ? 1 : 0;
+
+    const MarovaString vertexFile = GetOceanShaderFileName(environment_, false, false);
+    const MarovaString fragmentFile = GetOceanShaderFileName(environment_, true, false);
+    const MarovaString patchVertexFile = GetOceanShaderFileName(environment_, false, true);
+    GLuint vertexShader = CompileShader(vertexFile.c_str(), true, false);
+    GLuint fragmentShader = CompileShader(fragmentFile.c_str(), false, false);
+    GLuint patchVertexShader = CompileShader(patchVertexFile.c_str(), true, false);
+    GLuint patchFragmentShader = CompileShader(fragmentFile.c_str(), false, false);
+    if (!vertexShader || !fragmentShader) {
+        LogMessage("One or more ProjectedGrid shaders failed to load/compile");
+        for (GLuint shader : {vertexShader, fragmentShader, patchVertexShader, patchFragmentShader})
+            if (shader && GLFunctions().glDeleteShader) GLFunctions().glDeleteShader(shader);
+        return;
+    }
+    if (!patchVertexShader || !patchFragmentShader)
+        LogMessage("One or more ProjectedGrid patch shaders failed to load/compile");
+
+    const GLuint userFragmentShader = CompileShader(GetUserShaderFileName(), false, true);
+    const GLuint userVertexShader = CompileShader(GetUserVertexShaderFileName(), true, true);
+    if (!userFragmentShader || !userVertexShader)
+        LogMessage("One or more ProjectedGrid user shaders failed to load/compile");
+
+    const bool labels = ReadBool("enable-renderer-object-names", false);
+    shaders_ = new ShaderContainerGL(vertexShader, fragmentShader, patchVertexShader, patchFragmentShader,
+                                     userFragmentShader, userVertexShader, extraShaders, labels,
+                                     "ProjectedGridOpenGL::");
+    const GLuint program = shaders_->GetProgram();
+    const GLuint patchProgram = shaders_->GetPatchProgram();
+    if (!program) {
+        LogMessage("Program for ProjectedGrid failed to compile/link");
+        return;
+    }
+    // The grid draws without the patch program, so a failed patch program
+    // leaves only the patch table empty.
+    if (!patchProgram) LogMessage("Patch Program for ProjectedGrid failed to compile/link");
+
+    LookupUniforms(program, gridUniforms_);
+    LookupUniforms(patchProgram, patchUniforms_);
+    if (breakingWaves_) {
+        for (GridUniformSlot slot : kRequiredBreakerSlots)
+            if (gridUniforms_[slot] == -1) breakingWaves_ = 0;
+        if (!breakingWaves_)
+            for (int slot = kHasBreakingWaveMap; slot <= kSteepnessVariance; ++slot)
+                gridUniforms_.slot[slot] = patchUniforms_.slot[slot] = -1;
+    }
+
+    if (capabilities_->hasUBOs) {
+        EnvironmentGL* environmentGL = EnvironmentGL::Get(environment_);
+        const char* blockName = GetShaderParametersBlockName();
+        parameterBlock_ =
+            new UniformBufferGL(blockName, OpenGLUtils::GetUniformBlockSizeOfPair(blockName, program, patchProgram),
+                                GL_DYNAMIC_DRAW, true, capabilities_->bindlessUBOs != 0, environmentGL);
+        parameterBlock_->SetBinding(program, patchProgram, 0);
+        if (capabilities_->bindlessTextures) {
+            const char* handleBlockName = GetTextureHandlesBlockName();
+            textureHandleBlock_ = new UniformBufferGL(
+                handleBlockName, OpenGLUtils::GetUniformBlockSizeOfPair(handleBlockName, program, patchProgram),
+                GL_STATIC_DRAW, true, capabilities_->bindlessUBOs != 0, environmentGL);
+            textureHandleBlock_->SetBinding(program, patchProgram, 1);
+        }
+    }
+}
+
+void EffectContainerGL::LookupUniforms(GLuint program, GridUniformTable& table)
+{
+    if (!program) return;
+    const OpenGLUtils::UniformLookup lookup =
+        capabilities_->hasUBOs ? &OpenGLUtils::GetUniformOffset : &OpenGLUtils::GetUniformLocation;
+    const OpenGLUtils::UniformLookup samplerLookup = OpenGLUtils::ChooseUniformLookup(*capabilities_);
+    for (int slot = 0; slot < kGridUniformCount; ++slot) {
+        if (slot == kVertexAttribute) {
+            if (environment_->GetRendererType() >= OPENGL_CORE_A && GLFunctions().glGetAttribLocation)
+                table.slot[slot] = GLFunctions().glGetAttribLocation(program, "vertex");
+            continue;
+        }
+        if (IsBreakerSlot(slot) && !breakingWaves_) continue;
+        table.slot[slot] =
+            OpenGLUtils::LookupUniform(IsSamplerSlot(slot) ? samplerLookup : lookup, program, kGridUniformNames[slot]);
+    }
+}
+
+bool EffectContainerGL::SetParameters(bool aboveWater, Camera* camera)
+{
+    SetProgramParameters(GetProgram(), gridUniforms_, false, nullptr, aboveWater, camera);
+    return true;
+}
+
+bool EffectContainerGL::SetPatchParameters(const Matrix4& modelMatrix, bool aboveWater, Camera* camera)
+{
+    SetProgramParameters(GetPatchProgram(), patchUniforms_, true, &modelMatrix, aboveWater, camera);
+    return true;
+}
+
+void EffectContainerGL::SetPatchMatrix(const Matrix4& modelMatrix)
+{
+    if (!capabilities_) return;
+    float values[16];
+    ToFloats(modelMatrix, values);
+    OpenGLUtils::SetUniformMatrix4(GetPatchProgram(), patchUniforms_[kModelMatrix], values, Block(),
+                                   capabilities_->programUniforms != 0, stream_);
+}
+
+void EffectContainerGL::SetDepthOnly()
+{
+    if (!capabilities_) return;
+    OpenGLUtils::SetUniform1i(GetProgram(), gridUniforms_[kDepthOnly], 1, Block(), capabilities_->programUniforms != 0,
+                              stream_);
+}
+
+bool EffectContainerGL::CommitParameters()
+{
+    if (!capabilities_ || !capabilities_->hasUBOs) return true;
+    if (parameterBlock_) parameterBlock_->Upload(stream_);
+    if (capabilities_->bindlessUBOs) OpenGLUtils::EnableUniformBufferUnifiedMemory(stream_);
+    if (parameterBlock_) parameterBlock_->Bind(0, stream_);
+    if (capabilities_->bindlessTextures && textureHandleBlock_) textureHandleBlock_->Bind(1, stream_);
+    return true;
+}
+
+void EffectContainerGL::BindMap(GLuint program, const GridUniformTable& table, bool patch, GLuint texture,
+                                GLenum unit, GridUniformSlot samplerSlot, GridUniformSlot hasSlot)
+{
+    const bool programUniforms = capabilities_->programUniforms != 0;
+    const bool present = texture != 0;
+    const GLuint bound = present ? texture : placeholderTexture_;
+    OpenGLUtils::SetUniform1i(program, table[hasSlot], present ? 1 : 0, Block(), programUniforms, stream_);
+    if (!capabilities_->bindlessTextures) {
+        OpenGLUtils::BindTexture2DSampler(bound, unit, program, table[samplerSlot], UniformBlockData(),
+                                          programUniforms, stream_);
+        // The grid samples its maps at their edges, never wrapped.
+        if (!patch && present) OpenGLUtils::SetTextureWrap(GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
+    } else if (capabilities_->hasUBOs) {
+        if (textureHandleBlock_) textureHandleBlock_->WriteTextureHandle(table[samplerSlot], bound, stream_);
+    } else {
+        OpenGLUtils::SetUniformTexture(program, table[samplerSlot], bound, programUniforms, stream_);
+    }
+}
+
+void EffectContainerGL::SetProgramParameters(GLuint program, const GridUniformTable& table, bool patch,
+                                             const Matrix4* modelMatrix, bool aboveWater, Camera* camera)
+{
+    if (!program || !environment_ || !capabilities_ || !camera) return;
+    const UniformBlockData block = Block();
+    const bool programUniforms = capabilities_->programUniforms != 0;
+    Stream* stream = stream_;
+    const Vector3& c = camera->GetPosition();
+    const double seaLevel = environment_->GetSeaLevel();
+    float m16[16];
+    float m9[9];
+
+    auto set1f = [&](GridUniformSlot slot, double v) {
+        OpenGLUtils::SetUniform1f(program, table[slot], static_cast<float>(v), block, programUniforms, stream);
+    };
+    auto set1i = [&](GridUniformSlot slot, int v) {
+        OpenGLUtils::SetUniform1i(program, table[slot], v, block, programUniforms, stream);
+    };
+    auto set3f = [&](GridUniformSlot slot, const Vector3& v) {
+        OpenGLUtils::SetUniform3f(program, table[slot], static_cast<float>(v.x), static_cast<float>(v.y),
+                                  static_cast<float>(v.z), block, programUniforms, stream);
+    };
+    auto setMatrix4 = [&](GridUniformSlot slot, const Matrix4& m) {
+        ToFloats(m, m16);
+        OpenGLUtils::SetUniformMatrix4(program, table[slot], m16, block, programUniforms, stream);
+    };
+    auto setMatrix3 = [&](GridUniformSlot slot, const Matrix3& m) {
+        ToFloats(m, m9);
+        OpenGLUtils::SetUniformMatrix3(program, table[slot], m9, block, programUniforms, stream);
+    };
+
+    if (doublePrecision_)
+        OpenGLUtils::SetUniform3d(program, table[kCameraPos], c.x, c.y, c.z, block, programUniforms, stream);
+    else
+        set3f(kCameraPos, c);
+    if (patch && modelMatrix) setMatrix4(kModelMatrix, *modelMatrix);
+
+    // Camera-relative modelview: the translation stays only for host patches
+    // in a flat world, whose vertices are absolute.
+    Matrix4 modelview = camera->GetModelviewMatrix();
+    if (!(patch && grid_->IsFlat())) modelview.elem[3][0] = modelview.elem[3][1] = modelview.elem[3][2] = 0.0;
+    const Matrix4& projection = camera->GetProjectionMatrix();
+    Matrix4 inverseModelviewProjection;
+    modelview.Multiply(projection).Inverse(inverseModelviewProjection, 1e-12);
+    setMatrix4(kInvModelviewProj, inverseModelviewProjection);
+    setMatrix4(kModelview, modelview);
+    setMatrix4(kProjection, projection);
+    set1f(kDepthOffset, grid_->GetDepthOffset());
+    OpenGLUtils::SetUniform2f(program, table[kZNearFar], static_cast<float>(grid_->GetNearClip()),
+                              static_cast<float>(grid_->GetFarClip()), block, programUniforms, stream);
+    setMatrix3(kCubeMapMatrix, environment_->GetEnvironmentMapMatrix());
+    setMatrix3(kPlanarReflectionMapMatrix, environment_->GetPlanarReflectionMapMatrix());
+
+    Matrix4 projector;
+    grid_->ComputeProjectorMatrix(projector, environment_->GetMaximumWaveHeight(), camera);
+    setMatrix4(kGridScale, projector);
+    Matrix3 basis, inverseBasis;
+    grid_->ComputeBasis(basis, inverseBasis, camera);
+    setMatrix3(kBasis, basis);
+    setMatrix3(kInvBasis, inverseBasis);
+    set1i(kDepthOnly, 0);
+
+    double windSpeed = 0.0, windDirection = 0.0, fetchLength = 0.0;
+    environment_->GetWind(c, windSpeed, windDirection, fetchLength);
+    set3f(kWindDir, Vector3(-std::sin(windDirection), -std::cos(windDirection), 0.0));
+    set3f(kDoubleRefractionColor, grid_->GetDoubleRefractionColor());
+    set1f(kDoubleRefractionIntensity, grid_->GetDoubleRefractionIntensity());
+    set1f(kReflectivityScale, grid_->GetReflectivityScale());
+    set1f(kPlanarHeight, grid_->GetPlanarHeight());
+    set1f(kPlanarReflectionBlend, grid_->GetPlanarReflectionBlend());
+    set1f(kOneOverGamma, 1.0 / grid_->GetGamma());
+    set1f(kSunIntensity, environment_->GetSunIntensity());
+    set1f(kTransparency, environment_->GetTransparency());
+    set1f(kInvZoom, 1.0 / environment_->GetZoom());
+
+    // Maps: the environment's, else the placeholder with its "has" flag 0.
+    Matrix4 heightMapMatrix;
+    const GLuint heightMap = static_cast<GLuint>(environment_->GetHeightMap(heightMapMatrix, camera));
+    if (!heightMap) heightMapMatrix = Matrix4();
+    BindMap(program, table, patch, heightMap, kHeightMapUnit, kHeightMap, kHasHeightMap);
+    setMatrix4(kHeightMapMatrix, heightMapMatrix);
+    OpenGLUtils::SetUniform2f(program, table[kHeightMapRangeOffset], environment_->GetHeightMapScale(),
+                              environment_->GetHeightMapOffset(), block, programUniforms, stream);
+    set1i(kHasUserHeightMap, environment_->GetUserHeightCallback() ? 1 : 0);
+
+    BindMap(program, table, patch, static_cast<GLuint>(environment_->GetDepthMap()), kDepthMapUnit, kDepthMap,
+            kHasDepthMap);
+    const GLuint breakingWaveMap = breakingWaves_ ? static_cast<GLuint>(environment_->GetBreakingWaveMap()) : 0;
+    BindMap(program, table, patch, breakingWaveMap, kBreakingWaveMapUnit, kBreakingWaveMap, kHasBreakingWaveMap);
+    setMatrix4(kBreakingWaveMapMatrix, breakingWaveMap ? environment_->GetBreakingWaveMapMatrix() : Matrix4());
+
+    Vector3 floorPoint, floorNormal;
+    if (!grid_->ComputeFloorPlane(floorPoint, floorNormal, camera)) floorPoint = floorNormal = Vector3();
+    set3f(kFloorPlanePoint, floorPoint);
+    set3f(kFloorPlaneNormal, floorNormal);
+    set1i(kUnderwater, aboveWater ? 0 : 1);
+    set1f(kSeaLevel, seaLevel);
+    if (aboveWater) {
+        set3f(kFogColor, environment_->GetAboveWaterFogColor());
+        set1f(kFogDensity, kFogDensityFactor / environment_->GetAboveWaterVisibility());
+    } else {
+        set3f(kFogColor, environment_->GetBelowWaterFogColor());
+        set1f(kFogDensity, kFogDensityFactor / environment_->GetBelowWaterVisibility());
+    }
+    const double belowVisibility = environment_->IsBelowWaterAttenuationVisibilityOn()
+                                       ? environment_->GetBelowWaterAttenuationVisibility()
+                                       : environment_->GetBelowWaterVisibility();
+    set1f(kFogDensityBelow, kFogDensityFactor / belowVisibility);
+
+    if (breakingWaves_) {
+        const BreakingWavesParameters& breakers = environment_->GetBreakingWavesParameters();
+        Vector3 direction = breakers.direction;
+        if (grid_->GetWaterModel()) grid_->GetWaterModel()->GetBreakingWaveDirection(direction, environment_, camera);
+        set1f(kKexp, breakers.kexp);
+        set1f(kBreakerWavelength, breakers.wavelength);
+        set1f(kBreakerWavelengthVariance, breakers.wavelengthVariance);
+        set3f(kBreakerDirection, direction);
+        set1f(kBreakerAmplitude, breakers.amplitude);
+        set1f(kBreakerPhaseConstant, breakers.phaseConstant);
+        set1f(kSurgeDepth, breakers.surgeDepth);
+        set1f(kSteepnessVariance, breakers.steepnessVariance);
+        set1f(kBreakerDepthFalloff, breakers.depthFalloff);
+    }
+
+    const CoordinateSystem coordinates = camera->GetCoordinateSystem();
+    if (coordinates == FLAT_ZUP || coordinates == FLAT_YUP) {
+        const double height = coordinates == FLAT_ZUP ? c.z : c.y;
+        double w = static_cast<float>(height) - static_cast<float>(seaLevel);
+        if (patch) w = -(height == seaLevel ? seaLevel + 0.1 : seaLevel);
+        if (coordinates == FLAT_ZUP)
+            OpenGLUtils::SetUniform4f(program, table[kPlane], 0.0f, 0.0f, 1.0f, static_cast<float>(w), block,
+                                      programUniforms, stream);
+        else
+            OpenGLUtils::SetUniform4f(program, table[kPlane], 0.0f, 1.0f, 0.0f, static_cast<float>(w), block,
+                                      programUniforms, stream);
+    } else {
+        SetRoundWorldParameters(program, table, patch, aboveWater, *camera);
+    }
+}
+
+void EffectContainerGL::SetRoundWorldParameters(GLuint program, const GridUniformTable& table, bool patch,
+                                                bool aboveWater, const Camera& camera)
+{
+    const Vector3& c = camera.GetPosition();
+    const UniformBlockData block = Block();
+    const bool programUniforms = capabilities_->programUniforms != 0;
+    Stream* stream = stream_;
+    auto set3f = [&](GridUniformSlot slot, const Vector3& v) {
+        OpenGLUtils::SetUniform3f(program, table[slot], static_cast<float>(v.x), static_cast<float>(v.y),
+                                  static_cast<float>(v.z), block, programUniforms, stream);
+    };
+    const double seaLevel = environment_->GetSeaLevel();
+
+    Vector3 pole, north, east;
+    grid_->ComputeNorthEast(camera.GetUpVector(), pole, north, east);
+    set3f(kNorthPole, patch ? pole : grid_->GetPolarAxis());
+    set3f(kNorth, north);
+    set3f(kEast, east);
+    const Vector3& radii = grid_->GetRadii();
+    const Vector3 grown(radii.x + seaLevel, radii.y + seaLevel, radii.z + seaLevel);
+    set3f(kRadii, grown);
+    set3f(kOneOverRadii, Vector3(1.0 / grown.x, 1.0 / grown.y, 1.0 / grown.z));
+
+    if (table[kPlane] != -1) {
+        Vector3 down = -c;
+        down.Normalize();
+        Vector3 hit;
+        grid_->IntersectEllipsoid(c, down, hit, 0.0);
+        Vector3 normal(hit.x / (grown.x * grown.x), hit.y / (grown.y * grown.y), hit.z / (grown.z * grown.z));
+        normal.Normalize();
+        double d = (c - hit).Length();
+        if (std::fabs(d) <= 0.1) d = aboveWater ? -0.1 : 0.1;
+        const double w = hit.Length() > c.Length() ? -d : d;
+        OpenGLUtils::SetUniform4f(program, table[kPlane], static_cast<float>(normal.x), static_cast<float>(normal.y),
+                                  static_cast<float>(normal.z), static_cast<float>(w), block, programUniforms,
+                                  stream);
+    }
+    OpenGLUtils::SetUniform1f(program, table[kPlanarAdjust], grid_->GetPlanarAdjust(), block, programUniforms,
+                              stream);
+    set3f(kReferenceLocation, Vector3(std::fmod(c.x + 50000.0, 100000.0), std::fmod(c.y + 50000.0, 100000.0),
+                                      std::fmod(c.z + 50000.0, 100000.0)));
+}
+
+} // namespace Marova

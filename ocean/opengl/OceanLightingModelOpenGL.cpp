@@ -1,0 +1,250 @@
+#include "OceanLightingModelOpenGL.h"
+
+#include "EffectContainerGL.h"
+#include "GLCapabilities.h"
+#include "GLEntryPoints.h"
+#include "OpenGLUtils.h"
+#include "ProjectedGridOpenGL.h"
+#include "TGALoader.h"
+#include "TGALoaderUtils.h"
+#include "UniformBufferGL.h"
+
+#include <Marova/Configuration.h>
+#include <Marova/Environment.h>
+#include <Marova/EnvironmentGL.h>
+#include <Marova/LogMessage.h>
+#include <Marova/Stream.h>
+
+namespace Marova {
+
+namespace {
+
+const char* const kLightingUniformNames[LightingUniformTableGL::SLOT_COUNT] = {
+    "marv_L", "marv_lightColor", "marv_ambientColor", "marv_refractColor", "marv_cubeMap",
+    "marv_planarReflectionMap", "marv_shininess", "marv_foamScale", "marv_noiseTex", "marv_hasEnvMap",
+    "marv_hasPlanarReflectionMap", "marv_planarReflectionDisplacementScale", "marv_foamBlend", "marv_washTex",
+    "marv_lightFoamTex", "marv_breakerTex", "marv_hullWakeTexture",
+};
+
+bool IsSampler(int slot)
+{
+    using T = LightingUniformTableGL;
+    return slot == T::CUBE_MAP || slot == T::PLANAR_REFLECTION_MAP || slot == T::LIGHT_FOAM_TEX ||
+           slot == T::NOISE_TEX || slot == T::WASH_TEX || slot == T::HULL_WAKE_TEXTURE || slot == T::BREAKER_TEX;
+}
+
+void LookupTable(GLuint program, const GLCapabilities& capabilities, LightingUniformTableGL& table)
+{
+    const OpenGLUtils::UniformLookup samplerLookup = OpenGLUtils::ChooseUniformLookup(capabilities);
+    const OpenGLUtils::UniformLookup valueLookup =
+        capabilities.hasUBOs ? &OpenGLUtils::GetUniformOffset : &OpenGLUtils::GetUniformLocation;
+    for (int slot = 0; slot < LightingUniformTableGL::SLOT_COUNT; ++slot) {
+        table.slots[slot] = program ? OpenGLUtils::LookupUniform(IsSampler(slot) ? samplerLookup : valueLookup,
+                                                                 program, kLightingUniformNames[slot])
+                                    : -1;
+    }
+}
+
+struct TextureFile {
+    const char* name;
+    GLint wrapS;
+    GLint wrapT;
+    const char* failure;
+    const char* label;
+};
+
+} // namespace
+
+OceanLightingModelOpenGL::OceanLightingModelOpenGL(Environment* environment) : OceanLightingModel(environment)
+{
+    shininess_ = 5.0;
+}
+
+OceanLightingModelOpenGL::~OceanLightingModelOpenGL()
+{
+    if (environment_) {
+        EnvironmentGL* environmentGL = EnvironmentGL::Get(environment_);
+        OpenGLUtils::DeleteTexture(lightFoamTexture_, environmentGL);
+        OpenGLUtils::DeleteTexture(noiseTexture_, environmentGL);
+        OpenGLUtils::DeleteTexture(washTexture_, environmentGL);
+        OpenGLUtils::DeleteTexture(hullWakeTexture_, environmentGL);
+        OpenGLUtils::DeleteTexture(breakerTexture_, environmentGL);
+    }
+    records_.Clear();
+}
+
+void OceanLightingModelOpenGL::SetupContext(void* context) { FindRecord(static_cast<EffectContainerGL*>(context)); }
+
+bool OceanLightingModelOpenGL::Initialize(ProjectedGrid* grid)
+{
+    Configuration::GetBool("hi-res-foam", &hiResFoam_);
+    // The base reports its own failures; the textures decide the result.
+    OceanLightingModel::Initialize(grid);
+    return LoadTextures();
+}
+
+bool OceanLightingModelOpenGL::LoadTextures()
+{
+    if (!environment_) return false;
+    bool labels = false;
+    Configuration::GetBool("enable-renderer-object-names", &labels);
+
+    const TextureFile files[] = {
+        {hiResFoam_ ? "lightfoam-hires.tga" : "lightfoam.tga", GL_REPEAT, GL_REPEAT,
+         "Could not load the OpenGL light foam texture.", "OceanLightingModelOpenGL::Light Foam Texture"},
+        {"perlin.tga", GL_REPEAT, GL_REPEAT, "Could not load the OpenGL noise texture.",
+         "OceanLightingModelOpenGL::Noise Texture"},
+        {"wash.tga", GL_CLAMP_TO_EDGE, GL_REPEAT, "Could not load the OpenGL propellor wash texture.",
+         "OceanLightingModelOpenGL::Wash Texture"},
+        {"hull-wake.tga", GL_CLAMP_TO_EDGE, GL_REPEAT, "Could not load the OpenGL hull wake texture.", nullptr},
+        {"breaker.tga", GL_REPEAT, GL_CLAMP_TO_EDGE, "Could not load the OpenGL breaking wave texture.",
+         "OceanLightingModelOpenGL::Breaker Texture"},
+    };
+    GLuint* const names[] = {&lightFoamTexture_, &noiseTexture_, &washTexture_, &hullWakeTexture_,
+                             &breakerTexture_};
+
+    TGALoader image;
+    for (int i = 0; i < 5; ++i) {
+        glGenTextures(1, names[i]);
+        if (!image.Load(files[i].name, environment_->GetResourceLoader())) {
+            LogMessage(files[i].failure);
+            return false;
+        }
+        glBindTexture(GL_TEXTURE_2D, *names[i]);
+        OpenGLUtils::SetTextureWrap(files[i].wrapS, files[i].wrapT);
+        OpenGLUtils::SetTextureFilter(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
+        UploadTGATexture(image, environment_);
+        if (labels && files[i].label && GLFunctions().glObjectLabel)
+            GLFunctions().glObjectLabel(GL_TEXTURE, *names[i], -1, files[i].label);
+    }
+    return true;
+}
+
+LightingUniformsGL* OceanLightingModelOpenGL::FindRecord(EffectContainerGL* container)
+{
+    if (!container) return nullptr;
+    return records_.FindOrCreate(container, [this, container]() -> LightingUniformsGL* {
+        EnvironmentGL* environmentGL = EnvironmentGL::Get(environment_);
+        if (!environmentGL) return nullptr;
+        LightingUniformsGL* record = new LightingUniformsGL();
+        record->container = container;
+        record->model = this;
+        LookupTable(container->GetProgram(), *environmentGL->GetCapabilities(), record->grid);
+        LookupTable(container->GetPatchProgram(), *environmentGL->GetCapabilities(), record->patch);
+        return record;
+    });
+}
+
+bool OceanLightingModelOpenGL::PrepShaders(void* context)
+{
+    return Upload(static_cast<EffectContainerGL*>(context), false);
+}
+
+bool OceanLightingModelOpenGL::PrepPatchShaders(void* context)
+{
+    return Upload(static_cast<EffectContainerGL*>(context), true);
+}
+
+bool OceanLightingModelOpenGL::Upload(EffectContainerGL* container, bool patch)
+{
+    if (!environment_ || !container) return false;
+    LightingUniformsGL* record = FindRecord(container);
+    EnvironmentGL* environmentGL = EnvironmentGL::Get(environment_);
+    if (!record || !environmentGL) return false;
+
+    const GLCapabilities& caps = *environmentGL->GetCapabilities();
+    const int* slot = patch ? record->patch.slots : record->grid.slots;
+    using T = LightingUniformTableGL;
+    const GLuint program = patch ? container->GetPatchProgram() : container->GetProgram();
+    Stream* stream = container->GetStream();
+    UniformBufferGL* parameters = container->GetParameterBlock();
+    const UniformBlockData block = parameters ? parameters->GetSystemBlock() : UniformBlockData();
+    const bool programUniforms = caps.programUniforms != 0;
+    UniformBufferGL* handles = container->GetTextureHandleBlock();
+    const bool handleBlock = caps.bindlessTextures && caps.hasUBOs && handles;
+
+    auto set3 = [&](int location, const Vector3& v) {
+        OpenGLUtils::SetUniform3f(program, location, static_cast<float>(v.x), static_cast<float>(v.y),
+                                  static_cast<float>(v.z), block, programUniforms, stream);
+    };
+    set3(slot[T::L], environment_->GetLightDirection());
+    set3(slot[T::LIGHT_COLOR], environment_->GetLightColor());
+    set3(slot[T::AMBIENT_COLOR], environment_->GetAmbientLight());
+    set3(slot[T::REFRACT_COLOR], *GetRefractColor());
+    OpenGLUtils::SetUniform1f(program, slot[T::SHININESS], static_cast<float>(shininess_), block, programUniforms,
+                              stream);
+    OpenGLUtils::SetUniform1f(program, slot[T::FOAM_SCALE], foamScale_, block, programUniforms, stream);
+    OpenGLUtils::SetUniform1f(program, slot[T::FOAM_BLEND], foamBlend_, block, programUniforms, stream);
+
+    // A texture on a fixed unit, as a handle in the block, or as a handle uniform.
+    auto bindMap = [&](GLuint texture, GLenum unit, int samplerSlot, bool cube) {
+        if (!caps.bindlessTextures) {
+            if (cube)
+                OpenGLUtils::BindTextureCubeSampler(texture, unit, program, slot[samplerSlot], block,
+                                                    programUniforms, stream);
+            else
+                OpenGLUtils::BindTexture2DSampler(texture, unit, program, slot[samplerSlot], block,
+                                                  programUniforms, stream);
+        } else if (handleBlock) {
+            handles->WriteTextureHandle(slot[samplerSlot], texture, stream);
+        } else {
+            OpenGLUtils::SetUniformTexture(program, slot[samplerSlot], texture, programUniforms, stream);
+        }
+    };
+
+    const GLuint environmentMap = static_cast<GLuint>(environment_->GetEnvironmentMap());
+    if (environmentMap)
+        bindMap(environmentMap, GL_TEXTURE0, T::CUBE_MAP, true);
+    else
+        OpenGLUtils::UnbindTextureCube(GL_TEXTURE0, stream);
+    OpenGLUtils::SetUniform1i(program, slot[T::HAS_ENV_MAP], environmentMap ? 1 : 0, block, programUniforms,
+                              stream);
+
+    OpenGLUtils::SetUniform1f(program, slot[T::PLANAR_REFLECTION_DISPLACEMENT_SCALE],
+                              environment_->GetPlanarReflectionDisplacementScale(), block, programUniforms, stream);
+
+    const GLuint planarMap = static_cast<GLuint>(environment_->GetPlanarReflectionMap());
+    if (planarMap) {
+        bindMap(planarMap, GL_TEXTURE6, T::PLANAR_REFLECTION_MAP, false);
+    } else {
+        stream->ActiveTexture(GL_TEXTURE6);
+        stream->BindTexture(GL_TEXTURE_2D, 0);
+        OpenGLUtils::SetUniform1i(program, slot[T::PLANAR_REFLECTION_MAP], 6,
+                                  caps.bindlessTextures ? block : UniformBlockData(), programUniforms, stream);
+    }
+    OpenGLUtils::SetUniform1i(program, slot[T::HAS_PLANAR_REFLECTION_MAP], planarMap ? 1 : 0, block,
+                              programUniforms, stream);
+
+    if (caps.bindlessTextures) {
+        const std::pair<GLuint, int> textures[] = {{lightFoamTexture_, T::LIGHT_FOAM_TEX},
+                                                   {noiseTexture_, T::NOISE_TEX},
+                                                   {washTexture_, T::WASH_TEX},
+                                                   {hullWakeTexture_, T::HULL_WAKE_TEXTURE},
+                                                   {breakerTexture_, T::BREAKER_TEX}};
+        for (const auto& texture : textures) bindMap(texture.first, 0, texture.second, false);
+        return true;
+    }
+    auto bind2D = [&](GLuint texture, GLenum unit, int samplerSlot) {
+        OpenGLUtils::BindTexture2DSampler(texture, unit, program, slot[samplerSlot], block, programUniforms, stream);
+    };
+    if (slot[T::LIGHT_FOAM_TEX] != -1) bind2D(lightFoamTexture_, GL_TEXTURE9, T::LIGHT_FOAM_TEX);
+    bind2D(noiseTexture_, GL_TEXTURE7, T::NOISE_TEX);
+    bind2D(washTexture_, GL_TEXTURE4, T::WASH_TEX);
+    if (environment_->GetRendererType() == OPENGL_LEGACY)
+        stream->TexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, propWashLODBias_);
+    if (slot[T::BREAKER_TEX] != -1) bind2D(breakerTexture_, GL_TEXTURE1, T::BREAKER_TEX);
+    bind2D(hullWakeTexture_, GL_TEXTURE12, T::HULL_WAKE_TEXTURE);
+    return true;
+}
+
+void OceanLightingModelOpenGL::ReloadShaders()
+{
+    records_.Clear();
+    ProjectedGridOpenGL* grid = dynamic_cast<ProjectedGridOpenGL*>(grid_);
+    if (!grid) return;
+    ProjectedGridOpenGL::EffectContainerList containers;
+    grid->GetEffectContainers(containers);
+    for (EffectContainerGL* container : containers) FindRecord(container);
+}
+
+} // namespace Marova

@@ -1,0 +1,544 @@
+#include "ProjectedGridOpenGL.h"
+
+#include "DepthTextureGL.h"
+#include "EffectContainerGL.h"
+#include "FFTWaterModelOpenGL.h"
+#include "GLCapabilities.h"
+#include "GLEntryPoints.h"
+#include "OpenGLUtils.h"
+#include "StreamScope.h"
+
+#include <Marova/Camera.h>
+#include <Marova/Configuration.h>
+#include <Marova/Environment.h>
+#include <Marova/EnvironmentGL.h>
+#include <Marova/LogMessage.h>
+#include <Marova/OceanLightingModel.h>
+#include <Marova/WakeManager.h>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace Marova {
+
+namespace {
+
+void LabelBuffer(bool labels, GLuint buffer, const char* label)
+{
+    if (labels && buffer && GLFunctions().glObjectLabel) GLFunctions().glObjectLabel(GL_BUFFER, buffer, -1, label);
+}
+
+// The wake manager's and water model's context is the grid's effect container.
+Stream* AsContext(EffectContainerGL* container) { return reinterpret_cast<Stream*>(container); }
+
+} // namespace
+
+ProjectedGridOpenGL::ProjectedGridOpenGL(bool breakingWaves, const UserShaderList& userShaders)
+    : ProjectedGrid(breakingWaves), userShaders_(userShaders), effectContainersMutex_(CreateMutexCell())
+{
+}
+
+ProjectedGridOpenGL::~ProjectedGridOpenGL()
+{
+    if (Environment* environment = GetEnvironment()) {
+        EnvironmentGL* environmentGL = EnvironmentGL::Get(environment);
+        OpenGLUtils::DeleteBuffer(gridVertexBuffer_, GL_ARRAY_BUFFER, environmentGL);
+        OpenGLUtils::DeleteBuffer(gridIndexBuffer_, GL_ELEMENT_ARRAY_BUFFER, environmentGL);
+        OpenGLUtils::DeleteBuffer(meshVertexBuffer_, GL_ARRAY_BUFFER, environmentGL);
+        OpenGLUtils::DeleteBuffer(meshIndexBuffer_, GL_ELEMENT_ARRAY_BUFFER, environmentGL);
+        OpenGLUtils::DeleteTexture(placeholderTexture_, environmentGL);
+    }
+    delete depthTextures_;
+    {
+        MutexLock lock(effectContainersMutex_);
+        for (auto& entry : effectContainers_) delete entry.second;
+        effectContainers_.clear();
+    }
+    DestroyMutexCell(effectContainersMutex_);
+}
+
+const GLCapabilities* ProjectedGridOpenGL::Capabilities() const
+{
+    const EnvironmentGL* environmentGL = EnvironmentGL::Get(GetEnvironment());
+    return environmentGL ? environmentGL->GetCapabilities() : nullptr;
+}
+
+int ProjectedGridOpenGL::RendererTypeValue() const
+{
+    return GetEnvironment() ? static_cast<int>(GetEnvironment()->GetRendererType()) : 0;
+}
+
+std::vector<std::uint32_t> ProjectedGridOpenGL::MakeStripIndices(int n)
+{
+    std::vector<std::uint32_t> indices;
+    if (n < 2) return indices;
+    indices.reserve(static_cast<std::size_t>(n - 1) * (n + 1) * 2);
+    for (int r = 0; r < n - 1; ++r) {
+        const std::uint32_t b = static_cast<std::uint32_t>(r * n);
+        indices.push_back(b);
+        for (int c = 0; c < n; ++c) {
+            indices.push_back(b + c);
+            indices.push_back(b + c + n);
+        }
+        indices.push_back(b + n + n - 1);
+    }
+    return indices;
+}
+
+bool ProjectedGridOpenGL::Initialize(Environment* environment, WaterModelType waterModelType, int gridResolution,
+                                     int meshResolution)
+{
+    if (!ProjectedGrid::Initialize(environment, waterModelType, gridResolution, meshResolution)) return false;
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (!version) return false;
+    if (version[0] < '2') {
+        LogMessage("OpenGL 2.0 capabilities not present on this system.");
+        return false;
+    }
+    bool labels = false;
+    Configuration::GetBool("enable-renderer-object-names", &labels);
+    if (!CreateGridBuffers(GetGridResolution(), labels)) return false;
+    if (IsMeshEnabled() && !CreateMeshBuffers(GetMeshResolution(), labels)) return false;
+
+    glGenTextures(1, &placeholderTexture_);
+    glBindTexture(GL_TEXTURE_2D, placeholderTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+
+    Configuration::GetBool("set-default-state", &setDefaultState_);
+    Configuration::GetBool("avoid-opengl-stalls", &avoidStalls_);
+    if (!depthTextures_) depthTextures_ = new ContextDataMap<PairKey, DepthTextureGL>();
+    return true;
+}
+
+bool ProjectedGridOpenGL::CreateGridBuffers(int n, bool labels)
+{
+    if (n < 1) return false;
+    std::vector<float> vertices;
+    std::vector<std::uint32_t> indices;
+    try {
+        vertices.resize(static_cast<std::size_t>(n) * n * 2);
+    } catch (const std::bad_alloc&) {
+        LogMessage("Failed to allocate system memory for OpenGL vertex buffer");
+        return false;
+    }
+    const float last = n > 1 ? static_cast<float>(n - 1) : 1.0f;
+    for (int j = 0; j < n; ++j) {
+        for (int k = 0; k < n; ++k) {
+            float* v = &vertices[(static_cast<std::size_t>(j) * n + k) * 2];
+            v[0] = j / last * 2.0f - 1.0f;
+            v[1] = k / last * 2.0f - 1.0f;
+        }
+    }
+    try {
+        indices = MakeStripIndices(n);
+    } catch (const std::bad_alloc&) {
+        LogMessage("Failed to allocate system memory for OpenGL index buffer");
+        return false;
+    }
+    gridIndexCount_ = static_cast<int>(indices.size());
+    const bool direct = Capabilities() && Capabilities()->bindlessVertexBuffers;
+    gridVertexBuffer_ = OpenGLUtils::CreateBuffer(GL_ARRAY_BUFFER, static_cast<int>(vertices.size() * sizeof(float)),
+                                                  GL_STATIC_DRAW, vertices.data(), direct);
+    gridIndexBuffer_ = OpenGLUtils::CreateBuffer(GL_ELEMENT_ARRAY_BUFFER,
+                                                 static_cast<int>(indices.size() * sizeof(std::uint32_t)),
+                                                 GL_STATIC_DRAW, indices.data(), direct);
+    LabelBuffer(labels, gridVertexBuffer_, "ProjectedGridOpenGL::Vertex Buffer");
+    LabelBuffer(labels, gridIndexBuffer_, "ProjectedGridOpenGL::Index Buffer");
+    return true;
+}
+
+bool ProjectedGridOpenGL::CreateMeshBuffers(int m, bool labels)
+{
+    if (m < 1) return false;
+    std::vector<float> vertices;
+    std::vector<std::uint32_t> indices;
+    try {
+        vertices.resize(static_cast<std::size_t>(m) * m * 4);
+        indices = MakeStripIndices(m);
+    } catch (const std::bad_alloc&) {
+        LogMessage("Failed to allocate system memory for OpenGL vertex buffer");
+        return false;
+    }
+    const double d = 4.0 * GetFFTTileSizeY();
+    const int g = static_cast<int>(0.75 * m);
+    const double step = g > 0 ? d / g : d;
+    const double h = GetMeshSize() / (m * step);
+    const double half = m / 2.0;
+    const int lo = m / 2 - g / 2;
+    const int hi = m / 2 + g / 2;
+    const bool round = !IsFlat();
+    const double radius = GetMeanEarthRadius();
+    for (int i = 0; i < m; ++i) {
+        for (int k = 0; k < m; ++k) {
+            double x = step * (k - half);
+            double y = step * (i - half);
+            if (i < lo || i > hi || k < lo || k > hi) {
+                // Rings outside the even core stretch outwards to the mesh size.
+                const int u = std::max({i - hi, lo - i, lo - k, k - hi});
+                const double v = std::pow(2.0 * u / (0.25 * m), 6.0) * h + 1.0;
+                x *= v;
+                y *= v;
+            }
+            float* out = &vertices[(static_cast<std::size_t>(i) * m + k) * 4];
+            out[0] = static_cast<float>(x);
+            out[1] = static_cast<float>(y);
+            out[2] = round ? static_cast<float>(-(std::sqrt(x * x + y * y + radius * radius) - radius)) : 0.0f;
+            out[3] = 1.0f;
+        }
+    }
+    meshIndexCount_ = static_cast<int>(indices.size());
+    meshVertexBuffer_ = OpenGLUtils::CreateBuffer(GL_ARRAY_BUFFER, static_cast<int>(vertices.size() * sizeof(float)),
+                                                  GL_STATIC_DRAW, vertices.data(), false);
+    meshIndexBuffer_ = OpenGLUtils::CreateBuffer(GL_ELEMENT_ARRAY_BUFFER,
+                                                 static_cast<int>(indices.size() * sizeof(std::uint32_t)),
+                                                 GL_STATIC_DRAW, indices.data(), false);
+    LabelBuffer(labels, meshVertexBuffer_, "ProjectedGridOpenGL::Mesh Vertex Buffer");
+    LabelBuffer(labels, meshIndexBuffer_, "ProjectedGridOpenGL::Mesh Index Buffer");
+    return true;
+}
+
+EffectContainerGL* ProjectedGridOpenGL::GetEffectContainer(Stream* context, Camera* camera)
+{
+    StreamScope scope(GetEnvironment(), context);
+    Stream* stream = scope.GetStream();
+    if (!stream) return nullptr;
+    MutexLock lock(effectContainersMutex_);
+    EffectContainerGL*& container = effectContainers_[PairKey(stream, camera)];
+    if (!container) container = new EffectContainerGL(stream, camera, this, userShaders_, placeholderTexture_);
+    return container;
+}
+
+void ProjectedGridOpenGL::GetEffectContainers(EffectContainerList& containers) const
+{
+    MutexLock lock(effectContainersMutex_);
+    for (const auto& entry : effectContainers_) containers.push_back(entry.second);
+}
+
+DepthTextureGL* ProjectedGridOpenGL::FindDepthTexture(Stream* stream, Camera* camera)
+{
+    if (!depthTextures_ || !stream) return nullptr;
+    return depthTextures_->FindOrCreate(PairKey(stream, camera), [&] {
+        return new DepthTextureGL(stream, camera, GetEnvironment(), GetDepthTextureSize());
+    });
+}
+
+bool ProjectedGridOpenGL::SetupContext(Stream* context, Camera* camera)
+{
+    StreamScope scope(GetEnvironment(), context);
+    EffectContainerGL* container = GetEffectContainer(context, camera);
+    if (FFTWaterModelOpenGL* water = dynamic_cast<FFTWaterModelOpenGL*>(GetWaterModel()))
+        water->FindUniforms(container);
+    if (GetLightingModel()) GetLightingModel()->SetupContext(container);
+    if (GetWakeManager()) GetWakeManager()->SetupContext(AsContext(container), camera);
+    FindDepthTexture(scope.GetStream(), camera);
+    return true;
+}
+
+void ProjectedGridOpenGL::SetCulling(Stream* stream)
+{
+    if (IsDoubleSided())
+        stream->Disable(GL_CULL_FACE);
+    else
+        stream->Enable(GL_CULL_FACE);
+}
+
+void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, bool depthPass, Stream* context,
+                               Camera* camera)
+{
+    StreamScope scope(GetEnvironment(), context);
+    Stream* stream = scope.GetStream();
+    const GLCapabilities* caps = Capabilities();
+    if (!stream || !caps) return;
+    EffectContainerGL* container = GetEffectContainer(context, camera);
+
+    if (UseMesh(camera)) {
+        DrawMesh(time, depthWrites, aboveWater, depthPass, stream, camera, container);
+        return;
+    }
+    FFTWaterModelOpenGL* water = dynamic_cast<FFTWaterModelOpenGL*>(GetWaterModel());
+    OceanLightingModel* lighting = GetLightingModel();
+    WakeManager* wakes = GetWakeManager();
+    if (!water || !lighting) return;
+    const GLuint program = container->GetProgram();
+    // A failed build leaves no program; drawing would use the host's.
+    if (!program) return;
+
+    stream->UseProgram(program);
+    container->SetParameters(aboveWater, camera);
+    if (wakes && !wakes->PrepShaders(AsContext(container), camera)) return;
+    if (!water->PrepGridShaders(time, container, camera)) return;
+    if (!lighting->PrepShaders(container)) return;
+
+    const bool typeAboveLegacy = RendererTypeValue() >= OPENGL_CORE_A;
+    const int location = container->GetVertexAttribLocation();
+    if (caps->bindlessVertexBuffers) {
+        OpenGLUtils::SetGeometryAddresses(gridVertexBuffer_, GetGridResolution() * GetGridResolution() * 8,
+                                          static_cast<GLuint>(location), 0, gridIndexBuffer_, gridIndexCount_ * 4,
+                                          true, stream);
+    } else {
+        OpenGLUtils::BindVertexAndIndexBuffers(gridVertexBuffer_, gridIndexBuffer_, typeAboveLegacy, stream);
+    }
+    if (caps->bindlessVertexBuffers || typeAboveLegacy) {
+        if (location >= 0) {
+            stream->VertexAttribPointer(static_cast<GLuint>(location), 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+            stream->EnableVertexAttribArray(static_cast<GLuint>(location));
+        }
+    } else {
+        stream->VertexPointer(2, GL_FLOAT, 0, nullptr);
+    }
+    container->CommitParameters();
+
+    SetCulling(stream);
+    stream->FrontFace(GL_CW);
+    stream->Enable(GL_DEPTH_TEST);
+    stream->DepthMask(depthWrites ? GL_TRUE : GL_FALSE);
+    stream->Enable(GL_BLEND);
+    stream->BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    stream->DrawElements(GL_TRIANGLE_STRIP, gridIndexCount_, GL_UNSIGNED_INT, nullptr);
+    if (depthPass) DepthPass(gridIndexCount_, false, container, stream, camera);
+    if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    stream->DepthMask(GL_TRUE);
+    stream->FrontFace(GL_CCW);
+    OpenGLUtils::UnbindGeometry(*caps, GetEnvironment(), stream);
+}
+
+void ProjectedGridOpenGL::DrawMesh(double time, bool depthWrites, bool aboveWater, bool depthPass, Stream* stream,
+                                   Camera* camera, EffectContainerGL* container)
+{
+    const GLCapabilities* caps = Capabilities();
+    const bool typeAboveLegacy = RendererTypeValue() >= OPENGL_CORE_A;
+    const int m = GetMeshResolution();
+    if (caps->bindlessVertexBuffers) {
+        OpenGLUtils::SetGeometryAddresses(meshVertexBuffer_, m * m * 16,
+                                          static_cast<GLuint>(container->GetPatchVertexAttribLocation()), 0,
+                                          meshIndexBuffer_, meshIndexCount_ * 4, true, stream);
+    } else {
+        OpenGLUtils::BindVertexAndIndexBuffers(meshVertexBuffer_, meshIndexBuffer_, typeAboveLegacy, stream);
+        if (!typeAboveLegacy) stream->VertexPointer(4, GL_FLOAT, 0, nullptr);
+    }
+    Matrix4 meshMatrix;
+    ComputeMeshMatrix(meshMatrix, camera);
+    if (SetPatchShader(time, 16, 0, false, &meshMatrix, aboveWater, false, depthPass, stream, camera)) {
+        SetCulling(stream);
+        stream->Enable(GL_DEPTH_TEST);
+        stream->DepthMask(depthWrites ? GL_TRUE : GL_FALSE);
+        stream->Enable(GL_BLEND);
+        stream->BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+        stream->DrawElements(GL_TRIANGLE_STRIP, meshIndexCount_, GL_UNSIGNED_INT, nullptr);
+        if (depthPass) DepthPass(meshIndexCount_, true, container, stream, camera);
+        if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        stream->DepthMask(GL_TRUE);
+    }
+    UnsetPatchShader(false, depthPass, stream, camera);
+    OpenGLUtils::UnbindGeometry(*caps, GetEnvironment(), stream);
+}
+
+void ProjectedGridOpenGL::DepthPass(int indexCount, bool patch, EffectContainerGL* container, Stream* stream,
+                                    Camera* camera)
+{
+    DepthTextureGL* depth = FindDepthTexture(stream, camera);
+    if (!depth || !depth->IsValid()) return;
+    depth->Begin(false);
+    if (!patch) {
+        container->SetDepthOnly();
+        // With uniform blocks the flag lives in the block's copy: send it.
+        container->CommitParameters();
+    }
+    stream->DrawElements(GL_TRIANGLE_STRIP, indexCount, GL_UNSIGNED_INT, nullptr);
+    depth->End();
+}
+
+bool ProjectedGridOpenGL::SetPatchShader(double time, int vertexStride, int positionOffset,
+                                         bool doublePrecisionVertices, const Matrix4* modelMatrix, bool aboveWater,
+                                         bool depthPass, bool decalPass, Stream* context, Camera* camera)
+{
+    if ((depthPass && !decalPass) || !GetEnvironment()) return false;
+    StreamScope scope(GetEnvironment(), context);
+    Stream* stream = scope.GetStream();
+    EffectContainerGL* container = GetEffectContainer(context, camera);
+    if (!stream || !container) return false;
+    stream->UseProgram(container->GetPatchProgram());
+
+    FFTWaterModelOpenGL* water = dynamic_cast<FFTWaterModelOpenGL*>(GetWaterModel());
+    OceanLightingModel* lighting = GetLightingModel();
+    WakeManager* wakes = GetWakeManager();
+    if (!water || !lighting) return false;
+    if (wakes && !wakes->PrepPatchShaders(AsContext(container), camera)) return false;
+    if (!water->PrepPatchShaders(time, container, camera)) return false;
+    if (!lighting->PrepPatchShaders(container)) return false;
+
+    const int location = container->GetPatchVertexAttribLocation();
+    if (RendererTypeValue() >= OPENGL_CORE_A && location >= 0) {
+        stream->VertexAttribPointer(static_cast<GLuint>(location), 3,
+                                    doublePrecisionVertices ? GL_DOUBLE : GL_FLOAT, GL_FALSE, vertexStride,
+                                    reinterpret_cast<const void*>(static_cast<std::intptr_t>(positionOffset)));
+        stream->EnableVertexAttribArray(static_cast<GLuint>(location));
+    }
+    stream->Enable(GL_BLEND);
+    stream->BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    container->SetPatchParameters(modelMatrix ? *modelMatrix : Matrix4(), aboveWater, camera);
+    if (depthPass && decalPass) {
+        DepthTextureGL* depth = FindDepthTexture(stream, camera);
+        if (!depth || !depth->IsValid()) return false;
+        depth->Begin(true);
+    }
+    return container->CommitParameters();
+}
+
+bool ProjectedGridOpenGL::SetPatchMatrix(const Matrix4& modelMatrix, Stream* context, Camera* camera)
+{
+    EffectContainerGL* container = GetEffectContainer(context, camera);
+    if (!container) return false;
+    container->SetPatchMatrix(modelMatrix);
+    return true;
+}
+
+bool ProjectedGridOpenGL::UnsetPatchShader(bool depthPass, bool decalPass, Stream* context, Camera* camera)
+{
+    if (depthPass && !decalPass) return true;
+    StreamScope scope(GetEnvironment(), context);
+    Stream* stream = scope.GetStream();
+    if (!stream) return true;
+    stream->DisableVertexAttribArray(0);
+    stream->UseProgram(0);
+    if (depthPass && decalPass) {
+        DepthTextureGL* depth = FindDepthTexture(stream, camera);
+        if (depth && depth->IsValid()) depth->End();
+    }
+    return true;
+}
+
+std::uint64_t ProjectedGridOpenGL::GetShader(Stream* context, Camera* camera)
+{
+    EffectContainerGL* container = GetEffectContainer(context, camera);
+    return container ? container->GetProgram() : 0;
+}
+
+std::uint64_t ProjectedGridOpenGL::GetPatchShader(Stream* context, Camera* camera)
+{
+    EffectContainerGL* container = GetEffectContainer(context, camera);
+    return container ? container->GetPatchProgram() : 0;
+}
+
+std::uint64_t ProjectedGridOpenGL::GetDepthTexture(Stream* context, Camera* camera)
+{
+    StreamScope scope(GetEnvironment(), context);
+    DepthTextureGL* depth = FindDepthTexture(scope.GetStream(), camera);
+    return depth ? depth->GetTexture() : 0;
+}
+
+bool ProjectedGridOpenGL::PushState(Stream* context)
+{
+    StreamScope scope(GetEnvironment(), context);
+    Stream* stream = scope.GetStream();
+    if (!stream || RendererTypeValue() != OPENGL_LEGACY) return true;
+    if (!avoidStalls_) {
+        GLint program = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        savedPrograms_.push_back(static_cast<std::uint32_t>(program));
+    }
+    stream->PushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    stream->PushAttrib(0xFFFFF);
+    return true;
+}
+
+bool ProjectedGridOpenGL::PopState(Stream* context)
+{
+    StreamScope scope(GetEnvironment(), context);
+    Stream* stream = scope.GetStream();
+    const GLCapabilities* caps = Capabilities();
+    if (!stream || !caps) return true;
+    const int units = std::min(caps->maxCombinedTextureImageUnits, 32);
+    for (int i = 0; i < units; ++i) {
+        stream->ActiveTexture(GL_TEXTURE0 + i);
+        stream->BindTexture(GL_TEXTURE_2D, 0);
+        stream->BindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    }
+    if (RendererTypeValue() == OPENGL_LEGACY) {
+        if (!savedPrograms_.empty()) {
+            stream->UseProgram(savedPrograms_.back());
+            savedPrograms_.pop_back();
+        }
+        stream->PopAttrib();
+        stream->PopClientAttrib();
+    }
+    return true;
+}
+
+bool ProjectedGridOpenGL::SetDefaultState(Stream* context)
+{
+    if (!GetEnvironment()) return false;
+    StreamScope scope(GetEnvironment(), context);
+    Stream* stream = scope.GetStream();
+    const GLCapabilities* caps = Capabilities();
+    if (!stream || !caps) return false;
+
+    if (setDefaultState_ && RendererTypeValue() == OPENGL_LEGACY) {
+        for (GLenum cap : {GL_ALPHA_TEST, GL_AUTO_NORMAL, GL_BLEND, GL_COLOR_MATERIAL}) stream->Disable(cap);
+        stream->Enable(GL_CULL_FACE);
+        stream->Enable(GL_DEPTH_TEST);
+        for (GLenum cap : {GL_DITHER, GL_FOG, GL_LIGHT0, GL_LIGHT1, GL_LIGHT2, GL_LIGHT3, GL_LIGHTING})
+            stream->Disable(cap);
+        stream->Enable(GL_LINE_SMOOTH);
+        for (GLenum cap : {GL_LINE_STIPPLE, GL_COLOR_LOGIC_OP, GL_INDEX_LOGIC_OP, GL_NORMALIZE, GL_POINT_SMOOTH,
+                           GL_POLYGON_OFFSET_LINE, GL_POLYGON_OFFSET_FILL, GL_POLYGON_OFFSET_POINT, GL_POLYGON_SMOOTH,
+                           GL_POLYGON_STIPPLE, GL_SCISSOR_TEST})
+            stream->Disable(cap);
+        for (int i = 0; i < caps->maxClipPlanes; ++i) stream->Disable(GL_CLIP_PLANE0 + i);
+        stream->FrontFace(GL_CCW);
+        if (caps->multisample) stream->Disable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+        stream->BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        stream->BindBuffer(GL_ARRAY_BUFFER, 0);
+        for (int i = 0; i < caps->maxTextureUnits; ++i) {
+            stream->ActiveTexture(GL_TEXTURE0 + i);
+            for (GLenum cap : {GL_TEXTURE_RECTANGLE, GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D, GL_TEXTURE_GEN_S,
+                               GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q})
+                stream->Disable(cap);
+        }
+        stream->ActiveTexture(GL_TEXTURE0);
+        stream->ClientActiveTexture(GL_TEXTURE0);
+        for (GLenum array : {GL_NORMAL_ARRAY, GL_FOG_COORD_ARRAY, GL_INDEX_ARRAY, GL_EDGE_FLAG_ARRAY,
+                             GL_SECONDARY_COLOR_ARRAY})
+            stream->DisableClientState(array);
+        if (caps->nvUnifiedMemory) stream->DisableClientState(GL_VERTEX_ATTRIB_ARRAY_UNIFIED_NV);
+        return true;
+    }
+    stream->BindVertexArray(0);
+    stream->BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    stream->BindBuffer(GL_ARRAY_BUFFER, 0);
+    stream->Disable(GL_BLEND);
+    stream->Enable(GL_CULL_FACE);
+    stream->Enable(GL_DEPTH_TEST);
+    for (GLenum cap : {GL_DITHER, GL_COLOR_LOGIC_OP, GL_POLYGON_OFFSET_LINE, GL_POLYGON_OFFSET_FILL,
+                       GL_POLYGON_OFFSET_POINT, GL_POLYGON_SMOOTH, GL_SCISSOR_TEST})
+        stream->Disable(cap);
+    if (caps->multisample) stream->Disable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    return true;
+}
+
+bool ProjectedGridOpenGL::ReloadShaders(const UserShaderList& userShaders, bool reloadWakes)
+{
+    userShaders_ = userShaders;
+    std::vector<PairKey> keys;
+    {
+        MutexLock lock(effectContainersMutex_);
+        for (auto& entry : effectContainers_) {
+            keys.push_back(entry.first);
+            delete entry.second;
+        }
+        effectContainers_.clear();
+    }
+    for (const PairKey& key : keys) {
+        MutexLock lock(effectContainersMutex_);
+        effectContainers_[key] = new EffectContainerGL(key.first, key.second, this, userShaders_, placeholderTexture_);
+    }
+    if (GetWaterModel()) GetWaterModel()->ReloadShaders();
+    if (GetLightingModel()) GetLightingModel()->ReloadShaders();
+    if (reloadWakes && GetWakeManager()) return GetWakeManager()->ReloadShaders(userShaders_);
+    return true;
+}
+
+} // namespace Marova

@@ -1,0 +1,100 @@
+#pragma once
+// The sea surface on OpenGL: an N x N screen-space grid (and, close to the
+// ground, an optional world-space mesh) stored as one triangle strip, one
+// effect container and one depth texture per (stream, camera) pair, the
+// host-state save and restore around the ocean's drawing, and the patch
+// program the host draws its own geometry with as sea surface.
+#include <Marova/ContextDataMap.h>
+#include <Marova/MarovaAllocator.h>
+#include <Marova/MutexLock.h>
+#include <Marova/ProjectedGrid.h>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace Marova {
+
+class DepthTextureGL;
+class EffectContainerGL;
+class EnvironmentGL;
+struct GLCapabilities;
+
+class ProjectedGridOpenGL : public ProjectedGrid {
+public:
+    using EffectContainerList = std::vector<EffectContainerGL*>;
+
+    ProjectedGridOpenGL(bool breakingWaves, const UserShaderList& userShaders);
+    ~ProjectedGridOpenGL() override;
+
+    bool SetupContext(Stream* context, Camera* camera) override;
+    bool Initialize(Environment* environment, WaterModelType waterModelType, int gridResolution,
+                    int meshResolution) override;
+    bool SetPatchShader(double time, int vertexStride, int positionOffset, bool doublePrecisionVertices,
+                        const Matrix4* modelMatrix, bool aboveWater, bool depthPass, bool decalPass,
+                        Stream* context, Camera* camera) override;
+    bool SetPatchMatrix(const Matrix4& modelMatrix, Stream* context, Camera* camera) override;
+    bool UnsetPatchShader(bool depthPass, bool decalPass, Stream* context, Camera* camera) override;
+    void Draw(double time, bool depthWrites, bool aboveWater, bool depthPass, Stream* context,
+              Camera* camera) override;
+    std::uint64_t GetShader(Stream* context, Camera* camera) override;
+    std::uint64_t GetPatchShader(Stream* context, Camera* camera) override;
+    bool PushState(Stream* context) override;
+    bool PopState(Stream* context) override;
+    bool SetDefaultState(Stream* context) override;
+    bool ReloadShaders(const UserShaderList& userShaders, bool reloadWakes) override;
+    std::uint64_t GetDepthTexture(Stream* context, Camera* camera) override;
+
+    // The pair's container, made (and its programs built) on first use; null
+    // only when no stream can be chosen.
+    EffectContainerGL* GetEffectContainer(Stream* context, Camera* camera);
+    // Every container made so far.
+    void GetEffectContainers(EffectContainerList& containers) const;
+
+    // The 1 x 1 texture bound wherever an optional texture is absent.
+    std::uint32_t GetPlaceholderTexture() const { return placeholderTexture_; }
+    // The host's shader objects attached to every grid program.
+    const UserShaderList& GetUserShaders() const { return userShaders_; }
+    int GetGridIndexCount() const { return gridIndexCount_; }
+    int GetMeshIndexCount() const { return meshIndexCount_; }
+
+    // Strip indices for an n x n vertex lattice stored row after row: one
+    // triangle strip with a degenerate join between rows.
+    static std::vector<std::uint32_t> MakeStripIndices(int n);
+
+private:
+    using PairKey = std::pair<Stream*, Camera*>;
+
+    bool CreateGridBuffers(int resolution, bool labels);
+    bool CreateMeshBuffers(int resolution, bool labels);
+    void DrawMesh(double time, bool depthWrites, bool aboveWater, bool depthPass, Stream* stream, Camera* camera,
+                  EffectContainerGL* container);
+    void DepthPass(int indexCount, bool patch, EffectContainerGL* container, Stream* stream, Camera* camera);
+    void SetCulling(Stream* stream);
+    DepthTextureGL* FindDepthTexture(Stream* stream, Camera* camera);
+    const GLCapabilities* Capabilities() const;
+    int RendererTypeValue() const;
+
+    std::uint32_t gridVertexBuffer_ = 0;
+    std::uint32_t gridIndexBuffer_ = 0;
+    std::uint32_t placeholderTexture_ = 0;
+    int gridIndexCount_ = 0;
+    std::deque<std::uint32_t, MarovaAllocator<std::uint32_t>> savedPrograms_;
+    UserShaderList userShaders_;
+    std::uint32_t meshVertexBuffer_ = 0;
+    std::uint32_t meshIndexBuffer_ = 0;
+    int meshIndexCount_ = 0;
+    ContextDataMap<PairKey, DepthTextureGL>* depthTextures_ = nullptr;
+    bool setDefaultState_ = true;
+    bool avoidStalls_ = false;
+    // No camera listener here: the lighting and water models key their
+    // records by container, so containers live until reload or destruction.
+    using EffectContainers = std::map<PairKey, EffectContainerGL*, std::less<PairKey>,
+                                      MarovaAllocator<std::pair<const PairKey, EffectContainerGL*>>>;
+    EffectContainers effectContainers_;
+    MutexCell* effectContainersMutex_ = nullptr;
+};
+
+} // namespace Marova

@@ -1,0 +1,205 @@
+// The FFT water model on OpenGL: the wave field's textures and their upload
+// every frame, the water uniforms, and the per-camera height-map copy.
+#include "FFTWaterModelOpenGL.h"
+#include "GLEntryPoints.h"
+#include "ProjectedGridOpenGL.h"
+#include "support/OceanScene.h"
+#include "support/RecordingStream.h"
+
+#include <Marova/Camera.h>
+#include <Marova/Configuration.h>
+#include <Marova/EnvironmentGL.h>
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace Marova;
+using MarovaTest::OceanScene;
+
+namespace {
+
+class FFTWaterModelOpenGLTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!scene_.CreateContext()) GTEST_SKIP() << scene_.Error();
+    }
+    FFTWaterModelOpenGL* Water() { return dynamic_cast<FFTWaterModelOpenGL*>(scene_.GetOcean()->GetWaterModel()); }
+    ProjectedGridOpenGL* Grid() { return dynamic_cast<ProjectedGridOpenGL*>(scene_.GetOcean()->GetProjectedGrid()); }
+
+    // Heights (blue channel) of the displacement texture as uploaded.
+    std::vector<float> UploadedHeights()
+    {
+        FFTWaterModelOpenGL* water = Water();
+        std::vector<float> texels(static_cast<std::size_t>(water->GetDimensionX()) * water->GetDimensionY() * 4);
+        glBindTexture(GL_TEXTURE_2D, water->GetDisplacementTexture());
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, texels.data());
+        std::vector<float> heights;
+        for (std::size_t i = 2; i < texels.size(); i += 4) heights.push_back(texels[i]);
+        return heights;
+    }
+
+    OceanScene scene_;
+};
+
+double Variance(const std::vector<float>& values)
+{
+    double sum = 0.0, squares = 0.0;
+    for (float v : values) {
+        sum += v;
+        squares += static_cast<double>(v) * v;
+    }
+    const double mean = sum / values.size();
+    return squares / values.size() - mean * mean;
+}
+
+TEST_F(FFTWaterModelOpenGLTest, TexturesAreHandedOutSlopeFoamFirst)
+{
+    ASSERT_TRUE(scene_.InitializeEnvironment());
+    ASSERT_TRUE(scene_.CreateOcean());
+    void* slopeFoam = nullptr;
+    void* displacement = nullptr;
+    Water()->GetTextures(slopeFoam, displacement);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(slopeFoam), Water()->GetSlopeFoamTexture());
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(displacement), Water()->GetDisplacementTexture());
+
+    GLint format = 0;
+    glBindTexture(GL_TEXTURE_2D, Water()->GetSlopeFoamTexture());
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    EXPECT_EQ(format, GL_RGBA32F);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &format);
+    EXPECT_EQ(format, GL_LINEAR_MIPMAP_LINEAR);
+}
+
+TEST_F(FFTWaterModelOpenGLTest, EachPreparationUploadsBothFieldsAndSetsTheSamplers)
+{
+    ASSERT_TRUE(scene_.InitializeEnvironment());
+    ASSERT_TRUE(scene_.CreateOcean());
+    MarovaTest::RecordingStream stream(EnvironmentGL::Get(scene_.GetEnvironment()));
+    Camera* camera = scene_.GetEnvironment()->GetDefaultCamera();
+    EffectContainerGL* container = Grid()->GetEffectContainer(&stream, camera);
+    const int nx = Water()->GetDimensionX(), ny = Water()->GetDimensionY();
+
+    ASSERT_TRUE(Water()->PrepGridShaders(2.0, container, camera));
+    const std::string size = std::to_string(nx) + " " + std::to_string(ny);
+    EXPECT_EQ(stream.With("TexSubImage2D"),
+              (std::vector<std::string>{
+                  "TexSubImage2D " + std::to_string(GL_TEXTURE_2D) + " 0 0 0 " + size + " " + std::to_string(GL_RGB) +
+                      " " + std::to_string(GL_FLOAT),
+                  "TexSubImage2D " + std::to_string(GL_TEXTURE_2D) + " 0 0 0 " + size + " " + std::to_string(GL_RGBA) +
+                      " " + std::to_string(GL_FLOAT)}));
+    EXPECT_EQ(stream.With("ActiveTexture"), (std::vector<std::string>{"ActiveTexture " + std::to_string(GL_TEXTURE2),
+                                                                      "ActiveTexture " + std::to_string(GL_TEXTURE3)}));
+    EXPECT_EQ(stream.With("GenerateMipmap"),
+              (std::vector<std::string>{"GenerateMipmap " + std::to_string(GL_TEXTURE_2D)}));
+    // Samplers are plain uniforms even with a parameter block.
+    std::vector<std::string> samplers = stream.With("Uniform1i");
+    ASSERT_EQ(samplers.size(), 2u);
+    EXPECT_EQ(samplers[0].substr(samplers[0].rfind(' ')), " 2");
+    EXPECT_EQ(samplers[1].substr(samplers[1].rfind(' ')), " 3");
+    EXPECT_EQ(Water()->GetRecordCount(), 1u);
+}
+
+TEST_F(FFTWaterModelOpenGLTest, FramesAtDifferentTimesDifferOnlyWhereTheWaterIs)
+{
+    ASSERT_TRUE(scene_.InitializeEnvironment());
+    ASSERT_TRUE(scene_.CreateOcean());
+    scene_.DrawFrame(1.0);
+    const std::vector<std::uint8_t> first = scene_.Pixels();
+    scene_.DrawFrame(3.5);
+    const std::vector<std::uint8_t> second = scene_.Pixels();
+
+    int changedBelow = 0, changedAbove = 0;
+    const int band = OceanScene::kHeight * 2 / 5;
+    for (int y = 0; y < OceanScene::kHeight; ++y) {
+        for (int x = 0; x < OceanScene::kWidth; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * OceanScene::kWidth + x) * 4;
+            const bool changed = first[i] != second[i] || first[i + 1] != second[i + 1] || first[i + 2] != second[i + 2];
+            if (y < band) changedBelow += changed;
+            if (y >= OceanScene::kHeight - band) changedAbove += changed;
+        }
+    }
+    EXPECT_GT(changedBelow, band * OceanScene::kWidth / 4);
+    EXPECT_EQ(changedAbove, 0);
+}
+
+TEST_F(FFTWaterModelOpenGLTest, StrongerWindRaisesRougherWater)
+{
+    ASSERT_TRUE(scene_.InitializeEnvironment());
+    ASSERT_TRUE(scene_.CreateOcean());
+    scene_.SetWind(4.0);
+    scene_.DrawFrame(5.0);
+    const double calm = Variance(UploadedHeights());
+    scene_.SetWind(16.0);
+    scene_.DrawFrame(5.1);
+    const double rough = Variance(UploadedHeights());
+    EXPECT_GT(calm, 0.0);
+    EXPECT_GT(rough, 4.0 * calm);
+}
+
+class HeightMapCopyTest : public FFTWaterModelOpenGLTest {
+protected:
+    // A 4 x 4 height map of value 10 * column + row, mapped onto x and z in [0, 40).
+    void MakeHeightMap()
+    {
+        std::vector<float> heights(16);
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column) heights[row * 4 + column] = 10.0f * column + row;
+        glGenTextures(1, &texture_);
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, 4, 4, 0, GL_RED, GL_FLOAT, heights.data());
+        worldToTexture_ = Matrix4(1.0 / 40, 0, 0, 0, 0, 0, 0, 0, 0, 1.0 / 40, 0, 0, 0, 0, 0, 1);
+    }
+    void TearDown() override
+    {
+        if (texture_) glDeleteTextures(1, &texture_);
+    }
+
+    GLuint texture_ = 0;
+    Matrix4 worldToTexture_;
+};
+
+TEST_F(HeightMapCopyTest, SynchronousCopyIsSampledByCell)
+{
+    ASSERT_TRUE(scene_.InitializeEnvironment());
+    ASSERT_TRUE(scene_.CreateOcean());
+    MakeHeightMap();
+    Camera* camera = scene_.GetEnvironment()->GetDefaultCamera();
+    EXPECT_FALSE(Water()->UsesPixelBuffers());
+    Water()->CopyHeightMap(texture_, worldToTexture_, nullptr, camera);
+    EXPECT_TRUE(Water()->HasHeightMap(camera));
+    EXPECT_FLOAT_EQ(Water()->SampleHeightMap(Vector3(25.0, 0.0, 15.0), 7.0f, camera), 21.0f);
+    // u = 1 lies outside the copy.
+    EXPECT_FLOAT_EQ(Water()->SampleHeightMap(Vector3(40.0, 0.0, 15.0), 7.0f, camera), -7.0f);
+    Water()->RemoveCamera(camera);
+    EXPECT_FALSE(Water()->HasHeightMap(camera));
+}
+
+TEST_F(HeightMapCopyTest, PixelBuffersAnswerOnceAReadBackHasLanded)
+{
+    ASSERT_TRUE(scene_.InitializeEnvironment());
+    Configuration::Set("height-map-copy-use-pbo", "yes");
+    ASSERT_TRUE(scene_.CreateOcean());
+    ASSERT_TRUE(Water()->UsesPixelBuffers());
+    MakeHeightMap();
+    Camera* camera = scene_.GetEnvironment()->CreateCamera();
+    Water()->CopyHeightMap(texture_, worldToTexture_, nullptr, camera);
+    EXPECT_TRUE(Water()->HasHeightMap(camera));
+    glFinish();
+    EXPECT_FLOAT_EQ(Water()->SampleHeightMap(Vector3(5.0, 0.0, 35.0), 7.0f, camera), 3.0f);
+    EXPECT_FLOAT_EQ(Water()->SampleHeightMap(Vector3(-1.0, 0.0, 35.0), 7.0f, camera), -7.0f);
+    EXPECT_FLOAT_EQ(Water()->SampleHeightMap(Vector3(std::nan(""), 0.0, 35.0), 7.0f, camera), -7.0f);
+
+    // A second read-back into the other buffer, with the map moved by one cell.
+    const Matrix4 moved(1.0 / 40, 0, 0, 0, 0, 0, 0, 0, 0, 1.0 / 40, 0, 0, 0.25, 0, 0, 1);
+    Water()->CopyHeightMap(texture_, moved, nullptr, camera);
+    glFinish();
+    EXPECT_FLOAT_EQ(Water()->SampleHeightMap(Vector3(5.0, 0.0, 35.0), 7.0f, camera), 13.0f);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+} // namespace

@@ -1,0 +1,263 @@
+// The sea surface drawn by the OpenGL projected grid through the ocean
+// façade in a headless context: where the water lands, the host state around
+// it, the exact command sequences of the state save and restore, and the
+// failures of missing shader files.
+#include "EffectContainerGL.h"
+#include "GLCapabilities.h"
+#include "ProjectedGridOpenGL.h"
+#include "support/OceanScene.h"
+#include "support/RecordingStream.h"
+
+#include <Marova/Configuration.h>
+#include <Marova/EnvironmentGL.h>
+#include <Platform/DebugOutput.h>
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace Marova;
+using MarovaTest::OceanScene;
+
+namespace {
+
+ProjectedGridOpenGL* GridOf(Ocean* ocean) { return dynamic_cast<ProjectedGridOpenGL*>(ocean->GetProjectedGrid()); }
+
+bool IsBackground(const std::vector<std::uint8_t>& rgba, int x, int y)
+{
+    const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * OceanScene::kWidth + x) * 4];
+    return p[0] == OceanScene::kBackground[0] && p[1] == OceanScene::kBackground[1] &&
+           p[2] == OceanScene::kBackground[2];
+}
+
+TEST(ProjectedGridOpenGLStrip, TwoByTwoGridIsOneStrip)
+{
+    EXPECT_EQ(ProjectedGridOpenGL::MakeStripIndices(2), (std::vector<std::uint32_t>{0, 0, 2, 1, 3, 3}));
+    EXPECT_TRUE(ProjectedGridOpenGL::MakeStripIndices(1).empty());
+    // (N - 1)(N + 1) * 2 indices; every row pair starts and ends with a repeat.
+    const std::vector<std::uint32_t> indices = ProjectedGridOpenGL::MakeStripIndices(5);
+    ASSERT_EQ(indices.size(), 4u * 6u * 2u);
+    EXPECT_EQ(indices[12], 5u);   // second row pair opens on its first vertex...
+    EXPECT_EQ(indices[13], 5u);
+    EXPECT_EQ(indices[11], 9u);   // ...after the first closed on the last vertex of row 1
+}
+
+class ProjectedGridDrawTest : public testing::TestWithParam<RendererType> {
+protected:
+    void SetUp() override
+    {
+        if (!scene_.CreateContext()) GTEST_SKIP() << scene_.Error();
+    }
+    OceanScene scene_;
+};
+
+TEST_P(ProjectedGridDrawTest, LowerHalfIsWaterUpperHalfUntouched)
+{
+    ASSERT_TRUE(scene_.InitializeEnvironment(GetParam()));
+    ASSERT_TRUE(scene_.CreateOcean());
+    scene_.DrawFrame(1.0);
+    const std::vector<std::uint8_t> pixels = scene_.Pixels();
+
+    // Rows are bottom first; the horizon runs through the middle.
+    int water = 0, untouchedAbove = 0;
+    const int band = OceanScene::kHeight * 2 / 5;
+    for (int y = 0; y < band; ++y)
+        for (int x = 0; x < OceanScene::kWidth; ++x) water += IsBackground(pixels, x, y) ? 0 : 1;
+    for (int y = OceanScene::kHeight - band; y < OceanScene::kHeight; ++y)
+        for (int x = 0; x < OceanScene::kWidth; ++x) untouchedAbove += IsBackground(pixels, x, y) ? 1 : 0;
+    EXPECT_EQ(water, band * OceanScene::kWidth);
+    EXPECT_EQ(untouchedAbove, band * OceanScene::kWidth);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(RendererTypes, ProjectedGridDrawTest, testing::Values(OPENGL_LEGACY, OPENGL_CORE_A));
+
+class ProjectedGridLegacyTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!scene_.CreateContext()) GTEST_SKIP() << scene_.Error();
+        previousHook_ = Platform::SetDebugOutputHook([this](const std::string& text) { messages_.push_back(text); });
+    }
+    void TearDown() override { Platform::SetDebugOutputHook(previousHook_); }
+
+    bool Logged(const std::string& text) const
+    {
+        return std::find(messages_.begin(), messages_.end(), "MAROVA: " + text + "\n") != messages_.end();
+    }
+    ProjectedGridOpenGL* Grid() { return GridOf(scene_.GetOcean()); }
+    Camera* DefaultCamera() { return scene_.GetEnvironment()->GetDefaultCamera(); }
+
+    OceanScene scene_;
+    std::vector<std::string> messages_;
+    Platform::TextHook previousHook_;
+};
+
+TEST_F(ProjectedGridLegacyTest, HostStateIsRestoredAfterTheOceanDraws)
+{
+    ASSERT_TRUE(scene_.InitializeEnvironment());
+    ASSERT_TRUE(scene_.CreateOcean());
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glFrontFace(GL_CW);
+    glDepthMask(GL_FALSE);
+    glViewport(1, 2, 30, 40);
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+
+    scene_.GetOcean()->Draw(1.0, true, true, false, nullptr, nullptr);
+
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    GLint value = 0;
+    glGetIntegerv(GL_BLEND_SRC, &value);
+    EXPECT_EQ(value, GL_ONE);
+    glGetIntegerv(GL_BLEND_DST, &value);
+    EXPECT_EQ(value, GL_ONE);
+    glGetIntegerv(GL_FRONT_FACE, &value);
+    EXPECT_EQ(value, GL_CW);
+    GLboolean depthMask = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    EXPECT_EQ(depthMask, GL_FALSE);
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{1, 2, 30, 40}));
+    glGetIntegerv(GL_CURRENT_PROGRAM, &value);
+    EXPECT_EQ(value, 0);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &value);
+    EXPECT_EQ(value, framebuffer);
+    glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &value);
+    EXPECT_EQ(value, 0);
+    glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &value);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(ProjectedGridLegacyTest, PushAndPopStateSequences)
+{
+    ASSERT_TRUE(scene_.InitializeEnvironment());
+    ASSERT_TRUE(scene_.CreateOcean());
+    EnvironmentGL* environmentGL = EnvironmentGL::Get(scene_.GetEnvironment());
+    MarovaTest::RecordingStream stream(environmentGL);
+    const int units = std::min(environmentGL->GetCapabilities()->maxCombinedTextureImageUnits, 32);
+
+    ASSERT_TRUE(Grid()->PushState(&stream));
+    EXPECT_EQ(stream.commands, (std::vector<std::string>{"PushClientAttrib " + std::to_string(GL_CLIENT_ALL_ATTRIB_BITS),
+                                                         "PushAttrib " + std::to_string(0xFFFFF)}));
+    stream.Clear();
+    ASSERT_TRUE(Grid()->PopState(&stream));
+    ASSERT_EQ(stream.commands.size(), static_cast<std::size_t>(units * 3 + 3));
+    EXPECT_EQ(stream.commands[0], "ActiveTexture " + std::to_string(GL_TEXTURE0));
+    EXPECT_EQ(stream.commands[units * 3 - 3], "ActiveTexture " + std::to_string(GL_TEXTURE0 + units - 1));
+    EXPECT_EQ(stream.commands[units * 3 - 1], "BindTexture " + std::to_string(GL_TEXTURE_CUBE_MAP) + " 0");
+    EXPECT_EQ(stream.commands[units * 3], "UseProgram 0");
+    EXPECT_EQ(stream.commands[units * 3 + 1], "PopAttrib");
+    EXPECT_EQ(stream.commands[units * 3 + 2], "PopClientAttrib");
+}
+
+TEST_F(ProjectedGridLegacyTest, AvoidingStallsSavesNoProgram)
+{
+    ASSERT_TRUE(scene_.InitializeEnvironment());
+    Configuration::Set("avoid-opengl-stalls", "yes");
+    ASSERT_TRUE(scene_.CreateOcean());
+    MarovaTest::RecordingStream stream(EnvironmentGL::Get(scene_.GetEnvironment()));
+    Grid()->PushState(&stream);
+    Grid()->PopState(&stream);
+    EXPECT_TRUE(stream.With("UseProgram").empty());
+    EXPECT_EQ(stream.Count("PopAttrib"), 1u);
+}
+
+TEST_F(ProjectedGridLegacyTest, DrawIssuesOneStripOfTheWholeGrid)
+{
+    ASSERT_TRUE(scene_.InitializeEnvironment());
+    ASSERT_TRUE(scene_.CreateOcean());
+    MarovaTest::RecordingStream stream(EnvironmentGL::Get(scene_.GetEnvironment()));
+    Grid()->Draw(1.0, true, true, false, &stream, DefaultCamera());
+
+    const int n = Grid()->GetGridResolution();
+    EXPECT_EQ(n, 48);
+    EXPECT_EQ(stream.With("DrawElements"),
+              (std::vector<std::string>{"DrawElements " + std::to_string(GL_TRIANGLE_STRIP) + " " +
+                                        std::to_string((n - 1) * (n + 1) * 2) + " " +
+                                        std::to_string(GL_UNSIGNED_INT)}));
+    EXPECT_EQ(stream.With("VertexPointer"),
+              (std::vector<std::string>{"VertexPointer 2 " + std::to_string(GL_FLOAT) + " 0"}));
+    EXPECT_EQ(stream.With("FrontFace"), (std::vector<std::string>{"FrontFace " + std::to_string(GL_CW),
+                                                                  "FrontFace " + std::to_string(GL_CCW)}));
+    EXPECT_EQ(stream.With("UseProgram"),
+              (std::vector<std::string>{"UseProgram " + std::to_string(Grid()->GetShader(&stream, DefaultCamera()))}));
+    EXPECT_EQ(stream.With("BlendFunc"), (std::vector<std::string>{"BlendFunc " + std::to_string(GL_SRC_ALPHA) + " " +
+                                                                  std::to_string(GL_ONE_MINUS_SRC_ALPHA)}));
+    EXPECT_EQ(stream.With("DepthMask"), (std::vector<std::string>{"DepthMask 1", "DepthMask 1"}));
+}
+
+TEST_F(ProjectedGridLegacyTest, PatchShaderForDepthPassWithoutDecalsChangesNothing)
+{
+    ASSERT_TRUE(scene_.InitializeEnvironment());
+    ASSERT_TRUE(scene_.CreateOcean());
+    MarovaTest::RecordingStream stream(EnvironmentGL::Get(scene_.GetEnvironment()));
+    const Matrix4 identity;
+    EXPECT_FALSE(Grid()->SetPatchShader(1.0, 12, 0, false, &identity, true, true, false, &stream, DefaultCamera()));
+    EXPECT_TRUE(Grid()->UnsetPatchShader(true, false, &stream, DefaultCamera()));
+    EXPECT_TRUE(stream.commands.empty());
+
+    EXPECT_TRUE(Grid()->SetPatchShader(1.0, 12, 0, false, &identity, true, false, false, &stream, DefaultCamera()));
+    EXPECT_EQ(stream.With("UseProgram"), (std::vector<std::string>{
+                                             "UseProgram " + std::to_string(Grid()->GetPatchShader(&stream, DefaultCamera()))}));
+    EXPECT_TRUE(Grid()->UnsetPatchShader(false, false, &stream, DefaultCamera()));
+    EXPECT_EQ(stream.With("UseProgram").back(), "UseProgram 0");
+}
+
+TEST_F(ProjectedGridLegacyTest, DepthTextureFollowsItsCamera)
+{
+    ASSERT_TRUE(scene_.InitializeEnvironment());
+    ASSERT_TRUE(scene_.CreateOcean());
+    Camera* camera = scene_.GetEnvironment()->CreateCamera();
+    const std::uint64_t texture = Grid()->GetDepthTexture(nullptr, camera);
+    EXPECT_NE(texture, 0u);
+    EXPECT_EQ(Grid()->GetDepthTexture(nullptr, camera), texture);
+    EXPECT_TRUE(glIsTexture(static_cast<GLuint>(texture)));
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    EXPECT_EQ(static_cast<GLuint>(framebuffer), scene_.Context().Framebuffer());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(ProjectedGridLegacyTest, ReloadRebuildsEveryContainerAndTheModelsRecords)
+{
+    ASSERT_TRUE(scene_.InitializeEnvironment());
+    ASSERT_TRUE(scene_.CreateOcean());
+    Camera* second = scene_.GetEnvironment()->CreateCamera();
+    Grid()->SetupContext(nullptr, DefaultCamera());
+    Grid()->SetupContext(nullptr, second);
+    ProjectedGridOpenGL::EffectContainerList before;
+    Grid()->GetEffectContainers(before);
+    ASSERT_EQ(before.size(), 2u);
+
+    EXPECT_TRUE(Grid()->ReloadShaders(UserShaderList(), true));
+    ProjectedGridOpenGL::EffectContainerList after;
+    Grid()->GetEffectContainers(after);
+    EXPECT_EQ(after.size(), 2u);
+    for (EffectContainerGL* container : after) EXPECT_NE(container->GetProgram(), 0u);
+}
+
+TEST_F(ProjectedGridLegacyTest, MissingShaderFileIsReportedAndNothingIsDrawn)
+{
+    ASSERT_TRUE(scene_.InitializeEnvironment(OPENGL_LEGACY, {"projgrid-flat-fft.glsl"}));
+    ASSERT_TRUE(scene_.CreateOcean());
+    scene_.DrawFrame(1.0);
+    EXPECT_TRUE(Logged("One or more ProjectedGrid shaders failed to load/compile"));
+    EXPECT_EQ(Grid()->GetShader(nullptr, nullptr), 0u);
+    const std::vector<std::uint8_t> pixels = scene_.Pixels();
+    for (int y = 0; y < OceanScene::kHeight; y += 7)
+        for (int x = 0; x < OceanScene::kWidth; x += 5) EXPECT_TRUE(IsBackground(pixels, x, y));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+} // namespace

@@ -1,0 +1,238 @@
+// Sea surface shading for the projected grid and for host patches: per-pixel
+// normals from the slope-foam map and the noise texture, Fresnel mix of the
+// environment's reflection and the refracted water colour, the sun's
+// specular, foam, water transparency, and fog above or below the water.
+
+#ifdef OPENGL32
+#define MARV_IN in
+out vec4 marv_fragColor;
+#define MARV_FRAG_COLOR marv_fragColor
+#else
+#define MARV_IN varying
+#define MARV_FRAG_COLOR gl_FragColor
+#endif
+
+MARV_IN vec3 marv_vPosition;
+MARV_IN vec3 marv_vUp;
+MARV_IN vec2 marv_vTexCoord;
+MARV_IN vec4 marv_vWaves;
+MARV_IN vec4 marv_vWash;
+MARV_IN vec4 marv_vClip;
+
+vec4 user_water_color(in vec4 color, in vec3 cameraRelativePosition, in vec3 normal);
+
+// Sharpness of the sun's highlight per unit of the configured shininess.
+#define MARV_SPECULAR_SCALE 40.0
+#define MARV_WATER_IOR 1.333
+
+// Unpolarised Fresnel reflectance for light meeting a boundary of relative
+// index eta at cosine c; total internal reflection gives 1.
+float marvFresnel(float c, float eta)
+{
+#ifdef FAST_FRESNEL
+    float r0 = (eta - 1.0) / (eta + 1.0);
+    r0 *= r0;
+    return r0 + (1.0 - r0) * pow(1.0 - c, 5.0);
+#else
+    float g2 = eta * eta + c * c - 1.0;
+    if (g2 < 0.0) return 1.0;
+    float g = sqrt(g2);
+    float a = (g - c) / (g + c);
+    float b = (c * (g + c) - 1.0) / (c * (g - c) + 1.0);
+    return 0.5 * a * a * (1.0 + b * b);
+#endif
+}
+
+// Eye-space distance in front of the camera for a depth-buffer value.
+float marvLinearDepth(float depthValue)
+{
+    float ndc = mix(marv_zNearFar.x, marv_zNearFar.y, depthValue);
+    float num = marv_projection[3][2] - ndc * marv_projection[3][3];
+    float den = ndc * marv_projection[2][3] - marv_projection[2][2];
+    return abs(den) > 1e-12 ? -num / den : 0.0;
+}
+
+float marvCameraAltitude()
+{
+#ifdef MARV_ELLIPSOID
+    return abs(marv_plane.w) - marv_planarAdjust;
+#else
+    return (marv_basis * vec3(marv_cameraPos)).z - marv_seaLevel;
+#endif
+}
+
+#if defined(PROPELLER_WASH) && defined(PER_FRAGMENT_PROP_WASH)
+// Propeller wash evaluated per pixel: wash texture coordinates and alpha.
+vec3 marvPropWash(vec3 position)
+{
+#ifdef MARV_WAKES_IN_BASIS
+    vec3 point = marv_basis * (position + vec3(marv_cameraPos));
+#else
+    vec3 point = position;
+#endif
+    vec3 wash = vec3(0.0);
+    if (marv_doWakes == 0) return wash;
+    for (int i = 0; i < MAX_PROP_WASHES; ++i) {
+        if (i >= marv_numPropWashes) break;
+        vec3 segment = marv_washes[i].deltaPos;
+        float segmentLength = max(length(segment), 1e-3);
+        vec3 d = point - marv_washes[i].propPosition;
+        float t = dot(d, segment) / (segmentLength * segmentLength);
+        if (t < 0.0 || t > 1.0) continue;
+        float across = length(d - segment * t);
+        float halfWidth = marv_washes[i].washWidth * 0.5;
+        if (across < halfWidth) {
+            float alpha = mix(marv_washes[i].alphaStart, marv_washes[i].alphaEnd, t);
+            if (alpha > wash.z) {
+                float travelled = marv_washes[i].distFromSource + t * segmentLength;
+                wash = vec3(0.5 + 0.5 * across / halfWidth,
+                            (marv_washes[i].washLength - travelled) / max(marv_washLength, 1e-3), alpha);
+            }
+        }
+    }
+    return wash;
+}
+#endif
+
+void main()
+{
+    if (marv_depthOnly != 0) {
+        MARV_FRAG_COLOR = vec4(0.0, 0.0, 0.0, 1.0);
+        return;
+    }
+
+    vec3 toEye = -marv_vPosition;
+    float distance = max(length(toEye), 1e-4);
+    vec3 V = toEye / distance;
+    float apparentDistance = distance * marv_invZoom;
+    vec3 up = normalize(marv_vUp);
+    bool underwater = marv_underwater != 0;
+
+    // Surface normal in the local east/north/up frame: the FFT slopes plus
+    // octaves of drifting noise that fade with distance.
+    vec4 slopeFoam = MARV_TEX2D(marv_slopeFoamMap, marv_vTexCoord, marv_textureLODBias);
+    vec3 n = slopeFoam.xyz;
+    float noiseFade = clamp(1.0 - apparentDistance * marv_invNoiseDistance, 0.0, 1.0);
+    vec2 noiseUV = marv_vTexCoord * 8.0;
+    vec2 drift = marv_windDir.xy * marv_time * 0.02;
+    vec2 noiseSlope = vec2(0.0);
+    float noiseValue = 0.0;
+    float amplitude = 1.0;
+    for (int i = 0; i < NUM_OCTAVES; ++i) {
+        vec4 noise = MARV_TEX2D(marv_noiseTex, noiseUV + drift, marv_textureLODBias);
+        noiseSlope += (noise.xy * 2.0 - 1.0) * amplitude;
+        noiseValue += noise.z * amplitude;
+        noiseUV *= 2.03;
+        drift *= 1.7;
+        amplitude *= 0.5;
+    }
+    n.xy -= noiseSlope * marv_noiseAmplitude * noiseFade;
+#ifdef HIGHALT
+    // Seen from high up, the small slopes average out into a smoother sea.
+    n.xy /= 1.0 + apparentDistance * marv_invDampingDistance;
+#endif
+    n = normalize(n);
+    vec3 N = normalize(marv_invBasis * n + up - marv_invBasis * vec3(0.0, 0.0, 1.0));
+    if (underwater) N = -N;
+
+    float cosView = clamp(dot(N, V), 0.0, 1.0);
+    vec3 R = reflect(-V, N);
+    float sunUp = max(dot(up, marv_L), 0.0);
+    vec3 diffuseLight = marv_lightColor * sunUp + marv_ambientColor;
+
+    vec3 reflection;
+    vec3 refraction;
+    float fresnel;
+    if (!underwater) {
+        if (marv_hasEnvMap != 0)
+            reflection = MARV_TEXCUBE(marv_cubeMap, marv_cubeMapMatrix * R).rgb;
+        else
+            reflection = mix(marv_ambientColor, marv_fogColor, 0.5);
+        if (marv_hasPlanarReflectionMap != 0) {
+            vec2 screen = marv_vClip.xy / marv_vClip.w * 0.5 + 0.5;
+            vec3 uvw = marv_planarReflectionMapMatrix * vec3(screen, 1.0);
+            vec2 uv = uvw.xy / (abs(uvw.z) > 1e-6 ? uvw.z : 1.0);
+            uv += (marv_basis * N).xy * marv_planarReflectionDisplacementScale;
+            vec4 planar = MARV_TEX2D(marv_planarReflectionMap, uv);
+            float heightFade = clamp(1.0 - marvCameraAltitude() / max(marv_planarHeight, 1e-3), 0.0, 1.0);
+            reflection = mix(reflection, planar.rgb, planar.a * marv_planarReflectionBlend * heightFade);
+        }
+        refraction = marv_refractColor * diffuseLight;
+        // Light passing through thin crests shows the water's own colour.
+        float crest = clamp(marv_vWaves.z * 0.25, 0.0, 1.0) * (1.0 - cosView);
+        refraction += marv_doubleRefractionColor * marv_doubleRefractionIntensity * crest * diffuseLight * 0.5;
+        fresnel = marvFresnel(cosView, MARV_WATER_IOR);
+    } else {
+        // From below, the surface reflects the deep water and lets the sky through.
+        reflection = marv_refractColor * diffuseLight;
+        refraction = diffuseLight;
+        fresnel = marvFresnel(cosView, 1.0 / MARV_WATER_IOR);
+    }
+    fresnel = clamp(fresnel * marv_reflectivityScale, 0.0, 1.0);
+    vec3 color = mix(refraction, reflection, fresnel);
+
+    // The sun's highlight, above water only.
+    if (!underwater && sunUp > 0.0) {
+        float specular = pow(max(dot(R, marv_L), 0.0), max(marv_shininess * MARV_SPECULAR_SCALE, 1.0));
+#ifdef SPARKLE
+        specular += pow(max(dot(R, marv_L), 0.0), max(marv_shininess * MARV_SPECULAR_SCALE * 0.25, 1.0))
+                    * step(0.9, noiseValue / 1.9) * noiseFade * 4.0;
+#endif
+        color += marv_lightColor * specular * marv_sunIntensity;
+    }
+
+    // Foam: whitecaps from the FFT, wakes, propeller washes and breakers,
+    // textured by the foam pattern.
+    vec2 foamUV = marv_vTexCoord * marv_textureSize / max(marv_foamScale, 1e-3);
+    float foamPattern = MARV_TEX2D(marv_lightFoamTex, foamUV).r;
+    float foam = clamp(slopeFoam.w, 0.0, 1.0) * foamPattern;
+    foam += marv_vWaves.x * foamPattern;
+    foam += marv_vWash.w * MARV_TEX2D(marv_hullWakeTexture, vec2(0.5 + 0.5 * (foamPattern - 0.5), foamUV.y * 0.25)).r;
+    foam += marv_vWaves.y * MARV_TEX2D(marv_breakerTex, vec2(foamUV.x * 0.5, clamp(marv_vWaves.y, 0.0, 1.0))).r;
+    vec3 wash = marv_vWash.xyz;
+#if defined(PROPELLER_WASH) && defined(PER_FRAGMENT_PROP_WASH)
+    wash = marvPropWash(marv_vPosition);
+#endif
+    if (wash.z > 0.0) foam += wash.z * MARV_TEX2D(marv_washTex, wash.xy).r;
+    foam = clamp(foam * (marv_foamBlend * 2.0), 0.0, 1.0);
+    color = mix(color, diffuseLight, foam);
+
+    // Opacity from the water's thickness along the view: the scene depth
+    // behind the surface when the host gives it, else the sea floor.
+    float alpha = 1.0;
+    if (!underwater) {
+        vec3 through = -V;
+        float thickness = marv_vWaves.w / max(dot(through, -up), 0.05);
+        if (marv_hasDepthMap != 0) {
+            vec2 screen = marv_vClip.xy / marv_vClip.w * 0.5 + 0.5;
+            float sceneDepth = marvLinearDepth(MARV_TEX2D(marv_depthMap, screen).r);
+            float surfaceDepth = marv_vClip.w;
+            if (sceneDepth > 0.0) thickness = min(thickness, max(sceneDepth - surfaceDepth, 0.0));
+        } else if (dot(marv_floorPlaneNormal, marv_floorPlaneNormal) > 0.0) {
+            vec3 surfacePoint = marv_vPosition + vec3(marv_cameraPos);
+            float den = dot(through, marv_floorPlaneNormal);
+            if (den < -1e-4) {
+                float t = dot(marv_floorPlanePoint - surfacePoint, marv_floorPlaneNormal) / den;
+                if (t > 0.0) thickness = min(thickness, t);
+            }
+        }
+        alpha = 1.0 - exp(-marv_fogDensityBelow * max(thickness, 0.0));
+        alpha = max(alpha, max(fresnel, foam));
+        alpha = clamp(alpha * marv_transparency, 0.0, 1.0);
+    }
+
+#ifdef SMOOTH_HORIZON
+    // Grazing angles blend into the haze instead of aliasing at the horizon.
+    color = mix(marv_fogColor, color, smoothstep(0.0, 0.03, abs(dot(V, up))));
+#endif
+
+    float fog = 1.0 - exp(-marv_fogDensity * distance);
+    color = mix(color, marv_fogColor, clamp(fog, 0.0, 1.0));
+
+#ifndef HDR
+    color = clamp(color, 0.0, 1.0);
+#endif
+    color = pow(max(color, vec3(0.0)), vec3(marv_oneOverGamma));
+
+    MARV_FRAG_COLOR = user_water_color(vec4(color, alpha), marv_vPosition, N);
+}

@@ -1,0 +1,562 @@
+// The façade's per-frame passes: sky, objects, shadow map and environment map.
+#include <Welkara/Atmosphere.h>
+
+#include <Welkara/AtmosphereFromSpace.h>
+#include <Welkara/AtmosphereTcsUserData.h>
+#include <Welkara/AtmosphericConditions.h>
+#include <Welkara/BillboardMatrixSource.h>
+#include <Welkara/CloudLayer.h>
+#include <Welkara/CloudLayerSorter.h>
+#include <Welkara/CloudRenderingParameters.h>
+#include <Welkara/Color.h>
+#include <Welkara/Configuration.h>
+#include <Welkara/CrepuscularRays.h>
+#include <Welkara/CumulusCloudRenderingParameters.h>
+#include <Welkara/Ephemeris.h>
+#include <Welkara/EnvironmentMap.h>
+#include <Welkara/LensFlare.h>
+#include <Welkara/MathFunctions.h>
+#include <Welkara/MetaballRenderingParameters.h>
+#include <Welkara/MillisecondTimer.h>
+#include <Welkara/PrecipitationManager.h>
+#include <Welkara/Profiler.h>
+#include <Welkara/Renderer.h>
+#include <Welkara/ScopedTimer.h>
+#include <Welkara/ShadowMap.h>
+#include <Welkara/Sky.h>
+#include <Welkara/SkyDrawingParameters.h>
+#include <Welkara/ThreadCameraStreamData.h>
+#include <Welkara/UnitScale.h>
+#include <Welkara/ViewPositionSource.h>
+
+#include <Platform/Clock.h>
+#include <Platform/Mutex.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace Welkara {
+
+namespace {
+
+// The frame-rate meter's readings, shared by every façade.
+std::int64_t counterFrequency = 0;
+std::int64_t previousCounter = 0;
+std::int64_t lastMeasuredSecond = 0;
+
+bool ReadBool(const char* key, bool fallback)
+{
+    bool value = fallback;
+    Configuration::GetBool(key, value);
+    return value;
+}
+
+unsigned CurrentMilliseconds(AtmosphericConditions* conditions)
+{
+    MillisecondTimer* timer = conditions ? conditions->GetMillisecondTimer() : nullptr;
+    return timer ? timer->GetMilliseconds() : 0;
+}
+
+// The decks in drawing order: the sorter's list, else (no sorter available)
+// the conditions' table in handle order.
+WkVector<CloudLayer*> LayersInDrawingOrder(AtmosphereTcsUserData* record, AtmosphericConditions* conditions)
+{
+    if (record && record->sorter) return record->sorter->GetSortedLayers();
+    WkVector<CloudLayer*> layers;
+    for (const auto& entry : conditions->GetCloudLayers()) layers.push_back(entry.second);
+    return layers;
+}
+
+} // namespace
+
+void Atmosphere::StoreFrameKey(AtmosphereTcsUserData* record, ThreadCameraStreamData* stream, void* frameKey)
+{
+    if (record) record->frameKey = stream == defaultStream_ ? frameKey : nullptr;
+}
+
+bool Atmosphere::DrawSky(bool drawSkyBox, bool geocentric, double skyBoxSize, bool drawStars, bool clearDepth,
+                         bool drawSunAndMoon, void* frameKey, double skyBoxOffsetAngle, double overcast,
+                         ThreadCameraStreamData* stream)
+{
+    ThreadCameraStreamData* s = Resolve(stream);
+    if (!s) return false;
+    Camera* c = s->GetCamera();
+    AtmosphereTcsUserData* record = GetStreamUserData(s);
+    StoreFrameKey(record, s, frameKey);
+    s->SetInDrawSky(true);
+    record->skyDrawn = true;
+    if (skyBoxSize < 0.0) {
+        s->SetInDrawSky(false);
+        return false;
+    }
+    if (s == defaultStream_ && s->GetPrecipitationManager()) s->GetPrecipitationManager()->SetFrameKey(frameKey);
+
+    Renderer* renderer = s->GetRenderer();
+    renderer->HeartBeat();
+    renderer->PushAllState();
+    PushCameraMatrices(c, s, true);
+    PushViewport(renderer, c);
+    PushDepthRange(renderer, c);
+    s->SyncRendererContext();
+    record->rendererSynchronised = true;
+
+    // Fog density of billboards at the viewer's altitude.
+    double scaleHeight = 8435.0;
+    Configuration::GetDouble("atmosphere-scale-height-meters", scaleHeight);
+    double thinning = std::exp(-conditions_->GetLocation().altitude / (scaleHeight * UnitScale));
+    if (thinning <= 0.0) thinning = 1e-9;
+    const double fogDensity = (1.0 / conditions_->GetVisibility()) * std::min(1.0, thinning);
+
+    float depthNear = 0.0f, depthFar = 1.0f;
+    renderer->SetReverseZ(c->GetDepthRange(depthNear, depthFar) && depthNear > depthFar);
+
+    // The update and culling run once a frame: here unless the application
+    // ran them itself since the last sky pass.
+    if (!record->skyUpdated) UpdateSkyAndClouds(geocentric, s);
+    if (!record->layersCulled) CullCloudLayersForStream(false, c, c, s);
+
+    Platform::ScopedLock lock(mutex_);
+    renderer->UnbindShader();
+    renderer->SetDefaultState();
+    s->GetCumulusCloudRenderingParameters()->ResetRecompileCount();
+    {
+        ScopedTimer timer("Render Atmosphere / Draw Sky");
+        Sky* sky = s->GetSky();
+        if (sky) {
+            if (overcast > 0.0) {
+                double ambient = 0.2, direct = 0.0;
+                Configuration::GetDouble("stratus-light-transmission-ambient", ambient);
+                Configuration::GetDouble("stratus-light-transmission-direct", direct);
+                sky->SetOvercast(true);
+                sky->SetOvercastParameters(overcast, ambient, direct);
+            } else {
+                sky->SetOvercast(false);
+            }
+            for (const auto& entry : conditions_->GetCloudLayers()) entry.second->ComputeLightTransmission(sky, c, s);
+            sky->SetLightPollution(conditions_->GetLightPollution());
+            sky->SetTurbidity(conditions_->GetTurbidity());
+            sky->Update(conditions_->GetLocation().altitude);
+            Color ambient;
+            sky->GetCloudAmbientColor(&ambient);
+            s->GetMetaballRenderingParameters()->SetLightColor(ambient);
+            s->GetCloudRenderingParameters()->SetLightColor(ambient);
+        }
+
+        UpdateCloudLighting(s);
+        if (clearDepth) renderer->ClearDepth(fogDensity);
+
+        if (sky && (drawSkyBox || drawStars)) {
+            SkyDrawingParameters parameters;
+            parameters.drawingDisabled = 0;
+            parameters.skyBoxSize = skyBoxSize;
+            parameters.fog = false;
+            parameters.darkSky = false;
+            parameters.drawStars = drawStars;
+            parameters.clearDepth = clearDepth;
+            parameters.drawSunAndMoon = drawSunAndMoon;
+            parameters.skyBoxOffsetAngle = DegreesToRadians(skyBoxOffsetAngle);
+            parameters.drawSkyBox = drawSkyBox;
+            parameters.lightPollution = static_cast<float>(conditions_->GetLightPollution());
+            parameters.outputScale = outputScale_;
+            parameters.geocentric = geocentric;
+            sky->Draw(parameters, generator_, CurrentMilliseconds(conditions_), c);
+        }
+        if (sky && atmosphereFromSpace_) {
+            Vector3 sun;
+            sky->GetSunPositionGeocentric(&sun);
+            atmosphereFromSpace_->Draw(sun, Vector3(), conditions_->GetLocation().altitude, this, c, s);
+        }
+        if (Profiler* profiler = Profiler::Get()) profiler->Report();
+        renderer->UnbindShader();
+        renderer->PopAllState();
+    }
+    // Cleared at the end of every pass, so an update or culling the
+    // application ran itself counts for this frame only.
+    record->skyUpdated = false;
+    record->layersCulled = false;
+    s->SetInDrawSky(false);
+    return true;
+}
+
+void Atmosphere::UpdateSkyAndClouds(bool geocentric, ThreadCameraStreamData* stream)
+{
+    ThreadCameraStreamData* s = Resolve(stream);
+    if (!conditions_ || !s) return;
+    AtmosphereTcsUserData* record = GetStreamUserData(s);
+    if (!record->rendererSynchronised) return;
+    Platform::ScopedLock lock(mutex_);
+    Camera* c = s->GetCamera();
+    if (Sky* sky = s->GetSky()) {
+        if (Ephemeris* ephemeris = sky->GetEphemeris())
+            ephemeris->Update(conditions_->GetTime(), conditions_->GetLocation(), s->GetRenderer()->IsRightHanded());
+    }
+    record->milliseconds = CurrentMilliseconds(conditions_);
+    record->dt = record->previousMilliseconds == 0
+                     ? 0.0
+                     : static_cast<double>(record->milliseconds - record->previousMilliseconds) * 0.001;
+    record->previousMilliseconds = record->milliseconds;
+    conditions_->ApplyWindDrift(record->dt, *c, s);
+    for (const auto& entry : conditions_->GetCloudLayers()) {
+        CloudLayer* layer = entry.second;
+        if (!layer->IsCulled(this, c, c, s)) layer->Update(geocentric, this, record->milliseconds, c, s);
+    }
+    record->skyUpdated = true;
+}
+
+void Atmosphere::CullCloudLayers(bool lock, Camera* camera, ThreadCameraStreamData* stream)
+{
+    ThreadCameraStreamData* s = Resolve(stream);
+    if (!s) return;
+    if (!camera) camera = s->GetCamera();
+    CullCloudLayersForStream(lock, camera, camera, s);
+}
+
+void Atmosphere::CullCloudLayersForStream(bool lock, Camera* camera, Camera* cullCamera,
+                                          ThreadCameraStreamData* stream)
+{
+    ThreadCameraStreamData* s = Resolve(stream);
+    if (!s) return;
+    AtmosphereTcsUserData* record = GetStreamUserData(s);
+    if (!record->rendererSynchronised) return;
+    Platform::ScopedLock guard(lock ? mutex_ : nullptr);
+    for (const auto& entry : conditions_->GetCloudLayers()) entry.second->UpdateCullSet(camera, cullCamera, s);
+    record->layersCulled = true;
+}
+
+void Atmosphere::UpdateCloudLighting(ThreadCameraStreamData* stream)
+{
+    ThreadCameraStreamData* s = Resolve(stream);
+    Sky* sky = s ? s->GetSky() : nullptr;
+    if (!sky) return;
+    AtmosphereTcsUserData* record = GetStreamUserData(s);
+    Camera* c = s->GetCamera();
+    float x = 0.0f, y = 1.0f, z = 0.0f;
+    GetSunOrMoonPosition(&x, &y, &z, s);
+    const Vector3 light(x, y, z);
+    Color lightColor;
+    sky->GetCloudLightColor(&lightColor);
+    const bool relight = conditions_->IsTimeToRelight();
+    const bool forced = record->forcedRelight;
+    ViewPositionSource view(c);
+    for (const auto& entry : conditions_->GetCloudLayers()) {
+        entry.second->Draw(0, &light, &lightColor, forced, relight, CurrentMilliseconds(conditions_), sky, false,
+                           this, c, c, &view, true, s);
+    }
+    record->forcedRelight = false;
+}
+
+void Atmosphere::ForceLightingRecompute(ThreadCameraStreamData* stream)
+{
+    if (AtmosphereTcsUserData* record = GetStreamUserData(Resolve(stream))) record->forcedRelight = true;
+}
+
+void Atmosphere::PushCameraMatrices(Camera* camera, ThreadCameraStreamData* stream, bool switchContext)
+{
+    ThreadCameraStreamData* s = Resolve(stream);
+    if (!s || !camera) return;
+    Renderer* renderer = s->GetRenderer();
+    if (camera->HasModelview() && camera->HasProjection()) {
+        if (switchContext) s->SetRendererContext();
+        renderer->SetModelviewMatrix(camera->GetModelview());
+        renderer->SetProjectionMatrix(camera->GetProjection());
+        renderer->SetModelviewSupplied(true);
+    } else {
+        renderer->SetModelviewSupplied(false);
+    }
+}
+
+void Atmosphere::PushViewport(Renderer* renderer, Camera* camera)
+{
+    int x = 0, y = 0, w = 0, h = 0;
+    if (camera->GetViewport(x, y, w, h)) {
+        renderer->SetViewport(x, y, w, h);
+        renderer->SetViewportSupplied(true);
+    } else {
+        renderer->SetViewportSupplied(false);
+    }
+}
+
+void Atmosphere::PushDepthRange(Renderer* renderer, Camera* camera)
+{
+    float zNear = 0.0f, zFar = 1.0f;
+    if (camera->GetDepthRange(zNear, zFar)) {
+        renderer->SetDepthRange(zNear, zFar);
+        renderer->SetDepthRangeSupplied(true);
+    } else {
+        renderer->SetDepthRangeSupplied(false);
+    }
+}
+
+bool Atmosphere::DrawObjects(bool drawQueuedObjects, bool drawPrecipitation, bool queuedObjectsReadDepth,
+                             float crepuscularRays, bool queuedObjectsWriteDepth, void* frameKey,
+                             bool backfaceCullClockwise, bool, bool cloudDrawFlag, bool geocentric,
+                             ThreadCameraStreamData* stream)
+{
+    ThreadCameraStreamData* s = Resolve(stream);
+    if (!s) return true;
+    Camera* c = s->GetCamera();
+    AtmosphereTcsUserData* record = GetStreamUserData(s);
+    StoreFrameKey(record, s, frameKey);
+    s->SetInDrawObjects(true);
+    record->skyDrawn = false;
+    ScopedTimer timer("Render Atmosphere / Draw Objects");
+    PrecipitationManager* precipitation = s->GetPrecipitationManager();
+    if (s == defaultStream_ && precipitation) precipitation->SetFrameKey(frameKey);
+
+    Renderer* renderer = s->GetRenderer();
+    renderer->HeartBeat();
+    const AtmosphericConditions::CloudLayerTable& layers = conditions_->GetCloudLayers();
+    const double coverage = layers.empty() ? 0.0 : GetCloudCoverage(c, s);
+    const float rays = layers.empty() || coverage >= 1.0 ? 0.0f : crepuscularRays;
+
+    renderer->PushAllState();
+    renderer->BackfaceCullClockwise(backfaceCullClockwise);
+    renderer->UnbindShader();
+    renderer->SetDefaultState();
+    PushCameraMatrices(c, s, false);
+    PushViewport(renderer, c);
+    PushDepthRange(renderer, c);
+
+    Sky* sky = s->GetSky();
+    CrepuscularRays* raysObject = s->GetCrepuscularRays();
+    const bool raysActive = rays > 0.0f && raysObject;
+    if (raysActive) {
+        Color sunColor;
+        if (sky) sky->GetSunColor(&sunColor);
+        raysObject->SetStrength(rays);
+        raysObject->Update(sky ? sky->GetEphemeris() : nullptr, sunColor, geocentric, coverage, c, s);
+    }
+
+    Platform::ScopedLock lock(mutex_);
+    if (record->sorter) {
+        record->sorter->BuildLayerList(layers, s);
+        record->sorter->Sort(c, GetEnforceStrictWeakOrdering(), s);
+    }
+    if (sky) {
+        sky->SetFogDistanceOverride(0.0);
+        renderer->EnableFog(false);
+        Vector3 light;
+        sky->GetDominantLightDirection(&light);
+        light.Normalize();
+        Color lightColor;
+        sky->GetCloudLightColor(&lightColor);
+        if (precipitation) {
+            precipitation->ResetIntensities();
+            precipitation->ApplySettings();
+        }
+        const WkVector<CloudLayer*> sorted = LayersInDrawingOrder(record, conditions_);
+        if (applyFogFromCloudPrecipitation_) {
+            for (CloudLayer* layer : sorted)
+                if (layer->HasPrecipitationAtCamera(c, s)) layer->UpdatePrecipitation(c, s);
+        }
+        // The fog colour of billboards: the horizon colour the sky pass saw.
+        Color fog;
+        sky->GetHorizonColor(&fog, 0.0f, c);
+        if (precipitationFogMonochrome_) fog.r = fog.b = fog.g;
+        const double reduction = precipitation ? precipitation->GetVisibilityReduction() : 0.0;
+        if (reduction > 0.0) {
+            const float rgba[4] = {fog.r, fog.g, fog.b, fog.a};
+            renderer->EnableFog(true);
+            renderer->ConfigureFog(reduction, 0.0, 0.0, rgba);
+            sky->SetFogDistanceOverride(1.0 / reduction);
+        }
+        for (CloudLayer* layer : sorted) layer->ApplyInCloudFog(sky, this, c, s);
+
+        const bool sortByLayer = ReadBool("sort-clouds-by-layer", false);
+        BillboardMatrixSource matrixSource(c);
+        ViewPositionSource view(c);
+        auto drawQueue = [&](bool occluders, bool clear) {
+            renderer->SortAndDrawRenderables(queuedObjectsReadDepth, queuedObjectsWriteDepth, this, c, c,
+                                             &matrixSource, &view, true, s);
+            if (occluders && raysActive) raysObject->DrawOccluders(this, c, c);
+            if (clear) renderer->ClearRenderables();
+        };
+        const unsigned ms = record->milliseconds;
+        for (CloudLayer* layer : sorted) {
+            const bool between = drawQueuedObjects && (layer->IsWrappedFlatLayer() || sortByLayer);
+            if (between) drawQueue(true, true);
+            if (!applyFogFromCloudPrecipitation_ && layer->HasPrecipitationAtCamera(c, s))
+                layer->UpdatePrecipitation(c, s);
+            layer->UpdateFade(ms, s);
+            layer->Draw(1, &light, &lightColor, false, false, ms, sky, cloudDrawFlag, this, c, c, &view, true, s);
+            if (between) drawQueue(false, true);
+        }
+        if (drawQueuedObjects) drawQueue(true, false);
+        if (drawPrecipitation && precipitation) {
+            float directScale = 1.0f;
+            Configuration::GetFloat("precipitation-direct-light", directScale);
+            Color p = lightColor;
+            p.Normalize();
+            p.r *= directScale;
+            p.g *= directScale;
+            p.b *= directScale;
+            const Color& ambient = s->GetMetaballRenderingParameters()->GetLightColor();
+            p = p + ambient;
+            p.Clamp();
+            precipitation->Draw(p);
+        }
+    }
+    if (raysActive) raysObject->Draw(outputScale_, s);
+    if (LensFlare* flare = s->GetLensFlare()) {
+        BillboardMatrixSource matrixSource(c);
+        flare->UpdateVisibility(geocentric, outputScale_, CurrentMilliseconds(conditions_), c, &matrixSource);
+        if (lensFlareEnabled_) flare->Draw(outputScale_, s);
+    }
+    renderer->UnbindShader();
+    renderer->BackfaceCullClockwise(true);
+    UpdateFrameRate(s);
+    renderer->PopAllState();
+
+    double density = 0.0, start = 0.0, end = 0.0;
+    float rgba[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    renderer->GetFog(&density, &start, &end, rgba);
+    record->fogEnabled = renderer->IsFogEnabled();
+    record->fogDensity = density;
+    record->fogR = rgba[0];
+    record->fogG = rgba[1];
+    record->fogB = rgba[2];
+    s->SetInDrawObjects(false);
+    return true;
+}
+
+void Atmosphere::UpdateFrameRate(ThreadCameraStreamData* stream)
+{
+    AtmosphereTcsUserData* record = GetStreamUserData(Resolve(stream));
+    const std::int64_t now = Platform::SecondsSinceEpoch();
+    if (counterFrequency != 0) {
+        const std::int64_t counter = Platform::PerformanceCounter();
+        if (lastMeasuredSecond < now && record) {
+            lastMeasuredSecond = now;
+            record->framesPerSecond =
+                1.0 / (static_cast<double>(counter - previousCounter) / static_cast<double>(counterFrequency));
+        }
+    }
+    counterFrequency = Platform::PerformanceFrequency();
+    previousCounter = Platform::PerformanceCounter();
+}
+
+bool Atmosphere::GenerateShadowMap(void*& nativeTexture, Matrix4& lightViewProjection, Matrix4& shadowTextureMatrix,
+                                   bool fitFlag, float ambientScale, bool moonCastsShadows, double fitValue,
+                                   double shadowStrength, ThreadCameraStreamData* stream)
+{
+    ThreadCameraStreamData* s = Resolve(stream);
+    if (!s) return false;
+    ShadowMap* shadowMap = s->GetOrCreateShadowMap(this);
+    Sky* sky = s->GetSky();
+    if (!shadowMap || !sky) return false;
+    Camera* c = s->GetCamera();
+    AtmosphereTcsUserData* record = GetStreamUserData(s);
+    Renderer* renderer = s->GetRenderer();
+    renderer->PushAllState();
+    renderer->UnbindShader();
+    renderer->SetDefaultState();
+    PushCameraMatrices(c, s, false);
+
+    Vector3 sunDirection;
+    sky->GetSunDirection(&sunDirection);
+    sunDirection.Normalize();
+    Color sunColor;
+    sky->GetSunColor(&sunColor);
+    shadowMap->Update(sunDirection, fitFlag, fitValue, c, s);
+    Camera* lightCamera = shadowMap->GetLightCamera();
+    renderer->SetModelviewMatrix(lightCamera->GetModelview());
+    renderer->SetProjectionMatrix(lightCamera->GetProjection());
+    s->SyncRendererContext();
+    s->GetCumulusCloudRenderingParameters()->ResetRecompileCount();
+
+    Color haze;
+    double hazeDensity = 0.0, hazeSecond = 0.0;
+    sky->GetHaze(&haze, &hazeDensity, &hazeSecond);
+    sky->SetHaze(Color(0.0f, 0.0f, 0.0f, 1.0f), 0.0, 1e-9);
+
+    CullCloudLayersForStream(false, c, lightCamera, s);
+    record->layersCulled = false;
+    {
+        Platform::ScopedLock lock(mutex_);
+        shadowMap->SortLayers(c, GetEnforceStrictWeakOrdering(), s);
+        renderer->ClearRenderables();
+        s->SetInShadowMap(true);
+        Color clear;
+        sky->GetCloudAmbientColor(&clear);
+        clear.r *= ambientScale;
+        clear.g *= ambientScale;
+        clear.b *= ambientScale;
+        if (shadowMap->BeginRender(clear, moonCastsShadows, shadowStrength, c, s)) {
+            ViewPositionSource view(*shadowMap->GetLightPosition());
+            for (CloudLayer* layer : shadowMap->GetSortedLayers()) {
+                const bool wrapped = layer->IsWrappedFlatLayer();
+                if (wrapped) {
+                    shadowMap->DrawQueuedObjects(c, lightCamera, false, s);
+                    renderer->ClearRenderables();
+                }
+                layer->Draw(1, &sunDirection, &sunColor, false, false, record->milliseconds, sky, false, this, c,
+                            lightCamera, &view, false, s);
+                if (wrapped) {
+                    shadowMap->DrawQueuedObjects(c, lightCamera, false, s);
+                    renderer->ClearRenderables();
+                }
+            }
+            shadowMap->DrawQueuedObjects(c, lightCamera, true, s);
+            renderer->ClearRenderables();
+        }
+        s->SetInShadowMap(false);
+        shadowMap->EndRender(s);
+        renderer->UnbindShader();
+        sky->SetHaze(haze, hazeDensity, hazeSecond);
+    }
+    renderer->SetModelviewMatrix(c->GetModelview());
+    renderer->SetProjectionMatrix(c->GetProjection());
+    renderer->PopAllState();
+
+    nativeTexture = renderer->GetNativeTexture(shadowMap->GetTextureHandle(s));
+    lightViewProjection = lightCamera->GetModelviewProjectionMatrix();
+    Matrix4 bias;
+    renderer->GetTextureBiasMatrix(&bias);
+    shadowTextureMatrix = bias.Multiply(lightViewProjection);
+    if (renderer->IsDirect3D()) {
+        lightViewProjection.Transpose();
+        shadowTextureMatrix.Transpose();
+    }
+    if (record->skyDrawn) {
+        s->SyncRendererContext();
+        s->GetCumulusCloudRenderingParameters()->ResetRecompileCount();
+        CullCloudLayers(false, c, s);
+        record->layersCulled = false;
+    }
+    return true;
+}
+
+bool Atmosphere::GetEnvironmentMap(void*& nativeTexture, int facesPerCall, bool textureFormatFlag,
+                                   std::uint64_t key, bool drawObjects, bool drawSunAndMoon, bool geocentric,
+                                   ThreadCameraStreamData* stream)
+{
+    ThreadCameraStreamData* s = Resolve(stream);
+    if (!s) return false;
+    if (s != defaultStream_) key = 0;
+    Renderer* renderer = s->GetRenderer();
+    AtmosphereTcsUserData* record = GetStreamUserData(s);
+    renderer->PushAllState();
+    const bool keptFogEnabled = record->fogEnabled;
+    const double keptFog[4] = {record->fogDensity, record->fogR, record->fogG, record->fogB};
+    double density = 0.0, start = 0.0, end = 0.0;
+    float rgba[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    renderer->GetFog(&density, &start, &end, rgba);
+    const bool fogOn = renderer->IsFogEnabled();
+
+    EnvironmentMap* map = nullptr;
+    const bool rendered = s->RenderEnvironmentMap(map, this, &nativeTexture, facesPerCall, textureFormatFlag, key,
+                                                  drawObjects, drawSunAndMoon, geocentric);
+
+    record->fogEnabled = keptFogEnabled;
+    record->fogDensity = keptFog[0];
+    record->fogR = keptFog[1];
+    record->fogG = keptFog[2];
+    record->fogB = keptFog[3];
+    renderer->ConfigureFog(density, start, end, rgba);
+    renderer->EnableFog(fogOn);
+    renderer->PopAllState();
+    return rendered;
+}
+
+} // namespace Welkara

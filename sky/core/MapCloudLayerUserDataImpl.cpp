@@ -1,0 +1,16 @@
+#include <Welkara/MapCloudLayerUserDataImpl.h>
+
+#include <Welkara/CloudLayerTcsUserData.h>
+
+#include <cstdio>
+
+namespace Welkara {
+
+MapCloudLayerUserDataImpl::~MapCloudLayerUserDataImpl()
+{
+    if (entries.empty()) return;
+    std::printf("potential leak elsewhere, deleting entries in: mapUserPointerToUserData\n");
+    for (auto& entry : entries) delete entry.second;
+}
+
+} // namespace Welkara

@@ -1,0 +1,16 @@
+#include <Welkara/MapUserDataImpl.h>
+
+#include <Welkara/TcsUserData.h>
+
+#include <cstdio>
+
+namespace Welkara {
+
+MapUserDataImpl::~MapUserDataImpl()
+{
+    if (entries.empty()) return;
+    std::printf("potential leak elsewhere, deleting entries in: mapUserPointerToUserData\n");
+    for (auto& entry : entries) delete entry.second;
+}
+
+} // namespace Welkara

@@ -1,0 +1,11 @@
+#include <Welkara/SkyObjectFactories.h>
+
+namespace Welkara {
+
+SkyObjectFactories& GetSkyObjectFactories()
+{
+    static SkyObjectFactories factories;
+    return factories;
+}
+
+} // namespace Welkara

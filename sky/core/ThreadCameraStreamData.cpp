@@ -1,0 +1,326 @@
+#include <Welkara/ThreadCameraStreamData.h>
+
+#include <Welkara/Atmosphere.h>
+#include <Welkara/AtmosphereFromSpaceShader.h>
+#include <Welkara/CirrusShader.h>
+#include <Welkara/CloudLayerTcsUserData.h>
+#include <Welkara/CloudRenderingParameters.h>
+#include <Welkara/Configuration.h>
+#include <Welkara/CrepuscularRays.h>
+#include <Welkara/CumulusCloudRenderingParameters.h>
+#include <Welkara/DefaultRandomNumberGenerator.h>
+#include <Welkara/EnvironmentMap.h>
+#include <Welkara/FlareShader.h>
+#include <Welkara/GlareShader.h>
+#include <Welkara/LensFlare.h>
+#include <Welkara/MapCloudLayerUserDataImpl.h>
+#include <Welkara/MapUserDataImpl.h>
+#include <Welkara/MetaballRenderingParameters.h>
+#include <Welkara/MetaballTextureManager.h>
+#include <Welkara/PrecipitationManager.h>
+#include <Welkara/Renderer.h>
+#include <Welkara/ShadowMap.h>
+#include <Welkara/Sky.h>
+#include <Welkara/SkyObjectFactories.h>
+#include <Welkara/SkyShaders.h>
+#include <Welkara/StarShader.h>
+#include <Welkara/StratocumulusShaders.h>
+#include <Welkara/StratusShader.h>
+#include <Welkara/TcsUserData.h>
+#include <Welkara/ToneMapper.h>
+
+#include <new>
+
+namespace Welkara {
+
+namespace {
+
+// Builds a wrapper on first request; a failed allocation leaves it null.
+template <typename T, typename... Args>
+T* Lazily(T*& slot, Args... args)
+{
+    if (!slot) slot = new T(args...);
+    return slot;
+}
+
+template <typename T>
+void DeleteAndForget(T*& slot)
+{
+    delete slot;
+    slot = nullptr;
+}
+
+} // namespace
+
+ThreadCameraStreamData::ThreadCameraStreamData(bool rightHanded, double unitScale, bool streamFlag)
+    : streamFlag_(streamFlag)
+{
+    camera_ = new Camera(rightHanded);
+    userData_ = new MapUserDataImpl();
+    cloudLayerUserData_ = new MapCloudLayerUserDataImpl();
+    metaballParameters_ = new MetaballRenderingParameters();
+    cloudParameters_ = new CloudRenderingParameters();
+    cumulusParameters_ = new CumulusCloudRenderingParameters(unitScale);
+    toneMapper_ = new ToneMapper();
+    metaballTextureManager_ = new MetaballTextureManager(GetRenderer());
+    generator_ = new (std::nothrow) DefaultRandomNumberGenerator();
+}
+
+// The texture manager goes first, while the renderer it releases through is
+// whole; records that decks and the façade left behind go before the sky
+// objects; the renderer goes last but for the generator, after everything
+// that may still call it.
+ThreadCameraStreamData::~ThreadCameraStreamData()
+{
+    if (metaballTextureManager_) metaballTextureManager_->ReleaseTextures();
+    DeleteAndForget(metaballTextureManager_);
+    if (precipitationManager_) precipitationManager_->DeleteCurrentObjects();
+    DeleteAndForget(precipitationManager_);
+    DeleteAndForget(userData_);
+    DeleteAndForget(cloudLayerUserData_);
+    DeleteAndForget(metaballParameters_);
+    DeleteAndForget(cloudParameters_);
+    DeleteAndForget(cumulusParameters_);
+    DeleteAndForget(toneMapper_);
+    DeleteAndForget(crepuscularRays_);
+    DeleteAndForget(lensFlare_);
+    DeleteAndForget(sky_);
+    DeleteAndForget(shadowMap_);
+    for (auto& entry : environmentMaps_) delete entry.second;
+    environmentMaps_.clear();
+    DeleteShaders();
+    DeleteAndForget(camera_);
+    DeleteAndForget(renderer_);
+    delete generator_;
+    generator_ = nullptr;
+}
+
+Renderer* ThreadCameraStreamData::GetRenderer()
+{
+    return Lazily(renderer_, this);
+}
+
+int ThreadCameraStreamData::InitRenderer(int rendererType, bool rightHanded, void* environment,
+                                         bool avoidOpenGLStalls)
+{
+    Renderer* renderer = GetRenderer();
+    if (!renderer) return Renderer::kNoBackEnd;
+    const int result =
+        renderer->Initialize(rendererType, rightHanded, environment, &backEndContext_, avoidOpenGLStalls, streamFlag_);
+    rendererInitialized_ = result == Renderer::kOk;
+    return result;
+}
+
+void ThreadCameraStreamData::SetRendererContext()
+{
+    if (renderer_) renderer_->SetContext(backEndContext_);
+}
+
+void ThreadCameraStreamData::SyncRendererContext()
+{
+    if (renderer_) renderer_->SyncWithContext(backEndContext_);
+}
+
+void ThreadCameraStreamData::SetForceImmediate(bool force)
+{
+    forceImmediate_ = force;
+    if (renderer_) renderer_->SetForceImmediate(force);
+}
+
+void ThreadCameraStreamData::SetUpAndRightVectors(const Vector3& up, const Vector3& right)
+{
+    camera_->SetUpVector(up);
+    camera_->SetRightVector(right);
+}
+
+void ThreadCameraStreamData::SetSortByScreenDepth(bool byScreenDepth)
+{
+    sortByScreenDepth_ = byScreenDepth;
+    if (renderer_) renderer_->SetSortByScreenDepth(byScreenDepth);
+}
+
+void ThreadCameraStreamData::CreateSkyObjects(Atmosphere* atmosphere)
+{
+    const SkyObjectFactories& factories = GetSkyObjectFactories();
+    GetRenderer()->SetUserShaders(&atmosphere->GetUserShaders());
+    if (ThreadCameraStreamData* defaultStream = atmosphere->GetDefaultStream()) {
+        Camera* defaultCamera = defaultStream->GetCamera();
+        SetUpAndRightVectors(defaultCamera->GetUpVector(), defaultCamera->GetRightVector());
+    }
+
+    SetForceImmediate(true);
+    if (!crepuscularRays_ && factories.createCrepuscularRays) crepuscularRays_ = factories.createCrepuscularRays(this);
+    if (!sky_ && factories.createSky) sky_ = factories.createSky(atmosphere, this);
+    if (!lensFlare_ && factories.createLensFlare) {
+        lensFlare_ = factories.createLensFlare(atmosphere, sky_ ? sky_->GetEphemeris() : nullptr,
+                                               atmosphere->GetRandomNumberGenerator(), this);
+    }
+    SetForceImmediate(false);
+
+    if (this != atmosphere->GetDefaultStream()) {
+        CreatePrecipitationManager(atmosphere);
+        if (precipitationManager_) {
+            precipitationManager_->GetRain(nullptr, this);
+            precipitationManager_->GetSleet(nullptr, this);
+            precipitationManager_->GetSnow(nullptr, this);
+        }
+    }
+
+    Configuration::GetInt("shadow-map-texture-size", shadowMapTextureSize_);
+
+    if (!AreTexturesShared() && metaballTextureManager_)
+        metaballTextureManager_->LoadTextures(atmosphere->GetRandomNumberGenerator());
+}
+
+void ThreadCameraStreamData::CreatePrecipitationManager(Atmosphere* atmosphere)
+{
+    const SkyObjectFactories& factories = GetSkyObjectFactories();
+    if (precipitationManager_ || !factories.createPrecipitationManager) return;
+    precipitationManager_ = factories.createPrecipitationManager(atmosphere, this);
+    if (precipitationManager_) precipitationManager_->ClearAll();
+}
+
+ShadowMap* ThreadCameraStreamData::GetOrCreateShadowMap(Atmosphere* owner)
+{
+    const SkyObjectFactories& factories = GetSkyObjectFactories();
+    if (!shadowMap_ && factories.createShadowMap)
+        shadowMap_ = factories.createShadowMap(owner, shadowMapTextureSize_, this);
+    return shadowMap_;
+}
+
+bool ThreadCameraStreamData::RenderEnvironmentMap(EnvironmentMap*& map, Atmosphere* owner, void** nativeTexture,
+                                                  int facesPerCall, bool textureFormatFlag, std::uint64_t key,
+                                                  bool drawObjects, bool drawSunAndMoon, bool geocentric)
+{
+    auto found = environmentMaps_.find(key);
+    if (found != environmentMaps_.end()) {
+        map = found->second;
+    } else {
+        const SkyObjectFactories& factories = GetSkyObjectFactories();
+        map = factories.createEnvironmentMap ? factories.createEnvironmentMap(this) : nullptr;
+        if (!map) return false;
+        environmentMaps_[key] = map;
+    }
+    map->Render(facesPerCall, textureFormatFlag, drawObjects, drawSunAndMoon, geocentric, owner);
+    if (nativeTexture) *nativeTexture = map->GetNativeTexture();
+    return true;
+}
+
+SkyShaders* ThreadCameraStreamData::GetSkyShaders(int simple)
+{
+    return Lazily(skyShaders_, GetRenderer(), simple);
+}
+
+AtmosphereFromSpaceShader* ThreadCameraStreamData::GetAtmosphereFromSpaceShader(int shadow)
+{
+    return Lazily(atmosphereShader_, GetRenderer(), shadow != 0);
+}
+
+StratocumulusShaders* ThreadCameraStreamData::GetStratocumulusShaders()
+{
+    return Lazily(stratocumulusShaders_, GetRenderer());
+}
+
+FlareShader* ThreadCameraStreamData::GetFlareShader()
+{
+    return Lazily(flareShader_, GetRenderer());
+}
+
+CirrusShader* ThreadCameraStreamData::GetCirrusShader()
+{
+    return Lazily(cirrusShader_, GetRenderer());
+}
+
+StratusShader* ThreadCameraStreamData::GetStratusShader()
+{
+    return Lazily(stratusShader_, GetRenderer());
+}
+
+StarShader* ThreadCameraStreamData::GetStarShader()
+{
+    return Lazily(starShader_, GetRenderer());
+}
+
+GlareShader* ThreadCameraStreamData::GetGlareShader()
+{
+    return Lazily(glareShader_, GetRenderer());
+}
+
+void ThreadCameraStreamData::DeleteCirrusShader()
+{
+    DeleteAndForget(cirrusShader_);
+}
+
+void ThreadCameraStreamData::DeleteStratusShader()
+{
+    DeleteAndForget(stratusShader_);
+}
+
+void ThreadCameraStreamData::DeleteStratocumulusShaders()
+{
+    DeleteAndForget(stratocumulusShaders_);
+}
+
+void ThreadCameraStreamData::DeleteShaders()
+{
+    DeleteAndForget(skyShaders_);
+    DeleteAndForget(stratocumulusShaders_);
+    DeleteAndForget(flareShader_);
+    DeleteAndForget(cirrusShader_);
+    DeleteAndForget(stratusShader_);
+    DeleteAndForget(starShader_);
+    DeleteAndForget(glareShader_);
+    DeleteAndForget(atmosphereShader_);
+    if (backEndContext_ && renderer_) {
+        renderer_->ShutdownShaderSystem();
+        backEndContext_ = nullptr;
+    }
+}
+
+void ThreadCameraStreamData::SetUserData(const void* key, TcsUserData* data)
+{
+    userData_->entries.emplace(key, data);
+}
+
+TcsUserData* ThreadCameraStreamData::GetUserData(const void* key) const
+{
+    auto found = userData_->entries.find(key);
+    return found == userData_->entries.end() ? nullptr : found->second;
+}
+
+void ThreadCameraStreamData::RemoveUserData(const void* key)
+{
+    userData_->entries.erase(key);
+}
+
+void ThreadCameraStreamData::DeleteUserData(const void* key)
+{
+    auto found = userData_->entries.find(key);
+    if (found == userData_->entries.end()) return;
+    TcsUserData* data = found->second;
+    userData_->entries.erase(found);
+    delete data;
+}
+
+void ThreadCameraStreamData::SetCloudLayerUserData(const CloudLayer* layer, CloudLayerTcsUserData* data)
+{
+    cloudLayerUserData_->entries.emplace(layer, data);
+}
+
+CloudLayerTcsUserData* ThreadCameraStreamData::GetCloudLayerUserData(const CloudLayer* layer) const
+{
+    auto found = cloudLayerUserData_->entries.find(layer);
+    return found == cloudLayerUserData_->entries.end() ? nullptr : found->second;
+}
+
+bool ThreadCameraStreamData::HasCloudLayerUserData(const CloudLayer* layer) const
+{
+    return cloudLayerUserData_->entries.count(layer) != 0;
+}
+
+void ThreadCameraStreamData::RemoveCloudLayerUserData(const CloudLayer* layer)
+{
+    cloudLayerUserData_->entries.erase(layer);
+}
+
+} // namespace Welkara

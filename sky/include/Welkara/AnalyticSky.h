@@ -1,0 +1,181 @@
+#pragma once
+// The sky model of one camera stream: sun and moon light from the solar
+// spectrum through the atmosphere, the Preetham and Hosek-Wilkie sky models
+// fed with it, the sky-box geometry and the ephemeris. Light is CIE XYZ in
+// doubles; display colours are tone mapped, converted to RGB and clamped with
+// the inverse gamma of the current sky model.
+#include <Welkara/Color.h>
+#include <Welkara/Sky.h>
+#include <Welkara/SkyColorModel.h>
+#include <Welkara/SolarSpectrum.h>
+#include <Welkara/Vector3.h>
+
+#include <unordered_map>
+
+namespace Welkara {
+
+class Atmosphere;
+class IndexBuffer;
+class Matrix3;
+class Renderer;
+class ThreadCameraStreamData;
+class ToneMapper;
+class VertexBuffer;
+
+class AnalyticSky : public Sky {
+public:
+    static constexpr int kFaceCount = 6;
+
+    // Reads the sky configuration and builds the sky box through the stream's
+    // renderer. Either argument may be null (no geometry without a stream).
+    AnalyticSky(Atmosphere* atmosphere, ThreadCameraStreamData* stream);
+    AnalyticSky(const AnalyticSky&) = delete;
+    AnalyticSky& operator=(const AnalyticSky&) = delete;
+    ~AnalyticSky() override;
+
+    // Makes streams create this sky; call once before the first façade starts.
+    static void Register();
+
+    void Update(double altitude) override;
+    void SetTurbidity(double value) override { turbidity = value; }
+    void SetOvercastParameters(double amount, double ambientTransmission, double directTransmission) override;
+    void SetFogDistanceOverride(double distance) override { fogDistanceOverride = distance; }
+    void SetHaze(const Color& color, double distance, double density) override;
+    void GetHaze(Color* color, double* distance, double* density) override;
+    // Takes the frame's view settings; the sky box, stars, sun and moon are
+    // not drawn yet.
+    bool Draw(const SkyDrawingParameters& parameters, RandomNumberGenerator* unused, unsigned milliseconds,
+              Camera* camera) override;
+    void SetLightPollution(double amount) override { lightPollution = amount; }
+
+    Color* GetAmbientColor(Color* out) override;
+    Color* GetCloudAmbientColor(Color* out) override;
+    Color* GetSunOrMoonLightColor(Color* out) override;
+    Color* GetCloudLightColor(Color* out) override;
+    Color* GetSunColor(Color* out) override;
+    Vector3* GetDominantLightDirection(Vector3* out) override;
+    Vector3* GetSunDirection(Vector3* out) override;
+    Vector3* GetSunPositionGeocentric(Vector3* out) override;
+    Color* GetHorizonColor(Color* out, float elevationDegrees, Camera* camera) override;
+    Ephemeris* GetEphemeris() override { return ephemeris; }
+    void SetSkyBoxGamma(double gamma) override;
+    double GetSkyBoxGamma() const override;
+
+    Color GetOvercastAmbientColor() const;
+    Color SkyColorAt(const Vector3& direction, double zenithOffset) const;
+    // The effective fog or haze: the fog override, else the haze, else none
+    // (white, density 0, distance 1e20).
+    void GetHazeParameters(Color* color, double* density, double* distance) const;
+
+    // Linear RGB lifted to no negative component, scaled into [0, 1], then
+    // raised to the current model's inverse gamma.
+    Vector3 DisplayClamp(const Vector3& rgb) const;
+    double GetInverseGamma() const;
+
+    // Steps of Update, in its order.
+    void ComputeSunLight(double altitude);
+    void ComputeMoonLight(double altitude);
+    void ComputeZenithValues(double altitude);
+    void UpdateToneMapperAdaptation();
+    void ComputeAmbientColors();
+    double GetMoonLuminanceFactor() const;
+    double GetNightSkyLuminance() const;
+    // Twilight luminance at a whole solar elevation; 0 (and remembered) off the table.
+    double TwilightLuminance(int elevationDegrees);
+
+    ToneMapper* GetToneMapper() const { return toneMapper; }
+    const SkyColorModel& GetColorModel() const { return colorModel; }
+    ThreadCameraStreamData* GetStream() const { return stream; }
+
+    // Light state (XYZ), read by the drawing and by tests.
+    Vector3 sunTransmitted, moonTransmitted;
+    Vector3 sunTransmittedGround, moonTransmittedGround;
+    Vector3 sunScattered, moonScattered;
+    Vector3 sunScatteredGround, moonScatteredGround;
+    Color ambientColor{0.0f, 0.0f, 0.0f, 1.0f};
+    Color cloudAmbientColor{0.0f, 0.0f, 0.0f, 1.0f};
+
+    double turbidity = 2.0;
+    double lastSunTurbidity = 0.0, lastMoonTurbidity = 0.0;
+    double lastSunElevationSine = 0.0, lastMoonZenithAngle = 0.0, lastMoonPhase = -1.0;
+    // The light also depends on the observer's altitude.
+    double lastSunAltitude = 0.0, lastMoonAltitude = 0.0;
+    bool lightChanged = true;
+    bool lastSunOvercast = false, lastMoonOvercast = false;
+    double lastSunOvercastAmount = 0.0, lastMoonOvercastAmount = 0.0;
+    double fogDistanceOverride = 0.0;
+    double hazeDistance = 0.0;
+    Color hazeColor{1.0f, 1.0f, 1.0f, 1.0f};
+    double hazeDensity = 0.0;
+
+    double sunZenithAngle = 0.0, moonZenithAngle = 0.0;
+    double sunZenithX = 0.2, sunZenithY = 0.2, sunZenithLuminance = 0.0;
+    double moonZenithX = 0.2, moonZenithY = 0.2, moonZenithLuminance = 0.0;
+
+    double overcastAmount = 1.0;
+    double overcastAmbientTransmission = 0.2, overcastDirectTransmission = 0.2;
+    double lightPollution = 0.0;
+    double altitudeFactor = 1.0;
+    double inverseGammaPreetham = 0.45, inverseGammaHosek = 0.45;
+    double horizonAngle = 0.0;
+    double viewHorizonAngle = 0.0;
+    float twilightBlend = 0.0f;
+
+    // Sky box: six faces of rows x cols vertices sharing one strip of indices.
+    VertexBuffer* faceVertexBuffers[kFaceCount] = {};
+    float* facePositions[kFaceCount] = {};
+    Vector3 faceNormals[kFaceCount];
+    IndexBuffer* indexBuffer = nullptr;
+    int indexCount = 0;
+    int rows = 0, cols = 0;
+    double rowStep = 0.0, upperRowStep = 0.0, colStep = 0.0, halfSize = 0.0;
+    double skyBoxSize = 0.0;
+    double skyBoxYOffset = 0.0;
+
+    double sunWidthDegrees = 0.0, moonWidthDegrees = 0.0;
+    double maxSkylightLuminance = 0.0;
+    double starlightScale = 0.0;
+    double moonBrightness = 2.0;
+    double sunAlpha = 1.0, moonAlpha = 1.0;
+    bool drawSunBelowHorizon = true;
+    bool scatterSunColor = false, scatterMoonColor = false;
+    bool simpleShader = false;
+    bool infrared = false, conditionsFog = false;
+    bool disablePerCloudFog = false;
+    bool enableSunGlow = true, enableMoonGlow = true;
+    double sunGlowSize = 4.0, moonGlowSize = 4.0, sunGlowSizeInfrared = 10.0;
+    double sunGlowIntensity = 0.2, moonGlowIntensity = 0.5;
+    bool forceMonochromeAmbient = false;
+    double sunElevationDegrees = 0.0;
+    double daylightMoonDimming = 0.2;
+    bool blendSky = false;
+    bool alphaBlendSunMoon = false;
+    double horizonColorFov = -1.0;
+    int horizonColorSamples = 8;
+
+private:
+    void ReadConfiguration();
+    void BuildSkyBox();
+    void FillIndices();
+    void FillFace(int face);
+    void FillTwilightTable();
+    // True when the stream's sky shaders hold their (simple) Preetham program.
+    bool UsesSimplePreethamShader() const;
+    void FeedColorModel();
+    // Tone mapped XYZ through a matrix and the display clamp, alpha 1.
+    Color ToDisplayColor(Vector3 xyz, const Matrix3& matrix) const;
+    // The direct light from a pair of sun and moon XYZ values.
+    Color DirectLightColor(const Vector3& sun, const Vector3& moon) const;
+
+    Atmosphere* atmosphere;
+    ThreadCameraStreamData* stream;
+    Renderer* renderer = nullptr;
+    Ephemeris* ephemeris = nullptr;
+    ToneMapper* toneMapper = nullptr;
+    SolarSpectrum sunSpectrum;
+    SolarSpectrum moonSpectrum;
+    SkyColorModel colorModel;
+    std::unordered_map<int, double> twilightTable;
+};
+
+} // namespace Welkara

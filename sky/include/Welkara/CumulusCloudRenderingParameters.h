@@ -1,0 +1,62 @@
+#pragma once
+// Per-stream settings of the cumulus decks, read once from the configuration,
+// with the two counters that pace their per-frame work.
+#include <Welkara/MemObject.h>
+
+#include <cstdint>
+
+namespace Welkara {
+
+class CumulusCloudRenderingParameters : public MemObject {
+public:
+    // Lengths read in metres are multiplied by unitScale.
+    explicit CumulusCloudRenderingParameters(double unitScale);
+    virtual ~CumulusCloudRenderingParameters();
+
+    // Cosine of the view-angle change that makes a cloud re-sort its puffs.
+    double GetSortingThreshold() const { return sortingThreshold_; }
+
+    int GetRecompilesThisFrame() const { return recompilesThisFrame_; }
+    void CountRecompile() { ++recompilesThisFrame_; }
+    void ResetRecompileCount() { recompilesThisFrame_ = 0; }
+    int GetRecompileBudget() const { return recompileBudget_; }
+
+    double GetColorRandomness() const { return colorRandomness_; }
+    double GetColorRandomnessHiRes() const { return colorRandomnessHiRes_; }
+    float GetVoxelSizeVariation() const { return voxelSizeVariation_; }
+    double GetLightingAttenuation() const { return lightingAttenuation_; }
+    double GetLightingAttenuationHiRes() const { return lightingAttenuationHiRes_; }
+    bool GetDisableCloudGrowth() const { return disableCloudGrowth_; }
+    bool GetCullInteriorVoxels() const { return cullInteriorVoxels_; }
+    double GetCullFadeThreshold() const { return cullFadeThreshold_; }
+    bool GetDarkenWithDensity() const { return darkenWithDensity_; }
+    double GetDensityDarkening() const { return densityDarkening_; }
+    bool GetSpreadOutFog() const { return spreadOutFog_; }
+    bool GetCloudAtlasNormalBlend() const { return cloudAtlasNormalBlend_; }
+    std::uint32_t GetFogRefreshFrequency() const { return fogRefreshFrequency_; }
+
+    // 0, 1, ..., frequency - 1, then 0 again: spreads the fog refresh of the
+    // clouds over that many frames.
+    std::uint32_t NextFogRefreshCounter();
+
+private:
+    double sortingThreshold_;
+    std::int32_t recompilesThisFrame_ = 0;
+    std::int32_t recompileBudget_ = 1;
+    double colorRandomness_ = 0.2;
+    double colorRandomnessHiRes_ = 0.4;
+    float voxelSizeVariation_ = 0.2f;
+    double lightingAttenuation_;
+    double lightingAttenuationHiRes_;
+    bool disableCloudGrowth_ = true;
+    bool cullInteriorVoxels_ = false;
+    double cullFadeThreshold_ = 0.1;
+    bool darkenWithDensity_ = true;
+    double densityDarkening_ = 0.1;
+    bool spreadOutFog_ = true;
+    bool cloudAtlasNormalBlend_ = false;
+    std::uint32_t fogRefreshFrequency_ = 10;
+    std::uint32_t fogRefreshCounter_ = 0;
+};
+
+} // namespace Welkara

@@ -1,0 +1,21 @@
+#pragma once
+// A cube map of the sky around a stream's camera, rendered a few faces per
+// call through the façade's passes. The sky model supplies the
+// implementation through SkyObjectFactories.
+#include <Welkara/MemObject.h>
+
+namespace Welkara {
+
+class Atmosphere;
+
+class EnvironmentMap : public MemObject {
+public:
+    virtual ~EnvironmentMap() = default;
+
+    // Renders the next faces round-robin.
+    virtual void Render(int facesPerCall, bool textureFormatFlag, bool drawObjects, bool drawSunAndMoon,
+                        bool geocentric, Atmosphere* atmosphere) = 0;
+    virtual void* GetNativeTexture() = 0;
+};
+
+} // namespace Welkara

@@ -1,0 +1,22 @@
+#pragma once
+// The sun's lens flare of one camera stream, as the objects pass drives it.
+// The sky model supplies the implementation through SkyObjectFactories.
+#include <Welkara/MemObject.h>
+
+namespace Welkara {
+
+class BillboardMatrixSource;
+class Camera;
+class ThreadCameraStreamData;
+
+class LensFlare : public MemObject {
+public:
+    virtual ~LensFlare() = default;
+
+    // Measures how much of the sun is visible.
+    virtual void UpdateVisibility(bool geocentric, float outputScale, unsigned milliseconds, Camera* camera,
+                                  BillboardMatrixSource* matrixSource) = 0;
+    virtual void Draw(float outputScale, ThreadCameraStreamData* stream) = 0;
+};
+
+} // namespace Welkara

@@ -1,0 +1,23 @@
+#pragma once
+// A stream's per-deck records, keyed by the deck. Left entries are reported
+// and deleted with the map.
+#include <Welkara/MemObject.h>
+
+#include <unordered_map>
+
+namespace Welkara {
+
+class CloudLayer;
+class CloudLayerTcsUserData;
+
+class MapCloudLayerUserDataImpl : public MemObject {
+public:
+    MapCloudLayerUserDataImpl() = default;
+    MapCloudLayerUserDataImpl(const MapCloudLayerUserDataImpl&) = delete;
+    MapCloudLayerUserDataImpl& operator=(const MapCloudLayerUserDataImpl&) = delete;
+    virtual ~MapCloudLayerUserDataImpl();
+
+    std::unordered_map<const CloudLayer*, CloudLayerTcsUserData*> entries;
+};
+
+} // namespace Welkara

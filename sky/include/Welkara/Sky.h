@@ -1,0 +1,70 @@
+#pragma once
+// The sky of one camera stream as the façade drives it: per-frame update,
+// overcast and haze settings, drawing, and the light and colour queries. The
+// sky model supplies the implementation (AnalyticSky) and makes it available
+// to streams through SkyObjectFactories.
+//
+// The first thirteen virtual operations keep a fixed order (destructor,
+// Update, SetTurbidity, SetSkyModel, GetSkyModel, SetOvercast, GetOvercast,
+// SetOvercastParameters, SetFogDistanceOverride, SetHaze, GetHaze, Draw,
+// ReturnFalse); what the core needs beyond them follows.
+#include <Welkara/MemObject.h>
+#include <Welkara/SkyModel.h>
+
+namespace Welkara {
+
+class Camera;
+class Ephemeris;
+class RandomNumberGenerator;
+class Color;
+struct SkyDrawingParameters;
+class Vector3;
+
+class Sky : public MemObject {
+public:
+    virtual ~Sky() = default;
+
+    // Recomputes sun, moon and sky light for the frame at this altitude.
+    virtual void Update(double altitude) = 0;
+    virtual void SetTurbidity(double turbidity) = 0;
+    // A SkyModel value.
+    virtual void SetSkyModel(int model) { skyModel = model; }
+    virtual int GetSkyModel() const { return skyModel; }
+    virtual void SetOvercast(bool on) { overcast = on; }
+    virtual bool GetOvercast() const { return overcast; }
+    virtual void SetOvercastParameters(double amount, double ambientTransmission, double directTransmission) = 0;
+    // 0 switches the override off.
+    virtual void SetFogDistanceOverride(double distance) = 0;
+    // A distance of 0 means no haze.
+    virtual void SetHaze(const Color& color, double distance, double density) = 0;
+    virtual void GetHaze(Color* color, double* distance, double* density) = 0;
+    // The pointer argument is not used.
+    virtual bool Draw(const SkyDrawingParameters& parameters, RandomNumberGenerator* unused,
+                      unsigned milliseconds, Camera* camera) = 0;
+    virtual bool ReturnFalse() { return false; }
+
+    virtual void SetLightPollution(double amount) = 0;
+
+    // Each fills the caller's record and returns it.
+    virtual Color* GetAmbientColor(Color* out) = 0;
+    virtual Color* GetCloudAmbientColor(Color* out) = 0;
+    virtual Color* GetSunOrMoonLightColor(Color* out) = 0;
+    virtual Color* GetCloudLightColor(Color* out) = 0;
+    virtual Color* GetSunColor(Color* out) = 0;
+    // Local horizon frame.
+    virtual Vector3* GetDominantLightDirection(Vector3* out) = 0;
+    virtual Vector3* GetSunDirection(Vector3* out) = 0;
+    virtual Vector3* GetSunPositionGeocentric(Vector3* out) = 0;
+    // The average horizon colour around the camera's view azimuth, at an
+    // elevation in degrees.
+    virtual Color* GetHorizonColor(Color* out, float angle, Camera* camera) = 0;
+    virtual Ephemeris* GetEphemeris() = 0;
+    virtual void SetSkyBoxGamma(double gamma) = 0;
+    virtual double GetSkyBoxGamma() const = 0;
+
+protected:
+    int skyModel = HosekWilkie;
+    bool overcast = false;
+};
+
+} // namespace Welkara

@@ -1,0 +1,39 @@
+#pragma once
+// Where the sky model and the cloud code plug their per-stream objects into
+// the core: each hook makes one object through the library allocator. A hook
+// left null means the object is not available, and the stream and façade
+// skip the steps that need it.
+namespace Welkara {
+
+class Atmosphere;
+class AtmosphereFromSpace;
+class CloudLayerSorter;
+class CrepuscularRays;
+class Ephemeris;
+class EnvironmentMap;
+class LensFlare;
+class PrecipitationManager;
+class RandomNumberGenerator;
+class ShadowMap;
+class Sky;
+class ThreadCameraStreamData;
+
+struct SkyObjectFactories {
+    Sky* (*createSky)(Atmosphere* atmosphere, ThreadCameraStreamData* stream) = nullptr;
+    CrepuscularRays* (*createCrepuscularRays)(ThreadCameraStreamData* stream) = nullptr;
+    LensFlare* (*createLensFlare)(Atmosphere* atmosphere, Ephemeris* ephemeris, RandomNumberGenerator* generator,
+                                  ThreadCameraStreamData* stream) = nullptr;
+    ShadowMap* (*createShadowMap)(Atmosphere* atmosphere, int textureSize, ThreadCameraStreamData* stream) = nullptr;
+    EnvironmentMap* (*createEnvironmentMap)(ThreadCameraStreamData* stream) = nullptr;
+    AtmosphereFromSpace* (*createAtmosphereFromSpace)(Atmosphere* atmosphere,
+                                                      ThreadCameraStreamData* stream) = nullptr;
+    PrecipitationManager* (*createPrecipitationManager)(Atmosphere* atmosphere,
+                                                        ThreadCameraStreamData* stream) = nullptr;
+    CloudLayerSorter* (*createCloudLayerSorter)() = nullptr;
+};
+
+// The process-wide hooks; the sky model and the cloud code fill their
+// entries before the first façade initialises.
+SkyObjectFactories& GetSkyObjectFactories();
+
+} // namespace Welkara

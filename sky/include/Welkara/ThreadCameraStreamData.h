@@ -1,0 +1,167 @@
+#pragma once
+// One camera stream: what the sky library keeps per view and graphics
+// context. It owns the view's camera, its renderer (the bridge to the
+// back-end, made on first use and deleted after everything that may call it),
+// the per-stream sky objects and cloud parameter records, the shader wrappers
+// made on first request, and two maps in which any object keeps data of its
+// own per stream. Operations taking a stream accept null for the façade's
+// default stream.
+#include <Welkara/Camera.h>
+#include <Welkara/MemObject.h>
+#include <Welkara/WelkaraAllocator.h>
+
+#include <cstdint>
+
+namespace Welkara {
+
+class Atmosphere;
+class AtmosphereFromSpaceShader;
+class CirrusShader;
+class CloudLayer;
+class CloudLayerTcsUserData;
+class CloudRenderingParameters;
+class CrepuscularRays;
+class CumulusCloudRenderingParameters;
+class DefaultRandomNumberGenerator;
+class EnvironmentMap;
+class FlareShader;
+class GlareShader;
+class LensFlare;
+class MapCloudLayerUserDataImpl;
+class MapUserDataImpl;
+class MetaballRenderingParameters;
+class MetaballTextureManager;
+class PrecipitationManager;
+class Renderer;
+class ShadowMap;
+class Sky;
+class SkyShaders;
+class StarShader;
+class StratocumulusShaders;
+class StratusShader;
+class TcsUserData;
+class ToneMapper;
+
+class ThreadCameraStreamData : public MemObject {
+public:
+    ThreadCameraStreamData(bool rightHanded, double unitScale, bool streamFlag);
+    ThreadCameraStreamData(const ThreadCameraStreamData&) = delete;
+    ThreadCameraStreamData& operator=(const ThreadCameraStreamData&) = delete;
+    virtual ~ThreadCameraStreamData();
+
+    Camera* GetCamera() { return camera_; }
+
+    // Renderer.
+    Renderer* GetRenderer();
+    Renderer* GetRendererIfCreated() const { return renderer_; }
+    // The renderer's Initialize for this stream's context slot: 0, 3 or 4.
+    int InitRenderer(int rendererType, bool rightHanded, void* environment, bool avoidOpenGLStalls);
+    bool IsRendererInitialized() const { return rendererInitialized_; }
+    void* GetBackEndContext() const { return backEndContext_; }
+    void SetRendererContext();
+    // Context switch plus read-back of the state the application did not supply.
+    void SyncRendererContext();
+    void SetForceImmediate(bool force);
+    bool GetForceImmediate() const { return forceImmediate_; }
+    void SetUpAndRightVectors(const Vector3& up, const Vector3& right);
+
+    // Sky objects (made through the registered hooks; absent ones stay null).
+    void CreateSkyObjects(Atmosphere* atmosphere);
+    void CreatePrecipitationManager(Atmosphere* atmosphere);
+    Sky* GetSky() const { return sky_; }
+    CrepuscularRays* GetCrepuscularRays() const { return crepuscularRays_; }
+    LensFlare* GetLensFlare() const { return lensFlare_; }
+    PrecipitationManager* GetPrecipitationManager() const { return precipitationManager_; }
+    ShadowMap* GetShadowMap() const { return shadowMap_; }
+    ShadowMap* GetOrCreateShadowMap(Atmosphere* owner);
+    int GetShadowMapTextureSize() const { return shadowMapTextureSize_; }
+    // The map stored under the key, made on first request; renders it and
+    // hands out its native texture. False only when no map can be made.
+    bool RenderEnvironmentMap(EnvironmentMap*& map, Atmosphere* owner, void** nativeTexture, int facesPerCall,
+                              bool textureFormatFlag, std::uint64_t key, bool drawObjects, bool drawSunAndMoon,
+                              bool geocentric);
+
+    // Cloud parameter records and textures.
+    MetaballRenderingParameters* GetMetaballRenderingParameters() const { return metaballParameters_; }
+    CloudRenderingParameters* GetCloudRenderingParameters() const { return cloudParameters_; }
+    CumulusCloudRenderingParameters* GetCumulusCloudRenderingParameters() const { return cumulusParameters_; }
+    MetaballTextureManager* GetMetaballTextureManager() const { return metaballTextureManager_; }
+    ToneMapper* GetToneMapper() const { return toneMapper_; }
+    DefaultRandomNumberGenerator* GetRandomNumberGenerator() const { return generator_; }
+
+    // Shader wrappers, made on first request (the int counts only then).
+    SkyShaders* GetSkyShaders(int simple);
+    AtmosphereFromSpaceShader* GetAtmosphereFromSpaceShader(int shadow);
+    StratocumulusShaders* GetStratocumulusShaders();
+    FlareShader* GetFlareShader();
+    CirrusShader* GetCirrusShader();
+    StratusShader* GetStratusShader();
+    StarShader* GetStarShader();
+    GlareShader* GetGlareShader();
+    void DeleteCirrusShader();
+    void DeleteStratusShader();
+    void DeleteStratocumulusShaders();
+    // Every wrapper, then the back-end's shader system of this context.
+    void DeleteShaders();
+
+    // Per-object records. An existing key keeps its entry; removal never deletes.
+    void SetUserData(const void* key, TcsUserData* data);
+    TcsUserData* GetUserData(const void* key) const;
+    void RemoveUserData(const void* key);
+    void DeleteUserData(const void* key);
+    void SetCloudLayerUserData(const CloudLayer* layer, CloudLayerTcsUserData* data);
+    CloudLayerTcsUserData* GetCloudLayerUserData(const CloudLayer* layer) const;
+    bool HasCloudLayerUserData(const CloudLayer* layer) const;
+    void RemoveCloudLayerUserData(const CloudLayer* layer);
+
+    // Flags.
+    bool GetStreamFlag() const { return streamFlag_; }
+    bool GetSortByScreenDepth() const { return sortByScreenDepth_; }
+    void SetSortByScreenDepth(bool byScreenDepth);
+    bool IsDrawingEnvironmentMap() const { return drawingEnvironmentMap_; }
+    void SetDrawingEnvironmentMap(bool drawing) { drawingEnvironmentMap_ = drawing; }
+    bool IsInDrawSky() const { return inDrawSky_; }
+    void SetInDrawSky(bool in) { inDrawSky_ = in; }
+    bool IsInDrawObjects() const { return inDrawObjects_; }
+    void SetInDrawObjects(bool in) { inDrawObjects_ = in; }
+    bool IsInShadowMap() const { return inShadowMap_; }
+    void SetInShadowMap(bool in) { inShadowMap_ = in; }
+
+private:
+    Camera* camera_ = nullptr;
+    MapUserDataImpl* userData_ = nullptr;
+    MapCloudLayerUserDataImpl* cloudLayerUserData_ = nullptr;
+    MetaballRenderingParameters* metaballParameters_ = nullptr;
+    CloudRenderingParameters* cloudParameters_ = nullptr;
+    CumulusCloudRenderingParameters* cumulusParameters_ = nullptr;
+    ToneMapper* toneMapper_ = nullptr;
+    SkyShaders* skyShaders_ = nullptr;
+    StratocumulusShaders* stratocumulusShaders_ = nullptr;
+    FlareShader* flareShader_ = nullptr;
+    CirrusShader* cirrusShader_ = nullptr;
+    StratusShader* stratusShader_ = nullptr;
+    StarShader* starShader_ = nullptr;
+    GlareShader* glareShader_ = nullptr;
+    AtmosphereFromSpaceShader* atmosphereShader_ = nullptr;
+    void* backEndContext_ = nullptr;
+    Renderer* renderer_ = nullptr;
+    bool drawingEnvironmentMap_ = false;
+    bool inShadowMap_ = false;
+    bool sortByScreenDepth_ = true;
+    bool inDrawSky_ = false;
+    bool inDrawObjects_ = false;
+    bool forceImmediate_ = false;
+    bool rendererInitialized_ = false;
+    bool streamFlag_;
+    CrepuscularRays* crepuscularRays_ = nullptr;
+    Sky* sky_ = nullptr;
+    LensFlare* lensFlare_ = nullptr;
+    PrecipitationManager* precipitationManager_ = nullptr;
+    ShadowMap* shadowMap_ = nullptr;
+    MetaballTextureManager* metaballTextureManager_ = nullptr;
+    WkMap<std::uint64_t, EnvironmentMap*> environmentMaps_;
+    int shadowMapTextureSize_ = 1024;
+    DefaultRandomNumberGenerator* generator_ = nullptr;
+};
+
+} // namespace Welkara

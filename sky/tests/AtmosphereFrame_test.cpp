@@ -1,0 +1,206 @@
+// The façade's per-frame passes over the recording back-end: the renderer
+// calls of a stream without a sky, the once-a-frame update and culling, the
+// cloud lighting pass, and the mutex held around the passes.
+#include "support/AtmosphereFolder.h"
+#include "support/CountingCloudLayer.h"
+#include "support/FakeSky.h"
+
+#include <Welkara/Atmosphere.h>
+#include <Welkara/AtmosphericConditions.h>
+#include <Welkara/Configuration.h>
+#include <Welkara/ThreadCameraStreamData.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Welkara::Atmosphere;
+using WelkaraTest::CountingCloudLayer;
+
+class AtmosphereFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Welkara::Configuration::Clear();
+        WelkaraTest::UseFakeSky(withSky_);
+    }
+    void TearDown() override { WelkaraTest::UseFakeSky(false); }
+
+    void Init()
+    {
+        ASSERT_EQ(atmosphere_.Initialize(0, folder_.Path(), true, nullptr), Atmosphere::kOk);
+        folder_.Control()->calls.clear();
+    }
+    bool DrawSky(double skyBoxSize = 0.0)
+    {
+        return atmosphere_.DrawSky(true, false, skyBoxSize, true, true, true, nullptr, 0, 0, nullptr);
+    }
+    bool DrawObjects(float rays = 0.0f)
+    {
+        return atmosphere_.DrawObjects(true, true, true, rays, false, nullptr, true, true, true, false, nullptr);
+    }
+    CountingCloudLayer* AddLayer()
+    {
+        auto* layer = new CountingCloudLayer();
+        atmosphere_.GetConditions()->AddCloudLayer(layer);
+        return layer;
+    }
+    // The recorded calls among the given names, in order.
+    std::vector<std::string> CallsNamed(const std::vector<std::string>& names) const
+    {
+        std::vector<std::string> out;
+        for (const std::string& call : folder_.Control()->calls)
+            for (const std::string& name : names)
+                if (call.compare(0, name.size() + 1, name + "(") == 0) out.push_back(name);
+        return out;
+    }
+
+    bool withSky_ = false;
+    WelkaraTest::AtmosphereFolder folder_{"# empty\n", true};
+    Atmosphere atmosphere_;
+};
+
+TEST_F(AtmosphereFrameTest, PassesWithoutASkyKeepTheirStateCallsAndSkipTheRest)
+{
+    Init();
+    ASSERT_TRUE(DrawSky());
+    const std::vector<std::string> names = {"HeartBeat", "PushAllState", "PopAllState", "SetContext",
+                                            "SetReverseZ", "ClearDepth", "SetDefaultState", "UnbindShader",
+                                            "BackfaceCullClockwise"};
+    const std::vector<std::string> sky = {"HeartBeat", "PushAllState", "SetContext", "SetReverseZ",
+                                          "UnbindShader", "SetDefaultState", "ClearDepth", "UnbindShader",
+                                          "PopAllState"};
+    EXPECT_EQ(CallsNamed(names), sky);
+    EXPECT_EQ(folder_.Control()->Count("ClearDepth"), 1);
+
+    folder_.Control()->calls.clear();
+    ASSERT_TRUE(DrawObjects(0.8f));
+    const std::vector<std::string> objects = {"HeartBeat", "PushAllState", "BackfaceCullClockwise",
+                                              "UnbindShader", "SetDefaultState", "UnbindShader",
+                                              "BackfaceCullClockwise", "PopAllState"};
+    EXPECT_EQ(CallsNamed(names), objects);
+}
+
+TEST_F(AtmosphereFrameTest, NegativeSkyBoxSizeDrawsNothing)
+{
+    Init();
+    EXPECT_FALSE(DrawSky(-1.0));
+    EXPECT_TRUE(folder_.Control()->calls.empty());
+    EXPECT_FALSE(atmosphere_.GetDefaultStream()->IsInDrawSky());
+}
+
+TEST_F(AtmosphereFrameTest, AHostUpdateCountsForOneFrameOnly)
+{
+    Init();
+    CountingCloudLayer* layer = AddLayer();
+    ASSERT_TRUE(DrawSky());
+    EXPECT_EQ(layer->updates, 1);
+    EXPECT_EQ(layer->culls, 1);
+
+    atmosphere_.UpdateSkyAndClouds(false, nullptr);
+    atmosphere_.CullCloudLayers(true, nullptr, nullptr);
+    EXPECT_EQ(layer->updates, 2);
+    ASSERT_TRUE(DrawSky());
+    EXPECT_EQ(layer->updates, 2);
+    EXPECT_EQ(layer->culls, 2);
+
+    // Later frames update again by themselves.
+    for (int frame = 0; frame < 3; ++frame) ASSERT_TRUE(DrawSky());
+    EXPECT_EQ(layer->updates, 5);
+    EXPECT_EQ(layer->culls, 5);
+}
+
+TEST_F(AtmosphereFrameTest, UpdatesWaitForTheFirstSkyPass)
+{
+    Init();
+    CountingCloudLayer* layer = AddLayer();
+    atmosphere_.UpdateSkyAndClouds(false, nullptr);
+    atmosphere_.CullCloudLayers(true, nullptr, nullptr);
+    EXPECT_EQ(layer->updates, 0);
+    EXPECT_EQ(layer->culls, 0);
+}
+
+TEST_F(AtmosphereFrameTest, AnotherThreadWaitsForThePassWhileItsOwnThreadReenters)
+{
+    Init();
+    CountingCloudLayer* layer = AddLayer();
+    std::future<void> other;
+    bool otherFinishedDuringPass = true;
+    layer->onUpdate = [&] {
+        // Same thread, mutex already held: no deadlock.
+        const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        atmosphere_.SetCameraMatrix(identity);
+        other = std::async(std::launch::async, [this] { atmosphere_.SetViewport(0, 0, 32, 16); });
+        otherFinishedDuringPass =
+            other.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready;
+    };
+    ASSERT_TRUE(DrawSky());
+    EXPECT_FALSE(otherFinishedDuringPass);
+    other.get();
+    int x, y, w, h;
+    ASSERT_TRUE(atmosphere_.GetDefaultStream()->GetCamera()->GetViewport(x, y, w, h));
+    EXPECT_EQ(w, 32);
+}
+
+TEST_F(AtmosphereFrameTest, FrameRateIsKnownFromTheSecondObjectsPass)
+{
+    Init();
+    ASSERT_TRUE(DrawObjects());
+    EXPECT_EQ(atmosphere_.GetFramesPerSecond(nullptr), 0.0);
+    ASSERT_TRUE(DrawObjects());
+    EXPECT_GT(atmosphere_.GetFramesPerSecond(nullptr), 0.0);
+}
+
+class AtmosphereFrameWithSkyTest : public AtmosphereFrameTest {
+protected:
+    AtmosphereFrameWithSkyTest() { withSky_ = true; }
+};
+
+TEST_F(AtmosphereFrameWithSkyTest, SkyPassUpdatesAndDrawsTheSky)
+{
+    Init();
+    WelkaraTest::FakeSky* sky = WelkaraTest::FakeSky::Last();
+    ASSERT_NE(sky, nullptr);
+    ASSERT_TRUE(atmosphere_.DrawSky(true, false, 0, false, false, true, nullptr, 90.0, 0.5, nullptr));
+    const std::vector<std::string> expected = {"SetOvercast(true)", "SetOvercastParameters", "Update", "Draw"};
+    EXPECT_EQ(sky->calls, expected);
+    EXPECT_NEAR(sky->lastDraw.skyBoxOffsetAngle, 3.14159265 / 2, 1e-12);
+    EXPECT_FALSE(sky->lastDraw.drawStars);
+    EXPECT_EQ(sky->turbidity, atmosphere_.GetConditions()->GetTurbidity());
+    EXPECT_EQ(folder_.Control()->Count("ClearDepth"), 0);
+
+    float r = -1, g = -1, b = -1;
+    atmosphere_.GetAmbientColor(&r, &g, &b, nullptr);
+    EXPECT_FLOAT_EQ(r, 0.25f);   // normalised by the largest channel
+    EXPECT_FLOAT_EQ(b, 1.0f);
+}
+
+TEST_F(AtmosphereFrameWithSkyTest, ForcedRelightReachesTheNextLightingPassOnly)
+{
+    Init();
+    CountingCloudLayer* layer = AddLayer();
+    atmosphere_.GetConditions()->EnableTimePassage(true, -1);
+    ASSERT_TRUE(DrawSky());       // the time just set asks for one relight
+    atmosphere_.ForceLightingRecompute(nullptr);
+    ASSERT_TRUE(DrawSky());
+    ASSERT_TRUE(DrawSky());
+    ASSERT_TRUE(DrawObjects());
+    const std::vector<std::string> expected = {"0R", "0F", "0", "1"};
+    EXPECT_EQ(layer->draws, expected);
+}
+
+TEST_F(AtmosphereFrameWithSkyTest, CloudCoverageCombinesTheDecks)
+{
+    Init();
+    EXPECT_EQ(atmosphere_.GetCloudCoverage(nullptr, nullptr), 0.0);
+    AddLayer()->coverage = 0.5;
+    AddLayer()->coverage = 0.5;
+    EXPECT_DOUBLE_EQ(atmosphere_.GetCloudCoverage(nullptr, nullptr), 0.75);
+}
+
+} // namespace

@@ -1,0 +1,136 @@
+// The façade's life cycle over the recording back-end: initialisation
+// results, configuration options, the process-wide generator and loader, and
+// what is still alive while the default stream is torn down.
+#include "support/AtmosphereFolder.h"
+#include "support/FakeSky.h"
+
+#include <Welkara/Atmosphere.h>
+#include <Welkara/AtmosphericConditions.h>
+#include <Welkara/Camera.h>
+#include <Welkara/Configuration.h>
+#include <Welkara/RandomNumberGenerator.h>
+#include <Welkara/ResourceLoader.h>
+#include <Welkara/ThreadCameraStreamData.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Welkara::Atmosphere;
+using WelkaraTest::AtmosphereFolder;
+
+class AtmosphereInitializeTest : public ::testing::Test {
+protected:
+    void SetUp() override { Welkara::Configuration::Clear(); }
+    void TearDown() override
+    {
+        WelkaraTest::UseFakeSky(false);
+        WelkaraTest::FakeSky::OnDestroy() = nullptr;
+    }
+};
+
+TEST_F(AtmosphereInitializeTest, MissingConfigurationGivesOneWithoutAStream)
+{
+    AtmosphereFolder folder("", true);
+    auto* atmosphere = new Atmosphere();
+    EXPECT_EQ(atmosphere->Initialize(0, folder.Path(), true, nullptr), Atmosphere::kConfigMissing);
+    EXPECT_EQ(atmosphere->GetDefaultStream(), nullptr);
+    EXPECT_EQ(Welkara::Configuration::GetLoadCount(), 0);
+    delete atmosphere;
+    EXPECT_EQ(Welkara::GetProcessResourceLoader(), nullptr);
+    EXPECT_EQ(Welkara::GetProcessRandomNumberGenerator(), nullptr);
+}
+
+TEST_F(AtmosphereInitializeTest, UnreadableConfigurationGivesTwo)
+{
+    // Without a folder the loader keeps its start folder, which holds no
+    // configuration here.
+    Atmosphere atmosphere;
+    EXPECT_EQ(atmosphere.Initialize(0, nullptr, true, nullptr), Atmosphere::kConfigLoadFailed);
+    EXPECT_EQ(atmosphere.GetDefaultStream(), nullptr);
+}
+
+TEST_F(AtmosphereInitializeTest, EverythingPresentGivesZeroAndReadsTheOptions)
+{
+    AtmosphereFolder folder("default-turbidity=20\natmosphere-height=50000\n", true);
+    Atmosphere atmosphere;
+    ASSERT_EQ(atmosphere.Initialize(0, folder.Path(), true, nullptr), Atmosphere::kOk);
+    ASSERT_NE(atmosphere.GetDefaultStream(), nullptr);
+    EXPECT_TRUE(atmosphere.IsRendererInitialized(nullptr));
+    EXPECT_EQ(atmosphere.GetConditions()->GetTurbidity(), 8.0);
+    EXPECT_EQ(atmosphere.GetAtmosphereHeight(), 50000.0);
+    EXPECT_NE(atmosphere.GetMutex(), nullptr);
+    // The shared cloud textures were made once, noise volume included.
+    EXPECT_EQ(folder.Control()->Count("Load3DTextureRGB"), 1);
+    // Initialisation leaves the renderer's state as it found it.
+    EXPECT_EQ(folder.Control()->Count("PushAllState"), folder.Control()->Count("PopAllState"));
+}
+
+TEST_F(AtmosphereInitializeTest, ThreadSafetyOffMakesNoMutex)
+{
+    AtmosphereFolder folder("enable-thread-safety=false\n", true);
+    Atmosphere atmosphere;
+    ASSERT_EQ(atmosphere.Initialize(0, folder.Path(), true, nullptr), Atmosphere::kOk);
+    EXPECT_EQ(atmosphere.GetMutex(), nullptr);
+    const double translation[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
+    atmosphere.SetCameraMatrix(translation);
+    const Welkara::Matrix4& m = atmosphere.GetDefaultStream()->GetCamera()->GetModelview();
+    EXPECT_EQ(m.GetElement(0, 3), 1.0);
+    EXPECT_EQ(m.GetElement(1, 3), 2.0);
+    EXPECT_EQ(m.GetElement(2, 3), 3.0);
+    EXPECT_EQ(m.GetElement(3, 0), 0.0);
+}
+
+TEST_F(AtmosphereInitializeTest, LaterFacadesShareTheProcessObjectsAndReportBackEndFailures)
+{
+    AtmosphereFolder folder("# empty\n", true);
+    auto* first = new Atmosphere();
+    Welkara::ResourceLoader* loader = Welkara::GetProcessResourceLoader();
+    Welkara::RandomNumberGenerator* generator = Welkara::GetProcessRandomNumberGenerator();
+    ASSERT_EQ(first->Initialize(0, folder.Path(), true, nullptr), Atmosphere::kOk);
+
+    // The first façade keeps the module loaded, so its answers can be changed.
+    folder.Control()->results["Load3DTextureRGB"] = 0;
+    auto* second = new Atmosphere();
+    EXPECT_EQ(Welkara::GetProcessResourceLoader(), loader);
+    EXPECT_EQ(second->GetRandomNumberGenerator(), generator);
+    EXPECT_EQ(second->Initialize(0, folder.Path(), true, nullptr), Atmosphere::kCloudTexturesFailed);
+    EXPECT_TRUE(second->IsRendererInitialized(nullptr));
+    EXPECT_EQ(Welkara::Configuration::GetLoadCount(), 2);
+
+    folder.Control()->results["SetEnvironment"] = 0;
+    auto* third = new Atmosphere();
+    EXPECT_EQ(third->Initialize(0, folder.Path(), true, nullptr), Atmosphere::kRendererRefused);
+    EXPECT_NE(third->GetDefaultStream(), nullptr);
+    EXPECT_FALSE(third->IsRendererInitialized(nullptr));
+
+    delete first;
+    EXPECT_EQ(Welkara::GetProcessResourceLoader(), loader);
+    EXPECT_EQ(Welkara::GetProcessRandomNumberGenerator(), generator);
+    delete third;
+    delete second;
+    EXPECT_EQ(Welkara::GetProcessResourceLoader(), nullptr);
+    EXPECT_EQ(Welkara::Configuration::GetLoadCount(), 0);
+}
+
+TEST_F(AtmosphereInitializeTest, TheLastFacadeTearsItsStreamDownBeforeTheProcessObjects)
+{
+    AtmosphereFolder folder("# empty\n", true);
+    WelkaraTest::UseFakeSky(true);
+    bool sawLoader = false, sawGenerator = false, sawConfiguration = false;
+    WelkaraTest::FakeSky::OnDestroy() = [&] {
+        sawLoader = Welkara::GetProcessResourceLoader() != nullptr;
+        sawGenerator = Welkara::GetProcessRandomNumberGenerator() != nullptr;
+        sawConfiguration = Welkara::Configuration::GetLoadCount() > 0;
+    };
+    auto* atmosphere = new Atmosphere();
+    ASSERT_EQ(atmosphere->Initialize(0, folder.Path(), true, nullptr), Atmosphere::kOk);
+    ASSERT_NE(atmosphere->GetDefaultStream()->GetSky(), nullptr);
+    delete atmosphere;
+    EXPECT_TRUE(sawLoader);
+    EXPECT_TRUE(sawGenerator);
+    EXPECT_TRUE(sawConfiguration);
+    EXPECT_EQ(Welkara::GetProcessResourceLoader(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,35 @@
+#pragma once
+// A deck that counts the façade's per-frame calls and can run a probe inside
+// them (where the façade holds its mutex).
+#include <Welkara/CloudLayer.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace WelkaraTest {
+
+class CountingCloudLayer : public Welkara::CloudLayer {
+public:
+    void Update(bool, Welkara::Atmosphere*, unsigned, Welkara::Camera*, Welkara::ThreadCameraStreamData*) override
+    {
+        ++updates;
+        if (onUpdate) onUpdate();
+    }
+    void UpdateCullSet(Welkara::Camera*, Welkara::Camera*, Welkara::ThreadCameraStreamData*) override { ++culls; }
+    void Draw(int pass, const Welkara::Vector3*, const Welkara::Color*, bool forceRelight, bool timeToRelight,
+              unsigned, Welkara::Sky*, bool, Welkara::Atmosphere*, Welkara::Camera*, Welkara::Camera*,
+              Welkara::ViewPositionSource*, bool, Welkara::ThreadCameraStreamData*) override
+    {
+        draws.push_back(std::to_string(pass) + (forceRelight ? "F" : "") + (timeToRelight ? "R" : ""));
+    }
+    double GetCoverageAtCamera(Welkara::Camera*, Welkara::ThreadCameraStreamData*) override { return coverage; }
+
+    int updates = 0;
+    int culls = 0;
+    std::vector<std::string> draws;
+    double coverage = 0.0;
+    std::function<void()> onUpdate;
+};
+
+} // namespace WelkaraTest

@@ -1,0 +1,91 @@
+#pragma once
+// A sky that records the façade's calls by name, for tests of the passes
+// without the sky model. Register it with UseFakeSky; Last() is the newest.
+#include <Welkara/Color.h>
+#include <Welkara/SkyDrawingParameters.h>
+#include <Welkara/Sky.h>
+#include <Welkara/SkyObjectFactories.h>
+#include <Welkara/Vector3.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace WelkaraTest {
+
+class FakeSky : public Welkara::Sky {
+public:
+    static FakeSky*& Last()
+    {
+        static FakeSky* last = nullptr;
+        return last;
+    }
+    // Runs in the destructor (to see what is still alive then).
+    static std::function<void()>& OnDestroy()
+    {
+        static std::function<void()> hook;
+        return hook;
+    }
+
+    FakeSky() { Last() = this; }
+    ~FakeSky() override
+    {
+        if (OnDestroy()) OnDestroy()();
+        if (Last() == this) Last() = nullptr;
+    }
+
+    void Update(double) override { calls.push_back("Update"); }
+    void SetTurbidity(double t) override { turbidity = t; }
+    void SetOvercast(bool on) override { calls.push_back(on ? "SetOvercast(true)" : "SetOvercast(false)"); }
+    void SetOvercastParameters(double, double, double) override { calls.push_back("SetOvercastParameters"); }
+    void SetFogDistanceOverride(double) override {}
+    void SetHaze(const Welkara::Color&, double, double) override {}
+    void GetHaze(Welkara::Color*, double*, double*) override {}
+    void SetLightPollution(double) override {}
+    bool Draw(const Welkara::SkyDrawingParameters& p, Welkara::RandomNumberGenerator*, unsigned,
+              Welkara::Camera*) override
+    {
+        calls.push_back("Draw");
+        lastDraw = p;
+        return true;
+    }
+    Welkara::Color* GetAmbientColor(Welkara::Color* out) override { return Fill(out); }
+    Welkara::Color* GetCloudAmbientColor(Welkara::Color* out) override { return Fill(out); }
+    Welkara::Color* GetSunOrMoonLightColor(Welkara::Color* out) override { return Fill(out); }
+    Welkara::Color* GetCloudLightColor(Welkara::Color* out) override { return Fill(out); }
+    Welkara::Color* GetSunColor(Welkara::Color* out) override { return Fill(out); }
+    Welkara::Vector3* GetDominantLightDirection(Welkara::Vector3* out) override { return Up(out); }
+    Welkara::Vector3* GetSunDirection(Welkara::Vector3* out) override { return Up(out); }
+    Welkara::Vector3* GetSunPositionGeocentric(Welkara::Vector3* out) override { return Up(out); }
+    Welkara::Color* GetHorizonColor(Welkara::Color* out, float, Welkara::Camera*) override { return Fill(out); }
+    Welkara::Ephemeris* GetEphemeris() override { return nullptr; }
+    void SetSkyBoxGamma(double g) override { gamma = g; }
+    double GetSkyBoxGamma() const override { return gamma; }
+
+    std::vector<std::string> calls;
+    Welkara::SkyDrawingParameters lastDraw;
+    Welkara::Color color{0.5f, 0.25f, 2.0f, 1.0f};
+    double turbidity = 0.0;
+    double gamma = 2.2;
+
+private:
+    Welkara::Color* Fill(Welkara::Color* out)
+    {
+        *out = color;
+        return out;
+    }
+    static Welkara::Vector3* Up(Welkara::Vector3* out)
+    {
+        *out = Welkara::Vector3(0.0, 2.0, 0.0);
+        return out;
+    }
+};
+
+inline void UseFakeSky(bool on)
+{
+    Welkara::GetSkyObjectFactories().createSky =
+        on ? +[](Welkara::Atmosphere*, Welkara::ThreadCameraStreamData*) -> Welkara::Sky* { return new FakeSky(); }
+           : nullptr;
+}
+
+} // namespace WelkaraTest

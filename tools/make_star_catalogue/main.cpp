@@ -1,0 +1,165 @@
+// make_star_catalogue <bsc5-bright-stars.csv> <output.cpp>
+//
+// Writes the library's built-in star table from the Yale Bright Star
+// Catalogue extract: the 1572 brightest stars (V ascending, equal magnitudes
+// in Harvard Revised number order), sorted by declination from north to
+// south (then by right ascension), followed by the end record.
+//
+// Epochs: the catalogue gives J2000 positions at epoch 2000.0. The library
+// moves a star by its proper motion for (100 T + 50) years, T in Julian
+// centuries from J2000, and precesses from the J2000 equinox. The table
+// therefore holds J2000-equinox positions at epoch 1950.0: each star is moved
+// back 50 years along its proper motion, so that at T = 0 it stands at its
+// catalogue position.
+//
+// Proper motion: the catalogue's motion in right ascension is the projected
+// cos(Dec) dRA/dt; the table holds dRA/dt itself, in radians per year.
+#include "StarColour.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kStarCount = 1572;
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kArcsecond = kPi / (180.0 * 3600.0);
+constexpr double kYearsBackToTableEpoch = 50.0;
+
+struct InputStar {
+    int hr;
+    double raDegrees, decDegrees, vmag;
+    bool hasBV;
+    double bv, pmRA, pmDec;  // arcseconds per year; pmRA projected
+};
+
+struct OutputStar {
+    double magnitude, ra, dec;
+    StarColour colour;
+    double pmRA, pmDec;
+};
+
+bool ParseNumber(const std::string& text, double* out)
+{
+    if (text.empty()) return false;
+    char* end = nullptr;
+    *out = std::strtod(text.c_str(), &end);
+    return end && *end == '\0';
+}
+
+std::vector<std::string> Split(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::stringstream stream(line);
+    std::string field;
+    while (std::getline(stream, field, ',')) fields.push_back(field);
+    if (!line.empty() && line.back() == ',') fields.emplace_back();
+    return fields;
+}
+
+bool ReadCatalogue(const char* path, std::vector<InputStar>* stars)
+{
+    std::ifstream in(path);
+    if (!in) {
+        std::cerr << "make_star_catalogue: cannot open " << path << "\n";
+        return false;
+    }
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#' || line.compare(0, 3, "hr,") == 0) continue;
+        const std::vector<std::string> f = Split(line);
+        InputStar s{};
+        double hr = 0.0;
+        if (f.size() != 7 || !ParseNumber(f[0], &hr) || !ParseNumber(f[1], &s.raDegrees) ||
+            !ParseNumber(f[2], &s.decDegrees) || !ParseNumber(f[3], &s.vmag) || !ParseNumber(f[5], &s.pmRA) ||
+            !ParseNumber(f[6], &s.pmDec)) {
+            std::cerr << "make_star_catalogue: " << path << ":" << lineNumber << ": malformed row\n";
+            return false;
+        }
+        s.hr = static_cast<int>(hr);
+        s.hasBV = ParseNumber(f[4], &s.bv);
+        stars->push_back(s);
+    }
+    return true;
+}
+
+OutputStar Convert(const InputStar& s)
+{
+    OutputStar o;
+    o.magnitude = s.vmag;
+    const double dec = s.decDegrees * kPi / 180.0;
+    const double cosDec = std::cos(dec);
+    o.pmRA = cosDec > 1e-9 ? s.pmRA * kArcsecond / cosDec : 0.0;
+    o.pmDec = s.pmDec * kArcsecond;
+    o.ra = s.raDegrees * kPi / 180.0 - kYearsBackToTableEpoch * o.pmRA;
+    o.ra = std::fmod(o.ra, 2.0 * kPi);
+    if (o.ra < 0.0) o.ra += 2.0 * kPi;
+    o.dec = dec - kYearsBackToTableEpoch * o.pmDec;
+    o.colour = s.hasBV ? ColourFromBV(s.bv) : StarColour{255, 255, 255};
+    return o;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::cerr << "usage: make_star_catalogue <bsc5-bright-stars.csv> <output.cpp>\n";
+        return 2;
+    }
+    std::vector<InputStar> input;
+    if (!ReadCatalogue(argv[1], &input)) return 1;
+    std::stable_sort(input.begin(), input.end(), [](const InputStar& a, const InputStar& b) {
+        return a.vmag != b.vmag ? a.vmag < b.vmag : a.hr < b.hr;
+    });
+    if (static_cast<int>(input.size()) < kStarCount) {
+        std::cerr << "make_star_catalogue: " << argv[1] << " has " << input.size() << " stars, " << kStarCount
+                  << " needed\n";
+        return 1;
+    }
+    input.resize(kStarCount);
+
+    std::vector<OutputStar> stars;
+    for (const InputStar& s : input) stars.push_back(Convert(s));
+    std::stable_sort(stars.begin(), stars.end(), [](const OutputStar& a, const OutputStar& b) {
+        return a.dec != b.dec ? a.dec > b.dec : a.ra < b.ra;
+    });
+
+    const std::string temporary = std::string(argv[2]) + ".tmp";
+    FILE* out = std::fopen(temporary.c_str(), "w");
+    if (!out) {
+        std::cerr << "make_star_catalogue: cannot write " << temporary << "\n";
+        return 1;
+    }
+    std::fprintf(out,
+                 "// Generated by make_star_catalogue: do not edit.\n"
+                 "// Source: Yale Bright Star Catalogue, 5th Revised Edition (Hoffleit and Warren,\n"
+                 "// NSSDC/ADC 1991; CDS catalogue V/50), public astronomical data.\n"
+                 "// Fields: magnitude, RA, Dec (radians, J2000 equinox, epoch 1950.0), colour from B-V,\n"
+                 "// proper motion in RA and Dec (radians per year).\n"
+                 "#include \"BuiltInStarCatalogue.h\"\n\n"
+                 "namespace Welkara {\n\n"
+                 "const int kBuiltInStarCount = %d;\n\n"
+                 "const StarRecord kBuiltInStarCatalogue[] = {\n",
+                 kStarCount);
+    for (const OutputStar& s : stars) {
+        std::fprintf(out, "    {%.2f, %.9g, %.9g, %d, %d, %d, %.6g, %.6g},\n", s.magnitude, s.ra, s.dec,
+                     s.colour.red, s.colour.green, s.colour.blue, s.pmRA, s.pmDec);
+    }
+    std::fprintf(out, "    {StarRecord::kEndMagnitude, -1, -1, 0, 0, 0, 0, 0},\n};\n\n} // namespace Welkara\n");
+    if (std::fclose(out) != 0 || std::rename(temporary.c_str(), argv[2]) != 0) {
+        std::cerr << "make_star_catalogue: cannot write " << argv[2] << "\n";
+        return 1;
+    }
+    return 0;
+}
