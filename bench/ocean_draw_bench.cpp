@@ -6,15 +6,12 @@
 #include <Marova/Environment.h>
 #include <Marova/Matrix4.h>
 #include <Marova/Ocean.h>
-#include <Marova/ProjectedGrid.h>
 #include <Marova/RegisterOpenGLRenderer.h>
 #include <Marova/ResourceLoader.h>
 #include <Marova/WindFetch.h>
 #include <Platform/GLContextEGL.h>
 
 #include <GL/gl.h>
-#include <GL/glext.h>
-#include <EGL/egl.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -33,25 +30,6 @@ struct Scene {
 
     ~Scene() { delete ocean; }
 };
-
-// The full grid shaders sample the wake manager's texture on unit 8; until
-// the wake manager draws on OpenGL nothing sets that sampler, and left on
-// unit 0 it would clash with the environment cube map there.
-void PointWakeSamplerAway(Scene& scene)
-{
-    using UseProgram = void (*)(GLuint);
-    using GetUniformLocation = GLint (*)(GLuint, const char*);
-    using Uniform1i = void (*)(GLint, GLint);
-    auto useProgram = reinterpret_cast<UseProgram>(eglGetProcAddress("glUseProgram"));
-    auto getLocation = reinterpret_cast<GetUniformLocation>(eglGetProcAddress("glGetUniformLocation"));
-    auto uniform1i = reinterpret_cast<Uniform1i>(eglGetProcAddress("glUniform1i"));
-    const GLuint program = static_cast<GLuint>(
-        scene.ocean->GetProjectedGrid()->GetShader(nullptr, scene.environment->GetDefaultCamera()));
-    if (!program) return;
-    useProgram(program);
-    uniform1i(getLocation(program, "marv_displacementTexture"), 8);
-    useProgram(0);
-}
 
 bool MakeScene(Scene& scene)
 {
@@ -83,9 +61,7 @@ bool MakeScene(Scene& scene)
     scene.environment->SetAmbientLight(0.2, 0.2, 0.25);
 
     scene.ocean = Marova::Ocean::Create(scene.environment.get(), Marova::JONSWAP, false, false, 0);
-    if (!scene.ocean) return false;
-    PointWakeSamplerAway(scene);
-    return true;
+    return scene.ocean != nullptr;
 }
 
 void OceanSimulation(benchmark::State& state)

@@ -1,7 +1,7 @@
-#include "OverlayOnlyScene.h"
+#include "Environment.h"
 #include "Scene.h"
 
 std::unique_ptr<Scene> CreateScene()
 {
-    return std::make_unique<OverlayOnlyScene>();
+    return std::make_unique<Environment>();
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,12 +59,6 @@ bool ReadPpm(const std::string& path, Image& image)
     image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
     in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
     return in.gcount() == static_cast<std::streamsize>(image.rgb.size());
-}
-
-bool Near(const unsigned char* pixel, int r, int g, int b, int tolerance = 3)
-{
-    return std::abs(pixel[0] - r) <= tolerance && std::abs(pixel[1] - g) <= tolerance &&
-           std::abs(pixel[2] - b) <= tolerance;
 }
 
 class HalvaneProgram : public ::testing::Test {
@@ -159,25 +155,62 @@ protected:
 pid_t HalvaneProgram::s_xvfb = 0;
 std::string HalvaneProgram::s_display;
 
-TEST_F(HalvaneProgram, FrameLimitEndsARunWithSuccessAndTheFrameShowsClearColourAndText)
+struct MeanColour {
+    double r = 0.0, g = 0.0, b = 0.0;
+};
+
+// Mean colour of the rows [y0, y1) counted from the bottom.
+MeanColour Mean(const Image& image, int y0, int y1)
+{
+    MeanColour mean;
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = 0; x < image.width; ++x, ++count) {
+            const unsigned char* pixel = image.At(x, y);
+            mean.r += pixel[0];
+            mean.g += pixel[1];
+            mean.b += pixel[2];
+        }
+    mean.r /= count;
+    mean.g /= count;
+    mean.b /= count;
+    return mean;
+}
+
+// Every frame is slow on a software renderer: the ocean's grid has a
+// million vertices.
+constexpr int kSixtyFramesSeconds = 400;
+
+TEST_F(HalvaneProgram, FrameLimitEndsARunWithSuccessAfterDrawingSkyWaterAndInfoBar)
 {
     LinkResources();
     std::string shot = run.Path() + "frame.ppm";
-    RunResult result = Run({"N:60", "W:640", "H:480"}, {"HALVANE_SCREENSHOT=" + shot});
+    RunResult result = Run({"N:60", "W:640", "H:480"},
+        {"HALVANE_SCREENSHOT=" + shot, "HALVANE_SCREENSHOT_FRAME=30"}, kSixtyFramesSeconds);
     ASSERT_FALSE(result.timedOut) << result.output;
     ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output;
     EXPECT_EQ(result.exitCode, 0) << result.output;
 
     Image image;
     ASSERT_TRUE(ReadPpm(shot, image));
-    EXPECT_EQ(image.width, 640);
-    EXPECT_EQ(image.height, 480);
-    // Above the info bar: the cleared colour (0.25, 0.45, 0.70) alone.
-    for (int y = 100; y < 480; y += 37)
-        for (int x = 0; x < 640; x += 41)
-            ASSERT_TRUE(Near(image.At(x, y), 64, 115, 179)) << x << "," << y;
-    // The info bar: (0.9, 0.9, 1.0) at 0.8 over the cleared colour, away from the text.
-    EXPECT_TRUE(Near(image.At(20, 70), 197, 207, 240, 4));
+    ASSERT_EQ(image.width, 640);
+    ASSERT_EQ(image.height, 480);
+    // The camera looks 7 degrees up from 200 m over the sea: the horizon lies
+    // about 130 pixels up, just above the 84-pixel info bar.
+    MeanColour sky = Mean(image, 320, 480);
+    MeanColour water = Mean(image, 88, 118);
+    // A clear midday sky: blue well above red and green.
+    EXPECT_GT(sky.b, sky.r + 40) << sky.r << " " << sky.g << " " << sky.b;
+    EXPECT_GT(sky.b, sky.g + 20) << sky.r << " " << sky.g << " " << sky.b;
+    // The water is another colour: far less of the sky's blue cast.
+    EXPECT_GT(std::abs(sky.r - water.r) + std::abs(sky.g - water.g) + std::abs(sky.b - water.b), 40.0)
+        << water.r << " " << water.g << " " << water.b;
+    EXPECT_LT(water.b - water.r, 0.6 * (sky.b - sky.r)) << water.r << " " << water.g << " " << water.b;
+
+    // The info bar: (0.9, 0.9, 1.0) at 0.8 over the scene, away from the text.
+    const unsigned char* bar = image.At(20, 70);
+    EXPECT_GE(bar[0], 200);
+    EXPECT_GE(bar[2], 235);
     // Frame-rate text: black, right-aligned 10 pixels from the right edge, baseline 10 up.
     int black = 0;
     for (int y = 8; y < 24; ++y)
@@ -187,12 +220,24 @@ TEST_F(HalvaneProgram, FrameLimitEndsARunWithSuccessAndTheFrameShowsClearColourA
     for (int y = 8; y < 24; ++y)
         for (int x = 631; x < 640; ++x)
             EXPECT_FALSE(image.At(x, y)[0] < 60) << "text reaches the right margin at " << x << "," << y;
-    // Caption: dark grey strokes centred horizontally from 28 pixels up.
-    int caption = 0;
-    for (int y = 26; y < 60; ++y)
-        for (int x = 200; x < 440; ++x)
-            caption += image.At(x, y)[0] < 140 && image.At(x, y)[2] < 160;
-    EXPECT_GT(caption, 100);
+}
+
+TEST_F(HalvaneProgram, SkyThatCannotStartIsReportedAndEndsWithFailure)
+{
+    // The sky's folder without its renderer back-end module.
+    ASSERT_EQ(mkdir((run.Path() + "Resources").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(HALVANE_STAGED_RESOURCES "/sky/Welkara.config", (run.Path() + "Resources/Welkara.config").c_str()),
+        0);
+    ASSERT_EQ(symlink(HALVANE_STAGED_RESOURCES "/sky/Shaders", (run.Path() + "Resources/Shaders").c_str()), 0);
+    ASSERT_EQ(symlink(HALVANE_STAGED_RESOURCES "/ocean", (run.Path() + "MarovaResources").c_str()), 0);
+    RunResult result = Run({"N:5", "W:320", "H:240"}, {});
+    ASSERT_FALSE(result.timedOut) << result.output;
+    ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output;
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_NE(result.output.find("Couldn't initialize Welkara; please make sure you have the latest drivers installed "
+                                 "from your 3D graphics card's manufacturer."),
+        std::string::npos)
+        << result.output;
 }
 
 TEST_F(HalvaneProgram, MissingResourceFolderIsReportedAndEndsWithFailure)

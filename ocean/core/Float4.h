@@ -82,16 +82,20 @@ inline void Transpose(Vector& a, Vector& b, Vector& c, Vector& d)
 // (beyond that a float argument has no fractional precision left anyway).
 inline void SinCos(Vector x, Vector& sine, Vector& cosine)
 {
-    // Nearest multiple of pi/2: adding 1.5 * 2^23 rounds to an integer,
+    // The reduction runs in double: in float, q pi/2 is exact only while q
+    // has at most 16 bits (|x| up to about 1e5, which a long run's phases
+    // pass), and x 2/pi rounds to the wrong quadrant beyond that.
+    typedef double Double4 __attribute__((vector_size(32)));
+    typedef std::uint64_t Bits4 __attribute__((vector_size(32)));
+    const Double4 xd = __builtin_convertvector(x, Double4);
+    // Nearest multiple of pi/2: adding 1.5 * 2^52 rounds to an integer,
     // whose low bits are the quadrant.
-    const Vector shifter = Splat(12582912.0f);
-    const Vector shifted = x * Splat(0.63661977236f) + shifter;
-    const Mask quadrant = (Mask)shifted;
-    const Vector q = shifted - shifter;
-    // x - q pi/2 in three parts (Cody-Waite) to keep the reduction exact.
-    Vector r = x - q * Splat(1.5703125f);
-    r = r - q * Splat(4.837512969970703125e-4f);
-    r = r - q * Splat(7.54978995489188216e-8f);
+    const Double4 shifter = {6755399441055744.0, 6755399441055744.0, 6755399441055744.0, 6755399441055744.0};
+    const Double4 twoOverPi = {0.63661977236758134, 0.63661977236758134, 0.63661977236758134, 0.63661977236758134};
+    const Double4 halfPi = {1.5707963267948966, 1.5707963267948966, 1.5707963267948966, 1.5707963267948966};
+    const Double4 shifted = xd * twoOverPi + shifter;
+    const Mask quadrant = __builtin_convertvector((Bits4)shifted, Mask);
+    const Vector r = __builtin_convertvector(xd - (shifted - shifter) * halfPi, Vector);
     const Vector r2 = r * r;
     const Vector s = r + r * r2 * (Splat(-1.6666654611e-1f) + r2 * (Splat(8.3321608736e-3f) + r2 * Splat(-1.9515295891e-4f)));
     const Vector c = Splat(1.0f) - Splat(0.5f) * r2

@@ -25,7 +25,8 @@ DepthTextureGL::DepthTextureGL(Stream* stream, Camera* camera, Environment* envi
     gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
 
     glGenTextures(1, &texture_);
-    OpenGLUtils::BindTexture2D(texture_, GL_TEXTURE0, EnvironmentGL::Get(environment)->GetStream());
+    const EnvironmentGL* environmentGL = EnvironmentGL::Get(environment);
+    OpenGLUtils::BindTexture2D(texture_, GL_TEXTURE0, environmentGL ? environmentGL->GetStream() : stream);
     glTexImage2D(GL_TEXTURE_2D, 0, floatingPoint ? GL_DEPTH_COMPONENT32F : GL_DEPTH_COMPONENT, size, size, 0,
                  GL_DEPTH_COMPONENT, floatingPoint ? GL_FLOAT : GL_UNSIGNED_INT, nullptr);
     OpenGLUtils::SetTextureFilter(GL_NEAREST, GL_NEAREST);

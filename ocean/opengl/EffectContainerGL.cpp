@@ -2,6 +2,7 @@
 
 #include "GLCapabilities.h"
 #include "GLEntryPoints.h"
+#include "GridSamplerUnits.h"
 #include "GridShaderDefines.h"
 #include "HasExtension.h"
 #include "ShaderContainerGL.h"
@@ -187,6 +188,10 @@ void EffectContainerGL::Build(const UserShaderList& extraShaders)
     // The grid draws without the patch program, so a failed patch program
     // leaves only the patch table empty.
     if (!patchProgram) LogMessage("Patch Program for ProjectedGrid failed to compile/link");
+    // A sampler whose texture never comes (no wakes, say) is never set
+    // again, and must not stay on unit 0 beside the cube map.
+    OpenGLUtils::AssignSamplerUnits(program, kGridSamplerUnits, kGridSamplerCount);
+    OpenGLUtils::AssignSamplerUnits(patchProgram, kGridSamplerUnits, kGridSamplerCount);
 
     LookupUniforms(program, gridUniforms_);
     LookupUniforms(patchProgram, patchUniforms_);
@@ -369,16 +374,17 @@ void EffectContainerGL::SetProgramParameters(GLuint program, const GridUniformTa
     Matrix4 heightMapMatrix;
     const GLuint heightMap = static_cast<GLuint>(environment_->GetHeightMap(heightMapMatrix, camera));
     if (!heightMap) heightMapMatrix = Matrix4();
-    BindMap(program, table, patch, heightMap, kHeightMapUnit, kHeightMap, kHasHeightMap);
+    BindMap(program, table, patch, heightMap, GetGridSamplerUnit(kHeightMapSampler), kHeightMap, kHasHeightMap);
     setMatrix4(kHeightMapMatrix, heightMapMatrix);
     OpenGLUtils::SetUniform2f(program, table[kHeightMapRangeOffset], environment_->GetHeightMapScale(),
                               environment_->GetHeightMapOffset(), block, programUniforms, stream);
     set1i(kHasUserHeightMap, environment_->GetUserHeightCallback() ? 1 : 0);
 
-    BindMap(program, table, patch, static_cast<GLuint>(environment_->GetDepthMap()), kDepthMapUnit, kDepthMap,
-            kHasDepthMap);
+    BindMap(program, table, patch, static_cast<GLuint>(environment_->GetDepthMap()),
+            GetGridSamplerUnit(kDepthMapSampler), kDepthMap, kHasDepthMap);
     const GLuint breakingWaveMap = breakingWaves_ ? static_cast<GLuint>(environment_->GetBreakingWaveMap()) : 0;
-    BindMap(program, table, patch, breakingWaveMap, kBreakingWaveMapUnit, kBreakingWaveMap, kHasBreakingWaveMap);
+    BindMap(program, table, patch, breakingWaveMap, GetGridSamplerUnit(kBreakingWaveMapSampler), kBreakingWaveMap,
+            kHasBreakingWaveMap);
     setMatrix4(kBreakingWaveMapMatrix, breakingWaveMap ? environment_->GetBreakingWaveMapMatrix() : Matrix4());
 
     Vector3 floorPoint, floorNormal;

@@ -2,8 +2,9 @@
 // The projected grid's programs for one (stream, camera) pair: the grid
 // program and the patch program (host geometry drawn as sea surface). It
 // assembles the GLSL sources from the resource folder and the configuration,
-// links both programs, looks up the grid's uniforms, makes the uniform blocks
-// and uploads the grid's uniforms each frame. The water model, lighting model
+// links both programs, gives their samplers their fixed units, looks up the
+// grid's uniforms, makes the uniform blocks and uploads the grid's uniforms
+// each frame. The water model, lighting model
 // and wake manager set their own uniforms on the same programs.
 #include "OpenGLHeaders.h"
 #include "OpenGLUtils.h"
@@ -50,11 +51,6 @@ struct GridUniformTable {
     std::int32_t slot[kGridUniformCount];
     std::int32_t operator[](GridUniformSlot index) const { return slot[index]; }
 };
-
-// Texture units the grid program keeps for itself.
-constexpr GLenum kHeightMapUnit = GL_TEXTURE5;
-constexpr GLenum kBreakingWaveMapUnit = GL_TEXTURE10;
-constexpr GLenum kDepthMapUnit = GL_TEXTURE11;
 
 class EffectContainerGL {
 public:

@@ -3,6 +3,7 @@
 #include "EffectContainerGL.h"
 #include "GLCapabilities.h"
 #include "GLEntryPoints.h"
+#include "GridSamplerUnits.h"
 #include "HasExtension.h"
 #include "OpenGLUtils.h"
 #include "ProjectedGridOpenGL.h"
@@ -176,13 +177,15 @@ bool FFTWaterModelOpenGL::Prepare(double time, EffectContainerGL* container, Cam
     bool bindless = capabilities->bindlessTextures != 0;
     using T = FFTWaterUniformTableGL;
 
+    const GLenum displacementUnit = GetGridSamplerUnit(kDisplacementMapSampler);
+    const GLenum slopeFoamUnit = GetGridSamplerUnit(kSlopeFoamMapSampler);
     if (fft_ && fft_->WritesOutputTextures()) {
-        OpenGLUtils::BindTexture2D(displacementName_, GL_TEXTURE2, stream);
-        OpenGLUtils::BindTexture2D(slopeFoamName_, GL_TEXTURE3, stream);
+        OpenGLUtils::BindTexture2D(displacementName_, displacementUnit, stream);
+        OpenGLUtils::BindTexture2D(slopeFoamName_, slopeFoamUnit, stream);
     } else {
-        OpenGLUtils::BindTexture2D(displacementName_, GL_TEXTURE2, stream);
+        OpenGLUtils::BindTexture2D(displacementName_, displacementUnit, stream);
         stream->TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, nx_, ny_, GL_RGB, GL_FLOAT, displacementCopy_);
-        OpenGLUtils::BindTexture2D(slopeFoamName_, GL_TEXTURE3, stream);
+        OpenGLUtils::BindTexture2D(slopeFoamName_, slopeFoamUnit, stream);
         stream->TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, nx_, ny_, GL_RGBA, GL_FLOAT, slopeFoam_);
         // The textures are bound on their units for this call.
         bindless = false;
@@ -191,8 +194,10 @@ bool FFTWaterModelOpenGL::Prepare(double time, EffectContainerGL* container, Cam
         stream->GenerateMipmap(GL_TEXTURE_2D);
 
     if (!bindless) {
-        OpenGLUtils::SetUniform1i(program, slot[T::DISPLACEMENT_MAP], 2, UniformBlockData(), programUniforms, stream);
-        OpenGLUtils::SetUniform1i(program, slot[T::SLOPE_FOAM_MAP], 3, UniformBlockData(), programUniforms, stream);
+        OpenGLUtils::SetUniform1i(program, slot[T::DISPLACEMENT_MAP], GetGridSamplerUnitIndex(kDisplacementMapSampler),
+                                  UniformBlockData(), programUniforms, stream);
+        OpenGLUtils::SetUniform1i(program, slot[T::SLOPE_FOAM_MAP], GetGridSamplerUnitIndex(kSlopeFoamMapSampler),
+                                  UniformBlockData(), programUniforms, stream);
     } else if (capabilities->hasUBOs && container->GetTextureHandleBlock()) {
         container->GetTextureHandleBlock()->WriteTextureHandle(slot[T::DISPLACEMENT_MAP], displacementName_, stream);
         container->GetTextureHandleBlock()->WriteTextureHandle(slot[T::SLOPE_FOAM_MAP], slopeFoamName_, stream);

@@ -3,6 +3,7 @@
 #include "EffectContainerGL.h"
 #include "GLCapabilities.h"
 #include "GLEntryPoints.h"
+#include "GridSamplerUnits.h"
 #include "OpenGLUtils.h"
 #include "ProjectedGridOpenGL.h"
 #include "TGALoader.h"
@@ -194,9 +195,9 @@ bool OceanLightingModelOpenGL::Upload(EffectContainerGL* container, bool patch)
 
     const GLuint environmentMap = static_cast<GLuint>(environment_->GetEnvironmentMap());
     if (environmentMap)
-        bindMap(environmentMap, GL_TEXTURE0, T::CUBE_MAP, true);
+        bindMap(environmentMap, GetGridSamplerUnit(kCubeMapSampler), T::CUBE_MAP, true);
     else
-        OpenGLUtils::UnbindTextureCube(GL_TEXTURE0, stream);
+        OpenGLUtils::UnbindTextureCube(GetGridSamplerUnit(kCubeMapSampler), stream);
     OpenGLUtils::SetUniform1i(program, slot[T::HAS_ENV_MAP], environmentMap ? 1 : 0, block, programUniforms,
                               stream);
 
@@ -205,11 +206,12 @@ bool OceanLightingModelOpenGL::Upload(EffectContainerGL* container, bool patch)
 
     const GLuint planarMap = static_cast<GLuint>(environment_->GetPlanarReflectionMap());
     if (planarMap) {
-        bindMap(planarMap, GL_TEXTURE6, T::PLANAR_REFLECTION_MAP, false);
+        bindMap(planarMap, GetGridSamplerUnit(kPlanarReflectionMapSampler), T::PLANAR_REFLECTION_MAP, false);
     } else {
-        stream->ActiveTexture(GL_TEXTURE6);
+        stream->ActiveTexture(GetGridSamplerUnit(kPlanarReflectionMapSampler));
         stream->BindTexture(GL_TEXTURE_2D, 0);
-        OpenGLUtils::SetUniform1i(program, slot[T::PLANAR_REFLECTION_MAP], 6,
+        OpenGLUtils::SetUniform1i(program, slot[T::PLANAR_REFLECTION_MAP],
+                                  GetGridSamplerUnitIndex(kPlanarReflectionMapSampler),
                                   caps.bindlessTextures ? block : UniformBlockData(), programUniforms, stream);
     }
     OpenGLUtils::SetUniform1i(program, slot[T::HAS_PLANAR_REFLECTION_MAP], planarMap ? 1 : 0, block,
@@ -224,16 +226,17 @@ bool OceanLightingModelOpenGL::Upload(EffectContainerGL* container, bool patch)
         for (const auto& texture : textures) bindMap(texture.first, 0, texture.second, false);
         return true;
     }
-    auto bind2D = [&](GLuint texture, GLenum unit, int samplerSlot) {
-        OpenGLUtils::BindTexture2DSampler(texture, unit, program, slot[samplerSlot], block, programUniforms, stream);
+    auto bind2D = [&](GLuint texture, GridSampler sampler, int samplerSlot) {
+        OpenGLUtils::BindTexture2DSampler(texture, GetGridSamplerUnit(sampler), program, slot[samplerSlot], block,
+                                          programUniforms, stream);
     };
-    if (slot[T::LIGHT_FOAM_TEX] != -1) bind2D(lightFoamTexture_, GL_TEXTURE9, T::LIGHT_FOAM_TEX);
-    bind2D(noiseTexture_, GL_TEXTURE7, T::NOISE_TEX);
-    bind2D(washTexture_, GL_TEXTURE4, T::WASH_TEX);
+    if (slot[T::LIGHT_FOAM_TEX] != -1) bind2D(lightFoamTexture_, kLightFoamTexSampler, T::LIGHT_FOAM_TEX);
+    bind2D(noiseTexture_, kNoiseTexSampler, T::NOISE_TEX);
+    bind2D(washTexture_, kWashTexSampler, T::WASH_TEX);
     if (environment_->GetRendererType() == OPENGL_LEGACY)
         stream->TexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, propWashLODBias_);
-    if (slot[T::BREAKER_TEX] != -1) bind2D(breakerTexture_, GL_TEXTURE1, T::BREAKER_TEX);
-    bind2D(hullWakeTexture_, GL_TEXTURE12, T::HULL_WAKE_TEXTURE);
+    if (slot[T::BREAKER_TEX] != -1) bind2D(breakerTexture_, kBreakerTexSampler, T::BREAKER_TEX);
+    bind2D(hullWakeTexture_, kHullWakeTextureSampler, T::HULL_WAKE_TEXTURE);
     return true;
 }
 

@@ -402,6 +402,21 @@ void DeleteProgram(GLuint& program)
     program = 0;
 }
 
+void AssignSamplerUnits(GLuint program, const SamplerUnit* samplers, int count)
+{
+    const GLEntryPoints& gl = GL();
+    if (!program || !samplers || !gl.glGetUniformLocation || !gl.glUseProgram || !gl.glUniform1i) return;
+    GLint previous = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
+    gl.glUseProgram(program);
+    for (int i = 0; i < count; ++i) {
+        const GLint location = gl.glGetUniformLocation(program, samplers[i].name);
+        const int unit = TextureUnitIndex(samplers[i].unit);
+        if (location != -1 && unit >= 0) gl.glUniform1i(location, unit);
+    }
+    gl.glUseProgram(static_cast<GLuint>(previous));
+}
+
 MarovaString GetUserShaderText(bool vertex, bool enabled, const Environment* environment)
 {
     if (!enabled || !environment) return MarovaString();

@@ -57,6 +57,12 @@ struct UniformBlockData {
     bool active = false;
 };
 
+// A sampler uniform's name and the texture unit it reads.
+struct SamplerUnit {
+    const char* name;
+    GLenum unit;
+};
+
 namespace OpenGLUtils {
 
 // --- Buffers ---------------------------------------------------------------
@@ -129,6 +135,10 @@ void LogInfoLog(GLuint object);
 void DetachShader(GLuint program, GLuint& shader);
 void DetachAndDeleteShader(GLuint program, GLuint& shader);
 void DeleteProgram(GLuint& program);
+// Sets each listed sampler the linked program declares as a plain uniform to
+// its unit's index (the program's own state, so it holds for every later
+// draw); names the program lacks are skipped. The current program is kept.
+void AssignSamplerUnits(GLuint program, const SamplerUnit* samplers, int count);
 // The environment's user vertex or fragment text; empty when not enabled or
 // when the environment has none.
 MarovaString GetUserShaderText(bool vertex, bool enabled, const Environment* environment);

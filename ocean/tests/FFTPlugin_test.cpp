@@ -123,6 +123,40 @@ TEST(FFTPlugin, IPPSetupFailureIsReported)
     EXPECT_TRUE(Contains(folder.Messages(), "IFFTIPP::Setup failed."));
 }
 
+// A water model whose plug-in set-up fails ends on the CPU back-end, which
+// must see the grid the same way round as when the CPU is chosen at once:
+// columns (fft-grid-dimension-y) along the transform's rows.
+TEST(FFTPlugin, WaterModelFallbackKeepsANonSquareGridTheRightWayRound)
+{
+    Configuration::Set("disable-ipp", "no");
+    FFTPluginFolder folder;
+    folder.InstallModule(kFakePlugin, "MarovaIPP");
+    ASSERT_TRUE(FFTIPP::LoadDLL(folder.environment()->GetResourceLoader()));
+    FFTIPP unused; // gives the load back when it goes
+    PluginState state(folder.ModulePath("MarovaIPP"));
+    ASSERT_TRUE(state.IsLoaded());
+    state->setupResult = false;
+    Configuration::Set("fft-grid-dimension-x", "32");
+    Configuration::Set("fft-grid-dimension-y", "64");
+    Environment* environment = folder.environment();
+    environment->AddSwell(128.0f, 1.5f, 0.6435011f, 0.2f, false);
+
+    FFTWaterModel fallback(environment, PHILLIPS, 0);
+    ASSERT_TRUE(fallback.Initialize(WaterModelInitRecord{}, false));
+    EXPECT_STREQ(fallback.GetFFTName(), "CPU-based FFTSS library");
+    EXPECT_EQ(state->setupCalls, 2);
+    EXPECT_EQ(state->nx, 64u) << "the IPP fallback gets the columns first, as the first set-up";
+    EXPECT_EQ(state->ny, 32u);
+    ASSERT_TRUE(fallback.Update(3.5, nullptr));
+
+    Configuration::Set("fft-force-cpu", "yes");
+    FFTWaterModel direct(environment, PHILLIPS, 0);
+    ASSERT_TRUE(direct.Initialize(WaterModelInitRecord{}, false));
+    ASSERT_TRUE(direct.Update(3.5, nullptr));
+    const std::size_t floats = 32 * 64 * 3;
+    EXPECT_EQ(0, std::memcmp(fallback.GetDisplacementArray(), direct.GetDisplacementArray(), floats * sizeof(float)));
+}
+
 TEST(FFTPlugin, OpenCLModuleIsCalledInItsOwnOperationOrder)
 {
     if (!MarovaTest::OpenCLRuntimePresent()) GTEST_SKIP() << "no OpenCL 2.0 loader or clFFT here";
@@ -255,37 +289,6 @@ TEST(FFTPlugin, IncompatibleOrDisabledPluginsFallThroughToTheCPU)
         messages.erase(messages.begin(), messages.end() - static_cast<long>(expected.size()));
     EXPECT_EQ(messages, expected);
     EXPECT_TRUE(ModuleIsLoaded(folder.ModulePath("MarovaIPP")));
-}
-
-// A water model whose plug-in set-up fails ends on the CPU back-end, which
-// must see the grid the same way round as when the CPU is chosen at once:
-// columns (fft-grid-dimension-y) along the transform's rows.
-TEST(FFTPlugin, WaterModelFallbackKeepsANonSquareGridTheRightWayRound)
-{
-    FFTPluginFolder folder;
-    folder.InstallModule(kFakePlugin, "MarovaIPP");
-    ASSERT_TRUE(FFTIPP::LoadDLL(folder.environment()->GetResourceLoader()));
-    PluginState state(folder.ModulePath("MarovaIPP"));
-    state->setupResult = false;
-    Configuration::Set("fft-grid-dimension-x", "32");
-    Configuration::Set("fft-grid-dimension-y", "64");
-    Environment* environment = folder.environment();
-    environment->AddSwell(128.0f, 1.5f, 0.6435011f, 0.2f, false);
-
-    FFTWaterModel fallback(environment, PHILLIPS, 0);
-    ASSERT_TRUE(fallback.Initialize(WaterModelInitRecord{}, false));
-    EXPECT_STREQ(fallback.GetFFTName(), "CPU-based FFTSS library");
-    EXPECT_EQ(state->setupCalls, 2);
-    EXPECT_EQ(state->nx, 64u) << "the IPP fallback gets the columns first, as the first set-up";
-    EXPECT_EQ(state->ny, 32u);
-    ASSERT_TRUE(fallback.Update(3.5, nullptr));
-
-    Configuration::Set("fft-force-cpu", "yes");
-    FFTWaterModel direct(environment, PHILLIPS, 0);
-    ASSERT_TRUE(direct.Initialize(WaterModelInitRecord{}, false));
-    ASSERT_TRUE(direct.Update(3.5, nullptr));
-    const std::size_t floats = 32 * 64 * 3;
-    EXPECT_EQ(0, std::memcmp(fallback.GetDisplacementArray(), direct.GetDisplacementArray(), floats * sizeof(float)));
 }
 
 } // namespace

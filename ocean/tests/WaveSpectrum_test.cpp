@@ -308,6 +308,22 @@ TEST(Float4SinCos, MatchesTheLibraryOverTheUsedRange)
         }
     }
     EXPECT_LT(worst, 2e-6);
+
+    // Phases of a long run: w t reaches 1e5 after about nine hours at the
+    // shortest waves of a 256 grid. The float argument is exact as given, so
+    // its sine must be too.
+    double far = 0.0;
+    for (double x = 6e4; x < 3e6; x *= 1.0007) {
+        const float xs[4] = {float(x), float(-x), float(x * 1.3), float(x + 0.77)};
+        Marova::Float4::Vector s, c;
+        Marova::Float4::SinCos(Marova::Float4::Load(xs), s, c);
+        for (int lane = 0; lane < 4; ++lane) {
+            far = std::max(far, std::fabs(s[lane] - std::sin(double(xs[lane]))));
+            far = std::max(far, std::fabs(c[lane] - std::cos(double(xs[lane]))));
+        }
+    }
+    EXPECT_LT(far, 2e-6);
+
     Marova::Float4::Vector s, c;
     Marova::Float4::SinCos(Marova::Float4::Vector{0.0f, 1.5707964f, 3.1415927f, -1.5707964f}, s, c);
     EXPECT_FLOAT_EQ(s[0], 0.0f);

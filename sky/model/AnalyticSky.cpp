@@ -7,13 +7,13 @@
 #include <Welkara/IndexBuffer.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/Renderer.h>
-#include <Welkara/SkyDrawingParameters.h>
 #include <Welkara/SkyObjectFactories.h>
 #include <Welkara/SkyShaders.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/ToneMapper.h>
 #include <Welkara/UnitScale.h>
 #include <Welkara/VertexBuffer.h>
+#include <Welkara/Stars.h>
 
 #include <algorithm>
 #include <cmath>
@@ -65,6 +65,7 @@ AnalyticSky::AnalyticSky(Atmosphere* owner, ThreadCameraStreamData* cameraStream
     if (horizonColorFov >= 0.0) horizonColorFov = DegreesToRadians(horizonColorFov);
     Configuration::GetInt("average-horizon-color-num-samples", horizonColorSamples);
 
+    if (stream) stars = new Stars(ephemeris, stream);
     if (stream) stream->GetSkyShaders(simpleShader ? 1 : 0);
     FeedColorModel();
 }
@@ -76,6 +77,7 @@ AnalyticSky::~AnalyticSky()
         delete[] facePositions[face];
     }
     delete indexBuffer;
+    delete stars;
     delete ephemeris;
     delete toneMapper;
     twilightTable.clear();
@@ -243,13 +245,6 @@ void AnalyticSky::GetHaze(Color* color, double* distance, double* density)
     if (color) *color = hazeColor;
     if (distance) *distance = hazeDistance;
     if (density) *density = hazeDensity;
-}
-
-bool AnalyticSky::Draw(const SkyDrawingParameters& parameters, RandomNumberGenerator*, unsigned, Camera*)
-{
-    conditionsFog = parameters.fog;
-    viewHorizonAngle = parameters.skyBoxOffsetAngle;
-    return true;
 }
 
 void AnalyticSky::GetHazeParameters(Color* color, double* density, double* distance) const

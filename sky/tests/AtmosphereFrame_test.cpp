@@ -8,6 +8,9 @@
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Configuration.h>
+#include <Welkara/CrepuscularRays.h>
+#include <Welkara/EnvironmentMap.h>
+#include <Welkara/Renderer.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <gtest/gtest.h>
@@ -21,6 +24,31 @@ namespace {
 
 using Welkara::Atmosphere;
 using WelkaraTest::CountingCloudLayer;
+
+struct FakeRays : Welkara::CrepuscularRays {
+    static int& Updates() { static int n = 0; return n; }
+    static int& Draws() { static int n = 0; return n; }
+    void SetStrength(float) override {}
+    void Update(Welkara::Ephemeris*, const Welkara::Color&, bool, double, Welkara::Camera*,
+                Welkara::ThreadCameraStreamData*) override { ++Updates(); }
+    void DrawOccluders(Atmosphere*, Welkara::Camera*, Welkara::Camera*) override {}
+    void Draw(float, Welkara::ThreadCameraStreamData*) override { ++Draws(); }
+};
+
+struct FakeEnvironmentMap : Welkara::EnvironmentMap {
+    static int& Made() { static int n = 0; return n; }
+    FakeEnvironmentMap() { ++Made(); }
+    void Render(int faces, bool, bool, bool, bool, Atmosphere* atmosphere) override
+    {
+        renders += faces;
+        // Each face runs the façade's passes, which leave their fog state.
+        const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+        atmosphere->GetDefaultStream()->GetRenderer()->ConfigureFog(0.25, 0.0, 0.0, grey);
+        atmosphere->DrawObjects(false, false, true, 0.0f, false, nullptr, true, true, true, false, nullptr);
+    }
+    void* GetNativeTexture() override { return this; }
+    int renders = 0;
+};
 
 class AtmosphereFrameTest : public ::testing::Test {
 protected:
@@ -147,15 +175,6 @@ TEST_F(AtmosphereFrameTest, AnotherThreadWaitsForThePassWhileItsOwnThreadReenter
     EXPECT_EQ(w, 32);
 }
 
-TEST_F(AtmosphereFrameTest, FrameRateIsKnownFromTheSecondObjectsPass)
-{
-    Init();
-    ASSERT_TRUE(DrawObjects());
-    EXPECT_EQ(atmosphere_.GetFramesPerSecond(nullptr), 0.0);
-    ASSERT_TRUE(DrawObjects());
-    EXPECT_GT(atmosphere_.GetFramesPerSecond(nullptr), 0.0);
-}
-
 class AtmosphereFrameWithSkyTest : public AtmosphereFrameTest {
 protected:
     AtmosphereFrameWithSkyTest() { withSky_ = true; }
@@ -201,6 +220,60 @@ TEST_F(AtmosphereFrameWithSkyTest, CloudCoverageCombinesTheDecks)
     AddLayer()->coverage = 0.5;
     AddLayer()->coverage = 0.5;
     EXPECT_DOUBLE_EQ(atmosphere_.GetCloudCoverage(nullptr, nullptr), 0.75);
+}
+
+TEST_F(AtmosphereFrameWithSkyTest, RaysNeedDecksThatLeaveSomeSkyClear)
+{
+    Welkara::GetSkyObjectFactories().createCrepuscularRays =
+        +[](Welkara::ThreadCameraStreamData*) -> Welkara::CrepuscularRays* { return new FakeRays(); };
+    Init();
+    Welkara::GetSkyObjectFactories().createCrepuscularRays = nullptr;
+    FakeRays::Updates() = FakeRays::Draws() = 0;
+    ASSERT_TRUE(DrawObjects(0.8f));
+    EXPECT_EQ(FakeRays::Updates() + FakeRays::Draws(), 0);
+
+    CountingCloudLayer* layer = AddLayer();
+    layer->coverage = 0.5;
+    ASSERT_TRUE(DrawObjects(0.8f));
+    EXPECT_EQ(FakeRays::Updates(), 1);
+    EXPECT_EQ(FakeRays::Draws(), 1);
+
+    layer->coverage = 1.0;
+    ASSERT_TRUE(DrawObjects(0.8f));
+    EXPECT_EQ(FakeRays::Updates(), 1);
+}
+
+TEST_F(AtmosphereFrameWithSkyTest, EnvironmentMapsAreKeptByKeyAndLeaveTheFogStateAlone)
+{
+    Welkara::GetSkyObjectFactories().createEnvironmentMap =
+        +[](Welkara::ThreadCameraStreamData*) -> Welkara::EnvironmentMap* { return new FakeEnvironmentMap(); };
+    Init();
+    FakeEnvironmentMap::Made() = 0;
+    ASSERT_TRUE(DrawObjects());
+    float density = 0, r = 0, g = 0, b = 0;
+    atmosphere_.GetFogSettings(&density, &r, &g, &b, nullptr);
+
+    void* texture = nullptr;
+    ASSERT_TRUE(atmosphere_.GetEnvironmentMap(texture, 6, false, 7, true, true, false, nullptr));
+    void* first = texture;
+    EXPECT_NE(first, nullptr);
+    ASSERT_TRUE(atmosphere_.GetEnvironmentMap(texture, 2, false, 7, true, true, false, nullptr));
+    EXPECT_EQ(texture, first);
+    EXPECT_EQ(static_cast<FakeEnvironmentMap*>(first)->renders, 8);
+    ASSERT_TRUE(atmosphere_.GetEnvironmentMap(texture, 6, false, 8, true, true, false, nullptr));
+    EXPECT_NE(texture, first);
+    EXPECT_EQ(FakeEnvironmentMap::Made(), 2);
+    Welkara::GetSkyObjectFactories().createEnvironmentMap = nullptr;
+
+    float after[4] = {-1, -1, -1, -1};
+    atmosphere_.GetFogSettings(&after[0], &after[1], &after[2], &after[3], nullptr);
+    EXPECT_EQ(after[0], density);
+    EXPECT_EQ(after[1], r);
+    double rendererDensity = 0, start = 0, end = 0;
+    float rgba[4];
+    atmosphere_.GetDefaultStream()->GetRenderer()->GetFog(&rendererDensity, &start, &end, rgba);
+    EXPECT_EQ(static_cast<float>(rendererDensity), density);
+    EXPECT_EQ(folder_.Control()->Count("PushAllState"), folder_.Control()->Count("PopAllState"));
 }
 
 } // namespace

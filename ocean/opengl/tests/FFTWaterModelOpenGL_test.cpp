@@ -1,7 +1,10 @@
 // The FFT water model on OpenGL: the wave field's textures and their upload
 // every frame, the water uniforms, and the per-camera height-map copy.
 #include "FFTWaterModelOpenGL.h"
+#include "EffectContainerGL.h"
 #include "GLEntryPoints.h"
+#include "OpenGLUtils.h"
+#include "UniformBufferGL.h"
 #include "ProjectedGridOpenGL.h"
 #include "support/OceanScene.h"
 #include "support/RecordingStream.h"
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -102,6 +106,30 @@ TEST_F(FFTWaterModelOpenGLTest, EachPreparationUploadsBothFieldsAndSetsTheSample
     EXPECT_EQ(samplers[0].substr(samplers[0].rfind(' ')), " 2");
     EXPECT_EQ(samplers[1].substr(samplers[1].rfind(' ')), " 3");
     EXPECT_EQ(Water()->GetRecordCount(), 1u);
+}
+
+TEST_F(FFTWaterModelOpenGLTest, WaterValuesLandInTheParameterBlock)
+{
+    ASSERT_TRUE(scene_.InitializeEnvironment());
+    Configuration::Set("fft-grid-size-x", "600");
+    Configuration::Set("fft-grid-size-y", "400");
+    ASSERT_TRUE(scene_.CreateOcean());
+    Camera* camera = scene_.GetEnvironment()->GetDefaultCamera();
+    EffectContainerGL* container = Grid()->GetEffectContainer(nullptr, camera);
+    ASSERT_NE(container->GetParameterBlock(), nullptr);
+    ASSERT_TRUE(Water()->PrepGridShaders(2.5, container, camera));
+
+    const std::uint8_t* block = container->GetParameterBlock()->GetSystemCopy();
+    auto at = [&](const char* name, int component) {
+        const int offset = OpenGLUtils::GetUniformOffset(container->GetProgram(), name);
+        EXPECT_GE(offset, 0) << name;
+        float value = 0.0f;
+        std::memcpy(&value, block + offset + 4 * component, sizeof value);
+        return value;
+    };
+    EXPECT_FLOAT_EQ(at("marv_time", 0), 2.5f);
+    EXPECT_FLOAT_EQ(at("marv_textureSize", 0), 600.0f);
+    EXPECT_FLOAT_EQ(at("marv_textureSize", 1), 400.0f);
 }
 
 TEST_F(FFTWaterModelOpenGLTest, FramesAtDifferentTimesDifferOnlyWhereTheWaterIs)

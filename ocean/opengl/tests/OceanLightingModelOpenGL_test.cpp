@@ -1,6 +1,9 @@
 // The water's lighting on OpenGL: colours that follow the sun and the
 // environment, the texture units and uniforms it sets, and missing textures.
+#include "EffectContainerGL.h"
 #include "OceanLightingModelOpenGL.h"
+#include "OpenGLUtils.h"
+#include "UniformBufferGL.h"
 #include "ProjectedGridOpenGL.h"
 #include "support/OceanScene.h"
 #include "support/RecordingStream.h"
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -90,10 +94,12 @@ TEST_F(OceanLightingModelOpenGLTest, ClassicPathUsesFixedUnitsAndSkipsMissingSam
     stream.Clear();
     ASSERT_TRUE(Lighting()->PrepShaders(container));
 
-    // No environment map: unit 0's cube target is cleared. The stand-in
-    // program has no light-foam or breaker sampler, so units 9 and 1 stay.
+    // No environment map: unit 0's cube target is cleared. Without breaking
+    // waves the breaker foam is a constant 0, the linker drops the breaker
+    // sampler, and unit 1 stays.
     const auto unit = [](int i) { return "ActiveTexture " + std::to_string(GL_TEXTURE0 + i); };
-    EXPECT_EQ(stream.With("ActiveTexture"), (std::vector<std::string>{unit(0), unit(6), unit(7), unit(4), unit(12)}));
+    EXPECT_EQ(stream.With("ActiveTexture"),
+              (std::vector<std::string>{unit(0), unit(6), unit(9), unit(7), unit(4), unit(12)}));
     EXPECT_EQ(stream.Count("BindTexture " + std::to_string(GL_TEXTURE_CUBE_MAP) + " 0"), 1u);
     EXPECT_EQ(stream.With("TexEnvf").size(), 1u);
     EXPECT_EQ(stream.With("TexEnvf")[0].rfind("TexEnvf " + std::to_string(GL_TEXTURE_FILTER_CONTROL) + " " +
@@ -102,6 +108,33 @@ TEST_F(OceanLightingModelOpenGLTest, ClassicPathUsesFixedUnitsAndSkipsMissingSam
               0u);
     EXPECT_EQ(Lighting()->GetRecordCount(), 1u);
     EXPECT_FALSE(Lighting()->PrepShaders(nullptr));
+}
+
+TEST_F(OceanLightingModelOpenGLTest, LightingValuesLandInTheParameterBlock)
+{
+    ASSERT_TRUE(scene_.InitializeEnvironment());
+    Configuration::Set("shininess-opengl", "12.5");
+    ASSERT_TRUE(scene_.CreateOcean());
+    Environment* environment = scene_.GetEnvironment();
+    environment->SetDirectionalLight(Vector3(0.0, 0.6, -0.8), Vector3(0.9, 0.8, 0.7));
+    environment->SetAmbientLight(0.1, 0.2, 0.3);
+    EffectContainerGL* container = Grid()->GetEffectContainer(nullptr, environment->GetDefaultCamera());
+    ASSERT_TRUE(Lighting()->PrepShaders(container));
+
+    const std::uint8_t* block = container->GetParameterBlock()->GetSystemCopy();
+    auto vec3 = [&](const char* name) {
+        const int offset = OpenGLUtils::GetUniformOffset(container->GetProgram(), name);
+        EXPECT_GE(offset, 0) << name;
+        float v[3] = {};
+        std::memcpy(v, block + offset, sizeof v);
+        return std::vector<float>(v, v + 3);
+    };
+    EXPECT_EQ(vec3("marv_L"), (std::vector<float>{0.0f, 0.6f, -0.8f}));
+    EXPECT_EQ(vec3("marv_lightColor"), (std::vector<float>{0.9f, 0.8f, 0.7f}));
+    EXPECT_EQ(vec3("marv_ambientColor"), (std::vector<float>{0.1f, 0.2f, 0.3f}));
+    // No environment map: the colour for water without one.
+    EXPECT_EQ(vec3("marv_refractColor"), (std::vector<float>{0.0f, 0.2f, 0.3f}));
+    EXPECT_FLOAT_EQ(vec3("marv_shininess")[0], 12.5f);
 }
 
 TEST_F(OceanLightingModelOpenGLTest, MissingTextureIsReportedAndTheWaterStillDraws)

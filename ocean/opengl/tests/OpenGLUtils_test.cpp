@@ -293,6 +293,34 @@ TEST_F(OpenGLUtilsTest, SamplerGoesOutAsPlainUniformEvenWithABlock)
     DeleteProgram(program);
 }
 
+TEST_F(OpenGLUtilsTest, SamplerUnitsAreSetRightAfterLinkingAndTheCurrentProgramKept)
+{
+    Start(Platform::GLContextEGL::Profile::Compatibility, OPENGL_LEGACY);
+    GLCapabilities caps = *caps_;
+    caps.hasUBOs = 0;
+    GLuint program = BuildProgram(OPENGL_LEGACY, caps);
+    GLuint current = BuildProgram(OPENGL_LEGACY, caps);
+    ASSERT_NE(program, 0u);
+    ASSERT_NE(current, 0u);
+    GLFunctions().glUseProgram(current);
+
+    const SamplerUnit samplers[] = {{"marv_absent", GL_TEXTURE2}, {"marv_i", GL_TEXTURE9}};
+    AssignSamplerUnits(program, samplers, 2);
+    GLint value = 0;
+    glGetUniformiv(program, GetUniformLocation(program, "marv_i"), &value);
+    EXPECT_EQ(value, 9);
+    glGetUniformiv(current, GetUniformLocation(current, "marv_i"), &value);
+    EXPECT_EQ(value, 0);
+    GLint bound = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), current);
+    AssignSamplerUnits(0, samplers, 2);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    GLFunctions().glUseProgram(0);
+    DeleteProgram(current);
+    DeleteProgram(program);
+}
+
 TEST_F(OpenGLUtilsTest, StagingRingHandsOutDistinctBlocksAndReusesThem)
 {
     Start(Platform::GLContextEGL::Profile::Compatibility, OPENGL_LEGACY);

@@ -197,6 +197,28 @@ TEST_F(ProjectedGridLegacyTest, DrawIssuesOneStripOfTheWholeGrid)
     EXPECT_EQ(stream.With("DepthMask"), (std::vector<std::string>{"DepthMask 1", "DepthMask 1"}));
 }
 
+TEST_F(ProjectedGridLegacyTest, LowCameraDrawsTheMeshWithThePatchProgram)
+{
+    ASSERT_TRUE(scene_.InitializeEnvironment());
+    Configuration::Set("use-mesh", "yes");
+    Configuration::Set("mesh-grid-resolution", "24");
+    ASSERT_TRUE(scene_.CreateOcean());
+    MarovaTest::RecordingStream stream(EnvironmentGL::Get(scene_.GetEnvironment()));
+    Grid()->Draw(1.0, true, true, false, &stream, DefaultCamera());
+
+    EXPECT_EQ(Grid()->GetMeshIndexCount(), 23 * 25 * 2);
+    EXPECT_EQ(stream.With("DrawElements"),
+              (std::vector<std::string>{"DrawElements " + std::to_string(GL_TRIANGLE_STRIP) + " " +
+                                        std::to_string(23 * 25 * 2) + " " + std::to_string(GL_UNSIGNED_INT)}));
+    EXPECT_EQ(stream.With("VertexPointer"),
+              (std::vector<std::string>{"VertexPointer 4 " + std::to_string(GL_FLOAT) + " 0"}));
+    EXPECT_EQ(stream.With("UseProgram"),
+              (std::vector<std::string>{
+                  "UseProgram " + std::to_string(Grid()->GetPatchShader(&stream, DefaultCamera())), "UseProgram 0"}));
+    EXPECT_TRUE(stream.With("FrontFace").empty());
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(ProjectedGridLegacyTest, PatchShaderForDepthPassWithoutDecalsChangesNothing)
 {
     ASSERT_TRUE(scene_.InitializeEnvironment());
@@ -229,6 +251,33 @@ TEST_F(ProjectedGridLegacyTest, DepthTextureFollowsItsCamera)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(ProjectedGridLegacyTest, DepthPassRendersTheSeaIntoTheDepthTexture)
+{
+    ASSERT_TRUE(scene_.InitializeEnvironment());
+    Configuration::Set("depth-texture-size", "64");
+    ASSERT_TRUE(scene_.CreateOcean());
+    glViewport(0, 0, OceanScene::kWidth, OceanScene::kHeight);
+    Grid()->Draw(1.0, true, true, true, nullptr, DefaultCamera());
+
+    GLint value = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &value);
+    EXPECT_EQ(static_cast<GLuint>(value), scene_.Context().Framebuffer());
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], OceanScene::kWidth);
+    EXPECT_EQ(viewport[3], OceanScene::kHeight);
+
+    const GLuint texture = static_cast<GLuint>(Grid()->GetDepthTexture(nullptr, DefaultCamera()));
+    ASSERT_NE(texture, 0u);
+    std::vector<float> depths(64 * 64, -1.0f);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
+    // Sea below the horizon, the cleared far depth above it.
+    EXPECT_LT(depths[5 * 64 + 32], 1.0f);
+    EXPECT_FLOAT_EQ(depths[60 * 64 + 32], 1.0f);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(ProjectedGridLegacyTest, ReloadRebuildsEveryContainerAndTheModelsRecords)
 {
     ASSERT_TRUE(scene_.InitializeEnvironment());
@@ -247,17 +296,33 @@ TEST_F(ProjectedGridLegacyTest, ReloadRebuildsEveryContainerAndTheModelsRecords)
     for (EffectContainerGL* container : after) EXPECT_NE(container->GetProgram(), 0u);
 }
 
-TEST_F(ProjectedGridLegacyTest, MissingShaderFileIsReportedAndNothingIsDrawn)
+struct MissingShaderCase {
+    const char* file;
+    const char* message;
+    bool waterDrawn;
+};
+
+class MissingShaderTest : public ProjectedGridLegacyTest, public testing::WithParamInterface<MissingShaderCase> {};
+
+TEST_P(MissingShaderTest, IsReportedWithoutACrash)
 {
-    ASSERT_TRUE(scene_.InitializeEnvironment(OPENGL_LEGACY, {"projgrid-flat-fft.glsl"}));
+    ASSERT_TRUE(scene_.InitializeEnvironment(OPENGL_LEGACY, {GetParam().file}));
     ASSERT_TRUE(scene_.CreateOcean());
     scene_.DrawFrame(1.0);
-    EXPECT_TRUE(Logged("One or more ProjectedGrid shaders failed to load/compile"));
-    EXPECT_EQ(Grid()->GetShader(nullptr, nullptr), 0u);
+    EXPECT_TRUE(Logged(GetParam().message));
+    EXPECT_EQ(Grid()->GetShader(nullptr, DefaultCamera()) != 0, GetParam().waterDrawn);
     const std::vector<std::uint8_t> pixels = scene_.Pixels();
-    for (int y = 0; y < OceanScene::kHeight; y += 7)
-        for (int x = 0; x < OceanScene::kWidth; x += 5) EXPECT_TRUE(IsBackground(pixels, x, y));
+    EXPECT_EQ(!IsBackground(pixels, OceanScene::kWidth / 2, 4), GetParam().waterDrawn);
+    EXPECT_TRUE(IsBackground(pixels, OceanScene::kWidth / 2, OceanScene::kHeight - 4));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, MissingShaderTest,
+    testing::Values(MissingShaderCase{"projgrid-flat-fft.glsl", "One or more ProjectedGrid shaders failed to load/compile", false},
+                    MissingShaderCase{"ocean-frag-flat-fft.glsl", "One or more ProjectedGrid shaders failed to load/compile", false},
+                    MissingShaderCase{"projgrid-flat-common.glsl", "One or more ProjectedGrid shaders failed to load/compile", false},
+                    MissingShaderCase{"projgrid-flat-fft-patch.glsl", "One or more ProjectedGrid patch shaders failed to load/compile", true},
+                    MissingShaderCase{"user-functions.glsl", "One or more ProjectedGrid user shaders failed to load/compile", false}));
 
 } // namespace

@@ -5,6 +5,7 @@
 // doubles; display colours are tone mapped, converted to RGB and clamped with
 // the inverse gamma of the current sky model.
 #include <Welkara/Color.h>
+#include <Welkara/Matrix4.h>
 #include <Welkara/Sky.h>
 #include <Welkara/SkyColorModel.h>
 #include <Welkara/SolarSpectrum.h>
@@ -18,6 +19,7 @@ class Atmosphere;
 class IndexBuffer;
 class Matrix3;
 class Renderer;
+class Stars;
 class ThreadCameraStreamData;
 class ToneMapper;
 class VertexBuffer;
@@ -42,10 +44,23 @@ public:
     void SetFogDistanceOverride(double distance) override { fogDistanceOverride = distance; }
     void SetHaze(const Color& color, double distance, double density) override;
     void GetHaze(Color* color, double* distance, double* density) override;
-    // Takes the frame's view settings; the sky box, stars, sun and moon are
-    // not drawn yet.
+    // Draws the sky box behind the scene with the sky program (or its
+    // per-vertex colours without one, or black in infrared), then gives back
+    // the render state it changed. Always true.
     bool Draw(const SkyDrawingParameters& parameters, RandomNumberGenerator* unused, unsigned milliseconds,
               Camera* camera) override;
+    // Sends the frame's sky-program constants; without a program, refreshes
+    // the sky-box vertex colours instead.
+    void ComputeSkyConstants(float outputScale);
+    // The no-program path: sky colour per sky-box vertex, redone only when the
+    // light or the haze changed.
+    void ComputeSkyBoxColors();
+    // The sky box's modelview before the camera's inverse basis: the camera's
+    // rotation, lifted by the view's horizon angle and scaled to an overridden
+    // sky-box size.
+    Matrix4 SkyBoxModelview(const Camera& camera, const SkyDrawingParameters& parameters) const;
+    // Whether the frame shows stars: a dark, clear sky outside infrared.
+    bool StarsVisible(const SkyDrawingParameters& parameters) const;
     void SetLightPollution(double amount) override { lightPollution = amount; }
 
     Color* GetAmbientColor(Color* out) override;
@@ -103,6 +118,8 @@ public:
     bool lightChanged = true;
     bool lastSunOvercast = false, lastMoonOvercast = false;
     double lastSunOvercastAmount = 0.0, lastMoonOvercastAmount = 0.0;
+    // The haze the sky-box vertex colours were last computed with.
+    double lastFogDistance = -1.0, lastFogDensity = -1.0;
     double fogDistanceOverride = 0.0;
     double hazeDistance = 0.0;
     Color hazeColor{1.0f, 1.0f, 1.0f, 1.0f};
@@ -152,6 +169,7 @@ public:
     bool alphaBlendSunMoon = false;
     double horizonColorFov = -1.0;
     int horizonColorSamples = 8;
+    Stars* stars = nullptr;
 
 private:
     void ReadConfiguration();
@@ -162,6 +180,11 @@ private:
     // True when the stream's sky shaders hold their (simple) Preetham program.
     bool UsesSimplePreethamShader() const;
     void FeedColorModel();
+    // Colour of one sky-box vertex at its position (without the vertical
+    // offset) under the given haze.
+    Color SkyBoxVertexColor(const float* position, const Color& hazeColor, double hazeDensity,
+                            double hazeDistance) const;
+    void DrawSkyBoxFaces(void* program);
     // Tone mapped XYZ through a matrix and the display clamp, alpha 1.
     Color ToDisplayColor(Vector3 xyz, const Matrix3& matrix) const;
     // The direct light from a pair of sun and moon XYZ values.

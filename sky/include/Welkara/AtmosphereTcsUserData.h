@@ -11,6 +11,8 @@ class CloudLayerSorter;
 class AtmosphereTcsUserData : public TcsUserData {
 public:
     AtmosphereTcsUserData();
+    AtmosphereTcsUserData(const AtmosphereTcsUserData&) = delete;
+    AtmosphereTcsUserData& operator=(const AtmosphereTcsUserData&) = delete;
     ~AtmosphereTcsUserData() override;
 
     void* frameKey = nullptr;

@@ -107,3 +107,6 @@
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/AtmosphereTcsUserData.h>
 #include <Welkara/Atmosphere.h>
+#include <Welkara/SkyShaderConstants.h>
+#include <Welkara/SunMoonLayout.h>
+#include <Welkara/Stars.h>

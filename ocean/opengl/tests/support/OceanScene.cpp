@@ -18,104 +18,6 @@ namespace MarovaTest {
 
 namespace {
 
-// Stand-in grid shaders until the resource folder carries the real ones:
-// the grid is projected onto the sea plane and displaced by the wave field;
-// the colour is refraction colour times (ambient + diffuse sun) from the
-// wave normals.
-const char* const kCommon = R"(
-#ifdef USE_UBO
-#define UNI
-layout(std140) uniform marv_ShaderParameters_UBO {
-#else
-#define UNI uniform
-#endif
-UNI mat4 marv_invModelviewProj;
-UNI mat4 marv_modelview;
-UNI mat4 marv_projection;
-UNI mat4 marv_gridScale;
-UNI mat4 marv_modelMatrix;
-UNI vec4 marv_plane;
-UNI vec3 marv_cameraPos;
-UNI vec3 marv_L;
-UNI vec3 marv_lightColor;
-UNI vec3 marv_ambientColor;
-UNI vec3 marv_refractColor;
-UNI vec2 marv_textureSize;
-UNI float marv_time;
-UNI float marv_shininess;
-UNI int marv_depthOnly;
-#ifdef USE_UBO
-};
-#endif
-uniform sampler2D marv_displacementMap;
-uniform sampler2D marv_slopeFoamMap;
-#ifdef OPENGL32
-#define texture2D texture
-#define texture2DLod textureLod
-#endif
-)";
-
-const char* const kGridVertex = R"(
-#ifdef OPENGL32
-in vec4 vertex;
-out vec2 v_uv;
-#else
-#define vertex gl_Vertex
-varying vec2 v_uv;
-#endif
-void main()
-{
-    vec4 g = marv_gridScale * vec4(vertex.xy, 0.0, 1.0);
-    vec4 n = marv_invModelviewProj * vec4(g.xy, -1.0, 1.0);
-    vec4 f = marv_invModelviewProj * vec4(g.xy, 1.0, 1.0);
-    vec3 a = n.xyz / n.w;
-    vec3 d = f.xyz / f.w - a;
-    float denominator = dot(d, marv_plane.xyz);
-    float t = denominator < 0.0 ? (-marv_plane.w - dot(a, marv_plane.xyz)) / denominator : 1.0;
-    vec3 p = a + d * clamp(t, 0.0, 1.0);
-    p -= marv_plane.xyz * (dot(p, marv_plane.xyz) + marv_plane.w);
-    v_uv = (p.xz + marv_cameraPos.xz) / marv_textureSize;
-    vec3 displacement = texture2DLod(marv_displacementMap, v_uv, 0.0).xyz;
-    p += vec3(displacement.x, displacement.z, displacement.y);
-    gl_Position = marv_projection * (marv_modelview * vec4(p, 1.0));
-}
-)";
-
-const char* const kPatchVertex = R"(
-#ifdef OPENGL32
-in vec4 vertex;
-out vec2 v_uv;
-#else
-#define vertex gl_Vertex
-varying vec2 v_uv;
-#endif
-void main()
-{
-    vec4 world = marv_modelMatrix * vec4(vertex.xyz, 1.0);
-    v_uv = world.xz / marv_textureSize;
-    gl_Position = marv_projection * (marv_modelview * world);
-}
-)";
-
-const char* const kFragment = R"(
-#ifdef OPENGL32
-in vec2 v_uv;
-out vec4 fragColor;
-#else
-varying vec2 v_uv;
-#define fragColor gl_FragColor
-#endif
-void main()
-{
-    vec4 slopeFoam = texture2D(marv_slopeFoamMap, v_uv);
-    vec3 normal = length(slopeFoam.xyz) > 0.0 ? normalize(slopeFoam.xzy) : vec3(0.0, 1.0, 0.0);
-    float diffuse = max(dot(normal, normalize(marv_L)), 0.0);
-    fragColor = vec4(marv_refractColor * (marv_ambientColor + marv_lightColor * diffuse), 1.0);
-}
-)";
-
-const char* const kUserFunctions = "float marv_userShade(float x) { return x; }\n";
-
 std::string Tga(std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
     std::string bytes(18, '\0');
@@ -137,7 +39,7 @@ std::string ReadFile(const std::filesystem::path& path)
 
 } // namespace
 
-void StageOceanResources(const std::string& folder, const std::set<std::string>& omit, bool standInShaders)
+void StageOceanResources(const std::string& folder, const std::set<std::string>& omit)
 {
     namespace fs = std::filesystem;
     const fs::path source = HALVANE_RESOURCE_DIR "/ocean/";
@@ -149,14 +51,6 @@ void StageOceanResources(const std::string& folder, const std::set<std::string>&
     auto standIn = [&](const std::string& name, const std::string& bytes) {
         if (!fs::exists(source / name)) write(name, bytes);
     };
-    if (standInShaders || !fs::exists(source / "projgrid-flat-fft.glsl")) {
-        write("projgrid-flat-common.glsl", kCommon);
-        write("projgrid-flat-fft.glsl", kGridVertex);
-        write("projgrid-flat-fft-patch.glsl", kPatchVertex);
-        write("ocean-frag-flat-fft.glsl", kFragment);
-        write("user-functions.glsl", kUserFunctions);
-        write("user-vert-functions.glsl", kUserFunctions);
-    }
     standIn("lightfoam.tga", Tga(230, 230, 230));
     standIn("lightfoam-hires.tga", Tga(235, 235, 235));
     standIn("perlin.tga", Tga(128, 128, 128));
@@ -184,9 +78,9 @@ bool OceanScene::CreateContext()
            context_.CreateFramebuffer(kWidth, kHeight);
 }
 
-bool OceanScene::InitializeEnvironment(RendererType type, const std::set<std::string>& omit, bool standInShaders)
+bool OceanScene::InitializeEnvironment(RendererType type, const std::set<std::string>& omit)
 {
-    StageOceanResources(scratch_.Path(), omit, standInShaders);
+    StageOceanResources(scratch_.Path(), omit);
     loader_ = std::make_unique<ResourceLoader>(scratch_.Path().c_str());
     environment_ = std::make_unique<Environment>();
     if (environment_->Initialize(FLAT_YUP, type, loader_.get(), nullptr, false) != SUCCEEDED) return false;

@@ -22,13 +22,8 @@ namespace MarovaTest {
 
 // Copies the ocean resources (configuration, shaders, textures) into a
 // folder, leaving out the named files. Textures the resource folder lacks
-// get small stand-ins. standInShaders replaces the grid shaders by minimal
-// ones (projection, displacement, refraction colour lit by ambient and sun)
-// that use no wake sampler: the wake manager has no OpenGL drawing yet, and
-// the full shaders' wake sampler would otherwise share unit 0 with the
-// environment cube map.
-void StageOceanResources(const std::string& folder, const std::set<std::string>& omit = {},
-                         bool standInShaders = false);
+// get small stand-ins.
+void StageOceanResources(const std::string& folder, const std::set<std::string>& omit = {});
 
 class OceanScene {
 public:
@@ -45,7 +40,7 @@ public:
 
     // Stages the resources and initialises the environment for the type.
     bool InitializeEnvironment(Marova::RendererType type = Marova::OPENGL_LEGACY,
-                               const std::set<std::string>& omit = {}, bool standInShaders = true);
+                               const std::set<std::string>& omit = {});
     // One global wind (m/s) blowing over a fetch (m).
     void SetWind(double speed, double fetch = 100000.0);
     // Builds a JONSWAP ocean on the environment.

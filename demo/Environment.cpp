@@ -1,0 +1,144 @@
+#include "Environment.h"
+
+#include "GlutText.h"
+#include "SceneFlags.h"
+
+#include <Marova/Environment.h>
+#include <Marova/Ocean.h>
+#include <Marova/RegisterOpenGLRenderer.h>
+#include <Marova/ResourceLoader.h>
+#include <Platform/CRandom.h>
+#include <Platform/Clock.h>
+#include <Platform/DebugOutput.h>
+#include <Welkara/Allocator.h>
+#include <Welkara/AnalyticSky.h>
+#include <Welkara/Atmosphere.h>
+#include <Welkara/AtmosphericConditions.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <new>
+#include <thread>
+
+Environment* g_scene = nullptr;
+Marova::MAROVA_LAZY<Marova::BreakingWavesParameters> g_breakingWaves;
+const double g_layerCenter[2] = {60134.0, -17222.0};
+
+namespace {
+
+// The ocean library's default generator draws from the C run-time sequence,
+// so this seed gives the same waves on every run.
+constexpr std::uint32_t kRandomSeed = 1214756010;
+
+} // namespace
+
+Environment::Environment()
+{
+    m_camera.x = g_layerCenter[0];
+    m_camera.y = 200.0;
+    m_camera.z = g_layerCenter[1];
+    m_camera.yaw = 108.0;
+    m_camera.pitch = -7.0;
+    m_startTime = Platform::SecondsSinceEpoch();
+}
+
+bool Environment::SetUp(const SceneSetup& setup)
+{
+    Platform::CSRand(kRandomSeed);
+    StartGlutText();
+
+    char stamp[16];
+    std::snprintf(stamp, sizeof stamp, "%u", static_cast<unsigned>(m_startTime));
+    SDL_SetClipboardText(stamp);
+
+    // Without water the scene still runs: the ocean reports its own failures.
+    if (!StartOcean(setup.oceanResourceFolder)) {
+        delete m_ocean;
+        delete m_oceanEnvironment;
+        delete m_oceanLoader;
+        m_ocean = nullptr;
+        m_oceanEnvironment = nullptr;
+        m_oceanLoader = nullptr;
+    }
+
+    if (!StartSky(setup.skyResourceFolder)) {
+        Platform::ShowAlert("Halvane", kSkyStartFailure);
+        return false;
+    }
+    m_atmosphere->EnableLensFlare(true);
+    m_atmosphere->SetConfigOption("cloud-light-change-angle", "0.1");
+    m_atmosphere->SetConfigOption("enable-precipitation-visibility-effects", "no");
+    m_caption[0] = '\0';
+    m_atmosphere->GetConditions()->SetTurbidity(3.0);
+
+    if (m_oceanEnvironment) {
+        Marova::BreakingWavesParameters& waves = g_breakingWaves.Get();
+        waves.direction = Marova::Vector3(0.0, 0.0, -1.0);
+        waves.direction.Normalize();
+        waves.surgeDepth = 1.0f;
+        waves.depthFalloff = 5.0f;
+        waves.amplitude = 10.0f;
+        waves.ComputeDerivedValues();
+        m_oceanEnvironment->SetBreakingWavesParameters(waves);
+    }
+    if (m_ocean)
+        m_ocean->SetChoppiness(1.3f);
+
+    // The water stays on: nothing else would switch it on.
+    g_reflectionsOn = false;
+    g_oceanHeightMapOn = false;
+    g_scene = this;
+    return true;
+}
+
+bool Environment::StartOcean(const std::string& folder)
+{
+    if (folder.empty())
+        return false;
+    m_oceanLoader = new Marova::ResourceLoader(folder.c_str(), false);
+    m_oceanEnvironment = new Marova::Environment();
+    if (!m_oceanLoader || !m_oceanEnvironment)
+        return false;
+    Marova::RegisterOpenGLRenderer();
+    if (m_oceanEnvironment->Initialize(Marova::FLAT_YUP, Marova::OPENGL_LEGACY, m_oceanLoader, nullptr, false) !=
+        Marova::SUCCEEDED)
+        return false;
+    m_ocean = Marova::Ocean::Create(m_oceanEnvironment, Marova::JONSWAP, true, true, 1);
+    return m_ocean != nullptr;
+}
+
+bool Environment::StartSky(const std::string& folder)
+{
+    // The sky object of each camera stream comes from the registered model.
+    Welkara::AnalyticSky::Register();
+    void* block = Welkara::GetDefaultAllocator()->Allocate(sizeof(Welkara::Atmosphere));
+    if (!block)
+        return false;
+    m_atmosphere = new (block) Welkara::Atmosphere();
+    return m_atmosphere->Initialize(0, folder.c_str(), true, nullptr) == Welkara::Atmosphere::kOk;
+}
+
+Environment::~Environment()
+{
+    if (m_atmosphere) {
+        m_atmosphere->~Atmosphere();
+        Welkara::GetDefaultAllocator()->Free(m_atmosphere);
+        m_atmosphere = nullptr;
+    }
+    // A pause between releasing the sky and releasing the ocean.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    delete m_ocean;
+    delete m_oceanEnvironment;
+    delete m_oceanLoader;
+    m_ocean = nullptr;
+    m_oceanEnvironment = nullptr;
+    m_oceanLoader = nullptr;
+}
+
+void Environment::OnKeyUp(int virtualKey)
+{
+    if (virtualKey == 'F')
+        m_showFrameRate = !m_showFrameRate;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The demo's scene controller (not Marova::Environment, which it holds): it
+// starts both libraries on the view's OpenGL context, draws every frame of
+// sky, water and overlay, and releases the libraries in a fixed order.
+#include "Scene.h"
+
+#include <Marova/BreakingWavesParameters.h>
+#include <Marova/Lazy.h>
+#include <Welkara/Matrix4.h>
+
+#include <cstdint>
+
+namespace Marova {
+class Environment;
+class Ocean;
+class ResourceLoader;
+} // namespace Marova
+
+namespace Welkara {
+class Atmosphere;
+}
+
+class Environment : public Scene {
+public:
+    static constexpr const char* kSkyStartFailure =
+        "Couldn't initialize Welkara; please make sure you have the latest drivers installed from your 3D graphics "
+        "card's manufacturer.";
+
+    Environment();
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
+    ~Environment() override;
+
+    // Starts the ocean (optional: without it the scene has no water) and the
+    // sky (required: false after the message when it cannot start).
+    bool SetUp(const SceneSetup& setup) override;
+    void Render() override;
+    void OnKeyUp(int virtualKey) override;
+
+    void SetupCamera();
+    void RenderReflections();
+    void UpdateLighting();
+    void UpdateFog();
+    void UpdateShadowsAndHeightMap();
+    void DrawInfoBar();
+    void DrawTitle();
+    void DrawFade();
+
+    Welkara::Atmosphere* GetAtmosphere() const { return m_atmosphere; }
+    Marova::Environment* GetOceanEnvironment() const { return m_oceanEnvironment; }
+    Marova::Ocean* GetOcean() const { return m_ocean; }
+
+private:
+    bool StartOcean(const std::string& folder);
+    bool StartSky(const std::string& folder);
+
+    char m_caption[256] = "";
+    std::uint32_t m_captionStartTime = 0;
+    std::int64_t m_startTime = 0; // calendar seconds since 1970 at construction
+
+    Welkara::Atmosphere* m_atmosphere = nullptr;
+
+    double m_fadeAlpha = 0.0; // opacity of the black full-screen quad
+    bool m_showFrameRate = true;
+
+    // Cloud shadows, refreshed when the wind at 100 m changes and moved with
+    // the wind in between.
+    void* m_shadowTexture = nullptr;
+    Welkara::Matrix4 m_shadowTextureMatrix;
+    Welkara::Matrix4 m_shadowMatrixA;
+    Welkara::Matrix4 m_shadowMatrixB;
+    double m_lastShadowWindDirection = -1.0;
+    double m_lastShadowWindSpeed = -1.0;
+    std::uint32_t m_lastShadowTime = 0;
+    bool m_relightRequested = false;
+
+    double m_visibility = 50000.0; // fog visibility distance
+
+    Marova::Environment* m_oceanEnvironment = nullptr;
+    Marova::Ocean* m_ocean = nullptr;
+    Marova::ResourceLoader* m_oceanLoader = nullptr;
+};
+
+// The scene once it is built; read by the lightning listener.
+extern Environment* g_scene;
+// The breaking-wave settings handed to the ocean environment.
+extern Marova::MAROVA_LAZY<Marova::BreakingWavesParameters> g_breakingWaves;
+// The fixed centre of the scene's cloud decks (x, z).
+extern const double g_layerCenter[2];

@@ -1,0 +1,236 @@
+// The sky pass of AnalyticSky: the sky box drawn behind the scene with the sky
+// program and its constants (or per-vertex colours when there is no program),
+// and the render state around it.
+#include <Welkara/AnalyticSky.h>
+
+#include <Welkara/Camera.h>
+#include <Welkara/ColorConversion.h>
+#include <Welkara/Configuration.h>
+#include <Welkara/IndexBuffer.h>
+#include <Welkara/Renderer.h>
+#include <Welkara/ScopedTimer.h>
+#include <Welkara/SkyDrawingParameters.h>
+#include <Welkara/SkyShaderConstants.h>
+#include <Welkara/SkyShaders.h>
+#include <Welkara/ThreadCameraStreamData.h>
+#include <Welkara/ToneMapper.h>
+#include <Welkara/VertexBuffer.h>
+#include <Welkara/Stars.h>
+
+#include <cmath>
+
+namespace Welkara {
+
+namespace {
+
+// Codes of the back-end's blend-factor enumeration.
+constexpr int kBlendSourceAlpha = 4;
+constexpr int kBlendOneMinusSourceAlpha = 5;
+
+// Stars show only while the zenith is darker than this.
+constexpr double kStarZenithLuminance = 0.01;
+
+void SetMatrixConstant(Renderer* renderer, void* program, const SkyShaderConstantLocations& locations, int constant,
+                       const Matrix4& value)
+{
+    if (!renderer->IsOpenGL()) {
+        renderer->SetConstantMatrix4(program, SkyShaderConstantLocations::kNames[constant], value);
+    } else if (locations.Get(constant) >= 0) {
+        renderer->SetConstantMatrix4AtLocation(program, locations.Get(constant), value);
+    }
+}
+
+} // namespace
+
+bool AnalyticSky::Draw(const SkyDrawingParameters& parameters, RandomNumberGenerator*, unsigned, Camera* camera)
+{
+    if (!renderer) return true;
+    infrared = parameters.darkSky;
+    conditionsFog = parameters.fog;
+    viewHorizonAngle = parameters.skyBoxOffsetAngle;
+    bool toneMappingOff = false;
+    Configuration::GetBool("disable-tone-mapping", toneMappingOff);
+    toneMapper->SetDisabled(toneMappingOff);
+    ScopedTimer timer("Draw sky");
+    if (parameters.drawingDisabled != 0 || !camera) return true;
+
+    if (parameters.drawSkyBox) ComputeSkyConstants(parameters.outputScale);
+
+    const bool fogWasOn = renderer->IsFogEnabled();
+    renderer->EnableFog(false);
+    float depthNear = 0.0f, depthFar = 1.0f;
+    if (!parameters.clearDepth) {
+        // Behind everything already drawn: at the far end of the depth range.
+        renderer->GetDepthRange(&depthNear, &depthFar);
+        renderer->SetDepthRange(depthFar, depthFar);
+        renderer->EnableDepthReads(true);
+    } else {
+        renderer->EnableDepthReads(false);
+    }
+    renderer->EnableDepthWrites(false);
+    renderer->EnableBackfaceCulling(false);
+    renderer->EnableTexture2D(false);
+    renderer->EnableLighting(false);
+    if (blendSky) renderer->EnableBlending(kBlendSourceAlpha, kBlendOneMinusSourceAlpha, false);
+    else renderer->DisableBlending();
+    renderer->DisableTexture(0);
+    renderer->DisableTexture(1);
+
+    const Matrix4 skyModelview = SkyBoxModelview(*camera, parameters);
+    const Matrix4 boxModelview = skyModelview * camera->GetInverseBasis4x4();
+    renderer->SetModelviewMatrix(boxModelview);
+    SkyShaders* shaders = stream ? stream->GetSkyShaders(simpleShader ? 1 : 0) : nullptr;
+    void* program = shaders ? shaders->GetShader(skyModel, toneMappingOff) : nullptr;
+    if (program) {
+        const SkyShaderConstantLocations& locations = *shaders->GetConstantLocations(skyModel, toneMappingOff);
+        SetMatrixConstant(renderer, program, locations, SkyShaderConstantLocations::kModelView, boxModelview);
+        SetMatrixConstant(renderer, program, locations, SkyShaderConstantLocations::kModelViewProj,
+                          camera->GetProjection() * boxModelview);
+    }
+
+    if (parameters.drawSkyBox) {
+        if (infrared) {
+            const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+            renderer->ClearScreen(black);
+        } else {
+            DrawSkyBoxFaces(program);
+        }
+    }
+
+    // Sun, moon and stars are placed in the geocentric frame without the
+    // camera's basis. The sun and moon join here once the sky owns billboards
+    // for them.
+    if (parameters.geocentric) renderer->SetModelviewMatrix(skyModelview);
+    if (stars && StarsVisible(parameters)) {
+        Camera starCamera(*camera, true, false);
+        starCamera.SetModelview(parameters.geocentric ? skyModelview : boxModelview);
+        Stars::Haze haze;
+        GetHazeParameters(&haze.color, &haze.density, &haze.distance);
+        haze.density *= altitudeFactor;
+        haze.distance *= altitudeFactor;
+        stars->Draw(haze, parameters.geocentric, parameters.lightPollution, parameters.outputScale, &starCamera);
+    }
+
+    renderer->SetModelviewMatrix(boxModelview);
+    if (parameters.clearDepth) renderer->EnableDepthReads(true);
+    else renderer->SetDepthRange(depthNear, depthFar);
+    renderer->EnableDepthWrites(true);
+    renderer->EnableLighting(false);
+    renderer->SetModelviewMatrix(camera->GetModelview());
+    renderer->SetProjectionMatrix(camera->GetProjection());
+    if (fogWasOn) renderer->EnableFog(true);
+    return true;
+}
+
+void AnalyticSky::DrawSkyBoxFaces(void* program)
+{
+    if (!indexBuffer) return;
+    if (program) renderer->BindShader(program);
+    for (VertexBuffer* face : faceVertexBuffers) {
+        // The vertex layout carries the colours the no-program path computed.
+        if (face) renderer->DrawStrip(face->GetHandle(), indexBuffer->GetHandle(), 0, indexCount, face->GetCount(),
+                                      true, true);
+    }
+    if (program) renderer->UnbindShader();
+}
+
+Matrix4 AnalyticSky::SkyBoxModelview(const Camera& camera, const SkyDrawingParameters& parameters) const
+{
+    const bool overridden = parameters.skyBoxSize > 0.0;
+    const double size = overridden ? parameters.skyBoxSize : skyBoxSize;
+    Matrix4 m = camera.GetModelview();
+    m.elem[0][3] = 0.0;
+    m.elem[1][3] = size / 2.0 * std::tan(parameters.skyBoxOffsetAngle);
+    m.elem[2][3] = 0.0;
+    if (overridden && skyBoxSize > 0.0) {
+        const double scale = parameters.skyBoxSize / skyBoxSize;
+        Matrix4 scaling;
+        scaling.elem[0][0] = scaling.elem[1][1] = scaling.elem[2][2] = scale;
+        m = m * scaling;
+    }
+    return m;
+}
+
+bool AnalyticSky::StarsVisible(const SkyDrawingParameters& parameters) const
+{
+    return sunZenithLuminance < kStarZenithLuminance && !(overcast && overcastAmount > 0.0) && !infrared &&
+           parameters.drawStars;
+}
+
+void AnalyticSky::ComputeSkyConstants(float outputScale)
+{
+    ScopedTimer timer("Compute Sky");
+    const bool toneMappingOff = toneMapper->IsDisabled();
+    SkyShaders* shaders = stream ? stream->GetSkyShaders(simpleShader ? 1 : 0) : nullptr;
+    void* program = shaders ? shaders->GetShader(skyModel, toneMappingOff) : nullptr;
+    if (!program) {
+        ComputeSkyBoxColors();
+        return;
+    }
+    SkyShaderConstants::Inputs inputs;
+    inputs.simpleShader = simpleShader;
+    inputs.overcast = overcast;
+    inputs.overcastAmount = overcastAmount;
+    inputs.overcastAmbientTransmission = overcastAmbientTransmission;
+    GetHazeParameters(&inputs.hazeColor, &inputs.hazeDensity, &inputs.hazeDistance);
+    inputs.outputScale = outputScale;
+    SkyShaderConstants(colorModel, *toneMapper, inputs)
+        .Upload(renderer, program, *shaders->GetConstantLocations(skyModel, toneMappingOff));
+}
+
+void AnalyticSky::ComputeSkyBoxColors()
+{
+    Color hazeColorNow;
+    double density = 0.0, distance = 0.0;
+    GetHazeParameters(&hazeColorNow, &density, &distance);
+    if (distance == lastFogDistance && density == lastFogDensity && !lightChanged) return;
+    lastFogDistance = distance;
+    lastFogDensity = density;
+
+    const int vertexCount = rows * cols;
+    for (int face = 0; face < kFaceCount; ++face) {
+        VertexBuffer* buffer = faceVertexBuffers[face];
+        const float* positions = facePositions[face];
+        if (!buffer || !positions || buffer->GetCount() < vertexCount || !buffer->Lock()) continue;
+        if (Vertex* vertices = buffer->GetVertices()) {
+            for (int i = 0; i < vertexCount; ++i)
+                vertices[i].SetColor(SkyBoxVertexColor(positions + 3 * i, hazeColorNow, density, distance));
+        }
+        buffer->Unlock();
+    }
+}
+
+Color AnalyticSky::SkyBoxVertexColor(const float* position, const Color& hazeColorNow, double hazeDensityNow,
+                                     double hazeDistanceNow) const
+{
+    const Vector3 d(position[0], position[1], position[2]);
+    if (d.y < 0.0) return Color(0.0f, 0.0f, 0.0f, 1.0f);
+
+    // Both bodies always light the box here, whatever the shader choice.
+    double sunX = 0.0, sunY = 0.0, sunLuminance = 0.0;
+    double moonX = 0.0, moonY = 0.0, moonLuminance = 0.0;
+    colorModel.GetSunSkyXyY(d, 0.0, &sunX, &sunY, &sunLuminance);
+    colorModel.GetMoonSkyXyY(d, 0.0, &moonX, &moonY, &moonLuminance);
+    sunLuminance *= 1000.0;
+    moonLuminance *= 1000.0;
+    toneMapper->ApplyLuminance(sunX, sunY, &sunLuminance);
+    toneMapper->ApplyLuminance(moonX, moonY, &moonLuminance);
+    const Vector3 xyz = ColorConversion::XyYToXYZ(sunX, sunY, sunLuminance) +
+                        ColorConversion::XyYToXYZ(moonX, moonY, moonLuminance);
+    const Vector3 rgb =
+        DisplayClamp(ColorConversion::DisplayClampLinear(ColorConversion::XYZToRGB(xyz, ColorConversion::SrgbMatrix())));
+    Color color(static_cast<float>(rgb.x), static_cast<float>(rgb.y), static_cast<float>(rgb.z), 1.0f);
+
+    Vector3 up = d;
+    up.Normalize();
+    if (hazeDistanceNow > 0.0 && hazeDensityNow > 0.0 && up.y > 0.0) {
+        // Alpha blends like the colour, so that an opaque haze keeps the box
+        // opaque and the alpha stays within [0, 1].
+        const float f = static_cast<float>(std::exp(-std::fabs(hazeDistanceNow) / up.y * hazeDensityNow));
+        color = Color(color.r * f + hazeColorNow.r * (1.0f - f), color.g * f + hazeColorNow.g * (1.0f - f),
+                      color.b * f + hazeColorNow.b * (1.0f - f), f + hazeColorNow.a * (1.0f - f));
+    }
+    return color;
+}
+
+} // namespace Welkara

@@ -1,0 +1,152 @@
+#include <Welkara/Stars.h>
+
+#include <Welkara/Configuration.h>
+#include <Welkara/Ephemeris.h>
+#include <Welkara/Renderer.h>
+#include <Welkara/ScopedTimer.h>
+#include <Welkara/StarCatalogue.h>
+#include <Welkara/StarField.h>
+#include <Welkara/StarRecord.h>
+#include <Welkara/StarShader.h>
+#include <Welkara/ThreadCameraStreamData.h>
+#include <Welkara/VertexBuffer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Welkara {
+
+namespace {
+
+constexpr int kMars = 3;
+
+} // namespace
+
+Stars::Stars(Ephemeris* ephemeris, ThreadCameraStreamData* stream)
+    : ephemeris_(ephemeris), renderer_(stream->GetRenderer()), shader_(stream->GetStarShader())
+{
+    Configuration::GetBool("geocentric-z-is-up", geocentricZIsUp_);
+    Configuration::GetBool("z-is-on-prime-meridian", zIsOnPrimeMeridian_);
+
+    catalogue_ = new StarCatalogue();
+    const char* file = nullptr;
+    if (catalogue_ && Configuration::GetString("star-catalog-file", file) && file && std::strcmp(file, "none") != 0)
+        catalogue_->LoadFile(file);
+    BuildStarField();
+
+    for (int i = 0; i < kPlanetCount; ++i) {
+        Vertex& v = planetVertices_[i];
+        v.w = 1.0f;
+        if (i == Ephemeris::EarthIndex) v.SetColor(0, 0, 0, 0);
+        else if (i == kMars) v.SetColor(255, 153, 51, 255);
+        else v.SetColor(255, 255, 255, 255);
+    }
+    bool names = false;
+    Configuration::GetBool("enable-renderer-object-names", names);
+    planetBuffer_ = new VertexBuffer(kPlanetCount, names ? "Stars::VertexBuffer" : nullptr, renderer_, false);
+    if (planetBuffer_) planetBuffer_->Update(0, planetVertices_, kPlanetCount, false);
+}
+
+Stars::~Stars()
+{
+    delete planetBuffer_;
+    delete field_;
+    delete catalogue_;
+}
+
+bool Stars::LoadCatalog(const char* file)
+{
+    if (!catalogue_ || !catalogue_->LoadFile(file)) return false;
+    // The visible count, and so the vertex buffer, follow the records.
+    BuildStarField();
+    return true;
+}
+
+void Stars::BuildStarField()
+{
+    delete field_;
+    field_ = catalogue_ ? new StarField(catalogue_, renderer_, shader_) : nullptr;
+    UpdateStars();
+}
+
+void Stars::UpdateStars()
+{
+    lastStarUpdate_ = ephemeris_->centuriesTT;
+    if (field_) field_->UpdateStars(lastStarUpdate_);
+}
+
+void Stars::UpdatePlanets()
+{
+    lastPlanetUpdate_ = ephemeris_->centuriesTT;
+    planetsPlaced_ = true;
+    if (!field_ || !planetBuffer_) return;
+    const bool program = shader_ && shader_->GetShader();
+    for (int i = 0; i < kPlanetCount; ++i) {
+        if (i == Ephemeris::EarthIndex) continue;
+        StarRecord planet{};
+        ephemeris_->GetPlanet(i, &planet.rightAscension, &planet.declination, &planet.magnitude);
+        double position[3];
+        StarField::Position(planet, lastPlanetUpdate_, field_->GetStarDistance(), position);
+        Vertex& v = planetVertices_[i];
+        v.x = static_cast<float>(position[0]);
+        v.y = static_cast<float>(position[1]);
+        v.z = static_cast<float>(position[2]);
+        const double m = planet.magnitude + field_->GetMagnitudeAdjustment();
+        v.SetUV(static_cast<float>(m), static_cast<float>(StarField::Brightness(m)));
+        if (!program) {
+            const double b = std::pow(100.0, -m / 5.0);
+            const float grey = static_cast<float>(std::min(1.0, std::max(0.0, b / (std::pow(b, 2.0 / 3.0) + 0.02))));
+            v.SetColor(Color(grey, grey, grey, 1.0f));
+        }
+    }
+    planetBuffer_->Update(0, planetVertices_, kPlanetCount, false);
+}
+
+bool Stars::Draw(const Haze& haze, bool geocentric, float lightPollution, float outputScale, Camera* camera)
+{
+    ScopedTimer timer("Render stars");
+    if (!camera || !field_) return false;
+    const double now = ephemeris_->centuriesTT;
+    if (std::fabs(now - lastStarUpdate_) > kStarRebuildInterval) UpdateStars();
+    if (!planetsPlaced_ || std::fabs(now - lastPlanetUpdate_) > kPlanetRebuildInterval) UpdatePlanets();
+
+    StarField::Frames frames;
+    frames.geocentric = geocentric;
+    frames.geocentricZIsUp = geocentricZIsUp_;
+    frames.zIsOnPrimeMeridian = zIsOnPrimeMeridian_;
+    frames.rightHanded = renderer_->IsRightHanded();
+    frames.equatorialToHorizon = ephemeris_->equatorialToHorizon;
+    frames.equatorialToGeocentric = ephemeris_->equatorialToGeocentric;
+
+    StarField::DrawInputs inputs;
+    inputs.hazeColor[0] = haze.color.r;
+    inputs.hazeColor[1] = haze.color.g;
+    inputs.hazeColor[2] = haze.color.b;
+    inputs.hazeColor[3] = haze.color.a;
+    inputs.hazeDensity = haze.density;
+    inputs.hazeDistance = haze.distance;
+    inputs.geocentric = geocentric;
+    inputs.lightPollution = lightPollution;
+    inputs.outputScale = outputScale;
+    inputs.equatorialToView = StarField::EquatorialToView(frames);
+    inputs.planetPoints = planetBuffer_;
+    return field_->Draw(inputs, camera);
+}
+
+int Stars::GetVisibleCount() const
+{
+    return field_ ? field_->GetVisibleCount() : 0;
+}
+
+int Stars::GetRecordCount() const
+{
+    return catalogue_ ? catalogue_->GetRecordCount() : 0;
+}
+
+VertexBuffer* Stars::GetStarBuffer() const
+{
+    return field_ ? field_->GetVertexBuffer() : nullptr;
+}
+
+} // namespace Welkara
