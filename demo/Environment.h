@@ -20,6 +20,8 @@ namespace Welkara {
 class Atmosphere;
 }
 
+class FramePassTimes;
+
 class Environment : public Scene {
 public:
     static constexpr const char* kSkyStartFailure =
@@ -50,6 +52,11 @@ public:
     Marova::Environment* GetOceanEnvironment() const { return m_oceanEnvironment; }
     Marova::Ocean* GetOcean() const { return m_ocean; }
 
+    // Times the frame's sky, ocean and object passes into times from the next
+    // frame on (null stops it). Meant for benchmarks: it waits for the OpenGL
+    // work around each pass.
+    void SetPassTimes(FramePassTimes* times) { m_passTimes = times; }
+
 private:
     bool StartOcean(const std::string& folder);
     bool StartSky(const std::string& folder);
@@ -79,6 +86,8 @@ private:
     Marova::Environment* m_oceanEnvironment = nullptr;
     Marova::Ocean* m_ocean = nullptr;
     Marova::ResourceLoader* m_oceanLoader = nullptr;
+
+    FramePassTimes* m_passTimes = nullptr;
 };
 
 // The scene once it is built; read by the lightning listener.

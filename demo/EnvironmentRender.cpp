@@ -4,6 +4,7 @@
 
 #include "DemoClock.h"
 #include "FrameLimit.h"
+#include "FramePassTimes.h"
 #include "GlutText.h"
 #include "SceneFlags.h"
 
@@ -56,6 +57,18 @@ void Viewport(GLint viewport[4])
     glGetIntegerv(GL_VIEWPORT, viewport);
 }
 
+void BeginPass(FramePassTimes* times)
+{
+    if (times)
+        times->Begin();
+}
+
+void EndPass(FramePassTimes* times, FramePassTimes::Pass pass)
+{
+    if (times)
+        times->End(pass);
+}
+
 } // namespace
 
 void Environment::Render()
@@ -64,16 +77,29 @@ void Environment::Render()
     SetupCamera();
 
     if (m_atmosphere) {
+        BeginPass(m_passTimes);
         m_atmosphere->DrawSky(true, false, 0.0, true, true, true, nullptr, 0.0, 0, nullptr);
+        EndPass(m_passTimes, FramePassTimes::kSky);
         UpdateLighting();
         UpdateFog();
         glDisable(GL_BLEND);
         glCullFace(GL_BACK);
         glFrontFace(GL_CCW);
-        if (m_ocean && g_drawOcean)
-            m_ocean->Draw(DemoClock(), true, true, true, nullptr, nullptr);
+        if (m_ocean && g_drawOcean) {
+            // The step the draw would otherwise take first, taken here so it
+            // can be timed apart; the draw then skips it.
+            const double time = DemoClock();
+            BeginPass(m_passTimes);
+            m_ocean->UpdateSimulation(time, nullptr);
+            EndPass(m_passTimes, FramePassTimes::kOceanSimulation);
+            BeginPass(m_passTimes);
+            m_ocean->Draw(time, true, true, true, nullptr, nullptr);
+            EndPass(m_passTimes, FramePassTimes::kOceanDraw);
+        }
+        BeginPass(m_passTimes);
         m_atmosphere->DrawObjects(true, true, true, g_crepuscularRaysOn ? 0.8f : 0.0f, false, nullptr, true, true,
             true, false, nullptr);
+        EndPass(m_passTimes, FramePassTimes::kObjects);
         UpdateShadowsAndHeightMap();
     }
 

@@ -141,6 +141,10 @@ GLuint EffectContainerGL::CompileShader(const char* fileName, bool vertex, bool 
     settings.hdr = environment_->IsHDR();
     settings.detailOctaves = grid_->GetDetailOctaves();
     text += BuildGridShaderDefines(settings);
+    // The common text's functions belong to the grid and patch vertex shaders:
+    // a second definition in a stage (the user shaders may take the text too)
+    // fails the link.
+    if (!vertex || userFunctions) text += "#define MARV_DECLARATIONS_ONLY\n";
     if (!userFunctions || ReadBool("gl-uniforms-available-in-usershaders", false)) text += common;
 
     const MarovaString label = MarovaString("GLSL error detected in: ") + fileName;

@@ -3,6 +3,8 @@
 #include "support/BackendFixture.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 namespace BackendTest {
 namespace {
@@ -178,6 +180,84 @@ TEST_P(BackendDrawing, ShaderNamesMapToGlslSourcesWithTheirDefines)
     EXPECT_EQ(fn_->GetConstantLocation(shaders_.front(), "wk_noSuchConstant"), -1);
     EXPECT_GE(fn_->GetConstantLocation(shaders_.front(), "wk_billboardColor"), 0);
 }
+
+// Program files of the test's own, read through the back-end's loader.
+class ShaderIncludes : public BackendFixture {
+protected:
+    void SetUp() override
+    {
+        BackendFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        const std::filesystem::path root(HALVANE_TEST_SCRATCH_DIR "/resources");
+        std::filesystem::create_directories(root / "Shaders/Parts");
+        const std::pair<const char*, const char*> files[] = {
+            {"Shaders/Tinted.glsl", "// A flat colour from a shared part.\n"
+                                    "#include \"Parts/Tint.glsl\"\n"
+                                    "#ifdef WK_VERTEX\n"
+                                    "WK_ATTRIBUTE vec4 wk_position;\n"
+                                    "void main() { gl_Position = vec4(wk_position.xyz, 1.0); }\n"
+                                    "#endif\n"
+                                    "#ifdef WK_FRAGMENT\n"
+                                    "void main() { WK_FRAG_COLOR = Tint(); }\n"
+                                    "#endif\n"},
+            // Nested, and relative to its own folder.
+            {"Shaders/Parts/Tint.glsl", "  #  include \"Strength.glsl\"  \r\n"
+                                        "uniform vec4 wk_tint;\n"
+                                        "vec4 Tint() { return wk_tint * kStrength; }"},
+            {"Shaders/Parts/Strength.glsl", "const float kStrength = 1.0;\n"},
+            {"Shaders/Missing.glsl", "#include \"Parts/Absent.glsl\"\n"},
+            {"Shaders/Cycle.glsl", "#include \"Cycle.glsl\"\n"},
+            {"Shaders/Malformed.glsl", "#include <Parts/Strength.glsl>\n"},
+            // Errors are reported at the line of the file that holds them.
+            {"Shaders/BrokenPart.glsl", "#include \"Parts/Broken.glsl\"\nvoid main() {}\n"},
+            {"Shaders/Parts/Broken.glsl", "// fine\nfloat broken = noSuchName;\n"},
+            {"Shaders/BrokenAfter.glsl", "#include \"Parts/Strength.glsl\"\n\nfloat broken = noSuchName;\n"},
+        };
+        for (const auto& file : files) std::ofstream(root / file.first, std::ios::binary) << file.second;
+        loader_.SetResourceDirPath(root.string().c_str());
+    }
+
+    // The program (kept for clean-up) and what the back-end wrote to stderr.
+    void* Load(const char* name, std::string* errors)
+    {
+        ::testing::internal::CaptureStderr();
+        void* program = fn_->LoadShaderFromFile(name, nullptr, nullptr, false, nullptr, ctx_);
+        *errors = ::testing::internal::GetCapturedStderr();
+        if (program) shaders_.push_back(program);
+        return program;
+    }
+};
+
+TEST_P(ShaderIncludes, IncludedFilesAreReadFromTheIncludersFolder)
+{
+    std::string errors;
+    void* program = Load("Shaders/Tinted.cg", &errors);
+    ASSERT_NE(program, nullptr) << errors;
+    EXPECT_GE(fn_->GetConstantLocation(program, "wk_tint"), 0) << "declared two includes deep";
+}
+
+TEST_P(ShaderIncludes, BadIncludesFailTheProgramWithTheReason)
+{
+    const struct {
+        const char* program;
+        const char* reason;
+    } cases[] = {
+        {"Shaders/Missing.cg", "Shaders/Missing.glsl line 1: included file \"Shaders/Parts/Absent.glsl\" cannot be read"},
+        {"Shaders/Cycle.cg", "Shaders/Cycle.glsl line 1: includes nested deeper than"},
+        {"Shaders/Malformed.cg", "Shaders/Malformed.glsl line 1: expected #include \"Name.glsl\""},
+        // Lines are numbered in the file that holds them, the includer's
+        // resuming after the include.
+        {"Shaders/BrokenPart.cg", ":2("},
+        {"Shaders/BrokenAfter.cg", ":3("},
+    };
+    for (const auto& c : cases) {
+        std::string errors;
+        EXPECT_EQ(Load(c.program, &errors), nullptr) << c.program;
+        EXPECT_NE(errors.find(c.reason), std::string::npos) << c.program << " wrote:\n" << errors;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, ShaderIncludes, ::testing::Values(kCompatibilityModule, kCoreModule), ModuleName);
 
 INSTANTIATE_TEST_SUITE_P(Modules, BackendDrawing, ::testing::Values(kCompatibilityModule, kCoreModule), ModuleName);
 

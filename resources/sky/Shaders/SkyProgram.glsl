@@ -1,0 +1,171 @@
+// The sky-box program of the Preetham and Hosek-Wilkie skies. The including
+// file chooses the variant: SKY_TONE_MAPPED (else the output is linear),
+// SKY_MOON (moonlight added to the sky, else only the brighter light counts)
+// and SKY_HOSEK_WILKIE (Hosek-Wilkie daylight, else Preetham).
+
+// Directions are in the local frame (x east, y up, z south). The sky-box
+// vertices carry in u the sine of their elevation before the box was shifted
+// vertically, so the direction is rebuilt from u and the horizontal position.
+
+#ifdef WK_VERTEX
+WK_ATTRIBUTE vec4 wk_position;
+WK_ATTRIBUTE vec4 wk_color;
+WK_ATTRIBUTE vec4 wk_texCoord;
+
+uniform mat4 wk_modelViewProj;
+
+WK_VARYING_OUT vec3 direction;
+
+void main()
+{
+    float up = clamp(wk_texCoord.x, -1.0, 1.0);
+    float horizontal = length(wk_position.xz);
+    float across = sqrt(max(1.0 - up * up, 0.0));
+    direction = horizontal > 1e-6 ? vec3(wk_position.x / horizontal * across, up, wk_position.z / horizontal * across)
+                                  : vec3(0.0, 1.0, 0.0);
+    gl_Position = wk_modelViewProj * vec4(wk_position.xyz, 1.0);
+}
+#endif
+
+#ifdef WK_FRAGMENT
+uniform vec4 wk_sunPos;
+uniform vec4 wk_sunPerez;         // Perez x, y, Y at the zenith for the sun's zenith angle
+uniform vec4 wk_zenithPerez;      // zenith x, y, Y of the sun's sky light
+uniform vec4 wk_xPerezABC;
+uniform vec4 wk_xPerezDE;
+uniform vec4 wk_yPerezABC;
+uniform vec4 wk_yPerezDE;
+uniform vec4 wk_YPerezABC;
+uniform vec4 wk_YPerezDE;
+uniform vec4 wk_overcast;         // on, amount, ambient transmission, haze distance
+uniform vec4 wk_fog;              // haze colour, density
+uniform vec4 wk_outputScale;
+uniform mat4 wk_XYZtoRGB;         // rows: contributions of X, Y, Z
+#ifdef SKY_MOON
+uniform vec4 wk_moonPos;
+uniform vec4 wk_moonPerez;
+uniform vec4 wk_zenithMoonPerez;
+#endif
+#ifdef SKY_HOSEK_WILKIE
+uniform vec4 wk_XHosekABC;
+uniform vec4 wk_XHosekDEF;
+uniform vec4 wk_XHosekGHI;        // G, I (zenith term), H (Mie anisotropy)
+uniform vec4 wk_YHosekABC;
+uniform vec4 wk_YHosekDEF;
+uniform vec4 wk_YHosekGHI;
+uniform vec4 wk_ZHosekABC;
+uniform vec4 wk_ZHosekDEF;
+uniform vec4 wk_ZHosekGHI;        // w: altitude factor
+uniform vec4 wk_HosekRadiances;   // X, Y, Z radiance, twilight blend
+#endif
+#ifdef SKY_TONE_MAPPED
+uniform vec4 wk_luminanceScales;  // scotopic scale, photopic scale
+uniform vec4 wk_kAndLdmax;        // mesopic blend, display maximum, inverse gamma
+#endif
+
+WK_VARYING_IN vec3 direction;
+
+float Perez(vec4 abc, vec4 de, float cosTheta, float gamma, float cosGamma)
+{
+    return (1.0 + abc.x * exp(abc.y / cosTheta)) * (1.0 + abc.z * exp(de.x * gamma) + de.y * cosGamma * cosGamma);
+}
+
+float Ratio(float value, float normaliser, float zenith)
+{
+    return normaliser != 0.0 ? value / normaliser * zenith : 0.0;
+}
+
+// Chromaticity and luminance of one body's sky light after Preetham.
+vec3 PerezXyY(vec3 view, vec3 light, vec4 normalisers, vec4 zenith)
+{
+    float lightLength = length(light);
+    vec3 towards = lightLength > 0.0 ? light / lightLength : light;
+    float cosGamma = clamp(dot(view, towards), -1.0, 1.0);
+    float gamma = acos(cosGamma);
+    return vec3(Ratio(Perez(wk_xPerezABC, wk_xPerezDE, view.y, gamma, cosGamma), normalisers.x, zenith.x),
+                Ratio(Perez(wk_yPerezABC, wk_yPerezDE, view.y, gamma, cosGamma), normalisers.y, zenith.y),
+                Ratio(Perez(wk_YPerezABC, wk_YPerezDE, view.y, gamma, cosGamma), normalisers.z, zenith.z));
+}
+
+// An overcast sky brightens toward the zenith as (1 + 2 cos theta) / 3 and turns grey.
+vec3 Overcast(vec3 xyY, float zenithLuminance, float cosTheta)
+{
+    if (wk_overcast.x < 0.5) return xyY;
+    float a = wk_overcast.y;
+    return vec3((1.0 - a) * xyY.x + 0.31 * a, (1.0 - a) * xyY.y + 0.316 * a,
+                (1.0 + 2.0 * cosTheta) / 3.0 * zenithLuminance * a + (1.0 - a) * xyY.z);
+}
+
+vec3 ToXYZ(vec3 xyY)
+{
+    float Y = 1000.0 * max(xyY.z, 0.0);
+    if (xyY.y == 0.0) return vec3(0.0, Y, 0.0);
+    return vec3(Y / xyY.y * xyY.x, Y, Y / xyY.y * (1.0 - xyY.x - xyY.y));
+}
+
+#ifdef SKY_HOSEK_WILKIE
+float HosekWilkie(vec4 abc, vec4 def, vec4 gih, float cosTheta, float gamma, float cosGamma)
+{
+    float h = gih.z;
+    float chi = (1.0 + cosGamma * cosGamma) / pow(max(1.0 + h * h - 2.0 * h * cosGamma, 1e-6), 1.5);
+    return (1.0 + abc.x * exp(abc.y / (cosTheta + 0.01))) *
+           (abc.z + def.x * exp(def.y * gamma) + def.z * cosGamma * cosGamma + gih.x * chi + gih.y * sqrt(cosTheta));
+}
+
+// Daylight from the Hosek-Wilkie radiance, blended into the Perez values through twilight.
+vec3 SunXyY(vec3 view)
+{
+    vec3 perez = PerezXyY(view, wk_sunPos.xyz, wk_sunPerez, wk_zenithPerez);
+    float lightLength = length(wk_sunPos.xyz);
+    vec3 towards = lightLength > 0.0 ? wk_sunPos.xyz / lightLength : wk_sunPos.xyz;
+    float cosGamma = clamp(dot(view, towards), -1.0, 1.0);
+    float gamma = acos(cosGamma);
+    float cosTheta = max(view.y, 1e-10);
+    vec3 XYZ = vec3(HosekWilkie(wk_XHosekABC, wk_XHosekDEF, wk_XHosekGHI, cosTheta, gamma, cosGamma),
+                    HosekWilkie(wk_YHosekABC, wk_YHosekDEF, wk_YHosekGHI, cosTheta, gamma, cosGamma),
+                    HosekWilkie(wk_ZHosekABC, wk_ZHosekDEF, wk_ZHosekGHI, cosTheta, gamma, cosGamma)) *
+                wk_HosekRadiances.xyz;
+    float sum = XYZ.x + XYZ.y + XYZ.z;
+    vec3 hosek = sum != 0.0 ? vec3(XYZ.x / sum, XYZ.y / sum, XYZ.y * wk_ZHosekGHI.w) : vec3(0.0);
+    return mix(hosek, perez, wk_HosekRadiances.w);
+}
+#else
+vec3 SunXyY(vec3 view)
+{
+    return PerezXyY(view, wk_sunPos.xyz, wk_sunPerez, wk_zenithPerez);
+}
+#endif
+
+void main()
+{
+    vec3 view = normalize(direction);
+    // Below the horizon the sky keeps the colour just above it.
+    if (view.y < 0.01) view = normalize(vec3(view.x, 0.01, view.z));
+
+    vec3 XYZ = ToXYZ(Overcast(SunXyY(view), wk_zenithPerez.z, view.y));
+#ifdef SKY_MOON
+    XYZ += ToXYZ(Overcast(PerezXyY(view, wk_moonPos.xyz, wk_moonPerez, wk_zenithMoonPerez), wk_zenithMoonPerez.z, view.y));
+#endif
+
+#ifdef SKY_TONE_MAPPED
+    // The eye's response to the luminance, scotopic and photopic, keeping the chromaticity.
+    float scotopic = max(0.0, 1.039 * XYZ.y - 0.702 * XYZ.x + 0.433 * XYZ.z);
+    float mapped = (scotopic * wk_luminanceScales.x * wk_kAndLdmax.x + XYZ.y * wk_luminanceScales.y) / wk_kAndLdmax.y;
+    XYZ = XYZ.y > 0.0 ? XYZ * (mapped / XYZ.y) : vec3(0.0);
+    vec3 rgb = (vec4(XYZ, 1.0) * wk_XYZtoRGB).rgb;
+    float lowest = min(rgb.r, min(rgb.g, rgb.b));
+    if (lowest < 0.0) rgb -= lowest;
+    float highest = max(rgb.r, max(rgb.g, rgb.b));
+    if (highest > 1.0) rgb /= highest;
+    rgb = pow(rgb, vec3(wk_kAndLdmax.z));
+#else
+    vec3 rgb = max((vec4(XYZ, 1.0) * wk_XYZtoRGB).rgb, vec3(0.0));
+#endif
+
+    if (wk_overcast.w > 0.0 && wk_fog.w > 0.0) {
+        float f = exp(-wk_overcast.w / view.y * wk_fog.w);
+        rgb = rgb * f + wk_fog.rgb * (1.0 - f);
+    }
+    WK_FRAG_COLOR = vec4(rgb * wk_outputScale.x, 1.0);
+}
+#endif
