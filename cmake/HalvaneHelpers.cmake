@@ -35,6 +35,7 @@ function(halvane_add_gtests prefix folder)
     add_dependencies(${target} stage_resources ${ARG_DEPENDS})
     gtest_discover_tests(${target}
       DISCOVERY_TIMEOUT 60
+      NO_PRETTY_VALUES
       PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C")
   endforeach()
 endfunction()
