@@ -8,6 +8,7 @@
 #include "ShaderContainerGL.h"
 #include "UniformBufferGL.h"
 
+#include <HalvaneCommon/ShaderIncludes.h>
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
@@ -19,6 +20,7 @@
 #include <Marova/WaterModel.h>
 
 #include <cmath>
+#include <string>
 
 namespace Marova {
 
@@ -114,19 +116,31 @@ GLuint EffectContainerGL::CompileShader(const char* fileName, bool vertex, bool 
     ResourceLoader* loader = environment_->GetResourceLoader();
     if (!loader) return 0;
 
-    char* source = nullptr;
-    unsigned int sourceSize = 0;
-    if (!loader->LoadResource(fileName, &source, &sourceSize, true)) return 0;
+    // Both files may include others (HalvaneCommon/ShaderIncludes.h), read
+    // through the same loader; a failed include fails the shader as a
+    // missing file does, with the reason in the log.
+    const HalvaneCommon::ShaderFileReader read = [loader](const std::string& path, std::string* text) {
+        char* data = nullptr;
+        unsigned int size = 0;
+        if (!loader->LoadResource(path.c_str(), &data, &size, true) || !data) return false;
+        text->assign(data);  // text mode ends the data with a zero byte
+        loader->FreeResource(data);
+        return true;
+    };
+    auto readExpanded = [&read](const std::string& name, std::string* out) {
+        std::string text, error;
+        if (!read(name, &text)) return false;
+        if (HalvaneCommon::ExpandShaderIncludes(name, text, read, out, &error)) return true;
+        LogMessage(error.c_str());
+        return false;
+    };
 
-    MarovaString commonName = "projgrid-";
-    commonName += grid_->IsFlat() ? "flat-" : "ellipsoid-";
-    commonName += "common.glsl";
-    char* common = nullptr;
-    unsigned int commonSize = 0;
-    if (!loader->LoadResource(commonName.c_str(), &common, &commonSize, true)) {
-        loader->FreeResource(source);
+    std::string source;
+    if (!readExpanded(fileName, &source)) return 0;
+    std::string common;
+    if (!readExpanded(std::string("projgrid-") + (grid_->IsFlat() ? "flat-" : "ellipsoid-") + "common.glsl",
+                      &common))
         return 0;
-    }
 
     const MarovaString user = OpenGLUtils::GetUserShaderText(vertex, userFunctions, environment_);
 
@@ -145,13 +159,10 @@ GLuint EffectContainerGL::CompileShader(const char* fileName, bool vertex, bool 
     // a second definition in a stage (the user shaders may take the text too)
     // fails the link.
     if (!vertex || userFunctions) text += "#define MARV_DECLARATIONS_ONLY\n";
-    if (!userFunctions || ReadBool("gl-uniforms-available-in-usershaders", false)) text += common;
+    if (!userFunctions || ReadBool("gl-uniforms-available-in-usershaders", false)) text += common.c_str();
 
     const MarovaString label = MarovaString("GLSL error detected in: ") + fileName;
-    const GLuint shader = OpenGLUtils::CompileShader(vertex, text.c_str(), user.c_str(), source, label.c_str());
-    loader->FreeResource(common);
-    loader->FreeResource(source);
-    return shader;
+    return OpenGLUtils::CompileShader(vertex, text.c_str(), user.c_str(), source.c_str(), label.c_str());
 }
 
 void EffectContainerGL::Build(const UserShaderList& extraShaders)

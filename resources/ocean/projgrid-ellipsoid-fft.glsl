@@ -5,23 +5,13 @@
 // is the library's v x M; marv_basis * v takes a world vector to east, north, up.
 
 #ifdef OPENGL32
-#define MARV_OUT out
 in vec2 vertex;
 #define MARV_GRID_VERTEX vec4(vertex, 0.0, 1.0)
 #else
-#define MARV_OUT varying
 #define MARV_GRID_VERTEX gl_Vertex
 #endif
 
-MARV_OUT vec3 marv_vPosition;   // camera-relative world position of the displaced surface
-MARV_OUT vec3 marv_vUp;         // world up at the point
-MARV_OUT vec2 marv_vTexCoord;   // wave texture coordinates (tiles)
-MARV_OUT vec4 marv_vWaves;      // x wake foam, y breaker foam, z wave height, w water depth
-MARV_OUT vec4 marv_vWash;       // xy wash texture coordinates, z wash alpha, w hull-wake foam
-MARV_OUT vec4 marv_vClip;       // clip position, for screen-space lookups
-
-vec3 user_water_vertex(in vec3 localPosition, in vec3 displacement);
-void user_water_clip(in vec3 cameraRelativePosition, inout vec4 clipPosition);
+#include "projgrid-vertex-outputs.glsl"
 
 // Where the screen ray through (x, y) meets the tangent plane under the camera,
 // relative to the camera.

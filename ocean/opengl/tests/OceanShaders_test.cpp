@@ -3,6 +3,7 @@
 // attribute the renderer looks up.
 #include "GLEntryPoints.h"
 
+#include <HalvaneCommon/ShaderIncludes.h>
 #include <Platform/GLContextEGL.h>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,26 @@ std::string ReadResource(const std::string& name)
     std::ostringstream text;
     text << in.rdbuf();
     return in ? text.str() : std::string();
+}
+
+// A GLSL file with its includes expanded as the renderer expands them; empty
+// (with a failure) when a file is missing or an include is bad.
+std::string ReadShader(const std::string& name)
+{
+    const HalvaneCommon::ShaderFileReader read = [](const std::string& path, std::string* text) {
+        *text = ReadResource(path);
+        return !text->empty();
+    };
+    std::string text, expanded, error;
+    if (!read(name, &text)) {
+        ADD_FAILURE() << name << " cannot be read";
+        return std::string();
+    }
+    if (!HalvaneCommon::ExpandShaderIncludes(name, text, read, &expanded, &error)) {
+        ADD_FAILURE() << error;
+        return std::string();
+    }
+    return expanded;
 }
 
 // The GLSL header per renderer type and uniform-block switch, as the OpenGL
@@ -196,10 +217,10 @@ protected:
         const GLEntryPoints& gl = GLFunctions();
         ProgramBuild build;
         std::vector<GLuint> shaders;
-        shaders.push_back(Compile(GL_VERTEX_SHADER, header + common, ReadResource(vertexFile), build.log));
-        shaders.push_back(Compile(GL_FRAGMENT_SHADER, header + common, ReadResource(fragmentFile), build.log));
-        shaders.push_back(Compile(GL_FRAGMENT_SHADER, header, ReadResource("user-functions.glsl"), build.log));
-        shaders.push_back(Compile(GL_VERTEX_SHADER, header, ReadResource("user-vert-functions.glsl"), build.log));
+        shaders.push_back(Compile(GL_VERTEX_SHADER, header + common, ReadShader(vertexFile), build.log));
+        shaders.push_back(Compile(GL_FRAGMENT_SHADER, header + common, ReadShader(fragmentFile), build.log));
+        shaders.push_back(Compile(GL_FRAGMENT_SHADER, header, ReadShader("user-functions.glsl"), build.log));
+        shaders.push_back(Compile(GL_VERTEX_SHADER, header, ReadShader("user-vert-functions.glsl"), build.log));
         build.program = gl.glCreateProgram();
         for (GLuint shader : shaders) gl.glAttachShader(build.program, shader);
         gl.glLinkProgram(build.program);
@@ -252,7 +273,7 @@ TEST_P(OceanShadersTest, GridAndPatchProgramsLinkWithTheirUniforms)
     const Features& features = std::get<2>(GetParam());
     const bool ellipsoid = world == "ellipsoid";
 
-    const std::string common = ReadResource("projgrid-" + world + "-common.glsl");
+    const std::string common = ReadShader("projgrid-" + world + "-common.glsl");
     ASSERT_FALSE(common.empty());
     const std::string header = std::string(dialect.header) + features.defines;
 

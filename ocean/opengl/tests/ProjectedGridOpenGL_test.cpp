@@ -323,6 +323,9 @@ INSTANTIATE_TEST_SUITE_P(
                     MissingShaderCase{"ocean-frag-flat-fft.glsl", "One or more ProjectedGrid shaders failed to load/compile", false},
                     MissingShaderCase{"projgrid-flat-common.glsl", "One or more ProjectedGrid shaders failed to load/compile", false},
                     MissingShaderCase{"projgrid-flat-fft-patch.glsl", "One or more ProjectedGrid patch shaders failed to load/compile", true},
-                    MissingShaderCase{"user-functions.glsl", "One or more ProjectedGrid user shaders failed to load/compile", false}));
+                    MissingShaderCase{"user-functions.glsl", "One or more ProjectedGrid user shaders failed to load/compile", false},
+                    // An include that cannot be read fails its includer, with the reason.
+                    MissingShaderCase{"projgrid-shared.glsl", "projgrid-flat-common.glsl line 6: included file \"projgrid-shared.glsl\" cannot be read", false},
+                    MissingShaderCase{"projgrid-vertex-outputs.glsl", "One or more ProjectedGrid shaders failed to load/compile", false}));
 
 } // namespace

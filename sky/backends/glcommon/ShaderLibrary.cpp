@@ -2,44 +2,13 @@
 
 #include "Backend.h"
 
+#include <HalvaneCommon/ShaderIncludes.h>
 #include <Welkara/ResourceLoader.h>
 
 #include <cctype>
 #include <cstdio>
 
 namespace WelkaraGL {
-
-namespace {
-
-enum class Directive { kNone, kInclude, kMalformed };
-
-// `#include "Name"` on a line of its own (blanks allowed around the parts).
-Directive ParseInclude(const std::string& line, std::string* name)
-{
-    std::size_t i = line.find_first_not_of(" \t");
-    if (i == std::string::npos || line[i] != '#') return Directive::kNone;
-    i = line.find_first_not_of(" \t", i + 1);
-    if (i == std::string::npos || line.compare(i, 7, "include") != 0) return Directive::kNone;
-    i += 7;
-    if (i < line.size() && (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '_'))
-        return Directive::kNone;
-    i = line.find_first_not_of(" \t", i);
-    if (i == std::string::npos || line[i] != '"') return Directive::kMalformed;
-    const std::size_t close = line.find('"', i + 1);
-    if (close == std::string::npos || close == i + 1) return Directive::kMalformed;
-    if (line.find_first_not_of(" \t\r", close + 1) != std::string::npos) return Directive::kMalformed;
-    *name = line.substr(i + 1, close - i - 1);
-    return Directive::kInclude;
-}
-
-// "Shaders/Sky.glsl" -> "Shaders/"; "" for a name without a folder.
-std::string FolderOf(const std::string& file)
-{
-    const std::size_t slash = file.find_last_of("/\\");
-    return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
-}
-
-} // namespace
 
 ShaderLibrary& ShaderLibrary::Instance()
 {
@@ -77,50 +46,6 @@ bool ShaderLibrary::ReadResource(const std::string& name, std::string* text) con
     return true;
 }
 
-bool ShaderLibrary::ExpandIncludes(const std::string& file, const std::string& text, int source, int depth,
-                                   int* sources, std::string* out) const
-{
-    int lineNumber = 0;
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(start, end - start);
-        start = end + 1;
-        ++lineNumber;
-        std::string name;
-        switch (ParseInclude(line, &name)) {
-        case Directive::kNone:
-            *out += line + "\n";
-            break;
-        case Directive::kMalformed:
-            std::fprintf(stderr, "Welkara: %s line %d: expected #include \"Name.glsl\"\n", file.c_str(), lineNumber);
-            return false;
-        case Directive::kInclude: {
-            if (depth >= kMaxIncludeDepth) {
-                std::fprintf(stderr, "Welkara: %s line %d: includes nested deeper than %d files (an include cycle?)\n",
-                             file.c_str(), lineNumber, kMaxIncludeDepth);
-                return false;
-            }
-            const std::string path = FolderOf(file) + name;
-            std::string included;
-            if (!ReadResource(path, &included)) {
-                std::fprintf(stderr, "Welkara: %s line %d: included file \"%s\" cannot be read\n", file.c_str(),
-                             lineNumber, path.c_str());
-                return false;
-            }
-            // Compile logs then give the included file's own line numbers
-            // (and source string number), and the includer's stay its own.
-            const int child = ++*sources;
-            *out += "#line 0 " + std::to_string(child) + "\n";
-            if (!ExpandIncludes(path, included, child, depth + 1, sources, out)) return false;
-            *out += "#line " + std::to_string(lineNumber) + " " + std::to_string(source) + "\n";
-            break;
-        }
-        }
-    }
-    return true;
-}
-
 ShaderProgram* ShaderLibrary::LoadFromFile(StreamContext& ctx, const char* shaderFile, const char* userVertexFile,
                                            const char* userFragmentFile, bool objectNames,
                                            const Welkara::ShaderDefineList* defines)
@@ -132,10 +57,12 @@ ShaderProgram* ShaderLibrary::LoadFromFile(StreamContext& ctx, const char* shade
         file = shaderFile;
         if (!ReadResource(file, &text)) return nullptr;
     }
-    std::string body;
-    int sources = 0;
-    if (!ExpandIncludes(file, text, 0, 0, &sources, &body)) {
-        std::fprintf(stderr, "Welkara: %s is not built\n", shaderFile);
+    std::string body, error;
+    const HalvaneCommon::ShaderFileReader read = [this](const std::string& path, std::string* included) {
+        return ReadResource(path, included);
+    };
+    if (!HalvaneCommon::ExpandShaderIncludes(file, text, read, &body, &error)) {
+        std::fprintf(stderr, "Welkara: %s\nWelkara: %s is not built\n", error.c_str(), shaderFile);
         return nullptr;
     }
     std::string defineLines;

@@ -4,8 +4,8 @@
 // missing): one source per program with WK_VERTEX and WK_FRAGMENT sections,
 // headed by the profile's prelude and one #define per entry of the list.
 // A line `#include "Name.glsl"` is replaced by that file, read from the
-// including file's folder, so programs that differ only in their defines
-// share one body.
+// including file's folder (HalvaneCommon/ShaderIncludes.h), so programs that
+// differ only in their defines share one body.
 #include "ShaderProgram.h"
 #include "StreamContext.h"
 
@@ -32,14 +32,6 @@ public:
 
 private:
     bool ReadResource(const std::string& name, std::string* text) const;
-    // Appends text (read from file, numbered as source string `source`) to
-    // *out with its includes expanded; *sources counts the strings handed
-    // out. False, with the reason on stderr, for an unreadable or malformed
-    // include or nesting deeper than kMaxIncludeDepth (a cycle).
-    bool ExpandIncludes(const std::string& file, const std::string& text, int source, int depth, int* sources,
-                        std::string* out) const;
-
-    static constexpr int kMaxIncludeDepth = 8;
 };
 
 } // namespace WelkaraGL

@@ -2,6 +2,8 @@
 // where their vertices say, in their colours, on the host's framebuffer.
 #include "support/BackendFixture.h"
 
+#include <TestSupport/ScratchFolder.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -188,7 +190,7 @@ protected:
     {
         BackendFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        const std::filesystem::path root(HALVANE_TEST_SCRATCH_DIR "/resources");
+        const std::filesystem::path root(TestSupport::ScratchFolder("resources").Path());
         std::filesystem::create_directories(root / "Shaders/Parts");
         const std::pair<const char*, const char*> files[] = {
             {"Shaders/Tinted.glsl", "// A flat colour from a shared part.\n"

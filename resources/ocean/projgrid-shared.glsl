@@ -1,0 +1,383 @@
+// The projected grid's declarations and vertex functions, the same in flat and
+// round worlds: uniforms, wakes, samplers, breakers and the surface
+// displacement. Included by projgrid-flat-common.glsl and
+// projgrid-ellipsoid-common.glsl; the round world defines MARV_ELLIPSOID first
+// for its own uniforms.
+
+#ifdef OPENGL32
+#define MARV_TEX2D texture
+#define MARV_TEX2D_LOD textureLod
+#define MARV_TEXCUBE texture
+#else
+#define MARV_TEX2D texture2D
+#define MARV_TEX2D_LOD texture2DLod
+#define MARV_TEXCUBE textureCube
+#endif
+
+// GLSL 4.50 means the bindless renderer type, whose wake positions arrive in
+// the local east/north/up frame rather than relative to the camera.
+#if __VERSION__ >= 450
+#define MARV_WAKES_IN_BASIS
+#endif
+
+#if defined(DOUBLE_PRECISION) && defined(OPENGL32)
+#define MARV_DOUBLE_CAMERA
+#define MARV_CAMERA_POS_TYPE dvec3
+#else
+#define MARV_CAMERA_POS_TYPE vec3
+#endif
+
+// Uniform values live in marv_ShaderParameters_UBO when uniform blocks are in
+// use (std140: the library writes them at the offsets the program reports),
+// else they are plain uniforms. Grid and patch programs declare the same block.
+#ifdef USE_UBO
+#define MARV_UNIFORM
+layout(std140) uniform marv_ShaderParameters_UBO {
+#else
+#define MARV_UNIFORM uniform
+#endif
+    MARV_UNIFORM mat4 marv_invModelviewProj;
+    MARV_UNIFORM vec4 marv_plane;
+#ifdef MARV_ELLIPSOID
+    MARV_UNIFORM vec3 marv_radii;
+    MARV_UNIFORM vec3 marv_oneOverRadii;
+    MARV_UNIFORM vec3 marv_north;
+    MARV_UNIFORM vec3 marv_northPole;
+    MARV_UNIFORM vec3 marv_east;
+#endif
+    MARV_UNIFORM mat3 marv_basis;
+    MARV_UNIFORM mat3 marv_invBasis;
+    MARV_UNIFORM MARV_CAMERA_POS_TYPE marv_cameraPos;
+    MARV_UNIFORM mat4 marv_gridScale;
+    MARV_UNIFORM vec3 marv_fogColor;
+    MARV_UNIFORM float marv_fogDensity;
+    MARV_UNIFORM float marv_fogDensityBelow;
+    MARV_UNIFORM mat3 marv_cubeMapMatrix;
+    MARV_UNIFORM mat3 marv_planarReflectionMapMatrix;
+    MARV_UNIFORM vec3 marv_floorPlanePoint;
+    MARV_UNIFORM vec3 marv_floorPlaneNormal;
+    MARV_UNIFORM float marv_planarHeight;
+#ifdef MARV_ELLIPSOID
+    MARV_UNIFORM float marv_planarAdjust;
+#endif
+    MARV_UNIFORM mat4 marv_modelMatrix;
+#ifdef MARV_ELLIPSOID
+    MARV_UNIFORM vec3 marv_referenceLocation;
+#endif
+    MARV_UNIFORM int marv_hasHeightMap;
+    MARV_UNIFORM mat4 marv_heightMapMatrix;
+    MARV_UNIFORM int marv_hasUserHeightMap;
+    MARV_UNIFORM vec2 marv_heightMapRangeOffset;
+    MARV_UNIFORM int marv_hasDepthMap;
+#ifdef BREAKING_WAVES
+    MARV_UNIFORM int marv_hasBreakingWaveMap;
+    MARV_UNIFORM mat4 marv_breakingWaveMapMatrix;
+    MARV_UNIFORM float marv_kexp;
+    MARV_UNIFORM float marv_breakerWavelength;
+    MARV_UNIFORM float marv_breakerWavelengthVariance;
+    MARV_UNIFORM vec3 marv_breakerDirection;
+    MARV_UNIFORM float marv_breakerAmplitude;
+    MARV_UNIFORM float marv_breakerPhaseConstant;
+    MARV_UNIFORM float marv_breakerDepthFalloff;
+    MARV_UNIFORM float marv_surgeDepth;
+    MARV_UNIFORM float marv_steepnessVariance;
+#endif
+    MARV_UNIFORM float marv_seaLevel;
+    MARV_UNIFORM float marv_planarReflectionBlend;
+    MARV_UNIFORM mat4 marv_modelview;
+    MARV_UNIFORM mat4 marv_projection;
+    MARV_UNIFORM float marv_depthOffset;
+    MARV_UNIFORM int marv_depthOnly;
+    MARV_UNIFORM vec3 marv_windDir;
+    MARV_UNIFORM int marv_underwater;
+    MARV_UNIFORM vec3 marv_doubleRefractionColor;
+    MARV_UNIFORM float marv_doubleRefractionIntensity;
+    MARV_UNIFORM float marv_oneOverGamma;
+    MARV_UNIFORM float marv_sunIntensity;
+    MARV_UNIFORM float marv_invZoom;
+    MARV_UNIFORM vec2 marv_zNearFar;
+    MARV_UNIFORM float marv_reflectivityScale;
+    MARV_UNIFORM float marv_transparency;
+    // Lighting model.
+    MARV_UNIFORM vec3 marv_L;
+    MARV_UNIFORM vec3 marv_lightColor;
+    MARV_UNIFORM vec3 marv_ambientColor;
+    MARV_UNIFORM vec3 marv_refractColor;
+    MARV_UNIFORM float marv_shininess;
+    MARV_UNIFORM float marv_foamScale;
+    MARV_UNIFORM float marv_foamBlend;
+    MARV_UNIFORM float marv_planarReflectionDisplacementScale;
+    MARV_UNIFORM int marv_hasEnvMap;
+    MARV_UNIFORM int marv_hasPlanarReflectionMap;
+    // Water model.
+    MARV_UNIFORM vec2 marv_textureSize;
+    MARV_UNIFORM float marv_noiseAmplitude;
+    MARV_UNIFORM float marv_invNoiseDistance;
+    MARV_UNIFORM float marv_invDampingDistance;
+    MARV_UNIFORM float marv_textureLODBias;
+    MARV_UNIFORM float marv_time;
+#ifdef USE_UBO
+};
+#endif
+
+// Wake disturbances, written by the wake manager into marv_WakeParameters
+// (std140) or into plain uniforms.
+struct marv_CircularWave {
+    float amplitude;
+    float radius;
+    float k;
+    float halfWavelength;
+    vec3 position;
+};
+
+struct marv_KelvinWake {
+    float amplitude;
+    vec3 position;
+    vec3 shipPosition;
+    float foamAmount;
+    float hullWakeWidth;
+    float hullWakeLengthReciprocal;
+};
+
+struct marv_PropWash {
+    vec3 propPosition;
+    float washWidth;
+    vec3 deltaPos;
+    float distFromSource;
+    float washLength;
+    float alphaStart;
+    float alphaEnd;
+};
+
+struct marv_LeewardDampener {
+    vec3 bowPos;
+    vec3 sternPos;
+    float velocityDampening;
+};
+
+#ifdef USE_UBO
+layout(std140) uniform marv_WakeParameters {
+#endif
+    MARV_UNIFORM int marv_doWakes;
+    MARV_UNIFORM int marv_numPropWashes;
+    MARV_UNIFORM int marv_numCircularWaves;
+    MARV_UNIFORM int marv_numKelvinWakes;
+    MARV_UNIFORM int marv_numLeewardDampeners;
+    MARV_UNIFORM float marv_washLength;
+    MARV_UNIFORM float marv_leewardDampeningStrength;
+#if MAX_CIRCULAR_WAVES > 0
+    MARV_UNIFORM marv_CircularWave marv_circularWaves[MAX_CIRCULAR_WAVES];
+#endif
+#ifdef KELVIN_WAKES
+    MARV_UNIFORM marv_KelvinWake marv_wakes[MAX_KELVIN_WAKES];
+#endif
+#ifdef PROPELLER_WASH
+    MARV_UNIFORM marv_PropWash marv_washes[MAX_PROP_WASHES];
+#endif
+#if defined(LEEWARD_DAMPENING) && MAX_LEEWARD_DAMPENERS > 0
+    MARV_UNIFORM marv_LeewardDampener marv_leewardDampeners[MAX_LEEWARD_DAMPENERS];
+#endif
+#ifdef USE_UBO
+};
+#endif
+
+// Samplers are plain uniforms set to fixed units: cube map 0, breaker 1,
+// displacement 2, slope-foam 3, wash 4, height map 5, planar reflection 6,
+// noise 7, wake displacement 8, light foam 9, breaking-wave map 10, depth
+// map 11, hull wake 12. With bindless textures and uniform blocks the handles
+// live in marv_TextureHandles_UBO instead.
+#if defined(BINDLESS_TEXTURES) && defined(USE_UBO)
+layout(std140) uniform marv_TextureHandles_UBO {
+#define MARV_SAMPLER
+#else
+#define MARV_SAMPLER uniform
+#endif
+    MARV_SAMPLER samplerCube marv_cubeMap;
+    MARV_SAMPLER sampler2D marv_breakerTex;
+    MARV_SAMPLER sampler2D marv_displacementMap;
+    MARV_SAMPLER sampler2D marv_slopeFoamMap;
+    MARV_SAMPLER sampler2D marv_washTex;
+    MARV_SAMPLER sampler2D marv_heightMap;
+    MARV_SAMPLER sampler2D marv_planarReflectionMap;
+    MARV_SAMPLER sampler2D marv_noiseTex;
+    MARV_SAMPLER sampler2D marv_displacementTexture;
+    MARV_SAMPLER sampler2D marv_lightFoamTex;
+#ifdef BREAKING_WAVES
+    MARV_SAMPLER sampler2D marv_breakingWaveMap;
+#endif
+    MARV_SAMPLER sampler2D marv_depthMap;
+    MARV_SAMPLER sampler2D marv_hullWakeTexture;
+#if defined(BINDLESS_TEXTURES) && defined(USE_UBO)
+};
+#endif
+
+#define MARV_PI 3.14159265
+
+// The grid and patch vertex shaders' shared work. Every other shader object
+// that takes this text (fragment, user) defines MARV_DECLARATIONS_ONLY: a
+// stage may define each function only once.
+#ifndef MARV_DECLARATIONS_ONLY
+
+// Water depth under a world point from the host's height map, else the default.
+float marvWaterDepth(vec3 worldPosition)
+{
+    if (marv_hasHeightMap == 0) return DEFAULT_DEPTH;
+    vec4 uv = marv_heightMapMatrix * vec4(worldPosition, 1.0);
+    if (uv.x < 0.0 || uv.x >= 1.0 || uv.y < 0.0 || uv.y >= 1.0) return DEFAULT_DEPTH;
+    float terrain = MARV_TEX2D_LOD(marv_heightMap, uv.xy, 0.0).x * marv_heightMapRangeOffset.x + marv_heightMapRangeOffset.y;
+    return marv_seaLevel - terrain;
+}
+
+// Wake positions as the manager sends them, made comparable with the point.
+vec3 marvWakePoint(vec3 cameraRelative, vec3 local)
+{
+#ifdef MARV_WAKES_IN_BASIS
+    return local;
+#else
+    return cameraRelative;
+#endif
+}
+
+// The part of a wake offset that lies along the sea surface.
+vec3 marvHorizontal(vec3 offset, vec3 up)
+{
+#ifdef MARV_WAKES_IN_BASIS
+    return vec3(offset.xy, 0.0);
+#else
+    return offset - up * dot(offset, up);
+#endif
+}
+
+// The sea surface's displacement (east, north, up) at a point, before the
+// host's hook: the FFT wave field damped with distance, the breakers and the
+// wakes. position is relative to the camera, local in the east/north/up frame,
+// wakePoint comparable with the wake positions. waves gets x wake foam, y
+// breaker foam and w water depth (z is the caller's: the height after the
+// hook); wash gets the wash coordinates and alpha, with hull-wake foam in w.
+vec3 marvSurfaceDisplacement(vec3 position, vec3 worldPosition, vec3 local, vec3 up, vec3 wakePoint, vec2 texCoord,
+                             out vec4 waves, out vec4 wash)
+{
+    // Displacement fades out with distance so the far field stays stable.
+    float distance = length(position);
+    float f = clamp(1.0 - distance * marv_invDampingDistance, 0.0, 1.0);
+    float damping = (3.0 - 2.0 * f) * f * f;
+
+    vec3 displacement = MARV_TEX2D_LOD(marv_displacementMap, texCoord, 0.0).xyz;
+#ifdef DISPLACEMENT_DETAIL
+    displacement += DISPLACEMENT_DETAIL_FACTOR * MARV_TEX2D_LOD(marv_displacementMap, texCoord * 2.0, 0.0).xyz;
+#endif
+
+    float depth = marvWaterDepth(worldPosition);
+    float breakerFoam = 0.0;
+    float breaker = 0.0;
+#ifdef BREAKING_WAVES
+    // Shallow water flattens the swell and lets the breakers through.
+    if (marv_hasHeightMap != 0 && marv_surgeDepth > 0.0) {
+        displacement *= clamp(min(marv_surgeDepth, max(depth, 0.0)) / marv_surgeDepth, 0.0, 1.0);
+        float halfLength = marv_breakerWavelength * 0.5;
+        float wavelength = (depth - halfLength) / halfLength * marv_breakerWavelengthVariance + marv_breakerWavelength;
+        if (marv_breakerAmplitude > 0.0 && marv_breakerWavelength > 1.0 && marv_kexp > 0.0 && wavelength > 0.0) {
+            vec3 dir = marv_basis * marv_breakerDirection;
+            float halfK = marv_kexp * 0.5;
+            float e = (depth - halfK) / halfK * (marv_steepnessVariance + 1.0) + marv_kexp;
+            float phase = dot(dir.xy, local.xy) * 2.0 * MARV_PI / wavelength + marv_breakerPhaseConstant * marv_time;
+            float w = pow((sin(phase) + 1.0) * 0.5, max(e, 0.0));
+            float s = marv_surgeDepth;
+            breaker = w * marv_breakerAmplitude * (1.0 - (max(s, depth) - depth) / s);
+#ifdef BREAKING_WAVES_MAP
+            if (marv_hasBreakingWaveMap != 0) {
+                vec4 mapUV = marv_breakingWaveMapMatrix * vec4(worldPosition, 1.0);
+                breaker *= MARV_TEX2D_LOD(marv_breakingWaveMap, mapUV.xy, 0.0).x;
+            }
+#endif
+            breakerFoam = w * exp(-max(depth, 0.0) / max(marv_breakerDepthFalloff, 0.001));
+        }
+    }
+#endif
+
+    // Wakes: circular waves and Kelvin wakes raise the surface, leeward
+    // dampeners calm it, propeller washes and hull wakes leave foam.
+    float wakeHeight = 0.0;
+    float wakeFoam = 0.0;
+    float hullFoam = 0.0;
+    float calm = 1.0;
+    wash = vec4(0.0);
+    if (marv_doWakes != 0) {
+#if MAX_CIRCULAR_WAVES > 0
+        for (int i = 0; i < MAX_CIRCULAR_WAVES; ++i) {
+            if (i >= marv_numCircularWaves) break;
+            float r = length(marvHorizontal(wakePoint - marv_circularWaves[i].position, up));
+            float x = r - marv_circularWaves[i].radius;
+            if (abs(x) < marv_circularWaves[i].halfWavelength) {
+                float s = sin(marv_circularWaves[i].k * x);
+                wakeHeight += marv_circularWaves[i].amplitude * sqrt(max(1.0 - s * s, 0.0));
+            }
+        }
+#endif
+#ifdef KELVIN_WAKES
+        for (int i = 0; i < MAX_KELVIN_WAKES; ++i) {
+            if (i >= marv_numKelvinWakes) break;
+            vec3 track = marv_wakes[i].position - marv_wakes[i].shipPosition;
+            float trackLength = length(track);
+            if (trackLength < 1e-3) continue;
+            vec3 back = track / trackLength;
+            vec3 d = wakePoint - marv_wakes[i].shipPosition;
+            float along = dot(d, back);
+            if (along <= 0.0 || along > trackLength) continue;
+            float across = length(d - back * along);
+            // The pattern spans the Kelvin angle of 19.47 degrees either side.
+            float spread = along * 0.3536;
+            if (across < spread) {
+                vec2 uv = vec2(0.5 + 0.5 * across / spread, along / trackLength);
+                float pattern = MARV_TEX2D_LOD(marv_displacementTexture, uv, 0.0).w * 2.0 - 1.0;
+                wakeHeight += marv_wakes[i].amplitude * pattern * (1.0 - uv.y);
+            }
+            float width = marv_wakes[i].hullWakeWidth;
+            if (width > 0.0 && across < width) {
+                float fade = clamp(1.0 - along * marv_wakes[i].hullWakeLengthReciprocal, 0.0, 1.0);
+                hullFoam = max(hullFoam, marv_wakes[i].foamAmount * fade * (1.0 - across / width));
+                wakeFoam = max(wakeFoam, hullFoam);
+            }
+        }
+#endif
+#if defined(LEEWARD_DAMPENING) && MAX_LEEWARD_DAMPENERS > 0
+        for (int i = 0; i < MAX_LEEWARD_DAMPENERS; ++i) {
+            if (i >= marv_numLeewardDampeners) break;
+            vec3 hull = marv_leewardDampeners[i].sternPos - marv_leewardDampeners[i].bowPos;
+            float hullLength = max(length(hull), 1e-3);
+            float t = clamp(dot(wakePoint - marv_leewardDampeners[i].bowPos, hull) / (hullLength * hullLength), 0.0, 1.0);
+            float r = length(wakePoint - (marv_leewardDampeners[i].bowPos + hull * t));
+            float inside = 1.0 - smoothstep(0.0, hullLength * 0.5, r);
+            calm *= 1.0 - inside * clamp(marv_leewardDampeners[i].velocityDampening * marv_leewardDampeningStrength, 0.0, 1.0);
+        }
+#endif
+#if defined(PROPELLER_WASH) && !defined(PER_FRAGMENT_PROP_WASH)
+        for (int i = 0; i < MAX_PROP_WASHES; ++i) {
+            if (i >= marv_numPropWashes) break;
+            vec3 segment = marv_washes[i].deltaPos;
+            float segmentLength = max(length(segment), 1e-3);
+            vec3 d = wakePoint - marv_washes[i].propPosition;
+            float t = dot(d, segment) / (segmentLength * segmentLength);
+            if (t < 0.0 || t > 1.0) continue;
+            float across = length(d - segment * t);
+            float halfWidth = marv_washes[i].washWidth * 0.5;
+            if (across < halfWidth) {
+                float alpha = mix(marv_washes[i].alphaStart, marv_washes[i].alphaEnd, t);
+                if (alpha > wash.z) {
+                    float travelled = marv_washes[i].distFromSource + t * segmentLength;
+                    wash = vec4(0.5 + 0.5 * across / halfWidth,
+                                (marv_washes[i].washLength - travelled) / max(marv_washLength, 1e-3), alpha, 0.0);
+                }
+            }
+        }
+#endif
+    }
+
+    displacement.xy *= damping * calm;
+    displacement.z = (displacement.z * calm + breaker) * damping + wakeHeight;
+    wash.w = hullFoam;
+    waves = vec4(wakeFoam, breakerFoam, 0.0, depth);
+    return displacement;
+}
+
+#endif
