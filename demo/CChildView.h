@@ -47,8 +47,6 @@ public:
     // A paint is due: the loop draws when the event queue is empty.
     bool NeedsPaint() const { return m_invalid; }
     void Invalidate() { m_invalid = true; }
-    bool Paused() const { return m_paused; }
-    Scene* GetScene() const { return m_scene.get(); }
 
 private:
     void MoveCamera();

@@ -48,8 +48,6 @@ public:
     void DrawTitle();
     void DrawFade();
 
-    Welkara::Atmosphere* GetAtmosphere() const { return m_atmosphere; }
-    Marova::Environment* GetOceanEnvironment() const { return m_oceanEnvironment; }
     Marova::Ocean* GetOcean() const { return m_ocean; }
 
     // Times the frame's sky, ocean and object passes into times from the next

@@ -32,13 +32,14 @@ constexpr double kDegreesToRadians = 0.0174532925;
 // The planar reflection map's texture offset per unit of wave displacement.
 constexpr float kReflectionDisplacementScale = 0.125f;
 
-// A 2-D projection over the current viewport, both matrices saved.
-void BeginOverlay(int width, int height)
+// A 2-D projection from (0, 0) to (right, top) over the current viewport,
+// both matrices saved.
+void BeginOverlay(double right, double top)
 {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    gluOrtho2D(0, width, 0, height);
+    gluOrtho2D(0, right, 0, top);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
@@ -337,13 +338,7 @@ void Environment::DrawFade()
 {
     if (m_fadeAlpha <= 0.0)
         return;
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0, 1, 0, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    BeginOverlay(1, 1);
 
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
@@ -358,10 +353,7 @@ void Environment::DrawFade()
     glVertex2d(0, 1);
     glEnd();
 
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    EndOverlay();
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
 }

@@ -32,7 +32,6 @@ public:
     std::string GetErrorText() const;
 
     bool IsLoaded() const { return module_ != nullptr; }
-    int GetReferenceCount() const { return count_; }
 
 private:
     Platform::ModuleHandle module_ = nullptr;

@@ -20,16 +20,11 @@ const OceanRendererFactory* g_factories[] = {
 static_assert(sizeof(g_factories) / sizeof(g_factories[0]) == kRendererTypeCount,
               "one factory slot per renderer type");
 
-bool IsKnownType(RendererType type)
-{
-    return static_cast<int>(type) >= 0 && static_cast<int>(type) < kRendererTypeCount;
-}
-
 } // namespace
 
 const OceanRendererFactory* OceanRendererRegistry::Register(RendererType type, const OceanRendererFactory* factory)
 {
-    if (!IsKnownType(type)) return nullptr;
+    if (!IsKnownRendererType(type)) return nullptr;
     const OceanRendererFactory* previous = g_factories[type];
     g_factories[type] = factory;
     return previous;
@@ -37,7 +32,7 @@ const OceanRendererFactory* OceanRendererRegistry::Register(RendererType type, c
 
 const OceanRendererFactory* OceanRendererRegistry::Find(RendererType type)
 {
-    return IsKnownType(type) ? g_factories[type] : nullptr;
+    return IsKnownRendererType(type) ? g_factories[type] : nullptr;
 }
 
 } // namespace Marova

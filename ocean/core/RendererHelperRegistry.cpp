@@ -6,16 +6,11 @@ namespace {
 
 RendererHelperRegistry::Factory g_factories[kRendererTypeCount] = {};
 
-bool IsKnownType(RendererType type)
-{
-    return static_cast<int>(type) >= 0 && static_cast<int>(type) < kRendererTypeCount;
-}
-
 } // namespace
 
 RendererHelperRegistry::Factory RendererHelperRegistry::Register(RendererType type, Factory factory)
 {
-    if (!IsKnownType(type)) return nullptr;
+    if (!IsKnownRendererType(type)) return nullptr;
     Factory previous = g_factories[type];
     g_factories[type] = factory;
     return previous;
@@ -23,7 +18,7 @@ RendererHelperRegistry::Factory RendererHelperRegistry::Register(RendererType ty
 
 RendererHelperRegistry::Factory RendererHelperRegistry::Find(RendererType type)
 {
-    return IsKnownType(type) ? g_factories[type] : nullptr;
+    return IsKnownRendererType(type) ? g_factories[type] : nullptr;
 }
 
 } // namespace Marova

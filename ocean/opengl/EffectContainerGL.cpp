@@ -238,8 +238,7 @@ void EffectContainerGL::Build(const UserShaderList& extraShaders)
 void EffectContainerGL::LookupUniforms(GLuint program, GridUniformTable& table)
 {
     if (!program) return;
-    const OpenGLUtils::UniformLookup lookup =
-        capabilities_->hasUBOs ? &OpenGLUtils::GetUniformOffset : &OpenGLUtils::GetUniformLocation;
+    const OpenGLUtils::UniformLookup lookup = OpenGLUtils::ChooseValueLookup(*capabilities_);
     const OpenGLUtils::UniformLookup samplerLookup = OpenGLUtils::ChooseUniformLookup(*capabilities_);
     for (int slot = 0; slot < kGridUniformCount; ++slot) {
         if (slot == kVertexAttribute) {

@@ -84,7 +84,6 @@ public:
     int GetVertexAttribLocation() const { return gridUniforms_[kVertexAttribute]; }
     int GetPatchVertexAttribLocation() const { return patchUniforms_[kVertexAttribute]; }
     const GridUniformTable& GetUniforms() const { return gridUniforms_; }
-    const GridUniformTable& GetPatchUniforms() const { return patchUniforms_; }
     bool HasBreakingWaves() const { return breakingWaves_ != 0; }
     Stream* GetStream() const { return stream_; }
 

@@ -31,8 +31,7 @@ const char* const kWaterUniformNames[FFTWaterUniformTableGL::SLOT_COUNT] = {
 void LookupTable(GLuint program, const GLCapabilities& capabilities, FFTWaterUniformTableGL& table)
 {
     const OpenGLUtils::UniformLookup samplerLookup = OpenGLUtils::ChooseUniformLookup(capabilities);
-    const OpenGLUtils::UniformLookup valueLookup =
-        capabilities.hasUBOs ? &OpenGLUtils::GetUniformOffset : &OpenGLUtils::GetUniformLocation;
+    const OpenGLUtils::UniformLookup valueLookup = OpenGLUtils::ChooseValueLookup(capabilities);
     for (int slot = 0; slot < FFTWaterUniformTableGL::SLOT_COUNT; ++slot) {
         const bool sampler = slot <= FFTWaterUniformTableGL::SLOPE_FOAM_MAP;
         table.slots[slot] =

@@ -37,8 +37,7 @@ bool IsSampler(int slot)
 void LookupTable(GLuint program, const GLCapabilities& capabilities, LightingUniformTableGL& table)
 {
     const OpenGLUtils::UniformLookup samplerLookup = OpenGLUtils::ChooseUniformLookup(capabilities);
-    const OpenGLUtils::UniformLookup valueLookup =
-        capabilities.hasUBOs ? &OpenGLUtils::GetUniformOffset : &OpenGLUtils::GetUniformLocation;
+    const OpenGLUtils::UniformLookup valueLookup = OpenGLUtils::ChooseValueLookup(capabilities);
     for (int slot = 0; slot < LightingUniformTableGL::SLOT_COUNT; ++slot) {
         table.slots[slot] = program ? OpenGLUtils::LookupUniform(IsSampler(slot) ? samplerLookup : valueLookup,
                                                                  program, kLightingUniformNames[slot])

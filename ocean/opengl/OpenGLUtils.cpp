@@ -513,6 +513,11 @@ UniformLookup ChooseUniformLookup(const GLCapabilities& capabilities)
     return capabilities.hasUBOs && capabilities.bindlessTextures ? &GetUniformOffset : &GetUniformLocation;
 }
 
+UniformLookup ChooseValueLookup(const GLCapabilities& capabilities)
+{
+    return capabilities.hasUBOs ? &GetUniformOffset : &GetUniformLocation;
+}
+
 int LookupUniform(UniformLookup lookup, GLuint program, const char* name)
 {
     return lookup ? lookup(program, name) : -1;

@@ -166,6 +166,8 @@ using UniformLookup = int (*)(GLuint program, const char* name);
 // Sampler uniforms live in a block only when textures are bindless and
 // blocks are in use; otherwise they are looked up by location.
 UniformLookup ChooseUniformLookup(const GLCapabilities& capabilities);
+// Other uniforms live in a block whenever blocks are in use.
+UniformLookup ChooseValueLookup(const GLCapabilities& capabilities);
 int LookupUniform(UniformLookup lookup, GLuint program, const char* name);
 
 // --- Uniform setters ---------------------------------------------------------------

@@ -53,11 +53,8 @@ public:
     // Every container made so far.
     void GetEffectContainers(EffectContainerList& containers) const;
 
-    // The 1 x 1 texture bound wherever an optional texture is absent.
-    std::uint32_t GetPlaceholderTexture() const { return placeholderTexture_; }
     // The host's shader objects attached to every grid program.
     const UserShaderList& GetUserShaders() const { return userShaders_; }
-    int GetGridIndexCount() const { return gridIndexCount_; }
     int GetMeshIndexCount() const { return meshIndexCount_; }
 
     // Strip indices for an n x n vertex lattice stored row after row: one

@@ -23,11 +23,10 @@ UniformBufferGL::UniformBufferGL(const char* blockName, int size, GLenum usage, 
                                  EnvironmentGL* environment)
     : size_(size > 0 ? size : 0),
       blockName_(blockName ? blockName : ""),
-      hasSystemCopy_(hasSystemCopy ? 1 : 0),
       bindless_(bindless ? 1 : 0),
       environment_(environment)
 {
-    if (hasSystemCopy_) systemCopy_ = AllocateZeroed(size_);
+    if (hasSystemCopy) systemCopy_ = AllocateZeroed(size_);
     buffer_ = OpenGLUtils::CreateBuffer(GL_UNIFORM_BUFFER, size_, usage, systemCopy_, bindless_ != 0);
 }
 

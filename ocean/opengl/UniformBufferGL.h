@@ -31,13 +31,10 @@ public:
     GLuint GetBuffer() const { return buffer_; }
     int GetSize() const { return size_; }
     const char* GetBlockName() const { return blockName_.c_str(); }
-    bool IsBindless() const { return bindless_ != 0; }
     // Null without a system copy.
     std::uint8_t* GetSystemCopy() const { return systemCopy_; }
     // The system copy as a setter target; empty without one.
     UniformBlockData GetSystemBlock() const;
-    // A staging block as a setter target.
-    UniformBlockData GetBlock(std::uint8_t* block) const { return UniformBlockData(block, size_); }
 
     void SetBinding(GLuint program, GLuint binding);
     void SetBinding(GLuint program, GLuint patchProgram, GLuint binding);
@@ -59,7 +56,6 @@ private:
     GLuint buffer_ = 0;
     int size_ = 0;
     MarovaString blockName_;
-    std::uint8_t hasSystemCopy_ = 0;
     std::uint8_t bindless_ = 0;
     std::vector<std::uint8_t*, MarovaAllocator<std::uint8_t*>> ring_;
     int ringIndex_ = -1;

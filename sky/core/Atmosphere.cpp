@@ -1,5 +1,7 @@
 #include <Welkara/Atmosphere.h>
 
+#include "ConfigValue.h"
+
 #include <Welkara/AtmosphereFromSpace.h>
 #include <Welkara/AtmosphereTcsUserData.h>
 #include <Welkara/AtmosphericConditions.h>
@@ -20,7 +22,6 @@
 #include <Platform/Mutex.h>
 
 #include <new>
-#include <type_traits>
 
 namespace Welkara {
 
@@ -30,22 +31,11 @@ int instanceCount = 0;
 bool enforceStrictWeakOrdering = false;
 Color topOfAtmosphereColor(1.0f, 0.96f, 0.94f, 1.0f);
 
-template <typename T>
-T Read(const char* key, T fallback)
-{
-    T value = fallback;
-    if constexpr (std::is_same_v<T, bool>) Configuration::GetBool(key, value);
-    else if constexpr (std::is_same_v<T, int>) Configuration::GetInt(key, value);
-    else if constexpr (std::is_same_v<T, float>) Configuration::GetFloat(key, value);
-    else Configuration::GetDouble(key, value);
-    return value;
-}
-
 } // namespace
 
 bool AreTexturesShared()
 {
-    return Read("textures-are-shared", true);
+    return ConfigBool("textures-are-shared", true);
 }
 
 bool Atmosphere::GetEnforceStrictWeakOrdering()
@@ -141,11 +131,11 @@ int Atmosphere::InitializeWithUserShaders(int rendererType, const char* resource
     if (configResult != kOk) return configResult;
     if (!defaultStream_) return kConfigLoadFailed;
 
-    if (Read("enable-thread-safety", true) && !mutex_) mutex_ = new (std::nothrow) Platform::Mutex();
+    if (ConfigBool("enable-thread-safety", true) && !mutex_) mutex_ = new (std::nothrow) Platform::Mutex();
 
-    const bool avoidStalls = Read("avoid-opengl-stalls", false);
-    enforceStrictWeakOrdering = Read("enforce-strict-weak-ordering", false);
-    defaultStream_->SetSortByScreenDepth(Read("sort-by-screen-depth", false));
+    const bool avoidStalls = ConfigBool("avoid-opengl-stalls", false);
+    enforceStrictWeakOrdering = ConfigBool("enforce-strict-weak-ordering", false);
+    defaultStream_->SetSortByScreenDepth(ConfigBool("sort-by-screen-depth", false));
 
     const int rendererResult = defaultStream_->InitRenderer(rendererType, rightHanded, environment, avoidStalls);
     if (rendererResult != 0) return rendererResult;
@@ -162,25 +152,25 @@ int Atmosphere::InitializeWithUserShaders(int rendererType, const char* resource
         if (!textures || !textures->LoadTextures(generator_)) result = kCloudTexturesFailed;
     }
 
-    if (Read("enable-atmosphere-from-space", true) && !atmosphereFromSpace_) {
+    if (ConfigBool("enable-atmosphere-from-space", true) && !atmosphereFromSpace_) {
         const SkyObjectFactories& factories = GetSkyObjectFactories();
         if (factories.createAtmosphereFromSpace)
             atmosphereFromSpace_ = factories.createAtmosphereFromSpace(this, defaultStream_);
         if (atmosphereFromSpace_) atmosphereFromSpace_->CreateSegments();
     }
 
-    conditions_->SetTurbidity(Clamp(Read("default-turbidity", 2.0), 1.8, 8.0));
-    computeCloudBounds_ = Read("compute-cloud-bounds", computeCloudBounds_);
+    conditions_->SetTurbidity(Clamp(ConfigDouble("default-turbidity", 2.0), 1.8, 8.0));
+    computeCloudBounds_ = ConfigBool("compute-cloud-bounds", computeCloudBounds_);
     defaultStream_->CreatePrecipitationManager(this);
-    atmosphereHeight_ = Read("atmosphere-height", 100000.0) * UnitScale;
+    atmosphereHeight_ = ConfigDouble("atmosphere-height", 100000.0) * UnitScale;
 
     Configuration::GetFloat("atmosphere-color-at-top-red", topOfAtmosphereColor.r);
     Configuration::GetFloat("atmosphere-color-at-top-green", topOfAtmosphereColor.g);
     Configuration::GetFloat("atmosphere-color-at-top-blue", topOfAtmosphereColor.b);
     topOfAtmosphereColor.Normalize();
 
-    applyFogFromCloudPrecipitation_ = Read("apply-fog-from-cloud-precipitation", false);
-    precipitationFogMonochrome_ = Read("precipitation-fog-monochrome", false);
+    applyFogFromCloudPrecipitation_ = ConfigBool("apply-fog-from-cloud-precipitation", false);
+    precipitationFogMonochrome_ = ConfigBool("precipitation-fog-monochrome", false);
 
     renderer->PopAllState();
     return result;
@@ -235,7 +225,7 @@ bool Atmosphere::IsRendererInitialized(ThreadCameraStreamData* stream)
 
 void Atmosphere::BlendSpaceLighting(Color* out, const Color& target, const Color& color) const
 {
-    static const double fadeout = Read("space-lighting-fadeout", 0.5);
+    static const double fadeout = ConfigDouble("space-lighting-fadeout", 0.5);
     const double h = atmosphereHeight_;
     const double altitude = conditions_->GetLocation().altitude;
     const float m = static_cast<float>(Clamp((h * fadeout + h - altitude) / (fadeout * h), 0.0, 1.0));

@@ -1,6 +1,8 @@
 // The façade's per-frame passes: sky, objects, shadow map and environment map.
 #include <Welkara/Atmosphere.h>
 
+#include "ConfigValue.h"
+
 #include <Welkara/AtmosphereFromSpace.h>
 #include <Welkara/AtmosphereTcsUserData.h>
 #include <Welkara/AtmosphericConditions.h>
@@ -44,13 +46,6 @@ namespace {
 std::int64_t counterFrequency = 0;
 std::int64_t previousCounter = 0;
 std::int64_t lastMeasuredSecond = 0;
-
-bool ReadBool(const char* key, bool fallback)
-{
-    bool value = fallback;
-    Configuration::GetBool(key, value);
-    return value;
-}
 
 unsigned CurrentMilliseconds(AtmosphericConditions* conditions)
 {
@@ -363,7 +358,7 @@ bool Atmosphere::DrawObjects(bool drawQueuedObjects, bool drawPrecipitation, boo
         }
         for (CloudLayer* layer : sorted) layer->ApplyInCloudFog(sky, this, c, s);
 
-        const bool sortByLayer = ReadBool("sort-clouds-by-layer", false);
+        const bool sortByLayer = ConfigBool("sort-clouds-by-layer", false);
         BillboardMatrixSource matrixSource(c);
         ViewPositionSource view(c);
         auto drawQueue = [&](bool occluders, bool clear) {

@@ -1,5 +1,6 @@
 #include <Welkara/Renderer.h>
 
+#include "ConfigValue.h"
 #include "RendererBackEnd.h"
 
 #include <Welkara/Allocator.h>
@@ -36,13 +37,6 @@ const char* ReadString(const char* key)
 {
     const char* value = nullptr;
     Configuration::GetString(key, value);
-    return value;
-}
-
-bool ReadBool(const char* key, bool fallback)
-{
-    bool value = fallback;
-    Configuration::GetBool(key, value);
     return value;
 }
 
@@ -187,7 +181,7 @@ int Renderer::Initialize(int rendererType, bool rightHanded, void* environment, 
     avoidStalls_ = avoidStalls;
     alwaysApplyState_ = false;
     Configuration::GetBool("always-apply-state", alwaysApplyState_);
-    const bool useUBOs = ReadBool("use-ubos", false);
+    const bool useUBOs = ConfigBool("use-ubos", false);
 
     void* unusedSlot = nullptr;
     if (!contextOut) contextOut = &unusedSlot;
@@ -355,7 +349,7 @@ void Renderer::PopAllState()
 
 bool Renderer::SetDefaultState()
 {
-    static const bool kSetDefaultState = ReadBool("set-default-state", true);
+    static const bool kSetDefaultState = ConfigBool("set-default-state", true);
     ResetStateCache();
     if (!kSetDefaultState) return false;
     auto fn = Table().SetDefaultState;
@@ -628,13 +622,13 @@ void Renderer::SetCurrentColor(const float* rgba)
 
 void* Renderer::LoadShaderFromFile(const char* shaderFile, const ShaderDefineList* defines)
 {
-    if (ReadBool("disable-shaders", false)) return nullptr;
+    if (ConfigBool("disable-shaders", false)) return nullptr;
     auto fn = Table().LoadShaderFromFile;
     if (!fn) return nullptr;
     const char* userVertexFile = nullptr;
     const char* userFragmentFile = nullptr;
     UserShaderFiles(rendererType_, &userVertexFile, &userFragmentFile);
-    const bool objectNames = ReadBool("enable-renderer-object-names", false);
+    const bool objectNames = ConfigBool("enable-renderer-object-names", false);
     return fn(shaderFile, userVertexFile, userFragmentFile, objectNames, defines, context_);
 }
 

@@ -1,5 +1,7 @@
 #include <Welkara/AnalyticSky.h>
 
+#include "ConfigValue.h"
+
 #include <Welkara/Camera.h>
 #include <Welkara/ColorConversion.h>
 #include <Welkara/Configuration.h>
@@ -23,18 +25,6 @@
 namespace Welkara {
 
 namespace {
-
-double ConfigDouble(const char* key, double preset)
-{
-    Configuration::GetDouble(key, preset);
-    return preset;
-}
-
-bool ConfigBool(const char* key, bool preset)
-{
-    Configuration::GetBool(key, preset);
-    return preset;
-}
 
 const char* ObjectName(const char* name)
 {

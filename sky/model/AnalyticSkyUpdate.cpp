@@ -3,6 +3,8 @@
 // coefficients, zenith values, tone-mapper adaptation and ambient colours.
 #include <Welkara/AnalyticSky.h>
 
+#include "ConfigValue.h"
+
 #include <Welkara/ColorConversion.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/Ephemeris.h>
@@ -18,12 +20,6 @@
 namespace Welkara {
 
 namespace {
-
-double ConfigDouble(const char* key, double preset)
-{
-    Configuration::GetDouble(key, preset);
-    return preset;
-}
 
 Vector3 Normalized(Vector3 v)
 {
@@ -50,7 +46,10 @@ void AnalyticSky::FillTwilightTable()
 
 double AnalyticSky::TwilightLuminance(int elevationDegrees)
 {
-    return twilightTable[elevationDegrees];
+    // Elevations outside the table have no twilight; looking them up must not
+    // grow the table.
+    const auto found = twilightTable.find(elevationDegrees);
+    return found == twilightTable.end() ? 0.0 : found->second;
 }
 
 void AnalyticSky::Update(double altitude)

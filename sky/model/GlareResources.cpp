@@ -1,5 +1,7 @@
 #include <Welkara/GlareResources.h>
 
+#include "ConfigValue.h"
+
 #include <Welkara/Configuration.h>
 #include <Welkara/GlarePointSpread.h>
 #include <Welkara/GlareShader.h>
@@ -18,16 +20,7 @@ double maxGlareDiameter = 0.0;
 
 const char* ObjectName(const char* name)
 {
-    bool names = false;
-    Configuration::GetBool("enable-renderer-object-names", names);
-    return names ? name : nullptr;
-}
-
-bool IsSet(const char* key)
-{
-    bool value = false;
-    Configuration::GetBool(key, value);
-    return value;
+    return ConfigBool("enable-renderer-object-names", false) ? name : nullptr;
 }
 
 } // namespace
@@ -42,7 +35,9 @@ GlareResources::GlareResources(RandomNumberGenerator* random, Renderer* renderer
 {
     Configuration::GetDouble("max-glare-diameter", maxGlareDiameter);
     pixelScale_ = maxGlareDiameter / kTextureSize;
-    if (!IsSet("disable-sun-glare") || !IsSet("disable-moon-glare") || !IsSet("disable-star-glare")) BuildTextures();
+    if (!ConfigBool("disable-sun-glare", false) || !ConfigBool("disable-moon-glare", false) ||
+        !ConfigBool("disable-star-glare", false))
+        BuildTextures();
 }
 
 bool GlareResources::DrawFlareLines(unsigned char* rgba)

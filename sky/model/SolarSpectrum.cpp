@@ -1,5 +1,6 @@
 #include <Welkara/SolarSpectrum.h>
 
+#include "ConfigValue.h"
 #include "SkyDataTables.h"
 #include "SpectralTables.h"
 
@@ -15,13 +16,6 @@
 namespace Welkara {
 
 namespace {
-
-double ConfigDouble(const char* key, double fallback)
-{
-    double value = fallback;
-    Configuration::GetDouble(key, value);
-    return value;
-}
 
 // Optical air mass term added to cos Z; Z in degrees. Without a configured
 // model the Kasten-Young fit is used, the most accurate of the three near the

@@ -116,27 +116,27 @@ void StarField::SetConstants(const DrawInputs& inputs, Camera* camera, const Mat
     const Matrix4 equatorial(inputs.equatorialToView);
     const Matrix4& inverseBasis = camera->GetInverseBasis4x4();
 
-    if (renderer_->GetRendererType() == 5) {
-        const StarShaderConstantLocations& at = shader_->GetConstantLocations();
-        using L = StarShaderConstantLocations;
-        renderer_->SetConstantVector4AtLocation(program, at.Get(L::kOutputScale), outputScale);
-        renderer_->SetConstantVector4AtLocation(program, at.Get(L::kFog), fog);
-        renderer_->SetConstantVector4AtLocation(program, at.Get(L::kFogDistance), fogDistance);
-        renderer_->SetConstantVector4AtLocation(program, at.Get(L::kUp), up);
-        renderer_->SetConstantMatrix4AtLocation(program, at.Get(L::kModelViewProj), mvp);
-        renderer_->SetConstantMatrix4AtLocation(program, at.Get(L::kModelView), modelview);
-        renderer_->SetConstantMatrix4AtLocation(program, at.Get(L::kInvBasis), inverseBasis);
-        renderer_->SetConstantMatrix4AtLocation(program, at.Get(L::kEquatorialToHorizon), equatorial);
-        return;
-    }
-    renderer_->SetConstantVector4(program, "wk_outputScale", outputScale);
-    renderer_->SetConstantVector4(program, "wk_fog", fog);
-    renderer_->SetConstantVector4(program, "wk_fogDistance", fogDistance);
-    renderer_->SetConstantVector4(program, "wk_up", up);
-    renderer_->SetConstantMatrix4(program, "wk_modelViewProj", mvp);
-    renderer_->SetConstantMatrix4(program, "wk_modelView", modelview);
-    renderer_->SetConstantMatrix4(program, "wk_invBasis", inverseBasis);
-    renderer_->SetConstantMatrix4(program, "wk_equatorialToHorizon", equatorial);
+    // Type 5 fills the locations; every other type sets the constants by name.
+    using L = StarShaderConstantLocations;
+    const bool byLocation = renderer_->GetRendererType() == 5;
+    const StarShaderConstantLocations& at = shader_->GetConstantLocations();
+    // Generic so that the Vector3 overloads stay the ones called for wk_up.
+    auto setVector = [&](L::Constant constant, const auto& value) {
+        if (byLocation) renderer_->SetConstantVector4AtLocation(program, at.Get(constant), value);
+        else renderer_->SetConstantVector4(program, L::kNames[constant], value);
+    };
+    auto setMatrix = [&](L::Constant constant, const Matrix4& value) {
+        if (byLocation) renderer_->SetConstantMatrix4AtLocation(program, at.Get(constant), value);
+        else renderer_->SetConstantMatrix4(program, L::kNames[constant], value);
+    };
+    setVector(L::kOutputScale, outputScale);
+    setVector(L::kFog, fog);
+    setVector(L::kFogDistance, fogDistance);
+    setVector(L::kUp, up);
+    setMatrix(L::kModelViewProj, mvp);
+    setMatrix(L::kModelView, modelview);
+    setMatrix(L::kInvBasis, inverseBasis);
+    setMatrix(L::kEquatorialToHorizon, equatorial);
 }
 
 bool StarField::Draw(const DrawInputs& inputs, Camera* camera)

@@ -18,6 +18,11 @@ enum RendererType {
 
 constexpr int kRendererTypeCount = 9;
 
+// Guards tables indexed by renderer type against values cast from outside the enumeration.
+inline bool IsKnownRendererType(RendererType type)
+{
+    return static_cast<int>(type) >= 0 && static_cast<int>(type) < kRendererTypeCount;
+}
 inline bool IsOpenGLRenderer(RendererType type) { return type >= OPENGL_LEGACY && type <= OPENGL_BINDLESS; }
 inline bool IsDirect3DRenderer(RendererType type) { return type >= DIRECTX9 && type <= DIRECTX11; }
 

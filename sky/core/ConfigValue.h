@@ -1,0 +1,20 @@
+#pragma once
+// A configuration value with the caller's default in one expression: the
+// key's value when the configuration holds it, else the default.
+#include <Welkara/Configuration.h>
+
+namespace Welkara {
+
+inline bool ConfigBool(const char* key, bool fallback)
+{
+    Configuration::GetBool(key, fallback);
+    return fallback;
+}
+
+inline double ConfigDouble(const char* key, double fallback)
+{
+    Configuration::GetDouble(key, fallback);
+    return fallback;
+}
+
+} // namespace Welkara
