@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include "ScalarHelpers.h"
 
 namespace Marova {
 
@@ -23,11 +24,6 @@ Platform::Mutex& PlannerMutex()
 {
     static Platform::Mutex mutex;
     return mutex;
-}
-
-bool IsPowerOfTwo(unsigned int value)
-{
-    return value != 0 && (value & (value - 1)) == 0;
 }
 
 // Widens count floats to doubles (a spectrum's interleaved real and

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include "ScalarHelpers.h"
 
 namespace Marova {
 
@@ -42,7 +43,6 @@ void FreeArray(T*& array)
     array = nullptr;
 }
 
-bool IsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
 // The transform and the spectrum's centring on nx/2 and ny/2 need powers of
 // two; anything else is reported and replaced by the default.

@@ -14,21 +14,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include "ScalarHelpers.h"
 
 namespace Marova {
 
 namespace {
 
 constexpr float kTwoPi = 6.2831853f;
-
-// a brought into [0, L); tiny negative values count as 0 so that they do not
-// wrap to the far edge.
-float Wrap(float a, float length)
-{
-    if (length == 0.0f) return a;
-    if (a > -1e-6f && a < 0.0f) a = 0.0f;
-    return a - std::floor(a / length) * length;
-}
 
 // The cell index of a coordinate in [0, 1]. Rounding in Wrap can give exactly
 // 1 (a point a hair below a tile edge), so the index is clamped to the grid.

@@ -7,6 +7,7 @@
 #include "FastPower.h"
 
 #include <algorithm>
+#include "ScalarHelpers.h"
 
 namespace Marova {
 
@@ -19,11 +20,6 @@ struct PropWashSettings {
 };
 
 PropWashSettings settings;
-
-double Clamp01(double value)
-{
-    return std::min(1.0, std::max(0.0, value));
-}
 
 } // namespace
 

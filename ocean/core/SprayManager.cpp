@@ -10,18 +10,11 @@
 #include <Marova/SprayBounds.h>
 
 #include <cmath>
+#include "ScalarHelpers.h"
 
 namespace Marova {
 
 namespace {
-
-// a brought into [0, length); values a hair below 0 count as 0.
-double Wrap(double a, double length)
-{
-    if (length == 0.0) return a;
-    if (a > -1e-6 && a < 0.0) a = 0.0;
-    return a - std::floor(a / length) * length;
-}
 
 bool IsFlat(CoordinateSystem system) { return system == FLAT_ZUP || system == FLAT_YUP; }
 

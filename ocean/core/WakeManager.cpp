@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "ScalarHelpers.h"
 
 namespace Marova {
 
@@ -70,11 +71,6 @@ bool IsPropWash(const WaterDisturbance* disturbance)
 int PropWashIndex(const WaterDisturbance* disturbance)
 {
     return static_cast<const PropWashSegment*>(disturbance)->index;
-}
-
-double Clamp01(double value)
-{
-    return std::min(1.0, std::max(0.0, value));
 }
 
 } // namespace
