@@ -75,24 +75,18 @@ void ToFloats4(const Vector3& v, float out[4])
     ToFloats4(Vector4(v, 1.0), out);
 }
 
-// Compares by distance plus depth bias, farthest first.
-class RenderableCompare {
+// A renderable's sort key: its distance plus depth bias (the larger draws
+// first).
+class RenderableSortKey {
 public:
-    RenderableCompare(Camera* cameraA, const Matrix4& modelview, const Vector3& cameraPosition, bool rightHanded,
+    RenderableSortKey(Camera* cameraA, const Matrix4& modelview, const Vector3& cameraPosition, bool rightHanded,
                       bool byScreenDepth, ThreadCameraStreamData* stream)
         : cameraA_(cameraA), modelview_(modelview), cameraPosition_(cameraPosition), rightHanded_(rightHanded),
           byScreenDepth_(byScreenDepth), stream_(stream)
     {
     }
 
-    bool operator()(Renderable* a, Renderable* b) const
-    {
-        if (!a || !b || a == b || !cameraA_) return false;
-        return Key(a) > Key(b);
-    }
-
-private:
-    double Key(Renderable* r) const
+    double operator()(Renderable* r) const
     {
         Vector3 sortPosition;
         r->GetSortPosition(&sortPosition, cameraA_, stream_);
@@ -101,12 +95,18 @@ private:
                r->GetDepthBias();
     }
 
+private:
     Camera* cameraA_;
-    Matrix4 modelview_;
-    Vector3 cameraPosition_;
+    const Matrix4& modelview_;
+    const Vector3& cameraPosition_;
     bool rightHanded_;
     bool byScreenDepth_;
     ThreadCameraStreamData* stream_;
+};
+
+struct KeyedRenderable {
+    double key;
+    Renderable* renderable;
 };
 
 const WelkaraBackend::FunctionTable kEmptyTable{};
@@ -269,10 +269,20 @@ void Renderer::ClearRenderables()
 
 void Renderer::SortRenderables(Camera* cameraA, Camera* camera, ThreadCameraStreamData* stream)
 {
+    // Without the sorting camera every renderable ranks alike: the queue
+    // keeps its order.
+    if (!cameraA || queue_.size() < 2) return;
     const Matrix4 modelview = camera ? camera->GetModelview() : Matrix4();
     const Vector3 position = camera ? camera->GetPosition() : Vector3();
-    std::stable_sort(queue_.begin(), queue_.end(),
-                     RenderableCompare(cameraA, modelview, position, rightHanded_, sortByScreenDepth_, stream));
+    const RenderableSortKey keyOf(cameraA, modelview, position, rightHanded_, sortByScreenDepth_, stream);
+    // Each key once per sort, not once per comparison; stable, so equal keys
+    // keep their queued order.
+    WkVector<KeyedRenderable> keyed;
+    keyed.reserve(queue_.size());
+    for (Renderable* r : queue_) keyed.push_back({keyOf(r), r});
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const KeyedRenderable& a, const KeyedRenderable& b) { return a.key > b.key; });
+    for (std::size_t i = 0; i < keyed.size(); ++i) queue_[i] = keyed[i].renderable;
 }
 
 void Renderer::DrawRenderables(bool depthRead, bool depthWrite, Atmosphere* atmosphere, Camera* cameraA,

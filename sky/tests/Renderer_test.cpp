@@ -254,6 +254,31 @@ TEST_F(RenderableQueueTest, DrawsFarthestFirstWithDepthBias)
     }
 }
 
+// A marker that counts how often the sort asks for its position.
+class CountingMarker : public Marker {
+public:
+    using Marker::Marker;
+    Welkara::Vector3* GetSortPosition(Welkara::Vector3* out, Welkara::Camera* camera,
+                                      Welkara::ThreadCameraStreamData* stream) override
+    {
+        ++sortQueries;
+        return Marker::GetSortPosition(out, camera, stream);
+    }
+
+    int sortQueries = 0;
+};
+
+TEST_F(RenderableQueueTest, EqualDistancesKeepTheirQueuedOrderAndEachKeyIsTakenOncePerSort)
+{
+    ASSERT_EQ(initialised_, Renderer::kOk);
+    CountingMarker a(-10.0, &drawn_), b(-5.0, &drawn_), c(-10.0, &drawn_), d(-20.0, &drawn_), e(-5.0, &drawn_),
+        f(-10.0, &drawn_);
+    for (Marker* m : {&a, &b, &c, &d, &e, &f}) renderer_.AddRenderable(m);
+    SortAndDraw(true, false);
+    EXPECT_EQ(drawn_, (std::vector<Marker*>{&d, &a, &c, &f, &b, &e}));
+    for (CountingMarker* m : {&a, &b, &c, &d, &e, &f}) EXPECT_EQ(m->sortQueries, 1);
+}
+
 TEST_F(RenderableQueueTest, PassStateIsLockedWhileRenderablesDraw)
 {
     ASSERT_EQ(initialised_, Renderer::kOk);

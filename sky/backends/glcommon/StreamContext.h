@@ -11,7 +11,7 @@
 
 namespace WelkaraGL {
 
-class ShaderProgram;
+class FixedFunctionProgram;
 class VertexBufferGL;
 
 struct StreamContext {
@@ -42,9 +42,9 @@ struct StreamContext {
     bool shaderLayout = false;
     VertexBufferGL* vertexBuffer = nullptr;
 
-    // The core profile's stand-in for fixed-function drawing, and whether a
-    // draw is running with it.
-    ShaderProgram* fixedFunctionProgram = nullptr;
+    // The core profile's stand-in for fixed-function drawing (its own type,
+    // released by the profile), and whether a draw is running with it.
+    FixedFunctionProgram* fixedFunctionProgram = nullptr;
     bool fixedFunctionBound = false;
     // Streamed vertices of the line calls that come without a vertex buffer.
     GLuint scratchBuffer = 0;

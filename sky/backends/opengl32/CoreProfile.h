@@ -34,7 +34,7 @@ public:
     void EndDraw(StreamContext& ctx) override;
 
     bool HasQuads() const override { return false; }
-    // Each quad as a four-vertex triangle fan.
+    // Each quad as a four-vertex triangle fan, in one multi-draw.
     bool DrawQuads(int vertexCount, int startVertex) override;
     // Points are always sprites here; the shader may size them.
     void EnablePointSprites(bool enable) override;
