@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "ScalarHelpers.h"
+#include "WidenFloats.h"
 
 namespace Marova {
 
@@ -24,18 +25,6 @@ Platform::Mutex& PlannerMutex()
 {
     static Platform::Mutex mutex;
     return mutex;
-}
-
-// Widens count floats to doubles (a spectrum's interleaved real and
-// imaginary parts). Blocks of a fixed length let the compiler vectorise
-// where its cost model would not risk a loop with a run-time trip count.
-void Widen(const float* __restrict source, double* __restrict target, std::size_t count)
-{
-    constexpr std::size_t kBlock = 16;
-    std::size_t i = 0;
-    for (; i + kBlock <= count; i += kBlock)
-        for (std::size_t j = 0; j < kBlock; ++j) target[i + j] = static_cast<double>(source[i + j]);
-    for (; i < count; ++i) target[i] = static_cast<double>(source[i]);
 }
 
 // Narrows the real parts of one row of complex doubles (interleaved) to
@@ -119,22 +108,38 @@ bool FFTCPU::Setup(unsigned int nx, unsigned int ny, int fieldCount, Environment
 
 bool FFTCPU::InverseTransform2D(const std::complex<float>* const* inputs, float* const* outputs, int count)
 {
+    const SpectrumWriter widen = [inputs](int field, std::complex<double>* buffer, std::size_t begin,
+                                          std::size_t end) {
+        WidenFloats(reinterpret_cast<const float*>(inputs[field] + begin), reinterpret_cast<double*>(buffer + begin),
+                    2 * (end - begin));
+    };
+    return InverseTransform2D(widen, outputs, count);
+}
+
+bool FFTCPU::InverseTransform2D(const SpectrumWriter& write, float* const* outputs, int count)
+{
     if (count <= 0) return true;
     if (!plan_) return false;
 
-    const std::size_t size = static_cast<std::size_t>(nx_) * ny_;
-    double* const values = reinterpret_cast<double*>(buffer_);
+    // Rows are read and rewritten in bands small enough to stay in cache
+    // between the two.
+    constexpr std::uint32_t kBandRows = 8;
+    const double* const values = reinterpret_cast<const double*>(buffer_);
+    write(0, buffer_, 0, static_cast<std::size_t>(nx_) * ny_);
     for (int field = 0; field < count; ++field) {
-        Widen(reinterpret_cast<const float*>(inputs[field]), values, 2 * size);
-
         fftw_execute(plan_);
 
         // The spectrum is centred on the middle of the grid, so the spatial
         // field alternates in sign: (-1)^(row + column) undoes it.
         float* output = outputs[field];
-        for (std::uint32_t row = 0; row < ny_; ++row) {
-            const std::size_t rowStart = static_cast<std::size_t>(row) * nx_;
-            RealPartsAlternating(values + 2 * rowStart, output + rowStart, nx_, (row & 1u) ? -1.0 : 1.0);
+        for (std::uint32_t band = 0; band < ny_; band += kBandRows) {
+            const std::uint32_t bandEnd = band + kBandRows < ny_ ? band + kBandRows : ny_;
+            for (std::uint32_t row = band; row < bandEnd; ++row) {
+                const std::size_t rowStart = static_cast<std::size_t>(row) * nx_;
+                RealPartsAlternating(values + 2 * rowStart, output + rowStart, nx_, (row & 1u) ? -1.0 : 1.0);
+            }
+            if (field + 1 < count)
+                write(field + 1, buffer_, static_cast<std::size_t>(band) * nx_, static_cast<std::size_t>(bandEnd) * nx_);
         }
     }
     return true;

@@ -252,14 +252,21 @@ bool FFTWaterModel::AllocateArrays()
     displacementXField_ = AllocateArray<float>(cells, true);
     displacementZField_ = AllocateArray<float>(cells, true);
     heightSpectrum_ = AllocateArray<std::complex<float>>(spectrumSize, false);
-    slopeXSpectrum_ = AllocateArray<std::complex<float>>(spectrumSize, false);
-    slopeZSpectrum_ = AllocateArray<std::complex<float>>(spectrumSize, false);
-    displacementXSpectrum_ = AllocateArray<std::complex<float>>(spectrumSize, false);
-    displacementZSpectrum_ = AllocateArray<std::complex<float>>(spectrumSize, true);
+    // The CPU transform derives every field's spectrum from the height
+    // spectrum in its own buffer; other back-ends take one float spectrum
+    // per field.
+    const bool fieldSpectra = dynamic_cast<FFTCPU*>(fft_) == nullptr;
+    if (fieldSpectra) {
+        slopeXSpectrum_ = AllocateArray<std::complex<float>>(spectrumSize, false);
+        slopeZSpectrum_ = AllocateArray<std::complex<float>>(spectrumSize, false);
+        displacementXSpectrum_ = AllocateArray<std::complex<float>>(spectrumSize, false);
+        displacementZSpectrum_ = AllocateArray<std::complex<float>>(spectrumSize, true);
+    }
     evolution_ = new SpectrumEvolution();
     if (!heightField_ || !slopeXField_ || !slopeZField_ || !displacementXField_ || !displacementZField_
-        || !heightSpectrum_ || !slopeXSpectrum_ || !slopeZSpectrum_ || !displacementXSpectrum_
-        || !displacementZSpectrum_ || !evolution_ || !evolution_->Allocate(transformRows_, transformColumns_)) {
+        || !heightSpectrum_
+        || (fieldSpectra && (!slopeXSpectrum_ || !slopeZSpectrum_ || !displacementXSpectrum_ || !displacementZSpectrum_))
+        || !evolution_ || !evolution_->Allocate(transformRows_, transformColumns_)) {
         LogMessage("Failed to allocate memory for FFTWaterModel's buffers.");
         return false;
     }

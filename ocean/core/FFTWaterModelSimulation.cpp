@@ -10,6 +10,7 @@
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
 #include <Marova/FFT.h>
+#include <Marova/FFTCPU.h>
 #include <Marova/LogMessage.h>
 
 #include <algorithm>
@@ -105,27 +106,45 @@ bool FFTWaterModel::RunFrame(float windSpeed, float time, float fetch)
     }
 
     if (h0Changed) evolution_->SetAmplitudes(h0_, nx_, ny_);
-    evolution_->Evolve(time, heightSpectrum_, exactNormals_ ? slopeXSpectrum_ : nullptr,
-                       exactNormals_ ? slopeZSpectrum_ : nullptr, choppinessEnabled_ ? displacementXSpectrum_ : nullptr,
-                       choppinessEnabled_ ? displacementZSpectrum_ : nullptr);
-    const std::complex<float>* inputs[5];
+    using Field = SpectrumEvolution::Field;
+    Field fields[5];
     float* outputs[5];
     int count = 0;
-    inputs[count] = heightSpectrum_;
-    outputs[count++] = heightField_;
+    auto add = [&](Field field, float* output) {
+        fields[count] = field;
+        outputs[count++] = output;
+    };
+    add(SpectrumEvolution::HEIGHT, heightField_);
     if (exactNormals_) {
-        inputs[count] = slopeXSpectrum_;
-        outputs[count++] = slopeXField_;
-        inputs[count] = slopeZSpectrum_;
-        outputs[count++] = slopeZField_;
+        add(SpectrumEvolution::SLOPE_X, slopeXField_);
+        add(SpectrumEvolution::SLOPE_Z, slopeZField_);
     }
     if (choppinessEnabled_) {
-        inputs[count] = displacementXSpectrum_;
-        outputs[count++] = displacementXField_;
-        inputs[count] = displacementZSpectrum_;
-        outputs[count++] = displacementZField_;
+        add(SpectrumEvolution::DISPLACEMENT_X, displacementXField_);
+        add(SpectrumEvolution::DISPLACEMENT_Z, displacementZField_);
     }
-    const bool transformed = fft_->InverseTransform2D(inputs, outputs, count);
+
+    bool transformed = false;
+    if (FFTCPU* cpu = dynamic_cast<FFTCPU*>(fft_)) {
+        // Only the height spectrum is stored; every field's spectrum is
+        // derived from it straight into the transform's double buffer.
+        evolution_->Evolve(time, heightSpectrum_, nullptr, nullptr, nullptr, nullptr);
+        transformed = cpu->InverseTransform2D(
+            [this, &fields](int field, std::complex<double>* buffer, std::size_t begin, std::size_t end) {
+                evolution_->WriteField(fields[field], heightSpectrum_, buffer, static_cast<int>(begin),
+                                       static_cast<int>(end));
+            },
+            outputs, count);
+    } else {
+        // Other back-ends take float spectra, one evolved per field.
+        std::complex<float>* const spectra[5] = {heightSpectrum_, slopeXSpectrum_, slopeZSpectrum_,
+                                                 displacementXSpectrum_, displacementZSpectrum_};
+        std::complex<float>* evolved[5] = {};
+        const std::complex<float>* inputs[5];
+        for (int field = 0; field < count; ++field) inputs[field] = evolved[fields[field]] = spectra[fields[field]];
+        evolution_->Evolve(time, evolved[0], evolved[1], evolved[2], evolved[3], evolved[4]);
+        transformed = fft_->InverseTransform2D(inputs, outputs, count);
+    }
     if (!transformed || nx_ == 0 || ny_ == 0) return transformed;
     PostProcess();
     return transformed;

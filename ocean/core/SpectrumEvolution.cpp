@@ -2,9 +2,15 @@
 
 #include "Float4.h"
 #include "KVector.h"
+#include "WidenFloats.h"
 
 #include <Marova/Allocator.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <cstddef>
 #include <cstring>
 
 namespace Marova {
@@ -141,6 +147,44 @@ void SpectrumEvolution::Evolve(float time, std::complex<float>* height, std::com
             if (!output) continue;
             MirrorRow(reinterpret_cast<float*>(output + source), reinterpret_cast<float*>(output + row));
         }
+    }
+}
+
+void SpectrumEvolution::WriteField(Field field, const std::complex<float>* height, std::complex<double>* target,
+                                   int begin, int end) const
+{
+    const float* h = reinterpret_cast<const float*>(height);
+    double* out = reinterpret_cast<double*>(target);
+    if (field == HEIGHT) {
+        WidenFloats(h + 2 * begin, out + 2 * begin, 2 * static_cast<std::size_t>(end - begin));
+        return;
+    }
+    const Array weights[] = {KX, KZ, KHATX, KHATZ};
+    const float* w = ArrayOf(weights[field - SLOPE_X]);
+    // i * w * (re + i im) = (-w im, w re), multiplied in floats as Evolve
+    // does, so the doubles are those of its float spectra.
+    int a = begin;
+#if defined(__SSE2__)
+    // Four elements at a time: swap each pair to (im, re), multiply by
+    // (-w, w), widen.
+    const __m128 signs = _mm_set_ps(1.0f, -1.0f, 1.0f, -1.0f);
+    auto store = [out](int at, __m128 product) {
+        _mm_storeu_pd(out + 2 * at, _mm_cvtps_pd(product));
+        _mm_storeu_pd(out + 2 * at + 2, _mm_cvtps_pd(_mm_movehl_ps(product, product)));
+    };
+    for (; a + 4 <= end; a += 4) {
+        const __m128 four = _mm_loadu_ps(w + a);
+        const __m128 low = _mm_loadu_ps(h + 2 * a);
+        const __m128 high = _mm_loadu_ps(h + 2 * a + 4);
+        store(a, _mm_mul_ps(_mm_shuffle_ps(low, low, _MM_SHUFFLE(2, 3, 0, 1)),
+                            _mm_mul_ps(_mm_unpacklo_ps(four, four), signs)));
+        store(a + 2, _mm_mul_ps(_mm_shuffle_ps(high, high, _MM_SHUFFLE(2, 3, 0, 1)),
+                                _mm_mul_ps(_mm_unpackhi_ps(four, four), signs)));
+    }
+#endif
+    for (; a < end; ++a) {
+        out[2 * a] = static_cast<double>(-w[a] * h[2 * a + 1]);
+        out[2 * a + 1] = static_cast<double>(w[a] * h[2 * a]);
     }
 }
 

@@ -33,6 +33,17 @@ public:
     void Evolve(float time, std::complex<float>* height, std::complex<float>* slopeX, std::complex<float>* slopeZ,
                 std::complex<float>* displacementX, std::complex<float>* displacementZ) const;
 
+    // The spectra Evolve writes, in its order.
+    enum Field { HEIGHT, SLOPE_X, SLOPE_Z, DISPLACEMENT_X, DISPLACEMENT_Z };
+    // Values [begin, end) of one field's spectrum from the height spectrum
+    // Evolve wrote, widened to doubles straight into the same places of a
+    // transform's buffer: the height itself, or i w h with the field's
+    // wave-vector component w, in the floats Evolve gives that field. A CPU
+    // transform thus needs the height spectrum alone, not five float spectra
+    // to widen.
+    void WriteField(Field field, const std::complex<float>* height, std::complex<double>* target, int begin,
+                    int end) const;
+
 private:
     enum Array { OMEGA, KX, KZ, KHATX, KHATZ, SUM_RE, SUM_IM, DIFFERENCE_RE, DIFFERENCE_IM, ARRAY_COUNT };
 

@@ -6,7 +6,9 @@
 #include "GridShaderDefines.h"
 #include "HasExtension.h"
 #include "ShaderContainerGL.h"
+#include "TextureBindingGL.h"
 #include "UniformBufferGL.h"
+#include "UniformTableGL.h"
 
 #include <HalvaneCommon/ShaderIncludes.h>
 #include <Marova/Camera.h>
@@ -238,18 +240,17 @@ void EffectContainerGL::Build(const UserShaderList& extraShaders)
 void EffectContainerGL::LookupUniforms(GLuint program, GridUniformTable& table)
 {
     if (!program) return;
-    const OpenGLUtils::UniformLookup lookup = OpenGLUtils::ChooseValueLookup(*capabilities_);
-    const OpenGLUtils::UniformLookup samplerLookup = OpenGLUtils::ChooseUniformLookup(*capabilities_);
-    for (int slot = 0; slot < kGridUniformCount; ++slot) {
-        if (slot == kVertexAttribute) {
-            if (environment_->GetRendererType() >= OPENGL_CORE_A && GLFunctions().glGetAttribLocation)
-                table.slot[slot] = GLFunctions().glGetAttribLocation(program, "vertex");
-            continue;
-        }
-        if (IsBreakerSlot(slot) && !breakingWaves_) continue;
-        table.slot[slot] =
-            OpenGLUtils::LookupUniform(IsSamplerSlot(slot) ? samplerLookup : lookup, program, kGridUniformNames[slot]);
-    }
+    // The vertex attribute is no uniform; the breaker uniforms count only
+    // with breaking waves.
+    LookupUniformTable(program, *capabilities_, kGridUniformNames, kGridUniformCount,
+                       [this](int slot) {
+                           if (slot == kVertexAttribute || (IsBreakerSlot(slot) && !breakingWaves_))
+                               return UniformKind::kSkipped;
+                           return IsSamplerSlot(slot) ? UniformKind::kSampler : UniformKind::kValue;
+                       },
+                       table.slot);
+    if (environment_->GetRendererType() >= OPENGL_CORE_A && GLFunctions().glGetAttribLocation)
+        table.slot[kVertexAttribute] = GLFunctions().glGetAttribLocation(program, "vertex");
 }
 
 bool EffectContainerGL::SetParameters(bool aboveWater, Camera* camera)
@@ -293,20 +294,14 @@ bool EffectContainerGL::CommitParameters()
 void EffectContainerGL::BindMap(GLuint program, const GridUniformTable& table, bool patch, GLuint texture,
                                 GLenum unit, GridUniformSlot samplerSlot, GridUniformSlot hasSlot)
 {
-    const bool programUniforms = capabilities_->programUniforms != 0;
     const bool present = texture != 0;
-    const GLuint bound = present ? texture : placeholderTexture_;
-    OpenGLUtils::SetUniform1i(program, table[hasSlot], present ? 1 : 0, Block(), programUniforms, stream_);
-    if (!capabilities_->bindlessTextures) {
-        OpenGLUtils::BindTexture2DSampler(bound, unit, program, table[samplerSlot], UniformBlockData(),
-                                          programUniforms, stream_);
-        // The grid samples its maps at their edges, never wrapped.
-        if (!patch && present) OpenGLUtils::SetTextureWrap(GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
-    } else if (capabilities_->hasUBOs) {
-        if (textureHandleBlock_) textureHandleBlock_->WriteTextureHandle(table[samplerSlot], bound, stream_);
-    } else {
-        OpenGLUtils::SetUniformTexture(program, table[samplerSlot], bound, programUniforms, stream_);
-    }
+    OpenGLUtils::SetUniform1i(program, table[hasSlot], present ? 1 : 0, Block(), capabilities_->programUniforms != 0,
+                              stream_);
+    const TextureBindingGL binding(*capabilities_, program, textureHandleBlock_, stream_);
+    binding.Bind(present ? texture : placeholderTexture_, GL_TEXTURE_2D, unit, table[samplerSlot]);
+    // The grid samples its maps at their edges, never wrapped.
+    if (binding.GetPath() == TextureBindingGL::kTextureUnit && !patch && present)
+        OpenGLUtils::SetTextureWrap(GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE);
 }
 
 void EffectContainerGL::SetProgramParameters(GLuint program, const GridUniformTable& table, bool patch,

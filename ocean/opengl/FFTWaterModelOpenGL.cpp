@@ -7,7 +7,9 @@
 #include "HasExtension.h"
 #include "OpenGLUtils.h"
 #include "ProjectedGridOpenGL.h"
+#include "TextureBindingGL.h"
 #include "UniformBufferGL.h"
+#include "UniformTableGL.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
@@ -28,16 +30,15 @@ const char* const kWaterUniformNames[FFTWaterUniformTableGL::SLOT_COUNT] = {
     "marv_invNoiseDistance", "marv_invDampingDistance", "marv_textureLODBias", "marv_time",
 };
 
+UniformKind WaterUniformKind(int slot)
+{
+    return slot <= FFTWaterUniformTableGL::SLOPE_FOAM_MAP ? UniformKind::kSampler : UniformKind::kValue;
+}
+
 void LookupTable(GLuint program, const GLCapabilities& capabilities, FFTWaterUniformTableGL& table)
 {
-    const OpenGLUtils::UniformLookup samplerLookup = OpenGLUtils::ChooseUniformLookup(capabilities);
-    const OpenGLUtils::UniformLookup valueLookup = OpenGLUtils::ChooseValueLookup(capabilities);
-    for (int slot = 0; slot < FFTWaterUniformTableGL::SLOT_COUNT; ++slot) {
-        const bool sampler = slot <= FFTWaterUniformTableGL::SLOPE_FOAM_MAP;
-        table.slots[slot] =
-            program ? OpenGLUtils::LookupUniform(sampler ? samplerLookup : valueLookup, program, kWaterUniformNames[slot])
-                    : -1;
-    }
+    LookupUniformTable(program, capabilities, kWaterUniformNames, FFTWaterUniformTableGL::SLOT_COUNT,
+                       WaterUniformKind, table.slots);
 }
 
 const GLCapabilities* CapabilitiesOf(const Environment* environment)
@@ -173,38 +174,25 @@ bool FFTWaterModelOpenGL::Prepare(double time, EffectContainerGL* container, Cam
     UniformBufferGL* parameters = container->GetParameterBlock();
     const UniformBlockData block = parameters ? parameters->GetSystemBlock() : UniformBlockData();
     const bool programUniforms = capabilities->programUniforms != 0;
-    bool bindless = capabilities->bindlessTextures != 0;
     using T = FFTWaterUniformTableGL;
 
     const GLenum displacementUnit = GetGridSamplerUnit(kDisplacementMapSampler);
     const GLenum slopeFoamUnit = GetGridSamplerUnit(kSlopeFoamMapSampler);
-    if (fft_ && fft_->WritesOutputTextures()) {
-        OpenGLUtils::BindTexture2D(displacementName_, displacementUnit, stream);
-        OpenGLUtils::BindTexture2D(slopeFoamName_, slopeFoamUnit, stream);
-    } else {
-        OpenGLUtils::BindTexture2D(displacementName_, displacementUnit, stream);
-        stream->TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, nx_, ny_, GL_RGB, GL_FLOAT, displacementCopy_);
-        OpenGLUtils::BindTexture2D(slopeFoamName_, slopeFoamUnit, stream);
-        stream->TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, nx_, ny_, GL_RGBA, GL_FLOAT, slopeFoam_);
-        // The textures are bound on their units for this call.
-        bindless = false;
-    }
+    OpenGLUtils::BindTexture2D(displacementName_, displacementUnit, stream);
+    const bool uploaded = !fft_ || !fft_->WritesOutputTextures();
+    if (uploaded) stream->TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, nx_, ny_, GL_RGB, GL_FLOAT, displacementCopy_);
+    OpenGLUtils::BindTexture2D(slopeFoamName_, slopeFoamUnit, stream);
+    if (uploaded) stream->TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, nx_, ny_, GL_RGBA, GL_FLOAT, slopeFoam_);
     if (hasFramebufferObjects_ || (environment_ && environment_->GetRendererType() > OPENGL_LEGACY))
         stream->GenerateMipmap(GL_TEXTURE_2D);
 
-    if (!bindless) {
-        OpenGLUtils::SetUniform1i(program, slot[T::DISPLACEMENT_MAP], GetGridSamplerUnitIndex(kDisplacementMapSampler),
-                                  UniformBlockData(), programUniforms, stream);
-        OpenGLUtils::SetUniform1i(program, slot[T::SLOPE_FOAM_MAP], GetGridSamplerUnitIndex(kSlopeFoamMapSampler),
-                                  UniformBlockData(), programUniforms, stream);
-    } else if (capabilities->hasUBOs && container->GetTextureHandleBlock()) {
-        container->GetTextureHandleBlock()->WriteTextureHandle(slot[T::DISPLACEMENT_MAP], displacementName_, stream);
-        container->GetTextureHandleBlock()->WriteTextureHandle(slot[T::SLOPE_FOAM_MAP], slopeFoamName_, stream);
-    } else {
-        OpenGLUtils::SetUniformTexture(program, slot[T::DISPLACEMENT_MAP], displacementName_, programUniforms,
-                                       stream);
-        OpenGLUtils::SetUniformTexture(program, slot[T::SLOPE_FOAM_MAP], slopeFoamName_, programUniforms, stream);
-    }
+    // Both textures are on their units now; uploaded ones are read there
+    // even with bindless textures.
+    const TextureBindingGL binding(
+        uploaded ? TextureBindingGL::kTextureUnit : TextureBindingGL::ChoosePath(*capabilities), program,
+        container->GetTextureHandleBlock(), programUniforms, stream);
+    binding.Assign(displacementName_, displacementUnit, slot[T::DISPLACEMENT_MAP]);
+    binding.Assign(slopeFoamName_, slopeFoamUnit, slot[T::SLOPE_FOAM_MAP]);
 
     const float zoom = environment_ ? environment_->GetZoom() : 1.0f;
     OpenGLUtils::SetUniform2f(program, slot[T::TEXTURE_SIZE], tileSizeX_, tileSizeY_, block, programUniforms, stream);

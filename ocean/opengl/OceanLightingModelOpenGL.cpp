@@ -8,7 +8,9 @@
 #include "ProjectedGridOpenGL.h"
 #include "TGALoader.h"
 #include "TGALoaderUtils.h"
+#include "TextureBindingGL.h"
 #include "UniformBufferGL.h"
+#include "UniformTableGL.h"
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
@@ -27,22 +29,19 @@ const char* const kLightingUniformNames[LightingUniformTableGL::SLOT_COUNT] = {
     "marv_lightFoamTex", "marv_breakerTex", "marv_hullWakeTexture",
 };
 
-bool IsSampler(int slot)
+UniformKind LightingUniformKind(int slot)
 {
     using T = LightingUniformTableGL;
-    return slot == T::CUBE_MAP || slot == T::PLANAR_REFLECTION_MAP || slot == T::LIGHT_FOAM_TEX ||
-           slot == T::NOISE_TEX || slot == T::WASH_TEX || slot == T::HULL_WAKE_TEXTURE || slot == T::BREAKER_TEX;
+    const bool sampler = slot == T::CUBE_MAP || slot == T::PLANAR_REFLECTION_MAP || slot == T::LIGHT_FOAM_TEX ||
+                         slot == T::NOISE_TEX || slot == T::WASH_TEX || slot == T::HULL_WAKE_TEXTURE ||
+                         slot == T::BREAKER_TEX;
+    return sampler ? UniformKind::kSampler : UniformKind::kValue;
 }
 
 void LookupTable(GLuint program, const GLCapabilities& capabilities, LightingUniformTableGL& table)
 {
-    const OpenGLUtils::UniformLookup samplerLookup = OpenGLUtils::ChooseUniformLookup(capabilities);
-    const OpenGLUtils::UniformLookup valueLookup = OpenGLUtils::ChooseValueLookup(capabilities);
-    for (int slot = 0; slot < LightingUniformTableGL::SLOT_COUNT; ++slot) {
-        table.slots[slot] = program ? OpenGLUtils::LookupUniform(IsSampler(slot) ? samplerLookup : valueLookup,
-                                                                 program, kLightingUniformNames[slot])
-                                    : -1;
-    }
+    LookupUniformTable(program, capabilities, kLightingUniformNames, LightingUniformTableGL::SLOT_COUNT,
+                       LightingUniformKind, table.slots);
 }
 
 struct TextureFile {
@@ -153,15 +152,14 @@ bool OceanLightingModelOpenGL::Upload(EffectContainerGL* container, bool patch)
     if (!record || !environmentGL) return false;
 
     const GLCapabilities& caps = *environmentGL->GetCapabilities();
-    const int* slot = patch ? record->patch.slots : record->grid.slots;
+    const std::int32_t* slot = patch ? record->patch.slots : record->grid.slots;
     using T = LightingUniformTableGL;
     const GLuint program = patch ? container->GetPatchProgram() : container->GetProgram();
     Stream* stream = container->GetStream();
     UniformBufferGL* parameters = container->GetParameterBlock();
     const UniformBlockData block = parameters ? parameters->GetSystemBlock() : UniformBlockData();
     const bool programUniforms = caps.programUniforms != 0;
-    UniformBufferGL* handles = container->GetTextureHandleBlock();
-    const bool handleBlock = caps.bindlessTextures && caps.hasUBOs && handles;
+    const TextureBindingGL binding(caps, program, container->GetTextureHandleBlock(), stream);
 
     auto set3 = [&](int location, const Vector3& v) {
         OpenGLUtils::SetUniform3f(program, location, static_cast<float>(v.x), static_cast<float>(v.y),
@@ -176,25 +174,9 @@ bool OceanLightingModelOpenGL::Upload(EffectContainerGL* container, bool patch)
     OpenGLUtils::SetUniform1f(program, slot[T::FOAM_SCALE], foamScale_, block, programUniforms, stream);
     OpenGLUtils::SetUniform1f(program, slot[T::FOAM_BLEND], foamBlend_, block, programUniforms, stream);
 
-    // A texture on a fixed unit, as a handle in the block, or as a handle uniform.
-    auto bindMap = [&](GLuint texture, GLenum unit, int samplerSlot, bool cube) {
-        if (!caps.bindlessTextures) {
-            if (cube)
-                OpenGLUtils::BindTextureCubeSampler(texture, unit, program, slot[samplerSlot], block,
-                                                    programUniforms, stream);
-            else
-                OpenGLUtils::BindTexture2DSampler(texture, unit, program, slot[samplerSlot], block,
-                                                  programUniforms, stream);
-        } else if (handleBlock) {
-            handles->WriteTextureHandle(slot[samplerSlot], texture, stream);
-        } else {
-            OpenGLUtils::SetUniformTexture(program, slot[samplerSlot], texture, programUniforms, stream);
-        }
-    };
-
     const GLuint environmentMap = static_cast<GLuint>(environment_->GetEnvironmentMap());
     if (environmentMap)
-        bindMap(environmentMap, GetGridSamplerUnit(kCubeMapSampler), T::CUBE_MAP, true);
+        binding.Bind(environmentMap, GL_TEXTURE_CUBE_MAP, GetGridSamplerUnit(kCubeMapSampler), slot[T::CUBE_MAP]);
     else
         OpenGLUtils::UnbindTextureCube(GetGridSamplerUnit(kCubeMapSampler), stream);
     OpenGLUtils::SetUniform1i(program, slot[T::HAS_ENV_MAP], environmentMap ? 1 : 0, block, programUniforms,
@@ -205,7 +187,8 @@ bool OceanLightingModelOpenGL::Upload(EffectContainerGL* container, bool patch)
 
     const GLuint planarMap = static_cast<GLuint>(environment_->GetPlanarReflectionMap());
     if (planarMap) {
-        bindMap(planarMap, GetGridSamplerUnit(kPlanarReflectionMapSampler), T::PLANAR_REFLECTION_MAP, false);
+        binding.Bind(planarMap, GL_TEXTURE_2D, GetGridSamplerUnit(kPlanarReflectionMapSampler),
+                     slot[T::PLANAR_REFLECTION_MAP]);
     } else {
         stream->ActiveTexture(GetGridSamplerUnit(kPlanarReflectionMapSampler));
         stream->BindTexture(GL_TEXTURE_2D, 0);
@@ -216,25 +199,18 @@ bool OceanLightingModelOpenGL::Upload(EffectContainerGL* container, bool patch)
     OpenGLUtils::SetUniform1i(program, slot[T::HAS_PLANAR_REFLECTION_MAP], planarMap ? 1 : 0, block,
                               programUniforms, stream);
 
-    if (caps.bindlessTextures) {
-        const std::pair<GLuint, int> textures[] = {{lightFoamTexture_, T::LIGHT_FOAM_TEX},
-                                                   {noiseTexture_, T::NOISE_TEX},
-                                                   {washTexture_, T::WASH_TEX},
-                                                   {hullWakeTexture_, T::HULL_WAKE_TEXTURE},
-                                                   {breakerTexture_, T::BREAKER_TEX}};
-        for (const auto& texture : textures) bindMap(texture.first, 0, texture.second, false);
-        return true;
-    }
     auto bind2D = [&](GLuint texture, GridSampler sampler, int samplerSlot) {
-        OpenGLUtils::BindTexture2DSampler(texture, GetGridSamplerUnit(sampler), program, slot[samplerSlot], block,
-                                          programUniforms, stream);
+        binding.Bind(texture, GL_TEXTURE_2D, GetGridSamplerUnit(sampler), slot[samplerSlot]);
     };
-    if (slot[T::LIGHT_FOAM_TEX] != -1) bind2D(lightFoamTexture_, kLightFoamTexSampler, T::LIGHT_FOAM_TEX);
+    // On units, the light foam and breaker textures are bound only for a
+    // program that samples them.
+    const bool onUnits = binding.GetPath() == TextureBindingGL::kTextureUnit;
+    if (!onUnits || slot[T::LIGHT_FOAM_TEX] != -1) bind2D(lightFoamTexture_, kLightFoamTexSampler, T::LIGHT_FOAM_TEX);
     bind2D(noiseTexture_, kNoiseTexSampler, T::NOISE_TEX);
     bind2D(washTexture_, kWashTexSampler, T::WASH_TEX);
-    if (environment_->GetRendererType() == OPENGL_LEGACY)
+    if (onUnits && environment_->GetRendererType() == OPENGL_LEGACY)
         stream->TexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, propWashLODBias_);
-    if (slot[T::BREAKER_TEX] != -1) bind2D(breakerTexture_, kBreakerTexSampler, T::BREAKER_TEX);
+    if (!onUnits || slot[T::BREAKER_TEX] != -1) bind2D(breakerTexture_, kBreakerTexSampler, T::BREAKER_TEX);
     bind2D(hullWakeTexture_, kHullWakeTextureSampler, T::HULL_WAKE_TEXTURE);
     return true;
 }

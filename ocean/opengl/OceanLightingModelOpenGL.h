@@ -21,7 +21,7 @@ struct LightingUniformTableGL {
         NOISE_TEX, HAS_ENV_MAP, HAS_PLANAR_REFLECTION_MAP, PLANAR_REFLECTION_DISPLACEMENT_SCALE, FOAM_BLEND,
         WASH_TEX, LIGHT_FOAM_TEX, BREAKER_TEX, HULL_WAKE_TEXTURE, SLOT_COUNT
     };
-    int slots[SLOT_COUNT];
+    std::int32_t slots[SLOT_COUNT];
 };
 
 struct LightingUniformsGL {

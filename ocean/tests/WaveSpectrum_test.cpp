@@ -365,31 +365,42 @@ TEST(Float4Layout, InterleavesTransposesAndTriples)
 
 namespace {
 
+// An n x n wave-vector table and a Gaussian H0 for the evolution tests.
+struct EvolutionInputs {
+    explicit EvolutionInputs(int n) : table(n * n), h0((n + 1) * (n + 1))
+    {
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) {
+                Marova::KVector& v = table[j + i * n];
+                v.kx = (j - n / 2) * 0.1f;
+                v.kz = (i - n / 2) * 0.1f;
+                v.k = std::sqrt(v.kx * v.kx + v.kz * v.kz);
+                v.omega = std::sqrt(9.81f * v.k);
+                v.khatx = v.k > 0 ? v.kx / v.k : 0.0f;
+                v.khatz = v.k > 0 ? v.kz / v.k : 0.0f;
+            }
+        }
+        Marova::DefaultRandomNumberGenerator generator;
+        generator.SetSeed(7);
+        for (auto& value : h0) {
+            float a, b;
+            Marova::DrawGaussianPair(generator, a, b);
+            value = {a, b};
+        }
+    }
+
+    std::vector<Marova::KVector> table;
+    std::vector<std::complex<float>> h0;
+};
+
 // The SIMD evolution (with its mirrored lower half) against the textbook
 // formula evaluated element by element, on full and half-spectrum layouts.
 TEST(SpectrumEvolution, MatchesTheDirectFormula)
 {
     const int n = 16;
-    std::vector<Marova::KVector> table(n * n);
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-            Marova::KVector& v = table[j + i * n];
-            v.kx = (j - n / 2) * 0.1f;
-            v.kz = (i - n / 2) * 0.1f;
-            v.k = std::sqrt(v.kx * v.kx + v.kz * v.kz);
-            v.omega = std::sqrt(9.81f * v.k);
-            v.khatx = v.k > 0 ? v.kx / v.k : 0.0f;
-            v.khatz = v.k > 0 ? v.kz / v.k : 0.0f;
-        }
-    }
-    std::vector<std::complex<float>> h0((n + 1) * (n + 1));
-    Marova::DefaultRandomNumberGenerator generator;
-    generator.SetSeed(7);
-    for (auto& value : h0) {
-        float a, b;
-        Marova::DrawGaussianPair(generator, a, b);
-        value = {a, b};
-    }
+    const EvolutionInputs inputs(n);
+    const std::vector<Marova::KVector>& table = inputs.table;
+    const std::vector<std::complex<float>>& h0 = inputs.h0;
     const float t = 13.7f;
     for (int columns : {n, n / 2 + 1}) {
         Marova::SpectrumEvolution evolution;
@@ -416,6 +427,37 @@ TEST(SpectrumEvolution, MatchesTheDirectFormula)
             }
         }
         for (auto& o : out) EXPECT_EQ(o.back(), std::complex<float>(99.0f, 99.0f));
+    }
+}
+
+// What the CPU transform's buffer receives: each field derived from the
+// height spectrum alone must be, value for value, the float spectrum Evolve
+// writes for it, widened. 16 takes the mirrored path; 5 x 5 has a tail
+// beyond whole vectors.
+TEST(SpectrumEvolution, WrittenFieldsAreTheEvolvedSpectraWidened)
+{
+    for (int n : {16, 5}) {
+        const EvolutionInputs inputs(n);
+        Marova::SpectrumEvolution evolution;
+        ASSERT_TRUE(evolution.Allocate(n, n));
+        evolution.SetWaveVectors(inputs.table.data(), n);
+        evolution.SetFrequencies(inputs.table.data(), n);
+        evolution.SetAmplitudes(inputs.h0.data(), n, n);
+        std::vector<std::complex<float>> spectra[5];
+        for (auto& spectrum : spectra) spectrum.resize(n * n);
+        evolution.Evolve(4.2f, spectra[0].data(), spectra[1].data(), spectra[2].data(), spectra[3].data(),
+                         spectra[4].data());
+        for (int f = 0; f < 5; ++f) {
+            std::vector<std::complex<double>> written(n * n + 1, {99.0, 99.0}); // one guard element
+            // In two pieces, as a transform asks for bands of rows; the cut
+            // lies inside a vector.
+            const auto field = static_cast<Marova::SpectrumEvolution::Field>(f);
+            evolution.WriteField(field, spectra[0].data(), written.data(), 0, n + 1);
+            evolution.WriteField(field, spectra[0].data(), written.data(), n + 1, n * n);
+            for (int a = 0; a < n * n; ++a)
+                ASSERT_EQ(written[a], std::complex<double>(spectra[f][a])) << n << " field " << f << " at " << a;
+            EXPECT_EQ(written.back(), std::complex<double>(99.0, 99.0));
+        }
     }
 }
 

@@ -6,6 +6,8 @@
 #include <Marova/FFT.h>
 
 #include <complex>
+#include <cstddef>
+#include <functional>
 
 struct fftw_plan_s;
 
@@ -26,6 +28,16 @@ public:
     // Each output: nx * ny floats. False when Setup has not succeeded.
     bool InverseTransform2D(const std::complex<float>* const* inputs, float* const* outputs, int count) override;
 
+    // Puts values [begin, end) of spectrum number field at the same places
+    // of the transform's buffer: nx * ny complex doubles, row after row.
+    using SpectrumWriter =
+        std::function<void(int field, std::complex<double>* buffer, std::size_t begin, std::size_t end)>;
+    // The same transforms, each spectrum written straight into the buffer:
+    // a caller that computes its spectra each frame saves storing them as
+    // floats and widening them here. The next field's rows are written as
+    // soon as this field's results have been read from them.
+    bool InverseTransform2D(const SpectrumWriter& write, float* const* outputs, int count);
+
     bool IsHalfSpectrum() override { return false; }
     const char* GetName() override { return "CPU-based FFTSS library"; }
     void GetSprayPoints(SprayPointVector&, bool) override {}
@@ -35,7 +47,8 @@ private:
 
     // nx * ny complex values, transformed in place: one buffer keeps a
     // large grid's working set in cache. From FFTW's own allocator, whose
-    // SIMD alignment the measured plan relies on; it never leaves this class.
+    // SIMD alignment the measured plan relies on; a SpectrumWriter sees it
+    // only during its call.
     std::complex<double>* buffer_ = nullptr;
     fftw_plan_s* plan_ = nullptr;
 };

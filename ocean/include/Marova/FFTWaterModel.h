@@ -133,7 +133,9 @@ protected:
     float heightMaxChop_ = 1.0f;
     float* displacementCopy_ = nullptr;    // nx * ny * 3
     float* slopeFoam_ = nullptr;           // nx * ny * 4
-    // CPU path: spectra of one frame (rows * columns each).
+    // CPU path: spectra of one frame (rows * columns each); the slope and
+    // displacement ones only for back-ends other than FFTCPU, which derives
+    // them from the height spectrum in its own buffer.
     std::complex<float>* heightSpectrum_ = nullptr;
     std::complex<float>* slopeXSpectrum_ = nullptr;
     std::complex<float>* slopeZSpectrum_ = nullptr;
