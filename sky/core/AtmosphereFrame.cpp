@@ -7,6 +7,7 @@
 #include <Welkara/AtmosphereTcsUserData.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/BillboardMatrixSource.h>
+#include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudLayerSorter.h>
 #include <Welkara/CloudRenderingParameters.h>
@@ -102,6 +103,8 @@ bool Atmosphere::DrawSky(bool drawSkyBox, bool geocentric, double skyBoxSize, bo
     double thinning = std::exp(-conditions_->GetLocation().altitude / (scaleHeight * UnitScale));
     if (thinning <= 0.0) thinning = 1e-9;
     const double fogDensity = (1.0 / conditions_->GetVisibility()) * std::min(1.0, thinning);
+    BillboardRenderingParameters* billboards = s->GetBillboardRenderingParameters();
+    billboards->SetFogDensity(fogDensity);
 
     float depthNear = 0.0f, depthFar = 1.0f;
     renderer->SetReverseZ(c->GetDepthRange(depthNear, depthFar) && depthNear > depthFar);
@@ -136,9 +139,15 @@ bool Atmosphere::DrawSky(bool drawSkyBox, bool geocentric, double skyBoxSize, bo
             sky->GetCloudAmbientColor(&ambient);
             s->GetMetaballRenderingParameters()->SetLightColor(ambient);
             s->GetCloudRenderingParameters()->SetLightColor(ambient);
+            Color horizon;
+            sky->GetHorizonColor(&horizon, 0.0f, c);
+            billboards->SetFogColor(horizon);
         }
 
+        // The lighting pass sees no fog.
+        billboards->SetFogDensity(1e-9);
         UpdateCloudLighting(s);
+        billboards->SetFogDensity(fogDensity);
         if (clearDepth) renderer->ClearDepth(fogDensity);
 
         if (sky && (drawSkyBox || drawStars)) {
@@ -345,15 +354,16 @@ bool Atmosphere::DrawObjects(bool drawQueuedObjects, bool drawPrecipitation, boo
             for (CloudLayer* layer : sorted)
                 if (layer->HasPrecipitationAtCamera(c, s)) layer->UpdatePrecipitation(c, s);
         }
-        // The fog colour of billboards: the horizon colour the sky pass saw.
-        Color fog;
-        sky->GetHorizonColor(&fog, 0.0f, c);
+        BillboardRenderingParameters* billboards = s->GetBillboardRenderingParameters();
+        Color fog = billboards->GetFogColor();
         if (precipitationFogMonochrome_) fog.r = fog.b = fog.g;
         const double reduction = precipitation ? precipitation->GetVisibilityReduction() : 0.0;
         if (reduction > 0.0) {
             const float rgba[4] = {fog.r, fog.g, fog.b, fog.a};
             renderer->EnableFog(true);
             renderer->ConfigureFog(reduction, 0.0, 0.0, rgba);
+            billboards->SetFogColor(fog);
+            billboards->SetFogDensity(reduction);
             sky->SetFogDistanceOverride(1.0 / reduction);
         }
         for (CloudLayer* layer : sorted) layer->ApplyInCloudFog(sky, this, c, s);

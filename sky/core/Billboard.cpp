@@ -1,7 +1,17 @@
 #include <Welkara/Billboard.h>
 
+#include <Welkara/BillboardMatrixSource.h>
+#include <Welkara/BillboardQuad.h>
+#include <Welkara/BillboardRenderer.h>
+#include <Welkara/BillboardShader.h>
+#include <Welkara/BillboardShadingUtilities.h>
+#include <Welkara/Camera.h>
+#include <Welkara/IndexBuffer.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/RandomNumberGenerator.h>
+#include <Welkara/Renderer.h>
+#include <Welkara/ScopedConstantPrep.h>
+#include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/VertexBuffer.h>
 
 #include <cmath>
@@ -121,6 +131,93 @@ void Billboard::SetAngularSize(double degrees)
     const double distance = std::sqrt(static_cast<double>(x_) * x_ + static_cast<double>(y_) * y_ +
                                       static_cast<double>(z_) * z_);
     UpdateVertices(true, 2.0 * distance * std::tan(DegreesToRadians(degrees * 0.5)), false, 0.0f);
+}
+
+Matrix4 Billboard::PlacedModelview(Camera* camera, BillboardMatrixSource* matrixSource) const
+{
+    const Matrix4 translation(1.0, 0.0, 0.0, x_,
+                              0.0, 1.0, 0.0, y_,
+                              0.0, 0.0, 1.0, z_,
+                              0.0, 0.0, 0.0, 1.0);
+    const Matrix4 modelview = camera ? camera->GetModelview() : Matrix4();
+    const Matrix4 turn = matrixSource ? matrixSource->Get() : Matrix4();
+    return modelview * translation * turn;
+}
+
+bool Billboard::DrawFourVertices(Renderer* renderer, bool vertexFlag)
+{
+    VertexBuffer* vertices = buffer_->GetVertexBuffer();
+    if (IndexBuffer* indices = buffer_->GetIndexBuffer())
+        return renderer->DrawStrip(vertices->GetHandle(), indices->GetHandle(), start_, 4, vertices->GetCount(),
+                                   vertexFlag, true);
+    return renderer->DrawQuads(vertices->GetHandle(), 4, start_, vertexFlag);
+}
+
+bool Billboard::Draw(void* texture, bool, double fade, float outputScale, bool useCameraBasis,
+                     unsigned nowMilliseconds, Camera* camera, BillboardMatrixSource* matrixSource,
+                     ThreadCameraStreamData* stream)
+{
+    // A slot that was never handed out has no vertices to draw.
+    if (!buffer_ || start_ < 0 || !texture || !stream) return false;
+    Renderer* renderer = stream->GetRenderer();
+    renderer->EnableBackfaceCulling(false);
+    renderer->EnableTexture(texture, 0);
+
+    BillboardShader* shader = stream->GetBillboardShader(false);
+    void* program = shader ? shader->GetShader() : nullptr;
+    BillboardShadingUtilities shading(program, shader ? shader->GetLocations() : nullptr, stream);
+    bool fogWasEnabled = false;
+    if (program) {
+        ScopedConstantPrep prep(renderer, program, false);
+        shading.SetBillboardConstants(fade, outputScale, useCameraBasis, nowMilliseconds, camera, matrixSource,
+                                      &fogWasEnabled);
+        shading.SetBillboardColor(colour_);
+    } else {
+        const float rgba[4] = {colour_.r, colour_.g, colour_.b, colour_.a};
+        renderer->SetCurrentColor(rgba);
+        renderer->SetModelviewMatrix(PlacedModelview(camera, matrixSource));
+    }
+
+    DrawFourVertices(renderer, program != nullptr);
+
+    if (program) {
+        shading.SetDefaultBillboardColor();
+        shading.UnbindAndEnableFog(fogWasEnabled);
+    } else {
+        renderer->SetModelviewMatrix(camera ? camera->GetModelview() : Matrix4());
+    }
+    renderer->DisableTexture(0);
+    return true;
+}
+
+bool Billboard::DrawOrQueue(bool immediate, Camera* camera, BillboardMatrixSource* matrixSource,
+                            ThreadCameraStreamData* stream)
+{
+    if (!buffer_ || start_ < 0 || !stream) return false;
+    Renderer* renderer = stream->GetRenderer();
+    BillboardShader* shader = stream->GetBillboardShader(false);
+    void* program = shader ? shader->GetShader() : nullptr;
+    if (program) {
+        if (immediate) {
+            BillboardShadingUtilities shading(program, shader->GetLocations(), stream);
+            shading.SetBillboardColor(colour_);
+            DrawFourVertices(renderer, true);
+            shading.SetDefaultBillboardColor();
+        } else if (BillboardRenderer* billboards = stream->GetBillboardRenderer()) {
+            BillboardQuad quad;
+            quad.start = start_;
+            quad.colour = colour_;
+            quad.buffer = buffer_->GetVertexBuffer();
+            billboards->AddQuad(quad);
+        }
+        return true;
+    }
+    const float rgba[4] = {colour_.r, colour_.g, colour_.b, colour_.a};
+    renderer->SetCurrentColor(rgba);
+    renderer->SetModelviewMatrix(PlacedModelview(camera, matrixSource));
+    DrawFourVertices(renderer, false);
+    renderer->SetModelviewMatrix(camera ? camera->GetModelview() : Matrix4());
+    return true;
 }
 
 void RandomSpinAngleAndRate(RandomNumberGenerator* rng, float maxRate, float* angle, float* rate)

@@ -2,6 +2,10 @@
 
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphereFromSpaceShader.h>
+#include <Welkara/BillboardBufferProvider.h>
+#include <Welkara/BillboardRenderer.h>
+#include <Welkara/BillboardRenderingParameters.h>
+#include <Welkara/BillboardShader.h>
 #include <Welkara/CirrusShader.h>
 #include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/CloudRenderingParameters.h>
@@ -62,6 +66,8 @@ ThreadCameraStreamData::ThreadCameraStreamData(bool rightHanded, double unitScal
     cloudParameters_ = new CloudRenderingParameters();
     cumulusParameters_ = new CumulusCloudRenderingParameters(unitScale);
     toneMapper_ = new ToneMapper();
+    billboardParameters_ = new BillboardRenderingParameters();
+    billboardRenderer_ = new (std::nothrow) BillboardRenderer(this);
     metaballTextureManager_ = new MetaballTextureManager(GetRenderer());
     generator_ = new (std::nothrow) DefaultRandomNumberGenerator();
 }
@@ -88,6 +94,11 @@ ThreadCameraStreamData::~ThreadCameraStreamData()
     DeleteAndForget(shadowMap_);
     for (auto& entry : environmentMaps_) delete entry.second;
     environmentMaps_.clear();
+    // Every billboard has released its shared buffer by now: the provider
+    // they told is no longer needed, nor are the batches' buffer pools.
+    DeleteAndForget(billboardBufferProvider_);
+    DeleteAndForget(billboardRenderer_);
+    DeleteAndForget(billboardParameters_);
     DeleteShaders();
     DeleteAndForget(camera_);
     DeleteAndForget(renderer_);
@@ -147,6 +158,8 @@ void ThreadCameraStreamData::CreateSkyObjects(Atmosphere* atmosphere)
         Camera* defaultCamera = defaultStream->GetCamera();
         SetUpAndRightVectors(defaultCamera->GetUpVector(), defaultCamera->GetRightVector());
     }
+
+    if (!billboardBufferProvider_) billboardBufferProvider_ = new (std::nothrow) BillboardBufferProvider(this);
 
     SetForceImmediate(true);
     if (!crepuscularRays_ && factories.createCrepuscularRays) crepuscularRays_ = factories.createCrepuscularRays(this);
@@ -246,6 +259,11 @@ GlareShader* ThreadCameraStreamData::GetGlareShader()
     return Lazily(glareShader_, GetRenderer());
 }
 
+BillboardShader* ThreadCameraStreamData::GetBillboardShader(bool instanced)
+{
+    return instanced ? Lazily(instancedBillboardShader_, this, true) : Lazily(billboardShader_, this, false);
+}
+
 void ThreadCameraStreamData::DeleteCirrusShader()
 {
     DeleteAndForget(cirrusShader_);
@@ -271,6 +289,8 @@ void ThreadCameraStreamData::DeleteShaders()
     DeleteAndForget(starShader_);
     DeleteAndForget(glareShader_);
     DeleteAndForget(atmosphereShader_);
+    DeleteAndForget(billboardShader_);
+    DeleteAndForget(instancedBillboardShader_);
     if (backEndContext_ && renderer_) {
         renderer_->ShutdownShaderSystem();
         backEndContext_ = nullptr;

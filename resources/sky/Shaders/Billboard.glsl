@@ -8,10 +8,56 @@
 // spin rate, |angle| the start angle, |u| the half size with the sign of u
 // giving the spin direction, and the last float the fade rate.
 //
-// The instanced variant (BILLBOARD_SHADER_INSTANCED) reads its parameters
-// through bindless buffers, which the OpenGL back-ends do not offer.
+// The instanced variant (BILLBOARD_SHADER_INSTANCED) draws many batches
+// with one multi-draw call: each draw reads its 384-byte parameter record
+// (the values of the plain variant's constants) from the storage buffer at
+// binding 0, indexed by the draw's id, and its texture through the 64-bit
+// resident address at that record's slot of the buffer at binding 1. It
+// needs bindless textures, storage buffers and draw parameters, and does not
+// build where those are missing.
 #ifdef BILLBOARD_SHADER_INSTANCED
-#error "instanced billboards need bindless buffers"
+#extension GL_ARB_shader_storage_buffer_object : require
+#extension GL_ARB_shading_language_420pack : require
+#extension GL_ARB_bindless_texture : require
+#ifdef WK_VERTEX
+#extension GL_ARB_shader_draw_parameters : require
+#endif
+
+struct BillboardParameters {
+    mat4 modelView;
+    mat4 modelViewProj;
+    mat4 billboard;
+    mat4 basis;
+    vec4 flipTCoordsAndFogDensity;
+    vec4 fogColor;
+    vec4 billboardColor;
+    vec4 fade;
+    vec4 outputScale;
+    vec4 noSpin;
+    vec4 textureIndex;
+    vec4 zero;
+};
+layout(std430, binding = 0) readonly buffer billboard_param_buffer { BillboardParameters wk_parameters[]; };
+layout(std430, binding = 1) readonly buffer textures_buffer { uvec2 wk_textureAddresses[]; };
+
+#ifdef WK_VERTEX
+flat out int wk_drawIndex;
+#define WK_PARAMETERS wk_parameters[gl_DrawIDARB]
+#else
+flat in int wk_drawIndex;
+#define WK_PARAMETERS wk_parameters[wk_drawIndex]
+#endif
+#define wk_modelView WK_PARAMETERS.modelView
+#define wk_modelViewProj WK_PARAMETERS.modelViewProj
+#define wk_billboard WK_PARAMETERS.billboard
+#define wk_basis WK_PARAMETERS.basis
+#define wk_flipTCoordsAndFogDensity WK_PARAMETERS.flipTCoordsAndFogDensity
+#define wk_fogColor WK_PARAMETERS.fogColor
+#define wk_billboardColor WK_PARAMETERS.billboardColor
+#define wk_fade WK_PARAMETERS.fade
+#define wk_outputScale WK_PARAMETERS.outputScale
+#define wk_noSpin WK_PARAMETERS.noSpin
+#define WK_TEXTURE_ADDRESS wk_textureAddresses[int(WK_PARAMETERS.textureIndex.x)]
 #endif
 
 #ifdef WK_VERTEX
@@ -19,12 +65,14 @@ WK_ATTRIBUTE vec4 wk_position;
 WK_ATTRIBUTE vec4 wk_color;
 WK_ATTRIBUTE vec4 wk_texCoord;   // u, v, angle, fade rate
 
+#ifndef BILLBOARD_SHADER_INSTANCED
 uniform mat4 wk_modelView;
 uniform mat4 wk_modelViewProj;
 uniform mat4 wk_billboard;
 uniform vec4 wk_flipTCoordsAndFogDensity;  // flip, fog density, flip, fog on
 uniform vec4 wk_fade;                      // fade, fog boost, fade start (s), now (s)
 uniform vec4 wk_noSpin;                    // no spin, no-spin term, spin parameter, flattening
+#endif
 
 WK_VARYING_OUT vec4 vertexColor;
 WK_VARYING_OUT vec2 texCoord;
@@ -33,6 +81,9 @@ WK_VARYING_OUT float fadeFactor;
 
 void main()
 {
+#ifdef BILLBOARD_SHADER_INSTANCED
+    wk_drawIndex = gl_DrawIDARB;
+#endif
     vec4 world;
     float fadeRate = 0.0;
     if (wk_texCoord.z == 0.0) {
@@ -63,11 +114,13 @@ void main()
 #endif
 
 #ifdef WK_FRAGMENT
+#ifndef BILLBOARD_SHADER_INSTANCED
 uniform sampler2D wk_texture0;
 uniform vec4 wk_billboardColor;
 uniform vec4 wk_fogColor;
 uniform vec4 wk_fade;
 uniform vec4 wk_outputScale;
+#endif
 
 WK_VARYING_IN vec4 vertexColor;
 WK_VARYING_IN vec2 texCoord;
@@ -76,7 +129,14 @@ WK_VARYING_IN float fadeFactor;
 
 void main()
 {
+#ifdef BILLBOARD_SHADER_INSTANCED
+    uvec2 address = WK_TEXTURE_ADDRESS;
+    // A slot whose texture was missing holds a zero address.
+    if (address == uvec2(0u)) discard;
+    vec4 colour = WK_TEXTURE2D(sampler2D(address), texCoord) * vertexColor * wk_billboardColor;
+#else
     vec4 colour = WK_TEXTURE2D(wk_texture0, texCoord) * vertexColor * wk_billboardColor;
+#endif
     colour.a *= wk_fade.x * fadeFactor;
     colour.rgb = mix(wk_fogColor.rgb * wk_fade.y, colour.rgb, fogFactor);
     colour.rgb *= wk_outputScale.x;

@@ -4,13 +4,18 @@
 // corner carries the position, spin rate, angle, half size and fade rate for
 // the shader to turn and spin it.
 #include <Welkara/Color.h>
+#include <Welkara/Matrix4.h>
 #include <Welkara/MemObject.h>
 #include <Welkara/SharedVertexBuffer.h>
 #include <Welkara/Vertex.h>
 
 namespace Welkara {
 
+class BillboardMatrixSource;
+class Camera;
 class RandomNumberGenerator;
+class Renderer;
+class ThreadCameraStreamData;
 
 class Billboard : public MemObject {
 public:
@@ -19,7 +24,21 @@ public:
     Billboard& operator=(const Billboard&) = delete;
     virtual ~Billboard();
 
+    // Draws the quad with the stream's plain billboard program (fade,
+    // outputScale, useCameraBasis and nowMilliseconds go to its constants),
+    // or with fixed-function state without one; texture unit 0 is disabled
+    // afterwards. False without a buffer, a texture or a stream.
+    virtual bool Draw(void* texture, bool unused, double fade, float outputScale, bool useCameraBasis,
+                      unsigned nowMilliseconds, Camera* camera, BillboardMatrixSource* matrixSource,
+                      ThreadCameraStreamData* stream);
     virtual bool IsCulled() { return false; }
+
+    // With the plain billboard program bound by the caller: draws now when
+    // immediate, else queues the quad in the stream's BillboardRenderer.
+    // Without the program: draws with fixed-function state. False without a
+    // buffer or a stream.
+    bool DrawOrQueue(bool immediate, Camera* camera, BillboardMatrixSource* matrixSource,
+                     ThreadCameraStreamData* stream);
 
     // Keeps (and retains) the slot's buffer and writes the four corners; a
     // size of 0 or less gives the unit quad in the plain layout.
@@ -41,6 +60,9 @@ private:
     void WriteSpinCorners(Vertex corners[4], float u, float fadeRate) const;
     void WritePlainCorners(Vertex corners[4], float half, bool rotate) const;
     bool Write(const Vertex corners[4]);
+    // The camera's modelview moved to the billboard and turned by the matrix source.
+    Matrix4 PlacedModelview(Camera* camera, BillboardMatrixSource* matrixSource) const;
+    bool DrawFourVertices(Renderer* renderer, bool vertexFlag);
 
     SharedVertexBuffer* buffer_ = nullptr;
     int start_ = -1;

@@ -16,6 +16,10 @@ namespace Welkara {
 
 class Atmosphere;
 class AtmosphereFromSpaceShader;
+class BillboardBufferProvider;
+class BillboardRenderer;
+class BillboardRenderingParameters;
+class BillboardShader;
 class CirrusShader;
 class CloudLayer;
 class CloudLayerTcsUserData;
@@ -87,6 +91,10 @@ public:
     CumulusCloudRenderingParameters* GetCumulusCloudRenderingParameters() const { return cumulusParameters_; }
     MetaballTextureManager* GetMetaballTextureManager() const { return metaballTextureManager_; }
     ToneMapper* GetToneMapper() const { return toneMapper_; }
+    BillboardRenderingParameters* GetBillboardRenderingParameters() const { return billboardParameters_; }
+    BillboardRenderer* GetBillboardRenderer() const { return billboardRenderer_; }
+    // Made with the sky objects; null before.
+    BillboardBufferProvider* GetBillboardBufferProvider() const { return billboardBufferProvider_; }
     DefaultRandomNumberGenerator* GetRandomNumberGenerator() const { return generator_; }
 
     // Shader wrappers, made on first request (the int counts only then).
@@ -98,6 +106,9 @@ public:
     StratusShader* GetStratusShader();
     StarShader* GetStarShader();
     GlareShader* GetGlareShader();
+    // The plain or the instanced billboard program's wrapper.
+    BillboardShader* GetBillboardShader(bool instanced = false);
+    BillboardShader* GetInstancedBillboardShader() { return GetBillboardShader(true); }
     void DeleteCirrusShader();
     void DeleteStratusShader();
     void DeleteStratocumulusShaders();
@@ -162,6 +173,11 @@ private:
     WkMap<std::uint64_t, EnvironmentMap*> environmentMaps_;
     int shadowMapTextureSize_ = 1024;
     DefaultRandomNumberGenerator* generator_ = nullptr;
+    BillboardRenderingParameters* billboardParameters_ = nullptr;
+    BillboardRenderer* billboardRenderer_ = nullptr;
+    BillboardBufferProvider* billboardBufferProvider_ = nullptr;
+    BillboardShader* billboardShader_ = nullptr;
+    BillboardShader* instancedBillboardShader_ = nullptr;
 };
 
 } // namespace Welkara

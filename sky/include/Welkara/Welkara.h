@@ -110,3 +110,11 @@
 #include <Welkara/SkyShaderConstants.h>
 #include <Welkara/SunMoonLayout.h>
 #include <Welkara/Stars.h>
+#include <Welkara/BillboardBufferProvider.h>
+#include <Welkara/BillboardParameterRecord.h>
+#include <Welkara/BillboardQuad.h>
+#include <Welkara/BillboardRenderer.h>
+#include <Welkara/BillboardRenderingParameters.h>
+#include <Welkara/BillboardShader.h>
+#include <Welkara/BillboardShadingUtilities.h>
+#include <Welkara/QuadBatches.h>

@@ -34,6 +34,9 @@ public:
         folder_.Write("VC14/x64/" + moduleName + ".so", bytes.str());
     }
 
+    // Puts a resource file (a texture, a configuration) beside the module.
+    void Write(const std::string& relativeName, const std::string& bytes) const { folder_.Write(relativeName, bytes); }
+
     std::string ModulePath(const std::string& moduleName) const
     {
         return folder_.Path() + "VC14/x64/" + moduleName + ".so";

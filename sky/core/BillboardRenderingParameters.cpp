@@ -1,0 +1,33 @@
+#include <Welkara/BillboardRenderingParameters.h>
+
+#include <Welkara/Camera.h>
+#include <Welkara/Vector3.h>
+
+namespace Welkara {
+
+Color* BillboardRenderingParameters::GetFogColor(Color* out) const
+{
+    *out = fogColor_;
+    return out;
+}
+
+double BillboardRenderingParameters::GetFogFactor(const Vector3& point, Camera* camera) const
+{
+    const Vector3& eye = camera->GetPosition();
+    const double dx = point.x - eye.x, dy = point.y - eye.y, dz = point.z - eye.z;
+    return 1.0 - fogDensity_ * fogDensity_ * (dx * dx + dy * dy + dz * dz);
+}
+
+void BillboardRenderingParameters::SetColorOverride(bool on, const Color& colour)
+{
+    colorOverrideOn_ = on;
+    colorOverride_ = colour;
+}
+
+bool BillboardRenderingParameters::GetColorOverride(Color* out) const
+{
+    *out = colorOverride_;
+    return colorOverrideOn_;
+}
+
+} // namespace Welkara

@@ -1,0 +1,34 @@
+#include <Welkara/BillboardShader.h>
+
+#include <Welkara/BillboardRenderingParameters.h>
+#include <Welkara/BillboardShaderConstantLocations.h>
+#include <Welkara/Configuration.h>
+#include <Welkara/Renderer.h>
+#include <Welkara/RendererLists.h>
+#include <Welkara/ThreadCameraStreamData.h>
+
+namespace Welkara {
+
+BillboardShader::BillboardShader(ThreadCameraStreamData* stream, bool instanced)
+    : stream_(stream), instanced_(instanced)
+{
+    Renderer* renderer = stream_->GetRenderer();
+    ShaderDefineList defines;
+    if (instanced_) defines.push_back("BILLBOARD_SHADER_INSTANCED");
+    program_ = renderer->LoadShaderFromFile("Shaders/Billboard.cg", &defines);
+    if (renderer->IsOpenGL()) {
+        locations_ = new BillboardShaderConstantLocations();
+        if (locations_) locations_->Init(renderer, program_);
+    }
+    float boost = 0.0f;
+    if (Configuration::GetFloat("billboard-fog-color-boost", boost))
+        stream_->GetBillboardRenderingParameters()->SetFogColorBoost(boost);
+}
+
+BillboardShader::~BillboardShader()
+{
+    if (program_) stream_->GetRenderer()->DeleteShader(program_);
+    delete locations_;
+}
+
+} // namespace Welkara
