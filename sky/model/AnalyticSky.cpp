@@ -55,7 +55,8 @@ AnalyticSky::AnalyticSky(Atmosphere* owner, ThreadCameraStreamData* cameraStream
     if (horizonColorFov >= 0.0) horizonColorFov = DegreesToRadians(horizonColorFov);
     Configuration::GetInt("average-horizon-color-num-samples", horizonColorSamples);
 
-    if (stream) stars = new Stars(ephemeris, stream);
+    if (stream) CreateSunAndMoon();
+    if (stream) stars = new Stars(ephemeris, glareResources, stream);
     if (stream) stream->GetSkyShaders(simpleShader ? 1 : 0);
     FeedColorModel();
 }
@@ -68,6 +69,7 @@ AnalyticSky::~AnalyticSky()
     }
     delete indexBuffer;
     delete stars;
+    DeleteSunAndMoon();
     delete ephemeris;
     delete toneMapper;
     twilightTable.clear();

@@ -3,6 +3,8 @@
 // and the render state around it.
 #include <Welkara/AnalyticSky.h>
 
+#include <Welkara/BillboardMatrixSource.h>
+#include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/Camera.h>
 #include <Welkara/ColorConversion.h>
 #include <Welkara/Configuration.h>
@@ -24,11 +26,15 @@ namespace Welkara {
 namespace {
 
 // Codes of the back-end's blend-factor enumeration.
+constexpr int kBlendOne = 1;
+constexpr int kBlendSourceColor = 2;
 constexpr int kBlendSourceAlpha = 4;
 constexpr int kBlendOneMinusSourceAlpha = 5;
 
 // Stars show only while the zenith is darker than this.
 constexpr double kStarZenithLuminance = 0.01;
+
+constexpr double kSkyBillboardFogDensity = 1e-9;
 
 void SetMatrixConstant(Renderer* renderer, void* program, const SkyShaderConstantLocations& locations, int constant,
                        const Matrix4& value)
@@ -42,7 +48,8 @@ void SetMatrixConstant(Renderer* renderer, void* program, const SkyShaderConstan
 
 } // namespace
 
-bool AnalyticSky::Draw(const SkyDrawingParameters& parameters, RandomNumberGenerator*, unsigned, Camera* camera)
+bool AnalyticSky::Draw(const SkyDrawingParameters& parameters, RandomNumberGenerator*, unsigned milliseconds,
+                       Camera* camera)
 {
     if (!renderer) return true;
     infrared = parameters.darkSky;
@@ -97,19 +104,38 @@ bool AnalyticSky::Draw(const SkyDrawingParameters& parameters, RandomNumberGener
         }
     }
 
+    // Billboards turn toward the viewer in the sky box's local frame, except
+    // in the geocentric frame.
+    BillboardMatrixSource matrixSource(camera);
+    if (!parameters.geocentric) matrixSource.Set(camera->GetBasis4x4() * camera->GetBillboardMatrix());
+
+    // The sky is at infinity: no billboard fog during the rest of the pass.
+    BillboardRenderingParameters* billboardParameters = stream->GetBillboardRenderingParameters();
+    const double billboardFogDensity = billboardParameters ? billboardParameters->GetFogDensity() : 0.0;
+    if (billboardParameters) billboardParameters->SetFogDensity(kSkyBillboardFogDensity);
+
     // Sun, moon and stars are placed in the geocentric frame without the
-    // camera's basis. The sun and moon join here once the sky owns billboards
-    // for them.
+    // camera's basis.
     if (parameters.geocentric) renderer->SetModelviewMatrix(skyModelview);
+    Camera skyCamera(*camera, true, false);
+    skyCamera.SetModelview(parameters.geocentric ? skyModelview : boxModelview);
     if (stars && StarsVisible(parameters)) {
-        Camera starCamera(*camera, true, false);
-        starCamera.SetModelview(parameters.geocentric ? skyModelview : boxModelview);
         Stars::Haze haze;
         GetHazeParameters(&haze.color, &haze.density, &haze.distance);
         haze.density *= altitudeFactor;
         haze.distance *= altitudeFactor;
-        stars->Draw(haze, parameters.geocentric, parameters.lightPollution, parameters.outputScale, &starCamera);
+        stars->Draw(haze, parameters.geocentric, parameters.lightPollution, parameters.outputScale, milliseconds,
+                    &skyCamera, matrixSource);
     }
+    if (parameters.drawSunAndMoon) {
+        renderer->EnableBlending(kBlendSourceColor, kBlendOne, false);
+        DrawSun(parameters.geocentric, infrared, parameters.outputScale, milliseconds, &skyCamera, matrixSource);
+        if (!infrared) {
+            renderer->EnableBlending(kBlendSourceColor, kBlendOne, false);
+            DrawMoon(parameters.geocentric, parameters.outputScale, milliseconds, camera, &skyCamera, matrixSource);
+        }
+    }
+    if (billboardParameters) billboardParameters->SetFogDensity(billboardFogDensity);
 
     renderer->SetModelviewMatrix(boxModelview);
     if (parameters.clearDepth) renderer->EnableDepthReads(true);

@@ -1,11 +1,32 @@
 #include <Welkara/Glare.h>
 
+#include <Welkara/BillboardMatrixSource.h>
+#include <Welkara/Camera.h>
 #include <Welkara/Configuration.h>
+#include <Welkara/GlareResources.h>
+#include <Welkara/GlareShader.h>
+#include <Welkara/IndexBuffer.h>
 #include <Welkara/MathFunctions.h>
+#include <Welkara/Renderer.h>
+#include <Welkara/ToneMapper.h>
+#include <Welkara/Vector4.h>
+#include <Welkara/VertexBuffer.h>
 
 #include <algorithm>
 
 namespace Welkara {
+
+namespace {
+
+// Glare adds light: source colour, one.
+constexpr int kBlendSourceColor = 2;
+constexpr int kBlendOne = 1;
+
+// The white point the sources' luminance is tone mapped at.
+constexpr double kWhiteX = 0.312727;
+constexpr double kWhiteY = 0.329024;
+
+} // namespace
 
 Glare::Glare(GlareResources* resources, bool spinLayout, const BillboardBufferSlot& slot) : resources_(resources)
 {
@@ -17,6 +38,19 @@ void Glare::SetToneMappedLuminance(double toneMapped)
     double cap = 1.5;
     Configuration::GetDouble("glare-luminance-cap", cap);
     intensity_ = static_cast<float>(std::max(0.0, std::min(toneMapped, cap) - 1.0));
+}
+
+void Glare::SetLuminance(double luminance)
+{
+    luminance_ = luminance;
+    const ToneMapper* toneMapper = resources_ ? resources_->GetToneMapper() : nullptr;
+    if (!toneMapper) {
+        intensity_ = 0.0f;
+        return;
+    }
+    double mapped = luminance;
+    toneMapper->ApplyLuminance(kWhiteX, kWhiteY, &mapped);
+    SetToneMappedLuminance(mapped);
 }
 
 void Glare::SetSourcePosition(const double xyz[3])
@@ -33,6 +67,48 @@ bool Glare::IsCulled(const double planes[6][4]) const
         if (n[0] * source_[0] + n[1] * source_[1] + n[2] * source_[2] + n[3] < 0.0) return true;
     }
     return false;
+}
+
+bool Glare::Draw(bool skip, float outputScale, unsigned, Camera* camera, const BillboardMatrixSource& matrixSource)
+{
+    SharedVertexBuffer* shared = GetSharedBuffer();
+    if (!shared || GetStartIndex() < 0 || skip || intensity_ <= 0.0f || !resources_ || !camera) return false;
+    void* texture = resources_->GetTexture(GlareResources::kCurrent);
+    Renderer* renderer = resources_->GetRenderer();
+    GlareShader* shader = resources_->GetShader();
+    void* program = shader ? shader->GetShader() : nullptr;
+    if (!texture || !renderer || !program || !shared->GetVertexBuffer()) return true;
+
+    double minimumAltitude = 0.0;
+    Configuration::GetDouble("glare-minimum-altitude", minimumAltitude);
+    if (minimumAltitude != 0.0) {
+        Vector3 direction(source_[0], source_[1], source_[2]);
+        direction.Normalize();
+        // A row vector times the inverse basis: world axes into the local frame.
+        const Matrix4& inverse = camera->GetInverseBasis4x4();
+        const double up =
+            direction.x * inverse.elem[0][1] + direction.y * inverse.elem[1][1] + direction.z * inverse.elem[2][1];
+        if (minimumAltitude > up) return true;
+    }
+
+    SetAngularSize(GlareResources::GetMaxGlareDiameter());
+    // The glare program, not the billboard one, draws the quad: it scales the
+    // point spread by the intensity.
+    renderer->SetConstantMatrix4(program, "wk_modelViewProj", camera->GetModelviewProjectionMatrix());
+    renderer->SetConstantMatrix4(program, "wk_billboard", matrixSource.Get());
+    renderer->SetConstantVector4(program, "wk_intensity", Vector4(intensity_, intensity_, intensity_, 1.0));
+    renderer->SetConstantVector4(program, "wk_outputScale", Vector4(outputScale, 0.0, 0.0, 1.0));
+    renderer->EnableBlending(kBlendSourceColor, kBlendOne, false);
+    renderer->EnableBackfaceCulling(false);
+    renderer->EnableTexture(texture, 0);
+    VertexBuffer* vertices = shared->GetVertexBuffer();
+    if (IndexBuffer* indices = shared->GetIndexBuffer())
+        renderer->DrawStrip(vertices->GetHandle(), indices->GetHandle(), GetStartIndex(), 4, vertices->GetCount(),
+                            true, true);
+    else
+        renderer->DrawQuads(vertices->GetHandle(), 4, GetStartIndex(), true);
+    renderer->DisableTexture(0);
+    return true;
 }
 
 } // namespace Welkara

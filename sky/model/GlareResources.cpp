@@ -8,6 +8,7 @@
 #include <Welkara/MathFunctions.h>
 #include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/Renderer.h>
+#include <Welkara/ToneMapper.h>
 
 #include <cmath>
 #include <vector>
@@ -30,8 +31,9 @@ double GlareResources::GetMaxGlareDiameter()
     return maxGlareDiameter;
 }
 
-GlareResources::GlareResources(RandomNumberGenerator* random, Renderer* renderer, GlareShader* shader)
-    : random_(random), renderer_(renderer), shader_(shader)
+GlareResources::GlareResources(RandomNumberGenerator* random, Renderer* renderer, GlareShader* shader,
+                               const ToneMapper* toneMapper)
+    : random_(random), renderer_(renderer), shader_(shader), toneMapper_(toneMapper)
 {
     Configuration::GetDouble("max-glare-diameter", maxGlareDiameter);
     pixelScale_ = maxGlareDiameter / kTextureSize;
@@ -77,7 +79,9 @@ bool GlareResources::DrawFlareLines(unsigned char* rgba)
     }
     renderer_->EnableDepthReads(true);
     renderer_->EnableDepthWrites(true);
-    const bool read = renderer_->GetPixels(0, 0, kTextureSize, kTextureSize, rgba, true);
+    // The lines went into the viewport, which need not start at the window's corner.
+    const bool read = offscreen ? renderer_->GetPixels(0, 0, kTextureSize, kTextureSize, rgba, true)
+                                : renderer_->GetPixels(x, y, kTextureSize, kTextureSize, rgba, true);
     if (target) renderer_->ReleaseRenderTexture(target);
     return read;
 }
@@ -116,6 +120,11 @@ bool GlareResources::Begin(double photopicAdaptation)
 {
     mode_ = photopicAdaptation < 0.01 ? kScotopic : photopicAdaptation < 3.0 ? kMesopic : kPhotopic;
     return shader_ && shader_->Bind();
+}
+
+bool GlareResources::Begin()
+{
+    return toneMapper_ && Begin(toneMapper_->GetPhotopicAdaptation());
 }
 
 void GlareResources::End()

@@ -1,7 +1,11 @@
 #include <Welkara/Stars.h>
 
+#include <Welkara/BillboardBufferProvider.h>
+#include <Welkara/BillboardShader.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/Ephemeris.h>
+#include <Welkara/Glare.h>
+#include <Welkara/GlareResources.h>
 #include <Welkara/Renderer.h>
 #include <Welkara/ScopedTimer.h>
 #include <Welkara/StarCatalogue.h>
@@ -23,9 +27,20 @@ constexpr int kMars = 3;
 
 } // namespace
 
-Stars::Stars(Ephemeris* ephemeris, ThreadCameraStreamData* stream)
-    : ephemeris_(ephemeris), renderer_(stream->GetRenderer()), shader_(stream->GetStarShader())
+Stars::Stars(Ephemeris* ephemeris, GlareResources* glareResources, ThreadCameraStreamData* stream)
+    : ephemeris_(ephemeris),
+      renderer_(stream->GetRenderer()),
+      shader_(stream->GetStarShader()),
+      glareResources_(glareResources),
+      billboardProvider_(stream->GetBillboardBufferProvider())
 {
+    Configuration::GetDouble("minimum-star-glare-magnitude", minimumGlareMagnitude_);
+    Configuration::GetBool("disable-star-glare", glareDisabled_);
+    if (!glareResources_ || !glareResources_->HasShader() || !billboardProvider_) glareDisabled_ = true;
+    if (!glareDisabled_) {
+        BillboardShader* billboardShader = stream->GetBillboardShader(false);
+        spinLayout_ = billboardShader && billboardShader->GetShader();
+    }
     Configuration::GetBool("geocentric-z-is-up", geocentricZIsUp_);
     Configuration::GetBool("z-is-on-prime-meridian", zIsOnPrimeMeridian_);
 
@@ -46,10 +61,14 @@ Stars::Stars(Ephemeris* ephemeris, ThreadCameraStreamData* stream)
     Configuration::GetBool("enable-renderer-object-names", names);
     planetBuffer_ = new VertexBuffer(kPlanetCount, names ? "Stars::VertexBuffer" : nullptr, renderer_, false);
     if (planetBuffer_) planetBuffer_->Update(0, planetVertices_, kPlanetCount, false);
+    if (!glareDisabled_)
+        for (PlacedGlare& planet : planetGlares_) planet.glare = MakeGlare();
 }
 
 Stars::~Stars()
 {
+    DeleteStarGlares();
+    for (PlacedGlare& planet : planetGlares_) delete planet.glare;
     delete planetBuffer_;
     delete field_;
     delete catalogue_;
@@ -70,10 +89,40 @@ void Stars::BuildStarField()
     UpdateStars();
 }
 
+Glare* Stars::MakeGlare()
+{
+    BillboardBufferSlot slot;
+    if (!billboardProvider_->AllocateQuad(&slot)) return nullptr;
+    return new Glare(glareResources_, spinLayout_, slot);
+}
+
+void Stars::DeleteStarGlares()
+{
+    for (PlacedGlare& star : starGlares_) delete star.glare;
+    starGlares_.clear();
+}
+
 void Stars::UpdateStars()
 {
     lastStarUpdate_ = ephemeris_->centuriesTT;
-    if (field_) field_->UpdateStars(lastStarUpdate_);
+    DeleteStarGlares();
+    if (!field_) return;
+    field_->UpdateStars(lastStarUpdate_);
+    if (glareDisabled_) return;
+    const StarRecord* records = catalogue_->GetRecords();
+    int visible = 0;
+    for (int i = 0; i < catalogue_->GetRecordCount() && visible < field_->GetVisibleCount(); ++i) {
+        const StarRecord& star = records[i];
+        if (!(star.magnitude < field_->GetMinimumMagnitude())) continue;
+        ++visible;
+        if (!(star.magnitude < minimumGlareMagnitude_)) continue;
+        PlacedGlare placed;
+        placed.glare = MakeGlare();
+        if (!placed.glare) break;
+        StarField::Position(star, lastStarUpdate_, field_->GetStarDistance(), placed.equatorial);
+        placed.glare->SetLuminance(StarField::Brightness(star.magnitude + field_->GetMagnitudeAdjustment()));
+        starGlares_.push_back(placed);
+    }
 }
 
 void Stars::UpdatePlanets()
@@ -94,6 +143,12 @@ void Stars::UpdatePlanets()
         v.z = static_cast<float>(position[2]);
         const double m = planet.magnitude + field_->GetMagnitudeAdjustment();
         v.SetUV(static_cast<float>(m), static_cast<float>(StarField::Brightness(m)));
+        if (Glare* glare = planetGlares_[i].glare) {
+            // A planet too faint for glare keeps one at the origin, dark.
+            const bool bright = planet.magnitude < minimumGlareMagnitude_;
+            for (int k = 0; k < 3; ++k) planetGlares_[i].equatorial[k] = bright ? position[k] : 0.0;
+            glare->SetLuminance(bright ? StarField::Brightness(m) : 0.0);
+        }
         if (!program) {
             const double b = std::pow(100.0, -m / 5.0);
             const float grey = static_cast<float>(std::min(1.0, std::max(0.0, b / (std::pow(b, 2.0 / 3.0) + 0.02))));
@@ -103,7 +158,8 @@ void Stars::UpdatePlanets()
     planetBuffer_->Update(0, planetVertices_, kPlanetCount, false);
 }
 
-bool Stars::Draw(const Haze& haze, bool geocentric, float lightPollution, float outputScale, Camera* camera)
+bool Stars::Draw(const Haze& haze, bool geocentric, float lightPollution, float outputScale, unsigned timeMs,
+                 Camera* camera, const BillboardMatrixSource& matrixSource)
 {
     ScopedTimer timer("Render stars");
     if (!camera || !field_) return false;
@@ -131,7 +187,29 @@ bool Stars::Draw(const Haze& haze, bool geocentric, float lightPollution, float 
     inputs.outputScale = outputScale;
     inputs.equatorialToView = StarField::EquatorialToView(frames);
     inputs.planetPoints = planetBuffer_;
-    return field_->Draw(inputs, camera);
+    const bool drawn = field_->Draw(inputs, camera);
+    DrawGlare(inputs.equatorialToView, outputScale, timeMs, camera, matrixSource);
+    return drawn;
+}
+
+void Stars::DrawGlare(const Matrix3& equatorialToView, float outputScale, unsigned timeMs, Camera* camera,
+                      const BillboardMatrixSource& matrixSource)
+{
+    if (glareDisabled_ || !glareResources_->Begin()) return;
+    auto draw = [&](const PlacedGlare& placed) {
+        if (!placed.glare) return;
+        const Vector3 view =
+            equatorialToView * Vector3(placed.equatorial[0], placed.equatorial[1], placed.equatorial[2]);
+        const double position[3] = {view.x, view.y, view.z};
+        placed.glare->SetSourcePosition(position);
+        // Built once a year, the glares follow the adaptation every frame.
+        placed.glare->SetLuminance(placed.glare->GetLuminance());
+        placed.glare->Draw(false, outputScale, timeMs, camera, matrixSource);
+    };
+    for (const PlacedGlare& star : starGlares_) draw(star);
+    for (const PlacedGlare& planet : planetGlares_) draw(planet);
+    glareResources_->End();
+    renderer_->DisableBlending();
 }
 
 int Stars::GetVisibleCount() const

@@ -50,7 +50,7 @@ TEST_F(GlareTest, IsCulledOnTheNegativeSideOfAnyPlane)
 TEST_F(GlareTest, AdaptationPicksTheTexture)
 {
     Welkara::Configuration::Set("max-glare-diameter", "10");
-    GlareResources resources(nullptr, nullptr, nullptr);
+    GlareResources resources(nullptr, nullptr, nullptr, nullptr);
     EXPECT_DOUBLE_EQ(resources.GetPixelScale(), 10.0 / 512);
     EXPECT_DOUBLE_EQ(GlareResources::GetMaxGlareDiameter(), 10.0);
     EXPECT_EQ(resources.GetMode(), GlareResources::kPhotopic);

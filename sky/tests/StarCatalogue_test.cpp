@@ -33,7 +33,9 @@ TEST(BuiltInStarCatalogue, HoldsTheBrightStarsNorthToSouth)
         EXPECT_LE(std::fabs(stars[i].declination), kPi / 2) << i;
         EXPECT_GE(stars[i].rightAscension, 0.0) << i;
         EXPECT_LT(stars[i].rightAscension, 2 * kPi) << i;
-        if (i > 0) EXPECT_LE(stars[i].declination, stars[i - 1].declination) << i;
+        if (i > 0) {
+            EXPECT_LE(stars[i].declination, stars[i - 1].declination) << i;
+        }
     }
     EXPECT_EQ(stars[1572].magnitude, StarRecord::kEndMagnitude);
     EXPECT_EQ(stars[1572].rightAscension, -1.0);

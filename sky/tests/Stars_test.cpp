@@ -3,6 +3,7 @@
 // vertices, and the calls of their draw with and without the star program.
 #include "support/RecordingBackend.h"
 
+#include <Welkara/BillboardMatrixSource.h>
 #include <Welkara/Camera.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/Ephemeris.h>
@@ -85,7 +86,7 @@ protected:
 
     Stars& MakeStars()
     {
-        stars_.reset(new Stars(&ephemeris_, stream_.get()));
+        stars_.reset(new Stars(&ephemeris_, nullptr, stream_.get()));
         return *stars_;
     }
 
@@ -112,7 +113,8 @@ protected:
     std::vector<std::string> Draw(float lightPollution = 0.0f, bool geocentric = false)
     {
         control_->calls.clear();
-        EXPECT_TRUE(stars_->Draw(Stars::Haze(), geocentric, lightPollution, 1.0f, &camera_));
+        EXPECT_TRUE(stars_->Draw(Stars::Haze(), geocentric, lightPollution, 1.0f, 0, &camera_,
+                                 Welkara::BillboardMatrixSource(&camera_)));
         return control_->calls;
     }
 

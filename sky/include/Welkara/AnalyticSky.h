@@ -9,6 +9,7 @@
 #include <Welkara/Sky.h>
 #include <Welkara/SkyColorModel.h>
 #include <Welkara/SolarSpectrum.h>
+#include <Welkara/SunMoonLayout.h>
 #include <Welkara/Vector3.h>
 
 #include <unordered_map>
@@ -16,6 +17,10 @@
 namespace Welkara {
 
 class Atmosphere;
+class Billboard;
+class BillboardMatrixSource;
+class Glare;
+class GlareResources;
 class IndexBuffer;
 class Matrix3;
 class Renderer;
@@ -62,6 +67,25 @@ public:
     // Whether the frame shows stars: a dark, clear sky outside infrared.
     bool StarsVisible(const SkyDrawingParameters& parameters) const;
     void SetLightPollution(double amount) override { lightPollution = amount; }
+
+    // The sun billboard with its glow and glare, on the sphere of radius
+    // halfSize around the camera; skipped when wholly below the drawn horizon
+    // and "draw-sun-below-horizon" is off.
+    void DrawSun(bool geocentric, bool infrared, float outputScale, unsigned timeMs, Camera* camera,
+                 const BillboardMatrixSource& matrixSource);
+    // The moon's phase image turned toward the sun, dimmed in daylight, with
+    // its glow and glare. The main camera gives the handedness, the sky
+    // camera the view.
+    void DrawMoon(bool geocentric, float outputScale, unsigned timeMs, Camera* mainCamera, Camera* skyCamera,
+                  const BillboardMatrixSource& matrixSource);
+    // Orientation of the moon billboard: its lit side toward the sun, or the
+    // fixed turn of "moon-billboard-angle" with "override-moon-billboard-angle".
+    Matrix4 GetMoonBillboardMatrix(bool geocentric, const Vector3& moonPosition, Camera* camera) const;
+    // Luminance Y of the white point after tone mapping.
+    double ToneMappedWhiteLuminance(double luminance) const;
+    // CIE RGB of an XYZ light scaled to unit length, without negative
+    // components, within [0, 1]: the sun and moon tints.
+    Vector3 BillboardTint(const Vector3& xyz) const;
 
     Color* GetAmbientColor(Color* out) override;
     Color* GetCloudAmbientColor(Color* out) override;
@@ -171,7 +195,29 @@ public:
     int horizonColorSamples = 8;
     Stars* stars = nullptr;
 
+    // Sun, moon and glow billboards with their textures; a texture that did
+    // not load leaves its billboard null.
+    void* sunTexture = nullptr;
+    void* moonTextures[SunMoonLayout::kMoonPhaseCount] = {};
+    void* glowTexture = nullptr;
+    Billboard* sunBillboard = nullptr;
+    Billboard* moonBillboards[SunMoonLayout::kMoonPhaseCount] = {};
+    Billboard* sunGlowBillboard = nullptr;
+    Billboard* moonGlowBillboard = nullptr;
+    // Null when disabled or without glare resources.
+    Glare* sunGlare = nullptr;
+    Glare* moonGlare = nullptr;
+    GlareResources* glareResources = nullptr;
+    // Angular sizes last given to the sun glow and the sun.
+    double lastSunGlowSize = 0.0, lastSunSize = 0.0;
+
 private:
+    void CreateSunAndMoon();
+    void DeleteSunAndMoon();
+    // A billboard in a slot of the stream's billboard buffers; null when the
+    // stream has no provider or the slot cannot be had.
+    Billboard* MakeBillboard(const Color& colour);
+    Glare* MakeGlare();
     void ReadConfiguration();
     void BuildSkyBox();
     void FillIndices();

@@ -6,6 +6,8 @@
 
 namespace Welkara {
 
+class BillboardMatrixSource;
+class Camera;
 class GlareResources;
 
 class Glare : public Billboard {
@@ -16,6 +18,12 @@ public:
     // L is the source's luminance after tone mapping; the intensity is the
     // part above 1, capped by "glare-luminance-cap" (1.5): max(0, min(L, cap) - 1).
     void SetToneMappedLuminance(double toneMapped);
+    // The source's luminance Y (of the white point x 0.312727, y 0.329024),
+    // tone mapped with the resources' tone mapper; without one the intensity
+    // is 0. The luminance is kept so that it can be mapped again as the
+    // viewer's adaptation changes.
+    void SetLuminance(double luminance);
+    double GetLuminance() const { return luminance_; }
     float GetIntensity() const { return intensity_; }
 
     void SetSourcePosition(const double xyz[3]);
@@ -25,11 +33,22 @@ public:
     // True when the source lies on the negative side of any of the planes.
     bool IsCulled(const double planes[6][4]) const;
 
+    // Draws the texture of the resources' current mode with the glare
+    // program, which the caller has bound through GlareResources::Begin,
+    // added to the scene (blending 2, 1) at the angular size
+    // "max-glare-diameter". False when nothing is to be drawn (no buffer slot,
+    // skip set, no intensity); true without drawing when there is no texture
+    // or the source lies below "glare-minimum-altitude" (the sine of its
+    // elevation in the camera's local frame; 0 switches the test off).
+    using Billboard::Draw;
+    bool Draw(bool skip, float outputScale, unsigned timeMs, Camera* camera, const BillboardMatrixSource& matrixSource);
+
     GlareResources* GetResources() const { return resources_; }
 
 private:
     GlareResources* resources_;
     float intensity_ = 0.0f;
+    double luminance_ = 0.0;
     double source_[3] = {0.0, 0.0, 0.0};
 };
 

@@ -9,6 +9,7 @@ namespace Welkara {
 class GlareShader;
 class RandomNumberGenerator;
 class Renderer;
+class ToneMapper;
 
 class GlareResources : public MemObject {
 public:
@@ -17,8 +18,10 @@ public:
 
     // Reads "max-glare-diameter" and builds the textures unless the sun, moon
     // and star glare are all disabled. The random-number generator draws the
-    // flare lines; the glare shader is the stream's.
-    GlareResources(RandomNumberGenerator* random, Renderer* renderer, GlareShader* shader);
+    // flare lines; the glare shader is the stream's; the tone mapper (the
+    // sky's, may be null) maps the glares' luminance.
+    GlareResources(RandomNumberGenerator* random, Renderer* renderer, GlareShader* shader,
+                   const ToneMapper* toneMapper);
     GlareResources(const GlareResources&) = delete;
     GlareResources& operator=(const GlareResources&) = delete;
     virtual ~GlareResources() = default;
@@ -26,6 +29,9 @@ public:
     // Picks the mode from the photopic adaptation (below 0.01 scotopic, below
     // 3 mesopic, else photopic) and binds the glare shader.
     bool Begin(double photopicAdaptation);
+    // The same at the tone mapper's photopic adaptation; false without a
+    // tone mapper.
+    bool Begin();
     void End();
 
     // kCurrent gives the texture of the current mode.
@@ -34,6 +40,8 @@ public:
     double GetPixelScale() const { return pixelScale_; }
     bool HasShader() const;
     GlareShader* GetShader() const { return shader_; }
+    Renderer* GetRenderer() const { return renderer_; }
+    const ToneMapper* GetToneMapper() const { return toneMapper_; }
     // Called when the sky goes.
     void ReleaseTextures();
 
@@ -50,6 +58,7 @@ private:
     RandomNumberGenerator* random_;
     Renderer* renderer_;
     GlareShader* shader_;
+    const ToneMapper* toneMapper_;
     void* scotopicTexture_ = nullptr;
     void* mesopicTexture_ = nullptr;
     void* photopicTexture_ = nullptr;

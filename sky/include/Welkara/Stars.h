@@ -4,15 +4,22 @@
 // or the file named by "star-catalog-file") and from the sky's ephemeris; the
 // star vertices are rebuilt at most once per simulated year (proper motion)
 // and the planets at most once per simulated day, while the rotation from
-// equatorial axes into the view follows the ephemeris every frame.
+// equatorial axes into the view follows the ephemeris every frame. The
+// brightest stars and the planets also get glare billboards.
 #include <Welkara/Color.h>
+#include <Welkara/Matrix3.h>
 #include <Welkara/MemObject.h>
 #include <Welkara/Vertex.h>
+#include <Welkara/WelkaraAllocator.h>
 
 namespace Welkara {
 
+class BillboardBufferProvider;
+class BillboardMatrixSource;
 class Camera;
 class Ephemeris;
+class Glare;
+class GlareResources;
 class Renderer;
 class StarCatalogue;
 class StarField;
@@ -36,10 +43,13 @@ public:
 
     // Reads "star-catalog-file" (a file loaded through the resource loader;
     // absent, "none" or unreadable: the built-in table), "geocentric-z-is-up"
-    // (true) and "z-is-on-prime-meridian" (false), and the star field's keys.
-    // The ephemeris is the sky's and must outlive the stars; the stream must
-    // not be null (its renderer holds the buffers and its star program draws).
-    Stars(Ephemeris* ephemeris, ThreadCameraStreamData* stream);
+    // (true) and "z-is-on-prime-meridian" (false), the star field's keys, and
+    // for the glare "disable-star-glare" (false; forced on without glare
+    // resources, a glare program or the stream's billboard buffer provider)
+    // and "minimum-star-glare-magnitude" (1). The ephemeris and the glare
+    // resources are the sky's and must outlive the stars; the stream must not
+    // be null (its renderer holds the buffers and its star program draws).
+    Stars(Ephemeris* ephemeris, GlareResources* glareResources, ThreadCameraStreamData* stream);
     Stars(const Stars&) = delete;
     Stars& operator=(const Stars&) = delete;
 
@@ -49,15 +59,23 @@ public:
     virtual bool LoadCatalog(const char* file);
     virtual ~Stars();
 
-    // Star vertices with proper motion for the ephemeris' time.
+    // Star vertices with proper motion for the ephemeris' time, and the
+    // glares of the stars brighter than the glare magnitude.
     void UpdateStars();
-    // Planet vertices from the ephemeris' planet positions and magnitudes.
+    // Planet vertices and glares from the ephemeris' planet positions and
+    // magnitudes.
     void UpdatePlanets();
 
     // Rebuilds what the ephemeris' time has made stale, then draws the stars
-    // and planets in the camera's frame: geocentric axes when geocentric, else
-    // the local horizon. False without a camera.
-    bool Draw(const Haze& haze, bool geocentric, float lightPollution, float outputScale, Camera* camera);
+    // and planets in the camera's frame (geocentric axes when geocentric, else
+    // the local horizon), then their glare. False without a camera.
+    bool Draw(const Haze& haze, bool geocentric, float lightPollution, float outputScale, unsigned timeMs,
+              Camera* camera, const BillboardMatrixSource& matrixSource);
+    // Draws every star and planet glare at its position turned into the view
+    // frame, between the glare resources' Begin and End. Each glare's
+    // luminance is tone mapped again for the viewer's present adaptation.
+    void DrawGlare(const Matrix3& equatorialToView, float outputScale, unsigned timeMs, Camera* camera,
+                   const BillboardMatrixSource& matrixSource);
 
     int GetVisibleCount() const;
     int GetRecordCount() const;
@@ -66,13 +84,34 @@ public:
     VertexBuffer* GetPlanetBuffer() const { return planetBuffer_; }
     double GetLastStarUpdate() const { return lastStarUpdate_; }
     double GetLastPlanetUpdate() const { return lastPlanetUpdate_; }
+    bool IsGlareDisabled() const { return glareDisabled_; }
+    int GetStarGlareCount() const { return static_cast<int>(starGlares_.size()); }
+    Glare* GetStarGlare(int i) const { return starGlares_[i].glare; }
+    Glare* GetPlanetGlare(int planet) const { return planetGlares_[planet].glare; }
 
 private:
+    // A glare and its source in equatorial axes.
+    struct PlacedGlare {
+        Glare* glare = nullptr;
+        double equatorial[3] = {0.0, 0.0, 0.0};
+    };
+
     void BuildStarField();
+    // A new glare in a slot of the stream's billboard buffers; null when
+    // there is none to be had.
+    Glare* MakeGlare();
+    void DeleteStarGlares();
 
     Ephemeris* ephemeris_;
     Renderer* renderer_;
     StarShader* shader_;
+    GlareResources* glareResources_;
+    BillboardBufferProvider* billboardProvider_;
+    bool spinLayout_ = false;
+    bool glareDisabled_ = false;
+    double minimumGlareMagnitude_ = 1.0;
+    WkVector<PlacedGlare> starGlares_;
+    PlacedGlare planetGlares_[kPlanetCount];
     StarCatalogue* catalogue_ = nullptr;
     StarField* field_ = nullptr;
     VertexBuffer* planetBuffer_ = nullptr;
