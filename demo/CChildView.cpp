@@ -32,7 +32,7 @@ void CChildView::RequestPixelFormat()
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
 }
 
-bool CChildView::OnCreate(SDL_Window* window, SceneSetup setup, const DiagnosticHooks& hooks)
+bool CChildView::OnCreate(SDL_Window* window, const ViewRect& rect, SceneSetup setup, const DiagnosticHooks& hooks)
 {
     m_window = window;
     m_hooks = hooks;
@@ -43,15 +43,16 @@ bool CChildView::OnCreate(SDL_Window* window, SceneSetup setup, const Diagnostic
         Platform::ShowAlert("Halvane", std::string("Couldn't create the OpenGL context: ") + SDL_GetError());
         return false;
     }
-    SDL_GL_GetDrawableSize(window, &setup.width, &setup.height);
-    OnSize(setup.width, setup.height);
+    setup.width = rect.width;
+    setup.height = rect.height;
+    OnSize(rect);
 
     m_scene = CreateScene();
     if (!m_scene->SetUp(setup))
         return false;
     // The scene may have been made before the first size was known.
-    if (m_clientHeight > 0)
-        m_scene->Resize(m_clientWidth, m_clientHeight);
+    if (m_rect.height > 0)
+        m_scene->Resize(m_rect.width, m_rect.height);
     return true;
 }
 
@@ -73,19 +74,19 @@ void CChildView::OnDestroy()
     m_scene.reset();
 }
 
-void CChildView::OnSize(int width, int height)
+void CChildView::OnSize(const ViewRect& rect)
 {
-    if (height <= 0)
+    if (rect.height <= 0)
         return;
-    m_clientWidth = width;
-    m_clientHeight = height;
+    m_rect = rect;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(30.0, static_cast<double>(width) / height, 2.0, 100000.0);
-    glViewport(0, 0, width, height);
+    gluPerspective(30.0, static_cast<double>(rect.width) / rect.height, 2.0, 100000.0);
+    // The scene and both libraries take their viewport from here.
+    glViewport(rect.x, rect.y, rect.width, rect.height);
     glMatrixMode(GL_MODELVIEW);
     if (m_scene)
-        m_scene->Resize(width, height);
+        m_scene->Resize(rect.width, rect.height);
     Invalidate();
 }
 
@@ -97,9 +98,8 @@ void CChildView::OnPaint()
         if (m_scene)
             m_scene->Render();
         ++m_drawnFrames;
-        if (m_drawnFrames == m_hooks.screenshotFrame && !m_hooks.screenshotPath.empty() &&
-            !SaveBackBuffer(m_hooks.screenshotPath, m_clientWidth, m_clientHeight))
-            Platform::DebugOutput("Halvane: couldn't save the screenshot to " + m_hooks.screenshotPath + "\n");
+        if (m_afterRender)
+            m_afterRender();
         if (m_hooks.crashAfterFrames > 0 && m_drawnFrames >= m_hooks.crashAfterFrames)
             CrashOnPurpose();
         SDL_GL_SwapWindow(m_window);
@@ -175,7 +175,7 @@ void CChildView::OnLButtonDown(int x, int y)
 {
     if (!m_scene)
         return;
-    m_scene->OnMouseDown(x, m_clientHeight - y);
+    m_scene->OnMouseDown(x, m_rect.height - y);
     // The look-around drag starts whatever the overlay buttons did.
     m_dragStartX = x;
     m_dragStartY = y;
@@ -190,7 +190,7 @@ void CChildView::OnMouseMove(int x, int y)
 {
     if (!m_scene)
         return;
-    m_scene->OnMouseMove(x, m_clientHeight - y);
+    m_scene->OnMouseMove(x, m_rect.height - y);
     CameraPose pose = m_scene->Camera();
     if (m_yawDrag)
         pose.yaw = m_dragStartYaw + (x - m_dragStartX);
@@ -202,7 +202,7 @@ void CChildView::OnMouseMove(int x, int y)
 void CChildView::OnLButtonUp(int x, int y)
 {
     if (m_scene)
-        m_scene->OnMouseUp(x, m_clientHeight - y);
+        m_scene->OnMouseUp(x, m_rect.height - y);
     m_yawDrag = false;
     m_pitchDrag = false;
     SDL_CaptureMouse(SDL_FALSE);
@@ -225,4 +225,12 @@ void CChildView::OnSetFocus()
     if (m_scene)
         m_scene->ForceRelight();
     Invalidate();
+}
+
+void CChildView::OnActivate(bool active)
+{
+    if (active)
+        OnSetFocus();
+    else
+        OnKillFocus();
 }

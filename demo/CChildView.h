@@ -4,12 +4,15 @@
 // moves the camera with the arrow keys (1000 units per second of wall-clock
 // time), turns it with a left-button drag, and pauses while the window has
 // no focus.
+#include "CommandMap.h"
 #include "DiagnosticHooks.h"
+#include "FrameLayout.h"
 #include "Scene.h"
 
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class CChildView {
@@ -25,17 +28,23 @@ public:
     static void RequestPixelFormat();
 
     // Makes the context current on this thread for the program's life, then
-    // creates the scene and sets it up. False on failure, with the reason
-    // already reported.
-    bool OnCreate(SDL_Window* window, SceneSetup setup, const DiagnosticHooks& hooks);
+    // creates the scene and sets it up for the view's rectangle. False on
+    // failure, with the reason already reported.
+    bool OnCreate(SDL_Window* window, const ViewRect& rect, SceneSetup setup, const DiagnosticHooks& hooks);
+    SDL_GLContext Context() const { return m_context; }
     // The context stays current on this thread; this restores it after other
     // windows have come and gone.
     void MakeCurrent();
     // Deletes the scene, then the context.
     void OnDestroy();
 
-    void OnSize(int width, int height);
+    // The view's place in the window; a rectangle without height changes
+    // nothing.
+    void OnSize(const ViewRect& rect);
+    // Draws the scene, then whatever the frame draws over the window
+    // (SetAfterRender), then shows it.
     void OnPaint();
+    void SetAfterRender(std::function<void()> draw) { m_afterRender = std::move(draw); }
     void OnKeyDown(SDL_Keycode key);
     void OnKeyUp(SDL_Keycode key);
     void OnLButtonDown(int x, int y);
@@ -43,6 +52,14 @@ public:
     void OnMouseMove(int x, int y);
     void OnSetFocus();
     void OnKillFocus();
+    // The frame became active (or inactive, also while a modal box is open).
+    void OnActivate(bool active);
+
+    // Mouse coordinates are the view's own, y downwards from its top.
+    bool IsDragging() const { return m_yawDrag || m_pitchDrag; }
+    const ViewRect& Rectangle() const { return m_rect; }
+    // The view is offered every command first; it handles none of its own yet.
+    const CommandMap& Commands() const { return m_commands; }
 
     // A paint is due: the loop draws when the event queue is empty.
     bool NeedsPaint() const { return m_invalid; }
@@ -57,9 +74,10 @@ private:
     std::unique_ptr<Scene> m_scene;
     DiagnosticHooks m_hooks;
     int m_drawnFrames = 0;
+    std::function<void()> m_afterRender;
+    CommandMap m_commands;
 
-    int m_clientWidth = 0;
-    int m_clientHeight = 0;
+    ViewRect m_rect;
     int m_dragStartX = 0;
     int m_dragStartY = 0;
     double m_dragStartYaw = 0.0;

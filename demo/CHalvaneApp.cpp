@@ -1,6 +1,8 @@
 #include "CHalvaneApp.h"
 
+#include "CAboutDlg.h"
 #include "CCustomCommandLineInfo.h"
+#include "CommandIds.h"
 #include "FrameLimit.h"
 #include "PleaseWaitWindow.h"
 #include "ResourceFolders.h"
@@ -30,6 +32,12 @@ void InstallAlertBoxes()
 }
 
 } // namespace
+
+CHalvaneApp::CHalvaneApp()
+{
+    m_commands.Add(kIdAppAbout, [this] { OnAppAbout(); });
+    m_commands.Add(kIdAppExit, [this] { OnAppExit(); });
+}
 
 CHalvaneApp::~CHalvaneApp()
 {
@@ -71,6 +79,7 @@ bool CHalvaneApp::InitInstance(int argc, const char* const* argv)
     setup.skyResourceFolder = folders.sky;
     setup.oceanResourceFolder = folders.ocean;
     m_mainFrame = new CMainFrame;
+    m_mainFrame->SetApplicationCommands(&m_commands);
     if (!m_mainFrame->LoadFrame(commandLine.clientWidth, commandLine.clientHeight, !commandLine.sizeGiven, setup,
             m_hooks))
         return false;
@@ -88,4 +97,18 @@ int CHalvaneApp::Run(int argc, const char* const* argv)
         return EXIT_FAILURE;
     m_mainFrame->Run();
     return EXIT_SUCCESS;
+}
+
+void CHalvaneApp::OnAppAbout()
+{
+    if (!m_mainFrame)
+        return;
+    CAboutDlg about;
+    about.DoModal(*m_mainFrame);
+}
+
+void CHalvaneApp::OnAppExit()
+{
+    if (m_mainFrame)
+        m_mainFrame->PostClose();
 }

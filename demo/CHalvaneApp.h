@@ -3,11 +3,12 @@
 // window, main frame with the view and its scene, window size), the run loop
 // and the exit status.
 #include "CMainFrame.h"
+#include "CommandMap.h"
 #include "DiagnosticHooks.h"
 
 class CHalvaneApp {
 public:
-    CHalvaneApp() = default;
+    CHalvaneApp();
     CHalvaneApp(const CHalvaneApp&) = delete;
     CHalvaneApp& operator=(const CHalvaneApp&) = delete;
     ~CHalvaneApp();
@@ -19,7 +20,14 @@ public:
     // Runs until the window is closed; the process's exit status.
     int Run(int argc, const char* const* argv);
 
+    // The application's commands: About and Exit.
+    const CommandMap& Commands() const { return m_commands; }
+    void OnAppAbout();
+    // Closes the main frame, which deletes the scene before the context.
+    void OnAppExit();
+
 private:
+    CommandMap m_commands;
     DiagnosticHooks m_hooks;
     CMainFrame* m_mainFrame = nullptr;
     bool m_videoStarted = false;

@@ -1,6 +1,24 @@
 #include "CMainFrame.h"
 
+#include "CDialog.h"
+#include "CommandIds.h"
+#include "FrameLayout.h"
+#include "MenuResource.h"
+#include "PostedCommand.h"
+#include "WebPage.h"
+
 #include <Platform/DebugOutput.h>
+
+#include <GL/gl.h>
+
+#include <imgui.h>
+
+CMainFrame::CMainFrame()
+{
+    // The settings, viewpoint and pause commands join this map with their
+    // handlers; until then their menu items stay greyed.
+    m_commands.Add(kIdVisitWebSite, [this] { OnVisitWebSite(); });
+}
 
 CMainFrame::~CMainFrame()
 {
@@ -10,10 +28,11 @@ CMainFrame::~CMainFrame()
 bool CMainFrame::LoadFrame(int clientWidth, int clientHeight, bool maximised, const SceneSetup& setup,
     const DiagnosticHooks& hooks)
 {
+    m_hooks = hooks;
     CChildView::RequestPixelFormat();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
     int width = clientWidth;
-    int height = clientHeight;
+    int height = FrameLayout::WindowHeightForView(clientHeight);
     if (maximised) {
         // Window managers that honour the flag enlarge it; without one the
         // window starts at the display's usable size anyway.
@@ -29,7 +48,19 @@ bool CMainFrame::LoadFrame(int clientWidth, int clientHeight, bool maximised, co
             std::string("Couldn't open a window with a suitable OpenGL pixel format: ") + SDL_GetError());
         return false;
     }
-    return m_view.OnCreate(m_window, setup, hooks);
+    g_statusBar = &m_statusBar;
+    SDL_GL_GetDrawableSize(m_window, &m_windowWidth, &m_windowHeight);
+    if (!m_view.OnCreate(m_window, FrameLayout::ViewRectangle(m_windowWidth, m_windowHeight), setup, hooks))
+        return false;
+    if (!m_gui.Start(m_window, m_view.Context())) {
+        Platform::ShowAlert("Halvane", "Couldn't start drawing the menu and status bars.");
+        return false;
+    }
+    m_view.SetAfterRender([this] {
+        DrawChrome();
+        AfterDraw();
+    });
+    return true;
 }
 
 void CMainFrame::Show()
@@ -53,20 +84,35 @@ void CMainFrame::Run()
     }
 }
 
+bool CMainFrame::OnCmdMsg(int id, CommandAction action)
+{
+    if (RouteToMap(m_view.Commands(), id, action) || RouteToMap(m_commands, id, action))
+        return true;
+    return m_applicationCommands && RouteToMap(*m_applicationCommands, id, action);
+}
+
+void CMainFrame::PostClose()
+{
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+}
+
 bool CMainFrame::Dispatch(const SDL_Event& event)
 {
+    m_gui.ProcessEvent(event);
+    if (int command = PostedCommandId(event)) {
+        OnCmdMsg(command, CommandAction::kExecute);
+        return true;
+    }
+    m_route.viewDragging = m_view.IsDragging();
     switch (event.type) {
     case SDL_QUIT:
         Destroy();
         return false;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
-        case SDL_WINDOWEVENT_SIZE_CHANGED: {
-            int width = 0, height = 0;
-            SDL_GL_GetDrawableSize(m_window, &width, &height);
-            m_view.OnSize(width, height);
-            break;
-        }
+        case SDL_WINDOWEVENT_SIZE_CHANGED: OnWindowSize(); break;
         case SDL_WINDOWEVENT_EXPOSED: m_view.Invalidate(); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: m_view.OnSetFocus(); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: m_view.OnKillFocus(); break;
@@ -76,24 +122,182 @@ bool CMainFrame::Dispatch(const SDL_Event& event)
         default: break;
         }
         break;
-    case SDL_KEYDOWN: m_view.OnKeyDown(event.key.keysym.sym); break;
-    case SDL_KEYUP: m_view.OnKeyUp(event.key.keysym.sym); break;
+    case SDL_KEYDOWN:
+        if (m_route.ViewTakesKeyDown())
+            m_view.OnKeyDown(event.key.keysym.sym);
+        break;
+    case SDL_KEYUP:
+        if (m_route.ViewTakesKeyUp())
+            m_view.OnKeyUp(event.key.keysym.sym);
+        break;
     case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button == SDL_BUTTON_LEFT)
-            m_view.OnLButtonDown(event.button.x, event.button.y);
+        if (event.button.button == SDL_BUTTON_LEFT && m_route.ViewTakesPointer(m_windowHeight, event.button.y))
+            m_view.OnLButtonDown(event.button.x, FrameLayout::ToViewY(event.button.y));
         break;
     case SDL_MOUSEBUTTONUP:
-        if (event.button.button == SDL_BUTTON_LEFT)
-            m_view.OnLButtonUp(event.button.x, event.button.y);
+        if (event.button.button == SDL_BUTTON_LEFT && m_route.ViewTakesPointer(m_windowHeight, event.button.y))
+            m_view.OnLButtonUp(event.button.x, FrameLayout::ToViewY(event.button.y));
         break;
-    case SDL_MOUSEMOTION: m_view.OnMouseMove(event.motion.x, event.motion.y); break;
+    case SDL_MOUSEMOTION:
+        if (m_route.ViewTakesPointer(m_windowHeight, event.motion.y))
+            m_view.OnMouseMove(event.motion.x, FrameLayout::ToViewY(event.motion.y));
+        break;
     default: break;
     }
     return true;
 }
 
+int CMainFrame::RunModalLoop(CDialog& dialog)
+{
+    // The view pauses as when the frame is deactivated; its last picture
+    // stays behind the box.
+    m_view.OnActivate(false);
+    dialog.Open();
+    m_modal = &dialog;
+    m_route.modalOpen = true;
+
+    std::vector<int> deferredCommands;
+    bool closing = false;
+    while (dialog.IsOpen() && !closing) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, 30)) {
+            do
+                closing = !DispatchModal(event, deferredCommands);
+            while (!closing && SDL_PollEvent(&event));
+        }
+        if (closing)
+            break;
+        glClear(GL_COLOR_BUFFER_BIT);
+        DrawChrome();
+        AfterDraw();
+        SDL_GL_SwapWindow(m_window);
+    }
+    if (closing)
+        dialog.EndDialog(CDialog::kIdCancel);
+
+    m_modal = nullptr;
+    m_route.modalOpen = false;
+    // Commands posted meanwhile, and the close, are handled after the box.
+    for (int command : deferredCommands)
+        PostFrameCommand(command);
+    if (closing)
+        PostClose();
+    m_view.OnActivate(true);
+    return dialog.Result();
+}
+
+bool CMainFrame::DispatchModal(const SDL_Event& event, std::vector<int>& deferredCommands)
+{
+    m_gui.ProcessEvent(event);
+    if (int command = PostedCommandId(event)) {
+        deferredCommands.push_back(command);
+        return true;
+    }
+    if (event.type == SDL_QUIT)
+        return false;
+    if (event.type == SDL_WINDOWEVENT) {
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+            return false;
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            OnWindowSize();
+    }
+    return true;
+}
+
+void CMainFrame::OnWindowSize()
+{
+    SDL_GL_GetDrawableSize(m_window, &m_windowWidth, &m_windowHeight);
+    m_view.OnSize(FrameLayout::ViewRectangle(m_windowWidth, m_windowHeight));
+}
+
+void CMainFrame::OnVisitWebSite()
+{
+    // Like a failed launch, a missing address is not reported.
+    OpenWithDesktop(WebSiteAddress());
+}
+
+void CMainFrame::DrawChrome()
+{
+    if (!m_gui.Started())
+        return;
+    m_statusBar.UpdateIndicators(SDL_GetModState());
+    // Kept from every scene frame, for a modal box that may follow.
+    if (!m_modal)
+        m_snapshot.Take(m_view.Rectangle());
+    m_gui.BeginFrame();
+    if (m_modal)
+        m_snapshot.Draw(static_cast<float>(m_windowHeight));
+    int hoveredCommand = 0;
+    m_route.menuOpen = DrawMenuBar(m_modal == nullptr, hoveredCommand);
+    m_menuPrompt.Update(m_route.menuOpen, hoveredCommand, m_statusBar);
+    m_statusBar.Draw(static_cast<float>(m_windowWidth), static_cast<float>(m_windowHeight));
+    if (m_modal)
+        DrawModal(*m_modal);
+    m_gui.EndFrame();
+}
+
+bool CMainFrame::DrawMenuBar(bool enabled, int& hoveredCommand)
+{
+    bool open = false;
+    if (!ImGui::BeginMainMenuBar())
+        return false;
+    for (const MenuPopup& popup : MainMenu()) {
+        if (!ImGui::BeginMenu(MenuLabel(popup.text).c_str(), enabled))
+            continue;
+        open = true;
+        for (const MenuItem& item : popup.items) {
+            // The framework's rule: a command no target handles is greyed.
+            const bool handled = OnCmdMsg(item.command, CommandAction::kQuery);
+            if (ImGui::MenuItem(MenuLabel(item.text).c_str(), nullptr, false, handled))
+                PostFrameCommand(item.command);
+            if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+                hoveredCommand = item.command;
+        }
+        ImGui::EndMenu();
+    }
+    ImGui::EndMainMenuBar();
+    return open;
+}
+
+void CMainFrame::DrawModal(CDialog& dialog)
+{
+    const char* caption = dialog.Caption();
+    if (!ImGui::IsPopupOpen(caption))
+        ImGui::OpenPopup(caption);
+    const ImVec2 centre(m_windowWidth * 0.5f, m_windowHeight * 0.5f);
+    ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+    if (!ImGui::BeginPopupModal(caption, nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings))
+        return;
+    dialog.DrawContents();
+    if (dialog.IsOpen() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+        dialog.OnCancel();
+    else if (dialog.IsOpen() && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                                    ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false)))
+        dialog.OnOK();
+    if (!dialog.IsOpen())
+        ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+}
+
+void CMainFrame::AfterDraw()
+{
+    ++m_presentedFrames;
+    if (m_presentedFrames == m_hooks.screenshotFrame && !m_hooks.screenshotPath.empty() &&
+        !SaveBackBuffer(m_hooks.screenshotPath, m_windowWidth, m_windowHeight))
+        Platform::DebugOutput("Halvane: couldn't save the screenshot to " + m_hooks.screenshotPath + "\n");
+    if (m_hooks.postCommand != 0 && m_presentedFrames == m_hooks.postCommandFrame)
+        PostFrameCommand(m_hooks.postCommand);
+}
+
 void CMainFrame::Destroy()
 {
+    if (g_statusBar == &m_statusBar)
+        g_statusBar = nullptr;
+    if (m_gui.Started() || m_view.Context()) {
+        m_view.MakeCurrent();
+        m_snapshot.Release();
+        m_gui.Stop();
+    }
     m_view.OnDestroy();
     if (m_window)
         SDL_DestroyWindow(m_window);

@@ -15,6 +15,10 @@ DiagnosticHooks DiagnosticHooks::FromEnvironment()
         hooks.screenshotPath = path;
     if (const char* frame = std::getenv("HALVANE_SCREENSHOT_FRAME"))
         hooks.screenshotFrame = Platform::ParseInt(frame);
+    if (const char* command = std::getenv("HALVANE_POST_COMMAND"))
+        hooks.postCommand = Platform::ParseInt(command);
+    if (const char* frame = std::getenv("HALVANE_POST_COMMAND_FRAME"))
+        hooks.postCommandFrame = Platform::ParseInt(frame);
     if (const char* frames = std::getenv("HALVANE_CRASH_AFTER_FRAMES"))
         hooks.crashAfterFrames = Platform::ParseInt(frames);
     if (const char* alerts = std::getenv("HALVANE_ALERTS_TO_STDERR"))

@@ -1,4 +1,7 @@
 // The whole program under a virtual X server of the test's own.
+#include "CommandIds.h"
+#include "FrameLayout.h"
+
 #include <TestSupport/ScratchFolder.h>
 
 #include <gtest/gtest.h>
@@ -44,6 +47,17 @@ struct Image {
     const unsigned char* At(int x, int yFromBottom) const
     {
         return &rgb[(static_cast<std::size_t>(height - 1 - yFromBottom) * width + x) * 3];
+    }
+
+    // The rows [top, top + rows) counted from the top.
+    Image Rows(int top, int rows) const
+    {
+        Image part;
+        part.width = width;
+        part.height = rows;
+        auto begin = rgb.begin() + static_cast<std::ptrdiff_t>(top) * width * 3;
+        part.rgb.assign(begin, begin + static_cast<std::ptrdiff_t>(rows) * width * 3);
+        return part;
     }
 };
 
@@ -106,8 +120,10 @@ protected:
         ASSERT_EQ(symlink(HALVANE_STAGED_RESOURCES "/ocean", (run.Path() + "MarovaResources").c_str()), 0);
     }
 
+    // With stopWhenWritten, the program is asked to end (as closing its
+    // window does) once that file has appeared.
     RunResult Run(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-        int timeoutSeconds = 60) const
+        int timeoutSeconds = 60, const std::string& stopWhenWritten = "") const
     {
         std::string outputPath = run.Path() + "output.txt";
         pid_t child = fork();
@@ -131,7 +147,14 @@ protected:
         RunResult result;
         int status = 0;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+        bool stopSent = false;
         while (waitpid(child, &status, WNOHANG) == 0) {
+            struct stat written {};
+            if (!stopSent && !stopWhenWritten.empty() && stat(stopWhenWritten.c_str(), &written) == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500)); // let the writer finish
+                kill(child, SIGTERM);
+                stopSent = true;
+            }
             if (std::chrono::steady_clock::now() > deadline) {
                 kill(child, SIGKILL);
                 waitpid(child, &status, 0);
@@ -177,6 +200,35 @@ MeanColour Mean(const Image& image, int y0, int y1)
     return mean;
 }
 
+// Dark pixels (text) in the rows [y0, y1) from the top and columns [x0, x1).
+int DarkPixels(const Image& image, int y0, int y1, int x0, int x1)
+{
+    int dark = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* pixel = image.At(x, image.height - 1 - y);
+            dark += pixel[0] < 90 && pixel[1] < 90 && pixel[2] < 90;
+        }
+    return dark;
+}
+
+// A grey strip (no colour cast, light) with its labels on it.
+void ExpectGreyBar(const Image& bar, const char* what, int x0, int x1)
+{
+    MeanColour mean = Mean(bar, 0, bar.height);
+    EXPECT_GT(mean.r, 180.0) << what;
+    EXPECT_LT(std::abs(mean.b - mean.r), 12.0) << what << " " << mean.r << " " << mean.g << " " << mean.b;
+    EXPECT_GT(DarkPixels(bar, 0, bar.height, x0, x1), 20) << what << " has no text";
+}
+
+void ExpectMenuAndStatusBars(const Image& window)
+{
+    const int statusTop = window.height - FrameLayout::kStatusBarHeight;
+    // "File View Environment Clouds Help" along the top; "Ready" at the bottom left.
+    ExpectGreyBar(window.Rows(0, FrameLayout::kMenuBarHeight), "menu bar", 0, 300);
+    ExpectGreyBar(window.Rows(statusTop, FrameLayout::kStatusBarHeight), "status bar", 0, 60);
+}
+
 // Every frame is slow on a software renderer: the ocean's grid has a
 // million vertices.
 constexpr int kSixtyFramesSeconds = 400;
@@ -191,10 +243,16 @@ TEST_F(HalvaneProgram, FrameLimitEndsARunWithSuccessAfterDrawingSkyWaterAndInfoB
     ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output;
     EXPECT_EQ(result.exitCode, 0) << result.output;
 
-    Image image;
-    ASSERT_TRUE(ReadPpm(shot, image));
-    ASSERT_EQ(image.width, 640);
-    ASSERT_EQ(image.height, 480);
+    // The whole window: menu bar, the 640 x 480 view, status bar.
+    Image window;
+    ASSERT_TRUE(ReadPpm(shot, window));
+    ASSERT_EQ(window.width, 640);
+    ASSERT_EQ(window.height, FrameLayout::WindowHeightForView(480));
+    ExpectMenuAndStatusBars(window);
+    Image image = window.Rows(FrameLayout::kMenuBarHeight, 480);
+    // Sky right under the menu bar: the view starts there.
+    MeanColour top = Mean(image, 470, 480);
+    EXPECT_GT(top.b, top.r + 40) << top.r << " " << top.g << " " << top.b;
     // The camera looks 7 degrees up from 200 m over the sea: the horizon lies
     // about 130 pixels up, just above the 84-pixel info bar.
     MeanColour sky = Mean(image, 320, 480);
@@ -220,6 +278,47 @@ TEST_F(HalvaneProgram, FrameLimitEndsARunWithSuccessAfterDrawingSkyWaterAndInfoB
     for (int y = 8; y < 24; ++y)
         for (int x = 631; x < 640; ++x)
             EXPECT_FALSE(image.At(x, y)[0] < 60) << "text reaches the right margin at " << x << "," << y;
+}
+
+TEST_F(HalvaneProgram, ExitCommandClosesTheProgramWithSuccess)
+{
+    LinkResources();
+    // No frame limit: only the command can end this run.
+    RunResult result = Run({"W:320", "H:240"},
+        {"HALVANE_POST_COMMAND=" + std::to_string(kIdAppExit), "HALVANE_POST_COMMAND_FRAME=3"}, 120);
+    ASSERT_FALSE(result.timedOut) << result.output;
+    ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+}
+
+TEST_F(HalvaneProgram, AboutBoxPausesTheSceneOverItsLastPicture)
+{
+    LinkResources();
+    std::string shot = run.Path() + "about.ppm";
+    // The frame limit would end the run at the 6th scene frame: a 12th shown
+    // picture comes only from the About box while the scene is paused.
+    RunResult result = Run({"N:6", "W:320", "H:240"},
+        {"HALVANE_POST_COMMAND=" + std::to_string(kIdAppAbout), "HALVANE_POST_COMMAND_FRAME=3",
+            "HALVANE_SCREENSHOT=" + shot, "HALVANE_SCREENSHOT_FRAME=12"},
+        120, shot);
+    ASSERT_FALSE(result.timedOut) << result.output;
+    // Closing the window under the box ends the program normally.
+    ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+
+    Image window;
+    ASSERT_TRUE(ReadPpm(shot, window));
+    ASSERT_EQ(window.height, FrameLayout::WindowHeightForView(240));
+    ExpectMenuAndStatusBars(window);
+    Image view = window.Rows(FrameLayout::kMenuBarHeight, 240);
+    // The scene's last picture, dimmed, behind the box: still sky at the top.
+    MeanColour sky = Mean(view, 230, 240);
+    EXPECT_GT(sky.b, sky.r + 25) << sky.r << " " << sky.g << " " << sky.b;
+    // The box in the middle: light and colourless, with its line of text.
+    const unsigned char* centre = view.At(160, 120);
+    EXPECT_GT(centre[0], 200);
+    EXPECT_LT(std::abs(centre[2] - centre[0]), 12);
+    EXPECT_GT(DarkPixels(view, 90, 150, 40, 280), 30) << "no text in the About box";
 }
 
 TEST_F(HalvaneProgram, SkyThatCannotStartIsReportedAndEndsWithFailure)
