@@ -63,7 +63,15 @@ void AnalyticSky::Update(double altitude)
         colorModel.GetPreetham().ComputePerezCoefficients(turbidity);
         colorModel.GetHosekWilkie().ComputeCoefficients(turbidity, sun);
     }
+    // Light pollution reaches the sky only through the zenith luminance (and
+    // the adaptation that follows it): a visible change there must refresh
+    // the sky-box colours like a change of sun or moon light. Drift far below
+    // what a display shows (the night term under a noon sky) does not count.
+    const double previousZenithLuminance = sunZenithLuminance;
     ComputeZenithValues(altitude);
+    if (std::fabs(sunZenithLuminance - previousZenithLuminance) >
+        1e-3 * std::max(sunZenithLuminance, previousZenithLuminance))
+        lightChanged = true;
     FeedColorModel();
     colorModel.ComputeNormalizers(sunZenithAngle, moonZenithAngle);
     UpdateToneMapperAdaptation();

@@ -4,8 +4,8 @@ namespace BackendTest {
 
 void BackendFixture::SetUp()
 {
-    if (!gl_.Create(GetParam().profile, 3, 2)) GTEST_SKIP() << "no headless OpenGL context: " << gl_.Error();
-    if (!gl_.CreateFramebuffer(kSize, kSize)) GTEST_SKIP() << "no framebuffer object: " << gl_.Error();
+    const std::string unavailable = StartHeadlessFrame(gl_, GetParam(), kSize);
+    if (!unavailable.empty()) GTEST_SKIP() << unavailable;
     std::string error;
     fn_ = LoadBackend(GetParam(), &error);
     ASSERT_NE(fn_, nullptr) << error;

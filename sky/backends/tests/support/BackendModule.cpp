@@ -6,6 +6,13 @@
 
 namespace BackendTest {
 
+std::string StartHeadlessFrame(Platform::GLContextEGL& gl, const ModuleKind& kind, int size)
+{
+    if (!gl.Create(kind.profile, 3, 2)) return "no headless OpenGL context: " + gl.Error();
+    if (!gl.CreateFramebuffer(size, size)) return "no framebuffer object: " + gl.Error();
+    return std::string();
+}
+
 std::string ModulePath(const ModuleKind& kind)
 {
     return std::string(HALVANE_RESOURCE_DIR) + "/sky/VC14/x64/" + kind.fileName + Platform::ModuleSuffix();

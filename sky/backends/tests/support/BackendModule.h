@@ -28,6 +28,11 @@ inline void PrintTo(const ModuleKind& kind, std::ostream* out)
     *out << kind.fileName;
 }
 
+// Makes a headless context of the kind's profile current with a square
+// framebuffer object of the test bound; empty on success, else why it could
+// not be had (the test then skips).
+std::string StartHeadlessFrame(Platform::GLContextEGL& gl, const ModuleKind& kind, int size);
+
 // The module's path in the staged resource folder.
 std::string ModulePath(const ModuleKind& kind);
 

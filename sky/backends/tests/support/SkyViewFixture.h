@@ -1,0 +1,56 @@
+#pragma once
+// A façade on one real back-end module (the parameter) whose stream draws the
+// analytic sky, in a headless context with a square framebuffer of the test,
+// seen through a camera at the origin: for rendered checks of what the sky
+// shows at a time and place. Skips with the reason when no context can be had.
+#include "BackendFixture.h"
+#include "GreyFrame.h"
+
+#include <Welkara/AnalyticSky.h>
+#include <Welkara/Atmosphere.h>
+#include <Welkara/Ephemeris.h>
+#include <Welkara/LocalTime.h>
+#include <Welkara/Location.h>
+#include <Welkara/SkyDrawingParameters.h>
+#include <Welkara/ThreadCameraStreamData.h>
+#include <Welkara/Vector3.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace BackendTest {
+
+class SkyViewFixture : public ::testing::TestWithParam<ModuleKind> {
+protected:
+    explicit SkyViewFixture(int size) : size_(size) {}
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // The ephemeris for the time and place, then the sky's light for them.
+    void SetTimeAndPlace(const Welkara::LocalTime& time, const Welkara::Location& location);
+    // Relights the sky from the ephemeris as it stands (after tests moved the
+    // sun or the moon by hand).
+    void Relight();
+    // The sun and moon discs alone, without their glows and glares.
+    void RemoveGlowsAndGlares();
+
+    // Clears to black, draws the sky seen toward the target through a square
+    // view of the given width, and reads the frame back.
+    GreyFrame DrawToward(const Welkara::Vector3& target, const Welkara::Vector3& up, double fieldOfViewDegrees,
+                         const Welkara::SkyDrawingParameters& parameters);
+
+    Welkara::Ephemeris* GetEphemeris() const { return sky_->GetEphemeris(); }
+
+    const int size_;
+    Platform::GLContextEGL gl_;
+    std::unique_ptr<Welkara::Atmosphere> atmosphere_;
+    Welkara::ThreadCameraStreamData* stream_ = nullptr;
+    Welkara::AnalyticSky* sky_ = nullptr;
+};
+
+// Elevation of a direction in degrees (y up).
+double ElevationDegrees(const Welkara::Vector3& direction);
+
+} // namespace BackendTest
