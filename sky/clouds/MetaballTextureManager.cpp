@@ -1,5 +1,7 @@
 #include <Welkara/MetaballTextureManager.h>
 
+#include "ConfigValue.h"
+
 #include <Welkara/Allocator.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/MetaballFalloffTexture.h>
@@ -13,13 +15,6 @@
 namespace Welkara {
 
 namespace {
-
-bool ObjectNamesEnabled()
-{
-    bool named = false;
-    Configuration::GetBool("enable-renderer-object-names", named);
-    return named;
-}
 
 // Puff images are used as square textures of their width, so a non-square
 // image would be read past its end.
@@ -80,7 +75,7 @@ bool MetaballTextureManager::LoadTextures(RandomNumberGenerator* generator)
     }
 
     dimension_ = 64;
-    const bool named = ObjectNamesEnabled();
+    const bool named = ConfigBool("enable-renderer-object-names", false);
 
     const bool wispFileLoaded = LoadWispTexture(named);
     // When the wispy puff was read but the back-end refused it, the stratus
@@ -185,7 +180,7 @@ void* MetaballTextureManager::LoadAtlasTexture(const char* fileName)
 
     void* texture = nullptr;
     if (!renderer_ || !renderer_->LoadTexture(texels.Texels(), dimension_, dimension_, &texture, false, false,
-                                              ObjectNamesEnabled() ? "Welkara::Metaball Atlas Texture" : nullptr))
+                                              RendererObjectName("Welkara::Metaball Atlas Texture")))
         return nullptr;
     return texture;
 }

@@ -29,6 +29,36 @@ void* TextureOfSlot(MetaballTextureManager* textures, std::size_t slot)
     return textures->GetAtlasTextures()[slot - 2];
 }
 
+// The oldest pooled buffer given new storage, else a new one; null when the
+// back-end storage cannot be had.
+template <typename Buffer>
+Buffer* AcquirePooled(std::deque<Buffer*>& pool, int count, const char* debugName, Renderer* renderer)
+{
+    Buffer* buffer = nullptr;
+    if (!pool.empty()) {
+        buffer = pool.front();
+        pool.pop_front();
+        buffer->Allocate(count, debugName);
+    } else {
+        buffer = new Buffer(count, debugName, renderer, true);
+    }
+    if (!buffer->GetHandle()) {
+        delete buffer;
+        return nullptr;
+    }
+    return buffer;
+}
+
+// The buffer's storage goes back to the back-end; the object waits in the
+// pool, newest last.
+template <typename Buffer>
+void ReleaseToPool(std::deque<Buffer*>& pool, Buffer* buffer)
+{
+    if (!buffer) return;
+    buffer->Release();
+    pool.push_back(buffer);
+}
+
 } // namespace
 
 BillboardRenderer::BillboardRenderer(ThreadCameraStreamData* stream) : arrays_(new VertexArrayPool()), stream_(stream)
@@ -138,50 +168,22 @@ QuadBatches* BillboardRenderer::BuildQuadBatches(bool drawNow)
 
 IndexBuffer* BillboardRenderer::AcquireIndexBuffer(int count, const char* debugName)
 {
-    IndexBuffer* buffer = nullptr;
-    if (!indexPool_.empty()) {
-        buffer = indexPool_.front();
-        indexPool_.pop_front();
-        buffer->Allocate(count, debugName);
-    } else {
-        buffer = new IndexBuffer(count, debugName, stream_->GetRenderer(), true);
-    }
-    if (buffer && !buffer->GetHandle()) {
-        delete buffer;
-        buffer = nullptr;
-    }
-    return buffer;
+    return AcquirePooled(indexPool_, count, debugName, stream_->GetRenderer());
 }
 
 void BillboardRenderer::ReleaseIndexBuffer(IndexBuffer* buffer)
 {
-    if (!buffer) return;
-    buffer->Release();
-    indexPool_.push_back(buffer);
+    ReleaseToPool(indexPool_, buffer);
 }
 
 VertexBuffer* BillboardRenderer::AcquireVertexBuffer(int count, const char* debugName)
 {
-    VertexBuffer* buffer = nullptr;
-    if (!vertexPool_.empty()) {
-        buffer = vertexPool_.front();
-        vertexPool_.pop_front();
-        buffer->Allocate(count, debugName);
-    } else {
-        buffer = new VertexBuffer(count, debugName, stream_->GetRenderer(), true);
-    }
-    if (buffer && !buffer->GetHandle()) {
-        delete buffer;
-        buffer = nullptr;
-    }
-    return buffer;
+    return AcquirePooled(vertexPool_, count, debugName, stream_->GetRenderer());
 }
 
 void BillboardRenderer::ReleaseVertexBuffer(VertexBuffer* buffer)
 {
-    if (!buffer) return;
-    buffer->Release();
-    vertexPool_.push_back(buffer);
+    ReleaseToPool(vertexPool_, buffer);
 }
 
 void BillboardRenderer::UploadParamBuffer(int n)

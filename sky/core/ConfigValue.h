@@ -17,4 +17,11 @@ inline double ConfigDouble(const char* key, double fallback)
     return fallback;
 }
 
+// The debug name a renderer object is created with: none unless
+// "enable-renderer-object-names" asks for names.
+inline const char* RendererObjectName(const char* name)
+{
+    return ConfigBool("enable-renderer-object-names", false) ? name : nullptr;
+}
+
 } // namespace Welkara

@@ -1,6 +1,7 @@
 #include <Welkara/QuadBatch.h>
 
-#include <Welkara/Configuration.h>
+#include "ConfigValue.h"
+
 #include <Welkara/IndexBuffer.h>
 #include <Welkara/IndexBufferPool.h>
 #include <Welkara/Renderer.h>
@@ -17,10 +18,8 @@ QuadBatch::QuadBatch(const std::vector<unsigned>& vertexIndices, VertexBuffer* s
     : shared_(shared), indexBuffers_(indexBuffers), renderer_(renderer)
 {
     if (!shared_ || vertexIndices.empty()) return;
-    bool objectNames = false;
-    Configuration::GetBool("enable-renderer-object-names", objectNames);
     const int count = static_cast<int>(vertexIndices.size());
-    indices_ = indexBuffers_->AcquireIndexBuffer(count, objectNames ? "Billboard::QuadBatch::IndexBuffer" : nullptr);
+    indices_ = indexBuffers_->AcquireIndexBuffer(count, RendererObjectName("Billboard::QuadBatch::IndexBuffer"));
     if (!indices_) return;
     if (!FillIndicesAndColours(vertexIndices, colours, arrays)) {
         // A batch that stopped early holds no index buffer.

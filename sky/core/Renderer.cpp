@@ -1,5 +1,7 @@
 #include <Welkara/Renderer.h>
 
+#include "BlendFactorCodes.h"
+
 #include "ConfigValue.h"
 #include "RendererBackEnd.h"
 
@@ -289,7 +291,7 @@ void Renderer::DrawRenderables(bool depthRead, bool depthWrite, Atmosphere* atmo
                                Camera* cameraB, BillboardMatrixSource* matrixSource, ViewPositionSource* viewSource,
                                bool flag, ThreadCameraStreamData* stream)
 {
-    EnableBlending(1, 5, false);
+    EnableBlending(kBlendOne, kBlendOneMinusSourceAlpha, false);
     EnableDepthReads(depthRead);
     if (depthWrite) EnableDepthWrites(true);
     depthWriteLock_ = depthWrite;

@@ -1,22 +1,12 @@
 #include <Welkara/SharedVertexBuffer.h>
 
-#include <Welkara/Configuration.h>
+#include "ConfigValue.h"
+
 #include <Welkara/IndexBuffer.h>
 #include <Welkara/Renderer.h>
 #include <Welkara/VertexBuffer.h>
 
 namespace Welkara {
-
-namespace {
-
-const char* DebugName(const char* name)
-{
-    bool objectNames = false;
-    Configuration::GetBool("enable-renderer-object-names", objectNames);
-    return objectNames ? name : nullptr;
-}
-
-} // namespace
 
 SharedVertexBuffer::SharedVertexBuffer(Renderer* renderer) : renderer_(renderer) {}
 
@@ -34,7 +24,7 @@ void SharedVertexBuffer::Release()
 
 bool SharedVertexBuffer::BuildQuadIndices()
 {
-    indices_ = new IndexBuffer(kCapacity, DebugName("Billboard::SharedVertexBuffer::IndexBuffer"), renderer_, true);
+    indices_ = new IndexBuffer(kCapacity, RendererObjectName("Billboard::SharedVertexBuffer::IndexBuffer"), renderer_, true);
     unsigned* indices = nullptr;
     if (indices_ && indices_->GetHandle() && indices_->Lock()) {
         indices = indices_->GetIndices();
@@ -57,7 +47,7 @@ bool SharedVertexBuffer::BuildQuadIndices()
 bool SharedVertexBuffer::Allocate(int count, BillboardBufferSlot* out)
 {
     if (!vertices_)
-        vertices_ = new VertexBuffer(kCapacity, DebugName("Billboard::SharedVertexBuffer::VertexBuffer"), renderer_, true);
+        vertices_ = new VertexBuffer(kCapacity, RendererObjectName("Billboard::SharedVertexBuffer::VertexBuffer"), renderer_, true);
     if (!indices_ && !renderer_->HasQuads() && !BuildQuadIndices()) return false;
     out->buffer = this;
     if (used_ + count > kCapacity - 1) {

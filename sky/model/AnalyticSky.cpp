@@ -24,15 +24,6 @@
 
 namespace Welkara {
 
-namespace {
-
-const char* ObjectName(const char* name)
-{
-    return ConfigBool("enable-renderer-object-names", false) ? name : nullptr;
-}
-
-} // namespace
-
 AnalyticSky::AnalyticSky(Atmosphere* owner, ThreadCameraStreamData* cameraStream)
     : atmosphere(owner), stream(cameraStream)
 {
@@ -132,10 +123,10 @@ void AnalyticSky::BuildSkyBox()
     indexCount = (cols + 1) * (rows - 1) * 2 - 2;
     if (!renderer) return;
 
-    indexBuffer = new IndexBuffer(indexCount, ObjectName("Sky::IndexBuffer"), renderer, false);
+    indexBuffer = new IndexBuffer(indexCount, RendererObjectName("Sky::IndexBuffer"), renderer, false);
     if (indexBuffer) FillIndices();
     for (int face = 0; face < kFaceCount; ++face) {
-        faceVertexBuffers[face] = new VertexBuffer(rows * cols, ObjectName("Sky::VertexBuffer"), renderer, false);
+        faceVertexBuffers[face] = new VertexBuffer(rows * cols, RendererObjectName("Sky::VertexBuffer"), renderer, false);
         facePositions[face] = new (std::nothrow) float[static_cast<size_t>(rows) * cols * 3];
         FillFace(face);
     }

@@ -3,6 +3,8 @@
 // and the render state around it.
 #include <Welkara/AnalyticSky.h>
 
+#include "BlendFactorCodes.h"
+
 #include <Welkara/BillboardMatrixSource.h>
 #include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/Camera.h>
@@ -24,12 +26,6 @@
 namespace Welkara {
 
 namespace {
-
-// Codes of the back-end's blend-factor enumeration.
-constexpr int kBlendOne = 1;
-constexpr int kBlendSourceColor = 2;
-constexpr int kBlendSourceAlpha = 4;
-constexpr int kBlendOneMinusSourceAlpha = 5;
 
 // Stars show only while the zenith is darker than this.
 constexpr double kStarZenithLuminance = 0.01;

@@ -3,6 +3,7 @@
 // radius halfSize around the camera.
 #include <Welkara/AnalyticSky.h>
 
+#include "BlendFactorCodes.h"
 #include "ConfigValue.h"
 
 #include <Welkara/Atmosphere.h>
@@ -32,23 +33,8 @@ namespace Welkara {
 
 namespace {
 
-// Codes of the back-end's blend-factor enumeration.
-constexpr int kBlendOne = 1;
-constexpr int kBlendSourceColor = 2;
-constexpr int kBlendSourceAlpha = 4;
-constexpr int kBlendOneMinusSourceAlpha = 5;
-
-// The white point the sun and moon luminance is tone mapped at.
-constexpr double kWhiteX = 0.312727;
-constexpr double kWhiteY = 0.329024;
-
 // The dimmest light the sun and moon glares are given.
 constexpr double kMinimumGlareLuminance = 0.25;
-
-const char* ObjectName(const char* name)
-{
-    return ConfigBool("enable-renderer-object-names", false) ? name : nullptr;
-}
 
 Vector3 Normalized(Vector3 v)
 {
@@ -101,11 +87,11 @@ void AnalyticSky::CreateSunAndMoon()
 {
     if (!renderer) return;
     const char* sunFile = alphaBlendSunMoon ? "sun-RGBA.tga" : "sun.tga";
-    if (renderer->LoadTextureFromFile(sunFile, &sunTexture, false, false, ObjectName("Welkara::Sun Texture")))
+    if (renderer->LoadTextureFromFile(sunFile, &sunTexture, false, false, RendererObjectName("Welkara::Sun Texture")))
         sunBillboard = MakeBillboard(Color(1.0f, 1.0f, 1.0f, 1.0f));
 
     const char* glowFile = alphaBlendSunMoon ? "radial-glow-RGBA.tga" : "radial-glow.tga";
-    if (renderer->LoadTextureFromFile(glowFile, &glowTexture, false, false, ObjectName("Welkara::Radial Texture"))) {
+    if (renderer->LoadTextureFromFile(glowFile, &glowTexture, false, false, RendererObjectName("Welkara::Radial Texture"))) {
         const float sunGlow = static_cast<float>(sunGlowIntensity);
         const float moonGlow = static_cast<float>(moonGlowIntensity);
         sunGlowBillboard = MakeBillboard(Color(sunGlow, sunGlow, sunGlow, 1.0f));
@@ -116,7 +102,7 @@ void AnalyticSky::CreateSunAndMoon()
         char file[32];
         std::snprintf(file, sizeof file, alphaBlendSunMoon ? "moonday%d-rgba.tga" : "moonday%d.tga", n);
         if (renderer->LoadTextureFromFile(file, &moonTextures[n - 1], false, false,
-                                          ObjectName("Welkara::Moon Texture")))
+                                          RendererObjectName("Welkara::Moon Texture")))
             moonBillboards[n - 1] = MakeBillboard(Color(1.0f, 1.0f, 1.0f, 1.0f));
     }
 
@@ -145,12 +131,6 @@ void AnalyticSky::DeleteSunAndMoon()
     delete moonGlare;
     if (glareResources) glareResources->ReleaseTextures();
     delete glareResources;
-}
-
-double AnalyticSky::ToneMappedWhiteLuminance(double luminance) const
-{
-    toneMapper->ApplyLuminance(kWhiteX, kWhiteY, &luminance);
-    return luminance;
 }
 
 Vector3 AnalyticSky::BillboardTint(const Vector3& xyz) const
@@ -201,7 +181,7 @@ void AnalyticSky::DrawSun(bool geocentric, bool infraredMode, float outputScale,
     }
 
     const double intensity =
-        alphaBlendSunMoon ? 1.0 : Clamp01(sunGlowIntensity * ToneMappedWhiteLuminance(sunTransmitted.y));
+        alphaBlendSunMoon ? 1.0 : Clamp01(sunGlowIntensity * toneMapper->ApplyWhiteLuminance(sunTransmitted.y));
     const float alpha = static_cast<float>(sunAlpha);
     if (!scatterSunColor) {
         const float i = static_cast<float>(intensity);
@@ -235,7 +215,7 @@ void AnalyticSky::DrawMoon(bool geocentric, float outputScale, unsigned timeMs, 
     const Vector3 position = Normalized(geocentric ? ephemeris->moonGeocentric : ephemeris->moonHorizon) * halfSize;
     const int phase = SunMoonLayout::MoonPhaseIndex(ephemeris->moonAge);
     const double intensity =
-        Clamp01(std::sin(ephemeris->moonAge / 2.0) * ToneMappedWhiteLuminance(moonTransmitted.y));
+        Clamp01(std::sin(ephemeris->moonAge / 2.0) * toneMapper->ApplyWhiteLuminance(moonTransmitted.y));
 
     const int sourceFactor = alphaBlendSunMoon ? kBlendSourceAlpha : kBlendSourceColor;
     const int destinationFactor = alphaBlendSunMoon ? kBlendOneMinusSourceAlpha : kBlendOne;

@@ -1,5 +1,7 @@
 #include <Welkara/Glare.h>
 
+#include "BlendFactorCodes.h"
+
 #include <Welkara/BillboardMatrixSource.h>
 #include <Welkara/Camera.h>
 #include <Welkara/Configuration.h>
@@ -19,12 +21,6 @@ namespace Welkara {
 namespace {
 
 // Glare adds light: source colour, one.
-constexpr int kBlendSourceColor = 2;
-constexpr int kBlendOne = 1;
-
-// The white point the sources' luminance is tone mapped at.
-constexpr double kWhiteX = 0.312727;
-constexpr double kWhiteY = 0.329024;
 
 } // namespace
 
@@ -48,9 +44,7 @@ void Glare::SetLuminance(double luminance)
         intensity_ = 0.0f;
         return;
     }
-    double mapped = luminance;
-    toneMapper->ApplyLuminance(kWhiteX, kWhiteY, &mapped);
-    SetToneMappedLuminance(mapped);
+    SetToneMappedLuminance(toneMapper->ApplyWhiteLuminance(luminance));
 }
 
 void Glare::SetSourcePosition(const double xyz[3])

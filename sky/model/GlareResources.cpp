@@ -19,11 +19,6 @@ namespace {
 
 double maxGlareDiameter = 0.0;
 
-const char* ObjectName(const char* name)
-{
-    return ConfigBool("enable-renderer-object-names", false) ? name : nullptr;
-}
-
 } // namespace
 
 double GlareResources::GetMaxGlareDiameter()
@@ -56,7 +51,7 @@ bool GlareResources::DrawFlareLines(unsigned char* rgba)
     if (offscreen) {
         width = height = kTextureSize;
         if (!renderer_->InitRenderTexture(kTextureSize, kTextureSize, &target,
-                                          ObjectName("Welkara::Glare::OffscreenTexture")))
+                                          RendererObjectName("Welkara::Glare::OffscreenTexture")))
             return false;
         renderer_->MakeRenderTextureCurrent(target, true);
     }
@@ -107,11 +102,11 @@ void GlareResources::BuildTextures()
         std::vector<float> scotopic, mesopic, photopic;
         GlarePointSpread::Compose(a, b, options, &scotopic, &mesopic, &photopic);
         renderer_->LoadFloatTextureRGB(mesopic.data(), kTextureSize, kTextureSize, &mesopicTexture_,
-                                       ObjectName("Welkara::Glare Mesopic Texture"));
+                                       RendererObjectName("Welkara::Glare Mesopic Texture"));
         renderer_->LoadFloatTextureRGB(scotopic.data(), kTextureSize, kTextureSize, &scotopicTexture_,
-                                       ObjectName("Welkara::Glare Scotopic Texture"));
+                                       RendererObjectName("Welkara::Glare Scotopic Texture"));
         renderer_->LoadFloatTextureRGB(photopic.data(), kTextureSize, kTextureSize, &photopicTexture_,
-                                       ObjectName("Welkara::Glare Photopic Texture"));
+                                       RendererObjectName("Welkara::Glare Photopic Texture"));
     }
     renderer_->PopAllState();
 }

@@ -1,5 +1,8 @@
 #include <Welkara/StarField.h>
 
+#include "BlendFactorCodes.h"
+#include "ConfigValue.h"
+
 #include <Welkara/Camera.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/Matrix4.h>
@@ -15,14 +18,6 @@
 
 namespace Welkara {
 
-namespace {
-
-// Blend factor codes: one, and source alpha, of the back-end's enumeration.
-constexpr int kBlendOne = 1;
-constexpr int kBlendSourceAlpha = 7;
-
-} // namespace
-
 StarField::StarField(const StarCatalogue* catalogue, Renderer* renderer, StarShader* shader)
     : catalogue_(catalogue), renderer_(renderer), shader_(shader)
 {
@@ -34,9 +29,7 @@ StarField::StarField(const StarCatalogue* catalogue, Renderer* renderer, StarSha
     starDistance_ = static_cast<float>(skyBoxSize * UnitScale * 0.5);
 
     visibleCount_ = catalogue_->CountBrighterThan(minimumMagnitude_);
-    bool names = false;
-    Configuration::GetBool("enable-renderer-object-names", names);
-    buffer_ = new VertexBuffer(visibleCount_, names ? "Stars::VertexBuffer" : nullptr, renderer_, false);
+    buffer_ = new VertexBuffer(visibleCount_, RendererObjectName("Stars::VertexBuffer"), renderer_, false);
 }
 
 StarField::~StarField()
@@ -146,7 +139,7 @@ bool StarField::Draw(const DrawInputs& inputs, Camera* camera)
     renderer_->EnableBackfaceCulling(false);
     renderer_->EnableTexture2D(false);
     renderer_->EnableLighting(false);
-    renderer_->EnableBlending(program ? kBlendOne : kBlendSourceAlpha, kBlendOne, false);
+    renderer_->EnableBlending(program ? kBlendOne : kBlendOneMinusDestinationAlpha, kBlendOne, false);
 
     // The sky is at infinity: the camera's rotation without its translation.
     Matrix4 modelview = camera->GetModelview();

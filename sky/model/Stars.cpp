@@ -1,5 +1,7 @@
 #include <Welkara/Stars.h>
 
+#include "ConfigValue.h"
+
 #include <Welkara/BillboardBufferProvider.h>
 #include <Welkara/BillboardShader.h>
 #include <Welkara/Configuration.h>
@@ -57,9 +59,7 @@ Stars::Stars(Ephemeris* ephemeris, GlareResources* glareResources, ThreadCameraS
         else if (i == kMars) v.SetColor(255, 153, 51, 255);
         else v.SetColor(255, 255, 255, 255);
     }
-    bool names = false;
-    Configuration::GetBool("enable-renderer-object-names", names);
-    planetBuffer_ = new VertexBuffer(kPlanetCount, names ? "Stars::VertexBuffer" : nullptr, renderer_, false);
+    planetBuffer_ = new VertexBuffer(kPlanetCount, RendererObjectName("Stars::VertexBuffer"), renderer_, false);
     if (planetBuffer_) planetBuffer_->Update(0, planetVertices_, kPlanetCount, false);
     if (!glareDisabled_)
         for (PlacedGlare& planet : planetGlares_) planet.glare = MakeGlare();

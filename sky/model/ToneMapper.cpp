@@ -65,6 +65,12 @@ void ToneMapper::Apply(Vector3& xyz) const
     xyz.z = (xyz.z * (1.0 - k) * photopicScale + V * scotopicTint.z * k * scotopicScale) / displayMax;
 }
 
+double ToneMapper::ApplyWhiteLuminance(double Y) const
+{
+    ApplyLuminance(0.312727, 0.329024, &Y);
+    return Y;
+}
+
 void ToneMapper::ApplyLuminance(double x, double y, double* Y) const
 {
     if (disabled || y <= 0.0) return;

@@ -182,7 +182,7 @@ TEST_F(AnalyticSkySunMoon, SunGlowIntensityFollowsTheToneMappedSunlight)
     sky.GetEphemeris()->sunHorizon = AtElevation(40.0);
     sky.sunTransmitted = Vector3(50.0, 52.0, 45.0);
     DrawSun();
-    const double expected = std::min(1.0, 0.2 * sky.ToneMappedWhiteLuminance(52.0));
+    const double expected = std::min(1.0, 0.2 * sky.GetToneMapper()->ApplyWhiteLuminance(52.0));
     const Color glow = ColorOf(sky.sunGlowBillboard);
     EXPECT_NEAR(glow.r, expected, 1e-6);
     EXPECT_FLOAT_EQ(glow.r, glow.b);
@@ -288,7 +288,7 @@ TEST_F(AnalyticSkySunMoon, GlareIntensityIsTheToneMappedLuminanceAboveOne)
         toneMapper->SetWorldAdaptation(adaptation, adaptation);
         for (double luminance : {0.25, 5.0, 5000.0}) {
             glare->SetLuminance(luminance);
-            const double mapped = sky.ToneMappedWhiteLuminance(luminance);
+            const double mapped = sky.GetToneMapper()->ApplyWhiteLuminance(luminance);
             EXPECT_NEAR(glare->GetIntensity(), std::max(0.0, std::min(mapped, 1.5) - 1.0), 1e-6)
                 << adaptation << " " << luminance;
             EXPECT_DOUBLE_EQ(glare->GetLuminance(), luminance);
@@ -318,7 +318,7 @@ TEST_F(AnalyticSkySunMoon, BrightStarsAndPlanetsHaveGlaresMappedAgainEachDraw)
     // Made under one adaptation, a glare follows the viewer's eye at draw time.
     Welkara::Glare* brightest = stars.GetStarGlare(0);
     sky.GetToneMapper()->SetWorldAdaptation(1e-4, 1e-4);
-    const double expected = sky.ToneMappedWhiteLuminance(brightest->GetLuminance());
+    const double expected = sky.GetToneMapper()->ApplyWhiteLuminance(brightest->GetLuminance());
     sky.stars->DrawGlare(Welkara::Matrix3(), 1.0f, 0, &camera_, Welkara::BillboardMatrixSource(&camera_));
     EXPECT_NEAR(brightest->GetIntensity(), std::max(0.0, std::min(expected, 1.5) - 1.0), 1e-6);
 

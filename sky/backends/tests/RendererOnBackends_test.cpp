@@ -14,8 +14,8 @@ class RendererOnBackends : public ::testing::TestWithParam<ModuleKind> {
 protected:
     void SetUp() override
     {
-        if (!gl_.Create(GetParam().profile, 3, 2)) GTEST_SKIP() << "no headless OpenGL context: " << gl_.Error();
-        if (!gl_.CreateFramebuffer(kSize, kSize)) GTEST_SKIP() << "no framebuffer object: " << gl_.Error();
+        const std::string unavailable = StartHeadlessFrame(gl_, GetParam(), kSize);
+        if (!unavailable.empty()) GTEST_SKIP() << unavailable;
         loader_.SetResourceDirPath(HALVANE_RESOURCE_DIR "/sky");
         Welkara::SetProcessResourceLoader(&loader_);
         renderer_.reset(new Welkara::Renderer(nullptr));

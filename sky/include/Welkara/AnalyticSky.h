@@ -81,8 +81,6 @@ public:
     // Orientation of the moon billboard: its lit side toward the sun, or the
     // fixed turn of "moon-billboard-angle" with "override-moon-billboard-angle".
     Matrix4 GetMoonBillboardMatrix(bool geocentric, const Vector3& moonPosition, Camera* camera) const;
-    // Luminance Y of the white point after tone mapping.
-    double ToneMappedWhiteLuminance(double luminance) const;
     // CIE RGB of an XYZ light scaled to unit length, without negative
     // components, within [0, 1]: the sun and moon tints.
     Vector3 BillboardTint(const Vector3& xyz) const;

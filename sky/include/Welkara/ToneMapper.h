@@ -28,6 +28,10 @@ public:
     // weighted by 1 - k.
     void ApplyLuminance(double x, double y, double* Y) const;
 
+    // The tone-mapped luminance of white light (x 0.312727, y 0.329024), as
+    // the sun, moon and glare brightnesses are mapped.
+    double ApplyWhiteLuminance(double Y) const;
+
     void SetDisabled(bool value) { disabled = value; }
     bool IsDisabled() const { return disabled; }
 
