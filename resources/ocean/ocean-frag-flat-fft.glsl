@@ -52,6 +52,16 @@ float marvLinearDepth(float depthValue)
     return abs(den) > 1e-12 ? -num / den : 0.0;
 }
 
+// The sky a ray reflects when the host gives no environment map: the haze
+// colour along the horizon giving way to the ambient sky colour overhead.
+// The haze band is only a few degrees deep, so the sky colour takes over
+// quickly with elevation: half way at about five degrees.
+vec3 marvSkyReflection(vec3 R, vec3 up)
+{
+    float elevation = max(dot(R, up), 0.0);
+    return mix(marv_fogColor, marv_ambientColor, 1.0 - exp(-8.0 * elevation));
+}
+
 float marvCameraAltitude()
 {
 #ifdef MARV_ELLIPSOID
@@ -147,7 +157,7 @@ void main()
         if (marv_hasEnvMap != 0)
             reflection = MARV_TEXCUBE(marv_cubeMap, marv_cubeMapMatrix * R).rgb;
         else
-            reflection = mix(marv_ambientColor, marv_fogColor, 0.5);
+            reflection = marvSkyReflection(R, up);
         if (marv_hasPlanarReflectionMap != 0) {
             vec2 screen = marv_vClip.xy / marv_vClip.w * 0.5 + 0.5;
             vec3 uvw = marv_planarReflectionMapMatrix * vec3(screen, 1.0);

@@ -18,10 +18,8 @@ in vec2 vertex;
 // Rays that miss are laid flat and pushed out to a far horizon.
 vec3 marvProjectToSea(vec2 screen)
 {
-    vec4 nearPoint = marv_invModelviewProj * vec4(screen, 0.0, 1.0);
-    vec4 farPoint = marv_invModelviewProj * vec4(screen, 1.0, 1.0);
-    vec3 a = nearPoint.xyz / nearPoint.w;
-    vec3 dir = normalize(farPoint.xyz / farPoint.w - a);
+    vec3 a, dir;
+    marvScreenRay(screen, a, dir);
     vec3 n = marv_plane.xyz;
     float height = marv_plane.w;
     float denom = dot(dir, n);
@@ -72,6 +70,7 @@ void main()
 
     vec4 clip = marv_projection * (marv_modelview * vec4(displaced, 1.0));
     clip.z += marv_depthOffset * clip.w;
+    marvKeepInsideFarPlane(clip);
     user_water_clip(displaced, clip);
     marv_vClip = clip;
     gl_Position = clip;

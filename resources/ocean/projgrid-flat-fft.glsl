@@ -14,18 +14,18 @@ in vec2 vertex;
 #include "projgrid-vertex-outputs.glsl"
 
 // Where the screen ray through (x, y) meets the sea plane, relative to the camera.
-// Rays that miss are laid flat and pushed out to a far horizon.
+// Rays that miss are laid flat and pushed out to a far horizon, ten thousand
+// camera heights away: under a hundredth of a degree below the true horizon,
+// well inside a pixel, while float positions stay fine enough for shading.
 vec3 marvProjectToSea(vec2 screen)
 {
-    vec4 nearPoint = marv_invModelviewProj * vec4(screen, 0.0, 1.0);
-    vec4 farPoint = marv_invModelviewProj * vec4(screen, 1.0, 1.0);
-    vec3 a = nearPoint.xyz / nearPoint.w;
-    vec3 dir = normalize(farPoint.xyz / farPoint.w - a);
+    vec3 a, dir;
+    marvScreenRay(screen, a, dir);
     vec3 n = marv_plane.xyz;
     float height = marv_plane.w;
     float denom = dot(dir, n);
     float t = -(dot(a, n) + height) / denom;
-    float horizon = 1000.0 * max(abs(height), 100.0);
+    float horizon = 10000.0 * max(abs(height), 100.0);
     if (abs(denom) < 1e-6 || t < 0.0 || t > horizon) {
         vec3 flatDir = dir - n * dot(dir, n);
         float len = length(flatDir);
@@ -63,6 +63,7 @@ void main()
 
     vec4 clip = marv_projection * (marv_modelview * vec4(displaced, 1.0));
     clip.z += marv_depthOffset * clip.w;
+    marvKeepInsideFarPlane(clip);
     user_water_clip(displaced, clip);
     marv_vClip = clip;
     gl_Position = clip;

@@ -228,6 +228,33 @@ float marvWaterDepth(vec3 worldPosition)
     return marv_seaLevel - terrain;
 }
 
+// The ray through a point of the screen, relative to the camera: its origin
+// on the plane of depth 0 or 1, whichever is nearer the camera (reversed depth
+// puts depth 1 in front), and its direction away from the camera.
+void marvScreenRay(vec2 screen, out vec3 origin, out vec3 dir)
+{
+    vec4 p0 = marv_invModelviewProj * vec4(screen, 0.0, 1.0);
+    vec4 p1 = marv_invModelviewProj * vec4(screen, 1.0, 1.0);
+    vec3 a = p0.xyz / p0.w;
+    vec3 b = p1.xyz / p1.w;
+    bool reversed = dot(b, b) < dot(a, a);
+    origin = reversed ? b : a;
+    dir = normalize(reversed ? a - b : b - a);
+}
+
+// The sea runs on past the far plane to the horizon: a point beyond the
+// plane keeps its place on screen and takes a depth just inside it, so the
+// distant water is not clipped away. The far plane lies at marv_zNearFar.y in
+// normalised device depth, below the near plane when depth runs reversed.
+void marvKeepInsideFarPlane(inout vec4 clip)
+{
+    if (clip.w <= 0.0) return;
+    float nearDepth = marv_zNearFar.x;
+    float farDepth = marv_zNearFar.y;
+    float limit = (farDepth - (farDepth - nearDepth) * 1e-5) * clip.w;
+    clip.z = farDepth > nearDepth ? min(clip.z, limit) : max(clip.z, limit);
+}
+
 // Wake positions as the manager sends them, made comparable with the point.
 vec3 marvWakePoint(vec3 cameraRelative, vec3 local)
 {
