@@ -2,7 +2,6 @@
 
 #include "VirtualKey.h"
 
-#include <Platform/Clock.h>
 #include <Platform/DebugOutput.h>
 
 #include <GL/gl.h>
@@ -46,8 +45,12 @@ bool CChildView::OnCreate(SDL_Window* window, const ViewRect& rect, SceneSetup s
     setup.width = rect.width;
     setup.height = rect.height;
     OnSize(rect);
+    return StartScene(CreateScene(), setup);
+}
 
-    m_scene = CreateScene();
+bool CChildView::StartScene(std::unique_ptr<Scene> scene, const SceneSetup& setup)
+{
+    m_scene = std::move(scene);
     if (!m_scene->SetUp(setup))
         return false;
     // The scene may have been made before the first size was known.
@@ -119,8 +122,9 @@ void CChildView::MoveCamera()
     const double right[3] = {modelview[0], modelview[4], modelview[8]};
     const double backward[3] = {modelview[2], modelview[6], modelview[10]};
 
-    std::uint32_t now = Platform::MillisecondTicks();
-    std::uint32_t elapsed = m_lastMotionTime == 0 ? 0 : now - m_lastMotionTime;
+    // Unsigned difference: right across the tick counter's wrap.
+    std::uint32_t now = m_motionClock();
+    std::uint32_t elapsed = m_lastMotionTime ? now - *m_lastMotionTime : 0;
     m_lastMotionTime = now;
     double distance = elapsed / 1000.0 * 1000.0;
 
@@ -221,6 +225,10 @@ void CChildView::OnKillFocus()
 
 void CChildView::OnSetFocus()
 {
+    // An arrow still held on coming back is pressed again now; timing its
+    // first step from before the pause would make the camera jump.
+    if (m_paused)
+        m_lastMotionTime.reset();
     m_paused = false;
     if (m_scene)
         m_scene->ForceRelight();

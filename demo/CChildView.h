@@ -9,11 +9,14 @@
 #include "FrameLayout.h"
 #include "Scene.h"
 
+#include <Platform/Clock.h>
+
 #include <SDL.h>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CChildView {
 public:
@@ -31,6 +34,13 @@ public:
     // creates the scene and sets it up for the view's rectangle. False on
     // failure, with the reason already reported.
     bool OnCreate(SDL_Window* window, const ViewRect& rect, SceneSetup setup, const DiagnosticHooks& hooks);
+    // Sets the scene up and keeps it, failed or not, so that it is deleted
+    // while the context is current. Needs the context current and the view
+    // sized. False when the scene's start-up failed.
+    bool StartScene(std::unique_ptr<Scene> scene, const SceneSetup& setup);
+    // The millisecond tick counter the arrow-key motion is timed by.
+    using MillisecondClock = std::function<std::uint32_t()>;
+    void SetMotionClock(MillisecondClock clock) { m_motionClock = std::move(clock); }
     SDL_GLContext Context() const { return m_context; }
     // The context stays current on this thread; this restores it after other
     // windows have come and gone.
@@ -92,6 +102,9 @@ private:
     bool m_terrainClamp = true;
     bool m_invalid = true;
 
-    bool m_painting = false;           // a paint while a frame is drawn draws nothing
-    std::uint32_t m_lastMotionTime = 0; // 0 until the first motion step
+    bool m_painting = false; // a paint while a frame is drawn draws nothing
+    MillisecondClock m_motionClock = Platform::MillisecondTicks;
+    // None until the first motion step and again after a pause, so the time
+    // spent paused never turns into motion.
+    std::optional<std::uint32_t> m_lastMotionTime;
 };

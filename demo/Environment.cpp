@@ -17,6 +17,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <new>
@@ -135,6 +136,26 @@ Environment::~Environment()
     m_ocean = nullptr;
     m_oceanEnvironment = nullptr;
     m_oceanLoader = nullptr;
+}
+
+void Environment::AdjustGamma(double delta)
+{
+    if (m_atmosphere)
+        m_atmosphere->SetGamma(m_atmosphere->GetGamma() + delta);
+}
+
+void Environment::AdjustTurbidity(double delta)
+{
+    if (!m_atmosphere)
+        return;
+    Welkara::AtmosphericConditions* conditions = m_atmosphere->GetConditions();
+    conditions->SetTurbidity(std::min(8.0, std::max(1.8, conditions->GetTurbidity() + delta)));
+}
+
+void Environment::ForceRelight()
+{
+    if (m_atmosphere)
+        m_atmosphere->ForceLightingRecompute();
 }
 
 void Environment::OnKeyUp(int virtualKey)

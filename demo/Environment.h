@@ -38,6 +38,9 @@ public:
     bool SetUp(const SceneSetup& setup) override;
     void Render() override;
     void OnKeyUp(int virtualKey) override;
+    void AdjustGamma(double delta) override;
+    void AdjustTurbidity(double delta) override;
+    void ForceRelight() override;
 
     void SetupCamera();
     void RenderReflections();
