@@ -6,7 +6,6 @@
 #include "GridSamplerUnits.h"
 #include "HasExtension.h"
 #include "OpenGLUtils.h"
-#include "ProjectedGridOpenGL.h"
 #include "TextureBindingGL.h"
 #include "UniformBufferGL.h"
 #include "UniformTableGL.h"
@@ -35,12 +34,6 @@ UniformKind WaterUniformKind(int slot)
     return slot <= FFTWaterUniformTableGL::SLOPE_FOAM_MAP ? UniformKind::kSampler : UniformKind::kValue;
 }
 
-void LookupTable(GLuint program, const GLCapabilities& capabilities, FFTWaterUniformTableGL& table)
-{
-    LookupUniformTable(program, capabilities, kWaterUniformNames, FFTWaterUniformTableGL::SLOT_COUNT,
-                       WaterUniformKind, table.slots);
-}
-
 const GLCapabilities* CapabilitiesOf(const Environment* environment)
 {
     const EnvironmentGL* environmentGL = EnvironmentGL::Get(environment);
@@ -50,7 +43,7 @@ const GLCapabilities* CapabilitiesOf(const Environment* environment)
 } // namespace
 
 FFTWaterModelOpenGL::FFTWaterModelOpenGL(Environment* environment, WaterModelType type, int quality)
-    : FFTWaterModel(environment, type, quality)
+    : FFTWaterModel(environment, type, quality), records_(this, kWaterUniformNames, WaterUniformKind)
 {
 }
 
@@ -121,17 +114,7 @@ bool FFTWaterModelOpenGL::CreateTextures()
 
 FFTWaterUniformsGL* FFTWaterModelOpenGL::FindUniforms(EffectContainerGL* container)
 {
-    if (!container) return nullptr;
-    return records_.FindOrCreate(container, [this, container]() -> FFTWaterUniformsGL* {
-        const GLCapabilities* capabilities = CapabilitiesOf(environment_);
-        if (!capabilities) return nullptr;
-        FFTWaterUniformsGL* record = new FFTWaterUniformsGL();
-        record->container = container;
-        record->model = this;
-        LookupTable(container->GetProgram(), *capabilities, record->grid);
-        LookupTable(container->GetPatchProgram(), *capabilities, record->patch);
-        return record;
-    });
+    return records_.Find(container, environment_);
 }
 
 void FFTWaterModelOpenGL::SetupContext(Stream* context)
@@ -207,15 +190,7 @@ bool FFTWaterModelOpenGL::Prepare(double time, EffectContainerGL* container, Cam
     return true;
 }
 
-void FFTWaterModelOpenGL::ReloadShaders()
-{
-    records_.Clear();
-    ProjectedGridOpenGL* grid = dynamic_cast<ProjectedGridOpenGL*>(grid_);
-    if (!grid) return;
-    ProjectedGridOpenGL::EffectContainerList containers;
-    grid->GetEffectContainers(containers);
-    for (EffectContainerGL* container : containers) FindUniforms(container);
-}
+void FFTWaterModelOpenGL::ReloadShaders() { records_.Reload(grid_, environment_); }
 
 // --- Height-map copies ---------------------------------------------------------
 

@@ -5,7 +5,8 @@
 // back-end writes itself. It also sets the water uniforms on the grid's
 // programs and keeps each camera's copy of the host's height map, read back
 // at once or through two pixel-pack buffers guarded by fences.
-#include <Marova/ContextDataMap.h>
+#include "ContainerUniformRecordsGL.h"
+
 #include <Marova/FFTWaterModel.h>
 
 #include <cstdint>
@@ -82,7 +83,7 @@ private:
     std::uint32_t slopeFoamName_ = 0;
     bool hasFramebufferObjects_ = true;
     bool usePixelBuffers_ = false;
-    ContextDataMap<EffectContainerGL*, FFTWaterUniformsGL> records_;
+    ContainerUniformRecordsGL<FFTWaterUniformsGL> records_;
 };
 
 } // namespace Marova

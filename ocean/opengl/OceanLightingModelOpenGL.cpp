@@ -5,7 +5,6 @@
 #include "GLEntryPoints.h"
 #include "GridSamplerUnits.h"
 #include "OpenGLUtils.h"
-#include "ProjectedGridOpenGL.h"
 #include "TGALoader.h"
 #include "TGALoaderUtils.h"
 #include "TextureBindingGL.h"
@@ -38,12 +37,6 @@ UniformKind LightingUniformKind(int slot)
     return sampler ? UniformKind::kSampler : UniformKind::kValue;
 }
 
-void LookupTable(GLuint program, const GLCapabilities& capabilities, LightingUniformTableGL& table)
-{
-    LookupUniformTable(program, capabilities, kLightingUniformNames, LightingUniformTableGL::SLOT_COUNT,
-                       LightingUniformKind, table.slots);
-}
-
 struct TextureFile {
     const char* name;
     GLint wrapS;
@@ -54,7 +47,8 @@ struct TextureFile {
 
 } // namespace
 
-OceanLightingModelOpenGL::OceanLightingModelOpenGL(Environment* environment) : OceanLightingModel(environment)
+OceanLightingModelOpenGL::OceanLightingModelOpenGL(Environment* environment)
+    : OceanLightingModel(environment), records_(this, kLightingUniformNames, LightingUniformKind)
 {
     shininess_ = 5.0;
 }
@@ -121,17 +115,7 @@ bool OceanLightingModelOpenGL::LoadTextures()
 
 LightingUniformsGL* OceanLightingModelOpenGL::FindRecord(EffectContainerGL* container)
 {
-    if (!container) return nullptr;
-    return records_.FindOrCreate(container, [this, container]() -> LightingUniformsGL* {
-        EnvironmentGL* environmentGL = EnvironmentGL::Get(environment_);
-        if (!environmentGL) return nullptr;
-        LightingUniformsGL* record = new LightingUniformsGL();
-        record->container = container;
-        record->model = this;
-        LookupTable(container->GetProgram(), *environmentGL->GetCapabilities(), record->grid);
-        LookupTable(container->GetPatchProgram(), *environmentGL->GetCapabilities(), record->patch);
-        return record;
-    });
+    return records_.Find(container, environment_);
 }
 
 bool OceanLightingModelOpenGL::PrepShaders(void* context)
@@ -215,14 +199,6 @@ bool OceanLightingModelOpenGL::Upload(EffectContainerGL* container, bool patch)
     return true;
 }
 
-void OceanLightingModelOpenGL::ReloadShaders()
-{
-    records_.Clear();
-    ProjectedGridOpenGL* grid = dynamic_cast<ProjectedGridOpenGL*>(grid_);
-    if (!grid) return;
-    ProjectedGridOpenGL::EffectContainerList containers;
-    grid->GetEffectContainers(containers);
-    for (EffectContainerGL* container : containers) FindRecord(container);
-}
+void OceanLightingModelOpenGL::ReloadShaders() { records_.Reload(grid_, environment_); }
 
 } // namespace Marova

@@ -4,7 +4,8 @@
 // foam values, the environment and planar reflection maps and those textures
 // to the grid's programs. Uniform locations (or block offsets) are looked up
 // once per effect container.
-#include <Marova/ContextDataMap.h>
+#include "ContainerUniformRecordsGL.h"
+
 #include <Marova/OceanLightingModel.h>
 
 #include <cstdint>
@@ -59,7 +60,7 @@ private:
     std::uint32_t washTexture_ = 0;
     std::uint32_t breakerTexture_ = 0;
     std::uint32_t hullWakeTexture_ = 0;
-    ContextDataMap<EffectContainerGL*, LightingUniformsGL> records_;
+    ContainerUniformRecordsGL<LightingUniformsGL> records_;
 };
 
 } // namespace Marova
