@@ -1,6 +1,6 @@
 #include <Marova/Camera.h>
 
-#include "support/MessageCapture.h"
+#include <TestSupport/MessageCapture.h>
 
 #include <gtest/gtest.h>
 
@@ -116,7 +116,7 @@ TEST_F(CameraTest, SingularViewPutsTheEyeAtTheOrigin)
 
 TEST_F(CameraTest, NullMatricesAreReportedAndChangeNothing)
 {
-    MarovaTest::MessageCapture messages;
+    TestSupport::MessageCapture messages;
     camera.SetCameraMatrix(nullptr);
     camera.SetProjectionMatrix(nullptr);
     EXPECT_TRUE(messages.DebugContains("Null matrix received in Camera::SetCameraMatrix."));

@@ -1,7 +1,7 @@
 #include <Marova/Configuration.h>
 #include <Marova/ResourceLoader.h>
 
-#include "support/MessageCapture.h"
+#include <TestSupport/MessageCapture.h>
 #include <TestSupport/ScratchFolder.h>
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <string>
 
 using namespace Marova;
-using MarovaTest::MessageCapture;
+using TestSupport::MessageCapture;
 
 namespace {
 

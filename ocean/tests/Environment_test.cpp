@@ -8,7 +8,7 @@
 
 #include <Platform/CRandom.h>
 
-#include "support/MessageCapture.h"
+#include <TestSupport/MessageCapture.h>
 #include "support/RecordingOcean.h"
 #include <TestSupport/ScratchFolder.h>
 
@@ -99,7 +99,7 @@ TEST_P(EnvironmentRendererTest, InitializeResultsForEachRendererType)
 
     {
         SCOPED_TRACE("nothing registered, no device");
-        MarovaTest::MessageCapture messages;
+        TestSupport::MessageCapture messages;
         Environment environment;
         EXPECT_EQ(environment.Initialize(FLAT_YUP, type, &loader, nullptr, false), unavailable);
         EXPECT_EQ(environment.GetRendererHelper(), nullptr);
@@ -114,7 +114,7 @@ TEST_P(EnvironmentRendererTest, InitializeResultsForEachRendererType)
     }
     {
         SCOPED_TRACE("nothing registered, with device");
-        MarovaTest::MessageCapture messages;
+        TestSupport::MessageCapture messages;
         Environment environment;
         EXPECT_EQ(environment.Initialize(FLAT_YUP, type, &loader, &device, false), unavailable);
         if (direct3D) {
@@ -148,7 +148,7 @@ TEST_P(EnvironmentRendererTest, InitializeResultsForEachRendererType)
     {
         SCOPED_TRACE("registered helper that fails");
         FakeHelper::succeed = false;
-        MarovaTest::MessageCapture messages;
+        TestSupport::MessageCapture messages;
         Environment environment;
         EXPECT_EQ(environment.Initialize(FLAT_YUP, type, &loader, &device, false), unavailable);
         EXPECT_EQ(environment.GetRendererHelper(), nullptr);
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(AllTypes, EnvironmentRendererTest, ::testing::Range(0, 
 
 TEST_F(EnvironmentTest, NullLoaderFailsButLeavesTheDefaultCamera)
 {
-    MarovaTest::MessageCapture messages;
+    TestSupport::MessageCapture messages;
     Environment environment;
     EXPECT_EQ(environment.Initialize(FLAT_ZUP, NO_RENDERER, nullptr, nullptr, false), NULL_RESOURCE_LOADER);
     EXPECT_TRUE(messages.DebugContains("Null ResourceLoader passed into the Environment constructor."));
@@ -178,7 +178,7 @@ TEST_F(EnvironmentTest, MissingConfigurationFailsWithoutHoldingTheTable)
     std::unique_ptr<ResourceLoader> empty = ScratchLoader(nullptr);
     auto failed = std::make_unique<Environment>();
     {
-        MarovaTest::MessageCapture messages;
+        TestSupport::MessageCapture messages;
         EXPECT_EQ(failed->Initialize(FLAT_ZUP, NO_RENDERER, empty.get(), nullptr, false), CONFIG_LOAD_FAILED);
         EXPECT_TRUE(messages.DebugContains(
             "Marova.config failed to load - did you set the correct path to the resources folder?"));
@@ -287,7 +287,7 @@ protected:
 
 TEST_F(HeightMapTest, NullMatrixIsRejected)
 {
-    MarovaTest::MessageCapture messages;
+    TestSupport::MessageCapture messages;
     EXPECT_FALSE(environment.SetHeightMap(7, nullptr, nullptr, nullptr));
     EXPECT_TRUE(messages.DebugContains("Null matrix received in Environment::SetHeightMap."));
     EXPECT_EQ(environment.GetHeightMapTexture(nullptr), 0u);
@@ -448,7 +448,7 @@ TEST_F(EnvironmentTest, LocalBasisOfAnUnknownWorldLeavesTheOutputs)
 TEST(EnvironmentLightTest, OutOfRangeColourIsReportedOnceAndKept)
 {
     Environment environment;
-    MarovaTest::MessageCapture messages;
+    TestSupport::MessageCapture messages;
     environment.SetDirectionalLight(Vector3(0, 3, 4), Vector3(1.2, 0.5, -0.5));
     EXPECT_EQ(messages.debug.size(), 1u);
     EXPECT_TRUE(messages.DebugContains("component outside the range of 0-1."));

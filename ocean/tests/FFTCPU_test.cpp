@@ -1,6 +1,6 @@
 #include <Marova/FFTCPU.h>
 
-#include "support/MessageCapture.h"
+#include <TestSupport/MessageCapture.h>
 
 #include <gtest/gtest.h>
 
@@ -147,7 +147,7 @@ class FFTCPUBadSizes : public testing::TestWithParam<Size> {};
 TEST_P(FFTCPUBadSizes, AreRefusedWithAMessageAndTransformNothing)
 {
     const auto [nx, ny] = GetParam();
-    MarovaTest::MessageCapture capture;
+    TestSupport::MessageCapture capture;
     FFTCPU fft;
     EXPECT_FALSE(fft.Setup(nx, ny, 1, nullptr, false, false));
     ASSERT_EQ(capture.debug.size(), 1u);

@@ -7,7 +7,8 @@
 #include <Marova/FFTOpenCL.h>
 
 #include "support/FFTPluginFolder.h"
-#include "support/MessageCapture.h"
+
+#include <TestSupport/MessageCapture.h>
 
 #include <gtest/gtest.h>
 
@@ -115,14 +116,14 @@ TEST(FFTFactory, ForcedCPUTouchesNoPlugin)
 
 TEST(FFTFactory, NullEnvironmentGivesNothing)
 {
-    MarovaTest::MessageCapture capture;
+    TestSupport::MessageCapture capture;
     EXPECT_EQ(FFT::Create(nullptr, false), nullptr);
     EXPECT_EQ(capture.debug, std::vector<std::string>{"MAROVA: Null environment received in FFT::Create\n"});
 }
 
 TEST(FFTFactory, LoadingWithoutAResourceLoaderFails)
 {
-    MarovaTest::MessageCapture capture;
+    TestSupport::MessageCapture capture;
     EXPECT_FALSE(FFTCUDA::LoadDLL(nullptr));
     EXPECT_FALSE(FFTOpenCL::LoadDLL(nullptr));
     EXPECT_FALSE(FFTIPP::LoadDLL(nullptr));

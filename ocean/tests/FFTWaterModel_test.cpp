@@ -63,7 +63,7 @@ TEST_F(FFTWaterModelTest, QualityTwoDoublesTheGrid)
 TEST_F(FFTWaterModelTest, SizesThatAreNotPowersOfTwoFallBackToTheDefault)
 {
     for (const char* bad : {"100", "0", "-64", "abc"}) {
-        messages.clear();
+        messages.debug.clear();
         Configuration::Set("fft-grid-dimension-x", bad);
         Configuration::Set("fft-grid-dimension-y", "64");
         MakeModel(PHILLIPS);

@@ -1,14 +1,14 @@
 #include <Marova/Configuration.h>
 #include <Marova/LogMessage.h>
 
-#include "support/MessageCapture.h"
+#include <TestSupport/MessageCapture.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 using namespace Marova;
-using MarovaTest::MessageCapture;
+using TestSupport::MessageCapture;
 
 namespace {
 

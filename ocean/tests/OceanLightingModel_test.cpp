@@ -5,7 +5,8 @@
 #include <Marova/ProjectedGrid.h>
 
 #include "support/InitializedEnvironment.h"
-#include "support/MessageCapture.h"
+
+#include <TestSupport/MessageCapture.h>
 
 #include <gtest/gtest.h>
 
@@ -154,7 +155,7 @@ TEST_P(OceanLightingNegativeTest, NegativeValueIsReportedAndStopsInitialize)
 {
     const NegativeCase& c = GetParam();
     Lit lit({{"shininess-opengl", "6"}, {c.key, "-0.5"}});
-    MarovaTest::MessageCapture capture;
+    TestSupport::MessageCapture capture;
     EXPECT_FALSE(lit.Initialize());
 
     ASSERT_EQ(capture.debug.size(), 1u);

@@ -19,8 +19,9 @@
 #include <Marova/WaterModel.h>
 
 #include "support/InitializedEnvironment.h"
-#include "support/MessageCapture.h"
 #include "support/ViewMatrices.h"
+
+#include <TestSupport/MessageCapture.h>
 
 #include <gtest/gtest.h>
 
@@ -255,7 +256,7 @@ protected:
         g_calls.clear();
     }
 
-    MarovaTest::MessageCapture messages;
+    TestSupport::MessageCapture messages;
     MarovaTest::InitializedEnvironment* environment_ = nullptr;
     Ocean* ocean = nullptr;
 

@@ -11,8 +11,9 @@
 #include <Marova/WakeGenerator.h>
 #include <Marova/WakeManager.h>
 
-#include "support/MessageCapture.h"
 #include "support/ViewMatrices.h"
+
+#include <TestSupport/MessageCapture.h>
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ protected:
         delete environment;
     }
 
-    MarovaTest::MessageCapture messages;
+    TestSupport::MessageCapture messages;
     ResourceLoader loader{HALVANE_RESOURCE_DIR "/ocean/"};
     Environment* environment = new Environment;
     Ocean* ocean = nullptr;

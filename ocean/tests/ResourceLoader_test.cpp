@@ -2,7 +2,7 @@
 #include <Marova/ResourceLoader.h>
 #include <Marova/ScopedResource.h>
 
-#include "support/MessageCapture.h"
+#include <TestSupport/MessageCapture.h>
 #include <TestSupport/ScratchFolder.h>
 
 #include <Platform/ModuleLoader.h>
@@ -16,7 +16,7 @@
 #include <string>
 
 using namespace Marova;
-using MarovaTest::MessageCapture;
+using TestSupport::MessageCapture;
 
 namespace {
 

@@ -2,8 +2,9 @@
 #include <Marova/Environment.h>
 #include <Marova/WindFetch.h>
 
-#include "support/MessageCapture.h"
 #include "support/RecordingOcean.h"
+
+#include <TestSupport/MessageCapture.h>
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WindFetchMessageTest, DirectionBeyondTwoPiIsReportedButKept)
 {
-    MarovaTest::MessageCapture messages;
+    TestSupport::MessageCapture messages;
     WindFetch fetch = GlobalWind(3, 6.2);
     EXPECT_TRUE(messages.debug.empty());
     fetch.SetWind(3, -7.0);
@@ -171,7 +172,7 @@ class AddSwellTest : public SeaStateTest, public ::testing::WithParamInterface<S
 TEST_P(AddSwellTest, ChecksItsArguments)
 {
     const SwellCase& c = GetParam();
-    MarovaTest::MessageCapture messages;
+    TestSupport::MessageCapture messages;
     environment.AddSwell(c.wavelength, c.height, c.direction, c.phase, false);
 
     ASSERT_EQ(environment.GetSwells().size(), c.kept ? 1u : 0u);
@@ -235,7 +236,7 @@ TEST_F(SeaStateTest, BeaufortSeaStateReplacesTheWind)
 
 TEST_F(SeaStateTest, BeaufortDirectionInDegreesIsReported)
 {
-    MarovaTest::MessageCapture messages;
+    TestSupport::MessageCapture messages;
     environment.SimulateSeaState(2, 45, false);
     EXPECT_TRUE(messages.DebugContains("wind direction greater than 2PI to Environment::SimulateSeaState"));
     EXPECT_EQ(environment.GetWindFetches()[0].direction, 45.0);
@@ -289,7 +290,7 @@ TEST_F(SeaStateTest, DouglasOutOfRangeStatesChangeNothing)
 {
     environment.AddSwell(7, 7, 0, 0, false);
     environment.AddWindFetch(GlobalWind(3, 0), false);
-    MarovaTest::MessageCapture messages;
+    TestSupport::MessageCapture messages;
     environment.SetDouglasSeaScale(10, 0, 1, 0, false);
     environment.SetDouglasSeaScale(-1, 0, 1, 0, false);
     environment.SetDouglasSeaScale(3, 0, 10, 0, false);
@@ -302,7 +303,7 @@ TEST_F(SeaStateTest, DouglasOutOfRangeStatesChangeNothing)
 
 TEST_F(SeaStateTest, DouglasDirectionsInDegreesAreReportedOnce)
 {
-    MarovaTest::MessageCapture messages;
+    TestSupport::MessageCapture messages;
     environment.SetDouglasSeaScale(0, 90, 0, 90, false);
     int reports = 0;
     for (const std::string& text : messages.debug)

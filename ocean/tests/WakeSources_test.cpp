@@ -1,6 +1,6 @@
 // The wake sources on an ocean without a renderer: ship generators, rotor
 // washes, impacts and tidal-stream wakes.
-#include "support/MessageCapture.h"
+#include <TestSupport/MessageCapture.h>
 #include "support/WakeScene.h"
 
 #include <Marova/CircularWave.h>
@@ -155,7 +155,7 @@ TEST_F(WakeSourcesTest, RegisteredCountStaysRightWhenTheOceanGoesFirst)
 
 TEST(WakeGeneratorTest, NullOceanIsReportedAndLeavesItInert)
 {
-    MarovaTest::MessageCapture messages;
+    TestSupport::MessageCapture messages;
     WakeGenerator ship(nullptr, WakeGeneratorParameters());
     EXPECT_TRUE(messages.DebugContains("Null Ocean object passed into WakeGenerator!"));
     ship.Update(Vector3(), Vector3(1, 0, 0), 5.0, 1.0);

@@ -15,8 +15,8 @@
 #include <Marova/ProjectedGrid.h>
 #include <Marova/RegisterOpenGLRenderer.h>
 #include <Marova/ResourceLoader.h>
-#include <Platform/DebugOutput.h>
 #include <Platform/GLContextEGL.h>
+#include <TestSupport/MessageCapture.h>
 #include <TestSupport/ScratchFolder.h>
 
 #include <gtest/gtest.h>
@@ -180,29 +180,18 @@ protected:
         Configuration::Clear();
         RegisterOpenGLRenderer();
         ASSERT_EQ(environment_.Initialize(FLAT_ZUP, OPENGL_LEGACY, loader_, nullptr, false), SUCCEEDED);
-        previousHook_ = Platform::SetDebugOutputHook([this](const std::string& text) { messages_.push_back(text); });
-        hooked_ = true;
+        // Only what the grid says from here on counts.
+        messages_.debug.clear();
         ASSERT_TRUE(grid_.Initialize(&environment_, PHILLIPS, 16, 0));
         camera_ = environment_.GetDefaultCamera();
     }
     void TearDown() override
     {
-        if (hooked_) Platform::SetDebugOutputHook(previousHook_);
         grid_.DetachEnvironment();
         delete loader_;
     }
-    bool Logged(const std::string& text) const
-    {
-        for (const std::string& message : messages_)
-            if (message == "MAROVA: " + text + "\n") return true;
-        return false;
-    }
-    std::string Messages() const
-    {
-        std::string all;
-        for (const std::string& message : messages_) all += message;
-        return all;
-    }
+    bool Logged(const std::string& text) const { return messages_.DebugHas("MAROVA: " + text + "\n"); }
+    std::string Messages() const { return messages_.DebugText(); }
 
     Platform::GLContextEGL context_;
     TestSupport::ScratchFolder folder_;
@@ -210,9 +199,7 @@ protected:
     Environment environment_;
     ProjectedGrid grid_{false};
     Camera* camera_ = nullptr;
-    std::vector<std::string> messages_;
-    Platform::TextHook previousHook_;
-    bool hooked_ = false;
+    TestSupport::MessageCapture messages_;
 };
 
 TEST_F(EffectContainerGLTest, MissingShaderFilesGiveNullProgramsAndAMessage)

@@ -11,13 +11,12 @@
 #include <Marova/RegisterOpenGLRenderer.h>
 #include <Marova/ResourceLoader.h>
 #include <Marova/Stream.h>
-#include <Platform/DebugOutput.h>
 #include <Platform/GLContextEGL.h>
+#include <TestSupport/MessageCapture.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 using namespace Marova;
 
@@ -29,20 +28,12 @@ protected:
     {
         Configuration::Clear();
         RegisterOpenGLRenderer();
-        previousHook_ = Platform::SetDebugOutputHook([this](const std::string& text) { messages_.push_back(text); });
     }
-    void TearDown() override { Platform::SetDebugOutputHook(previousHook_); }
 
-    bool Logged(const std::string& text) const
-    {
-        for (const std::string& message : messages_)
-            if (message == "MAROVA: " + text + "\n") return true;
-        return false;
-    }
+    bool Logged(const std::string& text) const { return messages_.DebugHas("MAROVA: " + text + "\n"); }
 
     ResourceLoader loader_{HALVANE_RESOURCE_DIR "/ocean/"};
-    std::vector<std::string> messages_;
-    Platform::TextHook previousHook_;
+    TestSupport::MessageCapture messages_;
 };
 
 TEST_F(EnvironmentGLTest, LegacyTypeInCompatibilityContext)

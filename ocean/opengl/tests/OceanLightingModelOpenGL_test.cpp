@@ -10,12 +10,11 @@
 
 #include <Marova/Configuration.h>
 #include <Marova/EnvironmentGL.h>
-#include <Platform/DebugOutput.h>
+#include <TestSupport/MessageCapture.h>
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -30,14 +29,9 @@ protected:
     void SetUp() override
     {
         if (!scene_.CreateContext()) GTEST_SKIP() << scene_.Error();
-        previousHook_ = Platform::SetDebugOutputHook([this](const std::string& text) { messages_.push_back(text); });
     }
-    void TearDown() override { Platform::SetDebugOutputHook(previousHook_); }
 
-    bool Logged(const std::string& text) const
-    {
-        return std::find(messages_.begin(), messages_.end(), "MAROVA: " + text + "\n") != messages_.end();
-    }
+    bool Logged(const std::string& text) const { return messages_.DebugHas("MAROVA: " + text + "\n"); }
     OceanLightingModelOpenGL* Lighting()
     {
         return dynamic_cast<OceanLightingModelOpenGL*>(scene_.GetOcean()->GetProjectedGrid()->GetLightingModel());
@@ -53,8 +47,7 @@ protected:
     }
 
     OceanScene scene_;
-    std::vector<std::string> messages_;
-    Platform::TextHook previousHook_;
+    TestSupport::MessageCapture messages_;
 };
 
 TEST_F(OceanLightingModelOpenGLTest, WaterColourFollowsTheSunAndTheAmbientLight)

@@ -14,8 +14,8 @@
 #include <Marova/RegisterOpenGLRenderer.h>
 #include <Marova/ResourceLoader.h>
 #include <Marova/Stream.h>
-#include <Platform/DebugOutput.h>
 #include <Platform/GLContextEGL.h>
+#include <TestSupport/MessageCapture.h>
 
 #include <gtest/gtest.h>
 
@@ -71,13 +71,8 @@ protected:
         ASSERT_NE(environmentGL_, nullptr);
         stream_ = environmentGL_->GetStream();
         caps_ = environmentGL_->GetCapabilities();
-        previousHook_ = Platform::SetDebugOutputHook([this](const std::string& text) { messages_.push_back(text); });
-        hooked_ = true;
-    }
-    void SetUp() override {}
-    void TearDown() override
-    {
-        if (hooked_) Platform::SetDebugOutputHook(previousHook_);
+        // Only what the test itself makes the library say counts.
+        messages_.debug.clear();
     }
 
     // Compiles and links the test program with the header of a renderer
@@ -104,12 +99,7 @@ protected:
         return program;
     }
 
-    std::string Messages() const
-    {
-        std::string all;
-        for (const std::string& message : messages_) all += message;
-        return all;
-    }
+    std::string Messages() const { return messages_.DebugText(); }
 
     Platform::GLContextEGL context_;
     ResourceLoader loader_{HALVANE_RESOURCE_DIR "/ocean/"};
@@ -117,9 +107,7 @@ protected:
     EnvironmentGL* environmentGL_ = nullptr;
     Stream* stream_ = nullptr;
     const GLCapabilities* caps_ = nullptr;
-    std::vector<std::string> messages_;
-    Platform::TextHook previousHook_;
-    bool hooked_ = false;
+    TestSupport::MessageCapture messages_;
 };
 
 // Every GLSL path the renderer types use compiles and links a program with
@@ -156,9 +144,9 @@ TEST_F(OpenGLUtilsTest, CompileFailureIsLoggedAndStillReturnsTheShader)
     Start(Platform::GLContextEGL::Profile::Compatibility, OPENGL_LEGACY);
     GLuint shader = CompileShader(true, "#version 120\n", "", "void main() { nonsense; }", "GLSL error detected in: x.glsl");
     EXPECT_NE(shader, 0u);
-    ASSERT_GE(messages_.size(), 2u);
-    EXPECT_EQ(messages_[0], "MAROVA: GLSL error detected in: x.glsl\n");
-    EXPECT_NE(messages_[1].find("nonsense"), std::string::npos) << messages_[1];
+    ASSERT_GE(messages_.debug.size(), 2u);
+    EXPECT_EQ(messages_.debug[0], "MAROVA: GLSL error detected in: x.glsl\n");
+    EXPECT_NE(messages_.debug[1].find("nonsense"), std::string::npos) << messages_.debug[1];
     GLFunctions().glDeleteShader(shader);
 }
 

@@ -10,7 +10,7 @@
 
 #include <Marova/Configuration.h>
 #include <Marova/EnvironmentGL.h>
-#include <Platform/DebugOutput.h>
+#include <TestSupport/MessageCapture.h>
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -80,20 +80,14 @@ protected:
     void SetUp() override
     {
         if (!scene_.CreateContext()) GTEST_SKIP() << scene_.Error();
-        previousHook_ = Platform::SetDebugOutputHook([this](const std::string& text) { messages_.push_back(text); });
     }
-    void TearDown() override { Platform::SetDebugOutputHook(previousHook_); }
 
-    bool Logged(const std::string& text) const
-    {
-        return std::find(messages_.begin(), messages_.end(), "MAROVA: " + text + "\n") != messages_.end();
-    }
+    bool Logged(const std::string& text) const { return messages_.DebugHas("MAROVA: " + text + "\n"); }
     ProjectedGridOpenGL* Grid() { return GridOf(scene_.GetOcean()); }
     Camera* DefaultCamera() { return scene_.GetEnvironment()->GetDefaultCamera(); }
 
     OceanScene scene_;
-    std::vector<std::string> messages_;
-    Platform::TextHook previousHook_;
+    TestSupport::MessageCapture messages_;
 };
 
 TEST_F(ProjectedGridLegacyTest, HostStateIsRestoredAfterTheOceanDraws)

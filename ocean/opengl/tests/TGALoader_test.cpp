@@ -7,8 +7,8 @@
 #include <Marova/Environment.h>
 #include <Marova/RegisterOpenGLRenderer.h>
 #include <Marova/ResourceLoader.h>
-#include <Platform/DebugOutput.h>
 #include <Platform/GLContextEGL.h>
+#include <TestSupport/MessageCapture.h>
 #include <TestSupport/ScratchFolder.h>
 
 #include <gtest/gtest.h>
@@ -43,12 +43,6 @@ std::string Bytes(std::initializer_list<int> values)
 
 class TGALoaderTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        previousHook_ = Platform::SetDebugOutputHook([this](const std::string& text) { messages_.push_back(text); });
-    }
-    void TearDown() override { Platform::SetDebugOutputHook(previousHook_); }
-
     bool Load(const std::string& contents)
     {
         folder_.Write("image.tga", contents);
@@ -64,8 +58,7 @@ protected:
     TestSupport::ScratchFolder folder_;
     ResourceLoader resources_{folder_.Path().c_str()};
     TGALoader loader_;
-    std::vector<std::string> messages_;
-    Platform::TextHook previousHook_;
+    TestSupport::MessageCapture messages_;
 };
 
 struct AcceptedCase {
@@ -85,7 +78,7 @@ TEST_P(TGAAccepted, Loads)
     EXPECT_EQ(loader_.GetHeight(), c.height);
     EXPECT_EQ(loader_.GetBitsPerPixel(), c.bits);
     EXPECT_EQ(Pixels(), c.pixels);
-    EXPECT_TRUE(messages_.empty());
+    EXPECT_TRUE(messages_.debug.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -116,8 +109,8 @@ TEST_P(TGARejected, ReportsInvalidHeader)
     // The last accepted image's sizes stay.
     EXPECT_EQ(loader_.GetWidth(), 1);
     EXPECT_EQ(loader_.GetBitsPerPixel(), 24);
-    ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_[0], "MAROVA: Invalid TGA header\n");
+    ASSERT_EQ(messages_.debug.size(), 1u);
+    EXPECT_EQ(messages_.debug[0], "MAROVA: Invalid TGA header\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TGALoaderTest, MissingFileLeavesReportToCaller)
 {
     EXPECT_FALSE(loader_.Load("absent.tga", &resources_));
-    for (const std::string& message : messages_) EXPECT_NE(message, "MAROVA: Invalid TGA header\n");
+    for (const std::string& message : messages_.debug) EXPECT_NE(message, "MAROVA: Invalid TGA header\n");
 }
 
 TEST_F(TGALoaderTest, SecondLoadReplacesFirst)

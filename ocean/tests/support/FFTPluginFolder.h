@@ -6,7 +6,7 @@
 #include <Marova/Environment.h>
 #include <Marova/ResourceLoader.h>
 
-#include "support/MessageCapture.h"
+#include <TestSupport/MessageCapture.h>
 
 #include <string>
 #include <vector>
@@ -34,7 +34,7 @@ public:
 
 private:
     std::string folder_;
-    MessageCapture capture_;
+    TestSupport::MessageCapture capture_;
     Marova::ResourceLoader* loader_ = nullptr;
     Marova::Environment* environment_ = nullptr;
 };

@@ -1,12 +1,12 @@
 #pragma once
 // A NO_RENDERER environment on the staged resources with the CPU back-end
 // forced, for water-model tests. Messages sent through the library's sink
-// are collected in `messages`.
+// are captured in `messages`.
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
 #include <Marova/FFTWaterModel.h>
 #include <Marova/ResourceLoader.h>
-#include <Platform/DebugOutput.h>
+#include <TestSupport/MessageCapture.h>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,6 @@ class WaterModelFixture : public testing::Test {
 protected:
     void SetUp() override
     {
-        previousHook_ = Platform::SetDebugOutputHook([this](const std::string& text) { messages.push_back(text); });
         loader = new Marova::ResourceLoader(HALVANE_RESOURCE_DIR "/ocean");
         environment = new Marova::Environment();
         ASSERT_EQ(environment->Initialize(coordinateSystem, Marova::NO_RENDERER, loader, nullptr, false),
@@ -31,7 +30,6 @@ protected:
         delete model;
         delete environment;
         delete loader;
-        Platform::SetDebugOutputHook(previousHook_);
     }
 
     // A model of the given type, initialised; fails the test when it cannot be.
@@ -52,19 +50,11 @@ protected:
         environment->AddWindFetch(wind, false);
     }
 
-    bool SawMessage(const std::string& part) const
-    {
-        for (const std::string& message : messages)
-            if (message.find(part) != std::string::npos) return true;
-        return false;
-    }
+    bool SawMessage(const std::string& part) const { return messages.DebugContains(part); }
 
     Marova::CoordinateSystem coordinateSystem = Marova::FLAT_ZUP;
     Marova::ResourceLoader* loader = nullptr;
     Marova::Environment* environment = nullptr;
     Marova::FFTWaterModel* model = nullptr;
-    std::vector<std::string> messages;
-
-private:
-    Platform::TextHook previousHook_;
+    TestSupport::MessageCapture messages;
 };

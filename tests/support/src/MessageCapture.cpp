@@ -1,6 +1,8 @@
-#include "support/MessageCapture.h"
+#include <TestSupport/MessageCapture.h>
 
-namespace MarovaTest {
+#include <algorithm>
+
+namespace TestSupport {
 
 MessageCapture::MessageCapture()
 {
@@ -22,4 +24,16 @@ bool MessageCapture::DebugContains(const std::string& fragment) const
     return false;
 }
 
-} // namespace MarovaTest
+bool MessageCapture::DebugHas(const std::string& text) const
+{
+    return std::find(debug.begin(), debug.end(), text) != debug.end();
+}
+
+std::string MessageCapture::DebugText() const
+{
+    std::string all;
+    for (const std::string& text : debug) all += text;
+    return all;
+}
+
+} // namespace TestSupport
