@@ -131,6 +131,7 @@ FFTWaterModel::~FFTWaterModel()
     ReleaseArrays();
     delete fft_;
     fft_ = nullptr;
+    cpuFFT_ = nullptr;
     swellBins_.clear();
 }
 
@@ -160,9 +161,11 @@ bool FFTWaterModel::Initialize(const WaterModelInitRecord& record, bool directUp
     ReleaseArrays();
     delete fft_;
     fft_ = nullptr;
+    cpuFFT_ = nullptr;
 
     const int fieldCount = 1 + (choppinessEnabled_ ? 2 : 0) + (exactNormals_ ? 2 : 0);
     if (!SetUpBackEnd(fieldCount, record, directUpload)) return false;
+    cpuFFT_ = dynamic_cast<FFTCPU*>(fft_);
 
     transformColumns_ = fft_->IsHalfSpectrum() ? ny_ / 2 + 1 : ny_;
     transformRows_ = nx_;
@@ -255,7 +258,7 @@ bool FFTWaterModel::AllocateArrays()
     // The CPU transform derives every field's spectrum from the height
     // spectrum in its own buffer; other back-ends take one float spectrum
     // per field.
-    const bool fieldSpectra = dynamic_cast<FFTCPU*>(fft_) == nullptr;
+    const bool fieldSpectra = cpuFFT_ == nullptr;
     if (fieldSpectra) {
         slopeXSpectrum_ = AllocateArray<std::complex<float>>(spectrumSize, false);
         slopeZSpectrum_ = AllocateArray<std::complex<float>>(spectrumSize, false);

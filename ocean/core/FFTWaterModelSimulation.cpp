@@ -125,11 +125,11 @@ bool FFTWaterModel::RunFrame(float windSpeed, float time, float fetch)
     }
 
     bool transformed = false;
-    if (FFTCPU* cpu = dynamic_cast<FFTCPU*>(fft_)) {
+    if (cpuFFT_) {
         // Only the height spectrum is stored; every field's spectrum is
         // derived from it straight into the transform's double buffer.
         evolution_->Evolve(time, heightSpectrum_, nullptr, nullptr, nullptr, nullptr);
-        transformed = cpu->InverseTransform2D(
+        transformed = cpuFFT_->InverseTransform2D(
             [this, &fields](int field, std::complex<double>* buffer, std::size_t begin, std::size_t end) {
                 evolution_->WriteField(fields[field], heightSpectrum_, buffer, static_cast<int>(begin),
                                        static_cast<int>(end));

@@ -24,4 +24,20 @@ vec3 marvTangentCoordinates(vec3 cameraRelative)
     return vec3(base + vec2(dot(marv_east, cameraRelative), dot(marv_north, cameraRelative)), 0.0);
 }
 
+// The sea level's radius where the grid meets it.
+float marvMeanRadius()
+{
+    return (marv_radii.x + marv_radii.y + marv_radii.z) / 3.0;
+}
+
+// The sea-level surface drops away from the tangent plane with distance.
+vec3 marvCurveToSea(vec3 planePoint)
+{
+    vec3 n = marv_plane.xyz;
+    float s = length(planePoint + n * marv_plane.w);
+    float R = marvMeanRadius();
+    s = min(s, R);
+    return planePoint - n * (s * s / (R + sqrt(R * R - s * s)));
+}
+
 #endif

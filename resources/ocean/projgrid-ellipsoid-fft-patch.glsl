@@ -13,16 +13,6 @@ in vec3 vertex;
 
 #include "projgrid-vertex-outputs.glsl"
 
-// The sea-level surface drops away from the tangent plane with distance.
-vec3 marvCurveToSea(vec3 planePoint)
-{
-    vec3 n = marv_plane.xyz;
-    float s = length(planePoint + n * marv_plane.w);
-    float R = (marv_radii.x + marv_radii.y + marv_radii.z) / 3.0;
-    s = min(s, R);
-    return planePoint - n * (s * s / (R + sqrt(R * R - s * s)));
-}
-
 void main()
 {
     // On round worlds patch positions are relative to the camera, as the

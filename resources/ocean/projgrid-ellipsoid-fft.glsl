@@ -13,35 +13,18 @@ in vec2 vertex;
 
 #include "projgrid-vertex-outputs.glsl"
 
-// Where the screen ray through (x, y) meets the tangent plane under the camera,
-// relative to the camera.
-// Rays that miss are laid flat and pushed out to a far horizon.
+// A round sea's horizon is where the line of sight grazes it. The grid is cast
+// onto the tangent plane under the camera and then curved down
+// (marvCurveToSea); the plane point that curves onto the grazing point lies
+// R sqrt(h (2R + h)) / (R + h), about sqrt(2Rh), from the foot of the camera.
+// Plane points further out would curve down below the horizon on screen,
+// folding the far sea back over the near, so rays that meet the plane beyond
+// it, or miss it, all end at the horizon itself.
 vec3 marvProjectToSea(vec2 screen)
 {
-    vec3 a, dir;
-    marvScreenRay(screen, a, dir);
-    vec3 n = marv_plane.xyz;
-    float height = marv_plane.w;
-    float denom = dot(dir, n);
-    float t = -(dot(a, n) + height) / denom;
-    float horizon = 1000.0 * max(abs(height), 100.0);
-    if (abs(denom) < 1e-6 || t < 0.0 || t > horizon) {
-        vec3 flatDir = dir - n * dot(dir, n);
-        float len = length(flatDir);
-        flatDir = len > 1e-6 ? flatDir / len : vec3(0.0);
-        return flatDir * horizon - n * height;
-    }
-    return a + dir * t;
-}
-
-// The sea-level surface drops away from the tangent plane with distance.
-vec3 marvCurveToSea(vec3 planePoint)
-{
-    vec3 n = marv_plane.xyz;
-    float s = length(planePoint + n * marv_plane.w);
-    float R = (marv_radii.x + marv_radii.y + marv_radii.z) / 3.0;
-    s = min(s, R);
-    return planePoint - n * (s * s / (R + sqrt(R * R - s * s)));
+    float R = marvMeanRadius();
+    float h = max(abs(marv_plane.w), 1.0);
+    return marvProjectToPlane(screen, R * sqrt(h * (2.0 * R + h)) / (R + h));
 }
 
 void main()

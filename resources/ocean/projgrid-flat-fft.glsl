@@ -13,26 +13,13 @@ in vec2 vertex;
 
 #include "projgrid-vertex-outputs.glsl"
 
-// Where the screen ray through (x, y) meets the sea plane, relative to the camera.
-// Rays that miss are laid flat and pushed out to a far horizon, ten thousand
-// camera heights away: under a hundredth of a degree below the true horizon,
-// well inside a pixel, while float positions stay fine enough for shading.
+// A flat sea's horizon is infinitely far: rays that miss are pushed out ten
+// thousand camera heights, under a hundredth of a degree below the true
+// horizon, well inside a pixel, while float positions stay fine enough for
+// shading.
 vec3 marvProjectToSea(vec2 screen)
 {
-    vec3 a, dir;
-    marvScreenRay(screen, a, dir);
-    vec3 n = marv_plane.xyz;
-    float height = marv_plane.w;
-    float denom = dot(dir, n);
-    float t = -(dot(a, n) + height) / denom;
-    float horizon = 10000.0 * max(abs(height), 100.0);
-    if (abs(denom) < 1e-6 || t < 0.0 || t > horizon) {
-        vec3 flatDir = dir - n * dot(dir, n);
-        float len = length(flatDir);
-        flatDir = len > 1e-6 ? flatDir / len : vec3(0.0);
-        return flatDir * horizon - n * height;
-    }
-    return a + dir * t;
+    return marvProjectToPlane(screen, 10000.0 * max(abs(marv_plane.w), 100.0));
 }
 
 void main()

@@ -242,6 +242,27 @@ void marvScreenRay(vec2 screen, out vec3 origin, out vec3 dir)
     dir = normalize(reversed ? a - b : b - a);
 }
 
+// Where the screen ray through a point meets the sea plane (marv_plane: the
+// up normal and the camera's height above it), relative to the camera. Rays
+// that miss it, or meet it beyond the horizon distance, are laid flat and
+// pushed out to that distance, so the grid's far edge sits at the horizon.
+vec3 marvProjectToPlane(vec2 screen, float horizon)
+{
+    vec3 a, dir;
+    marvScreenRay(screen, a, dir);
+    vec3 n = marv_plane.xyz;
+    float height = marv_plane.w;
+    float denom = dot(dir, n);
+    float t = -(dot(a, n) + height) / denom;
+    if (abs(denom) < 1e-6 || t < 0.0 || t > horizon) {
+        vec3 flatDir = dir - n * dot(dir, n);
+        float len = length(flatDir);
+        flatDir = len > 1e-6 ? flatDir / len : vec3(0.0);
+        return flatDir * horizon - n * height;
+    }
+    return a + dir * t;
+}
+
 // The sea runs on past the far plane to the horizon: a point beyond the
 // plane keeps its place on screen and takes a depth just inside it, so the
 // distant water is not clipped away. The far plane lies at marv_zNearFar.y in

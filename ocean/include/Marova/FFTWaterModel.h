@@ -24,6 +24,7 @@
 
 namespace Marova {
 
+class FFTCPU;
 struct KVector;
 struct SpectrumBin;
 class SpectrumEvolution;
@@ -166,6 +167,9 @@ protected:
     int effectiveType_ = PHILLIPS;
     std::vector<SwellBin, MarovaAllocator<SwellBin>> swellBins_;
     FFT* fft_ = nullptr;                   // owned
+    // fft_ when the chosen back-end is the CPU transform, which derives every
+    // field from the stored height spectrum; else null. Set with fft_.
+    FFTCPU* cpuFFT_ = nullptr;
     double time_ = 0.0;
     bool textureUpdateFrameDelayed_ = false;
     int calmFrameCount_ = 0;

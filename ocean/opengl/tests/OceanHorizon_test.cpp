@@ -1,7 +1,8 @@
 // The sea seen from a few hundred metres up with the grid shaders of the
-// resource folder: the water runs right up to the true horizon, even where
-// that lies beyond the projection's far plane, and a calm sea with no
-// environment map reflects a sky that brightens towards the horizon.
+// resource folder: the water runs right up to the true horizon, on flat and
+// round worlds, even where that lies beyond the projection's far plane, and a
+// calm sea with no environment map reflects a sky that brightens towards the
+// horizon.
 #include "support/OceanScene.h"
 
 #include <Marova/Configuration.h>
@@ -25,27 +26,30 @@ namespace {
 constexpr int kWidth = 240;
 constexpr int kHeight = 160;
 constexpr double kPi = 3.14159265358979;
+constexpr double kEarthRadius = 6371009.0;  // the round world's default mean radius
 
 struct View {
     double altitude;   // metres above the sea
     double pitch;      // degrees, positive looking up
     double fov;        // vertical field of view, degrees
     bool reversedDepth = false;  // near plane at depth 1, far at -1
+    bool round = false;          // a sphere of kEarthRadius, else a flat world
 };
 
 void PrintTo(const View& view, std::ostream* os)
 {
     *os << view.altitude << " m, pitch " << view.pitch << ", fov " << view.fov
-        << (view.reversedDepth ? ", reversed depth" : "");
+        << (view.reversedDepth ? ", reversed depth" : "") << (view.round ? ", round world" : "");
 }
 
-// Camera above the origin looking north, pitched, with the demo's clip
-// planes (2 m to 100 km), depth reversed on request. Returns the true
-// horizon's height on screen in pixels from the bottom edge.
+// Camera above the origin (flat, Y up) or above the equator on the Y axis
+// (round, Z up: there too Y is up), looking along -Z, pitched, with the
+// demo's clip planes (2 m to 100 km), depth reversed on request. Returns the
+// true horizon's height on screen in pixels from the bottom edge.
 double PlaceCamera(Environment& environment, const View& view)
 {
     const double p = view.pitch * kPi / 180.0;
-    const Vector3 eye(0.0, view.altitude, 0.0);
+    const Vector3 eye(0.0, view.altitude + (view.round ? kEarthRadius : 0.0), 0.0);
     const Vector3 right(1.0, 0.0, 0.0), up(0.0, std::cos(p), std::sin(p)), back(0.0, -std::sin(p), std::cos(p));
     const Matrix4 modelview(right.x, up.x, back.x, 0, right.y, up.y, back.y, 0, right.z, up.z, back.z, 0,
                             -right.Dot(eye), -up.Dot(eye), -back.Dot(eye), 1);
@@ -56,8 +60,10 @@ double PlaceCamera(Environment& environment, const View& view)
     environment.SetCameraMatrix(&modelview.elem[0][0]);
     environment.SetProjectionMatrix(&projection.elem[0][0]);
     environment.SetViewport(0, 0, kWidth, kHeight);
-    // A level ray lies at -tan(pitch) on the projection plane.
-    return (1.0 - f * std::tan(p)) * 0.5 * kHeight;
+    // A level ray lies at -tan(pitch) on the projection plane; a round
+    // world's horizon dips below it by acos(R / (R + h)).
+    const double dip = view.round ? std::acos(kEarthRadius / (kEarthRadius + view.altitude)) : 0.0;
+    return (1.0 - f * std::tan(p + dip)) * 0.5 * kHeight;
 }
 
 class OceanHorizonTest : public testing::Test {
@@ -111,6 +117,15 @@ class OceanHorizonReachTest : public OceanHorizonTest, public testing::WithParam
 
 TEST_P(OceanHorizonReachTest, WaterReachesTheTrueHorizonInEveryColumn)
 {
+    if (GetParam().round) {
+        Environment& environment = *scene_.GetEnvironment();
+        ASSERT_EQ(environment.Initialize(SPHERICAL_ZUP, OPENGL_CORE_A, environment.GetResourceLoader(), nullptr,
+                                         false),
+                  SUCCEEDED);
+        // Read again from the configuration file: the scene's own settings.
+        Configuration::Set("default-grid-resolution", "48");
+        Configuration::Set("fft-force-cpu", "yes");
+    }
     const double horizon = PlaceCamera(*scene_.GetEnvironment(), GetParam());
     ASSERT_GT(horizon, 10.0);
     ASSERT_LT(horizon, kHeight - 10.0);
@@ -141,10 +156,13 @@ TEST_P(OceanHorizonReachTest, WaterReachesTheTrueHorizonInEveryColumn)
     EXPECT_EQ(columnsWithHoles, 0) << "sky below the water's top";
 }
 
-// Horizons 2, 4 and 15 pixels beyond the far plane; the last with depth reversed.
+// Flat: horizons 2, 4 and 15 pixels beyond the far plane; the fourth with
+// depth reversed. Round: the horizon 62 km away, inside the far plane, and
+// 160 km away, beyond it.
 INSTANTIATE_TEST_SUITE_P(Views, OceanHorizonReachTest,
                          testing::Values(View{300.0, 2.0, 12.0}, View{600.0, 0.0, 12.0}, View{2000.0, -1.0, 12.0},
-                                         View{600.0, 0.0, 12.0, true}));
+                                         View{600.0, 0.0, 12.0, true}, View{300.0, 0.0, 12.0, false, true},
+                                         View{2000.0, 0.0, 12.0, false, true}));
 
 TEST_F(OceanHorizonTest, CalmSeaBrightensTowardsTheHorizonAndMeetsTheHaze)
 {
