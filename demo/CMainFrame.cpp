@@ -221,35 +221,40 @@ void CMainFrame::DrawChrome()
     if (!m_gui.Started())
         return;
     m_statusBar.UpdateIndicators(SDL_GetModState());
-    // Kept from every scene frame, for a modal box that may follow.
-    if (!m_modal)
-        m_snapshot.Take(m_view.Rectangle());
     m_gui.BeginFrame();
     if (m_modal)
         m_snapshot.Draw(static_cast<float>(m_windowHeight));
     int hoveredCommand = 0;
-    m_route.menuOpen = DrawMenuBar(m_modal == nullptr, hoveredCommand);
+    bool posted = false;
+    m_route.menuOpen = DrawMenuBar(m_modal == nullptr, hoveredCommand, posted);
     m_menuPrompt.Update(m_route.menuOpen, hoveredCommand, m_statusBar);
     m_statusBar.Draw(static_cast<float>(m_windowWidth), static_cast<float>(m_windowHeight));
     if (m_modal)
         DrawModal(*m_modal);
+    // Modal boxes open only from posted commands, handled after this picture
+    // is shown, when the back buffer no longer holds it: a frame that posts one
+    // keeps its scene for the box, before the menus are drawn over it.
+    if (!m_modal && (posted || HookPostsAfterThisPicture()))
+        m_snapshot.Take(m_view.Rectangle());
     m_gui.EndFrame();
 }
 
-bool CMainFrame::DrawMenuBar(bool enabled, int& hoveredCommand)
+bool CMainFrame::DrawMenuBar(bool enabled, int& hoveredCommand, bool& posted)
 {
     bool open = false;
     if (!ImGui::BeginMainMenuBar())
         return false;
     for (const MenuPopup& popup : MainMenu()) {
-        if (!ImGui::BeginMenu(MenuLabel(popup.text).c_str(), enabled))
+        if (!ImGui::BeginMenu(popup.label.c_str(), enabled))
             continue;
         open = true;
         for (const MenuItem& item : popup.items) {
             // The framework's rule: a command no target handles is greyed.
             const bool handled = OnCmdMsg(item.command, CommandAction::kQuery);
-            if (ImGui::MenuItem(MenuLabel(item.text).c_str(), nullptr, false, handled))
+            if (ImGui::MenuItem(item.label.c_str(), nullptr, false, handled)) {
                 PostFrameCommand(item.command);
+                posted = true;
+            }
             if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
                 hoveredCommand = item.command;
         }
@@ -279,13 +284,19 @@ void CMainFrame::DrawModal(CDialog& dialog)
     ImGui::EndPopup();
 }
 
+bool CMainFrame::HookPostsAfterThisPicture() const
+{
+    return m_hooks.postCommand != 0 && m_presentedFrames + 1 == m_hooks.postCommandFrame;
+}
+
 void CMainFrame::AfterDraw()
 {
+    const bool post = HookPostsAfterThisPicture();
     ++m_presentedFrames;
     if (m_presentedFrames == m_hooks.screenshotFrame && !m_hooks.screenshotPath.empty() &&
         !SaveBackBuffer(m_hooks.screenshotPath, m_windowWidth, m_windowHeight))
         Platform::DebugOutput("Halvane: couldn't save the screenshot to " + m_hooks.screenshotPath + "\n");
-    if (m_hooks.postCommand != 0 && m_presentedFrames == m_hooks.postCommandFrame)
+    if (post)
         PostFrameCommand(m_hooks.postCommand);
 }
 

@@ -22,8 +22,10 @@ bool ValidPane(int pane)
 
 CStatusBar::CStatusBar()
 {
-    for (int pane = 1; pane < kPaneCount; ++pane)
-        m_texts[pane] = LoadResourceString(kIndicatorIds[pane]);
+    for (int pane = 1; pane < kPaneCount; ++pane) {
+        const char* text = LoadResourceString(kIndicatorIds[pane]);
+        m_texts[pane] = text ? text : "";
+    }
     ShowIdleMessage();
 }
 
@@ -40,7 +42,8 @@ const std::string& CStatusBar::GetPaneText(int pane) const
 
 void CStatusBar::ShowIdleMessage()
 {
-    m_texts[kMessagePane] = LoadResourceString(kIdsIdleMessage);
+    const char* text = LoadResourceString(kIdsIdleMessage);
+    m_texts[kMessagePane] = text ? text : "";
 }
 
 void CStatusBar::UpdateIndicators(SDL_Keymod modifiers)

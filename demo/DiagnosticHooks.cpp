@@ -34,7 +34,10 @@ bool SaveBackBuffer(const std::string& path, int width, int height)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    // Written under a temporary name and renamed when complete, so whoever
+    // waits for the file never reads half of it.
+    const std::string partial = path + ".part";
+    std::FILE* file = std::fopen(partial.c_str(), "wb");
     if (!file)
         return false;
     std::fprintf(file, "P6\n%d %d\n255\n", width, height);
@@ -43,7 +46,11 @@ bool SaveBackBuffer(const std::string& path, int width, int height)
     for (int row = height - 1; row >= 0 && ok; --row)
         ok = std::fwrite(&pixels[static_cast<std::size_t>(row) * width * 3], 3, width, file) ==
              static_cast<std::size_t>(width);
-    return std::fclose(file) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    if (ok && std::rename(partial.c_str(), path.c_str()) == 0)
+        return true;
+    std::remove(partial.c_str());
+    return false;
 }
 
 __attribute__((noinline)) void CrashOnPurpose()

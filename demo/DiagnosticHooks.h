@@ -20,7 +20,8 @@ struct DiagnosticHooks {
     static DiagnosticHooks FromEnvironment();
 };
 
-// Writes the back buffer of the current context (width x height) as a binary PPM.
+// Writes the back buffer of the current context (width x height) as a binary PPM. The file
+// appears under its name only once complete (written as <path>.part, then renamed).
 bool SaveBackBuffer(const std::string& path, int width, int height);
 
 // The invalid memory access of HALVANE_CRASH_AFTER_FRAMES.

@@ -2,6 +2,15 @@
 
 #include "CommandIds.h"
 
+#include <utility>
+
+MenuItem::MenuItem(const char* text, int command) : text(text), command(command), label(MenuLabel(text)) {}
+
+MenuPopup::MenuPopup(const char* text, std::vector<MenuItem> items)
+    : text(text), items(std::move(items)), label(MenuLabel(text))
+{
+}
+
 const std::vector<MenuPopup>& MainMenu()
 {
     static const std::vector<MenuPopup> menu = {

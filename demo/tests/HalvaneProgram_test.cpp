@@ -121,7 +121,8 @@ protected:
     }
 
     // With stopWhenWritten, the program is asked to end (as closing its
-    // window does) once that file has appeared.
+    // window does) once that file has appeared: the screenshot writer gives
+    // it its name only when complete.
     RunResult Run(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
         int timeoutSeconds = 60, const std::string& stopWhenWritten = "") const
     {
@@ -151,7 +152,6 @@ protected:
         while (waitpid(child, &status, WNOHANG) == 0) {
             struct stat written {};
             if (!stopSent && !stopWhenWritten.empty() && stat(stopWhenWritten.c_str(), &written) == 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(500)); // let the writer finish
                 kill(child, SIGTERM);
                 stopSent = true;
             }
