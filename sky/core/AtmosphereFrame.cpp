@@ -145,7 +145,7 @@ bool Atmosphere::DrawSky(bool drawSkyBox, bool geocentric, double skyBoxSize, bo
         }
 
         // The lighting pass sees no fog.
-        billboards->SetFogDensity(1e-9);
+        billboards->SetFogDensity(BillboardRenderingParameters::kNoFogDensity);
         UpdateCloudLighting(s);
         billboards->SetFogDensity(fogDensity);
         if (clearDepth) renderer->ClearDepth(fogDensity);

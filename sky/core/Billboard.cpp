@@ -153,6 +153,15 @@ bool Billboard::DrawFourVertices(Renderer* renderer, bool vertexFlag)
     return renderer->DrawQuads(vertices->GetHandle(), 4, start_, vertexFlag);
 }
 
+void Billboard::DrawFixedFunction(Renderer* renderer, Camera* camera, BillboardMatrixSource* matrixSource)
+{
+    const float rgba[4] = {colour_.r, colour_.g, colour_.b, colour_.a};
+    renderer->SetCurrentColor(rgba);
+    renderer->SetModelviewMatrix(PlacedModelview(camera, matrixSource));
+    DrawFourVertices(renderer, false);
+    renderer->SetModelviewMatrix(camera ? camera->GetModelview() : Matrix4());
+}
+
 bool Billboard::Draw(void* texture, bool, double fade, float outputScale, bool useCameraBasis,
                      unsigned nowMilliseconds, Camera* camera, BillboardMatrixSource* matrixSource,
                      ThreadCameraStreamData* stream)
@@ -165,26 +174,21 @@ bool Billboard::Draw(void* texture, bool, double fade, float outputScale, bool u
 
     BillboardShader* shader = stream->GetBillboardShader(false);
     void* program = shader ? shader->GetShader() : nullptr;
-    BillboardShadingUtilities shading(program, shader ? shader->GetLocations() : nullptr, stream);
-    bool fogWasEnabled = false;
     if (program) {
-        ScopedConstantPrep prep(renderer, program, false);
-        shading.SetBillboardConstants(fade, outputScale, useCameraBasis, nowMilliseconds, camera, matrixSource,
-                                      &fogWasEnabled);
-        shading.SetBillboardColor(colour_);
-    } else {
-        const float rgba[4] = {colour_.r, colour_.g, colour_.b, colour_.a};
-        renderer->SetCurrentColor(rgba);
-        renderer->SetModelviewMatrix(PlacedModelview(camera, matrixSource));
-    }
-
-    DrawFourVertices(renderer, program != nullptr);
-
-    if (program) {
+        BillboardShadingUtilities shading(program, shader->GetLocations(), stream);
+        bool fogWasEnabled = false;
+        {
+            // The constant run ends before the draw.
+            ScopedConstantPrep prep(renderer, program, false);
+            shading.SetBillboardConstants(fade, outputScale, useCameraBasis, nowMilliseconds, camera, matrixSource,
+                                          &fogWasEnabled);
+            shading.SetBillboardColor(colour_);
+        }
+        DrawFourVertices(renderer, true);
         shading.SetDefaultBillboardColor();
         shading.UnbindAndEnableFog(fogWasEnabled);
     } else {
-        renderer->SetModelviewMatrix(camera ? camera->GetModelview() : Matrix4());
+        DrawFixedFunction(renderer, camera, matrixSource);
     }
     renderer->DisableTexture(0);
     return true;
@@ -212,11 +216,7 @@ bool Billboard::DrawOrQueue(bool immediate, Camera* camera, BillboardMatrixSourc
         }
         return true;
     }
-    const float rgba[4] = {colour_.r, colour_.g, colour_.b, colour_.a};
-    renderer->SetCurrentColor(rgba);
-    renderer->SetModelviewMatrix(PlacedModelview(camera, matrixSource));
-    DrawFourVertices(renderer, false);
-    renderer->SetModelviewMatrix(camera ? camera->GetModelview() : Matrix4());
+    DrawFixedFunction(renderer, camera, matrixSource);
     return true;
 }
 

@@ -35,21 +35,26 @@ bool BillboardBufferProvider::AllocateQuad(BillboardBufferSlot* out)
 
 bool BillboardBufferProvider::Allocate(int count, BillboardBufferSlot* out, SharedVertexBuffer** buffer)
 {
-    if (buffers_.empty()) AppendBuffer();
     bool allocated = !buffers_.empty() && buffers_.back()->Allocate(count, out);
     if (!allocated) {
         SharedVertexBuffer* fresh = AppendBuffer();
         allocated = fresh && fresh->Allocate(count, out);
-        // A new buffer that cannot hand out even this slot (its back-end
-        // storage failed) holds nothing: drop it rather than adding another
-        // unreferenced buffer to the list at every failed request.
         if (fresh && !allocated) {
-            fresh->Retain();
-            fresh->Release();
+            // A new buffer that cannot hand out even this slot (its back-end
+            // storage failed) holds nothing and no billboard would free it.
+            if (out->buffer == fresh) out->buffer = nullptr;
+            Drop(fresh);
         }
     }
     *buffer = buffers_.empty() ? nullptr : buffers_.back();
     return allocated;
+}
+
+void BillboardBufferProvider::Drop(SharedVertexBuffer* buffer)
+{
+    // The last release deletes it, and its deletion takes it off the list.
+    buffer->Retain();
+    buffer->Release();
 }
 
 } // namespace Welkara

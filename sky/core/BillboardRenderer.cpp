@@ -30,7 +30,7 @@ void* TextureOfSlot(MetaballTextureManager* textures, std::size_t slot)
 }
 
 // The oldest pooled buffer given new storage, else a new one; null when the
-// back-end storage cannot be had.
+// object or its back-end storage cannot be had.
 template <typename Buffer>
 Buffer* AcquirePooled(std::deque<Buffer*>& pool, int count, const char* debugName, Renderer* renderer)
 {
@@ -42,7 +42,7 @@ Buffer* AcquirePooled(std::deque<Buffer*>& pool, int count, const char* debugNam
     } else {
         buffer = new Buffer(count, debugName, renderer, true);
     }
-    if (!buffer->GetHandle()) {
+    if (!buffer || !buffer->GetHandle()) {
         delete buffer;
         return nullptr;
     }
@@ -81,10 +81,10 @@ void BillboardRenderer::DestroyGpuBuffer(GPUBuffer*& buffer)
     buffer = nullptr;
 }
 
-bool BillboardRenderer::HasPlainShader()
+BillboardShader* BillboardRenderer::PlainShader()
 {
     BillboardShader* shader = stream_->GetBillboardShader(false);
-    return shader && shader->GetShader();
+    return shader && shader->GetShader() ? shader : nullptr;
 }
 
 void BillboardRenderer::BeginQuads(void* texture, double fade, float outputScale, bool useCameraBasis,
@@ -96,8 +96,8 @@ void BillboardRenderer::BeginQuads(void* texture, double fade, float outputScale
     renderer->EnableBackfaceCulling(false);
     if (quads_.IsCreated()) quads_->clear();
     renderer->EnableTexture(texture, 0);
-    if (HasPlainShader() && camera && matrixSource) {
-        BillboardShader* shader = stream_->GetBillboardShader(false);
+    BillboardShader* shader = PlainShader();
+    if (shader && camera && matrixSource) {
         BillboardShadingUtilities shading(shader->GetShader(), shader->GetLocations(), stream_);
         shading.SetBillboardConstants(fade, outputScale, useCameraBasis, nowMilliseconds, camera, matrixSource,
                                       fogWasEnabled);
@@ -111,12 +111,12 @@ void BillboardRenderer::AddQuad(const BillboardQuad& quad)
 
 QuadBatches* BillboardRenderer::EndQuads(bool restoreFog, bool drawNow)
 {
-    Renderer* renderer = stream_->GetRenderer();
+    Renderer* renderer = stream_->GetRendererIfCreated();
+    if (!renderer) return nullptr;
     renderer->EnableBackfaceCulling(false);
     QuadBatches* batches = nullptr;
-    if (HasPlainShader()) {
+    if (BillboardShader* shader = PlainShader()) {
         batches = BuildQuadBatches(drawNow);
-        BillboardShader* shader = stream_->GetBillboardShader(false);
         BillboardShadingUtilities(shader->GetShader(), shader->GetLocations(), stream_).UnbindAndEnableFog(restoreFog);
     }
     if (drawNow) {

@@ -30,4 +30,9 @@ bool BillboardRenderingParameters::GetColorOverride(Color* out) const
     return colorOverrideOn_;
 }
 
+Color BillboardRenderingParameters::GetDefaultBillboardColor() const
+{
+    return colorOverrideOn_ ? colorOverride_ : Color(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
 } // namespace Welkara

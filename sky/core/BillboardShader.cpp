@@ -18,7 +18,7 @@ BillboardShader::BillboardShader(ThreadCameraStreamData* stream, bool instanced)
     program_ = renderer->LoadShaderFromFile("Shaders/Billboard.cg", &defines);
     if (renderer->IsOpenGL()) {
         locations_ = new BillboardShaderConstantLocations();
-        if (locations_) locations_->Init(renderer, program_);
+        locations_->Init(renderer, program_);
     }
     float boost = 0.0f;
     if (Configuration::GetFloat("billboard-fog-color-boost", boost))

@@ -59,10 +59,17 @@ void BillboardShadingUtilities::SetBillboardConstants(double fade, float outputS
                                                       BillboardMatrixSource* matrixSource, bool* fogWasEnabled)
 {
     if (!program_) return;
+    SetBillboardConstants(GatherBillboardConstants(stream_, fade, outputScale, useCameraBasis, nowMilliseconds,
+                                                   camera, matrixSource, false),
+                          fogWasEnabled);
+}
+
+void BillboardShadingUtilities::SetBillboardConstants(const BillboardConstantValues& values, bool* fogWasEnabled)
+{
+    if (!program_) return;
     renderer_->BindShader(program_);
     SetDefaultBillboardColor();
-    WriteConstants(GatherBillboardConstants(stream_, fade, outputScale, useCameraBasis, nowMilliseconds, camera,
-                                            matrixSource, false));
+    WriteConstants(values);
     if (fogWasEnabled) *fogWasEnabled = renderer_->IsFogEnabled();
     renderer_->EnableFog(false);
 }
@@ -76,9 +83,7 @@ void BillboardShadingUtilities::SetBillboardColor(const Color& colour)
 
 void BillboardShadingUtilities::SetDefaultBillboardColor()
 {
-    Color colour;
-    if (!stream_->GetBillboardRenderingParameters()->GetColorOverride(&colour)) colour = Color(1.0f, 1.0f, 1.0f, 1.0f);
-    SetBillboardColor(colour);
+    SetBillboardColor(stream_->GetBillboardRenderingParameters()->GetDefaultBillboardColor());
 }
 
 void BillboardShadingUtilities::UnbindAndEnableFog(bool fogOn)

@@ -43,8 +43,7 @@ BillboardParameterRecord MakeParameterRecord(const BillboardConstantValues& valu
     TransposeInto(record.basis, values.basis);
     CopyFloat4(record.flipTCoordsAndFogDensity, values.flipTCoordsAndFogDensity);
     CopyFloat4(record.fogColor, values.fogColor);
-    Color colour;
-    if (!parameters.GetColorOverride(&colour)) colour = Color(1.0f, 1.0f, 1.0f, 1.0f);
+    const Color colour = parameters.GetDefaultBillboardColor();
     const float rgba[4] = {colour.r, colour.g, colour.b, colour.a};
     CopyFloat4(record.billboardColor, rgba);
     CopyFloat4(record.fade, values.fade);
@@ -118,19 +117,11 @@ bool QuadBatches::Draw(void* texture, double fade, Atmosphere* atmosphere, unsig
     // Without built commands there is nothing to queue: those batches draw
     // one by one, and then need the plain program's constants.
     const bool queue = multiDraw && commandsBuilt_;
-    BillboardShader* shader = nullptr;
-    if (!queue) {
-        shader = stream->GetBillboardShader(false);
-        if (!shader || !shader->GetShader()) return false;
-        renderer->BindShader(shader->GetShader());
-        BillboardShadingUtilities shading(shader->GetShader(), shader->GetLocations(), stream);
-        shading.SetDefaultBillboardColor();
-        shading.WriteConstants(values);
-    }
-
-    const bool fogWasEnabled = renderer->IsFogEnabled();
-    renderer->EnableFog(false);
+    bool fogWasEnabled = false;
     if (queue) {
+        // The instanced program applies fog itself, as the plain one does.
+        fogWasEnabled = renderer->IsFogEnabled();
+        renderer->EnableFog(false);
         BillboardRenderer* billboards = stream->GetBillboardRenderer();
         ThreadCameraStreamData* textureStream =
             AreTexturesShared() && atmosphere && atmosphere->GetDefaultStream() ? atmosphere->GetDefaultStream() : stream;
@@ -143,6 +134,10 @@ bool QuadBatches::Draw(void* texture, double fade, Atmosphere* atmosphere, unsig
         }
         if (EndsMultiDrawRun(renderer)) FlushMultiDraw(stream);
     } else {
+        BillboardShader* shader = stream->GetBillboardShader(false);
+        if (!shader || !shader->GetShader()) return false;
+        BillboardShadingUtilities(shader->GetShader(), shader->GetLocations(), stream)
+            .SetBillboardConstants(values, &fogWasEnabled);
         for (QuadBatch* batch : batches_) batch->Draw();
     }
     renderer->EnableFog(fogWasEnabled);

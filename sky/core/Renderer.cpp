@@ -106,11 +106,6 @@ private:
     ThreadCameraStreamData* stream_;
 };
 
-struct KeyedRenderable {
-    double key;
-    Renderable* renderable;
-};
-
 const WelkaraBackend::FunctionTable kEmptyTable{};
 
 } // namespace
@@ -279,12 +274,11 @@ void Renderer::SortRenderables(Camera* cameraA, Camera* camera, ThreadCameraStre
     const RenderableSortKey keyOf(cameraA, modelview, position, rightHanded_, sortByScreenDepth_, stream);
     // Each key once per sort, not once per comparison; stable, so equal keys
     // keep their queued order.
-    WkVector<KeyedRenderable> keyed;
-    keyed.reserve(queue_.size());
-    for (Renderable* r : queue_) keyed.push_back({keyOf(r), r});
-    std::stable_sort(keyed.begin(), keyed.end(),
+    sortScratch_.clear();
+    for (Renderable* r : queue_) sortScratch_.push_back({keyOf(r), r});
+    std::stable_sort(sortScratch_.begin(), sortScratch_.end(),
                      [](const KeyedRenderable& a, const KeyedRenderable& b) { return a.key > b.key; });
-    for (std::size_t i = 0; i < keyed.size(); ++i) queue_[i] = keyed[i].renderable;
+    for (std::size_t i = 0; i < sortScratch_.size(); ++i) queue_[i] = sortScratch_[i].renderable;
 }
 
 void Renderer::DrawRenderables(bool depthRead, bool depthWrite, Atmosphere* atmosphere, Camera* cameraA,

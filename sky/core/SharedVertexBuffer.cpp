@@ -48,6 +48,12 @@ bool SharedVertexBuffer::Allocate(int count, BillboardBufferSlot* out)
 {
     if (!vertices_)
         vertices_ = new VertexBuffer(kCapacity, RendererObjectName("Billboard::SharedVertexBuffer::VertexBuffer"), renderer_, true);
+    // Without vertex storage a slot would hold nothing to draw.
+    if (!vertices_ || !vertices_->GetHandle()) {
+        delete vertices_;
+        vertices_ = nullptr;
+        return false;
+    }
     if (!indices_ && !renderer_->HasQuads() && !BuildQuadIndices()) return false;
     out->buffer = this;
     if (used_ + count > kCapacity - 1) {

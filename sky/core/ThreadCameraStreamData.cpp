@@ -67,7 +67,7 @@ ThreadCameraStreamData::ThreadCameraStreamData(bool rightHanded, double unitScal
     cumulusParameters_ = new CumulusCloudRenderingParameters(unitScale);
     toneMapper_ = new ToneMapper();
     billboardParameters_ = new BillboardRenderingParameters();
-    billboardRenderer_ = new (std::nothrow) BillboardRenderer(this);
+    billboardRenderer_ = new BillboardRenderer(this);
     metaballTextureManager_ = new MetaballTextureManager(GetRenderer());
     generator_ = new (std::nothrow) DefaultRandomNumberGenerator();
 }

@@ -30,8 +30,6 @@ namespace {
 // Stars show only while the zenith is darker than this.
 constexpr double kStarZenithLuminance = 0.01;
 
-constexpr double kSkyBillboardFogDensity = 1e-9;
-
 void SetMatrixConstant(Renderer* renderer, void* program, const SkyShaderConstantLocations& locations, int constant,
                        const Matrix4& value)
 {
@@ -108,7 +106,7 @@ bool AnalyticSky::Draw(const SkyDrawingParameters& parameters, RandomNumberGener
     // The sky is at infinity: no billboard fog during the rest of the pass.
     BillboardRenderingParameters* billboardParameters = stream->GetBillboardRenderingParameters();
     const double billboardFogDensity = billboardParameters ? billboardParameters->GetFogDensity() : 0.0;
-    if (billboardParameters) billboardParameters->SetFogDensity(kSkyBillboardFogDensity);
+    if (billboardParameters) billboardParameters->SetFogDensity(BillboardRenderingParameters::kNoFogDensity);
 
     // Sun, moon and stars are placed in the geocentric frame without the
     // camera's basis.

@@ -5,12 +5,11 @@
 
 #include "BlendFactorCodes.h"
 #include "ConfigValue.h"
+#include "StreamQuadSlot.h"
 
 #include <Welkara/Atmosphere.h>
 #include <Welkara/Billboard.h>
-#include <Welkara/BillboardBufferProvider.h>
 #include <Welkara/BillboardMatrixSource.h>
-#include <Welkara/BillboardShader.h>
 #include <Welkara/Camera.h>
 #include <Welkara/ColorConversion.h>
 #include <Welkara/Configuration.h>
@@ -64,23 +63,21 @@ double Clamp01(double value)
 
 Billboard* AnalyticSky::MakeBillboard(const Color& colour)
 {
-    BillboardBufferProvider* provider = stream ? stream->GetBillboardBufferProvider() : nullptr;
     BillboardBufferSlot slot;
-    if (!provider || !provider->AllocateQuad(&slot)) return nullptr;
-    BillboardShader* shader = stream->GetBillboardShader(false);
+    bool spinLayout = false;
+    if (!AllocateStreamQuad(stream, &slot, &spinLayout)) return nullptr;
     Billboard* billboard = new Billboard();
-    billboard->Initialize(GetEpsilon(), GetEpsilon(), 0.0f, shader && shader->GetShader(), slot);
+    billboard->Initialize(GetEpsilon(), GetEpsilon(), 0.0f, spinLayout, slot);
     billboard->SetColor(colour);
     return billboard;
 }
 
 Glare* AnalyticSky::MakeGlare()
 {
-    BillboardBufferProvider* provider = stream->GetBillboardBufferProvider();
     BillboardBufferSlot slot;
-    if (!provider || !provider->AllocateQuad(&slot)) return nullptr;
-    BillboardShader* shader = stream->GetBillboardShader(false);
-    return new Glare(glareResources, shader && shader->GetShader(), slot);
+    bool spinLayout = false;
+    if (!AllocateStreamQuad(stream, &slot, &spinLayout)) return nullptr;
+    return new Glare(glareResources, spinLayout, slot);
 }
 
 void AnalyticSky::CreateSunAndMoon()
@@ -223,7 +220,10 @@ void AnalyticSky::DrawMoon(bool geocentric, float outputScale, unsigned timeMs, 
     if (enableMoonGlow && !geocentric && moonGlowBillboard) {
         renderer->EnableBlending(sourceFactor, destinationFactor, false);
         PlaceAt(moonGlowBillboard, position);
-        moonGlowBillboard->SetAngularSize(moonGlowSize);
+        if (moonGlowSize != lastMoonGlowSize) {
+            moonGlowBillboard->SetAngularSize(moonGlowSize);
+            lastMoonGlowSize = moonGlowSize;
+        }
         moonGlowBillboard->Draw(glowTexture, false, moonAlpha, outputScale, false, timeMs, skyCamera, &source, stream);
     }
 
@@ -256,7 +256,12 @@ void AnalyticSky::DrawMoon(bool geocentric, float outputScale, unsigned timeMs, 
             moonGlowBillboard->SetColor(
                 Color(static_cast<float>(glow.x), static_cast<float>(glow.y), static_cast<float>(glow.z), alpha));
     }
-    moon->SetAngularSize(moonWidthDegrees * SunMoonLayout::kMoonImageScale);
+    const double size = moonWidthDegrees * SunMoonLayout::kMoonImageScale;
+    if (phase != lastSizedMoonPhase || size != lastMoonSize) {
+        moon->SetAngularSize(size);
+        lastSizedMoonPhase = phase;
+        lastMoonSize = size;
+    }
     BillboardMatrixSource orientation(GetMoonBillboardMatrix(geocentric, position, mainCamera));
     moon->Draw(moonTextures[phase], false, moonAlpha, outputScale, false, timeMs, skyCamera, &orientation, stream);
 }

@@ -7,7 +7,6 @@
 #include <Welkara/Configuration.h>
 #include <Welkara/GlareResources.h>
 #include <Welkara/GlareShader.h>
-#include <Welkara/IndexBuffer.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/Renderer.h>
 #include <Welkara/ToneMapper.h>
@@ -15,14 +14,9 @@
 #include <Welkara/VertexBuffer.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Welkara {
-
-namespace {
-
-// Glare adds light: source colour, one.
-
-} // namespace
 
 Glare::Glare(GlareResources* resources, bool spinLayout, const BillboardBufferSlot& slot) : resources_(resources)
 {
@@ -85,7 +79,18 @@ bool Glare::Draw(bool skip, float outputScale, unsigned, Camera* camera, const B
         if (minimumAltitude > up) return true;
     }
 
-    SetAngularSize(GlareResources::GetMaxGlareDiameter());
+    // The view turns the source every frame without moving it nearer or
+    // farther; the quad is rewritten only when its size would change.
+    const double diameter = GlareResources::GetMaxGlareDiameter();
+    const float distance = static_cast<float>(
+        std::sqrt(source_[0] * source_[0] + source_[1] * source_[1] + source_[2] * source_[2]));
+    if (!sized_ || diameter != sizedDiameter_ || distance != sizedDistance_) {
+        SetAngularSize(diameter);
+        sized_ = true;
+        sizedDiameter_ = diameter;
+        sizedDistance_ = distance;
+    }
+
     // The glare program, not the billboard one, draws the quad: it scales the
     // point spread by the intensity.
     renderer->SetConstantMatrix4(program, "wk_modelViewProj", camera->GetModelviewProjectionMatrix());
@@ -95,12 +100,7 @@ bool Glare::Draw(bool skip, float outputScale, unsigned, Camera* camera, const B
     renderer->EnableBlending(kBlendSourceColor, kBlendOne, false);
     renderer->EnableBackfaceCulling(false);
     renderer->EnableTexture(texture, 0);
-    VertexBuffer* vertices = shared->GetVertexBuffer();
-    if (IndexBuffer* indices = shared->GetIndexBuffer())
-        renderer->DrawStrip(vertices->GetHandle(), indices->GetHandle(), GetStartIndex(), 4, vertices->GetCount(),
-                            true, true);
-    else
-        renderer->DrawQuads(vertices->GetHandle(), 4, GetStartIndex(), true);
+    DrawFourVertices(renderer, true);
     renderer->DisableTexture(0);
     return true;
 }

@@ -1,9 +1,8 @@
 #include <Welkara/Stars.h>
 
 #include "ConfigValue.h"
+#include "StreamQuadSlot.h"
 
-#include <Welkara/BillboardBufferProvider.h>
-#include <Welkara/BillboardShader.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/Ephemeris.h>
 #include <Welkara/Glare.h>
@@ -19,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace Welkara {
@@ -34,15 +34,12 @@ Stars::Stars(Ephemeris* ephemeris, GlareResources* glareResources, ThreadCameraS
       renderer_(stream->GetRenderer()),
       shader_(stream->GetStarShader()),
       glareResources_(glareResources),
-      billboardProvider_(stream->GetBillboardBufferProvider())
+      stream_(stream)
 {
     Configuration::GetDouble("minimum-star-glare-magnitude", minimumGlareMagnitude_);
     Configuration::GetBool("disable-star-glare", glareDisabled_);
-    if (!glareResources_ || !glareResources_->HasShader() || !billboardProvider_) glareDisabled_ = true;
-    if (!glareDisabled_) {
-        BillboardShader* billboardShader = stream->GetBillboardShader(false);
-        spinLayout_ = billboardShader && billboardShader->GetShader();
-    }
+    if (!glareResources_ || !glareResources_->HasShader() || !stream->GetBillboardBufferProvider())
+        glareDisabled_ = true;
     Configuration::GetBool("geocentric-z-is-up", geocentricZIsUp_);
     Configuration::GetBool("z-is-on-prime-meridian", zIsOnPrimeMeridian_);
 
@@ -92,8 +89,9 @@ void Stars::BuildStarField()
 Glare* Stars::MakeGlare()
 {
     BillboardBufferSlot slot;
-    if (!billboardProvider_->AllocateQuad(&slot)) return nullptr;
-    return new Glare(glareResources_, spinLayout_, slot);
+    bool spinLayout = false;
+    if (!AllocateStreamQuad(stream_, &slot, &spinLayout)) return nullptr;
+    return new Glare(glareResources_, spinLayout, slot);
 }
 
 void Stars::DeleteStarGlares()
@@ -105,23 +103,37 @@ void Stars::DeleteStarGlares()
 void Stars::UpdateStars()
 {
     lastStarUpdate_ = ephemeris_->centuriesTT;
-    DeleteStarGlares();
-    if (!field_) return;
+    if (!field_) {
+        DeleteStarGlares();
+        return;
+    }
     field_->UpdateStars(lastStarUpdate_);
     if (glareDisabled_) return;
+    // The glares of the last build are moved and lit anew: the provider never
+    // hands out a freed slot again, so a yearly rebuild must not cost new
+    // ones. Only a different number of bright stars (another catalogue or
+    // magnitude limit) adds or drops glares.
     const StarRecord* records = catalogue_->GetRecords();
+    std::size_t placedCount = 0;
     int visible = 0;
     for (int i = 0; i < catalogue_->GetRecordCount() && visible < field_->GetVisibleCount(); ++i) {
         const StarRecord& star = records[i];
         if (!(star.magnitude < field_->GetMinimumMagnitude())) continue;
         ++visible;
         if (!(star.magnitude < minimumGlareMagnitude_)) continue;
-        PlacedGlare placed;
-        placed.glare = MakeGlare();
-        if (!placed.glare) break;
+        if (placedCount == starGlares_.size()) {
+            PlacedGlare added;
+            added.glare = MakeGlare();
+            if (!added.glare) break;
+            starGlares_.push_back(added);
+        }
+        PlacedGlare& placed = starGlares_[placedCount++];
         StarField::Position(star, lastStarUpdate_, field_->GetStarDistance(), placed.equatorial);
         placed.glare->SetLuminance(StarField::Brightness(star.magnitude + field_->GetMagnitudeAdjustment()));
-        starGlares_.push_back(placed);
+    }
+    while (starGlares_.size() > placedCount) {
+        delete starGlares_.back().glare;
+        starGlares_.pop_back();
     }
 }
 

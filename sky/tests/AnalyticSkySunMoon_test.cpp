@@ -8,6 +8,7 @@
 #include <Welkara/AnalyticSky.h>
 #include <Welkara/Atmosphere.h>
 #include <Welkara/Billboard.h>
+#include <Welkara/BillboardBufferProvider.h>
 #include <Welkara/BillboardMatrixSource.h>
 #include <Welkara/Camera.h>
 #include <Welkara/Configuration.h>
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -302,6 +304,68 @@ TEST_F(AnalyticSkySunMoon, GlareIntensityIsTheToneMappedLuminanceAboveOne)
     Welkara::Glare loose(sky.glareResources, true, Welkara::BillboardBufferSlot());
     loose.SetToneMappedLuminance(1.3);
     EXPECT_FALSE(loose.Draw(false, 1.0f, 0, &camera_, Welkara::BillboardMatrixSource(&camera_)));
+}
+
+TEST_F(AnalyticSkySunMoon, MoonAndItsGlowAreResizedOnlyWhenTheirSizeOrImageChanges)
+{
+    AnalyticSky& sky = MakeSky();
+    sky.GetEphemeris()->moonAge = Welkara::Pi();
+    sky.GetEphemeris()->moonHorizon = AtElevation(30.0);
+    DrawMoon();
+    const double moonHalf = 500.0 * std::tan(Welkara::DegreesToRadians(0.25 * 1.024));
+    EXPECT_NEAR(sky.moonBillboards[15]->GetHalfSize(), moonHalf, 1e-3);
+    EXPECT_NEAR(sky.moonGlowBillboard->GetHalfSize(), 500.0 * std::tan(Welkara::DegreesToRadians(2.0)), 1e-3);
+
+    folder_->Control()->calls.clear();
+    DrawMoon();
+    EXPECT_EQ(folder_->Control()->Count("GetVertexBuffer"), 0) << "no plain-layout resize";
+    const int steady = folder_->Control()->Count("UpdateVertexBuffer");
+    EXPECT_LE(steady, 3) << "at most the positions of the glow, the glare and the moon";
+
+    // The next image is sized at its first draw; a new width reaches it.
+    sky.GetEphemeris()->moonAge = Welkara::Pi() + Welkara::TwoPi() / 30.0;
+    DrawMoon();
+    EXPECT_NEAR(sky.moonBillboards[16]->GetHalfSize(), moonHalf, 1e-3);
+    Welkara::Configuration::Set("moon-width-degrees", "1");
+    DrawMoon();
+    EXPECT_NEAR(sky.moonBillboards[16]->GetHalfSize(), 2.0 * moonHalf, 2e-3);
+}
+
+TEST_F(AnalyticSkySunMoon, StarGlaresOutliveAYearlyRebuildAndFollowANewCatalogue)
+{
+    AnalyticSky& sky = MakeSky();
+    Welkara::Stars& stars = *sky.stars;
+    std::vector<Welkara::Glare*> glares;
+    std::vector<int> slots;
+    for (int i = 0; i < stars.GetStarGlareCount(); ++i) {
+        glares.push_back(stars.GetStarGlare(i));
+        slots.push_back(glares.back()->GetStartIndex());
+    }
+    ASSERT_GT(glares.size(), 2u);
+    const double luminance = glares[0]->GetLuminance();
+    const std::size_t buffers = atmosphere_->GetDefaultStream()->GetBillboardBufferProvider()->GetBuffers().size();
+
+    sky.GetEphemeris()->centuriesTT += 2.0 * Welkara::Stars::kStarRebuildInterval;
+    stars.UpdateStars();
+    ASSERT_EQ(stars.GetStarGlareCount(), static_cast<int>(glares.size()));
+    for (std::size_t i = 0; i < glares.size(); ++i) {
+        EXPECT_EQ(stars.GetStarGlare(static_cast<int>(i)), glares[i]) << i;
+        EXPECT_EQ(stars.GetStarGlare(static_cast<int>(i))->GetStartIndex(), slots[i]) << "no new slot for " << i;
+    }
+    EXPECT_DOUBLE_EQ(glares[0]->GetLuminance(), luminance);
+    EXPECT_EQ(atmosphere_->GetDefaultStream()->GetBillboardBufferProvider()->GetBuffers().size(), buffers);
+
+    // Two bright stars in a new catalogue keep two of the glares, lit anew.
+    {
+        std::ofstream(std::string(folder_->Path()) + "bright.csv") << "0.5,0.1,0.2,255,255,255,0,0\n"
+                                                                       "3.0,1.0,0.2,255,255,255,0,0\n"
+                                                                       "-1.0,2.0,-0.2,255,255,255,0,0\n";
+    }
+    ASSERT_TRUE(stars.LoadCatalog("bright.csv"));
+    ASSERT_EQ(stars.GetStarGlareCount(), 2);
+    EXPECT_EQ(stars.GetStarGlare(0)->GetStartIndex(), slots[0]);
+    EXPECT_EQ(stars.GetStarGlare(1)->GetStartIndex(), slots[1]);
+    EXPECT_DOUBLE_EQ(stars.GetStarGlare(1)->GetLuminance(), 0.05 * std::exp(0.921));
 }
 
 TEST_F(AnalyticSkySunMoon, BrightStarsAndPlanetsHaveGlaresMappedAgainEachDraw)

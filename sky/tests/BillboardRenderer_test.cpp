@@ -622,7 +622,7 @@ TEST_F(BillboardRendererTest, ARunOfMultiDrawCloudsIsOneDrawAfterItsLastCloud)
 
     // The first three clouds' four commands in one call, the fifth cloud's in
     // another; the fourth drew its one batch by itself between them.
-    void* instanced = stream_->GetInstancedBillboardShader()->GetShader();
+    void* instanced = stream_->GetBillboardShader(true)->GetShader();
     ASSERT_EQ(g_seen.multiDraws.size(), 2u);
     EXPECT_EQ(g_seen.multiDraws[0].indexCounts, (std::vector<unsigned>{6, 12, 6, 18}));
     EXPECT_EQ(g_seen.multiDraws[1].indexCounts, (std::vector<unsigned>{12}));
@@ -689,20 +689,45 @@ TEST_F(BillboardRendererTest, ProviderOpensANewSharedBufferWhenTheNewestIsFull)
     EXPECT_TRUE(provider.GetBuffers().empty());
 }
 
-TEST_F(BillboardRendererTest, ProviderDoesNotPileUpBuffersThatCannotHandOutSlots)
+// A back-end whose quad index storage cannot be had (made or filled): no
+// shared buffer can hand out a slot.
+class ProviderWithFailingStorage : public BillboardRendererTest,
+                                   public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ProviderWithFailingStorage, KeepsNoBufferThatCannotHandOutSlotsAndRecoversWithTheBackEnd)
 {
     Start();
-    control_->results["LockIndexBuffer"] = 0;
-    Welkara::BillboardBufferProvider provider(stream_.get());
-    Welkara::BillboardBufferSlot slot;
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_FALSE(provider.AllocateQuad(&slot));
-        EXPECT_EQ(slot.start, static_cast<unsigned>(-1));
+    const int liveVertices = control_->liveVertexBuffers;
+    const int liveIndices = control_->liveIndexBuffers;
+    control_->results[GetParam()] = 0;
+    {
+        Welkara::BillboardBufferProvider provider(stream_.get());
+        Welkara::BillboardBufferSlot slot;
+        for (int i = 0; i < 5; ++i) {
+            SCOPED_TRACE("request " + std::to_string(i));
+            EXPECT_FALSE(provider.AllocateQuad(&slot));
+            EXPECT_EQ(slot.start, static_cast<unsigned>(-1));
+            EXPECT_EQ(slot.buffer, nullptr);
+            EXPECT_TRUE(provider.GetBuffers().empty()) << "a refusing buffer is not kept";
+            EXPECT_EQ(control_->liveVertexBuffers, liveVertices) << "nor its storage";
+            EXPECT_EQ(control_->liveIndexBuffers, liveIndices);
+        }
+
+        control_->results.erase(GetParam());
+        ASSERT_TRUE(provider.AllocateQuad(&slot));
+        EXPECT_EQ(slot.start, 0u);
+        ASSERT_EQ(provider.GetBuffers().size(), 1u);
+        EXPECT_EQ(provider.GetBuffers().back(), slot.buffer);
+        slot.buffer->Retain();
+        slot.buffer->Release();
+        EXPECT_TRUE(provider.GetBuffers().empty());
     }
-    EXPECT_EQ(provider.GetBuffers().size(), 1u);
-    provider.GetBuffers().front()->Retain();
-    provider.GetBuffers().front()->Release();
+    EXPECT_EQ(control_->liveVertexBuffers, liveVertices);
+    EXPECT_EQ(control_->liveIndexBuffers, liveIndices);
 }
+
+INSTANTIATE_TEST_SUITE_P(FailingCall, ProviderWithFailingStorage,
+                         ::testing::Values("AllocateIndexBuffer", "LockIndexBuffer"));
 
 TEST_F(BillboardRendererTest, StreamOwnsTheBillboardObjects)
 {
@@ -712,8 +737,8 @@ TEST_F(BillboardRendererTest, StreamOwnsTheBillboardObjects)
     EXPECT_EQ(stream_->GetBillboardBufferProvider(), nullptr) << "made with the sky objects";
     Welkara::BillboardShader* plain = stream_->GetBillboardShader(false);
     EXPECT_EQ(stream_->GetBillboardShader(false), plain);
-    EXPECT_NE(stream_->GetInstancedBillboardShader(), plain);
-    EXPECT_TRUE(stream_->GetInstancedBillboardShader()->IsInstanced());
+    EXPECT_NE(stream_->GetBillboardShader(true), plain);
+    EXPECT_TRUE(stream_->GetBillboardShader(true)->IsInstanced());
     EXPECT_EQ(control_->liveShaders, 2);
     stream_->DeleteShaders();
     EXPECT_EQ(control_->liveShaders, 0);

@@ -66,7 +66,7 @@ TEST_F(BillboardTest, WithoutQuadsTheSharedBufferBuildsQuadIndicesAndHoldsAtMost
     EXPECT_EQ(control_->liveIndexBuffers, 0);
 }
 
-TEST_F(BillboardTest, WithQuadsNoIndexBufferIsMadeAndAFailingOneRefusesSlots)
+TEST_F(BillboardTest, WithQuadsNoIndexBufferIsMadeAndFailingStorageRefusesSlots)
 {
     control_->results["HasQuads"] = 1;
     auto* shared = new SharedVertexBuffer(&renderer_);
@@ -84,6 +84,18 @@ TEST_F(BillboardTest, WithQuadsNoIndexBufferIsMadeAndAFailingOneRefusesSlots)
     EXPECT_EQ(unlockable->GetIndexBuffer(), nullptr);
     unlockable->Release();
     EXPECT_EQ(control_->liveIndexBuffers, 0);
+
+    // No vertex storage: no slot, and a later request tries again.
+    control_->results["HasQuads"] = 1;
+    control_->results["AllocateVertexBuffer"] = 0;
+    auto* storageless = new SharedVertexBuffer(&renderer_);
+    storageless->Retain();
+    EXPECT_FALSE(storageless->Allocate(4, &slot));
+    EXPECT_EQ(storageless->GetVertexBuffer(), nullptr);
+    control_->results.erase("AllocateVertexBuffer");
+    EXPECT_TRUE(storageless->Allocate(4, &slot));
+    EXPECT_EQ(slot.start, 0u);
+    storageless->Release();
 }
 
 TEST_F(BillboardTest, PlainLayoutIsTheTurnedQuad)

@@ -208,6 +208,10 @@ public:
     GlareResources* glareResources = nullptr;
     // Angular sizes last given to the sun glow and the sun.
     double lastSunGlowSize = 0.0, lastSunSize = 0.0;
+    // The same for the moon glow and the moon, whose size went to the image
+    // of lastSizedMoonPhase only; -1: none sized yet.
+    double lastMoonGlowSize = -1.0, lastMoonSize = -1.0;
+    int lastSizedMoonPhase = -1;
 
 private:
     void CreateSunAndMoon();

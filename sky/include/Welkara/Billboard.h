@@ -56,13 +56,21 @@ public:
     float GetHalfSize() const { return halfSize_; }
     void SetWFlag(bool flag) { wFlag_ = flag ? 1 : 0; }
 
+protected:
+    // Draws the quad's four vertices from the shared buffer, as a strip when
+    // it has indices, else as a quad; the caller has set up the program or
+    // fixed-function state.
+    bool DrawFourVertices(Renderer* renderer, bool vertexFlag);
+
 private:
     void WriteSpinCorners(Vertex corners[4], float u, float fadeRate) const;
     void WritePlainCorners(Vertex corners[4], float half, bool rotate) const;
     bool Write(const Vertex corners[4]);
     // The camera's modelview moved to the billboard and turned by the matrix source.
     Matrix4 PlacedModelview(Camera* camera, BillboardMatrixSource* matrixSource) const;
-    bool DrawFourVertices(Renderer* renderer, bool vertexFlag);
+    // Without the billboard program: the quad in its colour, the modelview
+    // moved to it for the draw and put back to the camera's after.
+    void DrawFixedFunction(Renderer* renderer, Camera* camera, BillboardMatrixSource* matrixSource);
 
     SharedVertexBuffer* buffer_ = nullptr;
     int start_ = -1;

@@ -1,9 +1,9 @@
 #pragma once
 // Hands out four-vertex slots in a camera stream's shared vertex buffers to
 // the billboards it creates. Only the newest buffer is asked: space freed in
-// older buffers is not reused, and a full buffer makes a new one. Final, as its
-// destructor is not virtual: a derived provider deleted as this class would
-// not be destroyed whole.
+// older buffers is not reused, and a full buffer makes a new one. AllocateQuad
+// is virtual but the destructor is not, so the class is final: nothing can be
+// derived from it and then deleted as a provider.
 #include <Welkara/ObjectListener.h>
 #include <Welkara/SharedVertexBuffer.h>
 #include <Welkara/WelkaraAllocator.h>
@@ -25,14 +25,17 @@ public:
     void ObjectBeingDeleted(SharedVertexBuffer* buffer) override;
     // Four vertices for one billboard; false (start -1) when none can be had.
     virtual bool AllocateQuad(BillboardBufferSlot* out);
-    // count vertices from the newest buffer (or a new one when it is full),
-    // which is stored into *buffer.
+    // count vertices from the newest buffer, or from a new one when it refuses
+    // (a new one that refuses too is freed); the newest buffer then is stored
+    // into *buffer.
     bool Allocate(int count, BillboardBufferSlot* out, SharedVertexBuffer** buffer);
 
     const WkVector<SharedVertexBuffer*>& GetBuffers() const { return buffers_; }
 
 private:
     SharedVertexBuffer* AppendBuffer();
+    // Frees a buffer that no billboard holds.
+    void Drop(SharedVertexBuffer* buffer);
 
     WkVector<SharedVertexBuffer*> buffers_;
     ThreadCameraStreamData* stream_;

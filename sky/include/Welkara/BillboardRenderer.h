@@ -21,6 +21,7 @@
 namespace Welkara {
 
 class BillboardMatrixSource;
+class BillboardShader;
 class Camera;
 class GPUBuffer;
 class IndexBuffer;
@@ -49,7 +50,7 @@ public:
     void AddQuad(const BillboardQuad& quad);
     // Batches the queued quads (drawing them at once when drawNow) and
     // restores the fog flag; the caller owns the result. Null without the
-    // plain billboard program.
+    // stream's renderer or the plain billboard program.
     QuadBatches* EndQuads(bool restoreFog, bool drawNow);
     // One batch per run of queued quads that share a vertex buffer; with no
     // quads, one empty batch.
@@ -82,7 +83,9 @@ public:
     std::size_t GetPooledVertexBufferCount() const { return vertexPool_.size(); }
 
 private:
-    bool HasPlainShader();
+    // The stream's plain billboard program wrapper; null when the program
+    // did not load.
+    BillboardShader* PlainShader();
     void DestroyGpuBuffer(GPUBuffer*& buffer);
 
     WK_LAZY<QuadList> quads_;

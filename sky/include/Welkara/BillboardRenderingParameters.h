@@ -12,6 +12,10 @@ class Vector3;
 
 class BillboardRenderingParameters : public MemObject {
 public:
+    // The fog density that stands for "no billboard fog": so small that the
+    // fog factor stays 1 at any distance in the scene.
+    static constexpr double kNoFogDensity = 1e-9;
+
     BillboardRenderingParameters() = default;
     virtual ~BillboardRenderingParameters() = default;
 
@@ -40,6 +44,9 @@ public:
     void SetColorOverride(bool on, const Color& colour);
     // Whether the override is on; the colour goes to out either way.
     bool GetColorOverride(Color* out) const;
+    // The billboard colour when none is given: the override while it is on,
+    // else white.
+    Color GetDefaultBillboardColor() const;
 
     unsigned GetFadeStartTime() const { return fadeStartTime_; }
     void SetFadeStartTime(unsigned milliseconds) { fadeStartTime_ = milliseconds; }

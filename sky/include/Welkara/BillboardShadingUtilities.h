@@ -27,16 +27,18 @@ public:
     // and switches that fog off: the program applies fog itself.
     void SetBillboardConstants(double fade, float outputScale, bool useCameraBasis, unsigned nowMilliseconds,
                                Camera* camera, BillboardMatrixSource* matrixSource, bool* fogWasEnabled);
+    // The same with values already gathered (by a caller that also needs
+    // them for itself or gathers them with other spin settings).
+    void SetBillboardConstants(const BillboardConstantValues& values, bool* fogWasEnabled);
     void SetBillboardColor(const Color& colour);
     // The stream's colour override while it is on, else white.
     void SetDefaultBillboardColor();
     // Unbinds the program and restores the fog flag SetBillboardConstants saved.
     void UnbindAndEnableFog(bool fogOn);
 
+private:
     // The nine per-draw constants, "wk_modelView" to "wk_noSpin", in that order.
     void WriteConstants(const BillboardConstantValues& values);
-
-private:
     void WriteVector(int location, const char* name, const float* v);
     void WriteMatrix(int location, const char* name, const float* m);
     bool ByLocation() const;

@@ -16,7 +16,8 @@ public:
     Glare(GlareResources* resources, bool spinLayout, const BillboardBufferSlot& slot);
 
     // L is the source's luminance after tone mapping; the intensity is the
-    // part above 1, capped by "glare-luminance-cap" (1.5): max(0, min(L, cap) - 1).
+    // part above 1, capped by the resources' "glare-luminance-cap" (1.5
+    // without resources): max(0, min(L, cap) - 1).
     void SetToneMappedLuminance(double toneMapped);
     // The source's luminance Y (of the white point x 0.312727, y 0.329024),
     // tone mapped with the resources' tone mapper; without one the intensity
@@ -36,10 +37,11 @@ public:
     // Draws the texture of the resources' current mode with the glare
     // program, which the caller has bound through GlareResources::Begin,
     // added to the scene (blending 2, 1) at the angular size
-    // "max-glare-diameter". False when nothing is to be drawn (no buffer slot,
-    // skip set, no intensity); true without drawing when there is no texture
-    // or the source lies below "glare-minimum-altitude" (the sine of its
-    // elevation in the camera's local frame; 0 switches the test off).
+    // "max-glare-diameter", resized only when that or the source's distance
+    // changed. False when nothing is to be drawn (no buffer slot, skip set,
+    // no intensity); true without drawing when there is no texture or the
+    // source lies below the resources' "glare-minimum-altitude" (the sine of
+    // its elevation in the camera's local frame; 0 switches the test off).
     using Billboard::Draw;
     bool Draw(bool skip, float outputScale, unsigned timeMs, Camera* camera, const BillboardMatrixSource& matrixSource);
 
@@ -50,6 +52,10 @@ private:
     float intensity_ = 0.0f;
     double luminance_ = 0.0;
     double source_[3] = {0.0, 0.0, 0.0};
+    // The diameter and source distance the quad was last sized for.
+    bool sized_ = false;
+    double sizedDiameter_ = 0.0;
+    float sizedDistance_ = 0.0f;
 };
 
 } // namespace Welkara

@@ -262,6 +262,11 @@ public:
 private:
     friend class RendererRenderableListener;
 
+    struct KeyedRenderable {
+        double key;
+        Renderable* renderable;
+    };
+
     // The bound exports while this Renderer is usable, else an empty table.
     const WelkaraBackend::FunctionTable& Table() const;
     void ResetStateCache();
@@ -301,6 +306,9 @@ private:
     // that a renderable outliving it never calls into a freed listener.
     WkVector<Renderable*> registered_;
     int drawIndex_ = -1;
+    // SortRenderables' keyed queue, kept between sorts rather than
+    // allocated afresh every frame.
+    WkVector<KeyedRenderable> sortScratch_;
     RendererRenderableListener* listener_ = nullptr;
     void* context_ = nullptr;
     ThreadCameraStreamData* owner_ = nullptr;

@@ -14,7 +14,6 @@
 
 namespace Welkara {
 
-class BillboardBufferProvider;
 class BillboardMatrixSource;
 class Camera;
 class Ephemeris;
@@ -60,7 +59,8 @@ public:
     virtual ~Stars();
 
     // Star vertices with proper motion for the ephemeris' time, and the
-    // glares of the stars brighter than the glare magnitude.
+    // glares of the stars brighter than the glare magnitude: those already
+    // made are moved and lit anew, new ones made only for added stars.
     void UpdateStars();
     // Planet vertices and glares from the ephemeris' planet positions and
     // magnitudes.
@@ -106,8 +106,7 @@ private:
     Renderer* renderer_;
     StarShader* shader_;
     GlareResources* glareResources_;
-    BillboardBufferProvider* billboardProvider_;
-    bool spinLayout_ = false;
+    ThreadCameraStreamData* stream_;
     bool glareDisabled_ = false;
     double minimumGlareMagnitude_ = 1.0;
     WkVector<PlacedGlare> starGlares_;

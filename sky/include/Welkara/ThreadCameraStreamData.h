@@ -108,7 +108,6 @@ public:
     GlareShader* GetGlareShader();
     // The plain or the instanced billboard program's wrapper.
     BillboardShader* GetBillboardShader(bool instanced = false);
-    BillboardShader* GetInstancedBillboardShader() { return GetBillboardShader(true); }
     void DeleteCirrusShader();
     void DeleteStratusShader();
     void DeleteStratocumulusShaders();
