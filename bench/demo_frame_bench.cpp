@@ -8,7 +8,7 @@
 #include "FramePassTimes.h"
 #include "Scene.h"
 
-#include <Platform/GLContextEGL.h>
+#include <HalvanePlatform/GLContextEGL.h>
 
 #include <GL/gl.h>
 #include <GL/glu.h>

@@ -9,7 +9,7 @@
 #include <Marova/RegisterOpenGLRenderer.h>
 #include <Marova/ResourceLoader.h>
 #include <Marova/WindFetch.h>
-#include <Platform/GLContextEGL.h>
+#include <HalvanePlatform/GLContextEGL.h>
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>

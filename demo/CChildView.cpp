@@ -2,7 +2,7 @@
 
 #include "VirtualKey.h"
 
-#include <Platform/DebugOutput.h>
+#include <HalvanePlatform/DebugOutput.h>
 
 #include <GL/gl.h>
 #include <GL/glu.h>

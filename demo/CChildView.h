@@ -9,7 +9,7 @@
 #include "FrameLayout.h"
 #include "Scene.h"
 
-#include <Platform/Clock.h>
+#include <HalvanePlatform/Clock.h>
 
 #include <SDL.h>
 

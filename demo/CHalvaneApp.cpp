@@ -7,8 +7,8 @@
 #include "PleaseWaitWindow.h"
 #include "ResourceFolders.h"
 
-#include <Platform/CrashReport.h>
-#include <Platform/DebugOutput.h>
+#include <HalvanePlatform/CrashReport.h>
+#include <HalvanePlatform/DebugOutput.h>
 
 #include <SDL.h>
 

@@ -7,7 +7,7 @@
 #include "PostedCommand.h"
 #include "WebPage.h"
 
-#include <Platform/DebugOutput.h>
+#include <HalvanePlatform/DebugOutput.h>
 
 #include <GL/gl.h>
 

@@ -1,6 +1,6 @@
 #include "DemoClock.h"
 
-#include <Platform/Clock.h>
+#include <HalvanePlatform/Clock.h>
 
 namespace {
 double g_clockBase = 0.0; // seconds; 0 until the first call

@@ -1,6 +1,6 @@
 #include "DiagnosticHooks.h"
 
-#include <Platform/NumberParse.h>
+#include <HalvanePlatform/NumberParse.h>
 
 #include <GL/gl.h>
 

@@ -7,9 +7,9 @@
 #include <Marova/Ocean.h>
 #include <Marova/RegisterOpenGLRenderer.h>
 #include <Marova/ResourceLoader.h>
-#include <Platform/CRandom.h>
-#include <Platform/Clock.h>
-#include <Platform/DebugOutput.h>
+#include <HalvanePlatform/CRandom.h>
+#include <HalvanePlatform/Clock.h>
+#include <HalvanePlatform/DebugOutput.h>
 #include <Welkara/Allocator.h>
 #include <Welkara/AnalyticSky.h>
 #include <Welkara/Atmosphere.h>

@@ -12,7 +12,7 @@
 #include <Marova/Matrix3.h>
 #include <Marova/Ocean.h>
 #include <Marova/Vector3.h>
-#include <Platform/Clock.h>
+#include <HalvanePlatform/Clock.h>
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 

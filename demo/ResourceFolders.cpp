@@ -1,6 +1,6 @@
 #include "ResourceFolders.h"
 
-#include <Platform/Path.h>
+#include <HalvanePlatform/Path.h>
 
 #include <unistd.h>
 

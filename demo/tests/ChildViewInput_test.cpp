@@ -4,7 +4,7 @@
 #include "VirtualKey.h"
 #include "support/RecordingScene.h"
 
-#include <Platform/GLContextEGL.h>
+#include <HalvanePlatform/GLContextEGL.h>
 
 #include <gtest/gtest.h>
 

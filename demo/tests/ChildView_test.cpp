@@ -1,7 +1,7 @@
 // The view's viewport and projection on a real OpenGL context.
 #include "CChildView.h"
 
-#include <Platform/GLContextEGL.h>
+#include <HalvanePlatform/GLContextEGL.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <Marova/Allocator.h>
 
-#include <Platform/Heap.h>
+#include <HalvanePlatform/Heap.h>
 
 #include <new>
 

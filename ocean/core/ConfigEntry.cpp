@@ -1,6 +1,6 @@
 #include <Marova/ConfigEntry.h>
 
-#include <Platform/NumberParse.h>
+#include <HalvanePlatform/NumberParse.h>
 
 namespace Marova {
 

@@ -1,6 +1,6 @@
 #include <Marova/DefaultRandomNumberGenerator.h>
 
-#include <Platform/CRandom.h>
+#include <HalvanePlatform/CRandom.h>
 
 #include <algorithm>
 #include <cstdint>

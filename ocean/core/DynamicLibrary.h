@@ -3,7 +3,7 @@
 // Load and closed when Free has matched every successful Load, so any number
 // of users can share it; a failed Load counts nothing, and Free without a
 // matching Load does nothing.
-#include <Platform/ModuleLoader.h>
+#include <HalvanePlatform/ModuleLoader.h>
 
 #include <string>
 

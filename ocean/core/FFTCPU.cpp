@@ -2,7 +2,7 @@
 
 #include <Marova/LogMessage.h>
 
-#include <Platform/Mutex.h>
+#include <HalvanePlatform/Mutex.h>
 
 #include <fftw3.h>
 

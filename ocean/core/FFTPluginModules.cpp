@@ -4,7 +4,7 @@
 #include <Marova/ResourceLoader.h>
 #include <Marova/ShaderFileNames.h>
 
-#include <Platform/ModuleLoader.h>
+#include <HalvanePlatform/ModuleLoader.h>
 
 namespace Marova {
 

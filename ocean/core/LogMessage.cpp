@@ -3,7 +3,7 @@
 #include <Marova/Configuration.h>
 #include <Marova/Stream.h>
 
-#include <Platform/DebugOutput.h>
+#include <HalvanePlatform/DebugOutput.h>
 
 #include <cstdio>
 #include <string>

@@ -3,8 +3,8 @@
 #include <Marova/Allocator.h>
 #include <Marova/LogMessage.h>
 
-#include <Platform/ModuleLoader.h>
-#include <Platform/Path.h>
+#include <HalvanePlatform/ModuleLoader.h>
+#include <HalvanePlatform/Path.h>
 
 #include <cstdio>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include <Marova/RendererHelperRegistry.h>
 #include <Marova/ResourceLoader.h>
 
-#include <Platform/CRandom.h>
+#include <HalvanePlatform/CRandom.h>
 
 #include <TestSupport/MessageCapture.h>
 #include "support/RecordingOcean.h"

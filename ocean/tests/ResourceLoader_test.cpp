@@ -5,8 +5,8 @@
 #include <TestSupport/MessageCapture.h>
 #include <TestSupport/ScratchFolder.h>
 
-#include <Platform/ModuleLoader.h>
-#include <Platform/Path.h>
+#include <HalvanePlatform/ModuleLoader.h>
+#include <HalvanePlatform/Path.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <Platform/CRandom.h>
+#include <HalvanePlatform/CRandom.h>
 
 #include <mutex>
 

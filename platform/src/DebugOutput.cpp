@@ -1,4 +1,4 @@
-#include <Platform/DebugOutput.h>
+#include <HalvanePlatform/DebugOutput.h>
 
 #include <cstdio>
 #include <mutex>

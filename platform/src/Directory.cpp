@@ -1,5 +1,5 @@
-#include <Platform/Directory.h>
-#include <Platform/Path.h>
+#include <HalvanePlatform/Directory.h>
+#include <HalvanePlatform/Path.h>
 
 #include <algorithm>
 #include <dirent.h>

@@ -1,4 +1,4 @@
-#include <Platform/Heap.h>
+#include <HalvanePlatform/Heap.h>
 
 #include <cstdlib>
 

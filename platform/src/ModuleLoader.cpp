@@ -1,5 +1,5 @@
-#include <Platform/ModuleLoader.h>
-#include <Platform/Path.h>
+#include <HalvanePlatform/ModuleLoader.h>
+#include <HalvanePlatform/Path.h>
 
 #include <algorithm>
 #include <dlfcn.h>

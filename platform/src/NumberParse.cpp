@@ -1,4 +1,4 @@
-#include <Platform/NumberParse.h>
+#include <HalvanePlatform/NumberParse.h>
 
 #include <climits>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include <Platform/Path.h>
+#include <HalvanePlatform/Path.h>
 
 #include <cctype>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include <Platform/Clock.h>
+#include <HalvanePlatform/Clock.h>
 
 #include <gtest/gtest.h>
 

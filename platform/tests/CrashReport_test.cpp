@@ -1,4 +1,4 @@
-#include <Platform/CrashReport.h>
+#include <HalvanePlatform/CrashReport.h>
 
 #include <TestSupport/ScratchFolder.h>
 

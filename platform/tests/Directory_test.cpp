@@ -1,4 +1,4 @@
-#include <Platform/Directory.h>
+#include <HalvanePlatform/Directory.h>
 
 #include <TestSupport/ScratchFolder.h>
 

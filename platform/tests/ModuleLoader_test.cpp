@@ -1,4 +1,4 @@
-#include <Platform/ModuleLoader.h>
+#include <HalvanePlatform/ModuleLoader.h>
 
 #include <TestSupport/ScratchFolder.h>
 

@@ -1,4 +1,4 @@
-#include <Platform/Mutex.h>
+#include <HalvanePlatform/Mutex.h>
 
 #include <gtest/gtest.h>
 

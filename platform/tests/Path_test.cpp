@@ -1,4 +1,4 @@
-#include <Platform/Path.h>
+#include <HalvanePlatform/Path.h>
 
 #include <TestSupport/ScratchFolder.h>
 

@@ -1,6 +1,6 @@
 #include <Welkara/Allocator.h>
 
-#include <Platform/Heap.h>
+#include <HalvanePlatform/Heap.h>
 
 #include <new>
 

@@ -19,7 +19,7 @@
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
 
-#include <Platform/Mutex.h>
+#include <HalvanePlatform/Mutex.h>
 
 #include <new>
 

@@ -32,8 +32,8 @@
 #include <Welkara/UnitScale.h>
 #include <Welkara/ViewPositionSource.h>
 
-#include <Platform/Clock.h>
-#include <Platform/Mutex.h>
+#include <HalvanePlatform/Clock.h>
+#include <HalvanePlatform/Mutex.h>
 
 #include <algorithm>
 #include <cmath>

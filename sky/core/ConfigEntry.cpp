@@ -1,6 +1,6 @@
 #include <Welkara/ConfigEntry.h>
 
-#include <Platform/NumberParse.h>
+#include <HalvanePlatform/NumberParse.h>
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "DefaultMillisecondTimer.h"
 
-#include <Platform/Clock.h>
+#include <HalvanePlatform/Clock.h>
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 
 #include <Welkara/Configuration.h>
 
-#include <Platform/Clock.h>
+#include <HalvanePlatform/Clock.h>
 
 #include <cstdio>
 #include <new>

@@ -11,7 +11,7 @@
 #include <Welkara/Renderable.h>
 #include <Welkara/ResourceLoader.h>
 
-#include <Platform/ModuleLoader.h>
+#include <HalvanePlatform/ModuleLoader.h>
 
 #include <algorithm>
 #include <cstring>

@@ -4,8 +4,8 @@
 // the renderer mutex.
 #include <WelkaraBackend/BackendInterface.h>
 
-#include <Platform/ModuleLoader.h>
-#include <Platform/Mutex.h>
+#include <HalvanePlatform/ModuleLoader.h>
+#include <HalvanePlatform/Mutex.h>
 
 namespace Welkara {
 

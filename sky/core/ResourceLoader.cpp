@@ -2,8 +2,8 @@
 
 #include <Welkara/Allocator.h>
 
-#include <Platform/Directory.h>
-#include <Platform/Path.h>
+#include <HalvanePlatform/Directory.h>
+#include <HalvanePlatform/Path.h>
 
 #include <algorithm>
 #include <climits>

@@ -2,7 +2,7 @@
 
 #include <Welkara/Profiler.h>
 
-#include <Platform/Clock.h>
+#include <HalvanePlatform/Clock.h>
 
 #include <cstring>
 

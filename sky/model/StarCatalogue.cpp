@@ -2,7 +2,7 @@
 
 #include <Welkara/ResourceLoader.h>
 
-#include <Platform/NumberParse.h>
+#include <HalvanePlatform/NumberParse.h>
 
 #include "BuiltInStarCatalogue.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <Platform/CRandom.h>
+#include <HalvanePlatform/CRandom.h>
 
 #include <algorithm>
 #include <string>

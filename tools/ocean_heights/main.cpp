@@ -10,7 +10,7 @@
 #include <Marova/FFTWaterModel.h>
 #include <Marova/ProjectedGrid.h>
 #include <Marova/ResourceLoader.h>
-#include <Platform/Path.h>
+#include <HalvanePlatform/Path.h>
 
 #include <cstdio>
 #include <memory>

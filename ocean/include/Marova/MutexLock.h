@@ -3,7 +3,7 @@
 // holding one mutex), or a null cell pointer when its locking is off. A
 // MutexLock over a null cell, or a cell without a mutex, does nothing.
 // The mutex is re-entrant for the owning thread and waits have no time-out.
-#include <Platform/Mutex.h>
+#include <HalvanePlatform/Mutex.h>
 
 namespace Marova {
 

@@ -15,7 +15,7 @@
 #include <Marova/ProjectedGrid.h>
 #include <Marova/RegisterOpenGLRenderer.h>
 #include <Marova/ResourceLoader.h>
-#include <Platform/GLContextEGL.h>
+#include <HalvanePlatform/GLContextEGL.h>
 #include <TestSupport/MessageCapture.h>
 #include <TestSupport/ScratchFolder.h>
 

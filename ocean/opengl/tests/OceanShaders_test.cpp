@@ -4,7 +4,7 @@
 #include "GLEntryPoints.h"
 
 #include <HalvaneCommon/ShaderIncludes.h>
-#include <Platform/GLContextEGL.h>
+#include <HalvanePlatform/GLContextEGL.h>
 
 #include <gtest/gtest.h>
 

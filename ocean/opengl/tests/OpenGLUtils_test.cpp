@@ -14,7 +14,7 @@
 #include <Marova/RegisterOpenGLRenderer.h>
 #include <Marova/ResourceLoader.h>
 #include <Marova/Stream.h>
-#include <Platform/GLContextEGL.h>
+#include <HalvanePlatform/GLContextEGL.h>
 #include <TestSupport/MessageCapture.h>
 
 #include <gtest/gtest.h>

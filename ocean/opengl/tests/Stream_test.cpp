@@ -10,7 +10,7 @@
 #include <Marova/LogMessage.h>
 #include <Marova/RegisterOpenGLRenderer.h>
 #include <Marova/ResourceLoader.h>
-#include <Platform/GLContextEGL.h>
+#include <HalvanePlatform/GLContextEGL.h>
 
 #include <gtest/gtest.h>
 

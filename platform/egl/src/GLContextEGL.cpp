@@ -1,4 +1,4 @@
-#include <Platform/GLContextEGL.h>
+#include <HalvanePlatform/GLContextEGL.h>
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <EGL/egl.h>

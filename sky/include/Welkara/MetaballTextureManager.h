@@ -7,7 +7,7 @@
 #include <Welkara/MemObject.h>
 #include <Welkara/WelkaraAllocator.h>
 
-#include <Platform/Mutex.h>
+#include <HalvanePlatform/Mutex.h>
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 // A heap-held mutex for objects that lock only when asked to be thread-safe.
-#include <Platform/Mutex.h>
+#include <HalvanePlatform/Mutex.h>
 
 namespace Welkara {
 

@@ -5,7 +5,7 @@
 #include <Welkara/Matrix4.h>
 #include <Welkara/Vector3.h>
 
-#include <Platform/Mutex.h>
+#include <HalvanePlatform/Mutex.h>
 
 #include <unordered_set>
 

@@ -9,7 +9,7 @@
 #include <Marova/RendererType.h>
 #include <Marova/WindFetch.h>
 #include <Marova/ResourceLoader.h>
-#include <Platform/GLContextEGL.h>
+#include <HalvanePlatform/GLContextEGL.h>
 #include <TestSupport/ScratchFolder.h>
 
 #include <cstdint>

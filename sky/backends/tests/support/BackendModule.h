@@ -3,8 +3,8 @@
 // folder and bound by name as the library binds it, with a headless EGL
 // context of the profile it needs (compatibility for type 0, 3.2 core for
 // type 5) drawing into a framebuffer object of the test.
-#include <Platform/GLContextEGL.h>
-#include <Platform/ModuleLoader.h>
+#include <HalvanePlatform/GLContextEGL.h>
+#include <HalvanePlatform/ModuleLoader.h>
 #include <WelkaraBackend/BackendInterface.h>
 
 #include <ostream>

@@ -1,7 +1,7 @@
 #pragma once
 // The framebuffer of a rendering test read back as brightness (the mean of
 // R, G and B in [0, 1]), with the few measures the sky tests make on it.
-#include <Platform/GLContextEGL.h>
+#include <HalvanePlatform/GLContextEGL.h>
 
 #include <vector>
 

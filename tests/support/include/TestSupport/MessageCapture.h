@@ -1,7 +1,7 @@
 #pragma once
 // Captures what the platform's debugger output and alert receive while alive,
 // restoring the hooks that were there before when it goes.
-#include <Platform/DebugOutput.h>
+#include <HalvanePlatform/DebugOutput.h>
 
 #include <string>
 #include <utility>
