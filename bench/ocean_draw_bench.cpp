@@ -6,7 +6,6 @@
 #include <Marova/Environment.h>
 #include <Marova/Matrix4.h>
 #include <Marova/Ocean.h>
-#include <Marova/RegisterOpenGLRenderer.h>
 #include <Marova/ResourceLoader.h>
 #include <Marova/WindFetch.h>
 #include <HalvanePlatform/GLContextEGL.h>
@@ -36,7 +35,6 @@ bool MakeScene(Scene& scene)
     if (!scene.context.Create(Platform::GLContextEGL::Profile::Compatibility) ||
         !scene.context.CreateFramebuffer(kWidth, kHeight))
         return false;
-    Marova::RegisterOpenGLRenderer();
     scene.loader.reset(new Marova::ResourceLoader(HALVANE_RESOURCE_DIR "/ocean/"));
     scene.environment.reset(new Marova::Environment());
     if (scene.environment->Initialize(Marova::FLAT_YUP, Marova::OPENGL_LEGACY, scene.loader.get(), nullptr, false) !=

@@ -5,13 +5,11 @@
 
 #include <Marova/Environment.h>
 #include <Marova/Ocean.h>
-#include <Marova/RegisterOpenGLRenderer.h>
 #include <Marova/ResourceLoader.h>
 #include <HalvanePlatform/CRandom.h>
 #include <HalvanePlatform/Clock.h>
 #include <HalvanePlatform/DebugOutput.h>
 #include <Welkara/Allocator.h>
-#include <Welkara/AnalyticSky.h>
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 
@@ -102,7 +100,6 @@ bool Environment::StartOcean(const std::string& folder)
     m_oceanEnvironment = new Marova::Environment();
     if (!m_oceanLoader || !m_oceanEnvironment)
         return false;
-    Marova::RegisterOpenGLRenderer();
     if (m_oceanEnvironment->Initialize(Marova::FLAT_YUP, Marova::OPENGL_LEGACY, m_oceanLoader, nullptr, false) !=
         Marova::SUCCEEDED)
         return false;
@@ -112,8 +109,6 @@ bool Environment::StartOcean(const std::string& folder)
 
 bool Environment::StartSky(const std::string& folder)
 {
-    // The sky object of each camera stream comes from the registered model.
-    Welkara::AnalyticSky::Register();
     void* block = Welkara::GetDefaultAllocator()->Allocate(sizeof(Welkara::Atmosphere));
     if (!block)
         return false;

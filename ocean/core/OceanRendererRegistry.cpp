@@ -1,5 +1,6 @@
 #include <Marova/OceanRendererRegistry.h>
 
+#include "BuiltInRenderers.h"
 #include "NoRendererOceanFactory.h"
 
 namespace Marova {
@@ -7,11 +8,11 @@ namespace Marova {
 namespace {
 
 const OceanRendererFactory* g_factories[] = {
-    nullptr,                        // OPENGL_LEGACY
-    nullptr,                        // OPENGL_CORE_A
-    nullptr,                        // OPENGL_CORE_B
-    nullptr,                        // OPENGL_CORE_C
-    nullptr,                        // OPENGL_BINDLESS
+    &kOpenGLOceanFactory,           // OPENGL_LEGACY
+    &kOpenGLOceanFactory,           // OPENGL_CORE_A
+    &kOpenGLOceanFactory,           // OPENGL_CORE_B
+    &kOpenGLOceanFactory,           // OPENGL_CORE_C
+    &kOpenGLOceanFactory,           // OPENGL_BINDLESS
     nullptr,                        // DIRECTX9
     nullptr,                        // DIRECTX9_EX
     nullptr,                        // DIRECTX11

@@ -1,10 +1,25 @@
 #include <Marova/RendererHelperRegistry.h>
 
+#include "BuiltInRenderers.h"
+
 namespace Marova {
 
 namespace {
 
-RendererHelperRegistry::Factory g_factories[kRendererTypeCount] = {};
+// The Direct3D types have no built-in helper.
+RendererHelperRegistry::Factory g_factories[] = {
+    &CreateEnvironmentGL,           // OPENGL_LEGACY
+    &CreateEnvironmentGL,           // OPENGL_CORE_A
+    &CreateEnvironmentGL,           // OPENGL_CORE_B
+    &CreateEnvironmentGL,           // OPENGL_CORE_C
+    &CreateEnvironmentGL,           // OPENGL_BINDLESS
+    nullptr,                        // DIRECTX9
+    nullptr,                        // DIRECTX9_EX
+    nullptr,                        // DIRECTX11
+    nullptr,                        // NO_RENDERER
+};
+static_assert(sizeof(g_factories) / sizeof(g_factories[0]) == kRendererTypeCount,
+              "one factory slot per renderer type");
 
 } // namespace
 

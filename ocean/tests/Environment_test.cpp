@@ -57,22 +57,23 @@ EnvironmentRendererHelper* MakeFakeHelper(Environment& environment)
     return new FakeHelper(environment);
 }
 
-void ClearRegistry()
-{
-    for (int type = 0; type < kRendererTypeCount; ++type)
-        RendererHelperRegistry::Register(static_cast<RendererType>(type), nullptr);
-}
-
 class EnvironmentTest : public ::testing::Test {
 protected:
+    // Each test starts from an empty registry; the built-in entries come
+    // back afterwards.
     EnvironmentTest() : loader(kResourceFolder.c_str())
     {
-        ClearRegistry();
+        for (int type = 0; type < kRendererTypeCount; ++type)
+            builtIn_[type] = RendererHelperRegistry::Register(static_cast<RendererType>(type), nullptr);
         FakeHelper::live = 0;
         FakeHelper::made = 0;
         FakeHelper::succeed = true;
     }
-    ~EnvironmentTest() override { ClearRegistry(); }
+    ~EnvironmentTest() override
+    {
+        for (int type = 0; type < kRendererTypeCount; ++type)
+            RendererHelperRegistry::Register(static_cast<RendererType>(type), builtIn_[type]);
+    }
 
     // A loader over a scratch folder holding the given configuration text.
     std::unique_ptr<ResourceLoader> ScratchLoader(const std::string* configuration)
@@ -84,6 +85,7 @@ protected:
 
     ResourceLoader loader;
     int device = 0;  // stands in for a host's Direct3D device
+    RendererHelperRegistry::Factory builtIn_[kRendererTypeCount] = {};
 };
 
 } // namespace

@@ -173,6 +173,9 @@ int Atmosphere::InitializeWithUserShaders(int rendererType, const char* resource
     precipitationFogMonochrome_ = ConfigBool("precipitation-fog-monochrome", false);
 
     renderer->PopAllState();
+    // Like the cloud textures, a missing sky does not stop the rest, but it
+    // is no success: every light and colour query would leave its outputs.
+    if (!defaultStream_->GetSky()) result = kSkyUnavailable;
     return result;
 }
 

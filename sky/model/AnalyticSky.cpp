@@ -66,11 +66,9 @@ AnalyticSky::~AnalyticSky()
     twilightTable.clear();
 }
 
-void AnalyticSky::Register()
+Sky* CreateAnalyticSky(Atmosphere* atmosphere, ThreadCameraStreamData* stream)
 {
-    GetSkyObjectFactories().createSky = [](Atmosphere* atmosphere, ThreadCameraStreamData* stream) -> Sky* {
-        return new AnalyticSky(atmosphere, stream);
-    };
+    return new AnalyticSky(atmosphere, stream);
 }
 
 void AnalyticSky::ReadConfiguration()

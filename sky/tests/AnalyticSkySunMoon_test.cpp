@@ -18,7 +18,6 @@
 #include <Welkara/MathFunctions.h>
 #include <Welkara/Renderer.h>
 #include <Welkara/SkyDrawingParameters.h>
-#include <Welkara/SkyObjectFactories.h>
 #include <Welkara/StarCatalogue.h>
 #include <Welkara/Stars.h>
 #include <Welkara/ThreadCameraStreamData.h>
@@ -59,17 +58,12 @@ Vector3 AtElevation(double degrees)
 class AnalyticSkySunMoon : public ::testing::Test {
 protected:
     void SetUp() override { Welkara::Configuration::Clear(); }
-    void TearDown() override
-    {
-        atmosphere_.reset();
-        Welkara::GetSkyObjectFactories().createSky = nullptr;
-    }
+    void TearDown() override { atmosphere_.reset(); }
 
     AnalyticSky& MakeSky(const std::string& extraConfig = "")
     {
         atmosphere_.reset();
         folder_.reset(new WelkaraTest::AtmosphereFolder(kConfig + extraConfig, true));
-        AnalyticSky::Register();
         atmosphere_.reset(new Welkara::Atmosphere());
         EXPECT_EQ(atmosphere_->Initialize(0, folder_->Path(), true, nullptr), Welkara::Atmosphere::kOk);
         sky_ = dynamic_cast<AnalyticSky*>(atmosphere_->GetDefaultStream()->GetSky());

@@ -10,7 +10,6 @@
 #include <Welkara/LocalTime.h>
 #include <Welkara/Location.h>
 #include <Welkara/MathFunctions.h>
-#include <Welkara/SkyObjectFactories.h>
 #include <Welkara/IndexBuffer.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/VertexBuffer.h>
@@ -423,18 +422,6 @@ TEST_F(AnalyticSkyTest, TooCoarseAGridBuildsNoSkyBox)
     EXPECT_EQ(sky.indexCount, 0);
     EXPECT_EQ(sky.indexBuffer, nullptr);
     for (auto* buffer : sky.faceVertexBuffers) EXPECT_EQ(buffer, nullptr);
-}
-
-TEST_F(AnalyticSkyTest, RegisteringMakesStreamsCreateThisSky)
-{
-    Welkara::GetSkyObjectFactories().createSky = nullptr;
-    AnalyticSky::Register();
-    ASSERT_NE(Welkara::GetSkyObjectFactories().createSky, nullptr);
-    Sky* sky = Welkara::GetSkyObjectFactories().createSky(nullptr, nullptr);
-    ASSERT_NE(dynamic_cast<AnalyticSky*>(sky), nullptr);
-    EXPECT_FALSE(sky->ReturnFalse());
-    delete sky;
-    Welkara::GetSkyObjectFactories().createSky = nullptr;
 }
 
 } // namespace

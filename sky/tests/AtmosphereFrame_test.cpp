@@ -59,9 +59,9 @@ protected:
     }
     void TearDown() override { WelkaraTest::UseFakeSky(false); }
 
-    void Init()
+    void Init(int expected = Atmosphere::kOk)
     {
-        ASSERT_EQ(atmosphere_.Initialize(0, folder_.Path(), true, nullptr), Atmosphere::kOk);
+        ASSERT_EQ(atmosphere_.Initialize(0, folder_.Path(), true, nullptr), expected);
         folder_.Control()->calls.clear();
     }
     bool DrawSky(double skyBoxSize = 0.0)
@@ -95,7 +95,8 @@ protected:
 
 TEST_F(AtmosphereFrameTest, PassesWithoutASkyKeepTheirStateCallsAndSkipTheRest)
 {
-    Init();
+    Welkara::GetSkyObjectFactories().createSky = nullptr;
+    Init(Atmosphere::kSkyUnavailable);
     ASSERT_TRUE(DrawSky());
     const std::vector<std::string> names = {"HeartBeat", "PushAllState", "PopAllState", "SetContext",
                                             "SetReverseZ", "ClearDepth", "SetDefaultState", "UnbindShader",

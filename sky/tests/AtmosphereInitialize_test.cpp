@@ -4,6 +4,7 @@
 #include "support/AtmosphereFolder.h"
 #include "support/FakeSky.h"
 
+#include <Welkara/AnalyticSky.h>
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Camera.h>
@@ -64,6 +65,31 @@ TEST_F(AtmosphereInitializeTest, EverythingPresentGivesZeroAndReadsTheOptions)
     EXPECT_EQ(folder.Control()->Count("Load3DTextureRGB"), 1);
     // Initialisation leaves the renderer's state as it found it.
     EXPECT_EQ(folder.Control()->Count("PushAllState"), folder.Control()->Count("PopAllState"));
+
+    // The library's own sky model, with nothing asked of the host: after a
+    // frame the light queries answer.
+    EXPECT_NE(dynamic_cast<Welkara::AnalyticSky*>(atmosphere.GetDefaultStream()->GetSky()), nullptr);
+    ASSERT_TRUE(atmosphere.DrawSky(true, false, 0.0, true, true, true, nullptr, 0.0, 0, nullptr));
+    float x = 0.0f, y = 0.0f, z = 0.0f, r = -1.0f, g = -1.0f, b = -1.0f;
+    atmosphere.GetSunOrMoonPosition(&x, &y, &z);
+    atmosphere.GetSunOrMoonColor(&r, &g, &b);
+    EXPECT_NEAR(x * x + y * y + z * z, 1.0f, 1e-4f);
+    EXPECT_GT(r + g + b, 0.0f);
+}
+
+TEST_F(AtmosphereInitializeTest, AFacadeWithoutASkyDoesNotReportSuccess)
+{
+    AtmosphereFolder folder("# empty\n", true);
+    Welkara::GetSkyObjectFactories().createSky = nullptr;
+    Atmosphere atmosphere;
+    EXPECT_EQ(atmosphere.Initialize(0, folder.Path(), true, nullptr), Atmosphere::kSkyUnavailable);
+    EXPECT_EQ(folder.Control()->Count("PushAllState"), folder.Control()->Count("PopAllState"));
+
+    // The built-in hooks come back with a default set.
+    Welkara::GetSkyObjectFactories() = Welkara::SkyObjectFactories();
+    Atmosphere second;
+    EXPECT_EQ(second.Initialize(0, folder.Path(), true, nullptr), Atmosphere::kOk);
+    EXPECT_NE(second.GetDefaultStream()->GetSky(), nullptr);
 }
 
 TEST_F(AtmosphereInitializeTest, ThreadSafetyOffMakesNoMutex)

@@ -4,6 +4,7 @@
 
 #include <Welkara/Atmosphere.h>
 #include <Welkara/Configuration.h>
+#include <Welkara/SkyObjectFactories.h>
 #include <Welkara/SkyShaders.h>
 #include <Welkara/TcsUserData.h>
 #include <Welkara/ThreadCameraStreamData.h>
@@ -73,20 +74,27 @@ TEST_F(CameraStreamTest, WrappersAreMadeOnceUntilDeleted)
     EXPECT_EQ(folder_.Control()->Count("LoadShaderFromFile"), loadsBefore + 2);
 }
 
-TEST_F(CameraStreamTest, WithoutHooksTheStreamHasNoSkyObjects)
+TEST(CameraStreamHooks, WithoutHooksTheStreamHasNoSkyObjects)
 {
-    ThreadCameraStreamData* stream = atmosphere_.GetDefaultStream();
+    Welkara::Configuration::Clear();
+    WelkaraTest::AtmosphereFolder folder("# empty\n", true);
+    Welkara::Atmosphere atmosphere;
+    Welkara::GetSkyObjectFactories().createSky = nullptr;
+    EXPECT_EQ(atmosphere.Initialize(0, folder.Path(), true, nullptr), Welkara::Atmosphere::kSkyUnavailable);
+    Welkara::GetSkyObjectFactories() = Welkara::SkyObjectFactories();
+    ThreadCameraStreamData* stream = atmosphere.GetDefaultStream();
+    ASSERT_NE(stream, nullptr);
     EXPECT_EQ(stream->GetSky(), nullptr);
     EXPECT_EQ(stream->GetLensFlare(), nullptr);
     EXPECT_EQ(stream->GetCrepuscularRays(), nullptr);
     EXPECT_EQ(stream->GetPrecipitationManager(), nullptr);
-    EXPECT_EQ(stream->GetOrCreateShadowMap(&atmosphere_), nullptr);
+    EXPECT_EQ(stream->GetOrCreateShadowMap(&atmosphere), nullptr);
     void* texture = nullptr;
     Welkara::Matrix4 lightViewProjection, textureMatrix;
-    EXPECT_FALSE(atmosphere_.GenerateShadowMap(texture, lightViewProjection, textureMatrix, false, 0.1f, false, -1.0,
-                                               0.5, nullptr));
-    EXPECT_FALSE(atmosphere_.GetEnvironmentMap(texture, 6, false, 0, true, true, false, nullptr));
-    EXPECT_EQ(folder_.Control()->Count("PushAllState"), folder_.Control()->Count("PopAllState"));
+    EXPECT_FALSE(atmosphere.GenerateShadowMap(texture, lightViewProjection, textureMatrix, false, 0.1f, false, -1.0,
+                                              0.5, nullptr));
+    EXPECT_FALSE(atmosphere.GetEnvironmentMap(texture, 6, false, 0, true, true, false, nullptr));
+    EXPECT_EQ(folder.Control()->Count("PushAllState"), folder.Control()->Count("PopAllState"));
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 // optional paths the renderer takes (GLCapabilities), and owns what every
 // OpenGL class of the ocean shares: the immediate command stream and the
 // per-context residency managers. Created by the environment through the
-// factory RegisterOpenGLRenderer installs; global heap.
+// built-in OpenGL entry of RendererHelperRegistry; global heap.
 #include <Marova/EnvironmentRendererHelper.h>
 
 namespace Marova {

@@ -71,7 +71,6 @@
 #include <Marova/Ocean.h>
 #include <Marova/Stream.h>
 #include <Marova/EnvironmentGL.h>
-#include <Marova/RegisterOpenGLRenderer.h>
 #include <Marova/WaterModelInitRecord.h>
 #include <Marova/HeightMapCopy.h>
 #include <Marova/SwellBin.h>

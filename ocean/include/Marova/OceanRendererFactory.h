@@ -1,9 +1,9 @@
 #pragma once
-// How an ocean builds its renderer-specific parts. A renderer module fills
-// one of these for each renderer type it serves and registers it with
-// OceanRendererRegistry; the ocean calls the creators when it initialises
-// (and the water-model creator again when it rebuilds the model without
-// GPU help). Every object is made through the library allocator. A null
+// How an ocean builds its renderer-specific parts. Each renderer (the
+// library's own, or a host's module) fills one of these for the renderer
+// types it serves, and OceanRendererRegistry holds them; the ocean calls the
+// creators when it initialises (and the water-model creator again when it
+// rebuilds the model without GPU help). Every object is made through the library allocator. A null
 // creator means the renderer has no such part (the no-renderer type has no
 // spray, decals, god rays or lighting model); a creator may also return null
 // when it cannot make its object.

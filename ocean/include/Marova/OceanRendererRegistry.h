@@ -1,9 +1,10 @@
 #pragma once
-// Which renderer types an ocean can be built for. The no-renderer type is
-// built in (the graphics-neutral grid, wake manager and FFT water model);
-// renderer modules register the factories of their types at start-up, before
-// any ocean is created. An ocean whose type has no factory reports an
-// invalid renderer and is not created.
+// Which renderer types an ocean can be built for. The no-renderer type (the
+// graphics-neutral grid, wake manager and FFT water model) and the five
+// OpenGL types (the library's OpenGL renderer) are built in; a renderer
+// module of the host registers the factories of its types before any ocean
+// is created, and may replace or remove a built-in entry. An ocean whose type
+// has no factory reports an invalid renderer and is not created.
 #include <Marova/RendererType.h>
 
 namespace Marova {

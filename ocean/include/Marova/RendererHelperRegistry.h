@@ -1,9 +1,10 @@
 #pragma once
-// Which renderer types this program can draw with. A renderer module
-// registers, at start-up and before any environment initialises, a factory
-// for the environment helper of each renderer type it serves; an environment
-// initialised for a drawing type whose factory is missing fails. The
-// no-renderer type needs no helper.
+// Which renderer types this program can draw with: the factory of the
+// environment helper of each renderer type. The OpenGL types come with the
+// library's own OpenGL helper; a renderer module of the host registers its
+// types before any environment initialises for them, and may replace or
+// remove a built-in entry. An environment initialised for a drawing type
+// whose factory is missing fails. The no-renderer type needs no helper.
 #include <Marova/RendererType.h>
 
 namespace Marova {

@@ -13,7 +13,6 @@
 #include <Marova/Environment.h>
 #include <Marova/EnvironmentGL.h>
 #include <Marova/ProjectedGrid.h>
-#include <Marova/RegisterOpenGLRenderer.h>
 #include <Marova/ResourceLoader.h>
 #include <HalvanePlatform/GLContextEGL.h>
 #include <TestSupport/MessageCapture.h>
@@ -178,7 +177,6 @@ protected:
         }
         loader_ = new ResourceLoader(folder_.Path().c_str());
         Configuration::Clear();
-        RegisterOpenGLRenderer();
         ASSERT_EQ(environment_.Initialize(FLAT_ZUP, OPENGL_LEGACY, loader_, nullptr, false), SUCCEEDED);
         // Only what the grid says from here on counts.
         messages_.debug.clear();

@@ -8,7 +8,6 @@
 #include <Marova/Environment.h>
 #include <Marova/EnvironmentGL.h>
 #include <Marova/LogMessage.h>
-#include <Marova/RegisterOpenGLRenderer.h>
 #include <Marova/ResourceLoader.h>
 #include <Marova/Stream.h>
 #include <HalvanePlatform/GLContextEGL.h>
@@ -27,7 +26,6 @@ protected:
     void SetUp() override
     {
         Configuration::Clear();
-        RegisterOpenGLRenderer();
     }
 
     bool Logged(const std::string& text) const { return messages_.DebugHas("MAROVA: " + text + "\n"); }

@@ -11,7 +11,6 @@
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
 #include <Marova/EnvironmentGL.h>
-#include <Marova/RegisterOpenGLRenderer.h>
 #include <Marova/ResourceLoader.h>
 #include <Marova/Stream.h>
 #include <HalvanePlatform/GLContextEGL.h>
@@ -65,7 +64,6 @@ protected:
     {
         if (!context_.Create(profile) || !context_.CreateFramebuffer(4, 4)) GTEST_SKIP() << context_.Error();
         Configuration::Clear();
-        RegisterOpenGLRenderer();
         ASSERT_EQ(environment_.Initialize(FLAT_YUP, type, &loader_, nullptr, false), SUCCEEDED);
         environmentGL_ = EnvironmentGL::Get(&environment_);
         ASSERT_NE(environmentGL_, nullptr);

@@ -8,7 +8,6 @@
 #include <Marova/Environment.h>
 #include <Marova/EnvironmentGL.h>
 #include <Marova/LogMessage.h>
-#include <Marova/RegisterOpenGLRenderer.h>
 #include <Marova/ResourceLoader.h>
 #include <HalvanePlatform/GLContextEGL.h>
 
@@ -54,7 +53,6 @@ protected:
     {
         if (!context_.Create(Platform::GLContextEGL::Profile::Compatibility) || !context_.CreateFramebuffer(4, 4))
             GTEST_SKIP() << context_.Error();
-        RegisterOpenGLRenderer();
         ASSERT_EQ(environment_.Initialize(FLAT_YUP, OPENGL_LEGACY, &loader_, nullptr, false), SUCCEEDED);
         environmentGL_ = EnvironmentGL::Get(&environment_);
         ASSERT_NE(environmentGL_, nullptr);

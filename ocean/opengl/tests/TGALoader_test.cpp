@@ -5,7 +5,6 @@
 #include "TGALoaderUtils.h"
 
 #include <Marova/Environment.h>
-#include <Marova/RegisterOpenGLRenderer.h>
 #include <Marova/ResourceLoader.h>
 #include <HalvanePlatform/GLContextEGL.h>
 #include <TestSupport/MessageCapture.h>
@@ -151,7 +150,6 @@ TEST_P(TGAUpload, TexelsAndMipmapsReadBack)
 {
     Platform::GLContextEGL context;
     if (!context.Create(Platform::GLContextEGL::Profile::Compatibility)) GTEST_SKIP() << context.Error();
-    RegisterOpenGLRenderer();
     ResourceLoader configuration(HALVANE_RESOURCE_DIR "/ocean/");
     Environment environment;
     ASSERT_EQ(environment.Initialize(FLAT_YUP, GetParam(), &configuration, nullptr, false), SUCCEEDED);

@@ -40,9 +40,6 @@ public:
     AnalyticSky& operator=(const AnalyticSky&) = delete;
     ~AnalyticSky() override;
 
-    // Makes streams create this sky; call once before the first façade starts.
-    static void Register();
-
     void Update(double altitude) override;
     void SetTurbidity(double value) override { turbidity = value; }
     void SetOvercastParameters(double amount, double ambientTransmission, double directTransmission) override;

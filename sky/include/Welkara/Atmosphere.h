@@ -38,7 +38,10 @@ public:
         kConfigLoadFailed = 2,
         kNoRendererBackEnd = 3,
         kRendererRefused = 4,
-        kCloudTexturesFailed = 5
+        kCloudTexturesFailed = 5,
+        // The default stream could not build its sky (the façade is
+        // otherwise initialised, but its light and sky queries answer nothing).
+        kSkyUnavailable = 6
     };
 
     Atmosphere();

@@ -1,8 +1,11 @@
 #pragma once
 // Where the sky model and the cloud code plug their per-stream objects into
-// the core: each hook makes one object through the library allocator. A hook
-// left null means the object is not available, and the stream and façade
-// skip the steps that need it.
+// the core: each hook makes one object through the library allocator. The
+// sky hook starts on the library's own sky model (AnalyticSky); a
+// value-initialised SkyObjectFactories holds these built-in hooks, so
+// assigning one puts them back. A hook left null means the object is not
+// available, and the stream and façade skip the steps that need it (a façade
+// without a sky fails to initialise).
 namespace Welkara {
 
 class Atmosphere;
@@ -18,8 +21,11 @@ class ShadowMap;
 class Sky;
 class ThreadCameraStreamData;
 
+// The built-in sky hook: a new AnalyticSky.
+Sky* CreateAnalyticSky(Atmosphere* atmosphere, ThreadCameraStreamData* stream);
+
 struct SkyObjectFactories {
-    Sky* (*createSky)(Atmosphere* atmosphere, ThreadCameraStreamData* stream) = nullptr;
+    Sky* (*createSky)(Atmosphere* atmosphere, ThreadCameraStreamData* stream) = &CreateAnalyticSky;
     CrepuscularRays* (*createCrepuscularRays)(ThreadCameraStreamData* stream) = nullptr;
     LensFlare* (*createLensFlare)(Atmosphere* atmosphere, Ephemeris* ephemeris, RandomNumberGenerator* generator,
                                   ThreadCameraStreamData* stream) = nullptr;
@@ -32,8 +38,8 @@ struct SkyObjectFactories {
     CloudLayerSorter* (*createCloudLayerSorter)() = nullptr;
 };
 
-// The process-wide hooks; the sky model and the cloud code fill their
-// entries before the first façade initialises.
+// The process-wide hooks; the cloud code fills its entries before the first
+// façade initialises.
 SkyObjectFactories& GetSkyObjectFactories();
 
 } // namespace Welkara

@@ -1,6 +1,7 @@
 #pragma once
 // A sky that records the façade's calls by name, for tests of the passes
-// without the sky model. Register it with UseFakeSky; Last() is the newest.
+// without the sky model. Streams make it while UseFakeSky is on (off puts
+// the built-in sky back); Last() is the newest.
 #include <Welkara/Color.h>
 #include <Welkara/SkyDrawingParameters.h>
 #include <Welkara/Sky.h>
@@ -85,7 +86,7 @@ inline void UseFakeSky(bool on)
 {
     Welkara::GetSkyObjectFactories().createSky =
         on ? +[](Welkara::Atmosphere*, Welkara::ThreadCameraStreamData*) -> Welkara::Sky* { return new FakeSky(); }
-           : nullptr;
+           : Welkara::SkyObjectFactories().createSky;
 }
 
 } // namespace WelkaraTest

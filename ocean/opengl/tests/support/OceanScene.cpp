@@ -2,7 +2,6 @@
 
 #include <Marova/Configuration.h>
 #include <Marova/Matrix4.h>
-#include <Marova/RegisterOpenGLRenderer.h>
 #include <Marova/Vector3.h>
 
 #include <GL/gl.h>
@@ -62,7 +61,6 @@ void StageOceanResources(const std::string& folder, const std::set<std::string>&
 OceanScene::OceanScene()
 {
     Configuration::Clear();
-    RegisterOpenGLRenderer();
 }
 
 OceanScene::~OceanScene()

@@ -30,7 +30,7 @@ public:
     static constexpr int kWidth = 96;
     static constexpr int kHeight = 64;
 
-    // Configuration is cleared, the renderer registered and a small grid set.
+    // Configuration is cleared and a small grid set.
     OceanScene();
     ~OceanScene();
 

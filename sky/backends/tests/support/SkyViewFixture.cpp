@@ -6,7 +6,6 @@
 #include <Welkara/MathFunctions.h>
 #include <Welkara/RadiansToDegrees.h>
 #include <Welkara/Renderer.h>
-#include <Welkara/SkyObjectFactories.h>
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -21,7 +20,6 @@ void SkyViewFixture::SetUp()
     const std::string unavailable = StartHeadlessFrame(gl_, GetParam(), size_);
     if (!unavailable.empty()) GTEST_SKIP() << unavailable;
     Welkara::Configuration::Clear();
-    Welkara::AnalyticSky::Register();
     atmosphere_.reset(new Welkara::Atmosphere());
     ASSERT_EQ(atmosphere_->Initialize(GetParam().rendererType, HALVANE_RESOURCE_DIR "/sky", true, nullptr),
               Welkara::Atmosphere::kOk);
@@ -34,7 +32,6 @@ void SkyViewFixture::SetUp()
 void SkyViewFixture::TearDown()
 {
     atmosphere_.reset();
-    Welkara::GetSkyObjectFactories().createSky = nullptr;
 }
 
 void SkyViewFixture::SetTimeAndPlace(const Welkara::LocalTime& time, const Welkara::Location& location)

@@ -1,0 +1,19 @@
+#pragma once
+// The renderers compiled into the library. The registries' tables start with
+// these entries, so a host draws without registering anything (and the
+// references keep the renderers' objects in a static link); a host may still
+// replace or remove any entry. Each graphics interface's folder defines its
+// own entries.
+#include <Marova/OceanRendererFactory.h>
+
+namespace Marova {
+
+class Environment;
+class EnvironmentRendererHelper;
+
+// The OpenGL renderer (opengl/), for the five OpenGL renderer types: its
+// ocean parts and its environment helper.
+extern const OceanRendererFactory kOpenGLOceanFactory;
+EnvironmentRendererHelper* CreateEnvironmentGL(Environment& environment);
+
+} // namespace Marova
