@@ -101,6 +101,7 @@ EffectContainerGL::~EffectContainerGL()
     delete shaders_;
     delete parameterBlock_;
     delete textureHandleBlock_;
+    delete wakeBlock_;
 }
 
 GLuint EffectContainerGL::GetProgram() const { return shaders_ ? shaders_->GetProgram() : 0; }
@@ -234,6 +235,16 @@ void EffectContainerGL::Build(const UserShaderList& extraShaders)
                 GL_STATIC_DRAW, true, capabilities_->bindlessUBOs != 0, environmentGL);
             textureHandleBlock_->SetBinding(program, patchProgram, 1);
         }
+        // The wake block gets a zero-filled buffer of its own (no wakes), so
+        // its counts never come from the parameter block at the default
+        // binding; the wake manager writes its disturbances into this block.
+        const char* wakeBlockName = GetWakeParametersBlockName();
+        const int wakeBlockSize = OpenGLUtils::GetUniformBlockSizeOfPair(wakeBlockName, program, patchProgram);
+        if (wakeBlockSize > 0) {
+            wakeBlock_ = new UniformBufferGL(wakeBlockName, wakeBlockSize, GL_DYNAMIC_DRAW, true,
+                                             capabilities_->bindlessUBOs != 0, environmentGL);
+            wakeBlock_->SetBinding(program, patchProgram, GetWakeParametersBinding());
+        }
     }
 }
 
@@ -288,6 +299,7 @@ bool EffectContainerGL::CommitParameters()
     if (capabilities_->bindlessUBOs) OpenGLUtils::EnableUniformBufferUnifiedMemory(stream_);
     if (parameterBlock_) parameterBlock_->Bind(0, stream_);
     if (capabilities_->bindlessTextures && textureHandleBlock_) textureHandleBlock_->Bind(1, stream_);
+    if (wakeBlock_) wakeBlock_->Bind(GetWakeParametersBinding(), stream_);
     return true;
 }
 

@@ -81,6 +81,8 @@ public:
     GLuint GetPatchProgram() const;
     UniformBufferGL* GetParameterBlock() const { return parameterBlock_; }
     UniformBufferGL* GetTextureHandleBlock() const { return textureHandleBlock_; }
+    // "marv_WakeParameters" with uniform blocks; null otherwise.
+    UniformBufferGL* GetWakeBlock() const { return wakeBlock_; }
     int GetVertexAttribLocation() const { return gridUniforms_[kVertexAttribute]; }
     int GetPatchVertexAttribLocation() const { return patchUniforms_[kVertexAttribute]; }
     const GridUniformTable& GetUniforms() const { return gridUniforms_; }
@@ -110,6 +112,7 @@ private:
     GridUniformTable patchUniforms_;
     UniformBufferGL* parameterBlock_ = nullptr;
     UniformBufferGL* textureHandleBlock_ = nullptr;
+    UniformBufferGL* wakeBlock_ = nullptr;
     std::uint8_t breakingWaves_ = 0;
     std::uint8_t vertexArrays_ = 0;
     std::uint8_t doublePrecision_ = 0;
