@@ -40,13 +40,41 @@ function(halvane_add_gtests prefix folder)
   endforeach()
 endfunction()
 
-# halvane_install_package(<Package> <export-set> [DEPENDENCIES "<find_dependency args>"...])
+# Where each library's run-time resource folder goes under the install
+# prefix: configuration, shaders, textures, and the modules the library loads
+# from that folder's vc14/x64 (VC14/x64 for the sky). Modules live beside the
+# data, so the folders sit in the architecture-dependent library folder.
+set(MAROVA_INSTALL_RESOURCEDIR "${CMAKE_INSTALL_LIBDIR}/halvane/ocean")
+set(WELKARA_INSTALL_RESOURCEDIR "${CMAKE_INSTALL_LIBDIR}/halvane/sky")
+
+# halvane_install_module(<target> OCEAN|SKY)
+# Installs a run-time module (an ocean FFT plug-in or a sky renderer back-end)
+# into the module folder of its library's installed resource folder, where
+# the library loads it.
+function(halvane_install_module target library)
+  if(library STREQUAL "OCEAN")
+    set(folder "${MAROVA_INSTALL_RESOURCEDIR}/vc14/x64")
+  elseif(library STREQUAL "SKY")
+    set(folder "${WELKARA_INSTALL_RESOURCEDIR}/VC14/x64")
+  else()
+    message(FATAL_ERROR "halvane_install_module(${target} ${library}): the library is OCEAN or SKY")
+  endif()
+  install(TARGETS ${target} LIBRARY DESTINATION "${folder}")
+endfunction()
+
+# halvane_install_package(<Package> <export-set> RESOURCE_DIR <folder>
+#                         [DEPENDENCIES "<find_dependency args>"...])
 # Installs <Package>Config.cmake, its version file and its targets under
-# lib/cmake/<Package>, namespaced <Package>::. Each DEPENDENCIES entry becomes
-# a find_dependency() call in the config file.
+# lib/cmake/<Package>, namespaced <Package>::. The config file sets
+# <Package>_RESOURCE_DIR to the installed resource folder (absolute). Each
+# DEPENDENCIES entry becomes a find_dependency() call in the config file.
 include(CMakePackageConfigHelpers)
 function(halvane_install_package package export_set)
-  cmake_parse_arguments(ARG "" "" "DEPENDENCIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "RESOURCE_DIR" "DEPENDENCIES" ${ARGN})
+  if(NOT ARG_RESOURCE_DIR)
+    message(FATAL_ERROR "halvane_install_package(${package}): RESOURCE_DIR is required")
+  endif()
+  set(HALVANE_RESOURCE_DIR "${ARG_RESOURCE_DIR}")
   set(HALVANE_PACKAGE_DEPENDENCIES "")
   foreach(dependency IN LISTS ARG_DEPENDENCIES)
     string(APPEND HALVANE_PACKAGE_DEPENDENCIES "find_dependency(${dependency})\n")
@@ -59,7 +87,8 @@ function(halvane_install_package package export_set)
   configure_package_config_file(
     "${CMAKE_SOURCE_DIR}/cmake/PackageConfig.cmake.in"
     "${CMAKE_CURRENT_BINARY_DIR}/${package}Config.cmake"
-    INSTALL_DESTINATION "${config_dir}")
+    INSTALL_DESTINATION "${config_dir}"
+    PATH_VARS HALVANE_RESOURCE_DIR)
   write_basic_package_version_file(
     "${CMAKE_CURRENT_BINARY_DIR}/${package}ConfigVersion.cmake"
     VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
