@@ -3,10 +3,40 @@
 #include <HalvanePlatform/NumberParse.h>
 
 #include <GL/gl.h>
+#include <stb_image_write.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
+
+namespace {
+
+std::string LowerCaseExtension(const std::string& path)
+{
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos)
+        return std::string();
+    std::string extension = path.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+bool WritePpm(const std::string& path, const unsigned char* topDown, int width, int height)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    std::fprintf(file, "P6\n%d %d\n255\n", width, height);
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 3;
+    bool ok = std::fwrite(topDown, 1, bytes, file) == bytes;
+    return std::fclose(file) == 0 && ok;
+}
+
+} // namespace
 
 DiagnosticHooks DiagnosticHooks::FromEnvironment()
 {
@@ -26,6 +56,38 @@ DiagnosticHooks DiagnosticHooks::FromEnvironment()
     return hooks;
 }
 
+bool SaveImage(const std::string& path, const unsigned char* rgbBottomUp, int width, int height)
+{
+    if (width <= 0 || height <= 0 || !rgbBottomUp)
+        return false;
+    // OpenGL rows go upwards, image files' rows downwards.
+    const std::size_t stride = static_cast<std::size_t>(width) * 3;
+    std::vector<unsigned char> topDown(stride * height);
+    for (int row = 0; row < height; ++row)
+        std::memcpy(&topDown[(height - 1 - row) * stride], rgbBottomUp + row * stride, stride);
+
+    // Written under a temporary name and renamed when complete, so whoever
+    // waits for the file never reads half of it.
+    const std::string partial = path + ".part";
+    const std::string extension = LowerCaseExtension(path);
+    const char* name = partial.c_str();
+    bool ok;
+    if (extension == ".png")
+        ok = stbi_write_png(name, width, height, 3, topDown.data(), static_cast<int>(stride)) != 0;
+    else if (extension == ".bmp")
+        ok = stbi_write_bmp(name, width, height, 3, topDown.data()) != 0;
+    else if (extension == ".tga")
+        ok = stbi_write_tga(name, width, height, 3, topDown.data()) != 0;
+    else if (extension == ".jpg" || extension == ".jpeg")
+        ok = stbi_write_jpg(name, width, height, 3, topDown.data(), 95) != 0;
+    else
+        ok = WritePpm(partial, topDown.data(), width, height);
+    if (ok && std::rename(name, path.c_str()) == 0)
+        return true;
+    std::remove(name);
+    return false;
+}
+
 bool SaveBackBuffer(const std::string& path, int width, int height)
 {
     if (width <= 0 || height <= 0)
@@ -34,23 +96,7 @@ bool SaveBackBuffer(const std::string& path, int width, int height)
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    // Written under a temporary name and renamed when complete, so whoever
-    // waits for the file never reads half of it.
-    const std::string partial = path + ".part";
-    std::FILE* file = std::fopen(partial.c_str(), "wb");
-    if (!file)
-        return false;
-    std::fprintf(file, "P6\n%d %d\n255\n", width, height);
-    // OpenGL rows go upwards, PPM rows downwards.
-    bool ok = true;
-    for (int row = height - 1; row >= 0 && ok; --row)
-        ok = std::fwrite(&pixels[static_cast<std::size_t>(row) * width * 3], 3, width, file) ==
-             static_cast<std::size_t>(width);
-    ok = std::fclose(file) == 0 && ok;
-    if (ok && std::rename(partial.c_str(), path.c_str()) == 0)
-        return true;
-    std::remove(partial.c_str());
-    return false;
+    return SaveImage(path, pixels.data(), width, height);
 }
 
 __attribute__((noinline)) void CrashOnPurpose()

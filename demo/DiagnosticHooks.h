@@ -1,7 +1,7 @@
 #pragma once
 // Switches read from the environment for unattended runs and tests:
-//   HALVANE_SCREENSHOT=<file>       a shown picture of the whole window is saved there as a binary
-//   HALVANE_SCREENSHOT_FRAME=<n>    PPM: the n-th (counted from 1; default 1)
+//   HALVANE_SCREENSHOT=<file>       a shown picture of the whole window is saved there (see
+//   HALVANE_SCREENSHOT_FRAME=<n>    SaveImage for the format): the n-th (counted from 1; default 1)
 //   HALVANE_POST_COMMAND=<id>       the command is posted to the frame, as a menu click posts it,
 //   HALVANE_POST_COMMAND_FRAME=<n>  after the n-th shown picture (default 1)
 //   HALVANE_CRASH_AFTER_FRAMES=<n>  after n drawn frames the program makes an invalid memory access,
@@ -20,8 +20,13 @@ struct DiagnosticHooks {
     static DiagnosticHooks FromEnvironment();
 };
 
-// Writes the back buffer of the current context (width x height) as a binary PPM. The file
-// appears under its name only once complete (written as <path>.part, then renamed).
+// Writes RGB rows (bottom row first, as OpenGL reads them) in the format the file name's
+// extension asks for, in any case: PNG for ".png", BMP for ".bmp", TGA for ".tga", JPEG for
+// ".jpg" and ".jpeg", binary PPM for any other name. The file appears under its name only once
+// complete (written as <path>.part, then renamed).
+bool SaveImage(const std::string& path, const unsigned char* rgbBottomUp, int width, int height);
+
+// The back buffer of the current context (width x height), through SaveImage.
 bool SaveBackBuffer(const std::string& path, int width, int height);
 
 // The invalid memory access of HALVANE_CRASH_AFTER_FRAMES.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything from scratch in build/ and runs every test.
+# Installs what is missing, builds everything in build/ (from scratch in a fresh clone) and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh

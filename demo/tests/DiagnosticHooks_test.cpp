@@ -1,0 +1,87 @@
+// The screenshot hook writes the format its file name asks for, upright,
+// and leaves nothing half-written behind.
+#include "DiagnosticHooks.h"
+
+#include <TestSupport/ScratchFolder.h>
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct FormatCase {
+    const char* name;
+    const char* magic;
+    bool lossy;
+};
+
+const FormatCase kFormats[] = {
+    {"shot.png", "\x89PNG", false}, {"SHOT.PNG", "\x89PNG", false}, {"shot.bmp", "BM", false},
+    {"shot.tga", "", false},        {"shot.jpg", "\xFF\xD8\xFF", true}, {"shot.jpeg", "\xFF\xD8\xFF", true},
+    {"shot.ppm", "P6\n", false},    {"shot", "P6\n", false},        {"shot.png.d/frame", "P6\n", false},
+};
+
+std::string FileStart(const std::string& path, std::size_t bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string start(bytes, '\0');
+    in.read(&start[0], static_cast<std::streamsize>(bytes));
+    return start.substr(0, static_cast<std::size_t>(in.gcount()));
+}
+
+TEST(ScreenshotFormats, EachNameGetsItsFormatWithTheTopRowFirst)
+{
+    // 8 x 8 in two flat halves, bottom rows first as OpenGL reads them: red
+    // below, blue above, so a flipped file shows red at its top.
+    constexpr int kSize = 8;
+    unsigned char rgb[kSize * kSize * 3];
+    for (int row = 0; row < kSize; ++row) {
+        for (int x = 0; x < kSize; ++x) {
+            unsigned char* p = &rgb[(row * kSize + x) * 3];
+            p[0] = row < kSize / 2 ? 220 : 10;
+            p[1] = 30;
+            p[2] = row < kSize / 2 ? 10 : 200;
+        }
+    }
+    const TestSupport::ScratchFolder folder;
+    // A dot in a folder's name is no extension.
+    folder.MakeFolder("shot.png.d");
+    for (const FormatCase& format : kFormats) {
+        SCOPED_TRACE(format.name);
+        const std::string path = folder.Path() + format.name;
+        ASSERT_TRUE(SaveImage(path, rgb, kSize, kSize));
+        EXPECT_EQ(FileStart(path, std::string(format.magic).size()), format.magic);
+        EXPECT_EQ(std::fopen((path + ".part").c_str(), "rb"), nullptr);
+
+        int width = 0, height = 0, channels = 0;
+        unsigned char* image = stbi_load(path.c_str(), &width, &height, &channels, 3);
+        ASSERT_NE(image, nullptr) << stbi_failure_reason();
+        EXPECT_EQ(width, kSize);
+        EXPECT_EQ(height, kSize);
+        const int tolerance = format.lossy ? 12 : 0;
+        const unsigned char* top = &image[(1 * kSize + 1) * 3];
+        const unsigned char* bottom = &image[((kSize - 2) * kSize + 1) * 3];
+        EXPECT_NEAR(top[0], 10, tolerance);
+        EXPECT_NEAR(top[2], 200, tolerance);
+        EXPECT_NEAR(bottom[0], 220, tolerance);
+        EXPECT_NEAR(bottom[2], 10, tolerance);
+        stbi_image_free(image);
+    }
+}
+
+TEST(ScreenshotFormats, AnUnwritableNameFailsAndLeavesNothing)
+{
+    const unsigned char rgb[3] = {1, 2, 3};
+    const TestSupport::ScratchFolder folder;
+    const std::string path = folder.Path() + "missing/shot.png";
+    EXPECT_FALSE(SaveImage(path, rgb, 1, 1));
+    EXPECT_EQ(std::fopen(path.c_str(), "rb"), nullptr);
+    EXPECT_FALSE(SaveImage(folder.Path() + "empty.png", rgb, 0, 1));
+}
+
+} // namespace
