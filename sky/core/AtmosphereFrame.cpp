@@ -54,11 +54,11 @@ unsigned CurrentMilliseconds(AtmosphericConditions* conditions)
     return timer ? timer->GetMilliseconds() : 0;
 }
 
-// The decks in drawing order: the sorter's list, else (no sorter available)
-// the conditions' table in handle order.
+// The decks in drawing order: the sorter's list, else (no memory for a
+// sorter) the conditions' table in handle order.
 WkVector<CloudLayer*> LayersInDrawingOrder(AtmosphereTcsUserData* record, AtmosphericConditions* conditions)
 {
-    if (record && record->sorter) return record->sorter->GetSortedLayers();
+    if (record && record->sorter) return record->sorter->GetLayers();
     WkVector<CloudLayer*> layers;
     for (const auto& entry : conditions->GetCloudLayers()) layers.push_back(entry.second);
     return layers;

@@ -1,14 +1,12 @@
 #include <Welkara/AtmosphereTcsUserData.h>
 
 #include <Welkara/CloudLayerSorter.h>
-#include <Welkara/SkyObjectFactories.h>
 
 namespace Welkara {
 
 AtmosphereTcsUserData::AtmosphereTcsUserData()
+    : sorter(new CloudLayerSorter())
 {
-    const SkyObjectFactories& factories = GetSkyObjectFactories();
-    if (factories.createCloudLayerSorter) sorter = factories.createCloudLayerSorter();
 }
 
 AtmosphereTcsUserData::~AtmosphereTcsUserData()

@@ -6,6 +6,8 @@
 #include <Welkara/CloudLayer.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/Matrix3.h>
+#include <Welkara/PrecipitationManager.h>
+#include <Welkara/ThreadCameraStreamData.h>
 
 #include <atomic>
 #include <cmath>
@@ -170,6 +172,14 @@ void AtmosphericConditions::RemoveAllCloudLayers(ThreadCameraStreamData* stream,
     CloudLayerTable layers;
     layers.swap(cloudLayers_);
     for (const auto& entry : layers) delete entry.second;
+}
+
+void AtmosphericConditions::SetPrecipitation(int type, double intensity, double nearClip, double volumeRadius,
+                                             bool flag, ThreadCameraStreamData* stream)
+{
+    ThreadCameraStreamData* target = Resolve(stream);
+    PrecipitationManager* manager = target ? target->GetPrecipitationManager() : nullptr;
+    if (manager) manager->SetPrecipitation(type, intensity, nearClip, volumeRadius, flag);
 }
 
 void AtmosphericConditions::ApplyWindDrift(double dt, const Camera& camera, ThreadCameraStreamData* stream)

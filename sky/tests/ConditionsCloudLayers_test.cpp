@@ -1,6 +1,7 @@
+#include "support/TestCloudLayer.h"
+
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Camera.h>
-#include <Welkara/CloudLayer.h>
 #include <Welkara/InsertionSort.h>
 
 #include <gtest/gtest.h>
@@ -18,11 +19,10 @@ using Welkara::WindVolume;
 
 namespace {
 
-// Streams are only passed through here, never used.
-int streamA, streamB, defaultStream;
-ThreadCameraStreamData* const kStreamA = reinterpret_cast<ThreadCameraStreamData*>(&streamA);
-ThreadCameraStreamData* const kStreamB = reinterpret_cast<ThreadCameraStreamData*>(&streamB);
-ThreadCameraStreamData* const kDefault = reinterpret_cast<ThreadCameraStreamData*>(&defaultStream);
+// The streams of the current test (made by the fixture).
+ThreadCameraStreamData* kStreamA = nullptr;
+ThreadCameraStreamData* kStreamB = nullptr;
+ThreadCameraStreamData* kDefault = nullptr;
 
 std::string StreamName(ThreadCameraStreamData* s)
 {
@@ -38,15 +38,15 @@ struct Displacement {
 };
 
 // Records what the conditions ask of it, into a log shared by all decks.
-class RecordingDeck : public CloudLayer {
+class RecordingDeck : public WelkaraTest::TestCloudLayer {
 public:
     RecordingDeck(std::vector<std::string>& log, const char* name, double altitude = 1000.0, double dx = 0.0,
                   double dz = 0.0)
         : log_(log), name_(name)
     {
+        for (ThreadCameraStreamData* s : {kStreamA, kStreamB, kDefault}) SetBaseAltitude(altitude, false, s);
         baseAltitude = altitude;
-        driftX = dx;
-        driftZ = dz;
+        SetDrift(dx, dz);
     }
     ~RecordingDeck() override { log_.push_back(name_ + " deleted"); }
 
@@ -58,6 +58,7 @@ public:
     void ReleaseStreamData(ThreadCameraStreamData* s) override
     {
         log_.push_back(name_ + " ReleaseStreamData " + StreamName(s));
+        TestCloudLayer::ReleaseStreamData(s);
     }
     void ReleaseUserData(ThreadCameraStreamData* s) override
     {
@@ -76,8 +77,18 @@ using Log = std::vector<std::string>;
 
 class CloudLayersTest : public ::testing::Test {
 protected:
-    CloudLayersTest() { conditions_->SetDefaultStream(kDefault); }
-    ~CloudLayersTest() override { delete conditions_; }
+    CloudLayersTest()
+    {
+        kStreamA = &streamA_;
+        kStreamB = &streamB_;
+        kDefault = &default_;
+        conditions_->SetDefaultStream(kDefault);
+    }
+    ~CloudLayersTest() override
+    {
+        delete conditions_;
+        kStreamA = kStreamB = kDefault = nullptr;
+    }
 
     RecordingDeck* Add(const char* name, double altitude = 1000.0, double dx = 0.0, double dz = 0.0)
     {
@@ -87,6 +98,9 @@ protected:
         return deck;
     }
 
+    ThreadCameraStreamData streamA_{true, 1.0, false};
+    ThreadCameraStreamData streamB_{true, 1.0, false};
+    ThreadCameraStreamData default_{true, 1.0, false};
     Log log_;
     AtmosphericConditions* conditions_ = new AtmosphericConditions();
 };

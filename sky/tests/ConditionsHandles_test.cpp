@@ -1,10 +1,11 @@
+#include "support/TestCloudLayer.h"
+
 #include <Welkara/AtmosphericConditions.h>
-#include <Welkara/CloudLayer.h>
 
 #include <gtest/gtest.h>
 
 using Welkara::AtmosphericConditions;
-using Welkara::CloudLayer;
+using WelkaraTest::TestCloudLayer;
 using Welkara::WindVolume;
 
 namespace {
@@ -20,13 +21,13 @@ TEST(ConditionsHandles, StartAtOneAndAreNeverReused)
         conditions.RemoveAllWindVolumes();
         EXPECT_EQ(3, conditions.AddWindVolume(WindVolume()));
 
-        EXPECT_EQ(1, conditions.AddCloudLayer(new CloudLayer()));
+        EXPECT_EQ(1, conditions.AddCloudLayer(new TestCloudLayer()));
         EXPECT_TRUE(conditions.RemoveCloudLayer(1, nullptr, true, true));
-        EXPECT_EQ(2, conditions.AddCloudLayer(new CloudLayer()));
+        EXPECT_EQ(2, conditions.AddCloudLayer(new TestCloudLayer()));
     }
     AtmosphericConditions other;
     EXPECT_EQ(4, other.AddWindVolume(WindVolume()));
-    EXPECT_EQ(3, other.AddCloudLayer(new CloudLayer()));
+    EXPECT_EQ(3, other.AddCloudLayer(new TestCloudLayer()));
 }
 
 } // namespace

@@ -88,6 +88,12 @@ public:
     void RemoveAllCloudLayers(ThreadCameraStreamData* stream, bool deleteLayers, bool detach);
     const CloudLayerTable& GetCloudLayers() const { return cloudLayers_; }
 
+    // Hands a precipitation setting (a PrecipitationType, millimetres per
+    // hour, and an effect range used only when both distances are above 0) to
+    // the stream's precipitation manager; nothing without one.
+    void SetPrecipitation(int type, double intensity, double nearClip, double volumeRadius, bool flag,
+                          ThreadCameraStreamData* stream);
+
     // Moves every deck by dt seconds of the wind at its base altitude plus its
     // own drift. Direction 0 blows toward +z and 90 toward -x of the local
     // frame; the camera's basis turns that into world axes.

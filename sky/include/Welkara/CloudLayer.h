@@ -1,78 +1,308 @@
 #pragma once
-// Base of every cloud deck: a box of clouds above a base altitude. The
-// atmospheric conditions own the decks the application adds and drive them
-// through the operations below. The base holds no clouds and no per-stream
-// state, so its operations have nothing to delete, move or release; the deck
-// types override them. A null stream argument means the owner's default
-// stream, except for the two Release operations, which do nothing with it.
+// Base of every cloud deck: a box of baseLength x baseWidth x thickness above a
+// base altitude, in a local frame with x east, y up and z south (a world
+// point w and a local point l are related by a camera basis B: w = l B,
+// l = B w). The deck keeps one CloudLayerTcsUserData per camera stream with
+// its position, frame, fade and clouds; the atmospheric conditions own the
+// decks the host adds and drive them each frame.
+//
+// Wherever an operation takes a stream, null means the atmosphere's default
+// stream; ReleaseStreamData and ReleaseUserData do nothing with null.
+//
+// A deck class implements SeedClouds (make the stream's clouds),
+// SetupDrawState and FinishDrawState (bracket the clouds of one pass) and
+// UnserializeClouds (read its own block of the record), and overrides what it
+// does differently; its clouds derive from Welkara::Cloud.
+#include <Welkara/Color.h>
 #include <Welkara/MemObject.h>
+#include <Welkara/Vector3.h>
+#include <Welkara/WelkaraAllocator.h>
+
+#include <iosfwd>
 
 namespace Welkara {
 
 class Atmosphere;
 class Camera;
+class Cloud;
+class CloudLayerTcsUserData;
+class LightningListener;
+class Matrix3;
+class Matrix4;
 class Sky;
 class ThreadCameraStreamData;
 class ViewPositionSource;
-class Color;
-class Vector3;
 
 class CloudLayer : public MemObject {
 public:
-    CloudLayer();
+    // The effect range of one kind of precipitation, handed to the stream's
+    // precipitation manager.
+    struct PrecipitationRange {
+        double nearClip = -1.0;
+        double volumeRadius = -1.0;
+        bool flag = false;
+    };
+    using PrecipitationTable = WkMap<int, double>;
+    using PrecipitationRangeTable = WkMap<int, PrecipitationRange>;
+
+    // Reads "cloud-edge-fade-threshold", "enable-cloud-layer-culling",
+    // "cloud-relight-budget" and the earth radii. The atmosphere owns the deck
+    // once it is added to its conditions; it may be null for a deck that only
+    // keeps settings.
+    explicit CloudLayer(Atmosphere* atmosphere);
     CloudLayer(const CloudLayer&) = delete;
     CloudLayer& operator=(const CloudLayer&) = delete;
+    // Frees the deck's own tables only: clouds and per-stream records go when
+    // the conditions remove the deck (DeleteClouds, ReleaseStreamData).
     virtual ~CloudLayer();
 
-    // Deletes the deck's clouds for the stream.
+    // Settings the host makes.
     virtual void DeleteClouds(ThreadCameraStreamData* stream);
-    // Moves the deck (or its clouds) by a world-space displacement.
+    // Enables or disables the deck for the stream, fading over fadeMs (0: at
+    // once). Only enabling with fadeIn fades in; any other fade fades out and
+    // hides the deck for the stream when it ends.
+    virtual void SetEnabled(bool enabled, unsigned fadeMs, ThreadCameraStreamData* stream, bool fadeIn);
+    virtual void SetBaseLength(double length) { baseLength = length; }
+    virtual void SetBaseWidth(double width) { baseWidth = width; }
+    // captureFrame: the stream camera's current frame becomes the deck's and
+    // the clouds move to the new altitude in it.
+    virtual void SetBaseAltitude(double altitude, bool captureFrame, ThreadCameraStreamData* stream);
+    virtual void SetThickness(double newThickness) { thickness = newThickness; }
+    // Coverage, 0 to 1.
+    virtual void SetDensity(double newDensity) { density = newDensity; }
+    // The deck's centre in the local frame; the clouds move with it.
+    virtual void SetLayerPosition(double east, double south, ThreadCameraStreamData* stream);
+    virtual void SetWrapAroundCamera(bool wrap) { wrapAroundCamera = wrap; }
+    // Cumulus decks: maximum spin rate, growth switch, initial and extra steps.
+    virtual void SetGrowthAnimation(double maxSpinRate, bool grow, int initialSteps, int extraSteps) {}
+    virtual void SetCloudWrapping(bool wrap) { cloudWrapping = wrap; }
+
+    // Queries at world points.
+    virtual bool HasPrecipitationAt(double x, double y, double z, ThreadCameraStreamData* stream);
+    virtual bool HasPrecipitationAtCamera(Camera* camera, ThreadCameraStreamData* stream);
+    virtual bool IsInsideCloud(double x, double y, double z, ThreadCameraStreamData* stream);
+    virtual bool IsCameraInsideCloud(Camera* camera, ThreadCameraStreamData* stream);
+
+    // Makes the deck's clouds for the stream from its current settings.
+    virtual bool SeedClouds(Atmosphere* atmosphere, ThreadCameraStreamData* stream) = 0;
+    // Cumulus decks: one cloud of the given size with the centre of its base
+    // at a point of the local frame relative to the deck's centre and base.
+    virtual bool AddCloudAt(Atmosphere& atmosphere, const Vector3& position, const Vector3& size,
+                            ThreadCameraStreamData* stream)
+    {
+        return false;
+    }
+    virtual bool CanAddClouds() { return false; }
+    virtual bool ForceLightning(bool on, ThreadCameraStreamData* stream) { return false; }
+    virtual void SetLightningDischargeMode(int mode) {}
+    // 3: the deck makes no lightning.
+    virtual int GetLightningDischargeMode() { return 3; }
+
+    // The deck's record (version 15): files, streams and a model export.
+    virtual bool SaveToFile(const char* path, ThreadCameraStreamData* stream);
+    virtual bool RestoreFromFile(Atmosphere* atmosphere, const char* path, ThreadCameraStreamData* stream);
+    // One model file per cloud, "<directory>/000.wrl" onward; false when a
+    // path does not fit or a cloud wrote nothing.
+    virtual bool ExportToVRML(const char* directory, ThreadCameraStreamData* stream);
+    virtual bool Serialize(std::ostream& out, ThreadCameraStreamData* stream);
+    // A record of another version, or one that is short or damaged, is
+    // refused with false and leaves the deck and its clouds as they were.
+    virtual bool Unserialize(Atmosphere* atmosphere, std::istream& in, ThreadCameraStreamData* stream);
+
+    virtual double GetThickness() { return thickness; }
+    // Added to the extents of the box (the widest cloud of cumulus decks).
+    virtual double GetEdgeOverhang() { return 0.0; }
+    virtual void SetVisibleCloudFraction(double fraction);
+    virtual double GetVisibleCloudFraction() { return visibleFraction; }
+    virtual void SetCurveTowardGround(bool curve) { curveTowardGround = curve; }
+    virtual bool GetCurveTowardGround() { return curveTowardGround; }
+    // Cumulus decks keep the option flag in their record.
+    virtual bool SupportsOptionFlag() { return false; }
+    virtual void SetOptionFlag(bool on) {}
+
+    // The façade's per-frame work.
+    virtual void UpdateCullSet(Camera* camera, Camera* frustumCamera, ThreadCameraStreamData* stream);
+    // True for decks culled by their box alone; the others cull cloud by cloud.
+    virtual bool IsCulledAsWhole() { return false; }
+    // Placement, wrapping, curvature, visible fraction and growth.
+    virtual void Update(bool geocentric, Atmosphere* atmosphere, unsigned nowMs, Camera* camera,
+                        ThreadCameraStreamData* stream);
+    // Moves the deck (or, for wrapping decks, its clouds) by a world displacement.
     virtual void ApplyWindDisplacement(double dx, double dy, double dz, ThreadCameraStreamData* stream);
-    // Delete the deck's own record and its general user data in the stream.
+    virtual void WrapClouds(bool geocentric, Camera* camera, CloudLayerTcsUserData* data);
+    // The sandstorm's fog around a camera inside it; nothing for other decks.
+    virtual void ApplyInCloudFog(Sky* sky, Atmosphere* atmosphere, Camera* camera, ThreadCameraStreamData* stream);
+    // Pass 0 relights the clouds that need it (within the relight budget once
+    // drawn), pass 1 queues or draws them. False when the deck is culled or,
+    // in pass 0, when nothing needs lighting.
+    virtual bool Draw(int pass, const Vector3* lightDirection, const Color* lightColor, bool forceRelight,
+                      bool relightAll, unsigned nowMs, Sky* sky, bool passFlag, Atmosphere* atmosphere,
+                      Camera* camera, Camera* cullCamera, ViewPositionSource* viewPosition, bool allowEdgeFade,
+                      ThreadCameraStreamData* stream);
+    // The point of the base or top plane nearer the camera, in world axes.
+    virtual void GetNearestPlanePoint(double* x, double* y, double* z, Camera* camera,
+                                      ThreadCameraStreamData* stream);
+    virtual void UpdateFade(unsigned nowMs, ThreadCameraStreamData* stream);
+    // Hands the deck's precipitation, faded at the edges, to the stream's
+    // precipitation manager.
+    virtual void UpdatePrecipitation(Camera* camera, ThreadCameraStreamData* stream);
+    // 0..1: how much a cloud near the edge of a wrapping deck fades out.
+    virtual double GetEdgeFade(Cloud* cloud, const Vector3* viewPosition, bool allow, CloudLayerTcsUserData* data);
+    // The density below the deck, falling to 0 through it, 0 above it and
+    // when culled. The horizontal extent does not count.
+    virtual double GetCoverageAtCamera(Camera* camera, ThreadCameraStreamData* stream);
+    // The deck's program for the stream, and its release.
+    virtual void* GetShader(ThreadCameraStreamData* stream) { return nullptr; }
+    virtual void ReleaseShader(ThreadCameraStreamData* stream) {}
+    // Stratus decks dim the sky's light.
+    virtual void ComputeLightTransmission(Sky* sky, Camera* camera, ThreadCameraStreamData* stream) {}
+    virtual void* GetCloudTexture(ThreadCameraStreamData* stream) { return nullptr; }
+    // The eight corners of the box in world axes: x0 before x1, then the base
+    // before the top, then z0 before z1.
+    virtual void GetWorldBoxCorners(Vector3 corners[8], Camera* camera, ThreadCameraStreamData* stream);
+    // The stream's cull set says the whole deck is culled.
+    virtual bool IsCulled(Atmosphere* atmosphere, Camera* camera, Camera* cullCamera,
+                          ThreadCameraStreamData* stream);
+    virtual Atmosphere* GetAtmosphere() { return atmosphere; }
+    // Delete the deck's record and its general user data in a (non-null) stream.
     virtual void ReleaseStreamData(ThreadCameraStreamData* stream);
     virtual void ReleaseUserData(ThreadCameraStreamData* stream);
 
-    // What the façade's passes ask of a deck each frame. The base has no
-    // clouds: it is never culled, covers nothing, has no precipitation and
-    // draws nothing.
-    virtual bool HasPrecipitationAtCamera(Camera* camera, ThreadCameraStreamData* stream);
-    virtual void UpdateCullSet(Camera* camera, Camera* cullCamera, ThreadCameraStreamData* stream);
-    virtual void Update(bool geocentric, Atmosphere* atmosphere, unsigned milliseconds, Camera* camera,
-                        ThreadCameraStreamData* stream);
-    virtual void ApplyInCloudFog(Sky* sky, Atmosphere* atmosphere, Camera* camera, ThreadCameraStreamData* stream);
-    // Pass 0 relights the clouds, pass 1 draws them.
-    virtual void Draw(int pass, const Vector3* lightDirection, const Color* lightColor, bool forceRelight,
-                      bool timeToRelight, unsigned milliseconds, Sky* sky, bool flag, Atmosphere* atmosphere,
-                      Camera* camera, Camera* cullCamera, ViewPositionSource* viewPosition, bool viewFlag,
-                      ThreadCameraStreamData* stream);
-    virtual void UpdateFade(unsigned milliseconds, ThreadCameraStreamData* stream);
-    virtual void UpdatePrecipitation(Camera* camera, ThreadCameraStreamData* stream);
-    // In [0, 1].
-    virtual double GetCoverageAtCamera(Camera* camera, ThreadCameraStreamData* stream);
-    virtual void ComputeLightTransmission(Sky* sky, Camera* camera, ThreadCameraStreamData* stream);
-    // True when the whole deck is culled.
-    virtual bool IsCulled(Atmosphere* atmosphere, Camera* camera, Camera* cullCamera, ThreadCameraStreamData* stream);
-    // Flat decks wrapped around the camera, drawn between the queued objects.
-    virtual bool IsWrappedFlatLayer() const;
+protected:
+    // Bracket the clouds of one pass of Draw; a false SetupDrawState skips them.
+    virtual bool SetupDrawState(int pass, const Vector3* lightPosition, const Color* lightColor,
+                                ThreadCameraStreamData* stream) = 0;
+    virtual bool FinishDrawState(int pass) = 0;
+    // The deck's block after the common part of the record. The base writes
+    // the cloud count and each cloud's own part. A reader must leave the
+    // stream's clouds as they were when it returns false.
+    virtual bool SerializeClouds(std::ostream& out, ThreadCameraStreamData* stream);
+    virtual bool UnserializeClouds(Atmosphere* atmosphere, std::istream& in, ThreadCameraStreamData* stream) = 0;
+    // Per-frame placement: the working base altitude from the stream's (from
+    // the earth's centre when geocentric) and the clouds that need it moved.
+    virtual void ApplyGeocentricAdjustment(bool geocentric, Camera* camera, CloudLayerTcsUserData* data);
+    // Lowers clouds with the earth's curvature, or so that the corners of a
+    // deck curving toward the ground reach it.
+    virtual void ApplyEarthCurvature(bool geocentric, Atmosphere* atmosphere, Camera* camera,
+                                     CloudLayerTcsUserData* data);
+    // Shows or hides the clouds after the visible fraction changed.
+    virtual void UpdateCloudVisibility(Camera* camera, Atmosphere* atmosphere, CloudLayerTcsUserData* data);
+    // The point (local frame) lies within some cloud's extents.
+    virtual bool IsInsideCloudBox(const Vector3* localPoint, ThreadCameraStreamData* stream,
+                                  CloudLayerTcsUserData* data);
 
-    // The altitude of the deck's base as the stream sees it; the base keeps
-    // one altitude for every stream.
-    double GetBaseAltitude(ThreadCameraStreamData* stream) const;
+public:
+    // The stream an operation works on: the given one, else the default.
+    ThreadCameraStreamData* ResolveStream(ThreadCameraStreamData* stream) const;
+    // The deck's record in a stream, made on first use; null for a null stream.
+    CloudLayerTcsUserData* GetStreamData(ThreadCameraStreamData* stream);
+    // The record when it exists; made on first use only by GetStreamData.
+    CloudLayerTcsUserData* FindStreamData(ThreadCameraStreamData* stream) const;
+    // The stream's list takes ownership; without a stream record the cloud is
+    // deleted and the result is false.
+    bool AddCloud(Cloud* cloud, ThreadCameraStreamData* stream);
+    // The deck is enabled (visible) for the stream.
+    bool IsEnabledFor(ThreadCameraStreamData* stream);
+    double GetBaseAltitude(ThreadCameraStreamData* stream);
+    void GetLayerPosition(double* east, double* south, ThreadCameraStreamData* stream);
+    double GetFade(ThreadCameraStreamData* stream);
+    // The frame that places the deck: the stream camera's current one while
+    // the deck wraps around the camera, else the one captured in the record.
+    const Matrix4& GetFrameMatrix(CloudLayerTcsUserData* data) const;
+    const Matrix3& GetFrameBasis(CloudLayerTcsUserData* data) const;
+    Vector3 GetFrameUp(CloudLayerTcsUserData* data) const;
+    // A colour that replaces the light colour of the clouds, or multiplies it.
+    void SetOverrideColor(const Vector3& rgb, bool multiply);
+    bool GetOverrideColor(Vector3* rgb, bool* multiply) const;
+    // Types 1 to 4 store the intensity (at least 0) and the effect range for
+    // that type; None, or any type above Sleet, clears every type.
+    void SetPrecipitation(int type, double intensity, double nearClip, double volumeRadius, bool flag);
+    const PrecipitationTable& GetPrecipitation() const { return precipitation; }
+    const PrecipitationRangeTable& GetPrecipitationRanges() const { return precipitationRanges; }
+    // 0..1: precipitation thins out toward the edges of the cloud above the
+    // camera and stops outside the deck (1 for wrapped flat decks).
+    double GetPrecipitationEdgeFactor(Camera* camera, double scale, ThreadCameraStreamData* stream);
+    // Listeners are not owned and are told in the order they were added;
+    // null is ignored. A listener must be removed before it is destroyed.
+    void AddLightningListener(LightningListener* listener);
+    void RemoveLightningListener(LightningListener* listener);
+    void NotifyLightningListeners(const Vector3& position);
+    // Cirrocumulus, cirrus, stratus and both stratocumulus decks that wrap
+    // around the camera: drawn between flushes of the renderer's queue.
+    bool IsWrappedFlatLayer() const;
+    // The box lies outside the frustum camera's view (never for a deck
+    // wrapping around the camera; always for one disabled for the stream).
+    bool IsBoxOutsideFrustum(Camera* camera, Camera* frustumCamera, ThreadCameraStreamData* stream);
 
-    // The key the atmospheric conditions hold the deck under; 0 while none
-    // holds it.
+    int GetType() const { return type; }
+    double GetBaseLength() const { return baseLength; }
+    double GetBaseWidth() const { return baseWidth; }
+    // The working base altitude the geometry uses, set each frame by Update.
+    double GetWorkingBaseAltitude() const { return baseAltitude; }
+    double GetDensity() const { return density; }
+    bool GetEnabled() const { return enabled; }
+    bool GetWrapAroundCamera() const { return wrapAroundCamera; }
+    bool GetCloudWrapping() const { return cloudWrapping; }
+    bool IsHighResolution() const { return highResolution; }
+    bool IsSandstorm() const { return sandstorm; }
+    bool IsCullingEnabled() const { return cullingEnabled; }
+    const Vector3& GetEarthRadii() const { return earthRadii; }
+    // The key the atmospheric conditions hold the deck under; 0 while none holds it.
     int GetHandle() const { return handle; }
     void SetHandle(int newHandle) { handle = newHandle; }
-
-    // The deck's own horizontal drift (local x and z, per second), added to
-    // the wind at its altitude.
+    // The deck's own horizontal wind (local x and z, per second), added to the
+    // wind at its altitude.
     double GetDriftX() const { return driftX; }
     double GetDriftZ() const { return driftZ; }
 
+    // Written by the host directly: the opacity factor of every cloud, and
+    // whether clouds near the edges of a wrapping deck fade out.
+    double alpha = 0.8;
+    bool fadeEdges = false;
+
 protected:
+    friend class CloudLayerFactory;
+    // The fields of the common part of the record.
+    struct CommonRecord;
+    void StoreCommonRecord(CommonRecord* out, CloudLayerTcsUserData* data) const;
+    void ApplyCommonRecord(const CommonRecord& record, CloudLayerTcsUserData* data);
+
+    // The stream camera's frame becomes the record's.
+    void CaptureFrame(CloudLayerTcsUserData* data) const;
+    // The deck's centre (local x, z): the camera's while the deck wraps
+    // around it, else the record's.
+    void GetCenter(Camera* camera, CloudLayerTcsUserData* data, double* x, double* z) const;
+
+    double edgeFadeThreshold = 0.1;
+    double baseLength = 2000.0;
+    double baseWidth = 2000.0;
+    double thickness = 700.0;
     double baseAltitude = 1000.0;
+    double density = 0.5;
+    double visibleFraction = 1.0;
+    bool enabled = true;
+    bool wrapAroundCamera = false;
+    int growthCursor = 0;
     double driftX = 0.0;
     double driftZ = 0.0;
+    bool cloudWrapping = false;
+    bool curveTowardGround = false;
+    int type = -1;
+    bool growthAnimation = false;
+    bool cullingEnabled = true;
+    bool visibleFractionSet = false;
+    Vector3 earthRadii;
+    Vector3 overrideColor;
+    bool hasOverrideColor = false;
+    bool multiplyOverrideColor = true;
+    bool highResolution = false;
+    bool sandstorm = false;
+    PrecipitationTable precipitation;
+    PrecipitationRangeTable precipitationRanges;
+    WkVector<LightningListener*> lightningListeners;
+    bool visibleFractionChanged = true;
+    int relightBudget = 1000;
+    Atmosphere* atmosphere;
     int handle = 0;
 };
 

@@ -10,7 +10,6 @@ namespace Welkara {
 
 class Atmosphere;
 class AtmosphereFromSpace;
-class CloudLayerSorter;
 class CrepuscularRays;
 class Ephemeris;
 class EnvironmentMap;
@@ -35,7 +34,6 @@ struct SkyObjectFactories {
                                                       ThreadCameraStreamData* stream) = nullptr;
     PrecipitationManager* (*createPrecipitationManager)(Atmosphere* atmosphere,
                                                         ThreadCameraStreamData* stream) = nullptr;
-    CloudLayerSorter* (*createCloudLayerSorter)() = nullptr;
 };
 
 // The process-wide hooks; the cloud code fills its entries before the first

@@ -37,6 +37,10 @@
 #include <Welkara/ViewPositionSource.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/CloudLayer.h>
+#include <Welkara/CloudLayerFactory.h>
+#include <Welkara/CloudType.h>
+#include <Welkara/LightningListener.h>
+#include <Welkara/PrecipitationType.h>
 #include <Welkara/InsertionSort.h>
 #include <Welkara/LocalTime.h>
 #include <Welkara/Location.h>

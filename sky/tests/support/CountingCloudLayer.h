@@ -1,7 +1,7 @@
 #pragma once
 // A deck that counts the façade's per-frame calls and can run a probe inside
 // them (where the façade holds its mutex).
-#include <Welkara/CloudLayer.h>
+#include "TestCloudLayer.h"
 
 #include <functional>
 #include <string>
@@ -9,19 +9,22 @@
 
 namespace WelkaraTest {
 
-class CountingCloudLayer : public Welkara::CloudLayer {
+class CountingCloudLayer : public TestCloudLayer {
 public:
+    explicit CountingCloudLayer(Welkara::Atmosphere* atmosphere = nullptr) : TestCloudLayer(atmosphere) {}
+
     void Update(bool, Welkara::Atmosphere*, unsigned, Welkara::Camera*, Welkara::ThreadCameraStreamData*) override
     {
         ++updates;
         if (onUpdate) onUpdate();
     }
     void UpdateCullSet(Welkara::Camera*, Welkara::Camera*, Welkara::ThreadCameraStreamData*) override { ++culls; }
-    void Draw(int pass, const Welkara::Vector3*, const Welkara::Color*, bool forceRelight, bool timeToRelight,
+    bool Draw(int pass, const Welkara::Vector3*, const Welkara::Color*, bool forceRelight, bool timeToRelight,
               unsigned, Welkara::Sky*, bool, Welkara::Atmosphere*, Welkara::Camera*, Welkara::Camera*,
               Welkara::ViewPositionSource*, bool, Welkara::ThreadCameraStreamData*) override
     {
         draws.push_back(std::to_string(pass) + (forceRelight ? "F" : "") + (timeToRelight ? "R" : ""));
+        return true;
     }
     double GetCoverageAtCamera(Welkara::Camera*, Welkara::ThreadCameraStreamData*) override { return coverage; }
 

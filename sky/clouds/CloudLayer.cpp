@@ -1,0 +1,250 @@
+// The deck's settings, its per-stream records, enabling with a fade,
+// lightning listeners and release.
+#include <Welkara/CloudLayer.h>
+
+#include "ConfigValue.h"
+
+#include <Welkara/Atmosphere.h>
+#include <Welkara/Cloud.h>
+#include <Welkara/CloudLayerCullSet.h>
+#include <Welkara/CloudLayerTcsUserData.h>
+#include <Welkara/CloudType.h>
+#include <Welkara/LightningListener.h>
+#include <Welkara/ThreadCameraStreamData.h>
+#include <Welkara/UnitScale.h>
+
+#include <algorithm>
+
+namespace Welkara {
+
+CloudLayer::CloudLayer(Atmosphere* owner)
+    : atmosphere(owner)
+{
+    Configuration::GetDouble("cloud-edge-fade-threshold", edgeFadeThreshold);
+    Configuration::GetBool("enable-cloud-layer-culling", cullingEnabled);
+    Configuration::GetInt("cloud-relight-budget", relightBudget);
+
+    const double equatorial = ConfigDouble("earth-radius-meters-equatorial", 6378137.0) * UnitScale;
+    const double polar = ConfigDouble("earth-radius-meters-polar", 6356752.3142) * UnitScale;
+    if (ConfigBool("geocentric-z-is-up", true)) earthRadii = Vector3(equatorial, equatorial, polar);
+    else earthRadii = Vector3(equatorial, polar, equatorial);
+}
+
+CloudLayer::~CloudLayer() = default;
+
+ThreadCameraStreamData* CloudLayer::ResolveStream(ThreadCameraStreamData* stream) const
+{
+    if (stream) return stream;
+    return atmosphere ? atmosphere->GetDefaultStream() : nullptr;
+}
+
+CloudLayerTcsUserData* CloudLayer::GetStreamData(ThreadCameraStreamData* stream)
+{
+    if (!stream) return nullptr;
+    CloudLayerTcsUserData* data = stream->GetCloudLayerUserData(this);
+    if (data) return data;
+    data = new CloudLayerTcsUserData(stream, this);
+    if (data) stream->SetCloudLayerUserData(this, data);
+    return data;
+}
+
+CloudLayerTcsUserData* CloudLayer::FindStreamData(ThreadCameraStreamData* stream) const
+{
+    return stream ? stream->GetCloudLayerUserData(this) : nullptr;
+}
+
+bool CloudLayer::AddCloud(Cloud* cloud, ThreadCameraStreamData* stream)
+{
+    CloudLayerTcsUserData* data = GetStreamData(ResolveStream(stream));
+    if (!data) {
+        delete cloud;
+        return false;
+    }
+    data->clouds.push_back(cloud);
+    return true;
+}
+
+void CloudLayer::DeleteClouds(ThreadCameraStreamData* stream)
+{
+    CloudLayerTcsUserData* data = FindStreamData(ResolveStream(stream));
+    if (!data) return;
+    WkVector<Cloud*> clouds;
+    clouds.swap(data->clouds);
+    data->visibleClouds.clear();
+    for (Cloud* cloud : clouds) delete cloud;
+}
+
+void CloudLayer::ReleaseStreamData(ThreadCameraStreamData* stream)
+{
+    if (!stream) return;
+    CloudLayerTcsUserData* data = stream->GetCloudLayerUserData(this);
+    if (!data) return;
+    stream->RemoveCloudLayerUserData(this);
+    delete data;
+}
+
+void CloudLayer::ReleaseUserData(ThreadCameraStreamData* stream)
+{
+    if (stream) stream->DeleteUserData(this);
+}
+
+bool CloudLayer::IsEnabledFor(ThreadCameraStreamData* stream)
+{
+    CloudLayerTcsUserData* data = GetStreamData(ResolveStream(stream));
+    return data && data->visible;
+}
+
+double CloudLayer::GetBaseAltitude(ThreadCameraStreamData* stream)
+{
+    CloudLayerTcsUserData* data = GetStreamData(ResolveStream(stream));
+    return data ? data->altitude : baseAltitude;
+}
+
+void CloudLayer::GetLayerPosition(double* east, double* south, ThreadCameraStreamData* stream)
+{
+    CloudLayerTcsUserData* data = GetStreamData(ResolveStream(stream));
+    if (!data) return;
+    if (east) *east = data->centerX;
+    if (south) *south = data->centerZ;
+}
+
+double CloudLayer::GetFade(ThreadCameraStreamData* stream)
+{
+    CloudLayerTcsUserData* data = GetStreamData(ResolveStream(stream));
+    return data ? data->fade : 1.0;
+}
+
+const Matrix4& CloudLayer::GetFrameMatrix(CloudLayerTcsUserData* data) const
+{
+    return wrapAroundCamera ? data->stream->GetCamera()->GetBasis4x4() : data->frameMatrix;
+}
+
+const Matrix3& CloudLayer::GetFrameBasis(CloudLayerTcsUserData* data) const
+{
+    return wrapAroundCamera ? data->stream->GetCamera()->GetBasis3x3() : data->frameBasis;
+}
+
+Vector3 CloudLayer::GetFrameUp(CloudLayerTcsUserData* data) const
+{
+    return wrapAroundCamera ? data->stream->GetCamera()->GetUpVector() : data->frameUp;
+}
+
+void CloudLayer::CaptureFrame(CloudLayerTcsUserData* data) const
+{
+    const Camera* camera = data->stream->GetCamera();
+    data->frameUp = camera->GetUpVector();
+    data->frameBasis = camera->GetBasis3x3();
+    data->frameMatrix = camera->GetBasis4x4();
+}
+
+void CloudLayer::SetEnabled(bool enable, unsigned fadeMs, ThreadCameraStreamData* stream, bool fadeIn)
+{
+    enabled = enable;
+    CloudLayerTcsUserData* data = GetStreamData(ResolveStream(stream));
+    if (!data) return;
+    data->fadeIn = fadeIn;
+    data->fadeDuration = fadeMs;
+    data->fadeStart = 0;
+    data->fadeFrom = data->fade;
+    if (fadeMs == 0) {
+        data->fadeMode = CloudLayerTcsUserData::kNoFade;
+        data->visible = enable;
+        data->fade = data->fadeFrom = enable ? 1.0 : 0.0;
+    } else if (enable && fadeIn) {
+        data->fadeMode = CloudLayerTcsUserData::kFadingIn;
+        data->visible = true;
+    } else {
+        // Also when enabling without fadeIn: the deck fades out and ends hidden.
+        data->fadeMode = CloudLayerTcsUserData::kFadingOut;
+    }
+    data->relightPending = true;
+}
+
+void CloudLayer::UpdateFade(unsigned nowMs, ThreadCameraStreamData* stream)
+{
+    CloudLayerTcsUserData* data = GetStreamData(ResolveStream(stream));
+    if (!data) return;
+    if (data->fadeMode == CloudLayerTcsUserData::kNoFade) {
+        data->fade = 1.0;
+        return;
+    }
+    // A reading of 0 counts as "not started", so the fade starts again.
+    if (data->fadeStart == 0) data->fadeStart = nowMs;
+    const unsigned elapsed = nowMs - data->fadeStart;
+    const double t = std::min(1.0, static_cast<double>(elapsed) / static_cast<double>(data->fadeDuration));
+    if (data->fadeMode == CloudLayerTcsUserData::kFadingIn) data->fade = data->fadeFrom + (1.0 - data->fadeFrom) * t;
+    else data->fade = data->fadeFrom - data->fadeFrom * t;
+    if (t >= 1.0) {
+        if (data->fadeMode == CloudLayerTcsUserData::kFadingOut) data->visible = false;
+        data->fadeMode = CloudLayerTcsUserData::kNoFade;
+    }
+}
+
+void CloudLayer::SetVisibleCloudFraction(double fraction)
+{
+    if (fraction != visibleFraction) visibleFractionChanged = true;
+    visibleFraction = fraction;
+    visibleFractionSet = true;
+}
+
+void CloudLayer::SetOverrideColor(const Vector3& rgb, bool multiply)
+{
+    overrideColor = rgb;
+    hasOverrideColor = true;
+    multiplyOverrideColor = multiply;
+}
+
+bool CloudLayer::GetOverrideColor(Vector3* rgb, bool* multiply) const
+{
+    if (hasOverrideColor) {
+        if (rgb) *rgb = overrideColor;
+        if (multiply) *multiply = multiplyOverrideColor;
+    }
+    return hasOverrideColor;
+}
+
+void CloudLayer::AddLightningListener(LightningListener* listener)
+{
+    if (listener) lightningListeners.push_back(listener);
+}
+
+void CloudLayer::RemoveLightningListener(LightningListener* listener)
+{
+    lightningListeners.erase(std::remove(lightningListeners.begin(), lightningListeners.end(), listener),
+                             lightningListeners.end());
+}
+
+void CloudLayer::NotifyLightningListeners(const Vector3& position)
+{
+    for (LightningListener* listener : lightningListeners) listener->OnStrike(position.x, position.y, position.z);
+}
+
+bool CloudLayer::IsWrappedFlatLayer() const
+{
+    if (!wrapAroundCamera) return false;
+    switch (type) {
+    case CloudType::CirroCumulus:
+    case CloudType::Cirrus:
+    case CloudType::Stratus:
+    case CloudType::Stratocumulus:
+    case CloudType::StratocumulusParticle:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CloudLayer::UpdateCullSet(Camera* camera, Camera* frustumCamera, ThreadCameraStreamData* stream)
+{
+    ThreadCameraStreamData* s = ResolveStream(stream);
+    CloudLayerTcsUserData* data = GetStreamData(s);
+    if (data && data->cullSet) data->cullSet->Update(camera, frustumCamera, s);
+}
+
+bool CloudLayer::IsCulled(Atmosphere*, Camera*, Camera*, ThreadCameraStreamData* stream)
+{
+    CloudLayerTcsUserData* data = GetStreamData(ResolveStream(stream));
+    return data && data->cullSet && data->cullSet->IsCulled();
+}
+
+} // namespace Welkara

@@ -1,0 +1,44 @@
+#include <Welkara/CloudLayerCullSet.h>
+
+#include <Welkara/Cloud.h>
+#include <Welkara/CloudLayer.h>
+#include <Welkara/CloudLayerTcsUserData.h>
+
+namespace Welkara {
+
+CloudLayerCullSet::CloudLayerCullSet(CloudLayer* layer)
+    : layer_(layer)
+{
+}
+
+CloudLayerCullSet::~CloudLayerCullSet() = default;
+
+void CloudLayerCullSet::Update(Camera* camera, Camera* frustumCamera, ThreadCameraStreamData* stream)
+{
+    const bool enabled = layer_->IsEnabledFor(stream);
+    if (layer_->IsCulledAsWhole()) {
+        if (enabled && !layer_->IsBoxOutsideFrustum(camera, frustumCamera, stream)) {
+            culled_ = false;
+            return;
+        }
+    } else if (enabled) {
+        if (!layer_->IsCullingEnabled() || !layer_->IsBoxOutsideFrustum(camera, frustumCamera, stream)) {
+            culled_ = false;
+            ResizeBits(stream);
+            const WkVector<Cloud*>& clouds = layer_->GetStreamData(layer_->ResolveStream(stream))->clouds;
+            for (std::size_t i = 0; i < clouds.size(); ++i) cloudCulled_[i] = clouds[i]->IsCulled(camera, stream);
+            return;
+        }
+    }
+    culled_ = true;
+}
+
+void CloudLayerCullSet::ResizeBits(ThreadCameraStreamData* stream)
+{
+    CloudLayerTcsUserData* data = layer_->GetStreamData(layer_->ResolveStream(stream));
+    const std::size_t count = data ? data->clouds.size() : 0;
+    if (count == cloudCulled_.size()) return;
+    cloudCulled_.assign(count, false);
+}
+
+} // namespace Welkara

@@ -1,0 +1,341 @@
+// Where a deck and its clouds lie for a stream: placing and moving them, the
+// wrapping and curving of the per-frame update, the box and its culling, and
+// the geometric queries.
+#include <Welkara/CloudLayer.h>
+
+#include "ConfigValue.h"
+#include "LocalFrame.h"
+
+#include <Welkara/Atmosphere.h>
+#include <Welkara/AtmosphericConditions.h>
+#include <Welkara/Camera.h>
+#include <Welkara/Cloud.h>
+#include <Welkara/CloudLayerCullSet.h>
+#include <Welkara/CloudLayerTcsUserData.h>
+#include <Welkara/MathFunctions.h>
+#include <Welkara/ThreadCameraStreamData.h>
+#include <Welkara/UnitScale.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Welkara {
+
+namespace {
+
+// Moves v back inside [low, high] by whole steps; a step that is not positive
+// (a cloud as wide as the deck) cannot bring it back and leaves it alone.
+double WrapInto(double v, double low, double high, double step)
+{
+    if (step <= 0.0) return v;
+    if (v > high) v -= std::ceil((v - high) / step) * step;
+    else if (v < low) v += std::ceil((low - v) / step) * step;
+    return v;
+}
+
+} // namespace
+
+void CloudLayer::GetCenter(Camera* camera, CloudLayerTcsUserData* data, double* x, double* z) const
+{
+    if (wrapAroundCamera) {
+        const Vector3 c = LocalCameraPosition(camera ? camera : data->stream->GetCamera());
+        *x = c.x;
+        *z = c.z;
+    } else {
+        *x = data->centerX;
+        *z = data->centerZ;
+    }
+}
+
+void CloudLayer::SetBaseAltitude(double altitude, bool captureFrame, ThreadCameraStreamData* stream)
+{
+    CloudLayerTcsUserData* data = GetStreamData(ResolveStream(stream));
+    if (!data) return;
+    data->altitude = altitude;
+    if (!captureFrame) return;
+    CaptureFrame(data);
+    const Matrix3& basis = data->stream->GetCamera()->GetBasis3x3();
+    for (Cloud* cloud : data->clouds) {
+        Vector3 local = ToLocal(basis, cloud->worldPosition);
+        local.y = altitude;
+        cloud->SetWorldPosition(ToWorld(local, basis));
+        cloud->needsReposition = true;
+    }
+}
+
+void CloudLayer::SetLayerPosition(double east, double south, ThreadCameraStreamData* stream)
+{
+    CloudLayerTcsUserData* data = GetStreamData(ResolveStream(stream));
+    if (!data) return;
+    data->centerX = east;
+    data->centerZ = south;
+    CaptureFrame(data);
+    const Matrix3& basis = data->stream->GetCamera()->GetBasis3x3();
+    for (Cloud* cloud : data->clouds) {
+        const Vector3 local(east + cloud->layerOffset.x, data->altitude + cloud->layerOffset.y,
+                            south + cloud->layerOffset.z);
+        cloud->SetWorldPosition(ToWorld(local, basis));
+        cloud->needsReposition = true;
+    }
+}
+
+void CloudLayer::ApplyGeocentricAdjustment(bool geocentric, Camera* camera, CloudLayerTcsUserData* data)
+{
+    const double altitude = data->altitude;
+    if (!geocentric) {
+        baseAltitude = altitude;
+        return;
+    }
+    // The earth's radius under the camera.
+    const Vector3& up = camera->GetUpVector();
+    Vector3 v(up.x / earthRadii.x, up.y / earthRadii.y, up.z / earthRadii.z);
+    if (v.Length() > 0.0) v.Normalize();
+    const double r = Vector3(v.x * earthRadii.x, v.y * earthRadii.y, v.z * earthRadii.z).Length();
+
+    // An altitude beyond the radius is already measured from the centre.
+    if (altitude > earthRadii.z || altitude > earthRadii.y) {
+        baseAltitude = altitude;
+        return;
+    }
+    baseAltitude = altitude + r;
+
+    const bool alternate = ConfigBool("alternate-geocentric-adjustment", true);
+    const Matrix3& cameraBasis = camera->GetBasis3x3();
+    const Matrix3& frame = GetFrameBasis(data);
+    double cx = 0.0, cz = 0.0;
+    GetCenter(camera, data, &cx, &cz);
+    for (Cloud* cloud : data->clouds) {
+        if (!cloud->needsReposition) continue;
+        Vector3 local;
+        if (alternate) {
+            local = ToLocal(cameraBasis, cloud->worldPosition);
+            local.y = altitude + r;
+        } else {
+            local = Vector3(cloud->layerOffset.x + cx, cloud->layerOffset.y + altitude + r, cloud->layerOffset.z + cz);
+        }
+        cloud->SetWorldPosition(ToWorld(local, frame));
+        cloud->needsReposition = false;
+    }
+}
+
+void CloudLayer::WrapClouds(bool, Camera* camera, CloudLayerTcsUserData* data)
+{
+    if (!wrapAroundCamera && !cloudWrapping) return;
+    double cx = data->centerX, cz = data->centerZ;
+    if (wrapAroundCamera) {
+        GetCenter(camera, data, &cx, &cz);
+        data->centerX = cx;
+        data->centerZ = cz;
+    }
+    const Matrix3& frame = GetFrameBasis(data);
+    const Matrix3& cameraBasis = camera->GetBasis3x3();
+    const double halfLength = baseLength * 0.5;
+    const double halfWidth = baseWidth * 0.5;
+    for (Cloud* cloud : data->clouds) {
+        const Vector3 before = ToLocal(frame, cloud->worldPosition);
+        double sx = 0.0, sz = 0.0, sy = 0.0;
+        cloud->GetSize(&sx, &sz, &sy);
+        Vector3 p = before;
+        // Leaving one side, the cloud comes back on the other by the deck's
+        // extent less its own size, as often as it takes.
+        p.x = WrapInto(p.x, cx - halfLength, cx + halfLength, baseLength - sx);
+        p.z = WrapInto(p.z, cz - halfWidth, cz + halfWidth, baseWidth - sz);
+        if (p == before) continue;
+        cloud->layerOffset.x = p.x;
+        cloud->layerOffset.z = p.z;
+        cloud->needsReposition = true;
+        cloud->SetWorldPosition(ToWorld(p, cameraBasis));
+    }
+}
+
+void CloudLayer::ApplyEarthCurvature(bool geocentric, Atmosphere* owner, Camera* camera, CloudLayerTcsUserData* data)
+{
+    const bool roundEarth = ConfigBool("cumulus-round-earth", true);
+    double radius = ConfigDouble("earth-radius-meters-polar", 6371000.0) * UnitScale;
+    double k = 1.0;
+    if (curveTowardGround) {
+        const double scale = ConfigDouble("curve-toward-ground-radius-scale", 1.0);
+        const double diagonal = std::sqrt(baseLength * baseLength + baseWidth * baseWidth);
+        const double altitude = data->altitude;
+        if (altitude <= 0.0) return;
+        if (altitude < radius) {
+            const double viewer = owner && owner->GetConditions() ? owner->GetConditions()->GetLocation().altitude : 0.0;
+            k = 1.0 - Clamp(viewer / altitude, 0.0, 1.0);
+        }
+        // The sphere whose cap drops by the altitude over half the diagonal.
+        radius = (altitude * altitude + diagonal * diagonal * 0.25) / (2.0 * altitude) * scale;
+    } else if (!roundEarth) {
+        return;
+    }
+
+    const Matrix3& cameraBasis = camera->GetBasis3x3();
+    const Matrix3& frame = GetFrameBasis(data);
+    const Vector3 eye = LocalCameraPosition(camera);
+    const double r2 = radius * radius;
+    double cx = 0.0, cz = 0.0;
+    GetCenter(camera, data, &cx, &cz);
+    for (Cloud* cloud : data->clouds) {
+        const Vector3& offset = cloud->layerOffset;
+        double d2 = offset.x * offset.x + offset.z * offset.z;
+        if (wrapAroundCamera) {
+            const Vector3 local = ToLocal(cameraBasis, cloud->worldPosition);
+            d2 = (local.x - eye.x) * (local.x - eye.x) + (local.z - eye.z) * (local.z - eye.z);
+        }
+        if (r2 <= d2) continue;
+        const double drop = (radius - std::sqrt(r2 - d2)) * k;
+        if (geocentric && !wrapAroundCamera) {
+            const Vector3 local(offset.x + cx, baseAltitude - drop + offset.y, offset.z + cz);
+            cloud->SetWorldPosition(ToWorld(local, frame));
+        } else {
+            Vector3 local = ToLocal(cameraBasis, cloud->worldPosition);
+            local.y = offset.y + baseAltitude - drop;
+            cloud->SetWorldPosition(ToWorld(local, cameraBasis));
+        }
+    }
+}
+
+void CloudLayer::ApplyWindDisplacement(double dx, double dy, double dz, ThreadCameraStreamData* stream)
+{
+    ThreadCameraStreamData* s = ResolveStream(stream);
+    CloudLayerTcsUserData* data = GetStreamData(s);
+    if (!data || !data->visible) return;
+    const Vector3 displacement(dx, dy, dz);
+    const Vector3 local = ToLocal(s->GetCamera()->GetBasis3x3(), displacement);
+    const bool wrapping = wrapAroundCamera || cloudWrapping;
+    for (Cloud* cloud : data->clouds) {
+        cloud->SetWorldPosition(cloud->worldPosition + displacement);
+        if (wrapping) cloud->layerOffset += local;
+    }
+    if (!wrapping) {
+        data->centerX += local.x;
+        data->centerZ += local.z;
+        data->altitude += local.y;
+    }
+}
+
+void CloudLayer::GetWorldBoxCorners(Vector3 corners[8], Camera* camera, ThreadCameraStreamData* stream)
+{
+    CloudLayerTcsUserData* data = GetStreamData(ResolveStream(stream));
+    if (!data) return;
+    double cx = 0.0, cz = 0.0;
+    GetCenter(camera, data, &cx, &cz);
+    const double overhang = GetEdgeOverhang();
+    const double halfLength = (baseLength + overhang) * 0.5;
+    const double halfWidth = (baseWidth + overhang) * 0.5;
+    const double xs[2] = {cx - halfLength, cx + halfLength};
+    const double ys[2] = {baseAltitude, baseAltitude + GetThickness()};
+    const double zs[2] = {cz - halfWidth, cz + halfWidth};
+    const Matrix3& frame = GetFrameBasis(data);
+    int i = 0;
+    for (double x : xs)
+        for (double y : ys)
+            for (double z : zs) corners[i++] = ToWorld(Vector3(x, y, z), frame);
+}
+
+bool CloudLayer::IsBoxOutsideFrustum(Camera* camera, Camera* frustumCamera, ThreadCameraStreamData* stream)
+{
+    if (wrapAroundCamera) return false;
+    if (!IsEnabledFor(stream)) return true;
+    Vector3 corners[8];
+    GetWorldBoxCorners(corners, camera, stream);
+    const Frustum& frustum = frustumCamera->GetFrustum();
+    for (int p = 0; p < frustum.numPlanes; ++p) {
+        const Vector4& plane = frustum.planes[p];
+        bool allOutside = true;
+        for (const Vector3& corner : corners) {
+            if (plane.PlaneDistance(corner) > 0.0) {
+                allOutside = false;
+                break;
+            }
+        }
+        if (allOutside) return true;
+    }
+    return false;
+}
+
+void CloudLayer::GetNearestPlanePoint(double* x, double* y, double* z, Camera* camera, ThreadCameraStreamData* stream)
+{
+    CloudLayerTcsUserData* data = GetStreamData(ResolveStream(stream));
+    if (!data) return;
+    if (!camera) camera = data->stream->GetCamera();
+    const Vector3 c = LocalCameraPosition(camera);
+    Vector3 point = wrapAroundCamera ? c : Vector3(data->centerX, baseAltitude, data->centerZ);
+    const double top = baseAltitude + GetThickness();
+    point.y = std::fabs(c.y - baseAltitude) < std::fabs(c.y - top) ? baseAltitude : top;
+    const Vector3 world = ToWorld(point, camera->GetBasis3x3());
+    *x = world.x;
+    *y = world.y;
+    *z = world.z;
+}
+
+double CloudLayer::GetEdgeFade(Cloud* cloud, const Vector3* viewPosition, bool allow, CloudLayerTcsUserData* data)
+{
+    if (!(wrapAroundCamera || cloudWrapping) || !fadeEdges || !allow) return 1.0;
+    double sx = 0.0, sz = 0.0, sy = 0.0;
+    cloud->GetSize(&sx, &sz, &sy);
+    const double halfLength = baseLength * 0.5;
+    const double halfWidth = baseWidth * 0.5;
+    const Vector3 p = ToLocal(GetFrameBasis(data), cloud->worldPosition);
+    const Vector3& v = *viewPosition;
+    const double m = std::min({1.0, (v.x + halfLength - (p.x + sx)) / halfLength,
+                               (p.x - sx - (v.x - halfLength)) / halfLength,
+                               (v.z + halfWidth - (p.z + sz)) / halfWidth,
+                               (p.z - sz - (v.z - halfWidth)) / halfWidth});
+    const double o = Clamp(1.0 - m, 0.0, 1.0);
+    return 1.0 - std::pow(o, 5.0);
+}
+
+double CloudLayer::GetCoverageAtCamera(Camera* camera, ThreadCameraStreamData* stream)
+{
+    CloudLayerTcsUserData* data = GetStreamData(ResolveStream(stream));
+    if (!data || (data->cullSet && data->cullSet->IsCulled())) return 0.0;
+    if (!camera) camera = data->stream->GetCamera();
+    const double y = LocalCameraPosition(camera).y;
+    const double top = baseAltitude + GetThickness();
+    if (y < baseAltitude) return density;
+    if (y < top) return (top - y) / (top - baseAltitude) * density;
+    return 0.0;
+}
+
+bool CloudLayer::IsInsideCloud(double x, double y, double z, ThreadCameraStreamData* stream)
+{
+    ThreadCameraStreamData* s = ResolveStream(stream);
+    CloudLayerTcsUserData* data = GetStreamData(s);
+    if (!data || !data->visible) return false;
+    const Vector3 p = ToLocal(GetFrameBasis(data), Vector3(x, y, z));
+    if (p.y < baseAltitude) return false;
+    double cx = 0.0, cz = 0.0;
+    GetCenter(nullptr, data, &cx, &cz);
+    const double overhang = GetEdgeOverhang();
+    const double halfLength = (baseLength + overhang) * 0.5;
+    const double halfWidth = (baseWidth + overhang) * 0.5;
+    if (p.x < cx - halfLength || p.x > cx + halfLength || p.z < cz - halfWidth || p.z > cz + halfWidth) return false;
+    return IsInsideCloudBox(&p, s, data);
+}
+
+bool CloudLayer::IsCameraInsideCloud(Camera* camera, ThreadCameraStreamData* stream)
+{
+    ThreadCameraStreamData* s = ResolveStream(stream);
+    if (!camera && s) camera = s->GetCamera();
+    if (!camera) return false;
+    const Vector3& eye = camera->GetPosition();
+    return IsInsideCloud(eye.x, eye.y, eye.z, s);
+}
+
+bool CloudLayer::IsInsideCloudBox(const Vector3* localPoint, ThreadCameraStreamData* stream,
+                                  CloudLayerTcsUserData* data)
+{
+    if (!stream || !data) return false;
+    const Matrix3& basis = stream->GetCamera()->GetBasis3x3();
+    for (Cloud* cloud : data->clouds) {
+        double sx = 0.0, sz = 0.0, sy = 0.0;
+        cloud->GetSize(&sx, &sz, &sy);
+        const Vector3 c = ToLocal(basis, cloud->worldPosition);
+        if (std::fabs(localPoint->x - c.x) <= sx * 0.5 && std::fabs(localPoint->z - c.z) <= sz * 0.5 &&
+            std::fabs(localPoint->y - c.y) <= sy * 0.5)
+            return true;
+    }
+    return false;
+}
+
+} // namespace Welkara

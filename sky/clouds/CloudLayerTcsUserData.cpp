@@ -1,0 +1,22 @@
+#include <Welkara/CloudLayerTcsUserData.h>
+
+#include <Welkara/Cloud.h>
+#include <Welkara/CloudLayerCullSet.h>
+#include <Welkara/Configuration.h>
+
+namespace Welkara {
+
+CloudLayerTcsUserData::CloudLayerTcsUserData(ThreadCameraStreamData* owner, CloudLayer* deck)
+    : stream(owner), layer(deck)
+{
+    Configuration::GetBool("pre-init-clouds", preInitClouds);
+    cullSet = new CloudLayerCullSet(deck);
+}
+
+CloudLayerTcsUserData::~CloudLayerTcsUserData()
+{
+    delete cullSet;
+    for (Cloud* cloud : clouds) delete cloud;
+}
+
+} // namespace Welkara

@@ -1,0 +1,156 @@
+// A deck's per-frame work: the update (placement, wrapping, curvature,
+// visible fraction and growth) and the two-pass draw.
+#include <Welkara/CloudLayer.h>
+
+#include "LocalFrame.h"
+
+#include <Welkara/Atmosphere.h>
+#include <Welkara/AtmosphericConditions.h>
+#include <Welkara/Cloud.h>
+#include <Welkara/CloudLayerCullSet.h>
+#include <Welkara/CloudLayerTcsUserData.h>
+#include <Welkara/Configuration.h>
+#include <Welkara/MetaballRenderingParameters.h>
+#include <Welkara/Sky.h>
+#include <Welkara/ThreadCameraStreamData.h>
+
+#include <cmath>
+
+namespace Welkara {
+
+void CloudLayer::Update(bool geocentric, Atmosphere* owner, unsigned nowMs, Camera* camera,
+                        ThreadCameraStreamData* stream)
+{
+    ThreadCameraStreamData* s = ResolveStream(stream);
+    CloudLayerTcsUserData* data = GetStreamData(s);
+    if (!data || !data->visible) return;
+    if (!camera) camera = s->GetCamera();
+    ApplyGeocentricAdjustment(geocentric, camera, data);
+    WrapClouds(geocentric, camera, data);
+    ApplyEarthCurvature(geocentric, owner, camera, data);
+    UpdateCloudVisibility(camera, owner, data);
+    if (!growthAnimation) return;
+
+    // A few growth steps per frame, taking the clouds in turn.
+    int budget = 10;
+    Configuration::GetInt("max-cellular-automata-updates-per-frame", budget);
+    const int count = static_cast<int>(data->clouds.size());
+    if (growthCursor >= count) growthCursor = 0;
+    RandomNumberGenerator* generator = owner ? owner->GetRandomNumberGenerator() : nullptr;
+    int grown = 0;
+    for (int i = 0; i < count && grown < budget; ++i) {
+        Cloud* cloud = data->clouds[growthCursor];
+        if (++growthCursor >= count) growthCursor = 0;
+        if (cloud->UpdateGrowth(nowMs, false, generator, s->GetBillboardBufferProvider(), s)) ++grown;
+    }
+}
+
+void CloudLayer::UpdateCloudVisibility(Camera*, Atmosphere* owner, CloudLayerTcsUserData* data)
+{
+    if (!visibleFractionSet || !visibleFractionChanged) return;
+    visibleFractionChanged = false;
+    AtmosphericConditions* conditions = owner ? owner->GetConditions() : nullptr;
+    MillisecondTimer* timer = conditions ? conditions->GetMillisecondTimer() : nullptr;
+    for (Cloud* cloud : data->clouds) {
+        if (cloud->randomValue > visibleFraction) cloud->Hide(timer, owner);
+        else cloud->Show(timer, owner);
+    }
+}
+
+bool CloudLayer::Draw(int pass, const Vector3* lightDirection, const Color* lightColor, bool forceRelight,
+                      bool relightAll, unsigned, Sky* sky, bool passFlag, Atmosphere*, Camera* camera, Camera*,
+                      ViewPositionSource*, bool allowEdgeFade, ThreadCameraStreamData* stream)
+{
+    ThreadCameraStreamData* s = ResolveStream(stream);
+    CloudLayerTcsUserData* data = GetStreamData(s);
+    if (!data || !data->cullSet) return false;
+    CloudLayerCullSet* cullSet = data->cullSet;
+    // The pass-1 draw consumes the culling result: a deck whose set is not
+    // updated again counts as visible.
+    if (cullSet->IsCulled()) {
+        if (pass == 1) cullSet->ClearCulled();
+        return false;
+    }
+    if (!data->visible) return true;
+    if (!camera) camera = s->GetCamera();
+
+    Color colour = *lightColor;
+    if (hasOverrideColor) {
+        colour = Color(static_cast<float>(overrideColor.x), static_cast<float>(overrideColor.y),
+                       static_cast<float>(overrideColor.z), 1.0f);
+        if (multiplyOverrideColor) {
+            colour.r *= lightColor->r;
+            colour.g *= lightColor->g;
+            colour.b *= lightColor->b;
+        }
+    }
+    if (data->relightPending) {
+        data->relightPending = false;
+        relightAll = true;
+    }
+    s->GetMetaballRenderingParameters()->SetLightDirection(*lightDirection);
+
+    // A light point above the deck's top centre, one diagonal toward the light.
+    double cx = 0.0, cz = 0.0;
+    GetCenter(camera, data, &cx, &cz);
+    const double diagonal = std::sqrt(baseLength * baseLength + baseWidth * baseWidth);
+    const Vector3 lightPosition =
+        ToWorld(Vector3(cx, baseAltitude + thickness, cz), camera->GetBasis3x3()) + *lightDirection * diagonal;
+
+    WkVector<Cloud*>& collected = data->visibleClouds;
+    if (collected.empty() && collected.capacity() < 1024) collected.reserve(1024);
+    collected.clear();
+    if (sky && sky->GetSkyBoxGamma() != data->lastSkyGamma) {
+        data->lastSkyGamma = sky->GetSkyBoxGamma();
+        forceRelight = true;
+    }
+
+    cullSet->ResizeBits(s);
+    std::vector<bool>& culledBits = cullSet->GetBits();
+    bool changed = forceRelight;
+    for (std::size_t i = 0; i < data->clouds.size(); ++i) {
+        Cloud* cloud = data->clouds[i];
+        cloud->PrepareForPass(pass, s);
+        const bool culled = culledBits[i];
+        if (pass != 1 || !culled || data->preInitClouds) {
+            collected.push_back(cloud);
+            if (forceRelight) {
+                cloud->lightingDirty = true;
+                cloud->needsRelight = true;
+            } else if (relightAll) {
+                if (cloud->NeedsRelight(lightDirection, s) || (cloud->lightingDirty && !culled)) {
+                    cloud->needsRelight = true;
+                    changed = true;
+                }
+            }
+        }
+        if (pass == 1) culledBits[i] = false;
+    }
+    data->preInitClouds = false;
+    if (pass == 0 && !changed) return false;
+
+    if (!SetupDrawState(pass, &lightPosition, &colour, s)) {
+        data->drawnOnce = true;
+        return true;
+    }
+    const Vector3 viewPosition = wrapAroundCamera ? LocalCameraPosition(camera) : Vector3(cx, 0.0, cz);
+    int count = 0;
+    for (Cloud* cloud : collected) {
+        cloud->fade = data->fade;
+        cloud->alpha = GetEdgeFade(cloud, &viewPosition, allowEdgeFade, data) * alpha;
+        if (pass == 0 && ((count >= relightBudget && data->drawnOnce) || !cloud->needsRelight)) continue;
+        if (!cloud->UpdateForPass(pass, &lightPosition, lightDirection, &colour, forceRelight, sky, passFlag, camera,
+                                  s))
+            continue;
+        if (pass == 0) {
+            cloud->MarkLit(lightDirection);
+            cloud->needsRelight = false;
+        }
+        ++count;
+    }
+    FinishDrawState(pass);
+    data->drawnOnce = true;
+    return true;
+}
+
+} // namespace Welkara

@@ -1,0 +1,188 @@
+// The cloud-layer base: enabling with fades, the visible fraction, lightning
+// listeners, which decks count as wrapped flat decks, and who frees clouds.
+#include "support/TestCloudLayer.h"
+
+#include <Welkara/CloudType.h>
+#include <Welkara/Configuration.h>
+#include <Welkara/LightningListener.h>
+#include <Welkara/ThreadCameraStreamData.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Welkara::ThreadCameraStreamData;
+using Welkara::Vector3;
+using WelkaraTest::BoxCloud;
+using WelkaraTest::TestCloudLayer;
+
+class CloudLayerBaseTest : public ::testing::Test {
+protected:
+    CloudLayerBaseTest() { Welkara::Configuration::Clear(); }
+    ~CloudLayerBaseTest() override
+    {
+        deck_.DeleteClouds(&stream_);
+        deck_.ReleaseStreamData(&stream_);
+    }
+
+    void Seed(const std::vector<double>& randomValues)
+    {
+        for (double r : randomValues) deck_.seeds.push_back({Vector3(), Vector3(100, 100, 100), r});
+        ASSERT_TRUE(deck_.SeedClouds(nullptr, &stream_));
+    }
+    bool Visible() { return deck_.IsEnabledFor(&stream_); }
+    double FadeAt(unsigned ms)
+    {
+        deck_.UpdateFade(ms, &stream_);
+        return deck_.GetFade(&stream_);
+    }
+
+    ThreadCameraStreamData stream_{true, 1.0, false};
+    TestCloudLayer deck_;
+};
+
+TEST_F(CloudLayerBaseTest, SwitchingWithoutAFadeTakesEffectAtOnce)
+{
+    EXPECT_TRUE(Visible());
+    deck_.SetEnabled(false, 0, &stream_, true);
+    EXPECT_FALSE(Visible());
+    EXPECT_EQ(deck_.GetFade(&stream_), 0.0);
+    EXPECT_FALSE(deck_.GetEnabled());
+    deck_.SetEnabled(true, 0, &stream_, false);
+    EXPECT_TRUE(Visible());
+    EXPECT_EQ(deck_.GetFade(&stream_), 1.0);
+}
+
+TEST_F(CloudLayerBaseTest, FadesOutOverItsTimeThenHidesAndFadesBackInFromZero)
+{
+    deck_.SetEnabled(false, 1000, &stream_, true);
+    EXPECT_TRUE(Visible()) << "hidden only when the fade ends";
+    // Counted from the first update.
+    EXPECT_DOUBLE_EQ(FadeAt(5000), 1.0);
+    EXPECT_DOUBLE_EQ(FadeAt(5250), 0.75);
+    EXPECT_DOUBLE_EQ(FadeAt(5500), 0.5);
+    EXPECT_TRUE(Visible());
+    EXPECT_DOUBLE_EQ(FadeAt(6000), 0.0);
+    EXPECT_FALSE(Visible());
+
+    deck_.SetEnabled(true, 1000, &stream_, true);
+    EXPECT_TRUE(Visible()) << "shown at once when fading in";
+    EXPECT_DOUBLE_EQ(FadeAt(7000), 0.0);
+    EXPECT_DOUBLE_EQ(FadeAt(7500), 0.5);
+
+    // Switched off half way in: the fade falls from where it stands.
+    deck_.SetEnabled(false, 1000, &stream_, true);
+    EXPECT_DOUBLE_EQ(FadeAt(8000), 0.5);
+    EXPECT_DOUBLE_EQ(FadeAt(8500), 0.25);
+    EXPECT_DOUBLE_EQ(FadeAt(9000), 0.0);
+    EXPECT_FALSE(Visible());
+}
+
+TEST_F(CloudLayerBaseTest, EnablingWithAFadeButNoFadeInFadesOutAndHides)
+{
+    deck_.SetEnabled(true, 2000, &stream_, false);
+    EXPECT_DOUBLE_EQ(FadeAt(100), 1.0);
+    EXPECT_DOUBLE_EQ(FadeAt(1100), 0.5);
+    EXPECT_DOUBLE_EQ(FadeAt(2100), 0.0);
+    EXPECT_FALSE(Visible());
+    EXPECT_TRUE(deck_.GetEnabled());
+    // Once a fade is over the deck stays at full strength while shown.
+    deck_.SetEnabled(true, 1000, &stream_, true);
+    EXPECT_DOUBLE_EQ(FadeAt(3000), 0.0);
+    EXPECT_DOUBLE_EQ(FadeAt(4000), 1.0);
+    EXPECT_DOUBLE_EQ(FadeAt(9000), 1.0);
+}
+
+TEST_F(CloudLayerBaseTest, TheVisibleFractionHidesCloudsWhoseRandomValueExceedsIt)
+{
+    Seed({0.2, 0.6, 0.9});
+    auto states = [this] {
+        deck_.Update(false, nullptr, 0, nullptr, &stream_);
+        std::vector<int> out;
+        for (int i = 0; i < 3; ++i) out.push_back(deck_.CloudAt(i, &stream_)->GetVisibilityState());
+        return out;
+    };
+    const int shown = BoxCloud::kShown, hidden = BoxCloud::kHidden;
+
+    // Until the fraction is set, the update leaves the clouds alone.
+    deck_.CloudAt(1, &stream_)->Hide(nullptr, nullptr);
+    EXPECT_EQ(states(), (std::vector<int>{shown, hidden, shown}));
+    // The first setting counts even when it does not change the value.
+    deck_.SetVisibleCloudFraction(1.0);
+    EXPECT_EQ(states(), (std::vector<int>{shown, shown, shown}));
+    deck_.SetVisibleCloudFraction(0.6);
+    EXPECT_EQ(states(), (std::vector<int>{shown, shown, hidden}));
+    deck_.SetVisibleCloudFraction(0.5);
+    EXPECT_EQ(states(), (std::vector<int>{shown, hidden, hidden}));
+    // A disabled deck is not updated.
+    deck_.SetVisibleCloudFraction(1.0);
+    deck_.SetEnabled(false, 0, &stream_, false);
+    EXPECT_EQ(states(), (std::vector<int>{shown, hidden, hidden}));
+}
+
+struct StrikeLog : Welkara::LightningListener {
+    StrikeLog(std::vector<std::string>& log, const char* name) : log_(log), name_(name) {}
+    void OnStrike(double x, double y, double z) override
+    {
+        log_.push_back(name_ + " " + std::to_string(int(x)) + "," + std::to_string(int(y)) + "," +
+                       std::to_string(int(z)));
+    }
+    std::vector<std::string>& log_;
+    std::string name_;
+};
+
+TEST_F(CloudLayerBaseTest, StrikesReachTheListenersInTheOrderAdded)
+{
+    std::vector<std::string> log;
+    StrikeLog first(log, "first"), second(log, "second");
+    deck_.AddLightningListener(&second);
+    deck_.AddLightningListener(nullptr);
+    deck_.AddLightningListener(&first);
+    deck_.NotifyLightningListeners(Vector3(1, 2, 3));
+    EXPECT_EQ(log, (std::vector<std::string>{"second 1,2,3", "first 1,2,3"}));
+
+    log.clear();
+    deck_.RemoveLightningListener(&second);
+    deck_.NotifyLightningListeners(Vector3(4, 5, 6));
+    EXPECT_EQ(log, (std::vector<std::string>{"first 4,5,6"}));
+    EXPECT_EQ(deck_.GetLightningDischargeMode(), 3);
+}
+
+TEST_F(CloudLayerBaseTest, OnlyFlatDecksWrappingAroundTheCameraAreWrappedFlatDecks)
+{
+    for (int type = 0; type < Welkara::CloudType::kCount; ++type) {
+        deck_.SetType(type);
+        deck_.SetWrapAroundCamera(false);
+        EXPECT_FALSE(deck_.IsWrappedFlatLayer()) << type;
+        deck_.SetWrapAroundCamera(true);
+        const bool flat = type == 0 || type == 1 || type == 2 || type == 7 || type == 8;
+        EXPECT_EQ(deck_.IsWrappedFlatLayer(), flat) << type;
+    }
+}
+
+TEST_F(CloudLayerBaseTest, CloudsGoWithTheirStreamRecord)
+{
+    const int before = BoxCloud::Live();
+    Seed({0.1, 0.2});
+    EXPECT_EQ(BoxCloud::Live(), before + 2);
+    deck_.DeleteClouds(&stream_);
+    EXPECT_EQ(BoxCloud::Live(), before);
+
+    // A stream destroyed while the deck still holds clouds in it frees them.
+    auto* other = new ThreadCameraStreamData(true, 1.0, false);
+    ASSERT_TRUE(deck_.SeedClouds(nullptr, other));
+    EXPECT_EQ(BoxCloud::Live(), before + 2);
+    ::testing::internal::CaptureStdout();
+    delete other;
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(BoxCloud::Live(), before);
+
+    // Without any stream a cloud handed over is deleted at once.
+    EXPECT_FALSE(deck_.AddCloud(new BoxCloud(&deck_, 0.5, Vector3()), nullptr));
+    EXPECT_EQ(BoxCloud::Live(), before);
+}
+
+} // namespace
