@@ -73,8 +73,9 @@ public:
     // The deck's centre in the local frame; the clouds move with it.
     virtual void SetLayerPosition(double east, double south, ThreadCameraStreamData* stream);
     virtual void SetWrapAroundCamera(bool wrap) { wrapAroundCamera = wrap; }
-    // Cumulus decks: maximum spin rate, growth switch, initial and extra steps.
-    virtual void SetGrowthAnimation(double maxSpinRate, bool grow, int initialSteps, int extraSteps) {}
+    // Cumulus decks: the puffs' maximum spin rate, and for congestus decks the
+    // growth switch, the initial evolve steps and the growth time step (s).
+    virtual void SetGrowthAnimation(double maxSpinRate, bool grow, int initialEvolveSteps, int timeStepInterval) {}
     virtual void SetCloudWrapping(bool wrap) { cloudWrapping = wrap; }
 
     // Queries at world points.

@@ -32,10 +32,13 @@ public:
     }
 
     bool IsCulled(Welkara::Camera*, Welkara::ThreadCameraStreamData*) override { return culled; }
-    bool UpdateForPass(int pass, const Welkara::Vector3*, const Welkara::Vector3*, const Welkara::Color*, bool,
-                       Welkara::Sky*, bool, Welkara::Camera*, Welkara::ThreadCameraStreamData*) override
+    bool UpdateForPass(int pass, const Welkara::Vector3* lightPosition, const Welkara::Vector3*,
+                       const Welkara::Color* lightColor, bool, Welkara::Sky*, bool, Welkara::Camera*,
+                       Welkara::ThreadCameraStreamData*) override
     {
         (pass == 0 ? lit : queued) += 1;
+        lastLightPosition = *lightPosition;
+        lastLightColor = *lightColor;
         return true;
     }
     void GetSize(double* x, double* z, double* y) const override
@@ -54,6 +57,8 @@ public:
     bool culled = false;
     int lit = 0;
     int queued = 0;
+    Welkara::Vector3 lastLightPosition;
+    Welkara::Color lastLightColor;
 
 private:
     Welkara::Vector3 size_;

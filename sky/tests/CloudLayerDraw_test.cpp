@@ -1,0 +1,188 @@
+// The deck's two-pass draw: what the culling result does to each pass, the
+// first lighting of a stream, the relight budget, relights forced by the sky's
+// gamma, and what the clouds are handed.
+#include "support/FakeSky.h"
+#include "support/TestCloudLayer.h"
+
+#include <Welkara/Camera.h>
+#include <Welkara/CloudLayerCullSet.h>
+#include <Welkara/Configuration.h>
+#include <Welkara/MetaballRenderingParameters.h>
+#include <Welkara/ThreadCameraStreamData.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Welkara::Color;
+using Welkara::ThreadCameraStreamData;
+using Welkara::Vector3;
+using WelkaraTest::TestCloudLayer;
+
+class CloudLayerDrawTest : public ::testing::Test {
+protected:
+    CloudLayerDrawTest()
+    {
+        Welkara::Configuration::Clear();
+        // Looking up at the deck from the ground.
+        Welkara::Camera* camera = stream_.GetCamera();
+        camera->LookAt(Vector3(0, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, -1));
+        camera->SetPerspective(1.0, 100000.0, 1.5, 1.5, 0.0f, 1.0f, false);
+    }
+    ~CloudLayerDrawTest() override
+    {
+        deck_.DeleteClouds(&stream_);
+        deck_.ReleaseStreamData(&stream_);
+    }
+
+    void Seed(int count)
+    {
+        deck_.seeds.assign(count, {Vector3(), Vector3(10, 10, 10), 0.5});
+        ASSERT_TRUE(deck_.SeedClouds(nullptr, &stream_));
+    }
+    bool Draw(int pass, bool force = false, bool relightAll = false)
+    {
+        return deck_.Draw(pass, &light_, &lightColor_, force, relightAll, 0, &sky_, false, nullptr,
+                          stream_.GetCamera(), stream_.GetCamera(), nullptr, true, &stream_);
+    }
+    // Cloud lightings (pass 0) and queuings (pass 1) since the last call.
+    std::pair<int, int> Counts()
+    {
+        int lit = 0, queued = 0;
+        for (std::size_t i = 0; i < deck_.seeds.size(); ++i) {
+            WelkaraTest::BoxCloud* cloud = deck_.CloudAt(i, &stream_);
+            lit += cloud->lit;
+            queued += cloud->queued;
+            cloud->lit = cloud->queued = 0;
+        }
+        return {lit, queued};
+    }
+    void Cull() { deck_.UpdateCullSet(stream_.GetCamera(), stream_.GetCamera(), &stream_); }
+
+    ThreadCameraStreamData stream_{true, 1.0, false};
+    TestCloudLayer deck_;
+    WelkaraTest::FakeSky sky_;
+    Vector3 light_{0, 1, 0};
+    Color lightColor_{1.0f, 0.8f, 0.6f, 1.0f};
+};
+
+TEST_F(CloudLayerDrawTest, TheFirstLightingTakesEveryCloudThenTheBudgetApplies)
+{
+    Seed(1500);
+    // The stored gamma 0 differs from the sky's: everything is lit, unbudgeted.
+    EXPECT_TRUE(Draw(0));
+    EXPECT_EQ(Counts(), std::make_pair(1500, 0));
+
+    // Nothing asks for light: no state is set up at all.
+    deck_.passes.clear();
+    EXPECT_FALSE(Draw(0));
+    EXPECT_TRUE(deck_.passes.empty());
+
+    // A forced relight lights a budget's worth per pass; the rest wait for a
+    // pass that may relight.
+    EXPECT_TRUE(Draw(0, true));
+    EXPECT_EQ(Counts(), std::make_pair(1000, 0));
+    EXPECT_FALSE(Draw(0));
+    EXPECT_TRUE(Draw(0, false, true));
+    EXPECT_EQ(Counts(), std::make_pair(1000, 0));
+
+    // Enabling asks for one relight of its own.
+    deck_.SetEnabled(true, 0, &stream_, true);
+    EXPECT_TRUE(Draw(0));
+    EXPECT_EQ(Counts().first, 1000);
+    EXPECT_FALSE(Draw(0));
+}
+
+TEST_F(CloudLayerDrawTest, AGammaChangeMarksEveryCloudInWhicheverPassSeesItFirst)
+{
+    Seed(3);
+    ASSERT_TRUE(Draw(0));
+    Counts();
+    sky_.gamma = 1.8;
+    EXPECT_TRUE(Draw(1));
+    EXPECT_EQ(Counts(), std::make_pair(0, 3));
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(deck_.CloudAt(i, &stream_)->needsRelight);
+    EXPECT_TRUE(Draw(0, false, true));
+    EXPECT_EQ(Counts(), std::make_pair(3, 0));
+}
+
+TEST_F(CloudLayerDrawTest, ACulledDeckSkipsBothPassesAndThePassOneDrawClearsTheResult)
+{
+    Seed(2);
+    ASSERT_TRUE(Draw(0));
+    deck_.SetEnabled(false, 0, &stream_, false);
+    Cull();
+    deck_.SetEnabled(true, 0, &stream_, false);
+    Counts();
+    EXPECT_FALSE(Draw(0, true));
+    EXPECT_TRUE(deck_.IsCulled(nullptr, nullptr, nullptr, &stream_)) << "pass 0 leaves it";
+    EXPECT_FALSE(Draw(1));
+    EXPECT_FALSE(deck_.IsCulled(nullptr, nullptr, nullptr, &stream_)) << "pass 1 clears it";
+    EXPECT_TRUE(Draw(1));
+    EXPECT_EQ(Counts(), std::make_pair(0, 2));
+
+    // A deck disabled for the stream draws nothing but reports no failure.
+    deck_.SetEnabled(false, 0, &stream_, false);
+    deck_.passes.clear();
+    EXPECT_TRUE(Draw(1));
+    EXPECT_TRUE(deck_.passes.empty());
+}
+
+TEST_F(CloudLayerDrawTest, CulledCloudsAreLeftOutOfOnePassOneDraw)
+{
+    Seed(3);
+    ASSERT_TRUE(Draw(0));
+    deck_.CloudAt(1, &stream_)->culled = true;
+    Cull();
+    Counts();
+    ASSERT_TRUE(Draw(1));
+    EXPECT_EQ(deck_.CloudAt(1, &stream_)->queued, 0);
+    EXPECT_EQ(Counts().second, 2);
+    // Used once: without another culling update the cloud counts as visible.
+    ASSERT_TRUE(Draw(1));
+    EXPECT_EQ(Counts().second, 3);
+    EXPECT_EQ(deck_.passes.back(), "finish 1");
+}
+
+TEST_F(CloudLayerDrawTest, CloudsGetTheFadeAlphaLightPointAndColour)
+{
+    Seed(1);
+    deck_.alpha = 0.6;
+    deck_.SetOverrideColor(Vector3(0.5, 0.5, 0.5), true);
+    deck_.SetEnabled(false, 1000, &stream_, true);
+    deck_.UpdateFade(100, &stream_);
+    deck_.UpdateFade(350, &stream_);
+    ASSERT_TRUE(Draw(1));
+    WelkaraTest::BoxCloud* cloud = deck_.CloudAt(0, &stream_);
+    EXPECT_DOUBLE_EQ(cloud->fade, 0.75);
+    EXPECT_DOUBLE_EQ(cloud->alpha, 0.6);
+    // Above the top centre by the deck's diagonal toward the light.
+    EXPECT_NEAR(cloud->lastLightPosition.y, 1700.0 + std::sqrt(2.0) * 2000.0, 1e-9);
+    EXPECT_EQ(cloud->lastLightColor, Color(0.5f, 0.4f, 0.3f, 1.0f));
+    EXPECT_EQ(*stream_.GetMetaballRenderingParameters()->GetLightDirection(), light_);
+
+    // A replacing override ignores the light's colour.
+    deck_.SetOverrideColor(Vector3(0.2, 0.3, 0.4), false);
+    ASSERT_TRUE(Draw(1));
+    EXPECT_EQ(cloud->lastLightColor, Color(0.2f, 0.3f, 0.4f, 1.0f));
+}
+
+TEST_F(CloudLayerDrawTest, ARefusedDrawStateSkipsTheClouds)
+{
+    Seed(2);
+    deck_.setupResult = false;
+    EXPECT_TRUE(Draw(0));
+    EXPECT_EQ(Counts(), std::make_pair(0, 0));
+    EXPECT_EQ(deck_.passes, (std::vector<std::string>{"setup 0"}));
+    // The stream counts as drawn: the budget now applies.
+    deck_.setupResult = true;
+    Seed(1200);
+    EXPECT_TRUE(Draw(0, true));
+    EXPECT_EQ(Counts().first, 1000);
+}
+
+} // namespace

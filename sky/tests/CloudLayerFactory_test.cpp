@@ -1,0 +1,108 @@
+// The deck factory: nothing before the configuration is loaded or for a type
+// without a deck class, and the presets of the two types that share the
+// congestus class.
+#include "support/AtmosphereFolder.h"
+#include "support/TestCloudLayer.h"
+
+#include <Welkara/Atmosphere.h>
+#include <Welkara/AtmosphericConditions.h>
+#include <Welkara/CloudLayerFactory.h>
+#include <Welkara/CloudType.h>
+#include <Welkara/Configuration.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Welkara::CloudLayer;
+using Welkara::CloudLayerFactory;
+namespace CloudType = Welkara::CloudType;
+
+CloudLayer* MakeTestDeck(Welkara::Atmosphere* atmosphere)
+{
+    return new WelkaraTest::TestCloudLayer(atmosphere);
+}
+
+class CloudLayerFactoryTest : public ::testing::Test {
+protected:
+    CloudLayerFactoryTest() { Welkara::Configuration::Clear(); }
+    ~CloudLayerFactoryTest() override
+    {
+        if (!replaced_) return;
+        for (int type = 0; type < CloudType::kCount; ++type) CloudLayerFactory::SetMaker(type, saved_[type]);
+    }
+
+    // Stands in for the congestus class, and for every other type.
+    void UseTestDecks()
+    {
+        for (int type = 0; type < CloudType::kCount; ++type)
+            saved_[type] = CloudLayerFactory::SetMaker(type, &MakeTestDeck);
+        replaced_ = true;
+    }
+    CloudLayer* Create(int type)
+    {
+        CloudLayer* deck = CloudLayerFactory::Create(type, &atmosphere_);
+        if (deck) atmosphere_.GetConditions()->AddCloudLayer(deck);
+        return deck;
+    }
+
+    WelkaraTest::AtmosphereFolder folder_{"# empty\n", false};
+    Welkara::Atmosphere atmosphere_;
+    CloudLayerFactory::Maker saved_[CloudType::kCount] = {};
+    bool replaced_ = false;
+};
+
+TEST_F(CloudLayerFactoryTest, NothingIsMadeBeforeTheConfigurationIsLoaded)
+{
+    UseTestDecks();
+    EXPECT_EQ(Create(CloudType::Cirrus), nullptr);
+    ASSERT_EQ(atmosphere_.LoadConfig(folder_.Path(), true), Welkara::Atmosphere::kOk);
+    EXPECT_NE(Create(CloudType::Cirrus), nullptr);
+}
+
+TEST_F(CloudLayerFactoryTest, TypesOutsideTheRangeOrWithoutADeckClassGiveNothing)
+{
+    ASSERT_EQ(atmosphere_.LoadConfig(folder_.Path(), true), Welkara::Atmosphere::kOk);
+    for (int type = 0; type < CloudType::kCount; ++type) {
+        if (!CloudLayerFactory::GetMaker(type)) {
+            EXPECT_EQ(Create(type), nullptr) << type;
+        }
+    }
+    UseTestDecks();
+    EXPECT_EQ(Create(CloudType::kCount), nullptr);
+    EXPECT_EQ(Create(-1), nullptr);
+    EXPECT_EQ(CloudLayerFactory::SetMaker(11, &MakeTestDeck), nullptr);
+    EXPECT_EQ(CloudLayerFactory::GetMaker(11), nullptr);
+
+    CloudLayer* plain = Create(CloudType::CumulusCongestus);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetType(), CloudType::CumulusCongestus);
+    EXPECT_FALSE(plain->IsHighResolution());
+    EXPECT_FALSE(plain->IsSandstorm());
+}
+
+TEST_F(CloudLayerFactoryTest, TheHighResolutionAndSandstormTypesGetTheirPresets)
+{
+    ASSERT_EQ(atmosphere_.LoadConfig(folder_.Path(), true), Welkara::Atmosphere::kOk);
+    UseTestDecks();
+    CloudLayer* hiRes = Create(CloudType::CumulusCongestusHiRes);
+    ASSERT_NE(hiRes, nullptr);
+    EXPECT_EQ(hiRes->GetType(), 5);
+    EXPECT_TRUE(hiRes->IsHighResolution());
+
+    CloudLayer* sand = Create(CloudType::Sandstorm);
+    ASSERT_NE(sand, nullptr);
+    EXPECT_EQ(sand->GetType(), 10);
+    EXPECT_TRUE(sand->IsSandstorm());
+    EXPECT_EQ(sand->GetDensity(), 2.0);
+    EXPECT_EQ(sand->GetThickness(), 0.0);
+    EXPECT_FALSE(sand->fadeEdges);
+    EXPECT_EQ(sand->GetBaseAltitude(nullptr), 0.0);
+    Welkara::Vector3 dust;
+    bool multiply = false;
+    ASSERT_TRUE(sand->GetOverrideColor(&dust, &multiply));
+    EXPECT_EQ(dust, Welkara::Vector3(0.91, 0.72, 0.74));
+    EXPECT_TRUE(multiply);
+}
+
+} // namespace
