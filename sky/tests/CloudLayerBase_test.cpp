@@ -123,6 +123,27 @@ TEST_F(CloudLayerBaseTest, TheVisibleFractionHidesCloudsWhoseRandomValueExceedsI
     EXPECT_EQ(states(), (std::vector<int>{shown, hidden, hidden}));
 }
 
+TEST_F(CloudLayerBaseTest, GrowthStepsGoRoundTheCloudsWithinTheFramesBudget)
+{
+    Welkara::Configuration::Set("max-cellular-automata-updates-per-frame", "2");
+    Seed({0.1, 0.2, 0.3, 0.4, 0.5});
+    auto frame = [this] {
+        deck_.Update(false, nullptr, 0, nullptr, &stream_);
+        std::vector<int> steps;
+        for (int i = 0; i < 5; ++i) steps.push_back(deck_.CloudAt(i, &stream_)->growthSteps);
+        return steps;
+    };
+    EXPECT_EQ(frame(), (std::vector<int>{0, 0, 0, 0, 0})) << "only decks that grow";
+    deck_.SetGrowth(true);
+    EXPECT_EQ(frame(), (std::vector<int>{1, 1, 0, 0, 0}));
+    EXPECT_EQ(frame(), (std::vector<int>{1, 1, 1, 1, 0}));
+    EXPECT_EQ(frame(), (std::vector<int>{2, 1, 1, 1, 1}));
+    // Steps that change nothing do not count against the budget.
+    deck_.CloudAt(2, &stream_)->grows = false;
+    deck_.CloudAt(3, &stream_)->grows = false;
+    EXPECT_EQ(frame(), (std::vector<int>{2, 2, 2, 2, 2}));
+}
+
 struct StrikeLog : Welkara::LightningListener {
     StrikeLog(std::vector<std::string>& log, const char* name) : log_(log), name_(name) {}
     void OnStrike(double x, double y, double z) override

@@ -51,10 +51,18 @@ public:
               Welkara::ViewPositionSource*, bool, Welkara::ThreadCameraStreamData*) override
     {
     }
+    bool UpdateGrowth(unsigned, bool, Welkara::RandomNumberGenerator*, Welkara::BillboardBufferProvider*,
+                      Welkara::ThreadCameraStreamData*) override
+    {
+        ++growthSteps;
+        return grows;
+    }
     void Show(Welkara::MillisecondTimer*, Welkara::Atmosphere*) override { visibilityState = kShown; }
     void Hide(Welkara::MillisecondTimer*, Welkara::Atmosphere*) override { visibilityState = kHidden; }
 
     bool culled = false;
+    bool grows = true;
+    int growthSteps = 0;
     int lit = 0;
     int queued = 0;
     Welkara::Vector3 lastLightPosition;
