@@ -311,10 +311,11 @@ double Atmosphere::GetGamma(ThreadCameraStreamData* stream)
     return sky ? sky->GetSkyBoxGamma() : 0.0;
 }
 
-void Atmosphere::SetGamma(double gamma, ThreadCameraStreamData* stream)
+bool Atmosphere::SetGamma(double gamma, ThreadCameraStreamData* stream)
 {
     ThreadCameraStreamData* s = Resolve(stream);
-    if (Sky* sky = s ? s->GetSky() : nullptr) sky->SetSkyBoxGamma(gamma);
+    Sky* sky = s ? s->GetSky() : nullptr;
+    return sky && sky->SetSkyBoxGamma(gamma);
 }
 
 bool Atmosphere::GetFogEnabled(ThreadCameraStreamData* stream)

@@ -2,6 +2,7 @@
 
 #include "ConfigValue.h"
 
+#include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/Camera.h>
 #include <Welkara/ColorConversion.h>
 #include <Welkara/Configuration.h>
@@ -24,6 +25,17 @@
 
 namespace Welkara {
 
+namespace {
+
+// Colours are raised to 1 / gamma: zero, negative, infinite or NaN gammas
+// would make every colour infinite or NaN.
+bool IsUsableGamma(double gamma)
+{
+    return gamma > 0.0 && std::isfinite(gamma) && std::isfinite(1.0 / gamma);
+}
+
+} // namespace
+
 AnalyticSky::AnalyticSky(Atmosphere* owner, ThreadCameraStreamData* cameraStream)
     : atmosphere(owner), stream(cameraStream)
 {
@@ -35,8 +47,11 @@ AnalyticSky::AnalyticSky(Atmosphere* owner, ThreadCameraStreamData* cameraStream
     faceNormals[5] = Vector3(-1.0, 0.0, 0.0);
 
     ephemeris = new Ephemeris();
-    toneMapper = new ToneMapper();
-    if (stream) renderer = stream->GetRenderer();
+    if (stream) {
+        renderer = stream->GetRenderer();
+        toneMapper = stream->GetToneMapper();
+    }
+    if (!toneMapper) toneMapper = ownToneMapper = new ToneMapper();
 
     ReadConfiguration();
     BuildSkyBox();
@@ -62,7 +77,7 @@ AnalyticSky::~AnalyticSky()
     delete stars;
     DeleteSunAndMoon();
     delete ephemeris;
-    delete toneMapper;
+    delete ownToneMapper;
     twilightTable.clear();
 }
 
@@ -100,9 +115,11 @@ void AnalyticSky::ReadConfiguration()
     Configuration::GetDouble("daylight-moon-dimming", daylightMoonDimming);
 
     horizonAngle = std::atan2(skyBoxYOffset, skyBoxSize * 0.5);
+    // A gamma that is not a positive number leaves the default.
     double gamma = 0.0;
-    if (Configuration::GetDouble("sky-box-gamma-preetham", gamma)) inverseGammaPreetham = 1.0 / gamma;
-    if (Configuration::GetDouble("sky-box-gamma-hosek", gamma)) inverseGammaHosek = 1.0 / gamma;
+    if (Configuration::GetDouble("sky-box-gamma-preetham", gamma) && IsUsableGamma(gamma))
+        inverseGammaPreetham = 1.0 / gamma;
+    if (Configuration::GetDouble("sky-box-gamma-hosek", gamma) && IsUsableGamma(gamma)) inverseGammaHosek = 1.0 / gamma;
     Configuration::GetBool("draw-sun-below-horizon", drawSunBelowHorizon);
     Configuration::GetBool("scatter-sun-color", scatterSunColor);
     Configuration::GetBool("scatter-moon-color", scatterMoonColor);
@@ -263,11 +280,13 @@ double AnalyticSky::GetSkyBoxGamma() const
     return 1.0 / GetInverseGamma();
 }
 
-void AnalyticSky::SetSkyBoxGamma(double gamma)
+bool AnalyticSky::SetSkyBoxGamma(double gamma)
 {
+    if (!IsUsableGamma(gamma)) return false;
     if (skyModel == HosekWilkie) inverseGammaHosek = 1.0 / gamma;
     else inverseGammaPreetham = 1.0 / gamma;
     colorModel.SetInverseGammas(inverseGammaPreetham, inverseGammaHosek);
+    return true;
 }
 
 Vector3 AnalyticSky::DisplayClamp(const Vector3& rgb) const
@@ -362,6 +381,12 @@ Vector3* AnalyticSky::GetDominantLightDirection(Vector3* out)
 Color AnalyticSky::SkyColorAt(const Vector3& direction, double zenithOffset) const
 {
     if (infrared) return Color(0.0f, 0.0f, 0.0f, 1.0f);
+    // Clouds inside the conditions' fog, or drawn without fog of their own,
+    // take the colour the billboards fade to.
+    if (conditionsFog || disablePerCloudFog) {
+        if (BillboardRenderingParameters* billboards = stream ? stream->GetBillboardRenderingParameters() : nullptr)
+            return billboards->GetFogColor();
+    }
     SkyColorModel::Haze haze;
     GetHazeParameters(&haze.color, &haze.density, &haze.distance);
     return colorModel.SkyColorAt(direction, zenithOffset, *toneMapper, haze);

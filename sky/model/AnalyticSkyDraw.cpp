@@ -203,9 +203,16 @@ void AnalyticSky::ComputeSkyBoxColors()
     Color hazeColorNow;
     double density = 0.0, distance = 0.0;
     GetHazeParameters(&hazeColorNow, &density, &distance);
-    if (distance == lastFogDistance && density == lastFogDensity && !lightChanged) return;
+    SkyBoxColorInputs inputs;
+    inputs.hazeColor = hazeColorNow;
+    inputs.skyModel = skyModel;
+    inputs.inverseGamma = GetInverseGamma();
+    inputs.toneMappingOff = toneMapper->IsDisabled();
+    if (distance == lastFogDistance && density == lastFogDensity && inputs == lastSkyBoxColorInputs && !lightChanged)
+        return;
     lastFogDistance = distance;
     lastFogDensity = density;
+    lastSkyBoxColorInputs = inputs;
 
     const int vertexCount = rows * cols;
     for (int face = 0; face < kFaceCount; ++face) {

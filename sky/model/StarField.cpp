@@ -139,7 +139,10 @@ bool StarField::Draw(const DrawInputs& inputs, Camera* camera)
     renderer_->EnableBackfaceCulling(false);
     renderer_->EnableTexture2D(false);
     renderer_->EnableLighting(false);
-    renderer_->EnableBlending(program ? kBlendOne : kBlendOneMinusDestinationAlpha, kBlendOne, false);
+    // Stars add their light to the sky drawn before them. (Weighting them by
+    // one minus the destination alpha would hide them behind every opaque
+    // sky box.)
+    renderer_->EnableBlending(kBlendOne, kBlendOne, false);
 
     // The sky is at infinity: the camera's rotation without its translation.
     Matrix4 modelview = camera->GetModelview();
@@ -154,9 +157,11 @@ bool StarField::Draw(const DrawInputs& inputs, Camera* camera)
     }
     double pointSize = 1.0;
     Configuration::GetDouble("star-point-size", pointSize);
-    const bool drawn = renderer_->DrawPoints(buffer_->GetHandle(), pointSize, visibleCount_, 0, false);
+    // Each point carries its colour, with the program and without: the
+    // fixed-function points would otherwise all take the current colour.
+    const bool drawn = renderer_->DrawPoints(buffer_->GetHandle(), pointSize, visibleCount_, 0, true);
     if (inputs.planetPoints)
-        renderer_->DrawPoints(inputs.planetPoints->GetHandle(), pointSize, inputs.planetPoints->GetCount(), 0, false);
+        renderer_->DrawPoints(inputs.planetPoints->GetHandle(), pointSize, inputs.planetPoints->GetCount(), 0, true);
     if (program) renderer_->UnbindShader();
 
     renderer_->SetModelviewMatrix(camera->GetModelview());

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -331,19 +332,49 @@ TEST_F(AnalyticSkyDrawWithoutProgram, FacesTakeSkyColoursPerVertex)
     EXPECT_GT(side[4].b, 0.0f);
 }
 
-TEST_F(AnalyticSkyDrawWithoutProgram, ColoursAreRedoneOnlyWhenLightOrHazeChange)
+TEST_F(AnalyticSkyDrawWithoutProgram, ColoursAreRedoneOnlyWhenWhatTheyDependOnChanges)
 {
     MakeSky();
     Draw(SkyDrawingParameters());
     // Mark a vertex; an unchanged frame leaves it alone.
-    std::vector<Welkara::Vertex> top = FaceVertices(0);
-    top[5].SetColor(Welkara::Color(0.0f, 1.0f, 0.0f, 1.0f));
-    ASSERT_TRUE(sky_->faceVertexBuffers[0]->Update(0, top.data(), 16, false));
+    auto mark = [this] {
+        std::vector<Welkara::Vertex> top = FaceVertices(0);
+        top[5].SetColor(Welkara::Color(0.0f, 1.0f, 0.0f, 1.0f));
+        ASSERT_TRUE(sky_->faceVertexBuffers[0]->Update(0, top.data(), 16, false));
+    };
+    auto marked = [this] { return FaceVertices(0)[5].g == 1.0f && FaceVertices(0)[5].b == 0.0f; };
+    mark();
     sky_->Update(100.0);
     ASSERT_FALSE(sky_->lightChanged);
     Draw(SkyDrawingParameters());
-    EXPECT_FLOAT_EQ(FaceVertices(0)[5].g, 1.0f);
-    EXPECT_FLOAT_EQ(FaceVertices(0)[5].b, 0.0f);
+    EXPECT_TRUE(marked());
+
+    // Each of these changes the colours without changing the light.
+    sky_->SetHaze(Welkara::Color(0.5f, 0.5f, 0.5f, 1.0f), 2000.0, 1e-4);
+    Draw(SkyDrawingParameters());
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"display gamma", [this] { ASSERT_TRUE(sky_->SetSkyBoxGamma(3.0)); }},
+        {"sky model", [this] { sky_->SetSkyModel(Welkara::Preetham); }},
+        {"haze colour alone", [this] { sky_->SetHaze(Welkara::Color(1.0f, 0.5f, 0.5f, 1.0f), 2000.0, 1e-4); }},
+        {"tone mapping", [] { Configuration::Set("disable-tone-mapping", "true"); }},
+    };
+    for (const auto& c : changes) {
+        mark();
+        c.change();
+        sky_->Update(100.0);
+        ASSERT_FALSE(sky_->lightChanged) << c.name;
+        Draw(SkyDrawingParameters());
+        EXPECT_FALSE(marked()) << c.name << " redoes the colours";
+    }
+    Configuration::Set("disable-tone-mapping", "false");
+    sky_->SetSkyModel(Welkara::HosekWilkie);
+    ASSERT_TRUE(sky_->SetSkyBoxGamma(1.0 / 0.45));
+    sky_->SetHaze(Welkara::Color(1.0f, 1.0f, 1.0f, 1.0f), 0.0, 0.0);
+    sky_->Update(100.0);
+    Draw(SkyDrawingParameters());
 
     // Haze pulls the colours toward the haze colour, the horizon the most,
     // and keeps the box opaque.
@@ -357,7 +388,7 @@ TEST_F(AnalyticSkyDrawWithoutProgram, ColoursAreRedoneOnlyWhenLightOrHazeChange)
     EXPECT_FLOAT_EQ(hazyTop.a, 1.0f);
     EXPECT_GT(hazyLow.r, clear4.r);
     EXPECT_LT(hazyLow.b, clear4.b);
-    EXPECT_NE(hazyTop.g, clearTop.g) << "the marked vertex was recomputed";
+    EXPECT_NE(hazyTop.g, clearTop.g) << "the haze reaches the top too";
     EXPECT_GT(hazyLow.r - hazyLow.b, hazyTop.r - hazyTop.b) << "more haze toward the horizon";
 }
 

@@ -11,7 +11,9 @@
 #include <Welkara/Location.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/IndexBuffer.h>
+#include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/ThreadCameraStreamData.h>
+#include <Welkara/ToneMapper.h>
 #include <Welkara/VertexBuffer.h>
 
 #include <gtest/gtest.h>
@@ -335,6 +337,55 @@ TEST_F(AnalyticSkyTest, GammaBelongsToTheCurrentModel)
     EXPECT_DOUBLE_EQ(rgb.x, 0.0);
     EXPECT_DOUBLE_EQ(rgb.y, std::pow(0.5, 0.25));
     EXPECT_DOUBLE_EQ(rgb.z, 1.0);
+}
+
+TEST_F(AnalyticSkyTest, GammaThatIsNoPositiveNumberIsRefused)
+{
+    // Colours are raised to 1 / gamma: these would make them infinite or NaN.
+    Configuration::Set("sky-box-gamma-hosek", "0");
+    Configuration::Set("sky-box-gamma-preetham", "-2.2");
+    AnalyticSky sky(nullptr, &stream_);
+    EXPECT_DOUBLE_EQ(sky.inverseGammaHosek, 0.45);
+    EXPECT_DOUBLE_EQ(sky.inverseGammaPreetham, 0.45);
+    for (const double gamma : {0.0, -0.05, std::nan(""), HUGE_VAL, 1e-320})
+        EXPECT_FALSE(sky.SetSkyBoxGamma(gamma)) << gamma;
+    EXPECT_DOUBLE_EQ(sky.GetInverseGamma(), 0.45);
+    EXPECT_TRUE(sky.SetSkyBoxGamma(2.5));
+    EXPECT_DOUBLE_EQ(sky.GetInverseGamma(), 0.4);
+}
+
+TEST_F(AnalyticSkyTest, UnderFogTheSkyColourForCloudsIsTheBillboardFogColour)
+{
+    auto sky = MakeSky(12);
+    const Color fog(0.3f, 0.4f, 0.5f, 1.0f);
+    stream_.GetBillboardRenderingParameters()->SetFogColor(fog);
+    const Vector3 up(0.0, 1.0, 0.0);
+    const Color clear = sky->SkyColorAt(up, 0.0);
+    EXPECT_GT(clear.b, clear.r) << "a blue noon sky";
+
+    sky->conditionsFog = true;
+    EXPECT_EQ(sky->SkyColorAt(up, 0.0), fog) << "the conditions' fog";
+    sky->conditionsFog = false;
+    sky->disablePerCloudFog = true;
+    EXPECT_EQ(sky->SkyColorAt(up, 0.0), fog) << "no fog of the clouds' own";
+    sky->infrared = true;
+    EXPECT_EQ(sky->SkyColorAt(up, 0.0), Color(0.0f, 0.0f, 0.0f, 1.0f)) << "infrared comes first";
+}
+
+TEST_F(AnalyticSkyTest, TheStreamsToneMapperIsTheOneTheSkyAdapts)
+{
+    auto sky = MakeSky(12);
+    Welkara::ToneMapper* toneMapper = stream_.GetToneMapper();
+    ASSERT_EQ(sky->GetToneMapper(), toneMapper);
+    const double noon = toneMapper->GetPhotopicAdaptation();
+    SetTime(*sky, 23, 0);
+    sky->Update(100.0);
+    EXPECT_LT(toneMapper->GetPhotopicAdaptation(), noon * 1e-3) << "adapted to the night, noon " << noon;
+
+    // A sky without a stream keeps a tone mapper of its own.
+    AnalyticSky alone(nullptr, nullptr);
+    EXPECT_NE(alone.GetToneMapper(), nullptr);
+    EXPECT_NE(alone.GetToneMapper(), toneMapper);
 }
 
 TEST_F(AnalyticSkyTest, HazeParametersPreferTheFogOverrideThenTheHaze)

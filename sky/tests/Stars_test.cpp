@@ -226,7 +226,7 @@ TEST_F(StarsTest, WithoutTheProgramStarsAndPlanetsAreGreyPoints)
     EXPECT_NEAR(vertices[0].g, std::exp(0.921 * 2.0), 1e-4);
 
     const std::vector<std::string> calls = Draw();
-    EXPECT_GE(IndexOf(calls, "EnableBlending(7,1,ptr)"), 0);
+    EXPECT_GE(IndexOf(calls, "EnableBlending(1,1,ptr)"), 0) << "added to the sky, as with the program";
     EXPECT_EQ(WithPrefix(calls, "BindShader(").size(), 0u);
     EXPECT_EQ(WithPrefix(calls, "SetConstant").size(), 0u);
 

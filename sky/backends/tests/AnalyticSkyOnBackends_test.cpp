@@ -1,7 +1,7 @@
 // The sky model's own sky pass on the real OpenGL back-ends in a headless
 // context: a noon sky drawn through AnalyticSky::Draw into the test's
 // framebuffer is bluer overhead than just above the horizon, with the sky
-// program and, on the fixed-function module, with per-vertex colours.
+// program and with per-vertex colours.
 #include "support/BackendFixture.h"
 
 #include <Welkara/AnalyticSky.h>
@@ -111,7 +111,6 @@ TEST_P(AnalyticSkyOnBackends, NoonSkyBoxIsBluerOverheadThanAtTheHorizon)
 
 TEST_P(AnalyticSkyOnBackends, WithoutShadersTheVertexColoursShowTheSameSky)
 {
-    if (GetParam().rendererType != 0) GTEST_SKIP() << "per-vertex colours need the fixed-function module";
     Welkara::Configuration::Set("disable-shaders", "true");
     MakeNoonSky();
     ExpectBluerOverhead();

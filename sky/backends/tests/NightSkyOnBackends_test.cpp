@@ -1,8 +1,19 @@
 // The analytic sky at night on the real OpenGL back-ends in a headless
 // context: looking up on a clear, moonless night the frame is dark with many
-// small bright points, more of them through a wider view; light pollution
-// brightens the background; at noon no stars are drawn.
+// small bright points, more of them through a wider view, each catalogued
+// star where it stands in the sky and as bright as its magnitude makes it,
+// with the star program and without; light pollution brightens the
+// background; at noon no stars are drawn.
+#include "support/RgbFrame.h"
 #include "support/SkyViewFixture.h"
+
+#include <Welkara/StarCatalogue.h>
+#include <Welkara/StarField.h>
+#include <Welkara/Stars.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace BackendTest {
 namespace {
@@ -33,7 +44,64 @@ protected:
     {
         return DrawToward(Vector3(0, 1, 0), Vector3(0, 0, -1), fieldOfViewDegrees, parameters);
     }
+
+    // A catalogued star in the frame looking up through a 90-degree view.
+    struct StarInFrame {
+        double x, y;
+        double magnitude;
+        double rgb[3];  // the light it adds, before the framebuffer's clamp
+    };
+
+    // Every star of the catalogue that lands in the frame with no other star
+    // or planet within three pixels, and the light the brightness rule gives
+    // it: B(m) / B(3) at most 1, B(m) = 0.05 exp(-0.921 m), in its
+    // catalogue colour with the star program, in grey without.
+    std::vector<StarInFrame> IsolatedStarsLookingUp(bool program) const
+    {
+        const Welkara::Camera camera = ViewToward(Vector3(0, 1, 0), Vector3(0, 0, -1), 90.0);
+        const Welkara::Stars& stars = *sky_->stars;
+        const Welkara::Ephemeris& ephemeris = *GetEphemeris();
+        Welkara::StarField::Frames frames;
+        frames.equatorialToHorizon = ephemeris.equatorialToHorizon;
+        const Welkara::Matrix3 toView = Welkara::StarField::EquatorialToView(frames);
+        auto place = [&](const Welkara::StarRecord& record, double* x, double* y) {
+            double p[3];
+            Welkara::StarField::Position(record, stars.GetLastStarUpdate(), 1.0, p);
+            return ToFrame(camera, toView * Vector3(p[0], p[1], p[2]), x, y);
+        };
+
+        std::vector<StarInFrame> all;
+        const Welkara::StarRecord* records = stars.GetCatalogue()->GetRecords();
+        for (int i = 0; i < stars.GetRecordCount(); ++i) {
+            StarInFrame s{0, 0, records[i].magnitude, {}};
+            if (!place(records[i], &s.x, &s.y)) continue;
+            const double b = std::min(1.0, Welkara::StarField::Brightness(s.magnitude) /
+                                               Welkara::StarField::Brightness(3.0));
+            const unsigned char colour[3] = {records[i].red, records[i].green, records[i].blue};
+            for (int c = 0; c < 3; ++c) s.rgb[c] = program ? b * colour[c] / 255.0 : b;
+            all.push_back(s);
+        }
+        const size_t starCount = all.size();
+        for (int planet : {0, 1, 3, 4, 5}) {
+            Welkara::StarRecord record{0, 0, 0, 0, 0, 0, 0, 0};
+            ephemeris.GetPlanet(planet, &record.rightAscension, &record.declination, &record.magnitude);
+            StarInFrame s{0, 0, record.magnitude, {}};
+            if (place(record, &s.x, &s.y)) all.push_back(s);
+        }
+
+        std::vector<StarInFrame> isolated;
+        for (size_t i = 0; i < all.size(); ++i) {
+            const StarInFrame& s = all[i];
+            if (i >= starCount || s.x < 4 || s.y < 4 || s.x > size_ - 4 || s.y > size_ - 4) continue;
+            bool alone = true;
+            for (size_t j = 0; j < all.size() && alone; ++j)
+                alone = j == i || std::max(std::fabs(all[j].x - s.x), std::fabs(all[j].y - s.y)) > 3.0;
+            if (alone) isolated.push_back(s);
+        }
+        return isolated;
+    }
 };
+
 
 // Points standing this far above their neighbours' mean count as stars: a
 // white star of about magnitude 4 (stars add their light to the sky).
@@ -64,6 +132,52 @@ TEST_P(NightSkyOnBackends, MoonlessNightIsDarkWithManyStars)
     EXPECT_GE(narrowStars, 8);
     EXPECT_EQ(wideWithoutStars.CountPeaks(kStarContrast), 0) << "the points are the stars";
     EXPECT_NEAR(wideWithoutStars.Median(), wide.Median(), 2.0 / 255.0) << "stars are points, not a glow";
+}
+
+TEST_P(NightSkyOnBackends, EveryStarShowsWhereItStandsAsBrightAsItsMagnitude)
+{
+    for (const bool program : {true, false}) {
+        SCOPED_TRACE(program ? "with the star program" : "without programs");
+        if (!program) UseSkyWithoutPrograms();
+        SetTimeAndPlace(MoonlessMidnight(), Welkara::Location());
+        Welkara::SkyDrawingParameters noStars;
+        noStars.drawStars = false;
+        LookUp(90.0, noStars);
+        const RgbFrame sky(gl_);
+        LookUp(90.0, Welkara::SkyDrawingParameters());
+        const RgbFrame night(gl_);
+        SavePicture(program ? "moonless-night" : "moonless-night-without-programs");
+
+        int checked = 0, faint = 0;
+        for (const StarInFrame& star : IsolatedStarsLookingUp(program)) {
+            // The point lights the pixel it falls in (or, right on an edge,
+            // its neighbour): the brightest change around it.
+            const int x0 = static_cast<int>(std::floor(star.x)), y0 = static_cast<int>(std::floor(star.y));
+            int x = x0, y = y0;
+            double most = -1.0;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    double added = 0.0;
+                    for (int c = 0; c < 3; ++c) added += night.At(x0 + dx, y0 + dy, c) - sky.At(x0 + dx, y0 + dy, c);
+                    if (added > most) {
+                        most = added;
+                        x = x0 + dx;
+                        y = y0 + dy;
+                    }
+                }
+            }
+            for (int c = 0; c < 3; ++c) {
+                const double background = sky.At(x, y, c);
+                const double expected = std::min(1.0, background + star.rgb[c]) - background;
+                EXPECT_NEAR(night.At(x, y, c) - background, expected, 3.0 / 255.0 + 0.05 * expected)
+                    << "magnitude " << star.magnitude << " at " << star.x << ", " << star.y << " channel " << c;
+            }
+            ++checked;
+            if (star.magnitude >= 4.5) ++faint;
+        }
+        EXPECT_GE(checked, 80);
+        EXPECT_GE(faint, 30) << "stars of the catalogue's faint end, magnitude 4.5 to 5";
+    }
 }
 
 TEST_P(NightSkyOnBackends, LightPollutionBrightensTheBackgroundAndHidesTheStars)

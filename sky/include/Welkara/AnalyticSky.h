@@ -54,8 +54,9 @@ public:
     // Sends the frame's sky-program constants; without a program, refreshes
     // the sky-box vertex colours instead.
     void ComputeSkyConstants(float outputScale);
-    // The no-program path: sky colour per sky-box vertex, redone only when the
-    // light or the haze changed.
+    // The no-program path: sky colour per sky-box vertex, redone only when
+    // what the colours depend on changed: the light, the haze, the sky model,
+    // its display gamma or whether tone mapping is on.
     void ComputeSkyBoxColors();
     // The sky box's modelview before the camera's inverse basis: the camera's
     // rotation, lifted by the view's horizon angle and scaled to an overridden
@@ -92,10 +93,13 @@ public:
     Vector3* GetSunPositionGeocentric(Vector3* out) override;
     Color* GetHorizonColor(Color* out, float elevationDegrees, Camera* camera) override;
     Ephemeris* GetEphemeris() override { return ephemeris; }
-    void SetSkyBoxGamma(double gamma) override;
+    bool SetSkyBoxGamma(double gamma) override;
     double GetSkyBoxGamma() const override;
 
     Color GetOvercastAmbientColor() const;
+    // Black in infrared; the stream's billboard fog colour under the
+    // conditions' fog or with "disable-per-cloud-fog" (when there is a
+    // stream); else the sky in the direction, through the haze.
     Color SkyColorAt(const Vector3& direction, double zenithOffset) const;
     // The effective fog or haze: the fog override, else the haze, else none
     // (white, density 0, distance 1e20).
@@ -117,6 +121,9 @@ public:
     // Twilight luminance at a whole solar elevation; 0 (and remembered) off the table.
     double TwilightLuminance(int elevationDegrees);
 
+    // The stream's tone mapper (the sky's own without a stream), which the
+    // update adapts and every colour of the sky, its glare and the stream's
+    // other users read.
     ToneMapper* GetToneMapper() const { return toneMapper; }
     const SkyColorModel& GetColorModel() const { return colorModel; }
     ThreadCameraStreamData* GetStream() const { return stream; }
@@ -139,6 +146,18 @@ public:
     double lastSunOvercastAmount = 0.0, lastMoonOvercastAmount = 0.0;
     // The haze the sky-box vertex colours were last computed with.
     double lastFogDistance = -1.0, lastFogDensity = -1.0;
+    // The rest of what they were computed with.
+    struct SkyBoxColorInputs {
+        Color hazeColor{-1.0f, -1.0f, -1.0f, -1.0f};
+        int skyModel = -1;
+        double inverseGamma = -1.0;
+        bool toneMappingOff = false;
+        bool operator==(const SkyBoxColorInputs& o) const
+        {
+            return hazeColor == o.hazeColor && skyModel == o.skyModel && inverseGamma == o.inverseGamma &&
+                   toneMappingOff == o.toneMappingOff;
+        }
+    } lastSkyBoxColorInputs;
     double fogDistanceOverride = 0.0;
     double hazeDistance = 0.0;
     Color hazeColor{1.0f, 1.0f, 1.0f, 1.0f};
@@ -240,6 +259,8 @@ private:
     Renderer* renderer = nullptr;
     Ephemeris* ephemeris = nullptr;
     ToneMapper* toneMapper = nullptr;
+    // Only a sky without a stream has a tone mapper of its own.
+    ToneMapper* ownToneMapper = nullptr;
     SolarSpectrum sunSpectrum;
     SolarSpectrum moonSpectrum;
     SkyColorModel colorModel;

@@ -86,7 +86,9 @@ public:
     void GetSunPosition(float* x, float* y, float* z, ThreadCameraStreamData* stream = nullptr);
     void GetHorizonColor(float viewAngle, float* r, float* g, float* b, ThreadCameraStreamData* stream = nullptr);
     double GetGamma(ThreadCameraStreamData* stream = nullptr);
-    void SetGamma(double gamma, ThreadCameraStreamData* stream = nullptr);
+    // False, changing nothing, without a sky or for a gamma that is not a
+    // positive finite number.
+    bool SetGamma(double gamma, ThreadCameraStreamData* stream = nullptr);
     // The fog state the last objects pass left.
     bool GetFogEnabled(ThreadCameraStreamData* stream = nullptr);
     void GetFogSettings(float* density, float* r, float* g, float* b, ThreadCameraStreamData* stream = nullptr);

@@ -59,7 +59,9 @@ public:
     // elevation in degrees.
     virtual Color* GetHorizonColor(Color* out, float angle, Camera* camera) = 0;
     virtual Ephemeris* GetEphemeris() = 0;
-    virtual void SetSkyBoxGamma(double gamma) = 0;
+    // The display gamma of the current sky model's colours; false, keeping
+    // the gamma, unless it is a positive finite number.
+    virtual bool SetSkyBoxGamma(double gamma) = 0;
     virtual double GetSkyBoxGamma() const = 0;
 
 protected:

@@ -60,7 +60,11 @@ public:
     Welkara::Vector3* GetSunPositionGeocentric(Welkara::Vector3* out) override { return Up(out); }
     Welkara::Color* GetHorizonColor(Welkara::Color* out, float, Welkara::Camera*) override { return Fill(out); }
     Welkara::Ephemeris* GetEphemeris() override { return nullptr; }
-    void SetSkyBoxGamma(double g) override { gamma = g; }
+    bool SetSkyBoxGamma(double g) override
+    {
+        gamma = g;
+        return true;
+    }
     double GetSkyBoxGamma() const override { return gamma; }
 
     std::vector<std::string> calls;

@@ -6,12 +6,15 @@
 #include <Welkara/MathFunctions.h>
 #include <Welkara/RadiansToDegrees.h>
 #include <Welkara/Renderer.h>
+#include <Welkara/Vector4.h>
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace BackendTest {
 
@@ -31,7 +34,24 @@ void SkyViewFixture::SetUp()
 
 void SkyViewFixture::TearDown()
 {
+    atmosphereWithoutPrograms_.reset();
     atmosphere_.reset();
+}
+
+void SkyViewFixture::UseSkyWithoutPrograms()
+{
+    // The first façade holds the configuration, so the second's
+    // initialisation keeps it, with the key added.
+    Welkara::Configuration::Set("disable-shaders", "yes");
+    atmosphereWithoutPrograms_.reset(new Welkara::Atmosphere());
+    ASSERT_EQ(atmosphereWithoutPrograms_->Initialize(GetParam().rendererType, HALVANE_RESOURCE_DIR "/sky", true,
+                                                     nullptr),
+              Welkara::Atmosphere::kOk);
+    Welkara::Configuration::Set("disable-shaders", "no");
+    stream_ = atmosphereWithoutPrograms_->GetDefaultStream();
+    ASSERT_NE(stream_, nullptr);
+    sky_ = dynamic_cast<Welkara::AnalyticSky*>(stream_->GetSky());
+    ASSERT_NE(sky_, nullptr);
 }
 
 void SkyViewFixture::SetTimeAndPlace(const Welkara::LocalTime& time, const Welkara::Location& location)
@@ -53,13 +73,31 @@ void SkyViewFixture::RemoveGlowsAndGlares()
     sky_->sunGlare = sky_->moonGlare = nullptr;
 }
 
-GreyFrame SkyViewFixture::DrawToward(const Welkara::Vector3& target, const Welkara::Vector3& up,
-                                     double fieldOfViewDegrees, const Welkara::SkyDrawingParameters& parameters)
+Welkara::Camera SkyViewFixture::ViewToward(const Welkara::Vector3& target, const Welkara::Vector3& up,
+                                           double fieldOfViewDegrees)
 {
     Welkara::Camera camera(true);
     const double fov = Welkara::DegreesToRadians(fieldOfViewDegrees);
     camera.SetPerspective(1.0, 10000.0, fov, fov, 0.0f, 1.0f, false);
     camera.LookAt(Welkara::Vector3(0, 0, 0), target, up);
+    return camera;
+}
+
+bool SkyViewFixture::ToFrame(const Welkara::Camera& camera, const Welkara::Vector3& direction, double* x,
+                             double* y) const
+{
+    const Welkara::Vector4 clip = (camera.GetProjection() * camera.GetModelview())
+                                      .MultiplyVector4(Welkara::Vector4(direction.x, direction.y, direction.z, 1.0));
+    if (clip.w <= 0.0) return false;
+    *x = (clip.x / clip.w + 1.0) * 0.5 * size_;
+    *y = (clip.y / clip.w + 1.0) * 0.5 * size_;
+    return true;
+}
+
+GreyFrame SkyViewFixture::DrawToward(const Welkara::Vector3& target, const Welkara::Vector3& up,
+                                     double fieldOfViewDegrees, const Welkara::SkyDrawingParameters& parameters)
+{
+    Welkara::Camera camera = ViewToward(target, up, fieldOfViewDegrees);
     Welkara::Renderer* renderer = stream_->GetRenderer();
     renderer->SetViewport(0, 0, size_, size_);
     renderer->SetProjectionMatrix(camera.GetProjection());
@@ -68,6 +106,21 @@ GreyFrame SkyViewFixture::DrawToward(const Welkara::Vector3& target, const Welka
     EXPECT_TRUE(sky_->Draw(parameters, nullptr, 0, &camera));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     return GreyFrame::Read(gl_);
+}
+
+void SkyViewFixture::SavePicture(const std::string& name) const
+{
+    const char* folder = std::getenv("WELKARA_TEST_PICTURES");
+    if (!folder || !*folder) return;
+    const std::string path = std::string(folder) + "/" + name + "-" + GetParam().fileName + ".ppm";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return;
+    const std::vector<std::uint8_t> rgba = gl_.ReadPixels(0, 0, gl_.Width(), gl_.Height());
+    std::fprintf(file, "P6\n%d %d\n255\n", gl_.Width(), gl_.Height());
+    // The frame's rows go upward, the picture's downward.
+    for (int row = gl_.Height() - 1; row >= 0; --row)
+        for (int x = 0; x < gl_.Width(); ++x) std::fwrite(&rgba[(static_cast<std::size_t>(row) * gl_.Width() + x) * 4], 1, 3, file);
+    std::fclose(file);
 }
 
 double ElevationDegrees(const Welkara::Vector3& direction)

@@ -8,6 +8,7 @@
 
 #include <Welkara/AnalyticSky.h>
 #include <Welkara/Atmosphere.h>
+#include <Welkara/Camera.h>
 #include <Welkara/Ephemeris.h>
 #include <Welkara/LocalTime.h>
 #include <Welkara/Location.h>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace BackendTest {
 
@@ -35,6 +37,18 @@ protected:
     void Relight();
     // The sun and moon discs alone, without their glows and glares.
     void RemoveGlowsAndGlares();
+    // From now on draws the sky of a second façade whose stream loads no
+    // programs ("disable-shaders"), on the same module and configuration:
+    // the sky box takes per-vertex colours and the stars are plain points.
+    void UseSkyWithoutPrograms();
+
+    // The camera at the origin looking toward the target through a square
+    // view of the given width, as DrawToward draws with it.
+    static Welkara::Camera ViewToward(const Welkara::Vector3& target, const Welkara::Vector3& up,
+                                      double fieldOfViewDegrees);
+    // Where a direction lands in the frame seen by the camera (x right, y
+    // up, in pixels); false behind the camera.
+    bool ToFrame(const Welkara::Camera& camera, const Welkara::Vector3& direction, double* x, double* y) const;
 
     // Clears to black, draws the sky seen toward the target through a square
     // view of the given width, and reads the frame back.
@@ -42,10 +56,21 @@ protected:
                          const Welkara::SkyDrawingParameters& parameters);
 
     Welkara::Ephemeris* GetEphemeris() const { return sky_->GetEphemeris(); }
+    // The façade whose sky is drawn.
+    Welkara::Atmosphere& Facade() const
+    {
+        return atmosphereWithoutPrograms_ ? *atmosphereWithoutPrograms_ : *atmosphere_;
+    }
+
+    // Writes the last frame drawn as "<name>-<module>.ppm" into the folder
+    // named by WELKARA_TEST_PICTURES, for a person to look at; nothing
+    // without it.
+    void SavePicture(const std::string& name) const;
 
     const int size_;
     Platform::GLContextEGL gl_;
     std::unique_ptr<Welkara::Atmosphere> atmosphere_;
+    std::unique_ptr<Welkara::Atmosphere> atmosphereWithoutPrograms_;
     Welkara::ThreadCameraStreamData* stream_ = nullptr;
     Welkara::AnalyticSky* sky_ = nullptr;
 };
