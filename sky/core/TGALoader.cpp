@@ -22,6 +22,15 @@ void CopySwapped(unsigned char* to, const unsigned char* from, std::size_t bytes
     }
 }
 
+// Whether pixel data of the given size can hold the image: all of it
+// uncompressed; with run-length packets, each of at least a header byte and
+// one pixel, which stand for at most 128 pixels.
+bool FileCanHold(int type, std::size_t pixelCount, std::size_t bytesPerPixel, std::size_t available)
+{
+    if (type != 10) return pixelCount <= available / bytesPerPixel;
+    return pixelCount <= available / (1 + bytesPerPixel) * 128;
+}
+
 // Decodes the pixel data; every size is checked against what the file holds.
 bool Decode(const unsigned char* data, std::size_t size, int type, std::size_t pixelCount,
             std::size_t bytesPerPixel, unsigned char* out)
@@ -91,9 +100,12 @@ bool TGALoader::Load(const char* name)
     }
     const std::size_t dataStart = kHeaderSize + (ok ? bytes[0] : 0);
     ok = ok && dataStart <= size;
+    const std::size_t bytesPerPixel = static_cast<std::size_t>(bitsPerPixel_) / 8;
+    const std::size_t pixelCount = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    // The header's size is checked against the file before anything is
+    // allocated: an 18-byte file must not ask for gigabytes.
+    ok = ok && FileCanHold(type, pixelCount, bytesPerPixel, size - dataStart);
     if (ok) {
-        const std::size_t bytesPerPixel = static_cast<std::size_t>(bitsPerPixel_) / 8;
-        const std::size_t pixelCount = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
         pixels_ = static_cast<unsigned char*>(GetDefaultAllocator()->Allocate(pixelCount * bytesPerPixel));
         ok = pixels_ && Decode(bytes + dataStart, size - dataStart, type, pixelCount, bytesPerPixel, pixels_);
         if (!ok) FreePixels();

@@ -84,6 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
         TGACase{"RunLengthFileEndsBeforePacket", Header(10, 2, 1, 24) + Bytes({0x80, 1, 2, 3}), false, "", 0},
         TGACase{"HeaderPromisesMorePixels", Header(2, 64, 64, 32) + Bytes({1, 2, 3, 4}), false, "", 0},
         TGACase{"HugeHeaderOnTinyFile", Header(2, 65535, 65535, 32) + Bytes({1, 2, 3, 4}), false, "", 0},
+        // One packet stands for at most 128 pixels.
+        TGACase{"RunLengthHugeHeaderOnTinyFile", Header(10, 65535, 65535, 32) + Bytes({0xFF, 1, 2, 3, 4}), false,
+                "", 0},
+        TGACase{"RunLengthOnePacketTooFew", Header(10, 129, 1, 8) + Bytes({0xFF, 7}), false, "", 0},
+        TGACase{"RunLengthOnePacketEnough", Header(10, 128, 1, 8) + Bytes({0xFF, 7}), true, std::string(128, 7), 8},
         TGACase{"TruncatedHeader", Header(2, 1, 1, 24).substr(0, 17), false, "", 0},
         TGACase{"IdFieldPastTheEnd", Header(3, 1, 1, 8, 9).substr(0, 20), false, "", 0},
         TGACase{"ColourMappedType1", Header(1, 1, 1, 8) + Bytes({1}), false, "", 0},

@@ -6,6 +6,7 @@
 
 #include <Welkara/ResourceLoader.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -108,11 +109,19 @@ bool TextureCommands::LoadFromFile(const char* resourceName, void** out, bool re
     char* data = nullptr;
     unsigned size = 0;
     if (!loader->LoadResource(resourceName, &data, &size, false) || !data) return false;
+    // No exception may leave the module's C exports: an image too large for
+    // memory fails to load like a broken one.
     TgaImage image;
-    const bool decoded = image.Decode(reinterpret_cast<const unsigned char*>(data), size);
+    std::vector<std::uint8_t> rgba;
+    bool decoded = false;
+    try {
+        decoded = image.Decode(reinterpret_cast<const unsigned char*>(data), size);
+        if (decoded) rgba = image.ToRgba();
+    } catch (const std::bad_alloc&) {
+        decoded = false;
+    }
     loader->FreeResource(data);
     if (!decoded) return false;
-    const std::vector<std::uint8_t> rgba = image.ToRgba();
     *out = Make2D(image.Width(), image.Height(), GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data(), repeatS, repeatT,
                   true, debugName ? debugName : resourceName, nullptr);
     return true;

@@ -16,6 +16,12 @@ bool TgaImage::Decode(const unsigned char* data, std::size_t size)
     const std::size_t bpp = static_cast<std::size_t>(bits / 8);
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     std::size_t at = 18 + static_cast<std::size_t>(data[0]);
+    // The header's size is checked against the file before the pixels are
+    // allocated: all of them uncompressed, or at most 128 for each
+    // run-length packet of a header byte and one pixel.
+    if (at > size) return false;
+    const std::size_t available = size - at;
+    if (type != 10 ? count > available / bpp : count > available / (1 + bpp) * 128) return false;
     std::vector<std::uint8_t> pixels(count * bpp);
     const bool swap = type != 3 && bpp >= 3;
     auto put = [&](std::size_t pixel, const unsigned char* source) {
@@ -27,7 +33,6 @@ bool TgaImage::Decode(const unsigned char* data, std::size_t size)
         }
     };
     if (type != 10) {
-        if (at > size || size - at < count * bpp) return false;
         for (std::size_t p = 0; p < count; ++p) put(p, data + at + p * bpp);
     } else {
         std::size_t written = 0;

@@ -1,4 +1,5 @@
 // State the back-ends keep, hand back and restore for the host.
+#include "support/AddressSpaceLimit.h"
 #include "support/BackendFixture.h"
 #include <TestSupport/ScratchFolder.h>
 
@@ -262,6 +263,45 @@ TEST_P(BackendState, TgaTexturesLoadThroughTheResourceLoader)
     glBindTexture(GL_TEXTURE_2D, 0);
     const unsigned char expected[8] = {30, 20, 10, 255, 60, 50, 40, 255};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(texels[i], expected[i]) << i;
+    fn_->ShutdownShaderSystem(ctx);
+}
+
+TEST_P(BackendState, TgaSizesAreCheckedAgainstTheFileAndMemoryBeforeDecoding)
+{
+    // Headers of 65535 x 65535 pixels of 32 bits (16 GiB) on files of a few
+    // bytes; and a run-length image of 4096 x 4096 (64 MiB) its file can
+    // hold, in 128-pixel packets, that will not fit in the memory left.
+    std::string huge(18, '\0');
+    huge[2] = 2;
+    huge[12] = huge[13] = huge[14] = huge[15] = static_cast<char>(0xFF);
+    huge[16] = 32;
+    std::string hugeRunLength = huge;
+    hugeRunLength[2] = 10;
+    hugeRunLength += std::string("\xFF\x01\x02\x03\x04", 5);
+    std::string tall = hugeRunLength.substr(0, 18);
+    tall[12] = tall[14] = 0;
+    tall[13] = tall[15] = 16;
+    for (int packet = 0; packet < 4096 * 4096 / 128; ++packet) tall += std::string("\xFF\x01\x02\x03\x04", 5);
+
+    TestSupport::ScratchFolder scratchFolder;
+    const std::string folder = scratchFolder.Path();
+    std::ofstream(folder + "/huge.tga", std::ios::binary) << huge;
+    std::ofstream(folder + "/huge-rle.tga", std::ios::binary) << hugeRunLength;
+    std::ofstream(folder + "/tall.tga", std::ios::binary) << tall;
+    Welkara::ResourceLoader scratch;
+    scratch.SetResourceDirPath(folder.c_str());
+    void* ctx = fn_->SetEnvironment(true, nullptr, &scratch, Welkara::GetDefaultAllocator(), nullptr, nullptr, false,
+                                    nullptr, nullptr, false, false);
+    ASSERT_NE(ctx, nullptr);
+    {
+        const AddressSpaceLimit limit(32u << 20);
+        ASSERT_TRUE(limit.Active());
+        for (const char* file : {"huge.tga", "huge-rle.tga", "tall.tga"}) {
+            void* texture = nullptr;
+            EXPECT_FALSE(fn_->LoadTextureFromFile(file, &texture, true, true, nullptr)) << file;
+            EXPECT_EQ(texture, nullptr) << file;
+        }
+    }
     fn_->ShutdownShaderSystem(ctx);
 }
 
