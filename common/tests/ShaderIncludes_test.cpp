@@ -88,4 +88,28 @@ TEST_F(ShaderIncludes, ACycleThroughTwoFilesStopsAtTheDepthLimit)
     EXPECT_EQ(reads_.size(), std::string("B.glsl;A.glsl;").size() * 4);
 }
 
+TEST_F(ShaderIncludes, FanOutStopsAtTheSizeLimit)
+{
+    // Nine small files each including the next nine times would expand to
+    // 9^8 copies of the last, some 2 GB, within the depth limit.
+    for (int level = 1; level <= 9; ++level) {
+        std::string text;
+        for (int copy = 0; copy < 9; ++copy)
+            text += level < 9 ? "#include \"L" + std::to_string(level + 1) + ".glsl\"\n" : "vec4 filler;\n";
+        files_["L" + std::to_string(level) + ".glsl"] = text;
+    }
+    std::string out = "#version 120\n", error;
+    EXPECT_FALSE(Expand("L1.glsl", &out, &error));
+    EXPECT_NE(error.find("expanded source larger than 1048576 bytes"), std::string::npos) << error;
+    EXPECT_LE(out.size(), std::string("#version 120\n").size() + HalvaneCommon::kMaxShaderSourceBytes)
+        << "the text already there does not count";
+    EXPECT_GT(out.size(), HalvaneCommon::kMaxShaderSourceBytes / 2);
+
+    // Just under the limit expands whole.
+    files_["Big.glsl"] = std::string(HalvaneCommon::kMaxShaderSourceBytes - 100, ' ');
+    files_["Main.glsl"] = "#include \"Big.glsl\"";
+    out.clear();
+    EXPECT_TRUE(Expand("Main.glsl", &out, &error)) << error;
+}
+
 } // namespace

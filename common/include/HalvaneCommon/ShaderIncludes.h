@@ -5,6 +5,7 @@
 // libraries read the files through their own resource loader, given here as
 // a callback.
 #include <cctype>
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -15,6 +16,10 @@ using ShaderFileReader = std::function<bool(const std::string& path, std::string
 
 // Includes nest at most this deep; deeper means an include cycle.
 constexpr int kMaxShaderIncludeDepth = 8;
+// The expanded text may grow to at most this many bytes (1 MiB, a hundred
+// times the largest program here): a few small files that each include the
+// next many times would otherwise expand to gigabytes within the depth.
+constexpr std::size_t kMaxShaderSourceBytes = std::size_t(1) << 20;
 
 namespace ShaderIncludeDetail {
 
@@ -46,8 +51,23 @@ inline std::string FolderOf(const std::string& file)
     return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
 }
 
+// Appends piece to *out unless the expansion, which began at out size
+// outStart, would then exceed kMaxShaderSourceBytes.
+inline bool Append(const std::string& piece, std::size_t outStart, const std::string& file, int lineNumber,
+                   std::string* out, std::string* error)
+{
+    if (out->size() - outStart + piece.size() > kMaxShaderSourceBytes) {
+        *error = file + " line " + std::to_string(lineNumber) + ": expanded source larger than " +
+                 std::to_string(kMaxShaderSourceBytes) + " bytes";
+        return false;
+    }
+    *out += piece;
+    return true;
+}
+
 inline bool Expand(const std::string& file, const std::string& text, int source, int depth,
-                   const ShaderFileReader& read, int* sources, std::string* out, std::string* error)
+                   const ShaderFileReader& read, int* sources, std::size_t outStart, std::string* out,
+                   std::string* error)
 {
     int lineNumber = 0;
     for (std::size_t start = 0; start < text.size();) {
@@ -59,7 +79,7 @@ inline bool Expand(const std::string& file, const std::string& text, int source,
         std::string name;
         switch (ParseInclude(line, &name)) {
         case Directive::kNone:
-            *out += line + "\n";
+            if (!Append(line + "\n", outStart, file, lineNumber, out, error)) return false;
             break;
         case Directive::kMalformed:
             *error = file + " line " + std::to_string(lineNumber) + ": expected #include \"Name.glsl\"";
@@ -81,9 +101,11 @@ inline bool Expand(const std::string& file, const std::string& text, int source,
             // (and source string number), and the includer's stay its own.
             // Before GLSL 3.30 `#line N` numbers the next line N + 1.
             const int child = ++*sources;
-            *out += "#line 0 " + std::to_string(child) + "\n";
-            if (!Expand(path, included, child, depth + 1, read, sources, out, error)) return false;
-            *out += "#line " + std::to_string(lineNumber) + " " + std::to_string(source) + "\n";
+            if (!Append("#line 0 " + std::to_string(child) + "\n", outStart, file, lineNumber, out, error) ||
+                !Expand(path, included, child, depth + 1, read, sources, outStart, out, error) ||
+                !Append("#line " + std::to_string(lineNumber) + " " + std::to_string(source) + "\n", outStart,
+                        file, lineNumber, out, error))
+                return false;
             break;
         }
         }
@@ -97,14 +119,16 @@ inline bool Expand(const std::string& file, const std::string& text, int source,
 // the includes are relative to), to *out with its includes expanded, every
 // line ending in '\n'. The text keeps source string number 0; included files
 // get 1, 2, ... False, with *error saying where and why ("<file> line <n>:
-// ..."), for a malformed or unreadable include or nesting deeper than
-// kMaxShaderIncludeDepth; *out is then incomplete.
+// ..."), for a malformed or unreadable include, nesting deeper than
+// kMaxShaderIncludeDepth or an expansion longer than kMaxShaderSourceBytes;
+// *out is then incomplete.
 inline bool ExpandShaderIncludes(const std::string& file, const std::string& text, const ShaderFileReader& read,
                                  std::string* out, std::string* error)
 {
     int sources = 0;
     std::string ignored;
-    return ShaderIncludeDetail::Expand(file, text, 0, 0, read, &sources, out, error ? error : &ignored);
+    return ShaderIncludeDetail::Expand(file, text, 0, 0, read, &sources, out->size(), out,
+                                       error ? error : &ignored);
 }
 
 } // namespace HalvaneCommon
