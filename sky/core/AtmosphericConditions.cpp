@@ -88,9 +88,33 @@ bool AtmosphericConditions::IsTimeToRelight()
     return true;
 }
 
-void AtmosphericConditions::SetTurbidity(double turbidity)
+bool AtmosphericConditions::SetLocation(const Location& location)
 {
+    if (!location.IsValid()) return false;
+    location_ = location;
+    return true;
+}
+
+bool AtmosphericConditions::SetTurbidity(double turbidity)
+{
+    if (std::isnan(turbidity)) return false;
     turbidity_ = Clamp(turbidity, 1.8, 8.0);
+    return true;
+}
+
+bool AtmosphericConditions::SetVisibility(double metres)
+{
+    // The fog density is 1 / visibility.
+    if (!(metres > 0.0)) return false;
+    visibility_ = metres;
+    return true;
+}
+
+bool AtmosphericConditions::SetLightPollution(double amount)
+{
+    if (!(amount >= 0.0 && std::isfinite(amount))) return false;
+    lightPollution_ = amount;
+    return true;
 }
 
 int AtmosphericConditions::AddWindVolume(const WindVolume& volume)

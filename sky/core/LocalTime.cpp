@@ -50,12 +50,14 @@ void CivilFromDays(std::int64_t days, std::int64_t& year, int& month, int& day)
 LocalTime::LocalTime()
 {
     Configuration::GetInt("default-year", year_);
-    Configuration::GetInt("default-month", month_);
-    Configuration::GetInt("default-day", day_);
-    Configuration::GetInt("default-hour", hour_);
-    Configuration::GetInt("default-minute", minute_);
-    Configuration::GetDouble("default-second", seconds_);
-    Configuration::GetDouble("default-timezone", timeZone_);
+    int field = 0;
+    double value = 0.0;
+    if (Configuration::GetInt("default-month", field)) SetMonth(field);
+    if (Configuration::GetInt("default-day", field)) SetDay(field);
+    if (Configuration::GetInt("default-hour", field)) SetHour(field);
+    if (Configuration::GetInt("default-minute", field)) SetMinute(field);
+    if (Configuration::GetDouble("default-second", value)) SetSeconds(value);
+    if (Configuration::GetDouble("default-timezone", value)) SetTimeZone(value);
     Configuration::GetBool("default-dst", dst_);
 }
 
@@ -65,12 +67,7 @@ void LocalTime::AddSeconds(int seconds)
 {
     // Calendar arithmetic on a plain day count: no time zone of the host and
     // none of its daylight-saving rules can shift the simulated clock.
-    if (!(seconds_ > -2147483648.0 && seconds_ < 2147483648.0)) return;
-    const std::int64_t monthIndex = static_cast<std::int64_t>(month_) - 1;
-    const std::int64_t year = year_ + FloorDiv(monthIndex, 12);
-    const int month = static_cast<int>(monthIndex - FloorDiv(monthIndex, 12) * 12) + 1;
-
-    const std::int64_t total = DaysFromCivil(year, month, day_) * SecondsPerDay +
+    const std::int64_t total = DaysFromCivil(year_, month_, day_) * SecondsPerDay +
                                static_cast<std::int64_t>(hour_) * 3600 + static_cast<std::int64_t>(minute_) * 60 +
                                static_cast<std::int64_t>(static_cast<int>(seconds_)) + seconds;
 

@@ -3,14 +3,22 @@
 #include <Welkara/Configuration.h>
 #include <Welkara/UnitScale.h>
 
+#include <cmath>
+
 namespace Welkara {
 
-Location::Location() : latitude(30.0), longitude(-122.0), altitude(100.0)
+Location::Location() : latitude(30.0), longitude(-122.0), altitude(100.0 * UnitScale)
 {
-    Configuration::GetDouble("default-latitude", latitude);
-    Configuration::GetDouble("default-longitude", longitude);
-    Configuration::GetDouble("default-altitude", altitude);
-    altitude *= UnitScale;
+    Location configured = *this;
+    Configuration::GetDouble("default-latitude", configured.latitude);
+    Configuration::GetDouble("default-longitude", configured.longitude);
+    if (Configuration::GetDouble("default-altitude", configured.altitude)) configured.altitude *= UnitScale;
+    if (configured.IsValid()) *this = configured;
+}
+
+bool Location::IsValid() const
+{
+    return latitude >= -90.0 && latitude <= 90.0 && std::isfinite(longitude) && std::isfinite(altitude);
 }
 
 } // namespace Welkara

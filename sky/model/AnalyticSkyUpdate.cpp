@@ -145,11 +145,16 @@ void AnalyticSky::ComputeSunLight(double altitude)
         sunScattered = Scaled(sunScattered, 1.0 + q * boostX, 1.0 + q * boostY, 1.0 + q * boostZ);
         sunScatteredGround = Scaled(sunScatteredGround, 1.0 + q * boostX, 1.0 + q * boostY, 1.0 + q * boostZ);
     } else {
-        const double below = std::floor(e);
-        const double above = std::ceil(e);
-        const double lower = TwilightLuminance(static_cast<int>(below));
-        const double upper = TwilightLuminance(static_cast<int>(above));
-        const double a = lower + (upper - lower) * (e - below);
+        // Elevations far off the table (an offset out of all reason, or NaN
+        // from a NaN place or time) have no twilight and are not looked up.
+        double a = 0.0;
+        if (std::fabs(e) < 1000.0) {
+            const double below = std::floor(e);
+            const double above = std::ceil(e);
+            const double lower = TwilightLuminance(static_cast<int>(below));
+            const double upper = TwilightLuminance(static_cast<int>(above));
+            a = lower + (upper - lower) * (e - below);
+        }
 
         const double fixedZenith = Pi() / 2.0 - DegreesToRadians(1.0);
         evaluate(fixedZenith, std::cos(fixedZenith));

@@ -52,8 +52,8 @@ void HosekWilkieModel::Compute(double turbidity, double albedo, double solarElev
                                double radianceScale)
 {
     // Integer turbidities 1..10 index the data; outside them the lookup would
-    // leave the tables.
-    turbidity = Clamp(turbidity, 1.0, 10.0);
+    // leave the tables, and a NaN would not convert to an index at all.
+    turbidity = std::isnan(turbidity) ? 1.0 : Clamp(turbidity, 1.0, 10.0);
     const double s = std::cbrt(std::max(solarElevation, 0.0) / (Pi() / 2.0));
     const int t = static_cast<int>(turbidity);
     const double r = turbidity - t;

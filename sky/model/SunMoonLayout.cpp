@@ -9,7 +9,10 @@ namespace Welkara {
 
 int SunMoonLayout::MoonPhaseIndex(double moonAgeRadians)
 {
-    return static_cast<int>(std::floor(moonAgeRadians / TwoPi() * kMoonPhaseCount));
+    // An age that is NaN, or so far out that its index would not fit an int,
+    // gives no phase rather than an undefined conversion.
+    const double index = std::floor(moonAgeRadians / TwoPi() * kMoonPhaseCount);
+    return index >= 0.0 && index < kMoonPhaseCount ? static_cast<int>(index) : -1;
 }
 
 double SunMoonLayout::MoonDimming(double sunElevationDegrees, double daylightDimming)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -50,6 +51,12 @@ TEST_F(ConditionsTest, LocationDefaultsAndOverrides)
     EXPECT_EQ(47.6, configured.latitude);
     EXPECT_EQ(-122.0, configured.longitude);
     EXPECT_EQ(2500.5, configured.altitude);
+
+    // A configured place off the globe keeps the built-in one whole.
+    Configuration::Set("default-latitude", "95");
+    const Location offTheGlobe;
+    EXPECT_EQ(30.0, offTheGlobe.latitude);
+    EXPECT_EQ(100.0, offTheGlobe.altitude);
 }
 
 TEST_F(ConditionsTest, NewConditionsHoldTheDefaults)
@@ -80,9 +87,48 @@ TEST_F(ConditionsTest, TurbidityIsLimitedToItsRange)
         double given, stored;
     } cases[] = {{10.0, 8.0}, {1.0, 1.8}, {1.8, 1.8}, {8.0, 8.0}, {3.0, 3.0}, {-5.0, 1.8}};
     for (const auto& c : cases) {
-        conditions.SetTurbidity(c.given);
+        EXPECT_TRUE(conditions.SetTurbidity(c.given));
         EXPECT_EQ(c.stored, conditions.GetTurbidity()) << "given " << c.given;
     }
+    EXPECT_FALSE(conditions.SetTurbidity(std::nan(""))) << "NaN has no place to be limited to";
+    EXPECT_EQ(1.8, conditions.GetTurbidity());
+}
+
+TEST_F(ConditionsTest, ValuesThatCanNeverBeMeantAreRefusedAndTheOldOnesKept)
+{
+    AtmosphericConditions conditions;
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    for (const double metres : {0.0, -500.0, nan, -inf}) EXPECT_FALSE(conditions.SetVisibility(metres)) << metres;
+    EXPECT_EQ(30000.0, conditions.GetVisibility());
+    EXPECT_TRUE(conditions.SetVisibility(inf)) << "no fog at all";
+    EXPECT_TRUE(conditions.SetVisibility(50.0));
+    EXPECT_EQ(50.0, conditions.GetVisibility());
+
+    for (const double amount : {-1e-3, nan, inf}) EXPECT_FALSE(conditions.SetLightPollution(amount)) << amount;
+    EXPECT_EQ(0.0, conditions.GetLightPollution());
+    EXPECT_TRUE(conditions.SetLightPollution(0.005));
+    EXPECT_EQ(0.005, conditions.GetLightPollution());
+
+    const struct {
+        double latitude, longitude, altitude;
+    } offTheGlobe[] = {{nan, 0, 0}, {90.5, 0, 0}, {-91, 0, 0}, {45, nan, 0}, {45, inf, 0}, {45, 0, nan}, {45, 0, -inf}};
+    for (const auto& p : offTheGlobe) {
+        Location place;
+        place.latitude = p.latitude;
+        place.longitude = p.longitude;
+        place.altitude = p.altitude;
+        EXPECT_FALSE(conditions.SetLocation(place)) << p.latitude << " " << p.longitude << " " << p.altitude;
+    }
+    EXPECT_EQ(30.0, conditions.GetLocation().latitude);
+    EXPECT_EQ(-122.0, conditions.GetLocation().longitude);
+    EXPECT_EQ(100.0, conditions.GetLocation().altitude);
+    Location pole;
+    pole.latitude = -90.0;
+    pole.longitude = 540.0;
+    pole.altitude = -400.0;
+    EXPECT_TRUE(conditions.SetLocation(pole)) << "a pole, a longitude past a turn, below sea level";
+    EXPECT_EQ(-90.0, conditions.GetLocation().latitude);
 }
 
 // A fake clock drives time and relighting through one simulated day.

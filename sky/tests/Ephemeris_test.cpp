@@ -142,7 +142,7 @@ TEST_F(EphemerisTest, SunMatchesAlmanacWorkedExample)
     // 1992 October 13, 0h dynamical time: apparent longitude 199.90895 degrees,
     // right ascension 198.38083, declination -7.78507, distance 0.99766 AU.
     Ephemeris e;
-    e.Update(Utc(1992, 10, 13, 0, 0, -65.0), Place(0.0, 0.0), true);
+    e.Update(Utc(1992, 10, 12, 23, 58, 55.0), Place(0.0, 0.0), true);
     EXPECT_NEAR(e.centuriesTT, -0.072183436, 1e-9);
     EXPECT_NEAR(AngleDifference(Deg(e.sunEclipticLongitude), 199.90895), 0.0, 0.01);
     EXPECT_NEAR(AngleDifference(Deg(std::atan2(e.sunEquatorial.y, e.sunEquatorial.x)), 198.38083), 0.0, 0.01);
@@ -334,7 +334,7 @@ TEST_F(EphemerisTest, MoonMatchesAlmanacWorkedExample)
     // latitude -3.229126, distance 368409.7 km between the centres. The
     // omitted terms reach about 0.1 degree together and some 500 km.
     Ephemeris e;
-    e.Update(Utc(1992, 4, 12, 0, 0, -65.0), Place(0.0, 0.0), true);
+    e.Update(Utc(1992, 4, 11, 23, 58, 55.0), Place(0.0, 0.0), true);
     const Vector3& m = e.moonEcliptic;
     EXPECT_NEAR(AngleDifference(Deg(std::atan2(m.y, m.x)), 133.162655), 0.0, 0.1);
     EXPECT_NEAR(Deg(std::asin(m.z / m.Length())), -3.229126, 0.05);
@@ -402,7 +402,7 @@ TEST_F(EphemerisTest, FramesPutTheZenithAndThePoleWhereTheyBelong)
     // latitude due north.
     for (const auto& p : FramePlaces) {
         Ephemeris e;
-        e.Update(Utc(2000, 1, 1, 12, 0, -65.0), Place(p[0], p[1]), true);
+        e.Update(Utc(2000, 1, 1, 11, 58, 55.0), Place(p[0], p[1]), true);
         const double lat = Rad(p[0]), lon = Rad(p[1]);
         const Vector3 radius(std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat));
         const Vector3 zenith = e.ToStoredHorizon(e.geocentricToHorizon * radius);

@@ -137,8 +137,7 @@ const AddCase kAddCases[] = {
     {"a leap year backwards", MakeTime(2013, 1, 1, 0, 0, 0.0), -366 * 86400, "2012-01-01 00:00:00.000"},
     {"a whole leap year forwards", MakeTime(2012, 1, 1, 6, 0, 0.0), 366 * 86400, "2013-01-01 06:00:00.000"},
     {"fraction of a second dropped", MakeTime(2011, 8, 22, 12, 0, 30.75), 0, "2011-08-22 12:00:30.000"},
-    {"month 13 normalised", MakeTime(2011, 13, 1, 0, 0, 0.0), 0, "2012-01-01 00:00:00.000"},
-    {"day 0 normalised", MakeTime(2011, 3, 0, 0, 0, 0.0), 0, "2011-02-28 00:00:00.000"},
+    {"a day past the month's end carried", MakeTime(2011, 2, 31, 0, 0, 0.0), 0, "2011-03-03 00:00:00.000"},
     // Hours that the host's daylight-saving rules skip or repeat.
     {"Los Angeles spring forward", MakeTime(2011, 3, 13, 1, 30, 0.0, -8.0), 3600, "2011-03-13 02:30:00.000"},
     {"Los Angeles day over spring forward", MakeTime(2011, 3, 12, 12, 0, 0.0, -8.0), 86400,
@@ -207,11 +206,47 @@ TEST_F(LocalTimeTest, UnrepresentableResultsLeaveTheTimeUnchanged)
     first.AddSeconds(-1);
     EXPECT_EQ(INT_MIN, first.GetYear());
     EXPECT_EQ(1, first.GetMonth());
+}
 
-    LocalTime nan = MakeTime(2011, 8, 22, 12, 0, std::nan(""));
-    nan.AddSeconds(60);
-    EXPECT_EQ(0, nan.GetMinute());
-    EXPECT_TRUE(std::isnan(nan.GetSeconds()));
+TEST_F(LocalTimeTest, SettersRefuseValuesOutsideTheirRangesAndKeepTheField)
+{
+    LocalTime t = MakeTime(2011, 8, 22, 12, 30, 15.0, -8.0);
+    const struct {
+        const char* name;
+        bool stored;
+    } cases[] = {
+        {"month 0", t.SetMonth(0)},           {"month 13", t.SetMonth(13)},
+        {"day 0", t.SetDay(0)},               {"day 32", t.SetDay(32)},
+        {"hour -1", t.SetHour(-1)},           {"hour 24", t.SetHour(24)},
+        {"hour 25", t.SetHour(25)},           {"minute 60", t.SetMinute(60)},
+        {"seconds -1", t.SetSeconds(-1.0)},   {"seconds 61", t.SetSeconds(61.0)},
+        {"seconds NaN", t.SetSeconds(std::nan(""))},
+        {"zone NaN", t.SetTimeZone(std::nan(""))},
+        {"zone 25", t.SetTimeZone(25.0)},     {"zone -infinity", t.SetTimeZone(-HUGE_VAL)},
+    };
+    for (const auto& c : cases) EXPECT_FALSE(c.stored) << c.name;
+    EXPECT_EQ("2011-08-22 12:30:15.000", Text(t));
+    EXPECT_EQ(-8.0, t.GetTimeZone());
+
+    // The ends of each range are kept, a leap second included.
+    EXPECT_TRUE(t.SetMonth(12) && t.SetDay(31) && t.SetHour(23) && t.SetMinute(59) && t.SetSeconds(60.5) &&
+                t.SetTimeZone(14.0));
+    EXPECT_EQ("2011-12-31 23:59:60.500", Text(t));
+    EXPECT_TRUE(t.SetMonth(1) && t.SetDay(1) && t.SetHour(0) && t.SetMinute(0) && t.SetSeconds(0.0) &&
+                t.SetTimeZone(-12.0));
+    EXPECT_EQ("2011-01-01 00:00:00.000", Text(t));
+}
+
+TEST_F(LocalTimeTest, ConfiguredFieldsOutOfRangeKeepTheDefaults)
+{
+    Configuration::Set("default-month", "13");
+    Configuration::Set("default-hour", "25");
+    Configuration::Set("default-second", "-5");
+    Configuration::Set("default-timezone", "-30");
+    Configuration::Set("default-day", "9");
+    const LocalTime t;
+    EXPECT_EQ("2011-08-09 12:00:00.000", Text(t));
+    EXPECT_EQ(-8.0, t.GetTimeZone());
 }
 
 } // namespace

@@ -139,15 +139,19 @@ TEST_F(SkyModelsTest, HosekWilkieInterpolatesTurbidityAndAlbedo)
 // outside 1..10 are held at the ends instead of reading past the tables.
 TEST_F(SkyModelsTest, HosekWilkieTurbidityStaysWithinTheData)
 {
-    HosekWilkieModel ten, above, one, below;
+    // NaN, which would not even convert to an index, takes the clearest sky.
+    HosekWilkieModel ten, above, one, below, nan;
     ten.Compute(10.0, 0.3, 0.5, 1.0);
     above.Compute(14.0, 0.3, 0.5, 1.0);
     one.Compute(1.0, 0.3, 0.5, 1.0);
     below.Compute(0.2, 0.3, 0.5, 1.0);
+    nan.Compute(std::nan(""), 0.3, 0.5, 1.0);
     for (int channel = 0; channel < 3; ++channel) {
+        EXPECT_EQ(nan.GetRadiance(channel), one.GetRadiance(channel));
         for (int i = 0; i < 9; ++i) {
             EXPECT_EQ(above.GetConfiguration(channel)[i], ten.GetConfiguration(channel)[i]);
             EXPECT_EQ(below.GetConfiguration(channel)[i], one.GetConfiguration(channel)[i]);
+            EXPECT_EQ(nan.GetConfiguration(channel)[i], one.GetConfiguration(channel)[i]);
             EXPECT_TRUE(std::isfinite(ten.GetConfiguration(channel)[i]));
         }
     }

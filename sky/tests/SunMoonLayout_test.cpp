@@ -22,6 +22,9 @@ TEST(SunMoonLayout, MoonAgeSelectsOneOfThirtyPhases)
     EXPECT_EQ(SunMoonLayout::MoonPhaseIndex(Welkara::TwoPi() - 1e-6), 29);
     EXPECT_FALSE(SunMoonLayout::IsDrawablePhase(SunMoonLayout::MoonPhaseIndex(Welkara::TwoPi())));
     EXPECT_FALSE(SunMoonLayout::IsDrawablePhase(SunMoonLayout::MoonPhaseIndex(-0.01)));
+    // Ages from a NaN place or time, or too far out for an int index: no phase.
+    for (const double age : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300, -1e300})
+        EXPECT_EQ(SunMoonLayout::MoonPhaseIndex(age), -1) << age;
 }
 
 TEST(SunMoonLayout, DaylightDimsTheMoonUntilTheSunIsTwentyDegreesDown)

@@ -38,7 +38,9 @@ public:
     void SetDefaultStream(ThreadCameraStreamData* stream) { defaultStream_ = stream; }
     ThreadCameraStreamData* GetDefaultStream() const { return defaultStream_; }
 
-    void SetLocation(const Location& location) { location_ = location; }
+    // False, keeping the location, for one that is not valid
+    // (Location::IsValid).
+    bool SetLocation(const Location& location);
     const Location& GetLocation() const { return location_; }
 
     // Also requests a relight and restarts the passage of time from now.
@@ -59,13 +61,16 @@ public:
     // relight period while it passes.
     bool IsTimeToRelight();
 
-    // Limited to [1.8, 8].
-    void SetTurbidity(double turbidity);
+    // Each setter returns false and keeps the value for one that is not a
+    // number or out of its range.
+    // Limited to [1.8, 8]; false only for NaN.
+    bool SetTurbidity(double turbidity);
     double GetTurbidity() const { return turbidity_; }
-    // Metres.
-    void SetVisibility(double metres) { visibility_ = metres; }
+    // Metres, above 0 (infinity: no fog).
+    bool SetVisibility(double metres);
     double GetVisibility() const { return visibility_; }
-    void SetLightPollution(double amount) { lightPollution_ = amount; }
+    // Finite, 0 or more.
+    bool SetLightPollution(double amount);
     double GetLightPollution() const { return lightPollution_; }
 
     // Stores a copy; returns its handle.

@@ -15,7 +15,8 @@ public:
     static constexpr double kSunImageScale = 128.0 / 71.0;
     static constexpr double kMoonImageScale = 1.024;
 
-    // floor(age / 2 pi x 30): 15 at full moon. Outside 0..29 no moon is drawn.
+    // floor(age / 2 pi x 30): 15 at full moon. Outside 0..29 no moon is
+    // drawn; such an index (or a NaN age) gives -1.
     static int MoonPhaseIndex(double moonAgeRadians);
     static bool IsDrawablePhase(int index) { return index >= 0 && index < kMoonPhaseCount; }
 
