@@ -22,6 +22,8 @@ namespace Marova {
 
 namespace {
 
+constexpr float kTwoPi = 6.2831853f;
+
 // sqrt by halving the float's exponent bits: within a few percent, and the
 // spectrum is random-scaled anyway.
 float ApproximateSqrt(float value)
@@ -178,6 +180,14 @@ void FFTWaterModel::RegenerateH0(float windSpeed, float fetch)
     const WaveSpectrum spectrum(settings);
     effectiveType_ = spectrum.GetEffectiveType();
 
+    // The spectrum is a variance density over the wave-vector plane: a bin
+    // holds its value times the bin's area. The field's wave at k is built
+    // from H0(k) and the conjugate of H0(-k), so it
+    // carries twice |H0(k)|^2; half the bin's variance goes into each.
+    const bool noTile = tileSizeX_ == 0.0f || tileSizeY_ == 0.0f;
+    const float binArea = noTile ? 0.0f : (kTwoPi / tileSizeX_) * (kTwoPi / tileSizeY_);
+    const float amplitudeScale = 0.5f * std::sqrt(binArea);
+
     const int binCount = (nx_ + 1) * (ny_ + 1);
     if (!spectrum.IsKnownType()) {
         LogMessage("Unexpected water model type encountered.");
@@ -191,7 +201,7 @@ void FFTWaterModel::RegenerateH0(float windSpeed, float fetch)
             }
             const float p = spectrum.Value(bin);
             const float r = useSqrtApproximation_ ? ApproximateSqrt(p) : std::sqrt(p);
-            const float scale = 0.70710677f * r;
+            const float scale = amplitudeScale * r;
             h0_[b] = std::complex<float>(scale * gaussians_[b].real(), scale * gaussians_[b].imag());
         }
     }

@@ -13,7 +13,12 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr float kTwoPi = 6.2831853f;
 constexpr float kOneOverTwoSqrtPi = 0.28209479f; // 1 / (2 sqrt(pi))
+constexpr float kOneOverTwoPi = 0.15915494f;      // spreading of a sea from every direction
 constexpr float kPeakEnhancement = 3.3f;          // JONSWAP gamma
+// Dimensionless fetch g F / U^2 beyond which a sea stops growing: there the
+// JONSWAP peak frequency, 22 (g^2 / U F)^(1/3), falls to the fully developed
+// (Pierson-Moskowitz) one, 0.855 g / U.
+constexpr float kFullyDevelopedFetch = (22.0f / 0.855f) * (22.0f / 0.855f) * (22.0f / 0.855f);
 
 } // namespace
 
@@ -68,7 +73,8 @@ WaveSpectrum::WaveSpectrum(const Settings& settings) : settings_(settings), effe
             alpha_ = settings.piersonMoskowitzConstant;
             peakOmega_ = 0.855f * g / u;
         } else {
-            const float f = settings.fetch;
+            // A longer fetch adds nothing to a fully developed sea.
+            const float f = u > 0.0f ? std::min(settings.fetch, kFullyDevelopedFetch * u * u / g) : settings.fetch;
             alpha_ = settings.jonswapConstant * std::pow(u * u / (f * g), 0.22f);
             peakOmega_ = 22.0f * std::cbrt(g * g / (u * f));
         }
@@ -119,7 +125,9 @@ float WaveSpectrum::Directional(const SpectrumBin& bin, bool jonswap) const
     }
     s = std::max(settings_.precisionLimit, s);
 
-    float spreading = kOneOverTwoSqrtPi;
+    // Every spreading spends the same energy over the circle: a confused
+    // sea is the wind's sea from all directions alike.
+    float spreading = kOneOverTwoPi;
     if (!settings_.confusedSea) {
         const float mu = omega <= peakOmega_ ? 5.0f : -2.5f;
         const float exponent = spreadingScale_ * std::pow(omega / peakOmega_, mu);

@@ -4,6 +4,8 @@
 // relation. A WaveSpectrum holds the values that depend on wind, fetch and
 // direction, computed once per regeneration; Value then costs one pass per
 // spectrum bin with everything that depends only on k taken from the bin.
+// Values are variance densities over the wave-vector plane (m^2 per unit
+// kx kz area): a bin of the FFT grid holds a value times the bin's area.
 #include <Marova/WaterModelType.h>
 
 namespace Marova {
@@ -42,9 +44,9 @@ public:
         float fetch = 0.0f;            // F; 0 turns JONSWAP into Pierson-Moskowitz
         float waveDirection = 0.0f;    // theta, radians
         float gravity = 9.81f;         // g', world units
-        float phillipsConstant = 0.008f;
-        float piersonMoskowitzConstant = 8.1e-6f;
-        float jonswapConstant = 7.6e-5f;
+        float phillipsConstant = 0.0025f;
+        float piersonMoskowitzConstant = 8.1e-3f;
+        float jonswapConstant = 0.045f;
         float reflectionFilter = 0.4f; // weight of waves running against the wind
         float precisionLimit = 1e-9f;  // floor of every spectrum value
         bool confusedSea = false;      // no preferred direction

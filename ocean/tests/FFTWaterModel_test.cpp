@@ -114,8 +114,10 @@ TEST_F(FFTWaterModelTest, CalmOrNegativeWindGivesAFiniteField)
 }
 
 // The mean square of the synthesised height field must match the spectrum it
-// came from: sum over the grid of P(k) + P(-k), within the sampling error of
-// the Gaussian amplitudes. A wrong scale, sign or mirror index shows here.
+// came from: the spectrum is a density, so each bin holds P(k) times the
+// bin's area, and the wave at k takes half of the bins at k and -k: the sum
+// over the grid of (P(k) + P(-k)) area / 2, within the sampling error of the
+// Gaussian amplitudes. A wrong scale, sign or mirror index shows here.
 TEST_F(FFTWaterModelTest, HeightVarianceMatchesTheSpectrumIntegral)
 {
     Configuration::Set("fft-use-sqrt-approximation", "no");
@@ -134,7 +136,7 @@ TEST_F(FFTWaterModelTest, HeightVarianceMatchesTheSpectrumIntegral)
         if (k2 == 0) k2 = 1e-6;
         const double k = std::sqrt(k2);
         const double c = kx / k * std::sin(theta) + kz / k * std::cos(theta);
-        const double p = 0.008 * std::exp(-1 / (k2 * l * l)) * c * c / (k2 * k2) * std::exp(-k2 * small * small)
+        const double p = 0.0025 * std::exp(-1 / (k2 * l * l)) * c * c / (k2 * k2) * std::exp(-k2 * small * small)
                          * (c < 0 ? 0.4 : 1.0);
         return std::max(1e-9, p);
     };
@@ -147,6 +149,7 @@ TEST_F(FFTWaterModelTest, HeightVarianceMatchesTheSpectrumIntegral)
         }
     }
     const double sigma = std::sqrt(spread) / expected;
+    expected *= step * step / 2.0;
 
     double sum = 0.0, squares = 0.0;
     for (float h : Heights(*model)) {

@@ -107,10 +107,10 @@ double DirectionalReference(double kx, double kz, double u, double fetch, double
     const double omega = std::sqrt(kG * k * std::tanh(k * 1000.0));
     double alpha, peak;
     if (jonswap) {
-        alpha = 7.6e-5 * std::pow(u * u / (fetch * kG), 0.22);
+        alpha = 0.045 * std::pow(u * u / (fetch * kG), 0.22);
         peak = 22.0 * std::cbrt(kG * kG / (u * fetch));
     } else {
-        alpha = 8.1e-6;
+        alpha = 8.1e-3;
         peak = 0.855 * kG / u;
     }
     double s = alpha * kG * kG / std::pow(omega, 5) * std::exp(-1.25 * std::pow(peak / omega, 4));
@@ -157,7 +157,7 @@ TEST(WaveSpectrum, PhillipsMatchesItsFormula)
     const WaveSpectrum spectrum(MakeSettings(PHILLIPS, 12.0f, 0.0f, 0.7f));
     ForSampleWaveVectors([&](double kx, double kz) {
         const SpectrumBin bin = SpectrumBin::Make(float(kx), float(kz), 9.81f, 9.81f, 1000.0f, 0.0f);
-        const double expected = PhillipsReference(kx, kz, 12.0, 0.7, 0.008, 0.4);
+        const double expected = PhillipsReference(kx, kz, 12.0, 0.7, 0.0025, 0.4);
         EXPECT_NEAR(spectrum.Value(bin), expected, 1e-3 * expected) << kx << "," << kz;
     });
 }

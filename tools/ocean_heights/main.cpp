@@ -1,10 +1,14 @@
 // A minimal host of the ocean library: no renderer, no ocean facade. It
 // creates an environment and the FFT water model, advances the sea over a
 // few simulated seconds and prints the wave height and normal at some points.
+// With --sea-states it prints the significant wave height against wind speed
+// for the three spectra instead.
 //
-// Usage: ocean_heights [ocean-resource-folder]
+// Usage: ocean_heights [--sea-states] [ocean-resource-folder]
 // Without an argument the folder staged in the build tree is used (found
 // beside the executable, else the one recorded at build time).
+#include "SeaStateTable.h"
+
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
 #include <Marova/FFTWaterModel.h>
@@ -13,15 +17,16 @@
 #include <HalvanePlatform/Path.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
 namespace {
 
 // The staged folder beside build/tools/ocean_heights is build/resources/ocean.
-std::string FindResourceFolder(int argc, char** argv)
+std::string FindResourceFolder(const char* given, char** argv)
 {
-    if (argc > 1) return argv[1];
+    if (given) return given;
     std::string program = Platform::NormalizeSeparators(argv[0]);
     const std::size_t slash = program.rfind('/');
     const std::string folder = slash == std::string::npos ? "./" : program.substr(0, slash + 1);
@@ -34,7 +39,9 @@ std::string FindResourceFolder(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    const std::string resources = FindResourceFolder(argc, argv);
+    const bool seaStates = argc > 1 && std::strcmp(argv[1], "--sea-states") == 0;
+    const int folderArgument = seaStates ? 2 : 1;
+    const std::string resources = FindResourceFolder(argc > folderArgument ? argv[folderArgument] : nullptr, argv);
     std::printf("Ocean resources: %s\n", resources.c_str());
 
     auto* loader = new Marova::ResourceLoader(resources.c_str());
@@ -51,6 +58,12 @@ int main(int argc, char** argv)
     // Without a renderer only the CPU transform can serve; say so up front
     // rather than probing the GPU plug-ins.
     Marova::Configuration::Set("fft-force-cpu", "yes");
+    if (seaStates) {
+        OceanHeights::PrintSeaStateTable(environment);
+        delete environment;
+        delete loader;
+        return 0;
+    }
 
     // A fresh breeze (Beaufort 5) from the north-east and one long swell.
     environment->SimulateSeaState(5.0, 0.8, false);

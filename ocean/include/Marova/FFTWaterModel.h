@@ -115,9 +115,12 @@ protected:
     int transformColumns_ = 0;
     float tileSizeX_ = 1024.0f;            // Lx, world units
     float tileSizeY_ = 1024.0f;            // Ly, world units
-    float phillipsConstant_ = 0.008f;
-    float piersonMoskowitzConstant_ = 8.1e-6f;
-    float jonswapConstant_ = 7.6e-5f;
+    // Spectrum constants (variance densities over the wave-vector plane):
+    // each gives a significant wave height near 0.21 U^2 / g for a fully
+    // developed sea, JONSWAP's 0.0016 U sqrt(F / g) below full development.
+    float phillipsConstant_ = 0.0025f;
+    float piersonMoskowitzConstant_ = 8.1e-3f;
+    float jonswapConstant_ = 0.045f;
     float reflectionFilter_ = 0.4f;
     float previousTime_ = 0.0f;
     float lastDepth_ = -1.0f;
