@@ -16,22 +16,16 @@ constexpr double kGravity = 9.81;
 constexpr double kFetch = 100000.0; // the JONSWAP column's fetch, metres
 
 struct Sea {
-    double hs = -1.0;    // negative when the model cannot be made
-    double crest = 0.0;  // highest elevation seen
+    double hs = -1.0;   // negative when the model cannot be made
+    double crest = 0.0; // highest elevation seen
 };
 
-// Hs = 4 sigma of the heights of every cell of the field, the variance
-// averaged over a few instants (a single instant beats between opposite
-// wave vectors).
-Sea Measure(Marova::Environment* environment, Marova::WaterModelType type, double speed, double fetch)
+// Hs = 4 sigma of the heights of every cell of the field under the
+// environment's wind, the variance averaged over a few instants (a single
+// instant beats between opposite wave vectors).
+Sea MeasureCurrentSea(Marova::Environment* environment, Marova::WaterModelType type)
 {
     Sea sea;
-    environment->ClearWindFetches();
-    Marova::WindFetch wind;
-    wind.SetWind(speed, 0.0);
-    wind.SetFetchLength(fetch);
-    environment->AddWindFetch(wind, false);
-
     Marova::FFTWaterModel model(environment, type, 0);
     if (!model.Initialize(Marova::WaterModelInitRecord{}, false)) return sea;
     const int cells = model.GetDimensionX() * model.GetDimensionY();
@@ -54,6 +48,27 @@ Sea Measure(Marova::Environment* environment, Marova::WaterModelType type, doubl
     return sea;
 }
 
+void SetWind(Marova::Environment* environment, double speed, double fetch)
+{
+    environment->ClearWindFetches();
+    Marova::WindFetch wind;
+    wind.SetWind(speed, 0.0);
+    wind.SetFetchLength(fetch);
+    environment->AddWindFetch(wind, false);
+}
+
+Sea Measure(Marova::Environment* environment, Marova::WaterModelType type, double speed, double fetch)
+{
+    SetWind(environment, speed, fetch);
+    return MeasureCurrentSea(environment, type);
+}
+
+void UseTile(const std::string& size)
+{
+    Marova::Configuration::Set("fft-grid-size-x", size.c_str());
+    Marova::Configuration::Set("fft-grid-size-y", size.c_str());
+}
+
 // Fully developed sea (Pierson-Moskowitz): Hs = 0.21 U^2 / g.
 double FullyDevelopedHs(double speed) { return 0.21 * speed * speed / kGravity; }
 
@@ -65,7 +80,7 @@ double FetchLimitedHs(double speed, double fetch)
 }
 
 // The WMO sea-state code's probable wave height for the Beaufort force of
-// this wind (the mean of the force's speed range at 10 m).
+// this wind (10 m wind speed).
 double ProbableHeight(double speed)
 {
     const double upper[] = {0.2, 1.5, 3.3, 5.4, 7.9, 10.7, 13.8, 17.1, 20.7, 24.4, 28.4, 32.6};
@@ -75,23 +90,20 @@ double ProbableHeight(double speed)
     return height[force];
 }
 
-} // namespace
-
-void PrintSeaStateTable(Marova::Environment* environment)
+void PrintWindTable(Marova::Environment* environment)
 {
     const double speeds[] = {3, 4, 5, 6, 8, 10, 12, 15, 18, 21, 25};
-    const float tiles[] = {1024.0f, 256.0f, 4096.0f};
+    const char* tiles[] = {"1024", "256", "4096"};
     std::printf("Significant wave height Hs = 4 sigma (m) of the simulated field against wind speed U (m/s).\n"
                 "PM ref: 0.21 U^2/g. JONSWAP ref: 0.0016 U sqrt(F/g), F = %.0f km, capped at PM ref.\n"
                 "WMO: probable height of the Beaufort force; max: Environment::GetMaximumWaveHeight.\n",
                 kFetch / 1000.0);
-    for (float tile : tiles) {
-        const std::string size = std::to_string(static_cast<int>(tile));
-        Marova::Configuration::Set("fft-grid-size-x", size.c_str());
-        Marova::Configuration::Set("fft-grid-size-y", size.c_str());
+    for (const char* tile : tiles) {
+        UseTile(tile);
         int points = 128;
         Marova::Configuration::GetInt("fft-grid-dimension-x", &points);
-        std::printf("\nTile %s m, %d-point grid%s\n", size.c_str(), points, tile == 1024.0f ? " (shipped)" : "");
+        std::printf("\nTile %s m, %d-point grid%s\n", tile, points,
+                    std::string(tile) == "1024" ? " (the default)" : "");
         std::printf("%5s %9s %9s %9s %9s %9s %9s %9s %6s %6s\n", "U", "Phillips", "PM", "PM ref", "JONSWAP",
                     "JON ref", "JON/PM*", "PM crest", "WMO", "max");
         for (double speed : speeds) {
@@ -100,10 +112,7 @@ void PrintSeaStateTable(Marova::Environment* environment)
             const double jonswap = Measure(environment, Marova::JONSWAP, speed, kFetch).hs;
             // JONSWAP at a fetch far beyond full development.
             const double longFetch = Measure(environment, Marova::JONSWAP, speed, 1e8).hs;
-            environment->ClearWindFetches();
-            Marova::WindFetch wind;
-            wind.SetWind(speed, 0.0);
-            environment->AddWindFetch(wind, false);
+            SetWind(environment, speed, 0.0);
             std::printf("%5.1f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %6.1f %6.1f\n", speed, phillips, pm.hs,
                         FullyDevelopedHs(speed), jonswap, FetchLimitedHs(speed, kFetch),
                         longFetch / FullyDevelopedHs(speed), pm.crest, ProbableHeight(speed),
@@ -112,6 +121,42 @@ void PrintSeaStateTable(Marova::Environment* environment)
     }
     std::printf("\nJON/PM*: JONSWAP Hs at a 100,000 km fetch over the PM ref (full development caps it at 1).\n"
                 "PM crest: the highest elevation of the Pierson-Moskowitz field at those instants.\n");
+}
+
+// The library's own sea states (Environment::SimulateSeaState) against the
+// height the projected grid's projector allows for.
+void PrintBeaufortTable(Marova::Environment* environment)
+{
+    double clip = 4.0;
+    Marova::Configuration::GetDouble("grid-clip-factor", &clip);
+    std::printf("\nBeaufort sea states (Environment::SimulateSeaState), each on a tile about 8 times its\n"
+                "peak wavelength. max: GetMaximumWaveHeight; the projector allows max x grid-clip-factor"
+                " (%.1f).\n", clip);
+    std::printf("%5s %6s %6s %6s %9s %9s %11s %9s %9s %11s\n", "force", "U", "tile", "max", "PM Hs", "PM crest",
+                "crest/max", "JON Hs", "JON crest", "crest/max");
+    for (int force = 1; force <= 12; ++force) {
+        environment->SimulateSeaState(force, 0.0, false);
+        double speed = 0.0, direction = 0.0, fetch = 0.0;
+        environment->GetWind(Marova::Vector3(), speed, direction, fetch);
+        // A fully developed sea peaks at a wavelength of about 0.88 U^2.
+        int tile = 64;
+        while (tile < 4096 && tile < 8.0 * 0.88 * speed * speed) tile *= 2;
+        UseTile(std::to_string(tile));
+        const double maximum = environment->GetMaximumWaveHeight();
+        const Sea pm = MeasureCurrentSea(environment, Marova::PIERSON_MOSKOWITZ);
+        const Sea jonswap = Measure(environment, Marova::JONSWAP, speed, kFetch);
+        std::printf("%5d %6.1f %6d %6.1f %9.2f %9.2f %11.2f %9.2f %9.2f %11.2f\n", force, speed, tile, maximum, pm.hs,
+                    pm.crest, pm.crest / maximum, jonswap.hs, jonswap.crest, jonswap.crest / maximum);
+    }
+    std::printf("JON: JONSWAP over a %.0f km fetch.\n", kFetch / 1000.0);
+}
+
+} // namespace
+
+void PrintSeaStateTable(Marova::Environment* environment)
+{
+    PrintWindTable(environment);
+    PrintBeaufortTable(environment);
 }
 
 } // namespace OceanHeights
