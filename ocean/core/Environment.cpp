@@ -10,6 +10,7 @@
 #include <Marova/RendererHelperRegistry.h>
 
 #include "LocalBasis.h"
+#include "ValueChecks.h"
 
 #include <algorithm>
 
@@ -47,6 +48,17 @@ Environment::~Environment()
 EnvironmentError Environment::Initialize(CoordinateSystem coordinateSystem, RendererType rendererType,
                                          ResourceLoader* loader, void* device, bool hdr)
 {
+    // Refused values change nothing, not even an earlier success.
+    if (coordinateSystem < WGS84_ZUP || coordinateSystem > FLAT_YUP) {
+        LogMessage("Invalid coordinate system passed into Environment::Initialize; valid values are 0-5.");
+        return INVALID_ARGUMENT;
+    }
+    if (!IsKnownRendererType(rendererType)) {
+        LogMessage("Invalid renderer type passed into Environment::Initialize; valid values are 0-8.");
+        return INVALID_ARGUMENT;
+    }
+    initialized_ = false;
+
     coordinateSystem_ = coordinateSystem;
     rendererType_ = rendererType;
     resourceLoader_ = loader;
@@ -83,6 +95,7 @@ EnvironmentError Environment::Initialize(CoordinateSystem coordinateSystem, Rend
     if (helperResult != SUCCEEDED) return helperResult;
 
     ReadSettings();
+    initialized_ = true;
     return SUCCEEDED;
 }
 
@@ -197,6 +210,9 @@ void Environment::GetLocalBasis(const Vector3& position, Vector3& up, Vector3& e
 
 void Environment::SetDirectionalLight(const Vector3& direction, const Vector3& color)
 {
+    if (!CheckFinite("Environment::SetDirectionalLight", "the direction", direction)
+        || !CheckFinite("Environment::SetDirectionalLight", "the colour", color))
+        return;
     auto outside = [](double c) { return c > 1.0 || c < 0.0; };
     if (outside(color.x) || outside(color.y) || outside(color.z))
         LogMessage("You passed in a color to Environment::SetDirectionalLight with a component outside the range "
@@ -206,10 +222,32 @@ void Environment::SetDirectionalLight(const Vector3& direction, const Vector3& c
     lightColor_ = color;
 }
 
+void Environment::SetAmbientLight(double r, double g, double b)
+{
+    const Vector3 color(r, g, b);
+    if (CheckFinite("Environment::SetAmbientLight", "the colour", color)) ambientLight_ = color;
+}
+
 void Environment::SetAboveWaterVisibility(double visibility, double r, double g, double b)
 {
+    if (!CheckNonNegative("Environment::SetAboveWaterVisibility", "the visibility", visibility)
+        || !CheckFinite("Environment::SetAboveWaterVisibility", "the fog colour", Vector3(r, g, b)))
+        return;
     visibilityAbove_ = visibility;
     fogColorAbove_ = Vector3(r, g, b);
+}
+
+void Environment::SetBreakingWavesParameters(const BreakingWavesParameters& parameters)
+{
+    const BreakingWavesParameters& p = parameters;
+    const float values[] = {p.kexpNumerator, p.wavelength,     p.wavelengthVariance, p.amplitude,
+                            p.surgeDepth,    p.steepnessVariance, p.phaseConstant,   p.kexp,
+                            p.phaseSpeed,    p.depthFalloff};
+    for (float value : values) {
+        if (!CheckFinite("Environment::SetBreakingWavesParameters", "every value", value)) return;
+    }
+    if (!CheckFinite("Environment::SetBreakingWavesParameters", "the direction", p.direction)) return;
+    breakingWaves_ = parameters;
 }
 
 void Environment::SetEnvironmentMap(std::uint64_t cubeMap, const Matrix3& orientation)

@@ -3,6 +3,8 @@
 
 #include <Marova/LogMessage.h>
 
+#include "ValueChecks.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -31,6 +33,11 @@ float ConvertCompassDirection(float direction)
 
 void Environment::AddWindFetch(const WindFetch& fetch, bool convertCompass)
 {
+    const char* operation = "Environment::AddWindFetch";
+    if (!CheckNonNegative(operation, "the wind speed", fetch.speed)
+        || !CheckFinite(operation, "the wind direction", fetch.direction)
+        || !CheckNonNegative(operation, "the fetch length", fetch.fetchLength))
+        return;
     WindFetch copy = fetch;
     if (convertCompass) copy.ConvertCompassDirection();
     windFetches_.push_back(copy);
@@ -63,6 +70,10 @@ void Environment::GetWind(const Vector3& position, double& speed, double& direct
 
 void Environment::AddSwell(float wavelength, float height, float direction, float phase, bool convertCompass)
 {
+    const char* operation = "Environment::AddSwell";
+    if (!CheckFinite(operation, "the wavelength", wavelength) || !CheckFinite(operation, "the height", height)
+        || !CheckFinite(operation, "the direction", direction) || !CheckFinite(operation, "the phase", phase))
+        return;
     if (OutsideTwoPi(direction))
         LogMessage("You passed in a wind direction greater than 2PI to Environment::AddSwell. Technically this is "
                    "OK, but are you sure you're using radians instead of degrees here?");
@@ -97,13 +108,17 @@ void Environment::ClearSwells()
 
 void Environment::SimulateSeaState(double beaufort, double windDirection, bool convertCompass)
 {
+    // The Beaufort relation v = 0.836 B^1.5 m/s, never quite calm.
+    const double speed = std::max(0.1, 0.836 * std::pow(beaufort, 1.5)) / unitScale_;
+    if (!CheckNonNegative("Environment::SimulateSeaState", "the Beaufort number", beaufort)
+        || !CheckFinite("Environment::SimulateSeaState", "its wind speed", speed)
+        || !CheckFinite("Environment::SimulateSeaState", "the wind direction", windDirection))
+        return;
     if (OutsideTwoPi(windDirection))
         LogMessage("You passed in a wind direction greater than 2PI to Environment::SimulateSeaState. Technically "
                    "this is OK, but are you sure you're using radians instead of degrees here?");
     windFetches_.clear();
 
-    // The Beaufort relation v = 0.836 B^1.5 m/s, never quite calm.
-    const double speed = std::max(0.1, 0.836 * std::pow(beaufort, 1.5)) / unitScale_;
     WindFetch fetch;
     fetch.SetWind(speed, windDirection);
     if (convertCompass) fetch.ConvertCompassDirection();
@@ -113,6 +128,9 @@ void Environment::SimulateSeaState(double beaufort, double windDirection, bool c
 void Environment::SetDouglasSeaScale(int seaState, float windDirection, unsigned swellState, float swellDirection,
                                      bool convertCompass)
 {
+    if (!CheckFinite("Environment::SetDouglasSeaScale", "the wind direction", windDirection)
+        || !CheckFinite("Environment::SetDouglasSeaScale", "the swell direction", swellDirection))
+        return;
     if (OutsideTwoPi(windDirection) || OutsideTwoPi(swellDirection))
         LogMessage("You passed in a wind direction greater than 2PI to Environment::SetDouglasSeaScale. "
                    "Technically this is OK, but are you sure you're using radians instead of degrees here?");

@@ -9,6 +9,8 @@
 #include "FFTPluginModules.h"
 #include "FFTSetupParamsBuilder.h"
 
+#include <string>
+
 namespace Marova {
 
 namespace {
@@ -17,6 +19,32 @@ constexpr const char* kCUDALibraryFolder = "/usr/local/cuda/lib64/";
 
 // Bound by LoadDLL, called by Setup while the module is held.
 GetIFFTCUDAFunction g_getInterface = nullptr;
+
+// Whether the CUDA run-time and CUFFT can be opened. Probed once per process:
+// the run-time leaks memory each time it is unloaded, and every ocean made
+// without "fft-force-cpu" asks.
+struct CUDARuntimeProbe {
+    bool runtimeFound = false;
+    bool cufftFound = false;
+    std::string cufftError;
+};
+
+const CUDARuntimeProbe& ProbeCUDARuntime()
+{
+    static const CUDARuntimeProbe probe = [] {
+        CUDARuntimeProbe result;
+        DynamicLibrary runtime;
+        result.runtimeFound = LoadRuntimeLibrary(runtime, "libcudart.so.13", kCUDALibraryFolder);
+        if (!result.runtimeFound) return result;
+        runtime.Free();
+        DynamicLibrary cufft;
+        result.cufftFound = LoadRuntimeLibrary(cufft, "libcufft.so.12", kCUDALibraryFolder);
+        if (result.cufftFound) cufft.Free();
+        else result.cufftError = cufft.GetErrorText();
+        return result;
+    }();
+    return probe;
+}
 
 } // namespace
 
@@ -27,20 +55,16 @@ bool FFTCUDA::LoadDLL(ResourceLoader* loader)
         return false;
     }
 
-    DynamicLibrary runtime;
-    if (!LoadRuntimeLibrary(runtime, "libcudart.so.13", kCUDALibraryFolder)) {
+    const CUDARuntimeProbe& probe = ProbeCUDARuntime();
+    if (!probe.runtimeFound) {
         LogMessage("(INFO) CUDA runtime DLL not found; FFTCUDA::LoadDLL fails.");
         return false;
     }
-    runtime.Free();
-
-    DynamicLibrary cufft;
-    if (!LoadRuntimeLibrary(cufft, "libcufft.so.12", kCUDALibraryFolder)) {
+    if (!probe.cufftFound) {
         LogMessage("(INFO) CUDA CUFFT DLL not found; FFTCUDA::LoadDLL fails.");
-        LogMessage(cufft.GetErrorText().c_str());
+        LogMessage(probe.cufftError.c_str());
         return false;
     }
-    cufft.Free();
 
     if (!LoadPluginModule(CUDAModule(), loader, "MarovaCUDA", "(INFO) Failed to load the MarovaCUDA dll."))
         return false;

@@ -44,14 +44,20 @@ void FreeArray(T*& array)
 }
 
 
+// The largest transform side: a 4096 x 4096 field already takes about 1.5 GB
+// of CPU-side arrays, and the sizes must stay clear of int overflow.
+constexpr int kMaximumDimension = 4096;
+
 // The transform and the spectrum's centring on nx/2 and ny/2 need powers of
-// two; anything else is reported and replaced by the default.
-int CheckedDimension(const char* key, int value)
+// two, and quality 2 doubles the configured size; anything else is reported
+// and replaced by the default.
+int CheckedDimension(const char* key, int value, int quality)
 {
-    if (IsPowerOfTwo(value)) return value;
-    char message[160];
-    std::snprintf(message, sizeof(message), "%s must be a positive power of two (got %d); using %d.", key, value,
-                  kDefaultDimension);
+    const int largest = quality == 2 ? kMaximumDimension / 2 : kMaximumDimension;
+    if (IsPowerOfTwo(value) && value <= largest) return value;
+    char message[200];
+    std::snprintf(message, sizeof(message), "%s must be a positive power of two no larger than %d%s (got %d); using %d.",
+                  key, largest, quality == 2 ? " at quality 2" : "", value, kDefaultDimension);
     LogMessage(message);
     return kDefaultDimension;
 }
@@ -68,8 +74,8 @@ FFTWaterModel::FFTWaterModel(Environment* environment, WaterModelType type, int 
     Configuration::GetFloat("fft-lod-bias", &lodBias_);
     Configuration::GetInt("fft-grid-dimension-x", &nx_);
     Configuration::GetInt("fft-grid-dimension-y", &ny_);
-    nx_ = CheckedDimension("fft-grid-dimension-x", nx_);
-    ny_ = CheckedDimension("fft-grid-dimension-y", ny_);
+    nx_ = CheckedDimension("fft-grid-dimension-x", nx_, quality);
+    ny_ = CheckedDimension("fft-grid-dimension-y", ny_, quality);
     Configuration::GetFloat("fft-grid-size-x", &tileSizeX_);
     Configuration::GetFloat("fft-grid-size-y", &tileSizeY_);
     tileSizeX_ = static_cast<float>(tileSizeX_ / unitScale);

@@ -19,6 +19,8 @@
 #include <Marova/WakeManager.h>
 #include <Marova/WaterModel.h>
 
+#include "ValueChecks.h"
+
 #include <algorithm>
 
 namespace Marova {
@@ -38,6 +40,18 @@ Ocean* Ocean::Create(Environment* environment, WaterModelType waterModelType, bo
 {
     if (!environment) {
         LogMessage("Null environment passed into Ocean::Create");
+        return nullptr;
+    }
+    if (!environment->IsInitialized()) {
+        LogMessage("The environment passed into Ocean::Create has not been initialized successfully.");
+        return nullptr;
+    }
+    if (waterModelType < PHILLIPS || waterModelType > JONSWAP) {
+        LogMessage("Invalid water model type passed into Ocean::Create; valid values are 0-2.");
+        return nullptr;
+    }
+    if (quality < 0 || quality > 2) {
+        LogMessage("Invalid quality passed into Ocean::Create; valid values are 0-2.");
         return nullptr;
     }
     Ocean* ocean = new Ocean(environment, waterModelType, enableHeightReads, enableBreakingWaves, quality);
@@ -275,11 +289,13 @@ bool Ocean::ReloadShaders(const UserShaderList& userShaders, bool grid, bool gri
 
 void Ocean::SetChoppiness(float choppiness)
 {
+    if (!CheckNonNegative("Ocean::SetChoppiness", "the choppiness", choppiness)) return;
     if (WaterModel* waterModel = GetWaterModel()) waterModel->SetChoppiness(choppiness);
 }
 
 void Ocean::SetDisplacementDampingDistance(double distance)
 {
+    if (!CheckNonNegative("Ocean::SetDisplacementDampingDistance", "the distance", distance)) return;
     displacementDampingDistance_ = distance;
     if (WaterModel* waterModel = GetWaterModel())
         waterModel->SetDisplacementDampingDistance(static_cast<float>(distance));
@@ -287,6 +303,7 @@ void Ocean::SetDisplacementDampingDistance(double distance)
 
 void Ocean::SetPlanarReflectionBlend(float blend)
 {
+    if (!CheckFinite("Ocean::SetPlanarReflectionBlend", "the blend", blend)) return;
     if (grid_) grid_->SetPlanarReflectionBlend(blend);
 }
 

@@ -5,6 +5,8 @@
 #include <Marova/Environment.h>
 #include <Marova/LogMessage.h>
 
+#include "ValueChecks.h"
+
 namespace Marova {
 
 WaterModel::WaterModel(Environment* environment) : environment_(environment)
@@ -47,6 +49,51 @@ void WaterModel::GetTextures(void*& slopeFoam, void*& displacement)
 
 bool WaterModel::SetUserSpectrum(const std::complex<float>*, int) { return false; }
 void WaterModel::ClearUserSpectrum() {}
+
+void WaterModel::SetChoppiness(float choppiness)
+{
+    if (CheckNonNegative("WaterModel::SetChoppiness", "the choppiness", choppiness)) choppiness_ = choppiness;
+}
+
+void WaterModel::SetDepth(float depth)
+{
+    if (CheckNonNegative("WaterModel::SetDepth", "the depth", depth)) depth_ = depth;
+}
+
+void WaterModel::SetLoopPeriod(float seconds)
+{
+    if (CheckNonNegative("WaterModel::SetLoopPeriod", "the loop period", seconds)) loopPeriod_ = seconds;
+}
+
+void WaterModel::SetFloorNormal(const Vector3& normal)
+{
+    if (CheckFinite("WaterModel::SetFloorNormal", "the floor normal", normal)) floorNormal_ = normal;
+}
+
+void WaterModel::SetShallowWaterParameters(float parameter, float waveDirection)
+{
+    if (!CheckFinite("WaterModel::SetShallowWaterParameters", "the parameter", parameter)
+        || !CheckFinite("WaterModel::SetShallowWaterParameters", "the wave direction", waveDirection))
+        return;
+    shallowWaterParameter_ = parameter;
+    shallowWaterWaveDirection_ = waveDirection;
+}
+
+void WaterModel::SetWaveDirection(float direction)
+{
+    if (CheckFinite("WaterModel::SetWaveDirection", "the wave direction", direction)) waveDirection_ = direction;
+}
+
+void WaterModel::SetDisplacementDampingDistance(float distance)
+{
+    if (CheckNonNegative("WaterModel::SetDisplacementDampingDistance", "the distance", distance))
+        displacementDampingDistance_ = distance;
+}
+
+void WaterModel::SetPeriodLimit(double seconds)
+{
+    if (CheckNonNegative("WaterModel::SetPeriodLimit", "the period limit", seconds)) periodLimit_ = seconds;
+}
 
 float WaterModel::GetDepthAndFloorNormal(Vector3& floorNormal, Camera* camera) const
 {

@@ -2,6 +2,8 @@
 
 #include <Marova/LogMessage.h>
 
+#include "ValueChecks.h"
+
 #include <cmath>
 
 namespace Marova {
@@ -13,11 +15,19 @@ constexpr double kHalfPi = 1.570796325;
 
 void WindFetch::SetWind(double windSpeed, double windDirection)
 {
+    if (!CheckNonNegative("WindFetch::SetWind", "the wind speed", windSpeed)
+        || !CheckFinite("WindFetch::SetWind", "the wind direction", windDirection))
+        return;
     if (std::fabs(windDirection) > kTwoPi)
         LogMessage("You passed in a direction greater than += 2*PI. While this is technically OK, are you sure "
                    "you're passing in radians and not degrees?");
     speed = windSpeed;
     direction = windDirection;
+}
+
+void WindFetch::SetFetchLength(double length)
+{
+    if (CheckNonNegative("WindFetch::SetFetchLength", "the fetch length", length)) fetchLength = length;
 }
 
 void WindFetch::GetWind(const Vector3& position, double& windSpeed, double& windDirection, double& fetch) const

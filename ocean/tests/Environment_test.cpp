@@ -1,3 +1,4 @@
+#include <Marova/BreakingWavesParameters.h>
 #include <Marova/Configuration.h>
 #include <Marova/DefaultRandomNumberGenerator.h>
 #include <Marova/Environment.h>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -435,16 +437,32 @@ INSTANTIATE_TEST_SUITE_P(
         BasisCase{WGS84_YUP, Vector3(0, 0, 6378137), Vector3(0, 0, 1), Vector3(1, 0, 0), Vector3(0, 1, 0)},
         BasisCase{SPHERICAL_YUP, Vector3(2, 0, 0), Vector3(1, 0, 0), Vector3(0, 0, -1), Vector3(0, 1, 0)}));
 
-TEST_F(EnvironmentTest, LocalBasisOfAnUnknownWorldLeavesTheOutputs)
+// Values outside the enumerations are refused before anything changes; an
+// earlier success stands.
+TEST_F(EnvironmentTest, InitializeRefusesUnknownWorldsAndRenderers)
 {
+    TestSupport::MessageCapture messages;
+    Environment fresh;
+    EXPECT_EQ(fresh.Initialize(static_cast<CoordinateSystem>(42), NO_RENDERER, &loader, nullptr, false),
+              INVALID_ARGUMENT);
+    EXPECT_TRUE(messages.DebugContains("Invalid coordinate system passed into Environment::Initialize"));
+    EXPECT_EQ(fresh.Initialize(FLAT_YUP, static_cast<RendererType>(99), &loader, nullptr, false), INVALID_ARGUMENT);
+    EXPECT_TRUE(messages.DebugContains("Invalid renderer type passed into Environment::Initialize"));
+    EXPECT_EQ(fresh.GetDefaultCamera(), nullptr);
+    EXPECT_FALSE(fresh.IsInitialized());
+
     Environment environment;
-    ASSERT_EQ(environment.Initialize(static_cast<CoordinateSystem>(9), NO_RENDERER, &loader, nullptr, false),
-              SUCCEEDED);
-    Vector3 up(1, 2, 3), east(4, 5, 6), north(7, 8, 9);
-    environment.GetLocalBasis(Vector3(1, 1, 1), up, east, north);
-    EXPECT_EQ(up.z, 3.0);
-    EXPECT_EQ(east.x, 4.0);
-    EXPECT_EQ(north.y, 8.0);
+    ASSERT_EQ(environment.Initialize(WGS84_YUP, NO_RENDERER, &loader, nullptr, false), SUCCEEDED);
+    EXPECT_TRUE(environment.IsInitialized());
+    EXPECT_EQ(environment.Initialize(static_cast<CoordinateSystem>(-1), NO_RENDERER, &loader, nullptr, false),
+              INVALID_ARGUMENT);
+    EXPECT_EQ(environment.GetCoordinateSystem(), WGS84_YUP);
+    EXPECT_EQ(environment.GetRendererType(), NO_RENDERER);
+    EXPECT_TRUE(environment.IsInitialized());
+
+    // A check that fails after the arguments were taken leaves it uninitialised.
+    EXPECT_EQ(environment.Initialize(WGS84_YUP, NO_RENDERER, nullptr, nullptr, false), NULL_RESOURCE_LOADER);
+    EXPECT_FALSE(environment.IsInitialized());
 }
 
 TEST(EnvironmentLightTest, OutOfRangeColourIsReportedOnceAndKept)
@@ -460,6 +478,52 @@ TEST(EnvironmentLightTest, OutOfRangeColourIsReportedOnceAndKept)
 
     environment.SetDirectionalLight(Vector3(0, 0, 2), Vector3(1, 0, 0.5));
     EXPECT_EQ(messages.debug.size(), 1u);
+}
+
+// Light, fog and breakers that are not numbers (or a negative visibility)
+// would reach the shaders and the heights as NaN: refused, the previous
+// values kept.
+TEST(EnvironmentLightTest, NonsenseLightFogAndBreakersAreRefused)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    Environment environment;
+    environment.SetDirectionalLight(Vector3(0, 0, 1), Vector3(0.5, 0.5, 0.5));
+    environment.SetAmbientLight(0.1, 0.2, 0.3);
+    environment.SetAboveWaterVisibility(5000, 0.5, 0.6, 0.7);
+    BreakingWavesParameters breakers;
+    breakers.amplitude = 2.0f;
+    environment.SetBreakingWavesParameters(breakers);
+
+    TestSupport::MessageCapture messages;
+    environment.SetDirectionalLight(Vector3(nan, 0, 1), Vector3(1, 1, 1));
+    environment.SetDirectionalLight(Vector3(0, 1, 0), Vector3(1, nan, 1));
+    environment.SetAmbientLight(0.1, 0.2, std::numeric_limits<double>::infinity());
+    environment.SetAboveWaterVisibility(-1, 0.5, 0.6, 0.7);
+    environment.SetAboveWaterVisibility(nan, 0.5, 0.6, 0.7);
+    environment.SetAboveWaterVisibility(100, 0.5, nan, 0.7);
+    BreakingWavesParameters bad = breakers;
+    bad.wavelength = static_cast<float>(nan);
+    environment.SetBreakingWavesParameters(bad);
+    bad = breakers;
+    bad.direction.y = nan;
+    environment.SetBreakingWavesParameters(bad);
+
+    EXPECT_EQ(messages.debug.size(), 8u);
+    EXPECT_TRUE(messages.DebugContains("Environment::SetAboveWaterVisibility ignored: the visibility must be a finite "
+                                       "number of 0 or more (got -1)."));
+    EXPECT_TRUE(messages.DebugContains("Environment::SetDirectionalLight ignored: the colour must be finite numbers"));
+    EXPECT_EQ(environment.GetLightDirection().z, 1.0);
+    EXPECT_EQ(environment.GetLightColor().y, 0.5);
+    EXPECT_EQ(environment.GetAmbientLight().z, 0.3);
+    EXPECT_EQ(environment.GetAboveWaterVisibility(), 5000.0);
+    EXPECT_EQ(environment.GetAboveWaterFogColor().y, 0.6);
+    EXPECT_EQ(environment.GetBreakingWavesParameters().wavelength, breakers.wavelength);
+    EXPECT_EQ(environment.GetBreakingWavesParameters().direction.y, 0.0);
+    EXPECT_EQ(environment.GetBreakingWavesParameters().amplitude, 2.0f);
+
+    // No visibility at all is a choice, not nonsense.
+    environment.SetAboveWaterVisibility(0, 0.5, 0.6, 0.7);
+    EXPECT_EQ(environment.GetAboveWaterVisibility(), 0.0);
 }
 
 TEST(DefaultRandomNumberGeneratorTest, FollowsTheCRunTimeSequence)

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -60,19 +61,72 @@ TEST_F(FFTWaterModelTest, QualityTwoDoublesTheGrid)
     EXPECT_EQ(model->GetDimensionY(), 256);
 }
 
-TEST_F(FFTWaterModelTest, SizesThatAreNotPowersOfTwoFallBackToTheDefault)
+// Sizes that are not powers of two, and powers of two no back-end can plan
+// (2^30 overflows when quality 2 doubles it; 65536 would ask for about
+// 120 GB), are reported by key and replaced by the default.
+TEST_F(FFTWaterModelTest, SizesThatCannotBeTransformedFallBackToTheDefault)
 {
-    for (const char* bad : {"100", "0", "-64", "abc"}) {
+    struct Case {
+        const char* value;
+        int quality;
+        const char* limit;
+    };
+    for (const Case& c : {Case{"100", 0, "4096"}, Case{"0", 0, "4096"}, Case{"-64", 0, "4096"},
+                          Case{"abc", 0, "4096"}, Case{"8192", 0, "4096"}, Case{"65536", 0, "4096"},
+                          Case{"1073741824", 2, "2048 at quality 2"}, Case{"4096", 2, "2048 at quality 2"}}) {
         messages.debug.clear();
-        Configuration::Set("fft-grid-dimension-x", bad);
+        Configuration::Set("fft-grid-dimension-x", c.value);
         Configuration::Set("fft-grid-dimension-y", "64");
-        MakeModel(PHILLIPS);
-        EXPECT_EQ(model->GetDimensionX(), 128) << bad;
-        EXPECT_EQ(model->GetDimensionY(), 64) << bad;
-        EXPECT_TRUE(SawMessage("fft-grid-dimension-x must be a positive power of two")) << bad;
+        MakeModel(PHILLIPS, c.quality);
+        const int factor = c.quality == 2 ? 2 : 1;
+        EXPECT_EQ(model->GetDimensionX(), 128 * factor) << c.value;
+        EXPECT_EQ(model->GetDimensionY(), 64 * factor) << c.value;
+        EXPECT_TRUE(SawMessage(std::string("fft-grid-dimension-x must be a positive power of two no larger than ")
+                               + c.limit))
+            << c.value;
         SetWind(10.0, 0.3);
         EXPECT_TRUE(model->Update(1.0, nullptr));
     }
+    // The largest sizes themselves are accepted.
+    Configuration::Set("fft-grid-dimension-x", "4096");
+    Configuration::Set("fft-grid-dimension-y", "1");
+    MakeModel(PHILLIPS);
+    EXPECT_EQ(model->GetDimensionX(), 4096);
+    EXPECT_EQ(model->GetDimensionY(), 1);
+}
+
+// The water model's setters keep their value when given one no caller can
+// mean, and the field stays finite.
+TEST_F(FFTWaterModelTest, SettersRefuseNonsense)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    MakeModel(JONSWAP);
+    SetWind(9.0, 0.5, 50000.0);
+    model->SetChoppiness(0.5f);
+    model->SetLoopPeriod(20.0f);
+    messages.debug.clear();
+    for (float bad : {nan, -1.0f, infinity}) {
+        model->SetChoppiness(bad);
+        model->SetDepth(bad);
+        model->SetLoopPeriod(bad);
+        model->SetDisplacementDampingDistance(bad);
+        model->SetPeriodLimit(bad);
+    }
+    model->SetWaveDirection(nan);
+    model->SetFloorNormal(Vector3(0, nan, 0));
+    model->SetShallowWaterParameters(0.0f, infinity);
+    EXPECT_EQ(messages.debug.size(), 18u);
+    EXPECT_TRUE(SawMessage("WaterModel::SetChoppiness ignored: the choppiness must be a finite number of 0 or more "
+                           "(got -1)."));
+    EXPECT_EQ(model->GetChoppiness(), 0.5f);
+    EXPECT_EQ(static_cast<WaterModel*>(model)->GetDepth(), 1000.0f);
+    EXPECT_EQ(model->GetLoopPeriod(), 20.0f);
+    EXPECT_EQ(model->GetDisplacementDampingDistance(), 300.0f);
+    EXPECT_EQ(model->GetPeriodLimit(), 1e9);
+    EXPECT_EQ(model->GetFloorNormal().y, 1.0);
+    ASSERT_TRUE(model->Update(2.0, nullptr));
+    for (float h : Heights(*model)) ASSERT_TRUE(std::isfinite(h));
 }
 
 TEST_F(FFTWaterModelTest, WorksWithoutAnyConfigurationKeys)

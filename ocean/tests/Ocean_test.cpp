@@ -4,12 +4,15 @@
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
+#include <Marova/EnvironmentRendererHelper.h>
 #include <Marova/FFTWaterModel.h>
 #include <Marova/Ocean.h>
 #include <Marova/ProjectedGrid.h>
+#include <Marova/RendererHelperRegistry.h>
 #include <Marova/ResourceLoader.h>
 #include <Marova/WakeGenerator.h>
 #include <Marova/WakeManager.h>
+#include <Marova/WindFetch.h>
 
 #include "support/ViewMatrices.h"
 
@@ -96,15 +99,85 @@ TEST_F(NoRendererOcean, NullEnvironmentIsRefused)
     EXPECT_TRUE(messages.DebugContains("Null environment passed into Ocean::Create"));
 }
 
+// An environment that did not initialise gets no ocean, nor do types and
+// qualities outside 0..2.
+TEST_F(NoRendererOcean, CreateRefusesWhatCannotMakeAnOcean)
+{
+    EXPECT_EQ(environment->Initialize(FLAT_ZUP, DIRECTX11, &loader, nullptr, false), NO_DEVICE);
+    EXPECT_EQ(Ocean::Create(environment, PHILLIPS, false, false, 0), nullptr);
+    EXPECT_TRUE(messages.DebugContains("The environment passed into Ocean::Create has not been initialized successfully."));
+    EXPECT_FALSE(messages.DebugContains("Invalid renderer in Ocean constructor."));
+
+    ASSERT_EQ(environment->Initialize(FLAT_ZUP, NO_RENDERER, &loader, nullptr, false), SUCCEEDED);
+    EXPECT_EQ(Ocean::Create(environment, static_cast<WaterModelType>(3), false, false, 0), nullptr);
+    EXPECT_TRUE(messages.DebugContains("Invalid water model type passed into Ocean::Create; valid values are 0-2."));
+    for (int quality : {-1, 3}) {
+        messages.debug.clear();
+        EXPECT_EQ(Ocean::Create(environment, PHILLIPS, false, false, quality), nullptr);
+        EXPECT_TRUE(messages.DebugContains("Invalid quality passed into Ocean::Create; valid values are 0-2."));
+    }
+}
+
+namespace {
+
+// Lets a Direct3D environment initialise (with a stand-in device) where no
+// ocean renderer exists for it.
+class IdleHelper : public EnvironmentRendererHelper {
+public:
+    bool Initialize() override { return true; }
+};
+
+EnvironmentRendererHelper* MakeIdleHelper(Environment&) { return new IdleHelper; }
+
+} // namespace
+
 TEST_F(NoRendererOcean, UnregisteredRendererIsInvalid)
 {
-    // The Direct3D types have no ocean renderer here; the environment keeps
-    // its type even though it could not initialise without a device.
-    EXPECT_EQ(environment->Initialize(FLAT_ZUP, DIRECTX11, &loader, nullptr, false), NO_DEVICE);
+    const RendererHelperRegistry::Factory previous = RendererHelperRegistry::Register(DIRECTX11, MakeIdleHelper);
+    int device = 0;
+    ASSERT_EQ(environment->Initialize(FLAT_ZUP, DIRECTX11, &loader, &device, false), SUCCEEDED);
     ocean = Ocean::Create(environment, PHILLIPS, false, false, 0);
+    RendererHelperRegistry::Register(DIRECTX11, previous);
     EXPECT_EQ(ocean, nullptr);
     EXPECT_TRUE(messages.DebugContains("Invalid renderer in Ocean constructor."));
     EXPECT_TRUE(messages.DebugContains("Unable to create grid and associated models."));
+}
+
+// What the host can hand the ocean and its environment that no one can mean
+// is refused, so the sea stays a sea and its heights stay numbers.
+TEST_F(NoRendererOcean, NonsenseSettingsLeaveTheSeaFinite)
+{
+    Build(FLAT_ZUP, Vector3(0, 0, 30), Vector3(1, 0, -0.2), Vector3(0, 0, 1));
+    ASSERT_NE(ocean, nullptr);
+    const float choppiness = ocean->GetWaterModel()->GetChoppiness();
+    const double nan = std::nan("");
+    messages.debug.clear();
+    ocean->SetChoppiness(float(nan));
+    ocean->SetChoppiness(-1.0f);
+    ocean->SetDisplacementDampingDistance(nan);
+    ocean->SetDisplacementDampingDistance(-5.0);
+    ocean->SetPlanarReflectionBlend(float(nan));
+    WindFetch gale;
+    gale.speed = nan;
+    environment->AddWindFetch(gale, false);
+    environment->SimulateSeaState(nan, 0.0, false);
+    environment->AddSwell(100.0f, float(nan), 0.0f, 0.0f, false);
+    environment->AddSwell(100.0f, 2.0f, 0.0f, float(nan), false);
+    EXPECT_EQ(messages.debug.size(), 9u);
+    EXPECT_TRUE(messages.DebugContains("Ocean::SetChoppiness ignored: the choppiness must be a finite number of 0 or "
+                                       "more (got nan)."));
+    EXPECT_EQ(ocean->GetWaterModel()->GetChoppiness(), choppiness);
+    EXPECT_EQ(ocean->GetDisplacementDampingDistance(), 1000.0);
+
+    ocean->UpdateSimulation(4.0, nullptr);
+    for (double x : {13.0, 220.0}) {
+        float height = std::nanf("");
+        Vector3 normal;
+        ASSERT_TRUE(ocean->GetHeight(Vector3(x, 5, 50), Vector3(0, 0, -1), height, normal, true, true, true, true,
+                                     nullptr, false, nullptr));
+        EXPECT_TRUE(std::isfinite(height));
+        EXPECT_LT(std::fabs(height), 10.0f);
+    }
 }
 
 TEST_F(NoRendererOcean, HeightsMatchTheWaterModel)

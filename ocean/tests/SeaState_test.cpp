@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <ostream>
 
 using namespace Marova;
@@ -16,6 +17,8 @@ using namespace Marova;
 namespace {
 
 const double kPi = 3.14159265358979;
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInfinity = std::numeric_limits<double>::infinity();
 
 WindFetch GlobalWind(double speed, double direction)
 {
@@ -95,6 +98,62 @@ TEST(WindFetchMessageTest, DirectionBeyondTwoPiIsReportedButKept)
     fetch.SetWind(3, -7.0);
     EXPECT_TRUE(messages.DebugContains("You passed in a direction greater than += 2*PI."));
     EXPECT_EQ(fetch.direction, -7.0);
+}
+
+// Speeds, directions and fetches no caller can mean are reported and leave
+// the record as it was.
+TEST(WindFetchMessageTest, NonsenseIsRefusedAndThePreviousValuesKept)
+{
+    WindFetch fetch = GlobalWind(5, 1);
+    fetch.SetFetchLength(2000);
+    TestSupport::MessageCapture messages;
+    for (double bad : {kNaN, -1.0, kInfinity}) {
+        fetch.SetWind(bad, 0.5);
+        fetch.SetFetchLength(bad);
+    }
+    fetch.SetWind(7, kNaN);
+    fetch.SetWind(7, -kInfinity);
+    EXPECT_EQ(fetch.speed, 5.0);
+    EXPECT_EQ(fetch.direction, 1.0);
+    EXPECT_EQ(fetch.fetchLength, 2000.0);
+    EXPECT_EQ(messages.debug.size(), 8u);
+    EXPECT_TRUE(messages.DebugContains("WindFetch::SetWind ignored: the wind speed must be a finite number of 0 or "
+                                       "more (got nan)."));
+    EXPECT_TRUE(messages.DebugContains("WindFetch::SetWind ignored: the wind direction must be a finite number"));
+    EXPECT_TRUE(messages.DebugContains("WindFetch::SetFetchLength ignored: the fetch length must be"));
+}
+
+// The record's fields are public: the environment checks what it is given.
+TEST_F(SeaStateTest, WindFetchesOfNonsenseAreNotAdded)
+{
+    environment.AddWindFetch(GlobalWind(4, 0), false);
+    TestSupport::MessageCapture messages;
+    for (int field = 0; field < 3; ++field) {
+        WindFetch fetch = GlobalWind(10, 1);
+        (field == 0 ? fetch.speed : field == 1 ? fetch.direction : fetch.fetchLength) = field == 1 ? kNaN : -3.0;
+        environment.AddWindFetch(fetch, false);
+    }
+    EXPECT_EQ(environment.GetWindFetches().size(), 1u);
+    EXPECT_EQ(messages.debug.size(), 3u);
+    EXPECT_TRUE(messages.DebugContains("Environment::AddWindFetch ignored: the fetch length must be"));
+}
+
+TEST_F(SeaStateTest, BeaufortAndDouglasRefuseNonsense)
+{
+    environment.SimulateSeaState(4, 0.5, false);
+    TestSupport::MessageCapture messages;
+    for (double bad : {kNaN, -2.0, kInfinity, 1e300}) environment.SimulateSeaState(bad, 0.5, false);
+    environment.SimulateSeaState(4, kNaN, false);
+    environment.SetDouglasSeaScale(6, std::numeric_limits<float>::quiet_NaN(), 2, 0, false);
+    environment.SetDouglasSeaScale(6, 0, 2, std::numeric_limits<float>::infinity(), false);
+    EXPECT_EQ(messages.debug.size(), 7u);
+    EXPECT_TRUE(messages.DebugContains("Environment::SimulateSeaState ignored: the Beaufort number must be"));
+    EXPECT_TRUE(messages.DebugContains("Environment::SimulateSeaState ignored: its wind speed must be"));
+    EXPECT_TRUE(messages.DebugContains("Environment::SetDouglasSeaScale ignored: the swell direction must be"));
+    ASSERT_EQ(environment.GetWindFetches().size(), 1u);
+    EXPECT_NEAR(environment.GetWindFetches()[0].speed, 0.836 * 8.0, 1e-12);
+    EXPECT_EQ(environment.GetWindFetches()[0].direction, 0.5);
+    EXPECT_TRUE(environment.GetSwells().empty());
 }
 
 TEST_F(SeaStateTest, GlobalFetchesAddAsVectors)
@@ -202,7 +261,12 @@ INSTANTIATE_TEST_SUITE_P(
         SwellCase{"negativeHeight", 100, -1, 0, 0, false, "negative wave height to Environment::AddSwell. Discarding."},
         SwellCase{"negativeWavelength", -5, 1, 0, 0, false, "Swell ignored; negative wavelength passed in."},
         // The height is checked first; one message.
-        SwellCase{"bothNegative", -5, -1, 0, 0, false, "negative wave height"}),
+        SwellCase{"bothNegative", -5, -1, 0, 0, false, "negative wave height"},
+        SwellCase{"heightNaN", 100, float(kNaN), 0, 0, false,
+                  "Environment::AddSwell ignored: the height must be a finite number (got nan)."},
+        SwellCase{"infiniteWavelength", float(kInfinity), 1, 0, 0, false, "the wavelength must be a finite number"},
+        SwellCase{"directionNaN", 100, 1, float(kNaN), 0, false, "the direction must be a finite number"},
+        SwellCase{"phaseNaN", 100, 1, 0, float(kNaN), false, "the phase must be a finite number"}),
     [](const ::testing::TestParamInfo<SwellCase>& info) { return info.param.name; });
 
 TEST_F(SeaStateTest, ClearingSwellsEndsAConfusedSeaAndTellsTheOceans)

@@ -55,9 +55,12 @@ public:
     // graphics helper and reads the environment's settings. Running it again
     // replaces the helper and keeps the default camera unless the coordinate
     // system changed. The device is the host's Direct3D device (none needed
-    // for the OpenGL types and NO_RENDERER).
+    // for the OpenGL types and NO_RENDERER). A coordinate system or renderer
+    // type outside its enumeration changes nothing and gives INVALID_ARGUMENT.
     EnvironmentError Initialize(CoordinateSystem coordinateSystem, RendererType rendererType,
                                 ResourceLoader* loader, void* device, bool hdr);
+    // Whether the last Initialize succeeded; oceans are made only then.
+    bool IsInitialized() const { return initialized_; }
 
     // Called by the oceans themselves. Unregistering removes every occurrence.
     void RegisterOcean(EnvironmentListener* ocean);
@@ -91,11 +94,13 @@ public:
     float GetTransparency() const { return transparency_; }
 
     // Light. A colour component outside 0..1 is reported but kept; the
-    // direction is stored normalised.
+    // direction is stored normalised. Like every setter here, values no
+    // caller can mean (NaN, infinities, negative lengths and speeds) are
+    // reported and the call is ignored.
     void SetDirectionalLight(const Vector3& direction, const Vector3& color);
     const Vector3& GetLightDirection() const { return lightDirection_; }
     const Vector3& GetLightColor() const { return lightColor_; }
-    void SetAmbientLight(double r, double g, double b) { ambientLight_ = Vector3(r, g, b); }
+    void SetAmbientLight(double r, double g, double b);
     const Vector3& GetAmbientLight() const { return ambientLight_; }
     float GetSunIntensity() const { return sunIntensity_; }
 
@@ -121,7 +126,7 @@ public:
     float GetPlanarReflectionDisplacementScale() const { return planarReflectionDisplacementScale_; }
 
     // Breaking waves and the textures the renderers bind with them.
-    void SetBreakingWavesParameters(const BreakingWavesParameters& parameters) { breakingWaves_ = parameters; }
+    void SetBreakingWavesParameters(const BreakingWavesParameters& parameters);
     const BreakingWavesParameters& GetBreakingWavesParameters() const { return breakingWaves_; }
     std::uint64_t GetBreakingWaveMap() const { return breakingWaveMap_; }
     Matrix4 GetBreakingWaveMapMatrix() const { return breakingWaveMapMatrix_; }
@@ -145,20 +150,24 @@ public:
     const char* GetUserVertexShaderText() const { return userVertexShaderText_; }
     const char* GetUserFragmentShaderText() const { return userFragmentShaderText_; }
 
-    // Wind: the sum of the fetches blowing at a position.
+    // Wind: the sum of the fetches blowing at a position. A fetch whose speed
+    // or fetch length is negative or not a number, or whose direction is not
+    // a number, is reported and not added.
     void AddWindFetch(const WindFetch& fetch, bool convertCompass);
     void ClearWindFetches() { windFetches_.clear(); }
     const WindFetchList& GetWindFetches() const { return windFetches_; }
     // Speed, direction in [-pi, pi] (0 without wind) and the largest fetch.
     void GetWind(const Vector3& position, double& speed, double& direction, double& fetchLength) const;
 
-    // Swells. Negative heights or wavelengths are reported and discarded.
+    // Swells. Negative heights or wavelengths, and values that are not finite
+    // numbers, are reported and discarded.
     void AddSwell(float wavelength, float height, float direction, float phase, bool convertCompass);
     void ClearSwells();
     const SwellList& GetSwells() const { return swells_; }
     bool IsConfusedSea() const { return confusedSea_; }
 
     // Replaces the wind with one global fetch of the Beaufort number's speed.
+    // A negative Beaufort number or one that is not a number changes nothing.
     void SimulateSeaState(double beaufort, double windDirection, bool convertCompass);
     // Wind from the sea state (0..9) and swell from the Douglas swell state
     // (0..9; 9 is a confused sea). Out-of-range states change nothing.
@@ -189,6 +198,7 @@ private:
     RandomNumberGenerator* randomNumberGenerator_ = nullptr;
     DefaultRandomNumberGenerator* defaultRandomNumberGenerator_ = nullptr; // owned
     bool holdsConfiguration_ = false;              // this environment's Load succeeded
+    bool initialized_ = false;                     // the last Initialize succeeded
     WindFetchList windFetches_;
     OceanList oceans_;                             // not owned
     SwellList swells_;

@@ -46,8 +46,9 @@ struct SprayBounds;
 class Ocean : public MemObject, public EnvironmentListener {
 public:
     // An initialised ocean registered with the environment, or null (after a
-    // message) when the environment is null or the ocean cannot be built.
-    // quality 0..2 doubles or quadruples the grid resolutions.
+    // message) when the environment is null or not initialised, the water
+    // model type or quality is outside 0..2, or the ocean cannot be built.
+    // Quality 1 and 2 double or quadruple the grid resolutions.
     static Ocean* Create(Environment* environment, WaterModelType waterModelType, bool enableHeightReads,
                          bool enableBreakingWaves, int quality);
 
@@ -110,6 +111,8 @@ public:
 
     // --- Settings -----------------------------------------------------------
 
+    // NaN, infinities and negative choppiness or distances are reported and
+    // ignored.
     void SetChoppiness(float choppiness);
     void SetDisplacementDampingDistance(double distance);
     void SetPlanarReflectionBlend(float blend);

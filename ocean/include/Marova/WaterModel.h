@@ -58,32 +58,30 @@ public:
     Environment* GetEnvironment() const { return environment_; }
     ProjectedGrid* GetGrid() const { return grid_; }
 
+    // The setters report and ignore values no caller can mean: numbers that
+    // are not finite, and negative choppiness, depth, periods or distances.
     float GetChoppiness() const { return choppiness_; }
-    void SetChoppiness(float choppiness) { choppiness_ = choppiness; }
+    void SetChoppiness(float choppiness);
     float GetDepth() const { return depth_; }
-    void SetDepth(float depth) { depth_ = depth; }
+    void SetDepth(float depth);
     float GetLoopPeriod() const { return loopPeriod_; }
     // A positive period makes the surface repeat after that many seconds.
-    void SetLoopPeriod(float seconds) { loopPeriod_ = seconds; }
+    void SetLoopPeriod(float seconds);
     const Vector3& GetFloorNormal() const { return floorNormal_; }
-    void SetFloorNormal(const Vector3& normal) { floorNormal_ = normal; }
+    void SetFloorNormal(const Vector3& normal);
     float GetShallowWaterParameter() const { return shallowWaterParameter_; }
     float GetShallowWaterWaveDirection() const { return shallowWaterWaveDirection_; }
-    void SetShallowWaterParameters(float parameter, float waveDirection)
-    {
-        shallowWaterParameter_ = parameter;
-        shallowWaterWaveDirection_ = waveDirection;
-    }
+    void SetShallowWaterParameters(float parameter, float waveDirection);
     float GetWaveDirection() const { return waveDirection_; }
     // The direction (radians) the wind spectrum is aligned with; the ocean
     // sets it before each update.
-    void SetWaveDirection(float direction) { waveDirection_ = direction; }
+    void SetWaveDirection(float direction);
     float GetDisplacementDampingDistance() const { return displacementDampingDistance_; }
-    void SetDisplacementDampingDistance(float distance) { displacementDampingDistance_ = distance; }
+    void SetDisplacementDampingDistance(float distance);
     int GetSprayEnabled() const { return sprayEnabled_; }
     double GetPeriodLimit() const { return periodLimit_; }
     // Spectrum bins of a longer period than this (seconds) are left out.
-    void SetPeriodLimit(double seconds) { periodLimit_ = seconds; }
+    void SetPeriodLimit(double seconds);
 
 protected:
     float choppiness_ = 0.2f;

@@ -14,9 +14,11 @@ public:
     double direction = 0.0; // radians
     double fetchLength = 0.0; // world units; 0 means none given
 
-    // Warns when the direction looks like degrees, then stores both.
+    // Warns when the direction looks like degrees, then stores both. A
+    // negative speed, or a speed or direction that is not a finite number,
+    // is reported and nothing changes; likewise for the fetch length.
     void SetWind(double windSpeed, double windDirection);
-    void SetFetchLength(double length) { fetchLength = length; }
+    void SetFetchLength(double length);
 
     // The wind at a position: the stored speed and direction, or zeros outside
     // a local fetch's ellipsoid. The fetch is the given length, else the
