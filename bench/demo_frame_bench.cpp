@@ -4,9 +4,9 @@
 // (Ocean::UpdateSimulation), the ocean's draw (Ocean::Draw) and the sky's
 // object pass (Atmosphere::DrawObjects). The scene is set up as the view sets
 // it up and drawn by its own Render; glFinish stands in for the buffer swap.
-#include "Environment.h"
-#include "FramePassTimes.h"
-#include "Scene.h"
+#include "scene/Environment.h"
+#include "scene/FramePassTimes.h"
+#include "scene/Scene.h"
 
 #include <HalvanePlatform/GLContextEGL.h>
 

@@ -1,4 +1,4 @@
-#include "CCustomCommandLineInfo.h"
+#include "app/CCustomCommandLineInfo.h"
 
 #include <gtest/gtest.h>
 

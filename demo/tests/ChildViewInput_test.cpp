@@ -1,7 +1,7 @@
 // The view's keys, mouse, arrow-key motion and focus, driving a recording
 // scene on a real OpenGL context with a clock the tests set.
-#include "CChildView.h"
-#include "VirtualKey.h"
+#include "view/CChildView.h"
+#include "view/VirtualKey.h"
 #include "support/RecordingScene.h"
 
 #include <HalvanePlatform/GLContextEGL.h>

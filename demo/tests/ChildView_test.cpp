@@ -1,5 +1,5 @@
 // The view's viewport and projection on a real OpenGL context.
-#include "CChildView.h"
+#include "view/CChildView.h"
 
 #include <HalvanePlatform/GLContextEGL.h>
 

@@ -1,9 +1,9 @@
 // Command routing of the frame: which menu items are live and where commands go.
-#include "CHalvaneApp.h"
-#include "CMainFrame.h"
-#include "CommandIds.h"
+#include "app/CHalvaneApp.h"
+#include "app/CMainFrame.h"
+#include "app/CommandIds.h"
 #include "support/FakeOpener.h"
-#include "MenuResource.h"
+#include "app/MenuResource.h"
 
 #include <TestSupport/ScratchFolder.h>
 

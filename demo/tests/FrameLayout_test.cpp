@@ -1,6 +1,6 @@
 // The view's rectangle between the bars, and which input reaches the view.
-#include "FrameLayout.h"
-#include "InputRoute.h"
+#include "view/FrameLayout.h"
+#include "view/InputRoute.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The whole program under a virtual X server of the test's own.
-#include "CommandIds.h"
-#include "FrameLayout.h"
+#include "app/CommandIds.h"
+#include "view/FrameLayout.h"
 
 #include <TestSupport/ScratchFolder.h>
 

@@ -1,7 +1,7 @@
 // The status bar's message pane and lock indicators.
-#include "CStatusBar.h"
-#include "CommandIds.h"
-#include "MenuPromptTracker.h"
+#include "app/CStatusBar.h"
+#include "app/CommandIds.h"
+#include "app/MenuPromptTracker.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "WebPage.h"
+#include "app/WebPage.h"
 
 #include "support/FakeOpener.h"
 

@@ -2,7 +2,7 @@
 // A scene that records what the view asks of it, in order. Its Render leaves
 // a chosen modelview matrix behind, as a real scene leaves its camera's, and
 // its clamp keeps the camera at or above a floor height.
-#include "Scene.h"
+#include "scene/Scene.h"
 
 #include <array>
 #include <ostream>

@@ -1,7 +1,7 @@
 #include "CStatusBar.h"
 
 #include "CommandIds.h"
-#include "FrameLayout.h"
+#include "view/FrameLayout.h"
 #include "StringTable.h"
 
 #include <imgui.h>

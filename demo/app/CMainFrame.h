@@ -5,13 +5,13 @@
 // commands alike) to the view, itself and the application in that order,
 // and runs the loop that paints whenever the view asks for it and the event
 // queue is empty.
-#include "CChildView.h"
+#include "view/CChildView.h"
 #include "CStatusBar.h"
 #include "CommandMap.h"
 #include "ImGuiLayer.h"
-#include "InputRoute.h"
+#include "view/InputRoute.h"
 #include "MenuPromptTracker.h"
-#include "ViewSnapshot.h"
+#include "view/ViewSnapshot.h"
 
 #include <SDL.h>
 

@@ -1,8 +1,8 @@
 #include "CMainFrame.h"
 
-#include "CDialog.h"
+#include "ui/CDialog.h"
 #include "CommandIds.h"
-#include "FrameLayout.h"
+#include "view/FrameLayout.h"
 #include "MenuResource.h"
 #include "PostedCommand.h"
 #include "WebPage.h"

@@ -1,9 +1,9 @@
 #include "CHalvaneApp.h"
 
-#include "CAboutDlg.h"
+#include "ui/CAboutDlg.h"
 #include "CCustomCommandLineInfo.h"
 #include "CommandIds.h"
-#include "FrameLimit.h"
+#include "scene/FrameLimit.h"
 #include "PleaseWaitWindow.h"
 #include "ResourceFolders.h"
 

@@ -4,10 +4,10 @@
 // moves the camera with the arrow keys (1000 units per second of wall-clock
 // time), turns it with a left-button drag, and pauses while the window has
 // no focus.
-#include "CommandMap.h"
-#include "DiagnosticHooks.h"
+#include "app/CommandMap.h"
+#include "app/DiagnosticHooks.h"
 #include "FrameLayout.h"
-#include "Scene.h"
+#include "scene/Scene.h"
 
 #include <HalvanePlatform/Clock.h>
 

@@ -5,7 +5,7 @@
 #include "DemoClock.h"
 #include "FrameLimit.h"
 #include "FramePassTimes.h"
-#include "GlutText.h"
+#include "ui/GlutText.h"
 #include "SceneFlags.h"
 
 #include <Marova/Environment.h>

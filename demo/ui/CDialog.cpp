@@ -1,6 +1,6 @@
 #include "CDialog.h"
 
-#include "CMainFrame.h"
+#include "app/CMainFrame.h"
 
 int CDialog::DoModal(CMainFrame& owner)
 {

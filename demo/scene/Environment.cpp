@@ -1,6 +1,6 @@
 #include "Environment.h"
 
-#include "GlutText.h"
+#include "ui/GlutText.h"
 #include "SceneFlags.h"
 
 #include <Marova/Environment.h>
