@@ -2,6 +2,8 @@
 
 #include "SystemGLDriver.h"
 
+#include <HalvaneCommon/ExtensionList.h>
+
 #include <cstring>
 
 namespace Marova {
@@ -16,18 +18,6 @@ void DrainErrors(GLDriver& driver)
 {
     for (int i = 0; i < 64 && driver.GetError() != GL_NO_ERROR; ++i) {
     }
-}
-
-bool InExtensionString(const char* list, const char* name)
-{
-    const std::size_t length = std::strlen(name);
-    if (length == 0) return false;
-    for (const char* hit = list; (hit = std::strstr(hit, name)) != nullptr; hit += length) {
-        const bool startsWord = hit == list || hit[-1] == ' ';
-        const bool endsWord = hit[length] == '\0' || hit[length] == ' ';
-        if (startsWord && endsWord) return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -52,7 +42,7 @@ bool HasExtension(GLDriver& driver, const char* name)
         return false;
     }
     const char* list = driver.GetString(GL_EXTENSIONS);
-    return list && InExtensionString(list, name);
+    return HalvaneCommon::InExtensionList(list, name);
 }
 
 } // namespace Marova

@@ -1,0 +1,13 @@
+#pragma once
+// Saves a test's read-back as a PNG, to look at what a rendering test drew.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace TestSupport {
+
+// rgba: width x height RGBA bytes, bottom row first (as glReadPixels gives
+// them). False when the file cannot be written.
+bool SavePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba);
+
+} // namespace TestSupport
