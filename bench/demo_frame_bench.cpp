@@ -1,6 +1,6 @@
 // The running demo scene at 1280 x 720 in a headless OpenGL context (llvmpipe
 // here): frames per second of the whole frame, and how each frame divides
-// between the sky pass (Atmosphere::DrawSky), the ocean's simulation step
+// between the sky pass (Atmosphere::DrawSky), the terrain, the ocean's simulation step
 // (Ocean::UpdateSimulation), the ocean's draw (Ocean::Draw) and the sky's
 // object pass (Atmosphere::DrawObjects). The scene is set up as the view sets
 // it up and drawn by its own Render; glFinish stands in for the buffer swap.
@@ -17,6 +17,8 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -91,9 +93,9 @@ void DemoFramePasses(benchmark::State& state)
         return;
     }
     FramePassTimes times;
-    const FramePassTimes::Pass passes[] = {FramePassTimes::kSky, FramePassTimes::kOceanSimulation,
+    const FramePassTimes::Pass passes[] = {FramePassTimes::kSky, FramePassTimes::kTerrain, FramePassTimes::kOceanSimulation,
                                            FramePassTimes::kOceanDraw, FramePassTimes::kObjects};
-    const char* const names[] = {"sky", "ocean_sim", "ocean_draw", "objects"};
+    const char* const names[] = {"sky", "terrain", "ocean_sim", "ocean_draw", "objects"};
     double passSeconds[FramePassTimes::kPassCount] = {};
     double frameSeconds = 0.0;
 
@@ -123,6 +125,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    // The scene reads its terrain and models from the working folder.
+    if (chdir(HALVANE_DEMO_RUN_DIR) != 0)
+        std::fprintf(stderr, "cannot enter %s: the scene has no terrain and no models\n", HALVANE_DEMO_RUN_DIR);
     // One scene for every run, as the program keeps one: starting and
     // releasing it takes seconds.
     auto view = std::make_unique<DemoView>();

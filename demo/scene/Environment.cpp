@@ -1,7 +1,14 @@
 #include "Environment.h"
 
-#include "ui/GlutText.h"
+#include "ReflectionManager.h"
 #include "SceneFlags.h"
+#include "models/Buoy.h"
+#include "models/ContainerShip.h"
+#include "models/CruiseShip.h"
+#include "models/Helicopter.h"
+#include "terrain/TerrainGL.h"
+#include "terrain/TerrainManager.h"
+#include "ui/GlutText.h"
 
 #include <Marova/Environment.h>
 #include <Marova/Ocean.h>
@@ -72,6 +79,8 @@ bool Environment::SetUp(const SceneSetup& setup)
     m_caption[0] = '\0';
     m_atmosphere->GetConditions()->SetTurbidity(3.0);
 
+    StartTerrain();
+
     if (m_oceanEnvironment) {
         Marova::BreakingWavesParameters& waves = g_breakingWaves.Get();
         waves.direction = Marova::Vector3(0.0, 0.0, -1.0);
@@ -81,9 +90,16 @@ bool Environment::SetUp(const SceneSetup& setup)
         waves.amplitude = 10.0f;
         waves.ComputeDerivedValues();
         m_oceanEnvironment->SetBreakingWavesParameters(waves);
+
+        // Without framebuffer objects the water shows no planar reflection.
+        m_reflection = std::make_unique<ReflectionManager>();
+        if (!m_reflection->Init())
+            m_reflection.reset();
     }
-    if (m_ocean)
+    if (m_ocean) {
         m_ocean->SetChoppiness(1.3f);
+        CreateSceneObjects();
+    }
 
     // The water stays on: nothing else would switch it on.
     g_reflectionsOn = false;
@@ -107,6 +123,33 @@ bool Environment::StartOcean(const std::string& folder)
     return m_ocean != nullptr;
 }
 
+void Environment::StartTerrain()
+{
+    // Without multitexturing (reported by InitTerrainGL) there is no terrain.
+    if (!InitTerrainGL())
+        return;
+    m_terrain = std::make_unique<TerrainManager>();
+    m_terrain->LoadTiles();
+}
+
+void Environment::CreateSceneObjects()
+{
+    // Each starts hidden; the tour shows them.
+    m_cruiseShip = std::make_unique<CruiseShip>(m_ocean);
+    m_cruiseShip->SetPosition(52706, 0, -77350);
+    m_cruiseShip->SetSpeed(15.0);
+    m_cruiseShip->SetDirection(0, 0, -1);
+    m_containerShip = std::make_unique<ContainerShip>();
+    m_containerShip->SetPosition(54000, 0, -78000);
+    m_buoy = std::make_unique<Buoy>(m_ocean);
+    m_buoy->SetPosition(55000, 0, -79000);
+    m_helicopter = std::make_unique<Helicopter>(m_ocean);
+    m_helicopter->SetPosition(54000, 70, -80000);
+    for (Model3D* model : {static_cast<Model3D*>(m_cruiseShip.get()), static_cast<Model3D*>(m_containerShip.get()),
+             static_cast<Model3D*>(m_buoy.get()), static_cast<Model3D*>(m_helicopter.get())})
+        model->SetVisible(false);
+}
+
 bool Environment::StartSky(const std::string& folder)
 {
     void* block = Welkara::GetDefaultAllocator()->Allocate(sizeof(Welkara::Atmosphere));
@@ -118,11 +161,17 @@ bool Environment::StartSky(const std::string& folder)
 
 Environment::~Environment()
 {
+    ReleaseTerrainGL();
+    m_cruiseShip.reset();
+    m_helicopter.reset();
+    m_containerShip.reset();
+    m_buoy.reset();
     if (m_atmosphere) {
         m_atmosphere->~Atmosphere();
         Welkara::GetDefaultAllocator()->Free(m_atmosphere);
         m_atmosphere = nullptr;
     }
+    m_terrain.reset();
     // A pause between releasing the sky and releasing the ocean.
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     delete m_ocean;
@@ -131,6 +180,15 @@ Environment::~Environment()
     m_ocean = nullptr;
     m_oceanEnvironment = nullptr;
     m_oceanLoader = nullptr;
+    m_reflection.reset();
+}
+
+void Environment::ClampCamera(double& x, double& y, double& z) const
+{
+    if (m_terrain)
+        m_terrain->ClampCamera(x, y, z);
+    else
+        ClampCameraOverGround(0.0, x, y, z);
 }
 
 void Environment::AdjustGamma(double delta)

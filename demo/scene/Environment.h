@@ -6,9 +6,11 @@
 
 #include <Marova/BreakingWavesParameters.h>
 #include <Marova/Lazy.h>
+#include <Marova/Matrix3.h>
 #include <Welkara/Matrix4.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace Marova {
 class Environment;
@@ -20,7 +22,14 @@ namespace Welkara {
 class Atmosphere;
 }
 
+class Buoy;
+class ContainerShip;
+class CruiseShip;
 class FramePassTimes;
+class Helicopter;
+class Model3D;
+class ReflectionManager;
+class TerrainManager;
 
 class Environment : public Scene {
 public:
@@ -41,17 +50,30 @@ public:
     void AdjustGamma(double delta) override;
     void AdjustTurbidity(double delta) override;
     void ForceRelight() override;
+    void ClampCamera(double& x, double& y, double& z) const override;
 
     void SetupCamera();
     void RenderReflections();
     void UpdateLighting();
     void UpdateFog();
+    void DrawModels(bool mirrored);
     void UpdateShadowsAndHeightMap();
     void DrawInfoBar();
     void DrawTitle();
     void DrawFade();
 
     Marova::Ocean* GetOcean() const { return m_ocean; }
+    Marova::Environment* GetOceanEnvironment() const { return m_oceanEnvironment; }
+    TerrainManager* GetTerrain() const { return m_terrain.get(); }
+    ReflectionManager* GetReflectionTarget() const { return m_reflection.get(); }
+    // The scene objects; all null without the ocean.
+    CruiseShip* GetCruiseShip() const { return m_cruiseShip.get(); }
+    ContainerShip* GetContainerShip() const { return m_containerShip.get(); }
+    Buoy* GetBuoy() const { return m_buoy.get(); }
+    Helicopter* GetHelicopter() const { return m_helicopter.get(); }
+
+    double GetTerrainDrawDistance() const { return m_terrainDrawDistance; }
+    void SetTerrainDrawDistance(double distance) { m_terrainDrawDistance = distance; }
 
     // Times the frame's sky, ocean and object passes into times from the next
     // frame on (null stops it). Meant for benchmarks: it waits for the OpenGL
@@ -61,6 +83,9 @@ public:
 private:
     bool StartOcean(const std::string& folder);
     bool StartSky(const std::string& folder);
+    void StartTerrain();
+    void CreateSceneObjects();
+    void DrawTerrain();
 
     char m_caption[256] = "";
     std::uint32_t m_captionStartTime = 0;
@@ -70,6 +95,7 @@ private:
 
     double m_fadeAlpha = 0.0; // opacity of the black full-screen quad
     bool m_showFrameRate = true;
+    double m_terrainDrawDistance = 40000.0; // tiles beyond it are not drawn
 
     // Cloud shadows, refreshed when the wind at 100 m changes and moved with
     // the wind in between.
@@ -87,6 +113,14 @@ private:
     Marova::Environment* m_oceanEnvironment = nullptr;
     Marova::Ocean* m_ocean = nullptr;
     Marova::ResourceLoader* m_oceanLoader = nullptr;
+    Marova::Matrix3 m_reflectionTextureMatrix;
+
+    std::unique_ptr<TerrainManager> m_terrain;
+    std::unique_ptr<ReflectionManager> m_reflection;
+    std::unique_ptr<CruiseShip> m_cruiseShip;
+    std::unique_ptr<ContainerShip> m_containerShip;
+    std::unique_ptr<Buoy> m_buoy;
+    std::unique_ptr<Helicopter> m_helicopter;
 
     FramePassTimes* m_passTimes = nullptr;
 };

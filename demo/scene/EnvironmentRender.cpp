@@ -1,25 +1,31 @@
-// The demo scene's frame: camera, sky pass, light and fog from the sky,
-// water, the sky's object pass, cloud shadows and environment map, overlay.
+// The demo scene's frame: reflection pass, camera, sky pass, light and fog
+// from the sky, terrain, models and water, the sky's object pass, cloud
+// shadows, environment and height maps, overlay.
 #include "Environment.h"
 
 #include "DemoClock.h"
 #include "FrameLimit.h"
 #include "FramePassTimes.h"
-#include "ui/GlutText.h"
+#include "ReflectionManager.h"
 #include "SceneFlags.h"
+#include "models/Buoy.h"
+#include "models/ContainerShip.h"
+#include "models/CruiseShip.h"
+#include "models/Helicopter.h"
+#include "terrain/TerrainManager.h"
+#include "terrain/TerrainShadow.h"
+#include "ui/GlutText.h"
 
 #include <Marova/Environment.h>
 #include <Marova/Matrix3.h>
+#include <Marova/Matrix4.h>
 #include <Marova/Ocean.h>
 #include <Marova/Vector3.h>
 #include <HalvanePlatform/Clock.h>
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
-#include <GL/glu.h>
+#include "gl/DemoGL.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,7 +91,21 @@ void Environment::Render()
         UpdateFog();
         glDisable(GL_BLEND);
         glCullFace(GL_BACK);
+        // Nothing before the first frame has turned depth testing on.
+        glEnable(GL_DEPTH_TEST);
+        // The terrain's strips run clockwise seen from above.
+        glFrontFace(GL_CW);
+        if (g_drawTerrain && m_terrain) {
+            BeginPass(m_passTimes);
+            BeginTerrainShadow(static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(m_shadowTexture)),
+                &m_shadowTextureMatrix.elem[0][0]);
+            DrawTerrain();
+            EndTerrainShadow();
+            EndPass(m_passTimes, FramePassTimes::kTerrain);
+        }
         glFrontFace(GL_CCW);
+        if (g_modelsBeforeOcean)
+            DrawModels(false);
         if (m_ocean && g_drawOcean) {
             // The step the draw would otherwise take first, taken here so it
             // can be timed apart; the draw then skips it.
@@ -101,6 +121,8 @@ void Environment::Render()
         m_atmosphere->DrawObjects(true, true, true, g_crepuscularRaysOn ? 0.8f : 0.0f, false, nullptr, true, true,
             true, false, nullptr);
         EndPass(m_passTimes, FramePassTimes::kObjects);
+        if (!g_modelsBeforeOcean)
+            DrawModels(false);
         UpdateShadowsAndHeightMap();
     }
 
@@ -115,13 +137,35 @@ void Environment::Render()
     CountDrawnFrame();
 }
 
+void Environment::DrawTerrain()
+{
+    const double position[3] = {m_camera.x, m_camera.y, m_camera.z};
+    m_terrain->Draw(position, m_terrainDrawDistance);
+}
+
 void Environment::SetupCamera()
 {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    glRotated(m_camera.pitch, 1, 0, 0);
-    glRotated(m_camera.yaw, 0, 1, 0);
-    glTranslated(-m_camera.x, -m_camera.y, -m_camera.z);
+    // A scene object carrying the camera places it; else the scene's camera.
+    bool placed = false;
+    for (Model3D* model : {static_cast<Model3D*>(m_cruiseShip.get()), static_cast<Model3D*>(m_containerShip.get()),
+             static_cast<Model3D*>(m_buoy.get()), static_cast<Model3D*>(m_helicopter.get())}) {
+        if (model && model->ApplyCameraView()) {
+            double eye[3];
+            model->GetCameraPosition(eye);
+            m_camera.x = eye[0];
+            m_camera.y = eye[1];
+            m_camera.z = eye[2];
+            placed = true;
+            break;
+        }
+    }
+    if (!placed) {
+        glRotated(m_camera.pitch, 1, 0, 0);
+        glRotated(m_camera.yaw, 0, 1, 0);
+        glTranslated(-m_camera.x, -m_camera.y, -m_camera.z);
+    }
 
     GLint viewport[4];
     Viewport(viewport);
@@ -151,10 +195,72 @@ void Environment::SetupCamera()
 
 void Environment::RenderReflections()
 {
-    // Only the scene's objects are mirrored; without them the water shows
-    // no planar reflection.
-    if (m_oceanEnvironment)
+    if (!m_oceanEnvironment)
+        return;
+    if (!g_reflectionsOn || !m_ocean || !m_reflection) {
         m_oceanEnvironment->SetPlanarReflectionMap(0, Marova::Matrix3(), kReflectionDisplacementScale);
+        return;
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    SetupCamera();
+    // The scene mirrored in the sea below the camera. Where the camera has no
+    // sea below it the water keeps its last reflection.
+    Marova::Matrix4 mirror;
+    if (m_ocean->ComputeReflectionMatrices(mirror, m_reflectionTextureMatrix, nullptr)) {
+        float mirrorFloats[16];
+        mirror.ToFloatArray(mirrorFloats);
+        glMultMatrixf(mirrorFloats);
+
+        m_reflection->Begin();
+        glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT);
+        glEnable(GL_DEPTH_TEST);
+        // The mirrored world is lit and fogged as the view shows it: the
+        // light's direction goes through the mirror too.
+        glEnable(GL_FOG);
+        if (m_atmosphere) {
+            float x = 0, y = 0, z = 0;
+            m_atmosphere->GetSunOrMoonPosition(&x, &y, &z);
+            const float direction[4] = {x, y, z, 0};
+            glLightfv(GL_LIGHT0, GL_POSITION, direction);
+        }
+        const GLdouble aboveWater[4] = {0.0, 1.0, 0.0, 0.0};
+        glClipPlane(GL_CLIP_PLANE0, aboveWater);
+        glEnable(GL_CLIP_PLANE0);
+        // The mirror turns the terrain's winding over too.
+        if (g_drawTerrain && m_terrain) {
+            glFrontFace(GL_CCW);
+            DrawTerrain();
+        }
+        DrawModels(true);
+        glPopAttrib();
+        m_reflection->End();
+        glFrontFace(GL_CCW);
+
+        m_oceanEnvironment->SetPlanarReflectionMap(
+            m_reflection->GetTexture(), m_reflectionTextureMatrix, kReflectionDisplacementScale);
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+void Environment::DrawModels(bool mirrored)
+{
+    glPushMatrix();
+    float ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    if (m_atmosphere)
+        m_atmosphere->GetAmbientColor(&ambient[0], &ambient[1], &ambient[2]);
+    // The helicopter is lit with less of the sky's ambient light.
+    const float dimmed[4] = {0.3f * ambient[0], 0.3f * ambient[1], 0.3f * ambient[2], 1.0f};
+    for (Model3D* model : {static_cast<Model3D*>(m_cruiseShip.get()), static_cast<Model3D*>(m_helicopter.get()),
+             static_cast<Model3D*>(m_containerShip.get()), static_cast<Model3D*>(m_buoy.get())}) {
+        if (!model)
+            continue;
+        glLightfv(GL_LIGHT0, GL_AMBIENT, model == m_helicopter.get() ? dimmed : ambient);
+        model->Draw(mirrored);
+    }
+    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    glPopMatrix();
 }
 
 void Environment::UpdateLighting()
@@ -223,36 +329,52 @@ void Environment::UpdateFog()
 
 void Environment::UpdateShadowsAndHeightMap()
 {
-    if (!m_atmosphere || !g_cloudShadowsOn)
-        return;
-    double speed = 0.0, direction = 0.0;
-    m_atmosphere->GetConditions()->GetWindAtAltitude(speed, direction, 100.0);
-    std::uint32_t now = Platform::MillisecondTicks();
+    if (m_atmosphere && g_cloudShadowsOn) {
+        double speed = 0.0, direction = 0.0;
+        m_atmosphere->GetConditions()->GetWindAtAltitude(speed, direction, 100.0);
+        std::uint32_t now = Platform::MillisecondTicks();
 
-    // Both maps are expensive: they are redrawn only when the wind changes
-    // (or a relight is asked for); in between the shadows drift with it.
-    if (speed != m_lastShadowWindSpeed || direction != m_lastShadowWindDirection || m_relightRequested) {
-        m_lastShadowWindSpeed = speed;
-        m_lastShadowWindDirection = direction;
-        m_lastShadowTime = now;
-        if (!m_atmosphere->GenerateShadowMap(
-                m_shadowTexture, m_shadowMatrixA, m_shadowMatrixB, false, 0.1f, false, -1.0, 1.0, nullptr))
-            g_cloudShadowsOn = false;
-        void* environmentMap = nullptr;
-        if (m_oceanEnvironment &&
-            m_atmosphere->GetEnvironmentMap(environmentMap, 6, false, 0, true, true, false, nullptr))
-            m_oceanEnvironment->SetEnvironmentMap(
-                static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(environmentMap)), Marova::Matrix3());
-        m_relightRequested = false;
+        // Both maps are expensive: they are redrawn only when the wind changes
+        // (or a relight is asked for); in between the shadows drift with it.
+        if (speed != m_lastShadowWindSpeed || direction != m_lastShadowWindDirection || m_relightRequested) {
+            m_lastShadowWindSpeed = speed;
+            m_lastShadowWindDirection = direction;
+            m_lastShadowTime = now;
+            // Without a shadow map the terrain is drawn without cloud shadows.
+            if (!m_atmosphere->GenerateShadowMap(
+                    m_shadowTexture, m_shadowMatrixA, m_shadowMatrixB, false, 0.1f, false, -1.0, 1.0, nullptr))
+                g_cloudShadowsOn = false;
+            void* environmentMap = nullptr;
+            if (m_oceanEnvironment &&
+                m_atmosphere->GetEnvironmentMap(environmentMap, 6, false, 0, true, true, false, nullptr))
+                m_oceanEnvironment->SetEnvironmentMap(
+                    static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(environmentMap)), Marova::Matrix3());
+            m_relightRequested = false;
+        }
+
+        double seconds = (now - m_lastShadowTime) * 0.001;
+        double radians = direction * kDegreesToRadians;
+        Welkara::Matrix4 drift(1, 0, 0, -std::sin(radians) * speed * seconds,
+                               0, 1, 0, 0,
+                               0, 0, 1, -std::cos(radians) * speed * seconds,
+                               0, 0, 0, 1);
+        m_shadowTextureMatrix = m_shadowMatrixB.Multiply(drift);
     }
 
-    double seconds = (now - m_lastShadowTime) * 0.001;
-    double radians = direction * kDegreesToRadians;
-    Welkara::Matrix4 drift(1, 0, 0, -std::sin(radians) * speed * seconds,
-                           0, 1, 0, 0,
-                           0, 0, 1, -std::cos(radians) * speed * seconds,
-                           0, 0, 0, 1);
-    m_shadowTextureMatrix = m_shadowMatrixB.Multiply(drift);
+    // The ocean learns the water's depth and the coastline from the terrain;
+    // it is told only when the wanted map changes.
+    if (m_oceanEnvironment) {
+        double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        const unsigned texture = m_terrain ? m_terrain->GetHeightMap(matrix) : 0;
+        const std::uint64_t wanted = g_oceanHeightMapOn ? texture : 0;
+        if (wanted != m_oceanEnvironment->GetHeightMapTexture(nullptr)) {
+            // OpenGL's column order is the ocean's row-vector layout.
+            const Marova::Matrix4 worldToTexture(matrix[0], matrix[1], matrix[2], matrix[3], matrix[4], matrix[5],
+                matrix[6], matrix[7], matrix[8], matrix[9], matrix[10], matrix[11], matrix[12], matrix[13], matrix[14],
+                matrix[15]);
+            m_oceanEnvironment->SetHeightMap(wanted, &worldToTexture, nullptr, nullptr);
+        }
+    }
 }
 
 void Environment::DrawInfoBar()

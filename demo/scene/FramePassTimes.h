@@ -7,7 +7,7 @@
 
 class FramePassTimes {
 public:
-    enum Pass { kSky, kOceanSimulation, kOceanDraw, kObjects, kPassCount };
+    enum Pass { kSky, kTerrain, kOceanSimulation, kOceanDraw, kObjects, kPassCount };
 
     // Finishes the OpenGL work so far and starts the clock for a pass.
     void Begin();

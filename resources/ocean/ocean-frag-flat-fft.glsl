@@ -159,8 +159,10 @@ void main()
         else
             reflection = marvSkyReflection(R, up);
         if (marv_hasPlanarReflectionMap != 0) {
-            vec2 screen = marv_vClip.xy / marv_vClip.w * 0.5 + 0.5;
-            vec3 uvw = marv_planarReflectionMapMatrix * vec3(screen, 1.0);
+            // The host's texture matrix (Ocean::ComputeReflectionMatrices) takes
+            // the camera-relative position to projective texture coordinates
+            // of its mirrored view.
+            vec3 uvw = marv_planarReflectionMapMatrix * marv_vPosition;
             vec2 uv = uvw.xy / (abs(uvw.z) > 1e-6 ? uvw.z : 1.0);
             uv += (marv_basis * N).xy * marv_planarReflectionDisplacementScale;
             vec4 planar = MARV_TEX2D(marv_planarReflectionMap, uv);

@@ -1,0 +1,44 @@
+#include "CompressedTexture.h"
+
+#include "DemoGL.h"
+#include "GLExtensions.h"
+
+#include <HalvanePlatform/DebugOutput.h>
+
+bool HasCompressedTextures()
+{
+    return HasGLExtension("GL_EXT_texture_compression_s3tc");
+}
+
+unsigned UploadCompressedTexture(const DdsImage& image, const TextureSampling& sampling)
+{
+    if (!HasCompressedTextures())
+        return 0;
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, sampling.mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint wrap = sampling.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    // A shorter chain is complete up to its last level.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(image.levels.size()) - 1);
+    for (std::size_t i = 0; i < image.levels.size(); ++i) {
+        const DdsImage::Level& level = image.levels[i];
+        glCompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), image.GLFormat(), level.width, level.height, 0,
+            static_cast<GLsizei>(level.size), image.data.data() + level.offset);
+    }
+    return texture;
+}
+
+unsigned LoadCompressedTexture(const std::string& path, const TextureSampling& sampling)
+{
+    DdsImage image;
+    std::string error;
+    if (!image.Read(path, error)) {
+        Platform::DebugOutput("DDS texture " + path + " " + error + "\n");
+        return 0;
+    }
+    return UploadCompressedTexture(image, sampling);
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Uploading DDS pictures as OpenGL textures. Needs S3TC compressed textures
+// (GL_EXT_texture_compression_s3tc); without them nothing is made.
+#include "DdsImage.h"
+
+#include <string>
+
+struct TextureSampling {
+    bool repeat = false;  // wrap in s and t, else clamp to the edge
+    bool mipmaps = false; // minify linear-mipmap-linear, else linear
+};
+
+// Every level of the image as a new 2-D texture (left bound); 0 without
+// compressed textures. A chain shorter than the full one is used as far as
+// it goes.
+unsigned UploadCompressedTexture(const DdsImage& image, const TextureSampling& sampling);
+
+// The file as a texture; 0 (reported once as debugger output, with the
+// reason) when it cannot be read or used.
+unsigned LoadCompressedTexture(const std::string& path, const TextureSampling& sampling);
+
+bool HasCompressedTextures();

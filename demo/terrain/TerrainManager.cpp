@@ -1,0 +1,170 @@
+#include "TerrainManager.h"
+
+#include "Frustum.h"
+#include "TerrainMesh.h"
+#include "gl/DemoGL.h"
+
+#include <HalvanePlatform/DebugOutput.h>
+#include <HalvanePlatform/Path.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+constexpr double kCameraClearance = 1500.0;
+constexpr double kCameraClimbPerFrame = 100.0;
+
+} // namespace
+
+TerrainManager::~TerrainManager() = default;
+
+void TerrainManager::LoadTiles()
+{
+    double minEasting = 10000000.0, maxEasting = 0.0, minNorthing = 10000000.0, maxNorthing = 0.0;
+    for (int i = 2; i <= 8; ++i)
+        for (int j = 0; j <= 5; ++j) {
+            char name[64];
+            std::snprintf(name, sizeof name, "terrain-olympic/tiles/%03d-%03d-lo.til", i, j);
+            auto tile = std::make_unique<TerrainTile>();
+            std::string error;
+            if (!tile->Load(folder_ + name, error)) {
+                Platform::DebugOutput("Terrain tile " + folder_ + name + " " + error + "; it is left out\n");
+                continue;
+            }
+            tile->LoadTexture(folder_, i, j);
+            tile->SetLOD(0);
+            tile->BuildVertexBuffer();
+            minEasting = std::min(minEasting, tile->CornerEasting());
+            maxEasting = std::max(maxEasting, tile->CornerEasting());
+            minNorthing = std::min(minNorthing, tile->CornerNorthing());
+            maxNorthing = std::max(maxNorthing, tile->CornerNorthing());
+            tiles_.push_back(std::move(tile));
+        }
+    minEast_ = minEasting - TerrainMesh::kEastingOrigin;
+    maxEast_ = maxEasting - TerrainMesh::kEastingOrigin;
+    minNorth_ = minNorthing - TerrainMesh::kNorthingOrigin;
+    maxNorth_ = maxNorthing - TerrainMesh::kNorthingOrigin;
+    BuildHeightMap();
+}
+
+float TerrainManager::GroundHeight(double x, double z) const
+{
+    for (const auto& tile : tiles_)
+        if (tile->Contains(x, z))
+            return tile->GetHeight(x, z);
+    return 0.0f;
+}
+
+bool TerrainManager::ReadHeightMapCache(const std::string& path)
+{
+    std::unique_ptr<std::FILE, FileCloser> file(Platform::OpenFile(path, "rb"));
+    if (!file)
+        return false;
+    // Only a cache of exactly the map's size is trusted.
+    if (std::fseek(file.get(), 0, SEEK_END) != 0 || std::ftell(file.get()) != kHeightMapBytes) {
+        Platform::DebugOutput("Height map cache " + path + " has the wrong size; it is made again\n");
+        return false;
+    }
+    std::fseek(file.get(), 0, SEEK_SET);
+    return std::fread(heightMap_.data(), sizeof(float), heightMap_.size(), file.get()) == heightMap_.size();
+}
+
+void TerrainManager::ComputeHeightMap()
+{
+    const float eastStep = static_cast<float>(maxEast_ - minEast_) / kHeightMapSize;
+    const float northStep = static_cast<float>(maxNorth_ - minNorth_) / kHeightMapSize;
+    for (int i = 0; i < kHeightMapSize; ++i)
+        for (int j = 0; j < kHeightMapSize; ++j) {
+            const float x = static_cast<float>(minEast_) + j * eastStep;
+            const float z = static_cast<float>(-maxNorth_) + i * northStep;
+            heightMap_[static_cast<std::size_t>(i) * kHeightMapSize + j] = GroundHeight(x, z);
+        }
+}
+
+void TerrainManager::BuildHeightMap()
+{
+    heightMap_.assign(static_cast<std::size_t>(kHeightMapSize) * kHeightMapSize, 0.0f);
+    const std::string cache = folder_ + "heightmap.dat";
+    if (!ReadHeightMapCache(cache)) {
+        ComputeHeightMap();
+        // Written whole or not at all: a cut-off file would have the wrong
+        // size and be made again next time.
+        std::unique_ptr<std::FILE, FileCloser> file(Platform::OpenFile(cache, "wb"));
+        if (file)
+            std::fwrite(heightMap_.data(), sizeof(float), heightMap_.size(), file.get());
+    }
+
+    glEnable(GL_TEXTURE_2D);
+    glGenTextures(1, &heightMapTexture_);
+    glBindTexture(GL_TEXTURE_2D, heightMapTexture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE32F_ARB, kHeightMapSize, kHeightMapSize, 0, GL_LUMINANCE, GL_FLOAT,
+        heightMap_.data());
+
+    // World to texture: s = (x - minimum east) / width, t = (z + maximum
+    // north) / depth (t = 0 along the map's northern row 0), r from the
+    // height as the top-down orthographic view above the map gives it.
+    const float hx = static_cast<float>(maxEast_ - minEast_) / 2.0f;
+    const float hz = static_cast<float>(maxNorth_ - minNorth_) / 2.0f;
+    const double m[16] = {
+        1.0 / (2.0 * hx), 0.0, 0.0, 0.0,
+        0.0, 0.0, -0.5, 0.0,
+        0.0, 1.0 / (2.0 * hz), 0.0, 0.0,
+        -minEast_ / (2.0 * hx), maxNorth_ / (2.0 * hz), 5000.5, 1.0};
+    std::copy(m, m + 16, heightMapMatrix_);
+}
+
+void TerrainManager::Draw(const double cameraPosition[3], double drawDistance)
+{
+    std::unique_ptr<WelkaraDemo::FrustumOpenGL> frustum(WelkaraDemo::FrustumOpenGL::Create());
+    frustum->Update();
+    for (const auto& tile : tiles_) {
+        if (tile->IsCulled(*frustum))
+            continue;
+        tile->SelectLOD(cameraPosition, drawDistance);
+        tile->Draw();
+    }
+    // Leave the arrays and the detail unit as the rest of the frame expects them.
+    for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE0}) {
+        glClientActiveTexture(unit);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glActiveTexture(GL_TEXTURE1);
+    glDisable(GL_TEXTURE_2D);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void ClampCameraOverGround(double groundHeight, double& x, double& y, double& z)
+{
+    const double lowest = groundHeight + kCameraClearance;
+    if (y < lowest)
+        y += std::min(lowest - y, kCameraClimbPerFrame);
+    x = std::clamp(x, 47000.0, 130000.0);
+    z = std::clamp(z, -67000.0, -10000.0);
+}
+
+void TerrainManager::ClampCamera(double& x, double& y, double& z) const
+{
+    double ground = 0.0;
+    for (const auto& tile : tiles_)
+        if (tile->Contains(x, z)) {
+            ground = tile->GetPlaneHeight(x, z);
+            break;
+        }
+    ClampCameraOverGround(ground, x, y, z);
+}
+
+unsigned TerrainManager::GetHeightMap(double matrix[16]) const
+{
+    std::copy(heightMapMatrix_, heightMapMatrix_ + 16, matrix);
+    return heightMapTexture_;
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The demo's coast: the 7 x 6 grid of terrain tiles, drawn where the view
+// frustum may see them, the ground under the interactive camera, and the
+// terrain's height map for the ocean (1024 x 1024 float texture with its
+// world-to-texture matrix), cached in "heightmap.dat".
+#include "TerrainTile.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TerrainManager {
+public:
+    static constexpr int kHeightMapSize = 1024;
+    // The cache holds exactly the map's floats, little-endian, row 0 the
+    // northern edge, column 0 the western.
+    static constexpr long kHeightMapBytes = kHeightMapSize * kHeightMapSize * 4;
+
+    // folder holds "terrain-olympic/" and the cache (empty: the current
+    // folder).
+    explicit TerrainManager(std::string folder = "") : folder_(std::move(folder)) {}
+    TerrainManager(const TerrainManager&) = delete;
+    TerrainManager& operator=(const TerrainManager&) = delete;
+    // Deletes the tiles (the height-map texture stays).
+    virtual ~TerrainManager();
+
+    // Tiles (i = 2..8, j = 0..5) "terrain-olympic/tiles/%03d-%03d-lo.til"
+    // with their textures and vertices, the bounds of their south-west corners
+    // and the height map. A tile that cannot be used is reported and left
+    // out. Needs InitTerrainGL.
+    void LoadTiles();
+
+    // The visible tiles, each at its level of detail, with the camera's
+    // modelview current.
+    void Draw(const double cameraPosition[3], double drawDistance);
+
+    // Keeps the interactive camera 1500 m above the ground (climbing at most
+    // 100 m per call) and inside x 47000..130000, z -67000..-10000.
+    void ClampCamera(double& x, double& y, double& z) const;
+
+    // The height-map texture; its world-to-texture matrix (OpenGL's column
+    // order) into matrix.
+    unsigned GetHeightMap(double matrix[16]) const;
+
+    const std::vector<std::unique_ptr<TerrainTile>>& Tiles() const { return tiles_; }
+    // The height-map samples, as built or read from the cache.
+    const std::vector<float>& HeightMap() const { return heightMap_; }
+
+    // Bounds of the tiles' south-west corners in world offsets.
+    double MinEast() const { return minEast_; }
+    double MaxEast() const { return maxEast_; }
+    double MinNorth() const { return minNorth_; }
+    double MaxNorth() const { return maxNorth_; }
+
+private:
+    void BuildHeightMap();
+    bool ReadHeightMapCache(const std::string& path);
+    void ComputeHeightMap();
+    float GroundHeight(double x, double z) const;
+
+    std::string folder_;
+    std::vector<std::unique_ptr<TerrainTile>> tiles_;
+    std::vector<float> heightMap_;
+    unsigned heightMapTexture_ = 0;
+    double heightMapMatrix_[16] = {};
+    double minEast_ = 0.0, maxEast_ = 0.0, minNorth_ = 0.0, maxNorth_ = 0.0;
+};
+
+// Keeps (x, y, z) 1500 m above a ground at groundHeight, climbing by at most
+// 100 m, and inside the interactive area.
+void ClampCameraOverGround(double groundHeight, double& x, double& y, double& z);

@@ -1,0 +1,97 @@
+#pragma once
+// One square of the coast: a ".til" file's coarse height grid, its sea floor
+// shaped below the shore and refined to the 513 x 513 mesh, drawn with one of
+// the shared triangle strips chosen by distance, its own colour texture and
+// the shared detail texture.
+//
+// The file (little-endian, packed): int32 version (1); float64 easting and
+// northing of the south-west corner; int32 extent in x (east) and in z
+// (north) in metres, columns, rows, spacing (replaced after refinement),
+// lowest level of detail and L, the levels in the file (at most 9; the grid
+// holds at least (2^L + 1) x (2^L + 1) samples); then rows x columns float32
+// heights (row 0 the southern edge, column 0 the western) and as many (x, y,
+// z) float32 normals in the same order.
+#include <string>
+#include <vector>
+
+namespace WelkaraDemo {
+class Frustum;
+}
+
+struct TerrainPlane {
+    double a = 0.0, b = 1.0, c = 0.0, d = 0.0; // a x + b y + c z + d = 0
+};
+
+class TerrainTile {
+public:
+    static constexpr int kMaxFileLevels = 9;
+    static constexpr int kMaxFileSamples = 4097; // along a side
+
+    TerrainTile() = default;
+    TerrainTile(const TerrainTile&) = delete;
+    TerrainTile& operator=(const TerrainTile&) = delete;
+    virtual ~TerrainTile();
+
+    // Reads, shapes and refines the file. False, with the reason, when it
+    // cannot be opened, is not of version 1, is shorter than its header says
+    // or has a header no tile can have; nothing is kept then.
+    bool Load(const std::string& path, std::string& error);
+    // The colour texture "terrain-olympic/tiles/%03d-%03d-512.dds" under
+    // folder; false when the driver cannot take 512 x 512 textures (the tile
+    // then draws untextured, as it does when the file cannot be read).
+    bool LoadTexture(const std::string& folder, int i, int j);
+    // The mesh into a static buffer object (or memory) and the two corner
+    // planes; the height grid is kept for the height map.
+    bool BuildVertexBuffer();
+
+    // The level of detail for a camera at position p and the draw distance;
+    // 0 means not drawn.
+    void SelectLOD(const double position[3], double drawDistance);
+    void SetLOD(int level) { lod_ = level; }
+    int GetLOD() const { return lod_; }
+    // With the camera's modelview current.
+    void Draw() const;
+
+    bool IsCulled(const WelkaraDemo::Frustum& frustum) const;
+    bool Contains(double x, double z) const;
+    // The refined height at the grid vertex under (x, z), no interpolation; 0
+    // outside the tile.
+    float GetHeight(double x, double z) const;
+    // The height of the plane through the tile's corners on (x, z)'s side of
+    // its diagonal.
+    float GetPlaneHeight(double x, double z) const;
+
+    double CornerEasting() const { return easting_; }
+    double CornerNorthing() const { return northing_; }
+    const float* BoundingSphere() const { return sphere_; } // centre x, y, z, radius
+    int Columns() const { return columns_; }
+    int Rows() const { return rows_; }
+    int Spacing() const { return spacing_; }
+    int LowestLevel() const { return lowestLevel_; }
+    const std::vector<float>& Heights() const { return heights_; }
+    const std::vector<float>& Normals() const { return normals_; } // x, y, z per sample
+    const TerrainPlane& Plane(int index) const { return planes_[index]; }
+
+    // The refinement steps, on the file's grid as read (public for tests).
+    void ShapeSeaFloor();
+    void RefineGrid();
+
+private:
+    double easting_ = 0.0;
+    double northing_ = 0.0;
+    int extentX_ = 0;
+    int extentZ_ = 0;
+    int columns_ = 0;
+    int rows_ = 0;
+    int spacing_ = 0;
+    int lowestLevel_ = 0;
+    int levels_ = 0;
+    unsigned texture_ = 0;
+    std::vector<float> heights_;
+    std::vector<float> normals_;
+    int lod_ = -1;
+    unsigned vertexBuffer_ = 0;
+    std::vector<float> vertices_; // when there are no buffer objects
+    TerrainPlane planes_[2];
+    float sphere_[4] = {0, 0, 0, 0};
+};

@@ -1,0 +1,153 @@
+// A tile's OpenGL side: its texture, its vertices and its drawing.
+#include "TerrainGL.h"
+#include "TerrainMesh.h"
+#include "TerrainTile.h"
+#include "gl/CompressedTexture.h"
+#include "gl/DemoGL.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+TerrainPlane PlaneThrough(const float* p1, const float* p2, const float* p3)
+{
+    const double ux = p2[0] - p1[0], uy = p2[1] - p1[1], uz = p2[2] - p1[2];
+    const double vx = p3[0] - p1[0], vy = p3[1] - p1[1], vz = p3[2] - p1[2];
+    TerrainPlane plane;
+    plane.a = uy * vz - uz * vy;
+    plane.b = uz * vx - ux * vz;
+    plane.c = ux * vy - uy * vx;
+    plane.d = -(plane.a * p1[0] + plane.b * p1[1] + plane.c * p1[2]);
+    return plane;
+}
+
+// The material of a tile without its texture: a muted green.
+const GLfloat kUntextured[4] = {0.30078125f, 0.34765625f, 0.2578125f, 1.0f};
+const GLfloat kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+
+} // namespace
+
+TerrainTile::~TerrainTile()
+{
+    if (vertexBuffer_)
+        glDeleteBuffers(1, &vertexBuffer_);
+    if (texture_)
+        glDeleteTextures(1, &texture_);
+}
+
+bool TerrainTile::LoadTexture(const std::string& folder, int i, int j)
+{
+    if (!TerrainShared().canTexture)
+        return false;
+    char name[64];
+    std::snprintf(name, sizeof name, "terrain-olympic/tiles/%03d-%03d-512.dds", i, j);
+    texture_ = LoadCompressedTexture(folder + name, {false, true});
+    return texture_ != 0;
+}
+
+bool TerrainTile::BuildVertexBuffer()
+{
+    using namespace TerrainMesh;
+    std::vector<float> vertices(static_cast<std::size_t>(kVertexCount) * kVertexFloats);
+    auto set = [&](std::uint32_t vertex, float x, float y, float z, const float* normal) {
+        float* out = &vertices[static_cast<std::size_t>(vertex) * kVertexFloats];
+        out[0] = x;
+        out[1] = y;
+        out[2] = z;
+        std::copy_n(normal, 3, out + 3);
+    };
+    const float spacing = static_cast<float>(spacing_);
+    const float up[3] = {0.0f, 1.0f, 0.0f};
+    for (int r = 0; r < kSide; ++r)
+        for (int c = 0; c < kSide; ++c) {
+            const std::size_t k = static_cast<std::size_t>(r) * kSide + c;
+            set(static_cast<std::uint32_t>(k), c * spacing, std::max(heights_[k], kLowestHeight), -(r * spacing),
+                &normals_[k * 3]);
+        }
+    for (int k = 0; k < kSide; ++k) {
+        set(kSouthSkirt + k, k * spacing, kSkirtHeight, 0.0f, up);
+        set(kNorthSkirt + k, k * spacing, kSkirtHeight, -(kLast * spacing), up);
+        set(kWestSkirt + k, 0.0f, kSkirtHeight, -(k * spacing), up);
+        set(kEastSkirt + k, kLast * spacing, kSkirtHeight, -(k * spacing), up);
+    }
+
+    // The corner planes in world coordinates: 0 through the south-west,
+    // south-east and north-west corners, 1 through the north-east, north-west
+    // and south-east ones.
+    const float offsetX = static_cast<float>(easting_ - kEastingOrigin);
+    const float offsetZ = static_cast<float>(-(northing_ - kNorthingOrigin));
+    auto corner = [&](std::uint32_t vertex, float* out) {
+        const float* in = &vertices[static_cast<std::size_t>(vertex) * kVertexFloats];
+        out[0] = in[0] + offsetX;
+        out[1] = in[1];
+        out[2] = in[2] + offsetZ;
+    };
+    float southWest[3], southEast[3], northWest[3], northEast[3];
+    corner(0, southWest);
+    corner(kLast, southEast);
+    corner(kLast * kSide, northWest);
+    corner(kLast * kSide + kLast, northEast);
+    planes_[0] = PlaneThrough(southWest, southEast, northWest);
+    planes_[1] = PlaneThrough(northEast, northWest, southEast);
+
+    if (TerrainShared().useBufferObjects) {
+        vertexBuffer_ = FillBufferObject(GL_ARRAY_BUFFER, vertices.size() * sizeof(float), GL_STATIC_DRAW, vertices.data());
+        vertices_.clear();
+    } else {
+        vertices_ = std::move(vertices);
+    }
+    return true;
+}
+
+void TerrainTile::Draw() const
+{
+    const TerrainSharedGL& shared = TerrainShared();
+    glPushMatrix();
+    glTranslated(easting_ - TerrainMesh::kEastingOrigin, 0.0, -(northing_ - TerrainMesh::kNorthingOrigin));
+    if (lod_ > 0 && shared.ready) {
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+
+        glActiveTexture(GL_TEXTURE1);
+        if (shared.detailTexture) {
+            glEnable(GL_TEXTURE_2D);
+            glBindTexture(GL_TEXTURE_2D, shared.detailTexture);
+        } else {
+            glDisable(GL_TEXTURE_2D);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        if (texture_) {
+            glEnable(GL_TEXTURE_2D);
+            glBindTexture(GL_TEXTURE_2D, texture_);
+        } else {
+            glDisable(GL_TEXTURE_2D);
+        }
+        const GLfloat* material = texture_ ? kWhite : kUntextured;
+        glMaterialfv(GL_FRONT, GL_AMBIENT, material);
+        glMaterialfv(GL_FRONT, GL_DIFFUSE, material);
+
+        // Offsets into the bound buffer, or addresses in memory.
+        const char* vertexBase = vertexBuffer_ ? nullptr : reinterpret_cast<const char*>(vertices_.data());
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+        glVertexPointer(3, GL_FLOAT, 24, vertexBase);
+        glNormalPointer(GL_FLOAT, 24, vertexBase + 12);
+        const char* coordBase =
+            shared.texCoordBuffer ? nullptr : reinterpret_cast<const char*>(shared.texCoords.data());
+        glBindBuffer(GL_ARRAY_BUFFER, shared.texCoordBuffer);
+        for (int unit : {1, 0}) {
+            glClientActiveTexture(GL_TEXTURE0 + unit);
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glTexCoordPointer(2, GL_FLOAT, 16, coordBase + (unit == 1 ? 8 : 0));
+        }
+        const TerrainStrip& strip = shared.strips[lod_];
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, strip.buffer);
+        glDrawElements(GL_TRIANGLE_STRIP, strip.count, GL_UNSIGNED_INT, strip.buffer ? nullptr : strip.indices.data());
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+    glPopMatrix();
+}

@@ -1,0 +1,278 @@
+// Terrain tiles on their own: reading, sea floor, refinement, heights,
+// levels of detail and the shared strips (no OpenGL needed).
+#include "support/TileFixture.h"
+#include "terrain/TerrainGL.h"
+#include "terrain/TerrainMesh.h"
+#include "terrain/TerrainTile.h"
+
+#include <HalvanePlatform/CRandom.h>
+#include <TestSupport/ScratchFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+namespace {
+
+constexpr int kSide = TerrainMesh::kSide;
+
+float At(const TerrainTile& tile, int r, int c)
+{
+    return tile.Heights()[static_cast<std::size_t>(r) * kSide + c];
+}
+
+class TerrainTileTest : public ::testing::Test {
+protected:
+    // Writes the fixture and loads it as a tile.
+    bool Load(const TileFixture& fixture, TerrainTile& tile, std::string& error, std::size_t cutBytes = 0)
+    {
+        const std::string path = folder.Path() + "tile.til";
+        fixture.Write(path, cutBytes);
+        return tile.Load(path, error);
+    }
+
+    TestSupport::ScratchFolder folder;
+};
+
+TEST_F(TerrainTileTest, FullGridIsUsedAsReadAndSpacingFollowsTheExtent)
+{
+    TileFixture fixture = TileFixture::Flat(9, 0.0f);
+    for (int r = 0; r < kSide; ++r)
+        for (int c = 0; c < kSide; ++c)
+            fixture.heights[r * kSide + c] = 1.0f + r + 0.5f * c;
+    TerrainTile tile;
+    std::string error;
+    ASSERT_TRUE(Load(fixture, tile, error)) << error;
+    EXPECT_EQ(tile.Heights(), fixture.heights);
+    EXPECT_EQ(tile.Columns(), kSide);
+    EXPECT_EQ(tile.Spacing(), 16384 / 512);
+}
+
+TEST_F(TerrainTileTest, CoarseGridIsRefinedKeepingItsSamplesWithSeamlessEdgesAndOnlyRisingNoise)
+{
+    // A 129 x 129 grid (two refinement passes) of ridges.
+    TileFixture fixture = TileFixture::Flat(7, 0.0f);
+    for (int r = 0; r < 129; ++r)
+        for (int c = 0; c < 129; ++c)
+            fixture.heights[r * 129 + c] = 50.0f + 40.0f * std::sin(r * 0.3f) + 3.0f * c;
+    TerrainTile tile;
+    std::string error;
+    Platform::CSRand(1214756010);
+    ASSERT_TRUE(Load(fixture, tile, error)) << error;
+
+    for (int r = 0; r < 129; ++r)
+        for (int c = 0; c < 129; ++c)
+            ASSERT_EQ(At(tile, 4 * r, 4 * c), fixture.heights[r * 129 + c]) << r << "," << c;
+    // Edges are plain means of their neighbours along the edge, so a
+    // neighbouring tile with the same edge samples meets this one exactly.
+    for (int c = 1; c < 512; c += 2)
+        EXPECT_FLOAT_EQ(At(tile, 0, c), (At(tile, 0, c - 1) + At(tile, 0, c + 1)) / 2) << c;
+    for (int r = 2; r < 512; r += 4)
+        EXPECT_FLOAT_EQ(At(tile, r, 512), (At(tile, r - 2, 512) + At(tile, r + 2, 512)) / 2) << r;
+    // Inside, the noise only adds height: each square centre of the first
+    // pass lies at or above the mean of its corners, and some above it.
+    int raised = 0;
+    for (int r = 2; r < 512; r += 4)
+        for (int c = 2; c < 512; c += 4) {
+            const float mean = (At(tile, r - 2, c - 2) + At(tile, r - 2, c + 2) + At(tile, r + 2, c - 2) +
+                                   At(tile, r + 2, c + 2)) / 4;
+            ASSERT_GE(At(tile, r, c), mean - 1e-3f) << r << "," << c;
+            raised += At(tile, r, c) > mean + 0.01f;
+        }
+    EXPECT_GT(raised, 1000);
+
+    // The same seed gives the same terrain.
+    TerrainTile again;
+    Platform::CSRand(1214756010);
+    ASSERT_TRUE(Load(fixture, again, error)) << error;
+    EXPECT_EQ(again.Heights(), tile.Heights());
+}
+
+TEST_F(TerrainTileTest, SeaFloorFallsFromTheShoreTowardsTheNorth)
+{
+    TileFixture fixture = TileFixture::Flat(7, 20.0f);
+    auto set = [&](int r, int c, float h) { fixture.heights[r * 129 + c] = h; };
+    // Column 0 starts with water at exactly 0: its water lies at -1000 all
+    // along, also north of the land it crosses.
+    for (int r = 0; r < 129; ++r)
+        set(r, 0, r >= 60 && r < 70 ? 10.0f : 0.0f);
+    // Column 1: land up to row 100, water north of it.
+    for (int r = 101; r < 129; ++r)
+        set(r, 1, 0.0f);
+    // Column 2 starts below 0 (no shore before it), land at row 50.
+    for (int r = 0; r < 50; ++r)
+        set(r, 2, -3.0f);
+    for (int r = 51; r < 129; ++r)
+        set(r, 2, 0.0f);
+    TerrainTile tile;
+    std::string error;
+    ASSERT_TRUE(Load(fixture, tile, error)) << error;
+
+    auto shaped = [&](int r, int c) { return At(tile, 4 * r, 4 * c); };
+    EXPECT_EQ(shaped(0, 0), -1000.0f);
+    EXPECT_EQ(shaped(65, 0), 10.0f);
+    EXPECT_EQ(shaped(128, 0), -1000.0f);
+    EXPECT_EQ(shaped(100, 1), 20.0f);
+    EXPECT_EQ(shaped(101, 1), 0.0f);
+    EXPECT_FLOAT_EQ(shaped(102, 1), -1000.0f * (1.0f / 29) * (1.0f / 29));
+    EXPECT_FLOAT_EQ(shaped(128, 1), -1000.0f * (27.0f / 29) * (27.0f / 29));
+    EXPECT_EQ(shaped(0, 2), -1000.0f);
+    EXPECT_EQ(shaped(49, 2), -1000.0f);
+    EXPECT_FLOAT_EQ(shaped(52, 2), -1000.0f * (1.0f / 79) * (1.0f / 79));
+    for (float h : tile.Heights())
+        ASSERT_TRUE(std::isfinite(h));
+}
+
+TEST_F(TerrainTileTest, UnusableFilesAreRefusedWithTheReason)
+{
+    struct Case {
+        const char* what;
+        TileFixture fixture;
+        std::size_t cut;
+        const char* reason;
+    };
+    TileFixture version = TileFixture::Flat(1, 5.0f);
+    version.version = 2;
+    TileFixture lying = TileFixture::Flat(1, 5.0f);
+    lying.columns = lying.rows = 4097; // far more samples than the file holds
+    TileFixture tooManyLevels = TileFixture::Flat(1, 5.0f);
+    tooManyLevels.levels = 10;
+    TileFixture tooFewSamples = TileFixture::Flat(2, 5.0f);
+    tooFewSamples.levels = 3;
+    TileFixture noExtent = TileFixture::Flat(1, 5.0f);
+    noExtent.extentZ = 0;
+    const Case cases[] = {
+        {"version 2", version, 0, "is not of version 1"},
+        {"cut short", TileFixture::Flat(1, 5.0f), 4, "is shorter than its header says"},
+        {"header only", TileFixture::Flat(1, 5.0f), 9 * 16, "is shorter than its header says"},
+        {"lying header", lying, 0, "is shorter than its header says"},
+        {"ten levels", tooManyLevels, 0, "impossible header"},
+        {"grid smaller than its levels", tooFewSamples, 0, "impossible header"},
+        {"no extent", noExtent, 0, "impossible header"},
+        {"shorter than a header", TileFixture::Flat(1, 5.0f), 9 * 16 + 30, "shorter than a tile header"},
+    };
+    for (const Case& c : cases) {
+        TerrainTile tile;
+        std::string error;
+        EXPECT_FALSE(Load(c.fixture, tile, error, c.cut)) << c.what;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+        EXPECT_TRUE(tile.Heights().empty()) << c.what;
+    }
+    TerrainTile missing;
+    std::string error;
+    EXPECT_FALSE(missing.Load(folder.Path() + "no-such.til", error));
+    EXPECT_EQ(error, "cannot be opened");
+}
+
+TEST_F(TerrainTileTest, HeightsComeFromTheGridCellUnderThePointAndZeroOutside)
+{
+    TileFixture fixture = TileFixture::Flat(9, 1.0f);
+    for (int r = 0; r < kSide; ++r)
+        for (int c = 0; c < kSide; ++c)
+            fixture.heights[r * kSide + c] = static_cast<float>(1000 * r + c + 1);
+    TerrainTile tile;
+    std::string error;
+    ASSERT_TRUE(Load(fixture, tile, error)) << error;
+    // The tile's south-west corner is at x 50000, z -20000; 16384 m square,
+    // divided by 513 (not 512).
+    EXPECT_TRUE(tile.Contains(50000.0, -20000.0));
+    EXPECT_FALSE(tile.Contains(50000.0 + 16384.0, -20000.0));
+    EXPECT_FALSE(tile.Contains(50000.0, -20000.0 - 16384.0));
+    EXPECT_FALSE(tile.Contains(49999.9, -25000.0));
+    EXPECT_EQ(tile.GetHeight(50000.0, -20000.0), 1.0f);
+    const double east = 1000.0, north = 5000.0;
+    const int column = static_cast<int>(east / 16384.0 * 513), row = static_cast<int>(north / 16384.0 * 513);
+    EXPECT_EQ(tile.GetHeight(50000.0 + east, -20000.0 - north), 1000.0f * row + column + 1);
+    EXPECT_EQ(tile.GetHeight(50000.0 + east, -20000.0 + 1.0), 0.0f);   // just south of it
+    EXPECT_EQ(tile.GetHeight(50000.0 - 1.0, -20000.0 - north), 0.0f);  // just west of it
+}
+
+TEST_F(TerrainTileTest, LevelOfDetailFallsWithDistanceDownToTheTilesLowest)
+{
+    TerrainTile tile;
+    std::string error;
+    ASSERT_TRUE(Load(TileFixture::Flat(1, 5.0f), tile, error)) << error;
+    const double centreX = 50000.0 + 8192.0, centreZ = -20000.0 - 8192.0;
+    struct Case {
+        double distance, drawDistance;
+        int expected;
+    };
+    const Case cases[] = {{5000, 40000, 8},  {15000, 40000, 7}, {25000, 40000, 6},     {39000, 40000, 5},
+                          {45000, 40000, 0}, {75000, 100000, 1}, {85000, 100000, 0}, {200000, 300000, 0}};
+    for (const Case& c : cases) {
+        const double camera[3] = {centreX + c.distance * 0.6, c.distance * 0.8, centreZ};
+        tile.SelectLOD(camera, c.drawDistance);
+        EXPECT_EQ(tile.GetLOD(), c.expected) << c.distance;
+    }
+    TileFixture lowestTwo = TileFixture::Flat(1, 5.0f);
+    lowestTwo.lowestLevel = 2;
+    TerrainTile far;
+    ASSERT_TRUE(Load(lowestTwo, far, error)) << error;
+    const double camera[3] = {centreX + 85000.0, 0.0, centreZ};
+    far.SelectLOD(camera, 100000);
+    EXPECT_EQ(far.GetLOD(), 2);
+}
+
+TEST_F(TerrainTileTest, CornerPlanesFollowTheTileOnEachSideOfItsDiagonal)
+{
+    // Corners at 0 (south-west), 100 (south-east), 300 (north-west) and 1000
+    // (north-east): two different planes.
+    TileFixture fixture = TileFixture::Flat(1, 0.0f);
+    fixture.heights = {1, 50, 100, 150, 200, 250, 300, 500, 1000};
+    fixture.heights[0] = 0.5f;
+    TerrainTile tile;
+    std::string error;
+    ASSERT_TRUE(Load(fixture, tile, error)) << error;
+    ASSERT_TRUE(tile.BuildVertexBuffer());
+    const float sw = At(tile, 0, 0), se = At(tile, 0, 512), nw = At(tile, 512, 0), ne = At(tile, 512, 512);
+    const double x0 = 50000.0, z0 = -20000.0, side = 512.0 * 32.0;
+    // East of the diagonal: the plane through the south-west, south-east and
+    // north-west corners.
+    EXPECT_NEAR(tile.GetPlaneHeight(x0 + side * 0.75, z0 - side * 0.25), sw + 0.75 * (se - sw) + 0.25 * (nw - sw), 1e-2);
+    // West of it: the one through the north-east, north-west and south-east corners.
+    EXPECT_NEAR(tile.GetPlaneHeight(x0 + side * 0.25, z0 - side * 0.75), ne + 0.75 * (nw - ne) + 0.25 * (se - ne), 1e-2);
+}
+
+TEST(TerrainStrips, EveryLevelCoversItsGridAndSkirtsWithValidIndices)
+{
+    for (int level = 0; level < TerrainMesh::kLevelCount; ++level) {
+        const std::uint32_t a = 1u << level;
+        const std::vector<std::uint32_t> strip = BuildStripIndices(level);
+        ASSERT_EQ(strip.size(), 2 * a * (a + 6) + 16) << level;
+        std::set<std::uint32_t> used(strip.begin(), strip.end());
+        EXPECT_LT(*used.rbegin(), TerrainMesh::kVertexCount) << level;
+        const std::uint32_t step = 512 / a;
+        for (std::uint32_t r = 0; r <= 512; r += step)
+            for (std::uint32_t c = 0; c <= 512; c += step)
+                ASSERT_TRUE(used.count(r * kSide + c)) << level << ": " << r << "," << c;
+        for (std::uint32_t k = 0; k <= 512; k += step)
+            for (std::uint32_t skirt : {TerrainMesh::kSouthSkirt, TerrainMesh::kNorthSkirt, TerrainMesh::kWestSkirt,
+                     TerrainMesh::kEastSkirt})
+                ASSERT_TRUE(used.count(skirt + k)) << level << ": skirt " << skirt << " + " << k;
+    }
+    EXPECT_EQ(BuildStripIndices(0).size(), 30u);
+    EXPECT_EQ(BuildStripIndices(9).size(), 530448u);
+}
+
+TEST(TerrainStrips, TextureCoordinatesSpreadThePictureOver513SpacingsAndRepeatTheDetail)
+{
+    const std::vector<float> coords = BuildTerrainTexCoords();
+    ASSERT_EQ(coords.size() * sizeof(float), 4243536u);
+    auto expect = [&](std::uint32_t vertex, float u, float v) {
+        const float* t = &coords[vertex * 4];
+        EXPECT_FLOAT_EQ(t[0], u) << vertex;
+        EXPECT_FLOAT_EQ(t[1], v) << vertex;
+        EXPECT_FLOAT_EQ(t[2], 16 * u) << vertex;
+        EXPECT_FLOAT_EQ(t[3], 16 * v) << vertex;
+    };
+    expect(0, 0.0f, 1.0f);
+    expect(512, 512.0f / 513, 1.0f);
+    expect(512 * kSide, 0.0f, 1.0f - 512.0f / 513);
+    expect(TerrainMesh::kSouthSkirt + 7, 7.0f / 513, 1.0f);
+    expect(TerrainMesh::kNorthSkirt + 7, 7.0f / 513, 0.0f);
+    expect(TerrainMesh::kWestSkirt + 7, 0.0f, 1.0f - 7.0f / 513);
+    expect(TerrainMesh::kEastSkirt + 7, 1.0f, 1.0f - 7.0f / 513);
+}
+
+} // namespace

@@ -1,0 +1,65 @@
+#include "support/HeadlessScene.h"
+
+#include <TestSupport/PngFile.h>
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <unistd.h>
+
+HeadlessScene::HeadlessScene() : run_("run") {}
+
+HeadlessScene::~HeadlessScene()
+{
+    if (scene_) {
+        context_.MakeCurrent();
+        scene_.reset();
+    }
+}
+
+bool HeadlessScene::Open(int width, int height, std::string& error)
+{
+    if (symlink(HALVANE_DEMO_DATA "/terrain-olympic", (run_.Path() + "terrain-olympic").c_str()) != 0 ||
+        symlink(HALVANE_DEMO_DATA "/DemoResources", (run_.Path() + "DemoResources").c_str()) != 0 ||
+        chdir(run_.Path().c_str()) != 0) {
+        error = "cannot prepare the run folder " + run_.Path();
+        return false;
+    }
+    if (!context_.Create(Platform::GLContextEGL::Profile::Compatibility) || !context_.CreateFramebuffer(width, height)) {
+        error = "no headless OpenGL context: " + context_.Error();
+        return false;
+    }
+    width_ = width;
+    height_ = height;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(30.0, static_cast<double>(width) / height, 2.0, 100000.0);
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_MODELVIEW);
+
+    SceneSetup setup;
+    setup.width = width;
+    setup.height = height;
+    setup.skyResourceFolder = HALVANE_RESOURCE_DIR "/sky/";
+    setup.oceanResourceFolder = HALVANE_RESOURCE_DIR "/ocean/";
+    scene_ = std::make_unique<Environment>();
+    if (!scene_->SetUp(setup) || !scene_->GetOcean()) {
+        error = "the demo scene did not start with its sky and ocean";
+        return false;
+    }
+    scene_->Resize(width, height);
+    return true;
+}
+
+std::vector<std::uint8_t> HeadlessScene::Frame()
+{
+    scene_->Render();
+    glFinish();
+    last_ = context_.ReadPixels(0, 0, width_, height_);
+    return last_;
+}
+
+void HeadlessScene::Save(const std::string& name) const
+{
+    TestSupport::SavePng(run_.Path() + "../" + name + ".png", width_, height_, last_);
+}
