@@ -15,8 +15,8 @@ struct TextureSampling {
 // it goes.
 unsigned UploadCompressedTexture(const DdsImage& image, const TextureSampling& sampling);
 
-// The file as a texture; 0 (reported once as debugger output, with the
-// reason) when it cannot be read or used.
+// The file as a texture; 0 when it cannot be read or used (the reason goes
+// to the debugger output).
 unsigned LoadCompressedTexture(const std::string& path, const TextureSampling& sampling);
 
 bool HasCompressedTextures();

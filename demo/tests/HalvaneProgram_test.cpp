@@ -113,11 +113,14 @@ protected:
         }
     }
 
-    // A run folder holding the two resource folders, as the build's own.
+    // A run folder holding the two resource folders and the terrain and
+    // models, as the build's own.
     void LinkResources() const
     {
         ASSERT_EQ(symlink(HALVANE_STAGED_RESOURCES "/sky", (run.Path() + "Resources").c_str()), 0);
         ASSERT_EQ(symlink(HALVANE_STAGED_RESOURCES "/ocean", (run.Path() + "MarovaResources").c_str()), 0);
+        ASSERT_EQ(symlink(HALVANE_DEMO_DATA "/terrain-olympic", (run.Path() + "terrain-olympic").c_str()), 0);
+        ASSERT_EQ(symlink(HALVANE_DEMO_DATA "/DemoResources", (run.Path() + "DemoResources").c_str()), 0);
     }
 
     // With stopWhenWritten, the program is asked to end (as closing its
@@ -233,7 +236,7 @@ void ExpectMenuAndStatusBars(const Image& window)
 // million vertices.
 constexpr int kSixtyFramesSeconds = 400;
 
-TEST_F(HalvaneProgram, FrameLimitEndsARunWithSuccessAfterDrawingSkyWaterAndInfoBar)
+TEST_F(HalvaneProgram, FrameLimitEndsARunWithSuccessAfterDrawingSkyCoastAndInfoBar)
 {
     LinkResources();
     std::string shot = run.Path() + "frame.ppm";
@@ -253,17 +256,20 @@ TEST_F(HalvaneProgram, FrameLimitEndsARunWithSuccessAfterDrawingSkyWaterAndInfoB
     // Sky right under the menu bar: the view starts there.
     MeanColour top = Mean(image, 470, 480);
     EXPECT_GT(top.b, top.r + 40) << top.r << " " << top.g << " " << top.b;
-    // The camera looks 7 degrees up from 200 m over the sea: the horizon lies
-    // about 130 pixels up, just above the 84-pixel info bar.
+    // The camera looks 7 degrees up from 200 m over low land by a sound: the
+    // horizon lies about 130 pixels up, just above the 84-pixel info bar.
+    // Between them the sound's water, then the far shore's textured land
+    // rising into hills and mountains against the sky.
     MeanColour sky = Mean(image, 320, 480);
-    MeanColour water = Mean(image, 88, 118);
+    MeanColour water = Mean(image, 86, 95);
+    MeanColour land = Mean(image, 110, 170);
     // A clear midday sky: blue well above red and green.
     EXPECT_GT(sky.b, sky.r + 40) << sky.r << " " << sky.g << " " << sky.b;
     EXPECT_GT(sky.b, sky.g + 20) << sky.r << " " << sky.g << " " << sky.b;
-    // The water is another colour: far less of the sky's blue cast.
-    EXPECT_GT(std::abs(sky.r - water.r) + std::abs(sky.g - water.g) + std::abs(sky.b - water.b), 40.0)
-        << water.r << " " << water.g << " " << water.b;
-    EXPECT_LT(water.b - water.r, 0.6 * (sky.b - sky.r)) << water.r << " " << water.g << " " << water.b;
+    EXPECT_GT(water.b, water.g + 3) << water.r << " " << water.g << " " << water.b;
+    EXPECT_GT(water.b, water.r + 20) << water.r << " " << water.g << " " << water.b;
+    EXPECT_GT(land.g, land.b + 8) << land.r << " " << land.g << " " << land.b;
+    EXPECT_GT(land.g, land.r + 5) << land.r << " " << land.g << " " << land.b;
 
     // The info bar: (0.9, 0.9, 1.0) at 0.8 over the scene, away from the text.
     const unsigned char* bar = image.At(20, 70);

@@ -1,82 +1,201 @@
-// The demo scene's world drawn headless: terrain, the objects on the water
-// and the planar reflection.
+// The demo scene's world drawn headless as the program draws it: the
+// terrain's reflection on calm water, and the objects on the water. Each test
+// saves its pictures beside its run folder.
+#include "gl/DemoGL.h"
 #include "models/Buoy.h"
 #include "models/ContainerShip.h"
-#include "models/CruiseShip.h"
+#include "scene/ReflectionManager.h"
 #include "scene/SceneFlags.h"
 #include "support/HeadlessScene.h"
-#include "scene/ReflectionManager.h"
-
-#include <TestSupport/PngFile.h>
-#include <GL/gl.h>
 
 #include <Marova/Environment.h>
+#include <Marova/Ocean.h>
+#include <Marova/Vector3.h>
 #include <Marova/WindFetch.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
-void SetWind(Environment& scene, double speed, double headingDegrees)
+void SetWind(Environment& scene, double speed)
 {
     Marova::Environment* ocean = scene.GetOceanEnvironment();
     ocean->ClearWindFetches();
     Marova::WindFetch wind;
-    wind.SetWind(speed, headingDegrees * 0.0174532925 - 1.570796325);
+    wind.SetWind(speed, 0.0);
     wind.SetFetchLength(100000);
     ocean->AddWindFetch(wind, false);
 }
 
-TEST(SceneWorld, ExploreReflection)
+struct Mean {
+    double r = 0, g = 0, b = 0;
+};
+
+// Mean colour of the rows [y0, y1) from the bottom, all columns.
+Mean MeanOf(const std::vector<std::uint8_t>& pixels, int width, int y0, int y1)
 {
-    HeadlessScene view;
-    std::string error;
-    ASSERT_TRUE(view.Open(480, 320, error)) << error;
-    Environment& scene = view.Scene();
-    CameraPose pose;
-    pose.x = 64600; pose.y = 12; pose.z = -17222; pose.yaw = 90; pose.pitch = -1;
-    scene.SetCamera(pose);
-    g_drawOcean = false;
-    view.Frame();
-    view.Save("dry");
-    g_drawOcean = true;
-    view.Frame();
-    view.Save("plain");
-    g_reflectionsOn = true;
-    view.Frame();
-    view.Frame();
-    view.Save("mirrored");
-    ASSERT_NE(scene.GetReflectionTarget(), nullptr);
-    std::vector<std::uint8_t> texels(1024 * 1024 * 4);
-    glBindTexture(GL_TEXTURE_2D, scene.GetReflectionTarget()->GetTexture());
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    TestSupport::SavePng(view.RunFolder() + "../target.png", 1024, 1024, texels);
-    std::printf("planar map %llu\n", (unsigned long long)scene.GetOceanEnvironment()->GetPlanarReflectionMap());
+    Mean mean;
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = 0; x < width; ++x, ++count) {
+            const std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
+            mean.r += p[0];
+            mean.g += p[1];
+            mean.b += p[2];
+        }
+    mean.r /= count;
+    mean.g /= count;
+    mean.b /= count;
+    return mean;
 }
 
-TEST(SceneWorld, Explore)
+// Screen position (pixels from the bottom left) of a world point under the
+// matrices the last frame left current.
+void Project(double x, double y, double z, double& sx, double& sy)
+{
+    GLdouble modelview[16], projection[16], depth;
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    gluProject(x, y, z, modelview, projection, viewport, &sx, &sy, &depth);
+}
+
+TEST(SceneWorld, TerrainReflectionShowsOnCalmWaterAndThePassLeavesTheHostStateAlone)
 {
     HeadlessScene view;
     std::string error;
-    ASSERT_TRUE(view.Open(480, 320, error)) << error;
+    ASSERT_TRUE(view.Open(320, 240, error)) << error;
     Environment& scene = view.Scene();
-    SetWind(scene, 10, 180);
-    scene.GetCruiseShip()->SetVisible(true);
-    scene.GetContainerShip()->SetVisible(true);
-    scene.GetBuoy()->SetVisible(true);
+    // 12 m over the calm sound, looking east at its far shore 1.5 km away
+    // and the hills behind it.
     CameraPose pose;
-    pose.x = 55800; pose.y = 60; pose.z = -77000; pose.yaw = -100; pose.pitch = 2;
+    pose.x = 64600;
+    pose.y = 12;
+    pose.z = -17222;
+    pose.yaw = 90;
+    pose.pitch = -1;
     scene.SetCamera(pose);
+    g_reflectionsOn = false;
     view.Frame();
+    const std::vector<std::uint8_t> plain = view.Frame();
+    view.Save("calm-water");
+    g_reflectionsOn = true;
     view.Frame();
-    view.Save("ships");
+    const std::vector<std::uint8_t> mirrored = view.Frame();
+    view.Save("calm-water-reflecting");
+
+    // Find the shoreline: the lowest row of the land (greener than blue)
+    // above the water at mid-height.
+    int shore = -1;
+    for (int y = 84; y < 240 && shore < 0; ++y) {
+        const Mean row = MeanOf(plain, 320, y, y + 1);
+        if (row.g > row.b)
+            shore = y;
+    }
+    ASSERT_GT(shore, 100) << "no land above the water";
+    // Just below it the water shows the mirrored green hills.
+    const Mean without = MeanOf(plain, 320, shore - 20, shore - 2);
+    const Mean with = MeanOf(mirrored, 320, shore - 20, shore - 2);
+    EXPECT_GT(without.b - without.g, 10.0) << without.r << " " << without.g << " " << without.b;
+    EXPECT_GT((with.g - with.b) - (without.g - without.b), 10.0)
+        << "with " << with.r << " " << with.g << " " << with.b << ", without " << without.r << " " << without.g
+        << " " << without.b;
+    ASSERT_NE(scene.GetOceanEnvironment()->GetPlanarReflectionMap(), 0u);
+    EXPECT_EQ(scene.GetOceanEnvironment()->GetPlanarReflectionMap(), scene.GetReflectionTarget()->GetTexture());
+
+    // The pass alone gives back what it found.
+    GLint framebuffer = 0, viewport[4], texture = 0, depth = 0;
+    GLdouble modelview[16], after[16];
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    GLint stackDepth = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &stackDepth);
+    const GLboolean fog = glIsEnabled(GL_FOG), depthTest = glIsEnabled(GL_DEPTH_TEST);
+    scene.RenderReflections();
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    glGetDoublev(GL_MODELVIEW_MATRIX, after);
+    EXPECT_EQ(framebuffer, static_cast<GLint>(view.Framebuffer()));
+    EXPECT_EQ(viewport[2], 320);
+    EXPECT_EQ(viewport[3], 240);
+    EXPECT_EQ(texture, 0);
+    EXPECT_EQ(depth, stackDepth);
+    EXPECT_TRUE(std::equal(modelview, modelview + 16, after));
+    EXPECT_EQ(glIsEnabled(GL_FOG), fog);
+    EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), depthTest);
+    EXPECT_FALSE(glIsEnabled(GL_CLIP_PLANE0));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST(SceneWorld, ShipSitsOnTheWaterAndTheBuoyRidesTheWaves)
+{
+    HeadlessScene view;
+    std::string error;
+    ASSERT_TRUE(view.Open(320, 240, error)) << error;
+    Environment& scene = view.Scene();
+
+    // The container ship on calm water, seen from 400 m off its side: drawn
+    // against the same frame without it, it changes the picture above its
+    // waterline and (hidden by the water) hardly at all below it.
+    SetWind(scene, 0.0);
+    ContainerShip& ship = *scene.GetContainerShip();
+    const double offset[3] = {0, 20, 400};
+    ship.AttachCameraRelative(offset);
+    view.Frame();
+    const std::vector<std::uint8_t> empty = view.Frame();
+    ship.SetVisible(true);
+    const std::vector<std::uint8_t> shown = view.Frame();
+    view.Save("container-ship");
+    double sx = 0, waterline = 0, top = 0;
+    Project(54000, 0, -78000, sx, waterline);
+    Project(54000, 30, -78000, sx, top);
+    int above = 0, below = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * 320 + x) * 4;
+            const int change = std::abs(shown[i] - empty[i]) + std::abs(shown[i + 1] - empty[i + 1]) +
+                               std::abs(shown[i + 2] - empty[i + 2]);
+            if (change < 60)
+                continue;
+            if (y >= waterline - 1 && y <= top)
+                ++above;
+            else if (y < waterline - 3)
+                ++below;
+        }
+    EXPECT_GT(above, 2000) << "waterline at row " << waterline;
+    EXPECT_LT(below, above / 50) << "waterline at row " << waterline;
+
+    // The buoy in a fresh breeze: each draw puts it 2 m below the sea's
+    // height at its place (read before the frame: the models are drawn
+    // before the frame's wave step), so it rises and falls with the waves.
+    ship.DetachCamera();
+    ship.SetVisible(false);
+    SetWind(scene, 12.0);
+    Buoy& buoy = *scene.GetBuoy();
+    buoy.SetVisible(true);
     const double eye[3] = {55200, 15, -79000};
-    scene.GetBuoy()->AttachCamera(eye, true);
+    buoy.AttachCamera(eye, true);
     view.Frame();
-    view.Save("buoy1");
-    view.Frame();
-    view.Save("buoy2");
-    std::printf("buoy y %f\n", scene.GetBuoy()->GetPosition()[1]);
+    double lowest = 1e9, highest = -1e9;
+    for (int frame = 0; frame < 4; ++frame) {
+        float height = 0.0f;
+        Marova::Vector3 normal;
+        const double* p = buoy.GetPosition();
+        ASSERT_TRUE(scene.GetOcean()->GetHeight(Marova::Vector3(p[0], p[1] + 100, p[2]), Marova::Vector3(0, -1, 0),
+            height, normal, true, true, true, true, nullptr, true, nullptr));
+        view.Frame();
+        EXPECT_NEAR(buoy.GetPosition()[1], height - 2.0, 1e-4) << frame;
+        lowest = std::min(lowest, buoy.GetPosition()[1]);
+        highest = std::max(highest, buoy.GetPosition()[1]);
+    }
+    view.Save("buoy");
+    EXPECT_GT(highest - lowest, 0.1);
 }
 
 } // namespace

@@ -28,6 +28,7 @@ public:
     void Save(const std::string& name) const;
     const std::string& RunFolder() const { return run_.Path(); }
 
+    unsigned Framebuffer() const { return context_.Framebuffer(); }
     int Width() const { return width_; }
     int Height() const { return height_; }
 

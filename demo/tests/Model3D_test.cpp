@@ -1,0 +1,173 @@
+// Scene objects drawn from the generated model files: textures and their
+// failures, winding, the helicopter's rotor nodes and the carried camera.
+#include "gl/DemoGL.h"
+#include "models/ContainerShip.h"
+#include "models/Helicopter.h"
+
+#include <HalvanePlatform/GLContextEGL.h>
+#include <TestSupport/MessageCapture.h>
+#include <TestSupport/ScratchFolder.h>
+
+#include <assimp/scene.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include <unistd.h>
+
+namespace {
+
+// The helicopter's node and texture rules, reachable from the test.
+struct InspectedHelicopter : Helicopter {
+    InspectedHelicopter() : Helicopter(nullptr) {}
+    using Helicopter::AcceptNode;
+    using Helicopter::MapTextureName;
+};
+
+class Model3DTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!context.Create(Platform::GLContextEGL::Profile::Compatibility) || !context.CreateFramebuffer(64, 64))
+            GTEST_SKIP() << context.Error();
+        // The models open "DemoResources/..." from the working folder.
+        ASSERT_EQ(symlink(HALVANE_DEMO_DATA "/DemoResources", (run.Path() + "DemoResources").c_str()), 0);
+        ASSERT_EQ(chdir(run.Path().c_str()), 0);
+        g_modelTextureFolder = "DemoResources/tex/";
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(30.0, 1.0, 1.0, 10000.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+
+    Platform::GLContextEGL context;
+    TestSupport::ScratchFolder run;
+};
+
+TEST_F(Model3DTest, MissingTextureDrawsUntexturedAndIsReportedOnce)
+{
+    // Every texture but the containers'.
+    const std::string textures = run.Path() + "tex/";
+    std::filesystem::create_directories(textures);
+    for (const auto& entry : std::filesystem::directory_iterator(HALVANE_DEMO_DATA "/DemoResources/tex"))
+        if (entry.path().filename() != "containers.tga")
+            std::filesystem::copy_file(entry.path(), textures + entry.path().filename().string());
+    g_modelTextureFolder = textures;
+
+    TestSupport::MessageCapture messages;
+    ContainerShip ship;
+    ASSERT_TRUE(ship.HasScene());
+    ship.SetPosition(0, 0, 0);
+    glLoadIdentity();
+    gluLookAt(0, 40, 400, 0, 0, 0, 0, 1, 0);
+    for (int frame = 0; frame < 3; ++frame) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ship.Draw(false);
+    }
+    ASSERT_EQ(messages.alerts.size(), 1u);
+    EXPECT_EQ(messages.alerts[0].first, "ERROR");
+    EXPECT_EQ(messages.alerts[0].second, "Couldn't load Image: " + textures + "containers.tga");
+    const std::map<std::string, unsigned>& names = ship.GetTextures();
+    ASSERT_EQ(names.count("containers.tga"), 1u);
+    EXPECT_EQ(names.at("containers.tga"), 0u);
+    EXPECT_NE(names.at("cargo_hull.tga"), 0u);
+    EXPECT_NE(context.PixelAt(32, 32) & 0xFFFFFF00u, 0u) << "the ship was drawn";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(Model3DTest, WindingTurnsOverWhenMirroredAndAgainForBrokenModels)
+{
+    ContainerShip ship;
+    struct Case {
+        bool mirrored, broken;
+        GLint front;
+    };
+    const Case cases[] = {{false, false, GL_CCW}, {true, false, GL_CW}, {false, true, GL_CW}, {true, true, GL_CCW}};
+    for (const Case& c : cases) {
+        if (c.broken)
+            setenv("MODEL_IS_BROKEN", "1", 1);
+        else
+            unsetenv("MODEL_IS_BROKEN");
+        ship.Draw(c.mirrored);
+        GLint front = 0;
+        glGetIntegerv(GL_FRONT_FACE, &front);
+        EXPECT_EQ(front, c.front) << c.mirrored << " " << c.broken;
+    }
+    unsetenv("MODEL_IS_BROKEN");
+}
+
+TEST_F(Model3DTest, HelicopterSkipsItsRotorNodesButNotTheirBladesAndMapsItsRotorTexture)
+{
+    InspectedHelicopter helicopter;
+    ASSERT_TRUE(helicopter.HasScene());
+    aiNode named;
+    for (const char* name : {"MAINROTOR", "TAILROTOR"}) {
+        named.mName = name;
+        EXPECT_FALSE(helicopter.AcceptNode(&named)) << name;
+    }
+    for (const char* name : {"mainrotor", "Propeller1", "MAINROTOR2"}) {
+        named.mName = name;
+        EXPECT_TRUE(helicopter.AcceptNode(&named)) << name;
+    }
+    EXPECT_EQ(helicopter.MapTextureName("ROTOR.JPG"), "rotor.tga");
+    EXPECT_EQ(helicopter.MapTextureName("rotor.JPG"), "rotor.JPG");
+    EXPECT_EQ(helicopter.MapTextureName("C:\\maps\\mi24_body.tga"), "mi24_body.tga");
+
+    // Drawn, the blades under the skipped rotor node show: seen from straight
+    // above, something covers the ring 5 to 8 m around the rotor mast, away
+    // from the tail boom, where only blades reach.
+    helicopter.SetPosition(0, 0, 0);
+    helicopter.SetVisible(true);
+    glLoadIdentity();
+    gluLookAt(0, 60, 0, 0, 0, 0, 0, 0, -1);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    helicopter.Draw(false);
+    const std::vector<std::uint8_t> pixels = context.ReadPixels(0, 0, 64, 64);
+    const double metresPerPixel = 2.0 * 57.0 * std::tan(15.0 * 3.14159265 / 180.0) / 64.0; // at the blades' height
+    int ring = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const double east = (x + 0.5 - 32) * metresPerPixel, north = (y + 0.5 - 32) * metresPerPixel;
+            const double radius = std::hypot(east, north);
+            const std::uint8_t* p = &pixels[(y * 64 + x) * 4];
+            if (radius > 5.0 && radius < 8.0 && std::abs(north) > 1.0)
+                ring += p[0] + p[1] + p[2] > 0;
+        }
+    EXPECT_GT(ring, 10);
+}
+
+TEST_F(Model3DTest, CameraGlideEndsExactlyAtItsEndAndStaysThere)
+{
+    ContainerShip ship;
+    ship.SetPosition(100, 0, -200);
+    const double start[3] = {100, 50, 200};
+    const double end[3] = {300, 20, -100};
+    ship.AttachCamera(start, true);
+    double point[3];
+    ASSERT_TRUE(ship.GetCameraPosition(point));
+    EXPECT_DOUBLE_EQ(point[2], 200.0);
+    ship.AnimateCamera(end, 0.05);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    glLoadIdentity();
+    ASSERT_TRUE(ship.ApplyCameraView());
+    double m[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, m);
+    // The eye is -R^T t of the view matrix.
+    for (int k = 0; k < 3; ++k) {
+        const double eye = -(m[4 * k] * m[12] + m[4 * k + 1] * m[13] + m[4 * k + 2] * m[14]);
+        EXPECT_NEAR(eye, end[k], 1e-3) << k;
+    }
+    // The glide does not move the camera point that the scene reports.
+    ASSERT_TRUE(ship.GetCameraPosition(point));
+    EXPECT_DOUBLE_EQ(point[0], 100.0);
+    ship.DetachCamera();
+    EXPECT_FALSE(ship.ApplyCameraView());
+}
+
+} // namespace

@@ -1,0 +1,193 @@
+// The terrain manager over a few fixture tiles: loading, the cached height
+// map, the camera clamp and drawing only what the view may see.
+#include "gl/DemoGL.h"
+#include "support/DdsFixture.h"
+#include "support/TileFixture.h"
+#include "terrain/TerrainGL.h"
+#include "terrain/TerrainManager.h"
+
+#include <HalvanePlatform/GLContextEGL.h>
+#include <TestSupport/MessageCapture.h>
+#include <TestSupport/ScratchFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+constexpr double kEasting = 369145.0, kNorthing = 5260515.0;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class TerrainManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!context.Create(Platform::GLContextEGL::Profile::Compatibility) || !context.CreateFramebuffer(64, 64))
+            GTEST_SKIP() << context.Error();
+        // Tile (2, 0) at x 30000..46384, z 0..-16384: 50 m of land in the
+        // south, water (exactly 0) in its northern half. Tile (3, 1) at x
+        // 46384..62768, z -16384..-32768: flat land at 400 m. Tile (4, 0) is
+        // cut short. Only tile (2, 0) has a texture, all red.
+        TileFixture coast = TileFixture::Flat(2, 50.0f);
+        coast.easting = kEasting + 30000.0;
+        coast.northing = kNorthing;
+        for (int r = 3; r < 5; ++r)
+            for (int c = 0; c < 5; ++c)
+                coast.heights[r * 5 + c] = 0.0f;
+        coast.Write(Tile("002-000-lo.til"));
+        TileFixture plateau = TileFixture::Flat(2, 400.0f);
+        plateau.easting = kEasting + 46384.0;
+        plateau.northing = kNorthing + 16384.0;
+        plateau.Write(Tile("003-001-lo.til"));
+        TileFixture::Flat(2, 10.0f).Write(Tile("004-000-lo.til"), 8);
+        DdsFixture red;
+        red.width = red.height = 512;
+        red.mipmapCount = 10;
+        red.linearSize = 131072;
+        red.dataBytes = 174776;
+        TestSupport::WriteFile(Tile("002-000-512.dds"), red.Bytes());
+        ASSERT_TRUE(InitTerrainGL(data.Path()));
+    }
+
+    void TearDown() override { ReleaseTerrainGL(); }
+
+    std::string Tile(const std::string& name) const { return data.Path() + "terrain-olympic/tiles/" + name; }
+    std::string Cache() const { return data.Path() + "heightmap.dat"; }
+
+    Platform::GLContextEGL context;
+    TestSupport::ScratchFolder data;
+};
+
+TEST_F(TerrainManagerTest, UnusableTilesAreLeftOutAndTheMapCoversTheSouthWestCorners)
+{
+    TestSupport::MessageCapture messages;
+    TerrainManager terrain(data.Path());
+    terrain.LoadTiles();
+    EXPECT_EQ(terrain.Tiles().size(), 2u);
+    EXPECT_TRUE(messages.DebugContains("004-000-lo.til is shorter than its header says; it is left out"))
+        << messages.DebugText();
+    EXPECT_DOUBLE_EQ(terrain.MinEast(), 30000.0);
+    EXPECT_DOUBLE_EQ(terrain.MaxEast(), 46384.0);
+    EXPECT_DOUBLE_EQ(terrain.MinNorth(), 0.0);
+    EXPECT_DOUBLE_EQ(terrain.MaxNorth(), 16384.0);
+
+    // Row 0 lies on the northern edge (no tile beyond it: 0); just south of
+    // it the coast tile's shaped sea floor; its land in the south (last
+    // rows). The map's texture matrix takes the corners to (0, 0) and (1, 1).
+    const std::vector<float>& map = terrain.HeightMap();
+    EXPECT_EQ(map[0 * 1024 + 512], 0.0f);
+    const float north = map[1 * 1024 + 512];
+    EXPECT_LT(north, 0.0f);
+    EXPECT_GE(north, -1000.0f);
+    EXPECT_FLOAT_EQ(map[1023 * 1024 + 512], 50.0f);
+    double m[16];
+    const unsigned texture = terrain.GetHeightMap(m);
+    EXPECT_NE(texture, 0u);
+    auto st = [&](double x, double z, double& s, double& t) {
+        s = m[0] * x + m[8] * z + m[12];
+        t = m[1] * x + m[9] * z + m[13];
+    };
+    double s, t;
+    st(30000.0, -16384.0, s, t);
+    EXPECT_NEAR(s, 0.0, 1e-9);
+    EXPECT_NEAR(t, 0.0, 1e-9);
+    st(46384.0, 0.0, s, t);
+    EXPECT_NEAR(s, 1.0, 1e-9);
+    EXPECT_NEAR(t, 1.0, 1e-9);
+}
+
+TEST_F(TerrainManagerTest, HeightMapCacheIsWrittenOnceAndThenReused)
+{
+    {
+        TerrainManager first(data.Path());
+        first.LoadTiles();
+    }
+    std::string cache = ReadFile(Cache());
+    ASSERT_EQ(cache.size(), static_cast<std::size_t>(TerrainManager::kHeightMapBytes));
+
+    // A later start reads the file instead of computing: a mark put into it
+    // comes back.
+    const float mark = 1234.5f;
+    std::memcpy(&cache[0], &mark, sizeof mark);
+    TestSupport::WriteFile(Cache(), cache);
+    TerrainManager second(data.Path());
+    second.LoadTiles();
+    EXPECT_EQ(second.HeightMap()[0], mark);
+}
+
+TEST_F(TerrainManagerTest, CacheOfTheWrongSizeIsMadeAgain)
+{
+    TestSupport::WriteFile(Cache(), std::string(1000, '\x7f'));
+    TestSupport::MessageCapture messages;
+    TerrainManager terrain(data.Path());
+    terrain.LoadTiles();
+    EXPECT_TRUE(messages.DebugContains("has the wrong size; it is made again")) << messages.DebugText();
+    EXPECT_FLOAT_EQ(terrain.HeightMap()[1023 * 1024 + 512], 50.0f);
+    EXPECT_EQ(ReadFile(Cache()).size(), static_cast<std::size_t>(TerrainManager::kHeightMapBytes));
+}
+
+TEST_F(TerrainManagerTest, CameraStaysAboveTheGroundAndInsideTheArea)
+{
+    TerrainManager terrain(data.Path());
+    terrain.LoadTiles();
+    struct Case {
+        double x, y, z;
+        double expectedX, expectedY, expectedZ;
+    };
+    const Case cases[] = {
+        {40000, 200, -5000, 47000, 300, -10000},   // over the 50 m coast: climbs 100, then into the area
+        {50000, 3000, -20000, 50000, 3000, -20000}, // high enough over the 400 m plateau
+        {50000, 1850, -20000, 50000, 1900, -20000}, // 50 m short: climbs all of it
+        {140000, 0, -70000, 130000, 100, -67000},   // no tile under it: ground 0
+    };
+    for (const Case& c : cases) {
+        double x = c.x, y = c.y, z = c.z;
+        terrain.ClampCamera(x, y, z);
+        EXPECT_DOUBLE_EQ(x, c.expectedX) << c.x << "," << c.z;
+        EXPECT_NEAR(y, c.expectedY, 1e-3) << c.x << "," << c.z;
+        EXPECT_DOUBLE_EQ(z, c.expectedZ) << c.x << "," << c.z;
+    }
+}
+
+TEST_F(TerrainManagerTest, OnlyTilesTheViewMaySeeGetALevelAndAreDrawnWithTheirTexture)
+{
+    TerrainManager terrain(data.Path());
+    terrain.LoadTiles();
+    // Straight down on the coast tile from 20 km.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(30.0, 1.0, 2.0, 100000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(38192, 20000, -4000, 38192, 0, -4000, 0, 0, -1);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glColor4f(1, 1, 1, 1);
+    glFrontFace(GL_CW);
+    const double camera[3] = {38192, 20000, -4000};
+    terrain.Draw(camera, 40000);
+    glFrontFace(GL_CCW);
+
+    EXPECT_EQ(terrain.Tiles()[0]->GetLOD(), 6);
+    EXPECT_EQ(terrain.Tiles()[1]->GetLOD(), 0) << "a tile outside the view has no level";
+    EXPECT_EQ(context.PixelAt(32, 32) >> 8, 0xFF0000u) << std::hex << context.PixelAt(32, 32);
+    // The drawing leaves the detail unit and the arrays off.
+    glActiveTexture(GL_TEXTURE1);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+} // namespace
