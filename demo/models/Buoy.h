@@ -13,7 +13,6 @@ public:
     explicit Buoy(Marova::Ocean* ocean);
     ~Buoy() override;
     void Draw(bool mirrored) override;
-    Marova::TidalStreamWake* GetWake() const { return wake_; }
 
 private:
     Marova::TidalStreamWake* wake_ = nullptr;

@@ -13,7 +13,6 @@ public:
     explicit CruiseShip(Marova::Ocean* ocean);
     ~CruiseShip() override;
     void Draw(bool mirrored) override;
-    Marova::WakeGenerator* GetWake() const { return wake_; }
 
 private:
     Marova::WakeGenerator* wake_ = nullptr;

@@ -18,7 +18,6 @@ public:
     void StartDescent();
     void ResetAnimation();
     void SetRotorWashActive(bool active) { rotorWashActive_ = active; }
-    Marova::RotorWash* GetRotorWash() const { return rotorWash_; }
 
 protected:
     bool AcceptNode(const aiNode* node) override;

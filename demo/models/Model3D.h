@@ -39,14 +39,10 @@ public:
     void SetPosition(double x, double y, double z);
     void SetSpeed(double speed) { speed_ = speed; }
     void SetDirection(double x, double y, double z);
-    void SetHeading(double degrees) { heading_ = degrees; }
     void SetVisible(bool visible) { visible_ = visible; }
     bool IsVisible() const { return visible_; }
     const double* GetPosition() const { return position_; }
-    const double* GetDirection() const { return direction_; }
-    double GetSpeed() const { return speed_; }
     bool HasScene() const { return scene_ != nullptr; }
-    const aiScene* GetScene() const { return scene_; }
     // Texture name per mapped file name; 0 for a file that gave no picture.
     const std::map<std::string, unsigned>& GetTextures() const { return textures_; }
 

@@ -20,7 +20,6 @@ public:
     // must hold a point.
     bool Evaluate(double elapsed, Welkara::Matrix4& view, Welkara::Vector3& eye);
 
-    const std::vector<Welkara::Vector3>& Points() const { return points_; }
 
 private:
     std::vector<Welkara::Vector3> points_;

@@ -64,16 +64,10 @@ public:
 
     Marova::Ocean* GetOcean() const { return m_ocean; }
     Marova::Environment* GetOceanEnvironment() const { return m_oceanEnvironment; }
-    TerrainManager* GetTerrain() const { return m_terrain.get(); }
     ReflectionManager* GetReflectionTarget() const { return m_reflection.get(); }
-    // The scene objects; all null without the ocean.
-    CruiseShip* GetCruiseShip() const { return m_cruiseShip.get(); }
+    // Two of the scene objects (null without the ocean).
     ContainerShip* GetContainerShip() const { return m_containerShip.get(); }
     Buoy* GetBuoy() const { return m_buoy.get(); }
-    Helicopter* GetHelicopter() const { return m_helicopter.get(); }
-
-    double GetTerrainDrawDistance() const { return m_terrainDrawDistance; }
-    void SetTerrainDrawDistance(double distance) { m_terrainDrawDistance = distance; }
 
     // Times the frame's sky, ocean and object passes into times from the next
     // frame on (null stops it). Meant for benchmarks: it waits for the OpenGL

@@ -24,7 +24,6 @@ public:
     // were current at Begin.
     void End();
 
-    bool IsReady() const { return ready_; }
     unsigned GetTexture() const { return texture_; }
 
 private:

@@ -63,14 +63,10 @@ public:
 
     double CornerEasting() const { return easting_; }
     double CornerNorthing() const { return northing_; }
-    const float* BoundingSphere() const { return sphere_; } // centre x, y, z, radius
     int Columns() const { return columns_; }
     int Rows() const { return rows_; }
     int Spacing() const { return spacing_; }
-    int LowestLevel() const { return lowestLevel_; }
     const std::vector<float>& Heights() const { return heights_; }
-    const std::vector<float>& Normals() const { return normals_; } // x, y, z per sample
-    const TerrainPlane& Plane(int index) const { return planes_[index]; }
 
     // The refinement steps, on the file's grid as read (public for tests).
     void ShapeSeaFloor();
