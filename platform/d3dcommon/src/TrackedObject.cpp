@@ -49,9 +49,11 @@ void TrackedObject::ReleaseInternal()
 bool TrackedObject::CheckAlive(const char* method) const
 {
     if (!destroyed_) return true;
-    if (!tracker_->TearingDown())
-        Report(tracker_->Layer(), Severity::Error,
-               Describe() + "::" + method + ": the object was already released (use after release)");
+    if (tracker_->TearingDown()) return false;
+    std::string text = method;
+    if (text.find("::") == std::string::npos) text = Describe() + "::" + text + ": the object";
+    else text += ": " + Describe();
+    Report(tracker_->Layer(), Severity::Error, text + " was already released (use after release)");
     return false;
 }
 
