@@ -34,8 +34,8 @@ std::vector<unsigned char> Compile(const std::string& text, const std::string& s
     if (profile.isEffect) {
         if (profile.major < 4) throw HalvaneFX::CompileError(sourceName, 1, "fx_2_0 effects are Direct3D 9's");
         if (!entryPoint.empty()) throw HalvaneFX::CompileError(sourceName, 1, "effect targets take no entry point");
-        D3D11Headless::BuildEffectProgram(source, target);
-        return D3D11Headless::EffectCode(source, target);
+        D3D11Headless::BuildEffectProgram(source, target, sourceName);
+        return D3D11Headless::EffectCode(source, target, sourceName);
     }
     HalvaneFX::EffectSyntax syntax = HalvaneFX::ParseEffect(source);
     HalvaneFX::BuildLayout(syntax);

@@ -16,10 +16,11 @@ const char kMagic[4] = {'H', 'L', 'F', 'X'};
 
 } // namespace
 
-std::shared_ptr<const EffectProgram> BuildEffectProgram(const HalvaneFX::PreprocessedSource& source, const std::string& target)
+std::shared_ptr<const EffectProgram> BuildEffectProgram(const HalvaneFX::PreprocessedSource& source, const std::string& target,
+                                                        const std::string& sourceName)
 {
     auto program = std::make_shared<EffectProgram>();
-    program->sourceName = source.files.empty() ? "" : source.files[0];
+    program->sourceName = sourceName;
     program->target = target;
     program->syntax = HalvaneFX::ParseEffect(source);
     HalvaneFX::ShaderProfile profile;
@@ -67,12 +68,15 @@ std::shared_ptr<const EffectProgram> BuildEffectProgram(const HalvaneFX::Preproc
     return program;
 }
 
-std::vector<unsigned char> EffectCode(const HalvaneFX::PreprocessedSource& source, const std::string& target)
+std::vector<unsigned char> EffectCode(const HalvaneFX::PreprocessedSource& source, const std::string& target,
+                                      const std::string& sourceName)
 {
     std::string text = HalvaneFX::RenderTokens(source);
     std::vector<unsigned char> code(kMagic, kMagic + 4);
-    code.push_back(static_cast<unsigned char>(target.size()));
-    code.insert(code.end(), target.begin(), target.end());
+    for (const std::string* field : {&target, &sourceName}) {
+        code.push_back(static_cast<unsigned char>(field->size()));
+        code.insert(code.end(), field->begin(), field->end());
+    }
     code.insert(code.end(), text.begin(), text.end());
     return code;
 }
@@ -80,11 +84,17 @@ std::vector<unsigned char> EffectCode(const HalvaneFX::PreprocessedSource& sourc
 std::shared_ptr<const EffectProgram> LoadEffectCode(const void* data, std::size_t size)
 {
     const auto* bytes = static_cast<const unsigned char*>(data);
-    if (!data || size < 5 || std::memcmp(bytes, kMagic, 4) != 0 || size < 5u + bytes[4]) return nullptr;
-    std::string target(reinterpret_cast<const char*>(bytes + 5), bytes[4]);
-    std::string text(reinterpret_cast<const char*>(bytes + 5 + bytes[4]), size - 5 - bytes[4]);
+    if (!data || size < 4 || std::memcmp(bytes, kMagic, 4) != 0) return nullptr;
+    std::size_t pos = 4;
+    std::string fields[2];
+    for (std::string& field : fields) {
+        if (pos >= size || pos + 1 + bytes[pos] > size) return nullptr;
+        field.assign(reinterpret_cast<const char*>(bytes + pos + 1), bytes[pos]);
+        pos += 1 + bytes[pos];
+    }
+    std::string text(reinterpret_cast<const char*>(bytes + pos), size - pos);
     try {
-        return BuildEffectProgram(HalvaneFX::Preprocess(text, "effect", {}), target);
+        return BuildEffectProgram(HalvaneFX::Preprocess(text, fields[1], {}), fields[0], fields[1]);
     } catch (const HalvaneFX::CompileError&) {
         return nullptr;
     }

@@ -39,9 +39,11 @@ struct EffectProgram {
 };
 
 // Parses and checks preprocessed effect source for an fx target. Throws HalvaneFX::CompileError.
-std::shared_ptr<const EffectProgram> BuildEffectProgram(const HalvaneFX::PreprocessedSource& source, const std::string& target);
+std::shared_ptr<const EffectProgram> BuildEffectProgram(const HalvaneFX::PreprocessedSource& source, const std::string& target,
+                                                        const std::string& sourceName);
 
-std::vector<unsigned char> EffectCode(const HalvaneFX::PreprocessedSource& source, const std::string& target);
+std::vector<unsigned char> EffectCode(const HalvaneFX::PreprocessedSource& source, const std::string& target,
+                                      const std::string& sourceName);
 // Null when data is not effect code.
 std::shared_ptr<const EffectProgram> LoadEffectCode(const void* data, std::size_t size);
 
