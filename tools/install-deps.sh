@@ -11,6 +11,7 @@ packages=(
   freeglut3-dev libsdl2-dev libassimp-dev libdevil-dev libimgui-dev libstb-dev
   ocl-icd-opencl-dev opencl-headers pocl-opencl-icd libclfft-dev
   xvfb xauth x11-utils imagemagick
+  glslang-tools
 )
 
 missing=()
