@@ -37,8 +37,9 @@ std::vector<unsigned char> Compile(const std::string& text, const std::string& s
         D3D11Headless::BuildEffectProgram(source, target, sourceName);
         return D3D11Headless::EffectCode(source, target, sourceName);
     }
+    // A shader file may give several entry points' resources one register:
+    // each entry point uses its own, so registers are not laid out here.
     HalvaneFX::EffectSyntax syntax = HalvaneFX::ParseEffect(source);
-    HalvaneFX::BuildLayout(syntax);
     const HalvaneFX::FunctionDecl* function = syntax.FindFunction(entryPoint);
     if (!function) throw HalvaneFX::CompileError(sourceName, 1, "entry point '" + entryPoint + "' not found");
     return HalvaneFX::SerializeShaderCode(HalvaneFX::DescribeShader(syntax, *function, target));

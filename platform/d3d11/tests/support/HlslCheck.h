@@ -85,16 +85,18 @@ inline std::vector<EntryPoint> EntryPoints(const HalvaneFX::EffectSyntax& syntax
     return entries;
 }
 
-// Compiles every entry point of the effect; returns the front end's messages
-// of the failures ("" when all compile).
+// Compiles the entry points (every one the techniques name when none are
+// given); returns the front end's messages of the failures ("" when all compile).
 inline std::string Check(const std::string& effectSource, const std::string& fileName,
-                         const std::vector<HalvaneFX::MacroDefinition>& macros, const std::string& scratchFile)
+                         const std::vector<HalvaneFX::MacroDefinition>& macros, const std::string& scratchFile,
+                         std::vector<EntryPoint> entries = {})
 {
     HalvaneFX::PreprocessedSource source = HalvaneFX::Preprocess(effectSource, fileName, macros);
     HalvaneFX::EffectSyntax syntax = HalvaneFX::ParseEffect(source);
     std::ofstream(scratchFile) << PlainHlsl(source);
+    if (entries.empty()) entries = EntryPoints(syntax);
     std::string failures;
-    for (const EntryPoint& entry : EntryPoints(syntax)) {
+    for (const EntryPoint& entry : entries) {
         std::string command = std::string(HALVANE_GLSLANG_VALIDATOR) + " -D -V -S " + entry.stage + " -e " + entry.function
                               + " " + scratchFile + " -o " + scratchFile + ".spv 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
