@@ -746,6 +746,8 @@ protected:
 };
 
 
+#undef HALVANE_D3D11_STAGE_METHODS
+
 // Creates a headless device at the first of pFeatureLevels (11_0 when none
 // are given). pAdapter must be null; the driver type is not used.
 HRESULT D3D11CreateDevice(IDXGIAdapter* pAdapter, D3D_DRIVER_TYPE DriverType, HMODULE Software, UINT Flags,
