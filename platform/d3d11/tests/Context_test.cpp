@@ -99,6 +99,9 @@ TEST_F(ContextTest, EveryBindingReadsBackAsSetAndGetsAddReferences)
     context->RSGetViewports(&count, gotViewports);
     EXPECT_EQ(count, 3u);
     EXPECT_EQ(gotViewports[1].MinDepth, 0.25f);
+    count = 1;  // room for one: one is copied and counted, so the count can be set back
+    context->RSGetViewports(&count, gotViewports);
+    EXPECT_EQ(count, 1u);
     count = 0;
     context->RSGetScissorRects(&count, nullptr);
     EXPECT_EQ(count, 2u);

@@ -636,7 +636,8 @@ struct ID3D11DeviceContext : ID3D11DeviceChild {
     virtual void RSSetState(ID3D11RasterizerState* pRasterizerState) = 0;
     virtual void RSGetState(ID3D11RasterizerState** ppRasterizerState) = 0;
     virtual void RSSetViewports(UINT NumViewports, const D3D11_VIEWPORT* pViewports) = 0;
-    // On return *pNumViewports is the number bound; at most the number asked for are copied.
+    // *pNumViewports: in, the room in pViewports; out, the number copied (the
+    // number bound when pViewports is null). Likewise scissors and class instances.
     virtual void RSGetViewports(UINT* pNumViewports, D3D11_VIEWPORT* pViewports) = 0;
     virtual void RSSetScissorRects(UINT NumRects, const D3D11_RECT* pRects) = 0;
     virtual void RSGetScissorRects(UINT* pNumRects, D3D11_RECT* pRects) = 0;

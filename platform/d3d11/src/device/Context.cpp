@@ -253,8 +253,10 @@ void Context::RSGetViewports(UINT* count, D3D11_VIEWPORT* viewports)
 {
     if (!count) return;
     UINT bound = static_cast<UINT>(state_.viewports.size());
-    if (viewports)
+    if (viewports) {
         for (UINT i = 0; i < *count; ++i) viewports[i] = i < bound ? state_.viewports[i] : D3D11_VIEWPORT{};
+        bound = std::min(bound, *count);
+    }
     *count = bound;
 }
 
@@ -273,8 +275,10 @@ void Context::RSGetScissorRects(UINT* count, D3D11_RECT* rects)
 {
     if (!count) return;
     UINT bound = static_cast<UINT>(state_.scissorRects.size());
-    if (rects)
+    if (rects) {
         for (UINT i = 0; i < *count; ++i) rects[i] = i < bound ? state_.scissorRects[i] : D3D11_RECT{};
+        bound = std::min(bound, *count);
+    }
     *count = bound;
 }
 
@@ -447,8 +451,10 @@ void Context::GetShader(Stage stage, ID3D11DeviceChild** shader, ID3D11ClassInst
     if (shader) *shader = Returned(slots.shader);
     if (!count) return;
     UINT bound = static_cast<UINT>(slots.classInstances.size());
-    if (instances)
+    if (instances) {
         for (UINT i = 0; i < *count; ++i) instances[i] = i < bound ? Returned(slots.classInstances[i]) : nullptr;
+        bound = std::min(bound, *count);
+    }
     *count = bound;
 }
 
