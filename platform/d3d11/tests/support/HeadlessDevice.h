@@ -1,7 +1,8 @@
 #pragma once
 // A fixture with a fresh headless device and its immediate context. At the
 // end of each test both are released; the device must go (no references
-// left) and, unless a test expects them, no errors may have been reported.
+// left) and no error may be left reported: a test that provokes errors
+// takes them with TakeErrors.
 #include <HalvaneD3D11/d3dcompiler.h>
 #include <HalvaneD3D11/d3dx11effect.h>
 #include <HalvaneD3D11Test/Inspection.h>
@@ -25,9 +26,7 @@ protected:
     void TearDown() override
     {
         Release();
-        if (expectNoErrors) {
-            EXPECT_THAT(D3DTest::DebugErrors(), ::testing::IsEmpty());
-        }
+        EXPECT_THAT(D3DTest::DebugErrors(), ::testing::IsEmpty());
         D3DTest::ResetFailures();
     }
 
@@ -103,5 +102,4 @@ protected:
 
     ID3D11Device* device = nullptr;
     ID3D11DeviceContext* context = nullptr;
-    bool expectNoErrors = true;
 };
