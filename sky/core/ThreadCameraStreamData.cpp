@@ -214,9 +214,9 @@ bool ThreadCameraStreamData::RenderEnvironmentMap(EnvironmentMap*& map, Atmosphe
         if (!map) return false;
         environmentMaps_[key] = map;
     }
-    map->Render(facesPerCall, textureFormatFlag, drawObjects, drawSunAndMoon, geocentric, owner);
+    const bool rendered = map->Render(facesPerCall, textureFormatFlag, drawObjects, drawSunAndMoon, geocentric, owner);
     if (nativeTexture) *nativeTexture = map->GetNativeTexture();
-    return true;
+    return rendered;
 }
 
 SkyShaders* ThreadCameraStreamData::GetSkyShaders(int simple)

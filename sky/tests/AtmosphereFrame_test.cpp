@@ -38,13 +38,14 @@ struct FakeRays : Welkara::CrepuscularRays {
 struct FakeEnvironmentMap : Welkara::EnvironmentMap {
     static int& Made() { static int n = 0; return n; }
     FakeEnvironmentMap() { ++Made(); }
-    void Render(int faces, bool, bool, bool, bool, Atmosphere* atmosphere) override
+    bool Render(int faces, bool, bool, bool, bool, Atmosphere* atmosphere) override
     {
         renders += faces;
         // Each face runs the façade's passes, which leave their fog state.
         const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
         atmosphere->GetDefaultStream()->GetRenderer()->ConfigureFog(0.25, 0.0, 0.0, grey);
         atmosphere->DrawObjects(false, false, true, 0.0f, false, nullptr, true, true, true, false, nullptr);
+        return true;
     }
     void* GetNativeTexture() override { return this; }
     int renders = 0;
@@ -264,7 +265,7 @@ TEST_F(AtmosphereFrameWithSkyTest, EnvironmentMapsAreKeptByKeyAndLeaveTheFogStat
     ASSERT_TRUE(atmosphere_.GetEnvironmentMap(texture, 6, false, 8, true, true, false, nullptr));
     EXPECT_NE(texture, first);
     EXPECT_EQ(FakeEnvironmentMap::Made(), 2);
-    Welkara::GetSkyObjectFactories().createEnvironmentMap = nullptr;
+    Welkara::GetSkyObjectFactories().createEnvironmentMap = &Welkara::CreateCubeEnvironmentMap;
 
     float after[4] = {-1, -1, -1, -1};
     atmosphere_.GetFogSettings(&after[0], &after[1], &after[2], &after[3], nullptr);

@@ -79,8 +79,13 @@ TEST(CameraStreamHooks, WithoutHooksTheStreamHasNoSkyObjects)
     Welkara::Configuration::Clear();
     WelkaraTest::AtmosphereFolder folder("# empty\n", true);
     Welkara::Atmosphere atmosphere;
-    Welkara::GetSkyObjectFactories().createSky = nullptr;
+    Welkara::SkyObjectFactories& hooks = Welkara::GetSkyObjectFactories();
+    hooks.createSky = nullptr;
+    hooks.createLensFlare = nullptr;
+    hooks.createEnvironmentMap = nullptr;
+    hooks.createAtmosphereFromSpace = nullptr;
     EXPECT_EQ(atmosphere.Initialize(0, folder.Path(), true, nullptr), Welkara::Atmosphere::kSkyUnavailable);
+    EXPECT_EQ(atmosphere.GetAtmosphereFromSpace(), nullptr);
     Welkara::GetSkyObjectFactories() = Welkara::SkyObjectFactories();
     ThreadCameraStreamData* stream = atmosphere.GetDefaultStream();
     ASSERT_NE(stream, nullptr);

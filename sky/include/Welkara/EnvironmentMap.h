@@ -12,8 +12,9 @@ class EnvironmentMap : public MemObject {
 public:
     virtual ~EnvironmentMap() = default;
 
-    // Renders the next faces round-robin.
-    virtual void Render(int facesPerCall, bool textureFormatFlag, bool drawObjects, bool drawSunAndMoon,
+    // Renders the next faces round-robin; false when the map has no cube to
+    // render into.
+    virtual bool Render(int facesPerCall, bool textureFormatFlag, bool drawObjects, bool drawSunAndMoon,
                         bool geocentric, Atmosphere* atmosphere) = 0;
     virtual void* GetNativeTexture() = 0;
 };

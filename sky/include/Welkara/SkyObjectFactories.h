@@ -1,8 +1,9 @@
 #pragma once
 // Where the sky model and the cloud code plug their per-stream objects into
 // the core: each hook makes one object through the library allocator. The
-// sky hook starts on the library's own sky model (AnalyticSky); a
-// value-initialised SkyObjectFactories holds these built-in hooks, so
+// sky, lens-flare, environment-map and atmosphere-from-space hooks start on
+// the library's own sky model and effects; a value-initialised
+// SkyObjectFactories holds these built-in hooks, so
 // assigning one puts them back. A hook left null means the object is not
 // available, and the stream and façade skip the steps that need it (a façade
 // without a sky fails to initialise).
@@ -20,18 +21,23 @@ class ShadowMap;
 class Sky;
 class ThreadCameraStreamData;
 
-// The built-in sky hook: a new AnalyticSky.
+// The built-in hooks of the sky model: a new AnalyticSky, SunLensFlare,
+// CubeEnvironmentMap and AtmosphereShell.
 Sky* CreateAnalyticSky(Atmosphere* atmosphere, ThreadCameraStreamData* stream);
+LensFlare* CreateSunLensFlare(Atmosphere* atmosphere, Ephemeris* ephemeris, RandomNumberGenerator* generator,
+                              ThreadCameraStreamData* stream);
+EnvironmentMap* CreateCubeEnvironmentMap(ThreadCameraStreamData* stream);
+AtmosphereFromSpace* CreateAtmosphereShell(Atmosphere* atmosphere, ThreadCameraStreamData* stream);
 
 struct SkyObjectFactories {
     Sky* (*createSky)(Atmosphere* atmosphere, ThreadCameraStreamData* stream) = &CreateAnalyticSky;
     CrepuscularRays* (*createCrepuscularRays)(ThreadCameraStreamData* stream) = nullptr;
     LensFlare* (*createLensFlare)(Atmosphere* atmosphere, Ephemeris* ephemeris, RandomNumberGenerator* generator,
-                                  ThreadCameraStreamData* stream) = nullptr;
+                                  ThreadCameraStreamData* stream) = &CreateSunLensFlare;
     ShadowMap* (*createShadowMap)(Atmosphere* atmosphere, int textureSize, ThreadCameraStreamData* stream) = nullptr;
-    EnvironmentMap* (*createEnvironmentMap)(ThreadCameraStreamData* stream) = nullptr;
+    EnvironmentMap* (*createEnvironmentMap)(ThreadCameraStreamData* stream) = &CreateCubeEnvironmentMap;
     AtmosphereFromSpace* (*createAtmosphereFromSpace)(Atmosphere* atmosphere,
-                                                      ThreadCameraStreamData* stream) = nullptr;
+                                                      ThreadCameraStreamData* stream) = &CreateAtmosphereShell;
     PrecipitationManager* (*createPrecipitationManager)(Atmosphere* atmosphere,
                                                         ThreadCameraStreamData* stream) = nullptr;
 };

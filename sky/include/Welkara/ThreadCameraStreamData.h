@@ -80,7 +80,8 @@ public:
     ShadowMap* GetOrCreateShadowMap(Atmosphere* owner);
     int GetShadowMapTextureSize() const { return shadowMapTextureSize_; }
     // The map stored under the key, made on first request; renders it and
-    // hands out its native texture. False only when no map can be made.
+    // hands out its native texture. False when no map can be made or it
+    // could not render.
     bool RenderEnvironmentMap(EnvironmentMap*& map, Atmosphere* owner, void** nativeTexture, int facesPerCall,
                               bool textureFormatFlag, std::uint64_t key, bool drawObjects, bool drawSunAndMoon,
                               bool geocentric);

@@ -102,6 +102,11 @@
 #include <Welkara/ShadowMap.h>
 #include <Welkara/EnvironmentMap.h>
 #include <Welkara/AtmosphereFromSpace.h>
+#include <Welkara/AtmosphereSegment.h>
+#include <Welkara/AtmosphereShell.h>
+#include <Welkara/LensFlareElements.h>
+#include <Welkara/SunLensFlare.h>
+#include <Welkara/CubeEnvironmentMap.h>
 #include <Welkara/PrecipitationManager.h>
 #include <Welkara/CloudLayerSorter.h>
 #include <Welkara/TcsUserData.h>

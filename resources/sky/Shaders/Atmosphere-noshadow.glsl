@@ -1,0 +1,2 @@
+// The atmosphere seen from space, lit all round.
+#include "AtmosphereProgram.glsl"

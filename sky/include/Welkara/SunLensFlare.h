@@ -1,0 +1,95 @@
+#pragma once
+// The sun's lens flare of one camera stream: a chain of textured quads along
+// the line from the sun's screen position through the screen centre, dimmed
+// by how much of the sun is hidden.
+//
+// What hides the sun is whatever the frame holds at the sun when the objects
+// pass measures it, after the cloud decks and the host's queued objects were
+// drawn: an occluder that wrote depth in front of the far plane takes samples
+// from the occlusion query (whose answer counts from the next frame), and a
+// dark pixel at the sun's centre (a cloud, a hull) hides the flare at once.
+// The measure is skipped, and nothing is drawn, while the stream renders an
+// environment map: a flare belongs to the viewer's lens, not to the sky.
+#include <Welkara/LensFlare.h>
+#include <Welkara/LensFlareElements.h>
+#include <Welkara/Vector3.h>
+
+namespace Welkara {
+
+class Atmosphere;
+class Billboard;
+class Ephemeris;
+class IndexBuffer;
+class RandomNumberGenerator;
+class Renderer;
+class VertexBuffer;
+
+class SunLensFlare : public LensFlare {
+public:
+    static constexpr int kFlareTextureCount = 6;
+    static constexpr int kShineTextureCount = 10;
+    static constexpr int kTextureSlots = kFlareTextureCount + kShineTextureCount;
+
+    // Reads the settings and loads the textures through the stream's renderer.
+    SunLensFlare(Atmosphere* atmosphere, Ephemeris* ephemeris, RandomNumberGenerator* generator,
+                 ThreadCameraStreamData* stream);
+    SunLensFlare(const SunLensFlare&) = delete;
+    SunLensFlare& operator=(const SunLensFlare&) = delete;
+    ~SunLensFlare() override;
+
+    // The sun's screen position and how much of it is hidden (0 visible to 1
+    // hidden). The milliseconds and output scale go to the occlusion
+    // billboard's draw.
+    void UpdateVisibility(bool geocentric, float outputScale, unsigned milliseconds, Camera* camera,
+                          BillboardMatrixSource* matrixSource) override;
+    // The elements over the frame, unless the sun is hidden.
+    void Draw(float outputScale, ThreadCameraStreamData* stream) override;
+
+    float GetOcclusion() const { return occlusion_; }
+    // Normalised device coordinates; z is 0 once the sun was found on screen.
+    const Vector3& GetScreenPosition() const { return screenPosition_; }
+    // Normalised, in world axes.
+    const Vector3& GetLightDirection() const { return lightDirection_; }
+    const WkVector<LensFlareElement>& GetElements() const { return elements_; }
+    void* GetTexture(int slot) const { return slot >= 0 && slot < kTextureSlots ? textures_[slot] : nullptr; }
+    void* GetBlackTexture() const { return blackTexture_; }
+    // The next of the ten shine textures, shared by every lens flare.
+    static int GetShineCursor();
+
+private:
+    void LoadTextures(bool hexagonal);
+    void MakeQuad();
+    // The query's share of the sun that is hidden; 0 when the query cannot tell.
+    float QueryOcclusion(float outputScale, unsigned milliseconds, Camera* camera,
+                         BillboardMatrixSource* matrixSource);
+    // The pixel at the sun's centre: falloff x sum over R, G, B of (c - 1)^2.
+    float PixelOcclusion() const;
+
+    Ephemeris* ephemeris_;
+    ThreadCameraStreamData* stream_;
+    Renderer* renderer_ = nullptr;
+
+    void* textures_[kTextureSlots] = {};
+    void* blackTexture_ = nullptr;
+    Billboard* occlusionBillboard_ = nullptr;
+    void* query_ = nullptr;
+    VertexBuffer* quadVertices_ = nullptr;
+    IndexBuffer* quadIndices_ = nullptr;
+    WkVector<LensFlareElement> elements_;
+
+    Vector3 lightDirection_;
+    Vector3 screenPosition_;
+    float occlusion_ = 1.0f;
+
+    bool alwaysOn_ = false;
+    bool occlusionTestsOff_ = false;
+    bool usePixelBuffer_ = true;
+    double sunWidthDegrees_ = 0.53;
+    float elementSize_ = 0.2f;
+    bool disabled_ = false;
+    float falloff_ = 4.0f;
+    float brightness_ = 1.0f;
+    double skyBoxHalfSize_ = 500.0;
+};
+
+} // namespace Welkara
