@@ -79,14 +79,20 @@ TEST(CameraStreamHooks, WithoutHooksTheStreamHasNoSkyObjects)
     Welkara::Configuration::Clear();
     WelkaraTest::AtmosphereFolder folder("# empty\n", true);
     Welkara::Atmosphere atmosphere;
-    Welkara::SkyObjectFactories& hooks = Welkara::GetSkyObjectFactories();
-    hooks.createSky = nullptr;
-    hooks.createLensFlare = nullptr;
-    hooks.createEnvironmentMap = nullptr;
-    hooks.createAtmosphereFromSpace = nullptr;
+    // The built-in hooks come back when the test ends.
+    struct Unhooked {
+        Unhooked()
+        {
+            Welkara::SkyObjectFactories& hooks = Welkara::GetSkyObjectFactories();
+            hooks.createSky = nullptr;
+            hooks.createLensFlare = nullptr;
+            hooks.createEnvironmentMap = nullptr;
+            hooks.createAtmosphereFromSpace = nullptr;
+        }
+        ~Unhooked() { Welkara::GetSkyObjectFactories() = Welkara::SkyObjectFactories(); }
+    } unhooked;
     EXPECT_EQ(atmosphere.Initialize(0, folder.Path(), true, nullptr), Welkara::Atmosphere::kSkyUnavailable);
     EXPECT_EQ(atmosphere.GetAtmosphereFromSpace(), nullptr);
-    Welkara::GetSkyObjectFactories() = Welkara::SkyObjectFactories();
     ThreadCameraStreamData* stream = atmosphere.GetDefaultStream();
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(stream->GetSky(), nullptr);

@@ -15,9 +15,11 @@ WK_ATTRIBUTE vec4 wk_texCoord;
 uniform mat4 wk_modelViewProj;
 
 WK_VARYING_OUT vec3 direction;
+WK_VARYING_OUT vec3 boxPosition;
 
 void main()
 {
+    boxPosition = wk_position.xyz;
     float up = clamp(wk_texCoord.x, -1.0, 1.0);
     float horizontal = length(wk_position.xz);
     float across = sqrt(max(1.0 - up * up, 0.0));
@@ -64,6 +66,7 @@ uniform vec4 wk_kAndLdmax;        // mesopic blend, display maximum, inverse gam
 #endif
 
 WK_VARYING_IN vec3 direction;
+WK_VARYING_IN vec3 boxPosition;
 
 float Perez(vec4 abc, vec4 de, float cosTheta, float gamma, float cosGamma)
 {
@@ -139,7 +142,13 @@ vec3 SunXyY(vec3 view)
 void main()
 {
     vec3 view = normalize(direction);
-    // Below the horizon the sky keeps the colour just above it.
+    // Below the box's horizon there is no sky (the per-vertex colours are
+    // black there too): it darkens to black within a few degrees, so the
+    // sliver under a raised viewer's horizon keeps the horizon's colour while
+    // looking down shows none. The elevation comes from the box position:
+    // below the horizon the vertices carry no elevation of their own.
+    float aboveGround = smoothstep(-0.06, 0.0, normalize(boxPosition).y);
+    // The colour down there is the one just above the horizon.
     if (view.y < 0.01) view = normalize(vec3(view.x, 0.01, view.z));
 
     vec3 XYZ = ToXYZ(Overcast(SunXyY(view), wk_zenithPerez.z, view.y));
@@ -166,6 +175,6 @@ void main()
         float f = exp(-wk_overcast.w / view.y * wk_fog.w);
         rgb = rgb * f + wk_fog.rgb * (1.0 - f);
     }
-    WK_FRAG_COLOR = vec4(rgb * wk_outputScale.x, 1.0);
+    WK_FRAG_COLOR = vec4(rgb * aboveGround * wk_outputScale.x, 1.0);
 }
 #endif

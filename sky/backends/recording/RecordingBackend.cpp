@@ -206,12 +206,31 @@ public:
     {
         return MakeTexture("Load3DTextureRGB", texels, std::size_t(width) * height * depth * 3, textureOut);
     }
+    bool LoadTextureFromFile(const char*, void** textureOut, bool, bool, const char*) override
+    {
+        if (!g_control.texturesFromFiles) return Answer<bool>("LoadTextureFromFile");
+        return MakeTexture("LoadTextureFromFile", nullptr, 0, textureOut);
+    }
     bool ReleaseTexture(void* texture) override
     {
         if (g_liveTextures.erase(texture) == 0) return Answer<bool>("ReleaseTexture");
         --g_control.liveTextures;
         delete static_cast<TextureHandle*>(texture);
         return Answer<bool>("ReleaseTexture");
+    }
+
+    // A cube render texture is a handle whenever its creation succeeds.
+    bool InitRenderTextureCube(int, int, void** cubeOut, bool, bool, const char*, void*) override
+    {
+        const bool made = Answer<bool>("InitRenderTextureCube");
+        if (cubeOut) *cubeOut = made ? &g_dummyHandle : nullptr;
+        return made;
+    }
+
+    // A query slot is filled on first use, as the real back-ends do.
+    void StartOcclusionQuery(void** querySlot) override
+    {
+        if (querySlot && !*querySlot) *querySlot = &g_dummyHandle;
     }
 
     void GetViewport(int* x, int* y, int* width, int* height) override

@@ -23,6 +23,10 @@ struct Control {
     // Shader files whose LoadShaderFromFile fails.
     std::vector<std::string> failingShaders;
 
+    // When set, LoadTextureFromFile hands out a texture for every name (as
+    // LoadTexture does) instead of answering without one.
+    bool texturesFromFiles = false;
+
     // The defines handed to each LoadShaderFromFile, in call order (empty for
     // a null list).
     std::vector<std::vector<std::string>> shaderDefines;

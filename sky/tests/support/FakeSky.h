@@ -2,6 +2,7 @@
 // A sky that records the façade's calls by name, for tests of the passes
 // without the sky model. Streams make it while UseFakeSky is on (off puts
 // the built-in sky back); Last() is the newest.
+#include <Welkara/Camera.h>
 #include <Welkara/Color.h>
 #include <Welkara/SkyDrawingParameters.h>
 #include <Welkara/Sky.h>
@@ -44,10 +45,11 @@ public:
     void GetHaze(Welkara::Color*, double*, double*) override {}
     void SetLightPollution(double) override {}
     bool Draw(const Welkara::SkyDrawingParameters& p, Welkara::RandomNumberGenerator*, unsigned,
-              Welkara::Camera*) override
+              Welkara::Camera* camera) override
     {
         calls.push_back("Draw");
         lastDraw = p;
+        if (camera) views.push_back({camera->GetModelview(), camera->GetProjection()});
         return true;
     }
     Welkara::Color* GetAmbientColor(Welkara::Color* out) override { return Fill(out); }
@@ -67,8 +69,15 @@ public:
     }
     double GetSkyBoxGamma() const override { return gamma; }
 
+    // The camera's matrices at each Draw.
+    struct View {
+        Welkara::Matrix4 modelview;
+        Welkara::Matrix4 projection;
+    };
+
     std::vector<std::string> calls;
     Welkara::SkyDrawingParameters lastDraw;
+    std::vector<View> views;
     Welkara::Color color{0.5f, 0.25f, 2.0f, 1.0f};
     double turbidity = 0.0;
     double gamma = 2.2;

@@ -1,0 +1,225 @@
+// The environment cube map through the façade on the real OpenGL back-ends in
+// a headless context, its six faces read back from the cube texture: the sun's
+// glow lies in the face toward the sun, at the texel the OpenGL cube-map
+// convention gives for its direction (the ocean samples the map that way);
+// the downward face holds no sky; and the faces change with the time of day.
+#include "support/BackendFixture.h"
+#include "support/PngDump.h"
+
+#include <Welkara/Atmosphere.h>
+#include <Welkara/AtmosphericConditions.h>
+#include <Welkara/Camera.h>
+#include <Welkara/Configuration.h>
+#include <Welkara/Ephemeris.h>
+#include <Welkara/LocalTime.h>
+#include <Welkara/MathFunctions.h>
+#include <Welkara/Sky.h>
+#include <Welkara/ThreadCameraStreamData.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+
+namespace BackendTest {
+namespace {
+
+using Welkara::Vector3;
+
+constexpr int kFace = 64;
+
+struct Texel {
+    int face = -1, x = 0, y = 0;
+    double brightness = -1.0;
+};
+
+class EnvironmentMapOnBackends : public ::testing::TestWithParam<ModuleKind> {
+protected:
+    using Faces = std::array<std::vector<std::uint8_t>, 6>;
+
+    void SetUp() override
+    {
+        const std::string unavailable = StartHeadlessFrame(gl_, GetParam(), 64);
+        if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+        Welkara::Configuration::Clear();
+        atmosphere_.reset(new Welkara::Atmosphere());
+        ASSERT_EQ(atmosphere_->Initialize(GetParam().rendererType, HALVANE_RESOURCE_DIR "/sky", true, nullptr),
+                  Welkara::Atmosphere::kOk);
+        atmosphere_->SetConfigOption("environment-map-size", std::to_string(kFace).c_str());
+        // The host's camera at the origin, as the demo hands it over.
+        Welkara::Camera camera(true);
+        camera.SetPerspective(2.0, 100000.0, 0.8, 0.6, 0.0f, 1.0f, false);
+        camera.LookAt(Vector3(), Vector3(0, 0, -1), Vector3(0, 1, 0));
+        double modelview[16], projection[16];
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column) {
+                modelview[column * 4 + row] = camera.GetModelview().elem[row][column];
+                projection[column * 4 + row] = camera.GetProjection().elem[row][column];
+            }
+        atmosphere_->SetCameraMatrix(modelview);
+        atmosphere_->SetProjectionMatrix(projection);
+        atmosphere_->SetViewport(0, 0, 64, 64);
+    }
+
+    void TearDown() override { atmosphere_.reset(); }
+
+    // The map at the hour (the library's default day and place), all six
+    // faces read back, with the sun's direction of that hour.
+    Faces RenderAt(int hour, Vector3* sun)
+    {
+        Welkara::LocalTime time = atmosphere_->GetConditions()->GetTime();
+        time.SetHour(hour);
+        atmosphere_->GetConditions()->SetTime(time);
+        // A frame as the demo draws it, then the map.
+        EXPECT_TRUE(atmosphere_->DrawSky(true, false, 0.0, true, true, true, nullptr, 0.0, 0.0, nullptr));
+        EXPECT_TRUE(atmosphere_->DrawObjects(true, true, true, 0.0f, false, nullptr, true, true, true, false, nullptr));
+        void* texture = nullptr;
+        EXPECT_TRUE(atmosphere_->GetEnvironmentMap(texture, 6, false, 0, true, true, false, nullptr));
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        *sun = atmosphere_->GetDefaultStream()->GetSky()->GetEphemeris()->sunHorizon;
+        sun->Normalize();
+
+        Faces faces;
+        const GLuint name = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(texture));
+        EXPECT_NE(name, 0u);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, name);
+        for (int face = 0; face < 6; ++face) {
+            faces[face].resize(kFace * kFace * 4);
+            glGetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA, GL_UNSIGNED_BYTE, faces[face].data());
+        }
+        glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+        DumpCross(faces, std::string("envmap-") + GetParam().fileName + "-" + std::to_string(hour) + "h");
+        return faces;
+    }
+
+    static double Brightness(const std::vector<std::uint8_t>& face, int x, int y)
+    {
+        const std::uint8_t* p = &face[(static_cast<size_t>(y) * kFace + x) * 4];
+        return (p[0] + p[1] + p[2]) / (3.0 * 255.0);
+    }
+
+    static double Mean(const std::vector<std::uint8_t>& face)
+    {
+        double sum = 0.0;
+        for (int y = 0; y < kFace; ++y)
+            for (int x = 0; x < kFace; ++x) sum += Brightness(face, x, y);
+        return sum / (kFace * kFace);
+    }
+
+    // The face with the brightest texel, and the centre of the texels there
+    // within 2% of it (the sun's saturated glow).
+    static Texel Brightest(const Faces& faces)
+    {
+        Texel best;
+        for (int face = 0; face < 6; ++face)
+            for (int y = 0; y < kFace; ++y)
+                for (int x = 0; x < kFace; ++x)
+                    if (Brightness(faces[face], x, y) > best.brightness) best = {face, x, y, Brightness(faces[face], x, y)};
+        double sx = 0.0, sy = 0.0;
+        int count = 0;
+        for (int y = 0; y < kFace; ++y)
+            for (int x = 0; x < kFace; ++x)
+                if (Brightness(faces[best.face], x, y) >= best.brightness - 0.02) {
+                    sx += x;
+                    sy += y;
+                    ++count;
+                }
+        best.x = static_cast<int>(std::lround(sx / count));
+        best.y = static_cast<int>(std::lround(sy / count));
+        return best;
+    }
+
+    // Where the OpenGL cube-map convention reads a direction: the face of its
+    // largest component and (s, t) on it; texel row t counts from t = 0.
+    static Texel TexelOf(const Vector3& d)
+    {
+        const double ax = std::fabs(d.x), ay = std::fabs(d.y), az = std::fabs(d.z);
+        int face;
+        double sc, tc, ma;
+        if (ax >= ay && ax >= az) {
+            face = d.x > 0 ? 0 : 1;
+            sc = d.x > 0 ? -d.z : d.z;
+            tc = -d.y;
+            ma = ax;
+        } else if (ay >= az) {
+            face = d.y > 0 ? 2 : 3;
+            sc = d.x;
+            tc = d.y > 0 ? d.z : -d.z;
+            ma = ay;
+        } else {
+            face = d.z > 0 ? 4 : 5;
+            sc = d.z > 0 ? d.x : -d.x;
+            tc = -d.y;
+            ma = az;
+        }
+        Texel texel;
+        texel.face = face;
+        texel.x = static_cast<int>((sc / ma + 1.0) / 2.0 * kFace);
+        texel.y = static_cast<int>((tc / ma + 1.0) / 2.0 * kFace);
+        return texel;
+    }
+
+    // The faces as a picture: the side faces turned upright in the order a
+    // viewer turning right sees them (+x, +z, -x, -z), then up and down.
+    void DumpCross(const Faces& faces, const std::string& name) const
+    {
+        const int order[6] = {0, 4, 1, 5, 2, 3};
+        std::vector<std::uint8_t> picture(static_cast<size_t>(kFace) * 6 * kFace * 4);
+        for (int slot = 0; slot < 6; ++slot)
+            for (int y = 0; y < kFace; ++y)
+                for (int x = 0; x < kFace; ++x) {
+                    // A side face was drawn with -y up: turn it half round.
+                    const bool side = order[slot] != 2 && order[slot] != 3;
+                    const int sx = side ? kFace - 1 - x : x, sy = side ? kFace - 1 - y : y;
+                    const std::uint8_t* p = &faces[order[slot]][(static_cast<size_t>(sy) * kFace + sx) * 4];
+                    std::copy(p, p + 4, &picture[(static_cast<size_t>(y) * kFace * 6 + slot * kFace + x) * 4]);
+                }
+        DumpPng(name, kFace * 6, kFace, picture);
+    }
+
+    Platform::GLContextEGL gl_;
+    std::unique_ptr<Welkara::Atmosphere> atmosphere_;
+};
+
+TEST_P(EnvironmentMapOnBackends, TheSunsGlowIsInTheFaceTowardItAndTheFloorHoldsNoSky)
+{
+    Vector3 sun;
+    // At 18:00 the sun stands 21 degrees up in the west (-x).
+    const Faces evening = RenderAt(18, &sun);
+    const Texel expected = TexelOf(sun);
+    ASSERT_EQ(expected.face, 1);
+    const Texel brightest = Brightest(evening);
+    EXPECT_EQ(brightest.face, expected.face);
+    EXPECT_NEAR(brightest.x, expected.x, 2);
+    EXPECT_NEAR(brightest.y, expected.y, 2);
+    EXPECT_GT(brightest.brightness, 0.95);
+    // The sky in every side face and overhead; none below.
+    for (int face : {0, 1, 2, 4, 5}) EXPECT_GT(Mean(evening[face]), 0.2) << "face " << face;
+    EXPECT_LT(Mean(evening[3]), 0.02) << "the downward face";
+}
+
+TEST_P(EnvironmentMapOnBackends, TheFacesFollowTheTimeOfDay)
+{
+    Vector3 sun;
+    const Faces evening = RenderAt(18, &sun);
+    const Faces noon = RenderAt(12, &sun);
+    // At noon the sun stands 65 degrees up: its glow is overhead.
+    const Texel expected = TexelOf(sun);
+    ASSERT_EQ(expected.face, 2);
+    const Texel brightest = Brightest(noon);
+    EXPECT_EQ(brightest.face, 2);
+    EXPECT_NEAR(brightest.x, expected.x, 2);
+    EXPECT_NEAR(brightest.y, expected.y, 2);
+    // The western face no longer holds the sun.
+    EXPECT_LT(Mean(noon[1]), Mean(evening[1]) - 0.02);
+
+    // At midnight the sky is dark all round.
+    const Faces night = RenderAt(0, &sun);
+    for (int face : {0, 1, 2, 4, 5}) EXPECT_LT(Mean(night[face]), Mean(noon[face]) / 3.0) << "face " << face;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, EnvironmentMapOnBackends, ::testing::Values(kCompatibilityModule, kCoreModule),
+                         ModuleName);
+
+} // namespace
+} // namespace BackendTest
