@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -95,6 +96,19 @@ TEST_F(SunLensFlareTest, TheSunCountsFromTheHorizonUpAndInsideTheRightAndTopEdge
     Configuration::Set("lens-flare-always-on", "yes");
     MakeFlare();
     EXPECT_EQ(Update(Vector3(-1.0, 0.0, 0.0)), 0.0f);
+
+    // A sun on the right edge reads the last column of the viewport, in the
+    // middle row (the pixel at the sun's centre).
+    Configuration::Set("lens-flare-always-on", "no");
+    Configuration::Set("lens-flare-disable-occlusion", "no");
+    MakeFlare();
+    Control()->results["GetOcclusionQueryResult"] = 25;
+    Update(Vector3(1.0, 0.0, 0.0));
+    Control()->calls.clear();
+    Update(Vector3(1.0, 0.0, 0.0));
+    int reads = 0;
+    for (const std::string& call : Control()->calls) reads += call == "GetPixels(639,240,1,1,ptr,true,ptr)";
+    EXPECT_EQ(reads, 1);
 }
 
 TEST_F(SunLensFlareTest, TheQueryCountHidesTheSunFromTheNextFrameOn)
