@@ -228,7 +228,9 @@ TEST_F(AtmosphereShellTest, WithoutTheProgramTheCpuColoursTheRingAndDarkensTheNi
             else if (facing > -nightWidth) ++dusk;
             else ++night;
             // Past the terminator the glow never outshines the faded day side.
-            if (facing <= 0.0) EXPECT_LE(v.b, fade * v.angle + 1e-6);
+            if (facing <= 0.0) {
+                EXPECT_LE(v.b, fade * v.angle + 1e-6);
+            }
         }
     }
     EXPECT_GT(day, 0);

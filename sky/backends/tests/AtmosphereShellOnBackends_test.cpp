@@ -168,7 +168,9 @@ TEST_P(AtmosphereShellOnBackends, CloseUpTheBandIsBrightestAtTheLimbAndBlueAbove
         const Rgb c = At(kSize / 2, y);
         EXPECT_LE(c.Brightness(), previous + 0.01) << "row " << y;
         previous = c.Brightness();
-        if (c.b < 0.95) EXPECT_NEAR(c.r, c.b / 2.0, 0.02) << "row " << y;
+        if (c.b < 0.95) {
+            EXPECT_NEAR(c.r, c.b / 2.0, 0.02) << "row " << y;
+        }
     }
     EXPECT_GT(At(kSize / 2, limb + 24).b, 2.0 * At(kSize / 2, limb + 24).r);
 }
