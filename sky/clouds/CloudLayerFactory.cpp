@@ -1,6 +1,7 @@
 #include <Welkara/CloudLayerFactory.h>
 
 #include "ConfigValue.h"
+#include "cumulus/CumulusDeckMakers.h"
 
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudType.h>
@@ -13,7 +14,19 @@ namespace {
 // The deck class of each type, indexed by CloudType; types 5 and 10 share the
 // congestus class and get their presets in Create. Each deck class takes its
 // place here as it joins the library.
-CloudLayerFactory::Maker makers[CloudType::kCount] = {};
+CloudLayerFactory::Maker makers[CloudType::kCount] = {
+    nullptr,                         // CirroCumulus
+    nullptr,                         // Cirrus
+    nullptr,                         // Stratus
+    MakeCumulusMediocrisCloudLayer,  // CumulusMediocris
+    MakeCumulusCongestusCloudLayer,  // CumulusCongestus
+    MakeCumulusCongestusCloudLayer,  // CumulusCongestusHiRes
+    nullptr,                         // Cumulonimbus
+    nullptr,                         // Stratocumulus
+    nullptr,                         // StratocumulusParticle
+    MakeToweringCumulusCloudLayer,   // ToweringCumulus
+    MakeCumulusCongestusCloudLayer,  // Sandstorm
+};
 
 bool IsCloudType(int type)
 {

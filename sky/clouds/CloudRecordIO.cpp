@@ -151,6 +151,14 @@ long long RecordReader::BytesLeft()
     return static_cast<long long>(end - here);
 }
 
+bool RecordReader::Expect(unsigned long long bytes)
+{
+    if (!ok_) return false;
+    const long long left = BytesLeft();
+    if (left >= 0 && bytes > static_cast<unsigned long long>(left)) ok_ = false;
+    return ok_;
+}
+
 bool RecordReader::ReadCount(std::int32_t* out, std::size_t entryBytes, std::int32_t limit)
 {
     std::int32_t count = 0;

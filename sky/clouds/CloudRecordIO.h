@@ -42,6 +42,9 @@ public:
     // A count of entries of entryBytes each: refused when negative, above
     // limit, or above what the rest of a seekable input can hold.
     bool ReadCount(std::int32_t* out, std::size_t entryBytes, std::int32_t limit);
+    // Refuses, as a failed read does, when the rest of a seekable input is
+    // shorter than the bytes that must follow; true when it cannot tell.
+    bool Expect(unsigned long long bytes);
     bool Ok() const { return ok_; }
 
 private:

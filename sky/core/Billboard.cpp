@@ -51,7 +51,7 @@ void Billboard::WriteSpinCorners(Vertex corners[4], float u, float fadeRate) con
         v.x = x_;
         v.y = y_;
         v.z = z_;
-        v.w = wFlag_ ? 1.0f : 0.0f;
+        v.w = (wFlag_ ? 1.0f : 0.0f) + 2.0f * atlasCell_;
         v.SetColor(Color(1.0f, 1.0f, 1.0f, 1.0f));
         v.v = kCornerX[i] * rate;
         v.angle = kCornerY[i] * angle_;

@@ -264,6 +264,15 @@ BillboardShader* ThreadCameraStreamData::GetBillboardShader(bool instanced)
     return instanced ? Lazily(instancedBillboardShader_, this, true) : Lazily(billboardShader_, this, false);
 }
 
+bool ThreadCameraStreamData::CanDrawCumulusBindlessIndirect()
+{
+    bool asked = false;
+    Configuration::GetBool("cumulus-draw-bindless-indirect", asked);
+    if (!asked || streamFlag_ || !GetRenderer()->HasBindlessIndirectRendering()) return false;
+    BillboardShader* instanced = GetBillboardShader(true);
+    return instanced && instanced->GetShader();
+}
+
 void ThreadCameraStreamData::DeleteCirrusShader()
 {
     DeleteAndForget(cirrusShader_);

@@ -3,10 +3,17 @@
 // Two vertex layouts arrive here. The plain one carries the corner offset in
 // x, y (already turned) and the texture coordinates in u, v, with the angle
 // and fade floats 0; the billboard's position comes in through wk_modelView.
-// The spin layout carries the billboard's centre in x, y, z and encodes the
-// corner in the signs: x side = sign(v), y side = sign(angle); |v| is the
-// spin rate, |angle| the start angle, |u| the half size with the sign of u
-// giving the spin direction, and the last float the fade rate.
+// The spin layout carries the billboard's centre in x, y, z (along the local
+// frame, turned into world axes by wk_basis) and encodes the corner in the
+// signs: x side = sign(v), y side = sign(angle); |v| is the spin rate, |angle|
+// the start angle, |u| the half size with the sign of u giving the spin
+// direction, and the last float the fade rate (per second from the fade
+// start: above 0 fading in, below 0 fading out). w carries the cell of a 4 x 4
+// texture atlas, 1 to 16, as 2 x cell (0: the whole texture).
+//
+// Spin-layout billboards are cloud puffs, drawn premultiplied (blend one,
+// one minus source alpha): their colour fades with their alpha, and fog tints
+// only what they cover.
 //
 // The instanced variant (BILLBOARD_SHADER_INSTANCED) draws many batches
 // with one multi-draw call: each draw reads its 384-byte parameter record
@@ -69,6 +76,7 @@ WK_ATTRIBUTE vec4 wk_texCoord;   // u, v, angle, fade rate
 uniform mat4 wk_modelView;
 uniform mat4 wk_modelViewProj;
 uniform mat4 wk_billboard;
+uniform mat4 wk_basis;
 uniform vec4 wk_flipTCoordsAndFogDensity;  // flip, fog density, flip, fog on
 uniform vec4 wk_fade;                      // fade, fog boost, fade start (s), now (s)
 uniform vec4 wk_noSpin;                    // no spin, no-spin term, spin parameter, flattening
@@ -78,6 +86,7 @@ WK_VARYING_OUT vec4 vertexColor;
 WK_VARYING_OUT vec2 texCoord;
 WK_VARYING_OUT float fogFactor;
 WK_VARYING_OUT float fadeFactor;
+WK_VARYING_OUT float puff;
 
 void main()
 {
@@ -86,6 +95,7 @@ void main()
 #endif
     vec4 world;
     float fadeRate = 0.0;
+    puff = 0.0;
     if (wk_texCoord.z == 0.0) {
         world = wk_billboard * vec4(wk_position.xy, 0.0, 1.0);
         texCoord = wk_texCoord.xy;
@@ -99,9 +109,16 @@ void main()
         corner = vec2(corner.x * cos(angle) - corner.y * sin(angle), corner.x * sin(angle) + corner.y * cos(angle));
         float flattening = wk_noSpin.w > 0.0 ? wk_noSpin.w : 1.0;
         corner.y *= flattening;
-        world = vec4(wk_position.xyz + (wk_billboard * vec4(corner, 0.0, 0.0)).xyz, 1.0);
+        vec3 centre = (vec4(wk_position.xyz, 0.0) * wk_basis).xyz;
+        world = vec4(centre + (wk_billboard * vec4(corner, 0.0, 0.0)).xyz, 1.0);
         texCoord = side * 0.5 + 0.5;
+        float cell = floor(wk_position.w * 0.5 + 0.25);
+        if (cell >= 1.0) {
+            float index = cell - 1.0;
+            texCoord = (vec2(mod(index, 4.0), floor(index / 4.0)) + texCoord) * 0.25;
+        }
         fadeRate = wk_texCoord.w;
+        puff = 1.0;
     }
     if (wk_flipTCoordsAndFogDensity.x < 0.0) texCoord.y = 1.0 - texCoord.y;
     gl_Position = wk_modelViewProj * world;
@@ -109,7 +126,8 @@ void main()
     vertexColor = wk_color;
     float distance = length(eye.xyz);
     fogFactor = wk_flipTCoordsAndFogDensity.w > 0.5 ? exp(-wk_flipTCoordsAndFogDensity.y * distance) : 1.0;
-    fadeFactor = clamp(1.0 - fadeRate * max(wk_fade.w - wk_fade.z, 0.0), 0.0, 1.0);
+    float elapsed = max(wk_fade.w - wk_fade.z, 0.0);
+    fadeFactor = fadeRate > 0.0 ? clamp(fadeRate * elapsed, 0.0, 1.0) : clamp(1.0 + fadeRate * elapsed, 0.0, 1.0);
 }
 #endif
 
@@ -126,6 +144,7 @@ WK_VARYING_IN vec4 vertexColor;
 WK_VARYING_IN vec2 texCoord;
 WK_VARYING_IN float fogFactor;
 WK_VARYING_IN float fadeFactor;
+WK_VARYING_IN float puff;
 
 void main()
 {
@@ -137,8 +156,13 @@ void main()
 #else
     vec4 colour = WK_TEXTURE2D(wk_texture0, texCoord) * vertexColor * wk_billboardColor;
 #endif
-    colour.a *= wk_fade.x * fadeFactor;
-    colour.rgb = mix(wk_fogColor.rgb * wk_fade.y, colour.rgb, fogFactor);
+    float fade = wk_fade.x * fadeFactor;
+    colour.a *= fade;
+    if (puff > 0.5) {
+        colour.rgb = colour.rgb * fade * fogFactor + wk_fogColor.rgb * wk_fade.y * colour.a * (1.0 - fogFactor);
+    } else {
+        colour.rgb = mix(wk_fogColor.rgb * wk_fade.y, colour.rgb, fogFactor);
+    }
     colour.rgb *= wk_outputScale.x;
     WK_FRAG_COLOR = colour;
 }

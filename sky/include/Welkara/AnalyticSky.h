@@ -100,7 +100,7 @@ public:
     // Black in infrared; the stream's billboard fog colour under the
     // conditions' fog or with "disable-per-cloud-fog" (when there is a
     // stream); else the sky in the direction, through the haze.
-    Color SkyColorAt(const Vector3& direction, double zenithOffset) const;
+    Color SkyColorAt(const Vector3& direction, double zenithOffset) const override;
     // The effective fog or haze: the fog override, else the haze, else none
     // (white, density 0, distance 1e20).
     void GetHazeParameters(Color* color, double* density, double* distance) const;

@@ -45,6 +45,12 @@ public:
     void Initialize(float angle, float spinRate, float size, bool spinLayout, const BillboardBufferSlot& slot);
 
     void SetPosition(const float xyz[3]);
+    void GetPosition(float xyz[3]) const
+    {
+        xyz[0] = x_;
+        xyz[1] = y_;
+        xyz[2] = z_;
+    }
     void SetColor(const Color& colour) { colour_ = colour; }
     Color* GetColor(Color* out) const;
     void SetFadeRate(float perSecond);
@@ -55,6 +61,10 @@ public:
     int GetStartIndex() const { return start_; }
     float GetHalfSize() const { return halfSize_; }
     void SetWFlag(bool flag) { wFlag_ = flag ? 1 : 0; }
+    // The cell of a 4 x 4 texture atlas the spin layout draws (1 to 16, 0
+    // for the whole texture), carried in the vertices' w as w flag + 2 x cell.
+    // Set before Initialize.
+    void SetAtlasCell(unsigned char cell) { atlasCell_ = cell; }
 
 protected:
     // Draws the quad's four vertices from the shared buffer, as a strip when
@@ -81,6 +91,7 @@ private:
     float halfSize_ = 0.0f;
     float fadeRate_ = 0.0f;
     unsigned char wFlag_ = 0;
+    unsigned char atlasCell_ = 0;
     bool spinLayout_ = false;
 };
 

@@ -13,6 +13,8 @@ public:
     explicit BillboardMatrixSource(Camera* camera);
 
     void Set(const Matrix4& matrix);
+    // Whether the matrix was given rather than taken from a camera.
+    bool IsExplicit() const { return explicit_; }
     const Matrix4& Get() const { return explicit_ ? given_ : fromCamera_; }
 
 private:

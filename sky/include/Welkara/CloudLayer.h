@@ -246,6 +246,8 @@ public:
     bool GetCloudWrapping() const { return cloudWrapping; }
     bool IsHighResolution() const { return highResolution; }
     bool IsSandstorm() const { return sandstorm; }
+    // Whether the per-frame update steps the clouds' growth.
+    bool GetGrowthAnimation() const { return growthAnimation; }
     bool IsCullingEnabled() const { return cullingEnabled; }
     const Vector3& GetEarthRadii() const { return earthRadii; }
     // The key the atmospheric conditions hold the deck under; 0 while none holds it.

@@ -8,6 +8,7 @@
 // Update, SetTurbidity, SetSkyModel, GetSkyModel, SetOvercast, GetOvercast,
 // SetOvercastParameters, SetFogDistanceOverride, SetHaze, GetHaze, Draw,
 // ReturnFalse); what the core needs beyond them follows.
+#include <Welkara/Color.h>
 #include <Welkara/MemObject.h>
 #include <Welkara/SkyModel.h>
 
@@ -16,7 +17,6 @@ namespace Welkara {
 class Camera;
 class Ephemeris;
 class RandomNumberGenerator;
-class Color;
 struct SkyDrawingParameters;
 class Vector3;
 
@@ -63,6 +63,9 @@ public:
     // the gamma, unless it is a positive finite number.
     virtual bool SetSkyBoxGamma(double gamma) = 0;
     virtual double GetSkyBoxGamma() const = 0;
+    // The sky's colour toward a direction of the local frame (y up), as the
+    // sky box shows it; a sky without a colour model answers black.
+    virtual Color SkyColorAt(const Vector3&, double) const { return Color(0.0f, 0.0f, 0.0f, 1.0f); }
 
 protected:
     int skyModel = HosekWilkie;

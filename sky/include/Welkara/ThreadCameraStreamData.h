@@ -109,6 +109,10 @@ public:
     GlareShader* GetGlareShader();
     // The plain or the instanced billboard program's wrapper.
     BillboardShader* GetBillboardShader(bool instanced = false);
+    // Cumulus clouds draw with bindless indirect commands: asked for by
+    // "cumulus-draw-bindless-indirect" (default off), offered by the
+    // back-end, with the instanced billboard program, on a stream whose flag is off.
+    bool CanDrawCumulusBindlessIndirect();
     void DeleteCirrusShader();
     void DeleteStratusShader();
     void DeleteStratocumulusShaders();

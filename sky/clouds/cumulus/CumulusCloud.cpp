@@ -1,0 +1,359 @@
+// A cumulus cloud's voxel grid: building it, its extent, culling, fading,
+// ray tests, the lean in the wind and the lighting of its voxels.
+#include "CumulusCloud.h"
+
+#include "CumulusCloudCompilationOperation.h"
+#include "LocalFrame.h"
+#include "Voxel.h"
+
+#include "ConfigValue.h"
+
+#include <Welkara/Atmosphere.h>
+#include <Welkara/AtmosphericConditions.h>
+#include <Welkara/BillboardBufferProvider.h>
+#include <Welkara/BillboardRenderingParameters.h>
+#include <Welkara/CloudLayer.h>
+#include <Welkara/CumulusCloudRenderingParameters.h>
+#include <Welkara/MathFunctions.h>
+#include <Welkara/MillisecondTimer.h>
+#include <Welkara/QuadBatches.h>
+#include <Welkara/RandomNumberGenerator.h>
+#include <Welkara/ThreadCameraStreamData.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Welkara {
+
+const std::uint8_t CumulusCloud::kTowerAtlasCells[14] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 14, 15, 16};
+const std::uint8_t CumulusCloud::kBillowAtlasCells[4] = {9, 13, 8, 9};
+
+CumulusCloud::CumulusCloud(CloudLayer* deck, double random, bool layout, bool indirect,
+                           ThreadCameraStreamData* owner)
+    : Cloud(deck, random), shaderLayout(layout), bindlessIndirect(indirect), stream(owner)
+{
+    Configuration::GetBool("lazy-voxel-creation", lazyVoxels);
+    // Growing clouds need every billboard at hand.
+    if (deck && deck->GetGrowthAnimation()) lazyVoxels = false;
+    Configuration::GetInt("cumulus-minimum-spin-height", minimumSpinHeight);
+    Configuration::GetFloat("cumulus-voxel-flattening", flattening);
+    Configuration::GetBool("cumulus-billboards-per-cloud", billboardsPerCloud);
+    Configuration::GetDouble("billboard-world-screen-blend-factor", worldScreenBlendFactor);
+}
+
+CumulusCloud::~CumulusCloud()
+{
+    DeleteVoxels();
+    delete batches;
+    delete compilation;
+}
+
+void CumulusCloud::DeleteVoxels()
+{
+    for (Voxel* voxel : voxels) delete voxel;
+    voxels.clear();
+    visibleVoxels.clear();
+    nx = ny = nz = 0;
+}
+
+void CumulusCloud::AllocateGrid(int countX, int countY, int countZ)
+{
+    DeleteVoxels();
+    nx = countX;
+    ny = countY;
+    nz = countZ;
+    voxels.assign(static_cast<std::size_t>(nx) * ny * nz, nullptr);
+}
+
+bool CumulusCloud::IsActivated(int i, int j, int k) const
+{
+    return InGrid(i, j, k) && voxels[Index(i, j, k)] && voxels[Index(i, j, k)]->Has(Voxel::kActivation);
+}
+
+void CumulusCloud::SetBatches(QuadBatches* compiled)
+{
+    if (compiled == batches) return;
+    delete batches;
+    batches = compiled;
+}
+
+void CumulusCloud::CopyParameters(const CumulusCloudParameters& p, ThreadCameraStreamData* s)
+{
+    fogRefreshSlot = static_cast<std::int32_t>(s->GetCumulusCloudRenderingParameters()->NextFogRefreshCounter());
+    parameters = p;
+    fadeTime = static_cast<unsigned>(p.timeStepInterval * 1000.0);
+}
+
+float CumulusCloud::VariedRadius(float r0, ThreadCameraStreamData* s) const
+{
+    const float variation = s->GetCumulusCloudRenderingParameters()->GetVoxelSizeVariation();
+    const float size = static_cast<float>(voxelSize);
+    return size + variation * size * (r0 - 0.5f);
+}
+
+bool CumulusCloud::CreateVoxels(const CumulusCloudParameters& p, Atmosphere& atmosphere, ThreadCameraStreamData* s)
+{
+    CopyParameters(p, s);
+    const double f = ConfigDouble("cumulus-minimum-voxel-size-factor", 0.25);
+    voxelSize = p.voxelDimension;
+    voxelSize = std::min(voxelSize, f * p.width);
+    voxelSize = std::min(voxelSize, f * p.depth);
+    if (!(voxelSize > 0.0)) {
+        // No cell size, no grid: the cloud stays empty.
+        AllocateGrid(0, 0, 0);
+        width = height = depth = 0.0;
+        return true;
+    }
+    AllocateGrid(static_cast<int>(p.width / voxelSize), static_cast<int>(p.height / voxelSize),
+                 static_cast<int>(p.depth / voxelSize));
+
+    RandomNumberGenerator* random = atmosphere.GetRandomNumberGenerator();
+    BillboardBufferProvider* provider = s->GetBillboardBufferProvider();
+    const bool hiRes = layer && layer->IsHighResolution();
+    const double n = p.dropletsPerCubicCm;
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < nz; ++j)
+            for (int k = 0; k < ny; ++k) {
+                Voxel* voxel = nullptr;
+                if (lazyVoxels) {
+                    voxel = new Voxel(voxelSize, p.dropletSize, n);
+                } else {
+                    const float r0 = random->UniformRandomFloat();
+                    bool tower = false;
+                    std::uint8_t atlas = 0;
+                    if (hiRes) {
+                        const float r = random->UniformRandomFloat();
+                        tower = ny > minimumSpinHeight && static_cast<float>(k) / static_cast<float>(ny) > r;
+                        atlas = tower ? kTowerAtlasCells[random->UniformRandomIntRange(0, 13)]
+                                      : kBillowAtlasCells[random->UniformRandomIntRange(0, 3)];
+                    }
+                    float angle = GetEpsilon(), rate = GetEpsilon();
+                    if (!tower) RandomSpinAngleAndRate(random, static_cast<float>(p.maxSpinRate), &angle, &rate);
+                    BillboardBufferSlot slot;
+                    if (provider) provider->AllocateQuad(&slot);
+                    voxel = new Voxel(VariedRadius(r0, s), p.dropletSize, n, static_cast<float>(p.maxSpinRate), atlas,
+                                      angle, rate, shaderLayout, slot);
+                }
+                voxels[Index(i, j, k)] = voxel;
+            }
+
+    const double margin = kMarginVoxels * voxelSize;
+    width = (nx + 2) * voxelSize + margin;
+    depth = (nz + 2) * voxelSize + margin;
+    height = ny * voxelSize + margin;
+    voxelsChanged = true;
+    InitializeAutomaton(random, s);
+    return true;
+}
+
+void CumulusCloud::CreateVoxelBillboard(Voxel* voxel, int k, RandomNumberGenerator* random,
+                                        BillboardBufferProvider* provider, ThreadCameraStreamData* s)
+{
+    if (!lazyVoxels || !voxel || voxel->GetSharedBuffer()) return;
+    const float r0 = random->UniformRandomFloat();
+    bool tower = false;
+    std::uint8_t atlas = 0;
+    if (layer && layer->IsHighResolution()) {
+        tower = true;
+        if (ny > minimumSpinHeight) tower = static_cast<float>(k) / static_cast<float>(ny) > random->UniformRandomFloat();
+        atlas = tower ? kTowerAtlasCells[random->UniformRandomIntRange(0, 13)]
+                      : kBillowAtlasCells[random->UniformRandomIntRange(0, 3)];
+    }
+    voxel->InitializeBillboard(VariedRadius(r0, s), static_cast<float>(parameters.maxSpinRate), atlas, !tower, random,
+                               shaderLayout, provider);
+    float position[3];
+    voxel->GetPosition(position);
+    voxel->SetPosition(position);
+}
+
+void CumulusCloud::GetSize(double* outWidth, double* outDepth, double* outHeight) const
+{
+    *outWidth = width;
+    *outDepth = depth;
+    *outHeight = height;
+}
+
+void CumulusCloud::ComputeExtentFromVoxels()
+{
+    float lo[3] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                   std::numeric_limits<float>::max()};
+    float hi[3] = {-lo[0], -lo[1], -lo[2]};
+    bool any = false;
+    for (const Voxel* voxel : voxels) {
+        if (!voxel) continue;
+        float p[3];
+        voxel->GetPosition(p);
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], p[a]);
+            hi[a] = std::max(hi[a], p[a]);
+        }
+        any = true;
+    }
+    const double margin = kMarginVoxels * voxelSize;
+    if (!any) {
+        width = height = depth = margin;
+        return;
+    }
+    width = hi[0] - lo[0] + margin;
+    height = hi[1] - lo[1] + margin;
+    depth = hi[2] - lo[2] + margin;
+}
+
+void CumulusCloud::ShearByWind(double minimumSpeed, const Vector3& wind, ThreadCameraStreamData* s)
+{
+    if (nx <= 0 || ny <= 0 || !(voxelSize > 0.0)) return;
+    const Vector3 w = ToLocal(s->GetCamera()->GetBasis3x3(), wind);
+    const double top = (ny - 1) * voxelSize;
+    const double speed = std::max(w.Length() * top / (nx * voxelSize), minimumSpeed);
+    if (!(speed > 0.0)) return;
+    const Vector3 reference = w * (top / speed) * 0.5;
+    for (int k = 0; k < ny; ++k) {
+        const Vector3 shift = w * (k * voxelSize / speed) - reference;
+        for (int i = 0; i < nx; ++i)
+            for (int j = 0; j < nz; ++j) {
+                Voxel* voxel = voxels[Index(i, j, k)];
+                if (!voxel) continue;
+                float p[3];
+                voxel->GetPosition(p);
+                p[0] += static_cast<float>(shift.x);
+                p[1] += static_cast<float>(shift.y);
+                p[2] += static_cast<float>(shift.z);
+                voxel->SetPosition(p);
+            }
+    }
+    ComputeExtentFromVoxels();
+    voxelsChanged = true;
+}
+
+bool CumulusCloud::IsCulled(Camera* camera, ThreadCameraStreamData* s)
+{
+    const Frustum& frustum = camera->GetFrustum();
+    const Vector3& c = worldPosition;
+    for (int i = 0; i < frustum.numPlanes; ++i) {
+        const Vector4& n = frustum.planes[i];
+        const double reach = std::fabs(n.x) * width * 0.5 + std::fabs(n.y) * height + std::fabs(n.z) * depth * 0.5;
+        if (n.x * c.x + n.y * c.y + n.z * c.z + n.w < -reach) return true;
+    }
+    Atmosphere* atmosphere = layer ? layer->GetAtmosphere() : nullptr;
+    if (visibilityState == kHidden && atmosphere && atmosphere->GetConditions()) {
+        MillisecondTimer* timer = atmosphere->GetConditions()->GetMillisecondTimer();
+        if (timer && timer->GetMilliseconds() - fadeStartTime > fadeTime) return true;
+    }
+    const double threshold = s->GetCumulusCloudRenderingParameters()->GetCullFadeThreshold();
+    return s->GetBillboardRenderingParameters()->GetFogFactor(worldPosition, camera) <= threshold;
+}
+
+void CumulusCloud::StartFade(MillisecondTimer* timer, int state, float sign)
+{
+    if (visibilityState == state) return;
+    fadeStartTime = timer ? timer->GetMilliseconds() : 0;
+    // A zero fade time fades at once.
+    const float seconds = static_cast<float>(fadeTime) * 0.001f;
+    const float rate = seconds > 0.0f ? sign / seconds : sign * std::numeric_limits<float>::max();
+    for (Voxel* voxel : voxels)
+        if (voxel) voxel->SetFadeRate(rate);
+    visibilityState = state;
+    lightingDirty = true;
+}
+
+void CumulusCloud::Show(MillisecondTimer* timer, Atmosphere*)
+{
+    StartFade(timer, kShown, 1.0f);
+}
+
+void CumulusCloud::Hide(MillisecondTimer* timer, Atmosphere*)
+{
+    StartFade(timer, kHidden, -1.0f);
+}
+
+bool SolveQuadratic(double a, double b, double c, double* t0, double* t1)
+{
+    const double discriminant = b * b - 4.0 * a * c;
+    if (discriminant < 0.0) return false;
+    if (discriminant == 0.0) {
+        *t0 = *t1 = -0.5 * b / a;
+        return true;
+    }
+    const double root = std::sqrt(discriminant);
+    const double q = b > 0.0 ? -0.5 * (b + root) : -0.5 * (b - root);
+    *t0 = q / a;
+    *t1 = c / q;
+    if (*t0 > *t1) std::swap(*t0, *t1);
+    return true;
+}
+
+bool CumulusCloud::IsInterior(int i, int j, int k) const
+{
+    if (i <= 0 || j <= 0 || k <= 0 || i >= nx - 1 || j >= nz - 1 || k >= ny - 1) return false;
+    static const int kNeighbours[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const auto& d : kNeighbours) {
+        const Voxel* neighbour = voxels[Index(i + d[0], j + d[1], k + d[2])];
+        if (!neighbour || !neighbour->Has(Voxel::kCloud)) return false;
+    }
+    return true;
+}
+
+void CumulusCloud::IntersectRay(const Vector3& origin, const Vector3& direction, WkVector<double>* hits,
+                                ThreadCameraStreamData* s)
+{
+    const bool cullInterior = s->GetCumulusCloudRenderingParameters()->GetCullInteriorVoxels();
+    const Matrix3& basis = s->GetCamera()->GetBasis3x3();
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < nz; ++j)
+            for (int k = 0; k < ny; ++k) {
+                const Voxel* voxel = voxels[Index(i, j, k)];
+                if (!voxel || !(voxel->Has(Voxel::kCloud) || voxel->Has(Voxel::kVanishing))) continue;
+                if (cullInterior && IsInterior(i, j, k)) continue;
+                float p[3];
+                voxel->GetPosition(p);
+                const Vector3 centre = worldPosition + ToWorld(Vector3(p[0], p[1], p[2]), basis);
+                const Vector3 toOrigin = origin - centre;
+                const double radius = voxel->GetRadius();
+                double t0 = 0.0, t1 = 0.0;
+                if (!SolveQuadratic(direction.SquaredLength(), 2.0 * direction.Dot(toOrigin),
+                                    toOrigin.SquaredLength() - radius * radius, &t0, &t1))
+                    continue;
+                if (t0 >= 0.0) hits->push_back(t0);
+                else if (t1 >= 0.0) hits->push_back(t1);
+            }
+}
+
+void CumulusCloud::ComputeVoxelLighting(const Vector3& lightDirection, const Color& lightColor,
+                                        ThreadCameraStreamData* s)
+{
+    if (!(width > 0.0) || !(height > 0.0) || !(depth > 0.0)) return;
+    const double halfWidth = width * 0.5;
+    const double d = (width / (2.0 * height)) * (width / (2.0 * height));
+    const double g = (width / depth) * (width / depth);
+    const Vector3 walk = -ToLocal(s->GetCamera()->GetBasis3x3(), lightDirection);
+    const double a = walk.x * walk.x + d * walk.y * walk.y + g * walk.z * walk.z;
+
+    const CumulusCloudRenderingParameters* rendering = s->GetCumulusCloudRenderingParameters();
+    double attenuation = 0.0;
+    if (layer && layer->IsHighResolution())
+        attenuation = parameters.attenuationHiRes > 0.0 ? parameters.attenuationHiRes
+                                                         : rendering->GetLightingAttenuationHiRes();
+    else
+        attenuation = parameters.attenuation > 0.0 ? parameters.attenuation : rendering->GetLightingAttenuation();
+    const double k = parameters.albedo / (4.0 * Pi());
+
+    for (Voxel* voxel : voxels) {
+        if (!voxel) continue;
+        float p[3];
+        voxel->GetPosition(p);
+        const double b = 2.0 * (p[0] * walk.x + d * p[1] * walk.y + g * p[2] * walk.z);
+        const double c = p[0] * p[0] + d * p[1] * p[1] + g * p[2] * p[2] - halfWidth * halfWidth;
+        const double discriminant = b * b - 4.0 * a * c;
+        double f = k * voxel->opticalDepth;
+        if (discriminant >= 0.0 && a > 0.0 && attenuation > 0.0) {
+            // Distance from the voxel to the ellipsoid's surface toward the light.
+            const double t = (b + std::sqrt(discriminant)) / (2.0 * a);
+            f *= 1.0 - Clamp(t / attenuation, 0.0, 1.0);
+        }
+        voxel->SetLitColor(static_cast<float>(lightColor.r * f), static_cast<float>(lightColor.g * f),
+                           static_cast<float>(lightColor.b * f));
+    }
+}
+
+} // namespace Welkara

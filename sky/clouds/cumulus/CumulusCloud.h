@@ -1,0 +1,202 @@
+#pragma once
+// One cumulus cloud: a regular grid of voxels (nx along local x, ny up, nz
+// along local z), each drawn as a camera-facing puff. The voxels carry the
+// growth automaton's states; the cloud lights them from the sun on the CPU,
+// sorts the visible ones far to near and compiles them into quad batches that
+// are redrawn until the view turns, the voxels change or the light moves.
+//
+// The cloud's origin is the centre of its base; voxel positions are offsets
+// from it along the deck's local axes. Subclasses give the automaton's shape
+// (InitializeAutomaton, NextState) and may lean in the wind (ApplyShear).
+#include "CumulusCloudParameters.h"
+
+#include <Welkara/Cloud.h>
+#include <Welkara/WelkaraAllocator.h>
+
+#include <cstdint>
+#include <iosfwd>
+
+namespace Welkara {
+
+class CumulusCloudCompilationOperation;
+class QuadBatches;
+class Voxel;
+
+class CumulusCloud : public Cloud {
+public:
+    // Cells of the 4 x 4 puff atlas (1-based) for puffs that tower and do not
+    // spin, and for the others.
+    static const std::uint8_t kTowerAtlasCells[14];
+    static const std::uint8_t kBillowAtlasCells[4];
+    // Extent added around the voxel centres, in voxel sizes (four diagonals).
+    static constexpr double kMarginVoxels = 4.0 * 1.4142;
+
+    // Reads "lazy-voxel-creation" (off while the deck grows),
+    // "cumulus-minimum-spin-height", "cumulus-voxel-flattening",
+    // "cumulus-billboards-per-cloud" and "billboard-world-screen-blend-factor".
+    // shaderLayout: the puffs carry their spin for the billboard program.
+    CumulusCloud(CloudLayer* deck, double randomValue, bool shaderLayout, bool bindlessIndirect,
+                 ThreadCameraStreamData* stream);
+    ~CumulusCloud() override;
+
+    // The renderable's draw: the cloud's puffs, in the cloud's fog colour.
+    void Draw(Atmosphere* atmosphere, Camera* camera, Camera* drawCamera, BillboardMatrixSource* matrixSource,
+              ViewPositionSource* viewSource, bool flag, ThreadCameraStreamData* stream) override;
+
+    // Outside the frustum, hidden for longer than its fade, or fogged out.
+    bool IsCulled(Camera* camera, ThreadCameraStreamData* stream) override;
+    // Pass 0 relights the voxels when the light moved (false when it did
+    // not), pass 1 queues the cloud in the stream's renderer; a cloud with
+    // nothing to draw reports true.
+    bool UpdateForPass(int pass, const Vector3* lightPosition, const Vector3* lightDirection, const Color* lightColor,
+                       bool forceRelight, Sky* sky, bool passFlag, Camera* camera,
+                       ThreadCameraStreamData* stream) override;
+    // One automaton step when the deck grows (or force) and a time step has
+    // passed since the last; never while the stream's "disable-cloud-growth" is on.
+    bool UpdateGrowth(unsigned nowMs, bool force, RandomNumberGenerator* random, BillboardBufferProvider* provider,
+                      ThreadCameraStreamData* stream) override;
+    void GetSize(double* width, double* depth, double* height) const override;
+    // The cloud record (position, grid, settings and every voxel).
+    bool Serialize(std::ostream& out, ThreadCameraStreamData* stream) override;
+    // One sphere per cloud voxel; false when the file cannot be written.
+    bool ExportToVRML(const char* path) override;
+    // Fade every puff in or out over the fade time; nothing when already
+    // shown or hidden.
+    void Show(MillisecondTimer* timer, Atmosphere* atmosphere) override;
+    void Hide(MillisecondTimer* timer, Atmosphere* atmosphere) override;
+
+    // Builds the grid for the parameters' width, height and depth and sets
+    // the automaton's first state. No voxels for a voxel dimension not above 0.
+    virtual bool CreateVoxels(const CumulusCloudParameters& parameters, Atmosphere& atmosphere,
+                              ThreadCameraStreamData* stream);
+    // One automaton step at nowMs.
+    virtual bool GrowthStep(unsigned nowMs, RandomNumberGenerator* random, BillboardBufferProvider* provider,
+                            ThreadCameraStreamData* stream) = 0;
+    using Cloud::Unserialize;
+    // Reads a cloud record into this (empty) cloud. False, leaving the cloud
+    // as it was, for a short or damaged record: negative counts, counts the
+    // input cannot hold, flags other than 0 or 1.
+    virtual bool Unserialize(std::istream& in, RandomNumberGenerator* random, BillboardBufferProvider* provider,
+                             ThreadCameraStreamData* stream);
+    // One voxel per puff of a pre-made file (VRML text or the editor's binary
+    // format), scaled; the rotation flags say which atlas cells spin. False
+    // when the file gave no puff.
+    virtual bool LoadPremade(const CumulusCloudParameters& parameters, std::istream& in, std::istream* rotationFlags,
+                             bool vrml, Atmosphere& atmosphere, double scale, ThreadCameraStreamData* stream);
+    // Appends the distance along the ray to each voxel sphere it meets (the
+    // far side when it starts inside one).
+    virtual void IntersectRay(const Vector3& origin, const Vector3& direction, WkVector<double>* hits,
+                              ThreadCameraStreamData* stream);
+    // Places every voxel and sets its first state.
+    virtual void InitializeAutomaton(RandomNumberGenerator* random, ThreadCameraStreamData* stream) = 0;
+
+    // Leans the cloud along the wind (world axes) around its mid-height,
+    // rising at least at the minimum speed.
+    void ShearByWind(double minimumSpeed, const Vector3& wind, ThreadCameraStreamData* stream);
+    // Lights every voxel from the light direction (world axes, toward the
+    // light): the deeper in the cloud's ellipsoid toward the light, the darker.
+    void ComputeVoxelLighting(const Vector3& lightDirection, const Color& lightColor, ThreadCameraStreamData* stream);
+    // Gives a voxel made without a billboard its billboard when it first
+    // turns to cloud (lazy voxels only).
+    void CreateVoxelBillboard(Voxel* voxel, int level, RandomNumberGenerator* random, BillboardBufferProvider* provider,
+                              ThreadCameraStreamData* stream);
+    void DrawVoxels(Atmosphere* atmosphere, Camera* camera, Camera* drawCamera, BillboardMatrixSource* matrixSource,
+                    ThreadCameraStreamData* stream);
+
+    int GetCountX() const { return nx; }
+    int GetCountY() const { return ny; }
+    int GetCountZ() const { return nz; }
+    // i along x, j along z, k up from the base.
+    Voxel* GetVoxel(int i, int j, int k) const { return voxels[Index(i, j, k)]; }
+    double GetVoxelSize() const { return voxelSize; }
+    const CumulusCloudParameters& GetParameters() const { return parameters; }
+    const WkVector<Voxel*>& GetVisibleVoxels() const { return visibleVoxels; }
+    QuadBatches* GetBatches() const { return batches; }
+    unsigned GetFadeStartTime() const { return fadeStartTime; }
+    unsigned GetFadeTime() const { return fadeTime; }
+    unsigned GetLastGrowthTime() const { return lastGrowthTime; }
+    float GetFlattening() const { return flattening; }
+    double GetOrientationRadiusFactor() const { return orientationRadiusFactor; }
+    bool HasLazyVoxels() const { return lazyVoxels; }
+    bool GetVoxelsChanged() const { return voxelsChanged; }
+    bool DrawsBindlessIndirect() const { return bindlessIndirect; }
+    ThreadCameraStreamData* GetStream() const { return stream; }
+
+    // The compilation operation's side: the sorted visible voxels become the
+    // cloud's batches (owned).
+    void SetBatches(QuadBatches* compiled);
+
+protected:
+    // The deck's settings a new cloud copies; the fog refresh slot and the fade time.
+    void CopyParameters(const CumulusCloudParameters& p, ThreadCameraStreamData* stream);
+    // A new, empty grid of the given counts (the old one deleted).
+    void AllocateGrid(int countX, int countY, int countZ);
+    void DeleteVoxels();
+    std::size_t Index(int i, int j, int k) const
+    {
+        return (static_cast<std::size_t>(i) * nz + j) * ny + k;
+    }
+    bool InGrid(int i, int j, int k) const { return i >= 0 && i < nx && j >= 0 && j < nz && k >= 0 && k < ny; }
+    // The voxel exists within the grid and has the activation state.
+    bool IsActivated(int i, int j, int k) const;
+    // Width, height and depth from the voxel centres, plus the margin.
+    void ComputeExtentFromVoxels();
+    // The puff radius of a voxel: the voxel size varied by the stream's
+    // "cumulus-voxel-size-variation" around it.
+    float VariedRadius(float r0, ThreadCameraStreamData* stream) const;
+
+    // The automaton step shared by every cloud class: each voxel in grid
+    // order takes its NextState in place, then fades in or out. Fade rates
+    // are set only while the stream's growth is on, unless always.
+    bool StepAutomaton(unsigned nowMs, bool alwaysSetFadeRates, RandomNumberGenerator* random,
+                       BillboardBufferProvider* provider, ThreadCameraStreamData* stream);
+    // The new vapour, activation and cloud states of voxel (i, j, k) from its
+    // old ones; draws the voxel's random numbers.
+    virtual void NextState(int i, int j, int k, bool vapor, bool activation, bool cloud,
+                           RandomNumberGenerator* random, bool* nextVapor, bool* nextActivation,
+                           bool* nextCloud) = 0;
+    // The Dobashi rules with a shape weight w and neighbour activation f:
+    // activation from a vapour neighbour's activation or by chance w p_act,
+    // vapour kept until activated or by chance w p_hum, cloud kept from
+    // activation unless it dies out with probability (1 - w) p_ext. Three
+    // draws, in that order.
+    void ApplyGrowthRules(double w, bool f, bool vapor, bool activation, bool cloud, RandomNumberGenerator* random,
+                          bool* nextVapor, bool* nextActivation, bool* nextCloud) const;
+
+    int nx = 0, ny = 0, nz = 0;
+    unsigned lastGrowthTime = 0;
+    unsigned fadeTime = 0; // milliseconds
+    WkVector<Voxel*> voxels;
+    double voxelSize = 0.0;
+    double width = 0.0, height = 0.0, depth = 0.0;
+    CumulusCloudParameters parameters;
+    std::int32_t fogRefreshSlot = 0;
+    unsigned fadeStartTime = 0;
+    std::int32_t passOneCounter = 0;
+    bool lazyVoxels = false;
+    int minimumSpinHeight = 4;
+    bool shaderLayout;
+    float flattening = 1.0f;
+    bool billboardsPerCloud = false;
+    double worldScreenBlendFactor = 0.3;
+    double orientationRadiusFactor = 0.25;
+    WkVector<Voxel*> visibleVoxels;
+    Vector3 lastSortPosition;
+    QuadBatches* batches = nullptr;
+    bool voxelsChanged = true;
+    CumulusCloudCompilationOperation* compilation = nullptr;
+    bool bindlessIndirect;
+    ThreadCameraStreamData* stream;
+
+private:
+    void StartFade(MillisecondTimer* timer, int state, float sign);
+    void RebuildVisibleList(ThreadCameraStreamData* stream);
+    bool IsInterior(int i, int j, int k) const;
+    // The deck's texture for hi-res decks, else the puff texture.
+    void* ChooseTexture(Atmosphere* atmosphere, ThreadCameraStreamData* stream);
+};
+
+// Both roots of a t^2 + b t + c = 0 in ascending order; false without a real root.
+bool SolveQuadratic(double a, double b, double c, double* t0, double* t1);
+
+} // namespace Welkara

@@ -1,0 +1,276 @@
+// Drawing a cumulus cloud: its two passes (relight, queue), the renderable's
+// draw with the per-cloud billboard orientation, and the sorting and
+// compilation of its puffs.
+#include "CumulusCloud.h"
+
+#include "CumulusCloudCompilationOperation.h"
+#include "LocalFrame.h"
+#include "Voxel.h"
+
+#include <Welkara/Atmosphere.h>
+#include <Welkara/AtmosphericConditions.h>
+#include <Welkara/BillboardMatrixSource.h>
+#include <Welkara/BillboardRenderingParameters.h>
+#include <Welkara/CloudLayer.h>
+#include <Welkara/CloudRenderingParameters.h>
+#include <Welkara/CumulusCloudRenderingParameters.h>
+#include <Welkara/MathFunctions.h>
+#include <Welkara/MetaballRenderingParameters.h>
+#include <Welkara/MetaballTextureManager.h>
+#include <Welkara/MillisecondTimer.h>
+#include <Welkara/QuadBatches.h>
+#include <Welkara/Renderer.h>
+#include <Welkara/Sky.h>
+#include <Welkara/ThreadCameraStreamData.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Welkara {
+
+namespace {
+
+// Blend codes of the back-ends: one, source alpha, one minus source alpha.
+constexpr int kBlendOne = 1;
+constexpr int kBlendSourceAlpha = 4;
+constexpr int kBlendOneMinusSourceAlpha = 5;
+
+Matrix4 Translation(const Vector3& t)
+{
+    return Matrix4(1.0, 0.0, 0.0, t.x,
+                   0.0, 1.0, 0.0, t.y,
+                   0.0, 0.0, 1.0, t.z,
+                   0.0, 0.0, 0.0, 1.0);
+}
+
+Vector3 Normalized(Vector3 v)
+{
+    v.Normalize();
+    return v;
+}
+
+} // namespace
+
+void CumulusCloud::RebuildVisibleList(ThreadCameraStreamData* s)
+{
+    visibleVoxels.clear();
+    const bool cullInterior = s->GetCumulusCloudRenderingParameters()->GetCullInteriorVoxels();
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < nz; ++j)
+            for (int k = 0; k < ny; ++k) {
+                Voxel* voxel = voxels[Index(i, j, k)];
+                if (!voxel || !(voxel->Has(Voxel::kCloud) || voxel->Has(Voxel::kVanishing))) continue;
+                if (cullInterior && IsInterior(i, j, k)) continue;
+                visibleVoxels.push_back(voxel);
+            }
+    // A new set of puffs needs new batches.
+    if (batches) batches->SetResortFlag(true);
+}
+
+bool CumulusCloud::UpdateForPass(int pass, const Vector3*, const Vector3* lightDirection, const Color* lightColor,
+                                 bool force, Sky* sky, bool, Camera* camera, ThreadCameraStreamData* s)
+{
+    if (voxelsChanged) visibleVoxels.clear();
+
+    // Fog colour: each cloud refreshes it in its own frame of the cycle.
+    const CumulusCloudRenderingParameters* rendering = s->GetCumulusCloudRenderingParameters();
+    bool refreshFog = true;
+    if (rendering->GetSpreadOutFog()) {
+        if (pass == 1 && ++passOneCounter >= static_cast<std::int32_t>(rendering->GetFogRefreshFrequency()))
+            passOneCounter = 0;
+        if (passOneCounter != fogRefreshSlot && !lightingDirty && !force && pass != 0) refreshFog = false;
+    }
+    if (refreshFog && sky && camera) {
+        const Vector3 centre = worldPosition + camera->GetUpVector() * (height * 0.5);
+        const Vector3 toCloud = Normalized(centre - camera->GetPosition());
+        fogColor = sky->SkyColorAt(ToLocal(camera->GetBasis3x3(), toCloud), 0.0);
+    }
+
+    if (pass == 0) {
+        if (!NeedsRelight(lightDirection, s) && !lightingDirty && !force) return false;
+        if (batches) batches->SetResortFlag(true);
+        lightingDirty = false;
+    }
+    if (voxelsChanged) RebuildVisibleList(s);
+    if (visibleVoxels.empty()) return true;
+
+    if (pass == 0) {
+        Color colour = *lightColor;
+        colour.Normalize();
+        ComputeVoxelLighting(*lightDirection, colour, s);
+    } else if (pass == 1) {
+        s->GetRenderer()->AddRenderable(this);
+    }
+    return true;
+}
+
+void CumulusCloud::Draw(Atmosphere* atmosphere, Camera* camera, Camera* drawCamera,
+                        BillboardMatrixSource* matrixSource, ViewPositionSource*, bool, ThreadCameraStreamData* s)
+{
+    if (!s || !camera) return;
+    if (!drawCamera) drawCamera = camera;
+    BillboardRenderingParameters* b = s->GetBillboardRenderingParameters();
+    const Color savedFog = b->GetFogColor();
+    b->SetFogColor(fogColor);
+    b->SetFadeStartTime(fadeStartTime);
+
+    // All puffs of a distant cloud face the camera together.
+    BillboardMatrixSource perCloud(Matrix4{});
+    BillboardMatrixSource* source = matrixSource;
+    const double f = orientationRadiusFactor;
+    const Vector3& eye = camera->GetPosition();
+    if (matrixSource && !matrixSource->IsExplicit() && billboardsPerCloud &&
+        (worldPosition - eye).SquaredLength() > (f * height) * (f * height) + (f * width) * (f * width) +
+                                                     (f * depth) * (f * depth)) {
+        const Vector3 toCamera = Normalized(eye - worldPosition);
+        const Vector3& up = camera->GetUpVector();
+        const Matrix4& modelview = camera->GetModelview();
+        const Vector3 right(modelview.elem[0][0], modelview.elem[0][1], modelview.elem[0][2]);
+        const Vector3 q = Normalized(toCamera.Cross(right));
+        const double k = std::fabs(up.Dot(toCamera)) * worldScreenBlendFactor;
+        const Vector3 blendedUp = q * k + up * (1.0 - k);
+        const Vector3 r = Normalized(blendedUp.Cross(toCamera));
+        const Vector3 v = Normalized(toCamera.Cross(r));
+        const Vector3 n = camera->IsRightHanded() ? toCamera : -toCamera;
+        perCloud.Set(Matrix4(r.x, v.x, n.x, 0.0,
+                             r.y, v.y, n.y, 0.0,
+                             r.z, v.z, n.z, 0.0,
+                             0.0, 0.0, 0.0, 1.0));
+        source = &perCloud;
+    }
+    DrawVoxels(atmosphere, camera, drawCamera, source, s);
+    b->SetFogColor(savedFog);
+}
+
+void* CumulusCloud::ChooseTexture(Atmosphere* atmosphere, ThreadCameraStreamData* s)
+{
+    ThreadCameraStreamData* textureStream =
+        AreTexturesShared() && atmosphere && atmosphere->GetDefaultStream() ? atmosphere->GetDefaultStream() : s;
+    MetaballTextureManager* textures = textureStream->GetMetaballTextureManager();
+    if (layer && layer->IsHighResolution()) {
+        void* deckTexture = layer->GetCloudTexture(s);
+        return deckTexture ? deckTexture : (textures ? textures->GetCloudAtlasTexture() : nullptr);
+    }
+    return textures ? textures->GetWispTexture() : nullptr;
+}
+
+void CumulusCloud::DrawVoxels(Atmosphere* atmosphere, Camera* camera, Camera* drawCamera,
+                              BillboardMatrixSource* matrixSource, ThreadCameraStreamData* s)
+{
+    BillboardRenderingParameters* b = s->GetBillboardRenderingParameters();
+    CumulusCloudRenderingParameters* rendering = s->GetCumulusCloudRenderingParameters();
+    MetaballRenderingParameters* metaballs = s->GetMetaballRenderingParameters();
+    CloudRenderingParameters* clouds = s->GetCloudRenderingParameters();
+    Renderer* renderer = s->GetRenderer();
+    const bool hiRes = layer && layer->IsHighResolution();
+
+    // Denser decks draw a little darker. The override keeps the puffs'
+    // alpha: the billboard program multiplies the whole colour by it.
+    Color unused;
+    const bool darken = !b->GetColorOverride(&unused) && rendering->GetDarkenWithDensity();
+    if (darken) {
+        const double t = Clamp(layer ? layer->GetDensity() : 0.0, 0.0, 1.0);
+        const float k = static_cast<float>(1.0 - rendering->GetDensityDarkening() * t * t * t);
+        b->SetColorOverride(true, Color(k, k, k, 1.0f));
+    }
+
+    // The deck's own colour replaces or tints the ambient light.
+    Vector3 overrideRgb;
+    bool multiply = false;
+    const bool overridden = layer && layer->GetOverrideColor(&overrideRgb, &multiply);
+    const Color savedMetaballLight = metaballs->GetLightColor();
+    const Color savedCloudLight = clouds->GetLightColor();
+    if (overridden) {
+        Color light(static_cast<float>(overrideRgb.x), static_cast<float>(overrideRgb.y),
+                    static_cast<float>(overrideRgb.z), 1.0f);
+        if (multiply) {
+            light = Color(light.r * savedMetaballLight.r, light.g * savedMetaballLight.g,
+                          light.b * savedMetaballLight.b, savedMetaballLight.a);
+        }
+        metaballs->SetLightColor(light);
+        clouds->SetLightColor(light);
+    }
+
+    b->SetNoSpinTerm(parameters.verticalGradient);
+    b->SetSpinParameter(hiRes ? static_cast<float>(voxelSize) : 0.0f);
+    b->SetFlattening(flattening);
+
+    Camera placed(*drawCamera);
+    placed.MultiplyModelview(Translation(worldPosition));
+    if (!GetUseMultiDraw()) renderer->SetModelviewMatrix(placed.GetModelview());
+
+    const bool normalBlend = rendering->GetCloudAtlasNormalBlend();
+    renderer->EnableBlending(normalBlend ? kBlendSourceAlpha : kBlendOne, kBlendOneMinusSourceAlpha, false);
+    b->SetFogEnabled(!normalBlend);
+    renderer->EnableDepthReads(true);
+    renderer->EnableDepthWrites(false);
+    renderer->EnableBackfaceCulling(false);
+
+    void* texture = ChooseTexture(atmosphere, s);
+
+    // Re-sort when the view of the cloud turned far enough, within the
+    // stream's budget of re-sorts per frame.
+    const Vector3& eye = camera->GetPosition();
+    if (rendering->GetRecompilesThisFrame() < rendering->GetRecompileBudget() && !s->IsDrawingEnvironmentMap()) {
+        const Vector3 a = Normalized(eye - worldPosition);
+        const Vector3 c = Normalized(lastSortPosition - worldPosition);
+        if (std::fabs(a.Dot(c)) < rendering->GetSortingThreshold() || lightingDirty) {
+            lightingDirty = false;
+            rendering->CountRecompile();
+            lastSortPosition = eye;
+            if (batches) batches->SetResortFlag(true);
+        }
+    }
+
+    AtmosphericConditions* conditions = atmosphere ? atmosphere->GetConditions() : nullptr;
+    MillisecondTimer* timer = conditions ? conditions->GetMillisecondTimer() : nullptr;
+    const unsigned now = timer ? timer->GetMilliseconds() : 0;
+
+    if (!batches || batches->GetResortFlag()) {
+        metaballs->SetCameraPosition(eye);
+        metaballs->SetPositionOffset(worldPosition);
+        // Far puffs first, by their squared distance from the eye.
+        const Matrix3& basis = s->GetCamera()->GetBasis3x3();
+        WkVector<std::pair<double, Voxel*>> keyed;
+        keyed.reserve(visibleVoxels.size());
+        for (Voxel* voxel : visibleVoxels) {
+            float p[3];
+            voxel->GetPosition(p);
+            const Vector3 centre = worldPosition + ToWorld(Vector3(p[0], p[1], p[2]), basis);
+            keyed.emplace_back((eye - centre).SquaredLength(), voxel);
+        }
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& x, const auto& y) { return y.first < x.first; });
+        for (std::size_t i = 0; i < keyed.size(); ++i) visibleVoxels[i] = keyed[i].second;
+
+        const double randomness = hiRes ? rendering->GetColorRandomnessHiRes() : rendering->GetColorRandomness();
+        const float ambient = hiRes ? parameters.ambientScatteringHiRes : parameters.ambientScattering;
+        for (Voxel* voxel : visibleVoxels) voxel->ComputeColor(true, randomness, ambient, s);
+
+        if (!compilation) compilation = new CumulusCloudCompilationOperation(camera->IsRightHanded());
+        if (compilation) {
+            BillboardMatrixSource sourceCopy = matrixSource ? *matrixSource : BillboardMatrixSource(camera);
+            compilation->Prepare(this, texture, alpha * fade, atmosphere ? atmosphere->GetOutputScale() : 1.0f, now,
+                                 placed, sourceCopy);
+            compilation->Execute(s);
+        }
+    }
+
+    if (batches) {
+        BillboardMatrixSource sourceCopy = matrixSource ? *matrixSource : BillboardMatrixSource(camera);
+        batches->Draw(texture, alpha * fade, atmosphere, now, &placed, &sourceCopy, bindlessIndirect, s);
+    }
+
+    renderer->SetModelviewMatrix(camera->GetModelview());
+    b->SetFogEnabled(true);
+    if (darken) b->SetColorOverride(false, unused);
+    if (overridden) {
+        metaballs->SetLightColor(savedMetaballLight);
+        clouds->SetLightColor(savedCloudLight);
+    }
+    b->SetNoSpinTerm(0.0);
+    b->SetFlattening(1.0f);
+    voxelsChanged = false;
+}
+
+} // namespace Welkara

@@ -1,0 +1,242 @@
+// A cumulus cloud and its files: the cloud record of the deck's record, the
+// VRML export of its voxels and the loading of pre-made clouds.
+#include "CumulusCloud.h"
+
+#include "CloudRecordIO.h"
+#include "PremadeCloudFiles.h"
+#include "Voxel.h"
+
+#include <Welkara/Atmosphere.h>
+#include <Welkara/BillboardBufferProvider.h>
+#include <Welkara/MathFunctions.h>
+#include <Welkara/RandomNumberGenerator.h>
+#include <Welkara/ThreadCameraStreamData.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <istream>
+#include <limits>
+#include <ostream>
+#include <string>
+
+namespace Welkara {
+
+namespace {
+
+// The bytes of a cloud record before its voxel records.
+constexpr std::size_t kCloudHeaderBytes = 188;
+
+void WriteVector(RecordWriter& writer, const Vector3& v)
+{
+    writer.WriteDouble(v.x);
+    writer.WriteDouble(v.y);
+    writer.WriteDouble(v.z);
+}
+
+void ReadVector(RecordReader& reader, Vector3* v)
+{
+    reader.ReadDouble(&v->x);
+    reader.ReadDouble(&v->y);
+    reader.ReadDouble(&v->z);
+}
+
+// C's "%f" in the "C" locale, whatever the process locale.
+std::string Fixed(double value)
+{
+    char text[400];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    return std::string(text, result.ptr);
+}
+
+} // namespace
+
+bool CumulusCloud::Serialize(std::ostream& out, ThreadCameraStreamData* s)
+{
+    RecordWriter writer(out);
+    Vector3 position;
+    GetWorldPosition(&position, s);
+    WriteVector(writer, position);
+    writer.WriteInt32(nx);
+    writer.WriteInt32(ny);
+    writer.WriteInt32(nz);
+    WriteVector(writer, layerOffset);
+    writer.WriteDouble(parameters.vaporProbability);
+    writer.WriteDouble(parameters.transitionProbability);
+    writer.WriteDouble(parameters.extinctionProbability);
+    writer.WriteDouble(parameters.initialVaporProbability);
+    writer.WriteDouble(parameters.albedo);
+    writer.WriteDouble(parameters.dropletsPerCubicCm);
+    writer.WriteDouble(parameters.attenuation);
+    writer.WriteDouble(parameters.attenuationHiRes);
+    writer.WriteFloat(parameters.ambientScattering);
+    writer.WriteFloat(parameters.ambientScatteringHiRes);
+    writer.WriteDouble(voxelSize);
+    writer.WriteDouble(parameters.verticalGradient);
+    for (float value : {0.0f, 0.0f, 0.0f, 1.0f}) writer.WriteFloat(value);
+    writer.WriteDouble(width);
+    writer.WriteDouble(height);
+    writer.WriteDouble(depth);
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < nz; ++j)
+            for (int k = 0; k < ny; ++k) {
+                const Voxel* voxel = voxels[Index(i, j, k)];
+                (voxel ? voxel->ToRecord() : VoxelRecord()).Write(writer);
+            }
+    return writer.Ok();
+}
+
+bool CumulusCloud::Unserialize(std::istream& in, RandomNumberGenerator* random, BillboardBufferProvider* provider,
+                               ThreadCameraStreamData*)
+{
+    RecordReader reader(in);
+    Vector3 position, offset;
+    std::int32_t counts[3] = {0, 0, 0};
+    CumulusCloudParameters p = parameters;
+    double size = 0.0, w = 0.0, h = 0.0, d = 0.0;
+    ReadVector(reader, &position);
+    for (std::int32_t& count : counts) reader.ReadInt32(&count);
+    ReadVector(reader, &offset);
+    reader.ReadDouble(&p.vaporProbability);
+    reader.ReadDouble(&p.transitionProbability);
+    reader.ReadDouble(&p.extinctionProbability);
+    reader.ReadDouble(&p.initialVaporProbability);
+    reader.ReadDouble(&p.albedo);
+    reader.ReadDouble(&p.dropletsPerCubicCm);
+    reader.ReadDouble(&p.attenuation);
+    reader.ReadDouble(&p.attenuationHiRes);
+    reader.ReadFloat(&p.ambientScattering);
+    reader.ReadFloat(&p.ambientScatteringHiRes);
+    reader.ReadDouble(&size);
+    reader.ReadDouble(&p.verticalGradient);
+    for (int i = 0; i < 4; ++i) {
+        float ignored = 0.0f;
+        reader.ReadFloat(&ignored);
+    }
+    reader.ReadDouble(&w);
+    reader.ReadDouble(&h);
+    reader.ReadDouble(&d);
+    if (!reader.Ok() || counts[0] < 0 || counts[1] < 0 || counts[2] < 0) return false;
+    // The voxel records must all be there before any is made.
+    const unsigned long long voxelCount =
+        static_cast<unsigned long long>(counts[0]) * static_cast<unsigned long long>(counts[1]) * counts[2];
+    if (voxelCount > std::numeric_limits<unsigned long long>::max() / VoxelRecord::kBytes ||
+        !reader.Expect(voxelCount * VoxelRecord::kBytes))
+        return false;
+
+    // Voxels are made as their records arrive, so a count the input does not
+    // back costs no more than the input.
+    WkVector<Voxel*> read;
+    bool ok = true;
+    for (unsigned long long n = 0; n < voxelCount && ok; ++n) {
+        VoxelRecord record;
+        ok = record.Read(reader);
+        if (!ok) break;
+        BillboardBufferSlot slot;
+        if (provider) provider->AllocateQuad(&slot);
+        read.push_back(new Voxel(record, random, shaderLayout, slot));
+    }
+    if (!ok) {
+        for (Voxel* voxel : read) delete voxel;
+        return false;
+    }
+
+    DeleteVoxels();
+    nx = counts[0];
+    ny = counts[1];
+    nz = counts[2];
+    voxels.swap(read);
+    SetWorldPosition(position);
+    layerOffset = offset;
+    parameters = p;
+    voxelSize = size;
+    width = w;
+    height = h;
+    depth = d;
+    voxelsChanged = true;
+    return true;
+}
+
+bool CumulusCloud::ExportToVRML(const char* path)
+{
+    if (!path) return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out.is_open()) return false;
+    out << "#VRML V2.0 utf8\n\n";
+    int n = 0;
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < nz; ++j)
+            for (int k = 0; k < ny; ++k) {
+                const Voxel* voxel = voxels[Index(i, j, k)];
+                if (!voxel || !voxel->Has(Voxel::kCloud)) continue;
+                float p[3];
+                voxel->GetPosition(p);
+                out << "DEF Sphere" << ++n << " Transform {\n"
+                    << "  translation " << Fixed(p[0]) << ' ' << Fixed(p[1]) << ' ' << Fixed(p[2]) << '\n'
+                    << "  children [\n"
+                    << "    Shape {\n"
+                    << "      geometry Sphere { radius " << Fixed(voxelSize) << " }\n"
+                    << "    }\n"
+                    << "  ]\n"
+                    << "}\n\n";
+            }
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+bool CumulusCloud::LoadPremade(const CumulusCloudParameters& p, std::istream& in, std::istream* rotationFlags,
+                               bool vrml, Atmosphere& atmosphere, double scale, ThreadCameraStreamData* s)
+{
+    voxelsChanged = true;
+    CopyParameters(p, s);
+    RandomNumberGenerator* random = atmosphere.GetRandomNumberGenerator();
+    WkVector<PremadePuff> puffs;
+    if (vrml) ReadPremadeVrmlFile(in, &puffs, &voxelSize, scale);
+    else ReadPremadeDatFile(in, &puffs, &voxelSize, random, scale);
+    WkVector<std::int32_t> flags;
+    const bool flagged = rotationFlags && ReadRotationFlags(*rotationFlags, &flags);
+    if (puffs.empty()) return false;
+
+    // The origin becomes the centre of the cloud's base.
+    double lo[3] = {puffs[0].x, puffs[0].y, puffs[0].z}, hi[3] = {lo[0], lo[1], lo[2]};
+    for (const PremadePuff& puff : puffs) {
+        const double xyz[3] = {puff.x, puff.y, puff.z};
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], xyz[a]);
+            hi[a] = std::max(hi[a], xyz[a]);
+        }
+    }
+    const double shift[3] = {(lo[0] + hi[0]) * 0.5, lo[1], (lo[2] + hi[2]) * 0.5};
+
+    AllocateGrid(static_cast<int>(puffs.size()), 1, 1);
+    BillboardBufferProvider* provider = s->GetBillboardBufferProvider();
+    const float maxSpin = static_cast<float>(p.maxSpinRate);
+    for (std::size_t q = 0; q < puffs.size(); ++q) {
+        const PremadePuff& puff = puffs[q];
+        // A puff spins unless the flag of its file texture index says no;
+        // puffs of no atlas cell, or of one the list does not reach, spin.
+        bool spin = true;
+        if (flagged) {
+            const std::int32_t fileIndex = MapAtlasIndex(puff.atlasIndex);
+            if (fileIndex >= 1 && fileIndex <= static_cast<std::int32_t>(flags.size()))
+                spin = flags[static_cast<std::size_t>(fileIndex - 1)] != 0;
+        }
+        float angle = GetEpsilon(), rate = GetEpsilon();
+        if (spin) RandomSpinAngleAndRate(random, maxSpin, &angle, &rate);
+        BillboardBufferSlot slot;
+        if (provider) provider->AllocateQuad(&slot);
+        auto* voxel = new Voxel(puff.size, p.dropletSize, p.dropletsPerCubicCm, maxSpin,
+                                static_cast<std::uint8_t>(puff.atlasIndex), angle, rate, shaderLayout, slot);
+        if (!voxel) continue;
+        const float position[3] = {static_cast<float>(puff.x - shift[0]), static_cast<float>(puff.y - shift[1]),
+                                   static_cast<float>(puff.z - shift[2])};
+        voxel->SetPosition(position);
+        voxel->Set(Voxel::kCloud, true);
+        voxels[q] = voxel;
+    }
+    ComputeExtentFromVoxels();
+    return true;
+}
+
+} // namespace Welkara

@@ -1,0 +1,142 @@
+#pragma once
+// A deck of individually simulated cumulus clouds. It reads its growth and
+// optics settings under its type name ("cumulus-congestus-voxel-dimension"
+// and so on), fills its box with clouds whose sizes come from its generator
+// and whose places come from its distributor until its coverage target is
+// met (or picks pre-made cloud files of its type instead), and keeps per
+// camera stream a luminance texture. The concrete decks name their type and
+// the cloud class they make (CreateCloud); everything else here serves them
+// all, storm decks included.
+#include "CumulusCloudParameters.h"
+
+#include <Welkara/CloudLayer.h>
+#include <Welkara/Matrix4.h>
+#include <Welkara/TcsUserData.h>
+
+#include <string>
+
+namespace Welkara {
+
+class CloudDistributor;
+class CloudGenerator;
+class CumulusCloud;
+
+// A cumulus deck's own record in a camera stream: its luminance texture.
+class CumulusCloudLayerTcsUserData : public TcsUserData {
+public:
+    explicit CumulusCloudLayerTcsUserData(ThreadCameraStreamData* owner) : stream(owner) {}
+    // Releases the texture and render target on the stream's renderer.
+    ~CumulusCloudLayerTcsUserData() override;
+    void Release();
+
+    void* luminanceTexture = nullptr;
+    void* renderTarget = nullptr;
+    ThreadCameraStreamData* stream;
+};
+
+class CumulusCloudLayer : public CloudLayer {
+public:
+    // Reads "render-offscreen", which has no effect: the luminance texture
+    // is always a plain one.
+    explicit CumulusCloudLayer(Atmosphere* atmosphere);
+    ~CumulusCloudLayer() override;
+
+    // The parameters under the type name, the generator and distributor of
+    // the type and "use-vrml-cloud-format".
+    void ReadTypeSettings(const char* typeName);
+
+    // The puffs' spin for every deck; growth, its initial steps and time step
+    // (values above 0) only for congestus decks.
+    void SetGrowthAnimation(double maxSpinRate, bool grow, int initialEvolveSteps, int timeStepInterval) override;
+    // Fills the stream's deck to its density. False only without an
+    // initialised renderer.
+    bool SeedClouds(Atmosphere* atmosphere, ThreadCameraStreamData* stream) override;
+    // One cloud of size (width, height, depth) with the centre of its base at
+    // a point of the local frame relative to the deck's centre and base. False
+    // outside the deck's half extents, below its base or smaller than a voxel.
+    bool AddCloudAt(Atmosphere& atmosphere, const Vector3& position, const Vector3& size,
+                    ThreadCameraStreamData* stream) override;
+    bool CanAddClouds() override { return true; }
+    // The tallest cloud made, and the widest.
+    double GetThickness() override { return tallest; }
+    double GetEdgeOverhang() override { return widest; }
+    bool SupportsOptionFlag() override { return !offscreen; }
+    void SetOptionFlag(bool on) override { optionFlag = on; }
+    void ApplyWindDisplacement(double dx, double dy, double dz, ThreadCameraStreamData* stream) override;
+    // The deck texture of pre-made binary clouds; null without one.
+    void* GetCloudTexture(ThreadCameraStreamData* stream) override;
+
+    // Binds the stream's luminance texture to the unit and gives the matrix
+    // that maps onto it; false without a texture.
+    virtual bool GetLuminanceTextureMatrix(int textureUnit, Matrix4* out, ThreadCameraStreamData* stream);
+    // A new cloud of the deck's class, or null.
+    virtual CumulusCloud* CreateCloud(double randomValue, bool shaderLayout, bool bindlessIndirect,
+                                      ThreadCameraStreamData* stream) = 0;
+
+    // Null for a null stream.
+    CumulusCloudLayerTcsUserData* GetStreamUserData(ThreadCameraStreamData* stream);
+    // Covered cells / all cells of the seeding grid.
+    float GetCoverage() const;
+
+    const std::string& GetTypeName() const { return typeName; }
+    const CumulusCloudParameters& GetParameters() const { return parameters; }
+    CloudGenerator* GetGenerator() const { return generator; }
+    CloudDistributor* GetDistributor() const { return distributor; }
+    const Vector3& GetWindDisplacement() const { return windDisplacement; }
+    bool GetOptionFlag() const { return optionFlag; }
+    double GetMaxSpinRate() const { return maxSpinRate; }
+    bool UsesVrmlFormat() const { return useVrmlFormat; }
+    const WkVector<std::string>& GetPremadeFiles() const { return premadeFiles; }
+
+protected:
+    bool SetupDrawState(int pass, const Vector3* lightPosition, const Color* lightColor,
+                        ThreadCameraStreamData* stream) override;
+    bool FinishDrawState(int) override { return true; }
+    // The parameters, option flag, spin, growth flag and every cloud.
+    bool SerializeClouds(std::ostream& out, ThreadCameraStreamData* stream) override;
+    // Adds the record's clouds to the stream's. A short or damaged block is
+    // refused as a whole and changes nothing.
+    bool UnserializeClouds(Atmosphere* atmosphere, std::istream& in, ThreadCameraStreamData* stream) override;
+
+    // Steps of seeding.
+    void AddGeneratedCloud(Atmosphere& atmosphere, double width, double depth, double height,
+                           ThreadCameraStreamData* stream);
+    // A cloud from a random pre-made file; with size above 0 scaled to that
+    // height. False without pre-made files or when the file gives no cloud.
+    bool AddPremadeCloud(Atmosphere& atmosphere, double size, ThreadCameraStreamData* stream);
+    void FindPremadeCloudFiles();
+    void CreateLuminanceTexture(ThreadCameraStreamData* stream);
+    void ResetCoverageGrid();
+    void MarkCoverage(CumulusCloud* cloud, ThreadCameraStreamData* stream);
+
+    // A new cloud with the settings every path shares.
+    CumulusCloud* MakeCloud(Atmosphere& atmosphere, ThreadCameraStreamData* stream);
+    // The wind at the base and the deck's drift, in world axes, leans the cloud.
+    void ApplyWind(Atmosphere& atmosphere, CumulusCloud* cloud, ThreadCameraStreamData* stream);
+    // Adds the placed cloud, grows it its initial steps and finishes it.
+    void AddAndEvolve(Atmosphere& atmosphere, CumulusCloud* cloud, ThreadCameraStreamData* stream);
+    void NoteSize(CumulusCloud* cloud);
+
+    WkVector<unsigned char> coverageGrid;
+    std::int32_t gridCells = 0;
+    std::int32_t coveredCells = 0;
+    std::int32_t gridColumns = 0;
+    std::int32_t gridRows = 0;
+    CumulusCloudParameters parameters;
+    CloudGenerator* generator = nullptr;
+    CloudDistributor* distributor = nullptr;
+    Vector3 windDisplacement;
+    bool optionFlag = false;
+    bool offscreen = false;
+    Matrix4 luminanceMatrix;
+    Vector3 luminanceOrigin;
+    std::string typeName;
+    WkVector<std::string> premadeFiles;
+    double maxSpinRate = 0.1;
+    double tallest = 0.0;
+    double widest = 0.0;
+    bool useVrmlFormat = true;
+    std::string deckTextureName;
+};
+
+} // namespace Welkara

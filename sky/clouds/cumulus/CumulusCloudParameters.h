@@ -1,0 +1,52 @@
+#pragma once
+// The growth and optics settings of a cumulus deck, read from the sky
+// configuration under the deck's type name and copied into every cloud it
+// makes. The record keeps them (after the unit conversions) in this order.
+#include <cstddef>
+#include <cstdint>
+
+namespace Welkara {
+
+class RecordReader;
+class RecordWriter;
+
+struct CumulusCloudParameters {
+    // Set per cloud before it is made (local x, y, z).
+    double width = 0.0;
+    double height = 0.0;
+    double depth = 0.0;
+    // The growth automaton's probabilities.
+    double vaporProbability = 0.0;
+    double transitionProbability = 0.0;
+    double extinctionProbability = 0.0;
+    double initialVaporProbability = 0.0;
+    // Edge of one voxel, world units.
+    double voxelDimension = 0.0;
+    std::int32_t initialEvolveSteps = 0;
+    std::int32_t timeStepInterval = 0; // seconds
+    // Droplet radius (world units), water content, albedo and droplets per
+    // cubic centimetre give each voxel its optical depth.
+    double dropletSize = 0.0;
+    double waterContent = 0.0;
+    double albedo = 0.0;
+    double dropletsPerCubicCm = 0.0;
+    double maxSpinRate = 0.0;
+    float ambientScattering = 0.0f;
+    float ambientScatteringHiRes = 0.0f;
+    // Light attenuation length inside the cloud, world units; 0 uses the
+    // stream's default.
+    double attenuation = 0.0;
+    double attenuationHiRes = 0.0;
+    double minimumCloudDistanceScale = 1.0;
+    double verticalGradient = 0.0;
+
+    static constexpr std::size_t kRecordBytes = 152;
+
+    // Reads the keys "<typeName>-voxel-dimension" onward.
+    void ReadSettings(const char* typeName);
+    void Write(RecordWriter& writer) const;
+    // False (this record unchanged) when the input is short.
+    bool Read(RecordReader& reader);
+};
+
+} // namespace Welkara

@@ -1,0 +1,98 @@
+#include "CumulusCongestus.h"
+
+#include "CumulusDeckMakers.h"
+
+#include "Voxel.h"
+
+#include "ConfigValue.h"
+
+#include <Welkara/RandomNumberGenerator.h>
+#include <Welkara/UnitScale.h>
+
+#include <algorithm>
+
+namespace Welkara {
+
+double CumulusCongestusCloud::ShapeWeight(int i, int j, int k) const
+{
+    const double hx = nx * 0.5, hz = nz * 0.5;
+    const double e = static_cast<double>(k) * k / (static_cast<double>(ny) * ny) + (i - hx) * (i - hx) / (hx * hx) +
+                     (j - hz) * (j - hz) / (hz * hz);
+    const double w = std::max(0.0, 1.0 - e);
+    return k == 0 ? 2.0 * w : w;
+}
+
+void CumulusCongestusCloud::NextState(int i, int j, int k, bool vapor, bool activation, bool cloud,
+                                      RandomNumberGenerator* random, bool* nextVapor, bool* nextActivation,
+                                      bool* nextCloud)
+{
+    // Activation spreads sideways and upward only: nothing comes from above.
+    const bool f = IsActivated(i + 1, j, k) || IsActivated(i, j + 1, k) || IsActivated(i - 1, j, k) ||
+                   IsActivated(i, j - 1, k) || IsActivated(i, j, k - 1) || IsActivated(i - 2, j, k) ||
+                   IsActivated(i + 2, j, k) || IsActivated(i, j - 2, k) || IsActivated(i, j + 2, k) ||
+                   IsActivated(i, j, k - 2);
+    ApplyGrowthRules(ShapeWeight(i, j, k), f, vapor, activation, cloud, random, nextVapor, nextActivation, nextCloud);
+}
+
+bool CumulusCongestusCloud::GrowthStep(unsigned nowMs, RandomNumberGenerator* random, BillboardBufferProvider* provider,
+                                       ThreadCameraStreamData* stream)
+{
+    return StepAutomaton(nowMs, false, random, provider, stream);
+}
+
+void CumulusCongestusCloud::InitializeAutomaton(RandomNumberGenerator* random, ThreadCameraStreamData*)
+{
+    const double s = voxelSize;
+    const double x0 = -s * nx * 0.5, z0 = -s * nz * 0.5;
+    const int jitter = static_cast<int>(s * 0.5) - 1;
+    const bool jitterHeight = JitterHeight();
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < nz; ++j)
+            for (int k = 0; k < ny; ++k) {
+                Voxel* voxel = voxels[Index(i, j, k)];
+                const double a = ShapeWeight(i, j, k);
+                double x = x0 + i * s, y = k * s, z = z0 + j * s;
+                if (s > 2.0) {
+                    x += random->UniformRandomIntRange(0, jitter);
+                    if (jitterHeight) y += random->UniformRandomIntRange(0, jitter);
+                    z += random->UniformRandomIntRange(0, jitter);
+                }
+                const float position[3] = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+                const bool vapor = random->UniformRandomDouble() * a > 1.0 - parameters.initialVaporProbability;
+                if (!voxel) continue;
+                voxel->SetPosition(position);
+                voxel->Set(Voxel::kCloud, false);
+                voxel->Set(Voxel::kActivation, false);
+                voxel->Set(Voxel::kVapor, vapor);
+            }
+    if (nx > 3 && nz > 3 && ny > 0) {
+        const int seeds[4][2] = {{nx / 4, nz / 4}, {nx / 4, nz - nz / 4}, {nx - nx / 4, nz - nz / 4},
+                                 {nx - nx / 4, nz / 4}};
+        for (const auto& seed : seeds)
+            if (Voxel* voxel = voxels[Index(seed[0], seed[1], 0)]) voxel->Set(Voxel::kActivation, true);
+    }
+}
+
+void CumulusCongestusCloud::ApplyShear(const Vector3& wind, ThreadCameraStreamData* stream)
+{
+    ShearByWind(ConfigDouble(UpdraftSpeedKey(), 10.0) * UnitScale, wind, stream);
+}
+
+CumulusCongestusCloudLayer::CumulusCongestusCloudLayer(Atmosphere* atmosphere)
+    : CumulusCloudLayer(atmosphere)
+{
+    ReadTypeSettings("cumulus-congestus");
+}
+
+CumulusCloud* CumulusCongestusCloudLayer::CreateCloud(double randomValue, bool shaderLayout, bool bindlessIndirect,
+                                                      ThreadCameraStreamData* stream)
+{
+    return new CumulusCongestusCloud(this, randomValue, shaderLayout, bindlessIndirect, stream);
+}
+
+CloudLayer* MakeCumulusCongestusCloudLayer(Atmosphere* atmosphere)
+{
+    return new CumulusCongestusCloudLayer(atmosphere);
+}
+
+} // namespace Welkara

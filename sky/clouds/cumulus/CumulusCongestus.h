@@ -1,0 +1,43 @@
+#pragma once
+// Cumulus congestus: clouds that grow upward inside a half-ellipsoid standing
+// on their base, seeded at four points of the bottom layer, and lean along
+// the wind as their updraft carries them up. The hi-res and sandstorm decks
+// are congestus decks with the base class's flags set by the factory.
+#include "CumulusCloud.h"
+#include "CumulusCloudLayer.h"
+
+namespace Welkara {
+
+class CumulusCongestusCloud : public CumulusCloud {
+public:
+    using CumulusCloud::CumulusCloud;
+
+    // Leans along the wind, rising at "cumulus-congestus-updraft-speed".
+    void ApplyShear(const Vector3& wind, ThreadCameraStreamData* stream) override;
+    bool GrowthStep(unsigned nowMs, RandomNumberGenerator* random, BillboardBufferProvider* provider,
+                    ThreadCameraStreamData* stream) override;
+    // Voxels on the grid jittered by up to half a voxel, vapour by chance
+    // within the half-ellipsoid, four bottom voxels activated.
+    void InitializeAutomaton(RandomNumberGenerator* random, ThreadCameraStreamData* stream) override;
+
+    // 1 at the base's centre, falling to 0 at the half-ellipsoid's surface;
+    // doubled in the bottom layer, where the updraft feeds the cloud.
+    double ShapeWeight(int i, int j, int k) const;
+
+protected:
+    void NextState(int i, int j, int k, bool vapor, bool activation, bool cloud, RandomNumberGenerator* random,
+                   bool* nextVapor, bool* nextActivation, bool* nextCloud) override;
+    // The key of the updraft speed (metres per second), and whether the
+    // voxels are jittered upward too.
+    virtual const char* UpdraftSpeedKey() const { return "cumulus-congestus-updraft-speed"; }
+    virtual bool JitterHeight() const { return true; }
+};
+
+class CumulusCongestusCloudLayer : public CumulusCloudLayer {
+public:
+    explicit CumulusCongestusCloudLayer(Atmosphere* atmosphere);
+    CumulusCloud* CreateCloud(double randomValue, bool shaderLayout, bool bindlessIndirect,
+                              ThreadCameraStreamData* stream) override;
+};
+
+} // namespace Welkara

@@ -1,0 +1,35 @@
+#include "ToweringCumulus.h"
+
+#include "CumulusDeckMakers.h"
+
+#include <Welkara/Configuration.h>
+
+namespace Welkara {
+
+ToweringCumulusCloud::ToweringCumulusCloud(CloudLayer* deck, double randomValue, bool shaderLayout,
+                                           bool bindlessIndirect, ThreadCameraStreamData* stream)
+    : CumulusCongestusCloud(deck, randomValue, shaderLayout, bindlessIndirect, stream)
+{
+    orientationRadiusFactor = 0.5;
+    flattening = 1.0f;
+    Configuration::GetFloat("towering-cumulus-voxel-flattening", flattening);
+}
+
+ToweringCumulusCloudLayer::ToweringCumulusCloudLayer(Atmosphere* atmosphere)
+    : CumulusCloudLayer(atmosphere)
+{
+    ReadTypeSettings("towering-cumulus");
+}
+
+CumulusCloud* ToweringCumulusCloudLayer::CreateCloud(double randomValue, bool shaderLayout, bool bindlessIndirect,
+                                                     ThreadCameraStreamData* stream)
+{
+    return new ToweringCumulusCloud(this, randomValue, shaderLayout, bindlessIndirect, stream);
+}
+
+CloudLayer* MakeToweringCumulusCloudLayer(Atmosphere* atmosphere)
+{
+    return new ToweringCumulusCloudLayer(atmosphere);
+}
+
+} // namespace Welkara

@@ -1,0 +1,28 @@
+#pragma once
+// Towering cumulus: congestus grown tall. The same half-ellipsoid growth and
+// lean, jittered only across, with its own updraft speed and puff flattening,
+// and its puffs turned together from twice as far out.
+#include "CumulusCongestus.h"
+
+namespace Welkara {
+
+class ToweringCumulusCloud : public CumulusCongestusCloud {
+public:
+    // Reads "towering-cumulus-voxel-flattening" (default 1 whatever
+    // "cumulus-voxel-flattening" says).
+    ToweringCumulusCloud(CloudLayer* deck, double randomValue, bool shaderLayout, bool bindlessIndirect,
+                         ThreadCameraStreamData* stream);
+
+protected:
+    const char* UpdraftSpeedKey() const override { return "towering-cumulus-updraft-speed"; }
+    bool JitterHeight() const override { return false; }
+};
+
+class ToweringCumulusCloudLayer : public CumulusCloudLayer {
+public:
+    explicit ToweringCumulusCloudLayer(Atmosphere* atmosphere);
+    CumulusCloud* CreateCloud(double randomValue, bool shaderLayout, bool bindlessIndirect,
+                              ThreadCameraStreamData* stream) override;
+};
+
+} // namespace Welkara
