@@ -143,6 +143,10 @@ bool CumulusCloud::CreateVoxels(const CumulusCloudParameters& p, Atmosphere& atm
     depth = (nz + 2) * voxelSize + margin;
     height = ny * voxelSize + margin;
     voxelsChanged = true;
+    // Timed steps count from now, in the timer's milliseconds.
+    AtmosphericConditions* conditions = atmosphere.GetConditions();
+    MillisecondTimer* timer = conditions ? conditions->GetMillisecondTimer() : nullptr;
+    lastGrowthTime = timer ? timer->GetMilliseconds() : 0;
     InitializeAutomaton(random, s);
     return true;
 }

@@ -14,6 +14,7 @@ void Metaball::Initialize(float radius, float maxSpinRate, std::uint8_t atlasInd
                           bool shaderLayout, const BillboardBufferSlot& slot)
 {
     atlasIndex_ = atlasIndex;
+    SetAtlasCell(atlasIndex);
     Billboard::Initialize(spinAngle, spinRate, 2.0f * radius, shaderLayout, slot);
     litColor_.r = litColor_.g = litColor_.b = 1.0f;
     radius_ = radius;

@@ -1,0 +1,259 @@
+// A cumulus cloud's voxels: the grid and extent built for a size, the puffs'
+// optics and atlas cells, fading, ray tests, the lean in the wind, culling
+// and the lighting through the cloud.
+#include "support/CumulusFixture.h"
+
+#include <Welkara/BillboardRenderingParameters.h>
+#include <Welkara/MathFunctions.h>
+#include <Welkara/SharedVertexBuffer.h>
+#include <Welkara/VertexBuffer.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using Welkara::CumulusCloud;
+using Welkara::Vector3;
+using Welkara::Voxel;
+
+constexpr double kMargin = 4.0 * 1.4142 * 100.0;
+
+class CumulusCloudTest : public CumulusTest::CumulusFixture {
+protected:
+    // A cloud of the deck's class with the deck's settings at this size.
+    std::unique_ptr<CumulusCloud> Make(double width, double height, double depth,
+                                       Welkara::CumulusCloudLayer* deck = nullptr)
+    {
+        if (!deck) deck = deck_ ? deck_ : (deck_ = MakeDeck());
+        std::unique_ptr<CumulusCloud> cloud(deck->CreateCloud(0.5, true, false, Stream()));
+        Welkara::CumulusCloudParameters p = deck->GetParameters();
+        p.width = width;
+        p.height = height;
+        p.depth = depth;
+        cloud->CreateVoxels(p, atmosphere_, Stream());
+        return cloud;
+    }
+    static Vector3 PositionOf(const Voxel* voxel)
+    {
+        float p[3];
+        voxel->GetPosition(p);
+        return Vector3(p[0], p[1], p[2]);
+    }
+    // The four vertices of a voxel's billboard.
+    static void Vertices(const Voxel* voxel, Welkara::Vertex out[4])
+    {
+        voxel->GetSharedBuffer()->GetVertexBuffer()->Read(voxel->GetStartIndex(), out, 4);
+    }
+
+    Welkara::CumulusCloudLayer* deck_ = nullptr;
+};
+
+TEST_F(CumulusCloudTest, TheGridFillsTheSizeInWholeVoxelsAndTheExtentAddsTheMargin)
+{
+    auto cloud = Make(450, 320, 420);
+    ASSERT_EQ(cloud->GetCountX(), 4);
+    ASSERT_EQ(cloud->GetCountY(), 3);
+    ASSERT_EQ(cloud->GetCountZ(), 4);
+    double w = 0, d = 0, h = 0;
+    cloud->GetSize(&w, &d, &h);
+    EXPECT_DOUBLE_EQ(w, 600 + kMargin);
+    EXPECT_DOUBLE_EQ(d, 600 + kMargin);
+    EXPECT_DOUBLE_EQ(h, 300 + kMargin);
+    // Every voxel has a billboard whose puff covers its cell's corners and an
+    // opacity from its optical depth: pi r^2 x path x droplets per cubic metre.
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 3; ++k) {
+                const Voxel* voxel = cloud->GetVoxel(i, j, k);
+                ASSERT_NE(voxel->GetSharedBuffer(), nullptr);
+                const double path = voxel->GetRadius() / 1.4142f;
+                EXPECT_NEAR(path, 100.0, 10.0 + 1e-3) << "the size varies by at most a tenth either way";
+                EXPECT_NEAR(voxel->opticalDepth, 3.14159265 * 1e-10 * path * 1e9, 1e-3);
+                EXPECT_NEAR(voxel->GetLitColor().a, 1.0 - std::exp(-voxel->opticalDepth), 1e-6);
+                EXPECT_NEAR(PositionOf(voxel).y, k * 100.0, 50.0);
+            }
+
+    // A cloud lower than a voxel has no grid; its height is the margin alone.
+    auto flat = Make(450, 90, 450);
+    EXPECT_EQ(flat->GetCountY(), 0);
+    flat->GetSize(&w, &d, &h);
+    EXPECT_DOUBLE_EQ(h, kMargin);
+    // Narrow clouds get smaller voxels: a quarter of the narrower side.
+    auto narrow = Make(300, 300, 120);
+    EXPECT_DOUBLE_EQ(narrow->GetVoxelSize(), 30.0);
+}
+
+TEST_F(CumulusCloudTest, HiResPuffsOfALowCloudBillowAndSpinUnlessMadeLazily)
+{
+    Welkara::CumulusCloudLayer* hiRes = MakeDeck(Welkara::CloudType::CumulusCongestusHiRes);
+    ASSERT_TRUE(hiRes->IsHighResolution());
+    auto made = Make(450, 350, 450, hiRes);
+    ASSERT_EQ(made->GetCountY(), 3) << "not above the minimum spin height";
+    for (int i = 0; i < made->GetCountX(); ++i) {
+        const Voxel* voxel = made->GetVoxel(i, 0, 2);
+        const int cell = voxel->GetAtlasIndex();
+        EXPECT_TRUE(cell == 9 || cell == 13 || cell == 8) << cell;
+        Welkara::Vertex v[4];
+        Vertices(voxel, v);
+        EXPECT_NEAR(v[0].w, 2.0 * cell, 1e-6) << "the cell travels in w";
+        EXPECT_GT(std::fabs(v[0].angle), 1e-5) << "spins";
+    }
+
+    Welkara::Configuration::Set("lazy-voxel-creation", "yes");
+    auto lazy = Make(450, 350, 450, hiRes);
+    Voxel* voxel = lazy->GetVoxel(1, 1, 2);
+    EXPECT_EQ(voxel->GetSharedBuffer(), nullptr);
+    lazy->CreateVoxelBillboard(voxel, 2, atmosphere_.GetRandomNumberGenerator(), Stream()->GetBillboardBufferProvider(),
+                               Stream());
+    ASSERT_NE(voxel->GetSharedBuffer(), nullptr);
+    const int cell = voxel->GetAtlasIndex();
+    EXPECT_TRUE(cell != 9 && cell != 13 && cell >= 1 && cell <= 16) << cell;
+    Welkara::Vertex v[4];
+    Vertices(voxel, v);
+    EXPECT_FLOAT_EQ(std::fabs(v[0].angle), Welkara::GetEpsilon()) << "does not spin";
+    EXPECT_NEAR(v[0].x, PositionOf(voxel).x, 1e-3) << "the position is written to the new vertices";
+}
+
+TEST_F(CumulusCloudTest, ShowAndHideFadeOnlyWhenTheStateChanges)
+{
+    auto cloud = Make(250, 250, 250);
+    timer_.now = 5000;
+    cloud->Show(&timer_, &atmosphere_);
+    EXPECT_EQ(cloud->GetFadeStartTime(), 0u) << "already shown";
+
+    cloud->Hide(&timer_, &atmosphere_);
+    EXPECT_EQ(cloud->GetVisibilityState(), Welkara::Cloud::kHidden);
+    EXPECT_EQ(cloud->GetFadeStartTime(), 5000u);
+    EXPECT_TRUE(cloud->lightingDirty);
+    Welkara::Vertex v[4];
+    Vertices(cloud->GetVoxel(0, 0, 0), v);
+    EXPECT_FLOAT_EQ(v[0].fadeRate, -0.1f) << "out over the 10 s time step";
+    timer_.now = 9000;
+    cloud->Hide(&timer_, &atmosphere_);
+    EXPECT_EQ(cloud->GetFadeStartTime(), 5000u);
+
+    // Culled once hidden for longer than its fade.
+    cloud->SetWorldPosition(Vector3(0, 2000, -3000));
+    EXPECT_FALSE(cloud->IsCulled(Stream()->GetCamera(), Stream()));
+    timer_.now = 15001;
+    EXPECT_TRUE(cloud->IsCulled(Stream()->GetCamera(), Stream()));
+}
+
+TEST_F(CumulusCloudTest, IsCulledOutsideTheFrustumOrFoggedOut)
+{
+    auto cloud = Make(450, 450, 450);
+    Welkara::Camera* camera = Stream()->GetCamera();
+    cloud->SetWorldPosition(Vector3(0, 100, -3000));
+    EXPECT_FALSE(cloud->IsCulled(camera, Stream()));
+    cloud->SetWorldPosition(Vector3(0, 100, 3000));
+    EXPECT_TRUE(cloud->IsCulled(camera, Stream())) << "behind the camera";
+    // Behind the camera, but its box reaches into view.
+    cloud->SetWorldPosition(Vector3(0, 100, 450));
+    EXPECT_FALSE(cloud->IsCulled(camera, Stream()));
+
+    cloud->SetWorldPosition(Vector3(0, 100, -3000));
+    Stream()->GetBillboardRenderingParameters()->SetFogDensity(1.0 / 3000.0);
+    EXPECT_TRUE(cloud->IsCulled(camera, Stream())) << "fog factor 0";
+    Stream()->GetBillboardRenderingParameters()->SetFogDensity(0.0);
+}
+
+TEST_F(CumulusCloudTest, RaysMeetTheCloudVoxelSpheres)
+{
+    struct Case {
+        double a, b, c;
+        bool roots;
+        double t0, t1;
+    };
+    for (const Case& c : {Case{1, -3, 2, true, 1, 2}, Case{1, 2, 1, true, -1, -1}, Case{1, 0, 1, false, 0, 0},
+                          Case{2, 0, -8, true, -2, 2}, Case{-1, 0, 4, true, -2, 2}}) {
+        double t0 = 0, t1 = 0;
+        ASSERT_EQ(Welkara::SolveQuadratic(c.a, c.b, c.c, &t0, &t1), c.roots) << c.a << " " << c.b << " " << c.c;
+        if (!c.roots) continue;
+        EXPECT_DOUBLE_EQ(t0, c.t0);
+        EXPECT_DOUBLE_EQ(t1, c.t1);
+    }
+
+    Welkara::Configuration::Set("cumulus-minimum-voxel-size-factor", "1");
+    auto cloud = Make(150, 150, 150);
+    ASSERT_EQ(cloud->GetCountX() * cloud->GetCountY() * cloud->GetCountZ(), 1);
+    Voxel* voxel = cloud->GetVoxel(0, 0, 0);
+    const float origin[3] = {0, 0, 0};
+    voxel->SetPosition(origin);
+    cloud->SetWorldPosition(Vector3(0, 2000, 0));
+    const double radius = voxel->GetRadius();
+    Welkara::WkVector<double> hits;
+    cloud->IntersectRay(Vector3(0, 1000, 0), Vector3(0, 1, 0), &hits, Stream());
+    EXPECT_TRUE(hits.empty()) << "only cloud voxels count";
+
+    voxel->Set(Voxel::kCloud, true);
+    cloud->IntersectRay(Vector3(0, 1000, 0), Vector3(0, 1, 0), &hits, Stream());
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_NEAR(hits[0], 1000 - radius, 1e-6);
+    cloud->IntersectRay(Vector3(0, 2000, 0), Vector3(0, 0, 2), &hits, Stream());
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_NEAR(hits[1], radius / 2, 1e-6) << "from inside: the far side";
+    cloud->IntersectRay(Vector3(0, 1000, 0), Vector3(0, -1, 0), &hits, Stream());
+    EXPECT_EQ(hits.size(), 2u) << "pointing away";
+}
+
+TEST_F(CumulusCloudTest, TheWindLeansTheCloudAroundItsMiddleLevel)
+{
+    struct Case {
+        double wind;
+        double topOverBottom;
+    };
+    // 4 voxels across, 5 levels; updraft 10 m/s. A light wind leans with the
+    // updraft, a strong one at most the cloud's width.
+    for (const Case& c : {Case{5.0, 200.0}, Case{10.0, 400.0}, Case{100.0, 400.0}}) {
+        auto cloud = Make(450, 550, 450);
+        ASSERT_EQ(cloud->GetCountY(), 5);
+        const Vector3 bottom = PositionOf(cloud->GetVoxel(1, 1, 0));
+        const Vector3 middle = PositionOf(cloud->GetVoxel(1, 1, 2));
+        const Vector3 top = PositionOf(cloud->GetVoxel(1, 1, 4));
+        cloud->ShearByWind(10.0, Vector3(c.wind, 0, 0), Stream());
+        EXPECT_NEAR(PositionOf(cloud->GetVoxel(1, 1, 2)).x, middle.x, 1e-3) << c.wind;
+        EXPECT_NEAR(PositionOf(cloud->GetVoxel(1, 1, 4)).x - top.x, c.topOverBottom / 2, 1e-3) << c.wind;
+        EXPECT_NEAR(PositionOf(cloud->GetVoxel(1, 1, 0)).x - bottom.x, -c.topOverBottom / 2, 1e-3) << c.wind;
+        EXPECT_EQ(PositionOf(cloud->GetVoxel(1, 1, 4)).z, top.z);
+    }
+    // The congestus deck leans its clouds by itself, the mediocris deck not.
+    auto congestus = Make(450, 550, 450);
+    auto mediocris = Make(450, 550, 450, MakeDeck(Welkara::CloudType::CumulusMediocris));
+    const Vector3 a = PositionOf(congestus->GetVoxel(0, 0, 4)), b = PositionOf(mediocris->GetVoxel(0, 0, 4));
+    congestus->ApplyShear(Vector3(20, 0, 0), Stream());
+    mediocris->ApplyShear(Vector3(20, 0, 0), Stream());
+    EXPECT_NEAR(PositionOf(congestus->GetVoxel(0, 0, 4)).x - a.x, 200.0, 1e-3);
+    EXPECT_EQ(PositionOf(mediocris->GetVoxel(0, 0, 4)).x, b.x);
+}
+
+TEST_F(CumulusCloudTest, SunlightFadesWithTheDepthTowardTheLight)
+{
+    auto cloud = Make(650, 650, 650);
+    const Welkara::Color light(0.8f, 0.9f, 1.0f, 1.0f);
+    cloud->ComputeVoxelLighting(Vector3(0, 1, 0), light, Stream());
+    double w = 0, d = 0, h = 0;
+    cloud->GetSize(&w, &d, &h);
+    const double k = 0.9 / (4.0 * 3.14159265);
+    for (int j = 0; j < cloud->GetCountZ(); ++j)
+        for (int level = 0; level < cloud->GetCountY(); ++level) {
+            const Voxel* voxel = cloud->GetVoxel(3, j, level);
+            const Vector3 p = PositionOf(voxel);
+            // Straight up to the ellipsoid x^2/(w/2)^2 + y^2/h^2 + z^2/(d/2)^2 = 1.
+            const double top = h * std::sqrt(1.0 - p.x * p.x / (w * w / 4) - p.z * p.z / (d * d / 4));
+            const double f = k * voxel->opticalDepth * (1.0 - (top - p.y) / 2000.0);
+            EXPECT_NEAR(voxel->GetLitColor().r, 0.8 * f, 1e-4) << j << " " << level;
+            EXPECT_NEAR(voxel->GetLitColor().b, 1.0 * f, 1e-4);
+        }
+    EXPECT_GT(cloud->GetVoxel(3, 3, 5)->GetLitColor().r, 1.2f * cloud->GetVoxel(3, 3, 0)->GetLitColor().r)
+        << "the top is brighter than the base";
+
+    // A voxel whose way to the light misses the ellipsoid gets the full light.
+    Voxel* outside = cloud->GetVoxel(0, 0, 0);
+    const float far[3] = {0.0f, static_cast<float>(10 * h), 0.0f};
+    outside->SetPosition(far);
+    cloud->ComputeVoxelLighting(Vector3(1, 0, 0), light, Stream());
+    EXPECT_NEAR(outside->GetLitColor().g, 0.9 * k * outside->opticalDepth, 1e-5);
+}
+
+} // namespace
