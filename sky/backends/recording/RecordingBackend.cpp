@@ -201,6 +201,11 @@ public:
     {
         return MakeTexture("LoadTexture", pixels, std::size_t(width) * height * 2, textureOut);
     }
+    // An empty texture of one byte per texel.
+    void CreateLuminanceTexture(int, int, void** textureOut, const char*) override
+    {
+        MakeTexture("CreateLuminanceTexture", nullptr, 0, textureOut);
+    }
     bool Load3DTextureRGB(const void* texels, int width, int height, int depth, void** textureOut, bool, bool, bool,
                           const char*) override
     {

@@ -1,0 +1,310 @@
+// Cumulus decks: what the factory makes, seeding to the density, clouds the
+// host adds, pre-made clouds, the luminance texture, the deck types' heights,
+// the same clouds from the same seed, and the clouds' two drawing passes.
+#include "support/CumulusFixture.h"
+
+#include <TestSupport/ScratchFolder.h>
+
+#include <Welkara/BillboardMatrixSource.h>
+#include <Welkara/QuadBatch.h>
+#include <Welkara/QuadBatches.h>
+#include <Welkara/Renderer.h>
+#include <Welkara/ViewPositionSource.h>
+
+#include "cumulus/CumulusCongestus.h"
+#include "cumulus/CumulusMediocris.h"
+#include "cumulus/ToweringCumulus.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using namespace Welkara::CloudType;
+using Welkara::CumulusCloud;
+using Welkara::Vector3;
+using Welkara::Voxel;
+
+class CumulusDeckTest : public CumulusTest::CumulusFixture {
+protected:
+    Welkara::CumulusCloudLayer* Seeded(int type, double density, int seed = 11)
+    {
+        Welkara::CumulusCloudLayer* deck = MakeDeck(type);
+        deck->SetDensity(density);
+        atmosphere_.GetRandomNumberGenerator()->Seed(seed);
+        EXPECT_TRUE(deck->SeedClouds(&atmosphere_, nullptr));
+        return deck;
+    }
+};
+
+TEST_F(CumulusDeckTest, TheFactoryMakesTheCumulusTypes)
+{
+    struct Case {
+        int type;
+        const char* name;
+        bool hiRes, sandstorm;
+    };
+    for (const Case& c : {Case{CumulusMediocris, "cumulus-mediocris", false, false},
+                          Case{CumulusCongestus, "cumulus-congestus", false, false},
+                          Case{CumulusCongestusHiRes, "cumulus-congestus", true, false},
+                          Case{ToweringCumulus, "towering-cumulus", false, false},
+                          Case{Sandstorm, "cumulus-congestus", false, true}}) {
+        Welkara::CumulusCloudLayer* deck = MakeDeck(c.type);
+        ASSERT_NE(deck, nullptr) << c.type;
+        EXPECT_EQ(deck->GetType(), c.type);
+        EXPECT_EQ(deck->GetTypeName(), c.name);
+        EXPECT_EQ(deck->IsHighResolution(), c.hiRes) << c.type;
+        EXPECT_EQ(deck->IsSandstorm(), c.sandstorm) << c.type;
+        EXPECT_DOUBLE_EQ(deck->GetParameters().voxelDimension, 100.0);
+        EXPECT_NE(deck->GetGenerator(), nullptr);
+        EXPECT_NE(deck->GetDistributor(), nullptr);
+        EXPECT_TRUE(deck->CanAddClouds());
+    }
+    EXPECT_NE(dynamic_cast<Welkara::ToweringCumulusCloudLayer*>(MakeDeck(ToweringCumulus)), nullptr);
+    EXPECT_NE(dynamic_cast<Welkara::CumulusMediocrisCloudLayer*>(MakeDeck(CumulusMediocris)), nullptr);
+    EXPECT_EQ(Welkara::CloudLayerFactory::Create(Cumulonimbus, &atmosphere_), nullptr) << "comes with the storms";
+}
+
+TEST_F(CumulusDeckTest, SeedingFillsTheBoxToTheDensity)
+{
+    Welkara::CumulusCloudLayer* deck = Seeded(CumulusCongestus, 0.3);
+    const auto& clouds = Clouds(deck);
+    ASSERT_GT(clouds.size(), 5u);
+    EXPECT_GE(deck->GetCoverage(), 0.95 * 0.3) << "extra runs reach the target";
+    double tallest = 0.0;
+    for (std::size_t i = 0; i < clouds.size(); ++i) {
+        const CumulusCloud* cloud = CloudAt(deck, i);
+        double w = 0, d = 0, h = 0;
+        cloud->GetSize(&w, &d, &h);
+        tallest = std::max(tallest, h);
+        const Vector3& p = cloud->worldPosition;
+        EXPECT_LE(std::fabs(p.x), 2000.0 - 400.0 / 2 + 1e-6);
+        EXPECT_LE(std::fabs(p.z), 2000.0 - 400.0 / 2 + 1e-6);
+        EXPECT_GE(p.y, 2000.0);
+        EXPECT_LE(p.y, 2100.0) << "bases within the deck's thickness";
+        EXPECT_NEAR(cloud->layerOffset.y, p.y - 2000.0, 1e-9);
+        EXPECT_GT(cloud->GetCountX() * cloud->GetCountY() * cloud->GetCountZ(), 0);
+    }
+    // The tallest cloud as made, before the wind leaned it.
+    EXPECT_GE(deck->GetThickness(), tallest);
+    EXPECT_LT(deck->GetThickness(), tallest + 100.0);
+
+    // A deck of no density gets no cloud; seeding again replaces the clouds.
+    Welkara::CumulusCloudLayer* empty = Seeded(CumulusCongestus, 0.0);
+    EXPECT_TRUE(Clouds(empty).empty());
+    deck->SetDensity(0.1);
+    ASSERT_TRUE(deck->SeedClouds(&atmosphere_, nullptr));
+    EXPECT_LT(Clouds(deck).size(), clouds.size() + 0u + 1000u);
+    EXPECT_LT(deck->GetCoverage(), 0.3);
+}
+
+TEST_F(CumulusDeckTest, ExtraRunsAndSizesAtTheVoxelDimension)
+{
+    // A precision never met (a full sky, 20 x 0.05): each extra run stops
+    // at its first cloud, as the density is already covered.
+    Welkara::Configuration::Set("cumulus-density-precision", "-19");
+    Welkara::Configuration::Set("cumulus-max-extra-generation-runs", "0");
+    const std::size_t oneRun = Clouds(Seeded(CumulusCongestus, 0.05)).size();
+    ASSERT_GT(oneRun, 0u);
+    Welkara::Configuration::Set("cumulus-max-extra-generation-runs", "3");
+    EXPECT_EQ(Clouds(Seeded(CumulusCongestus, 0.05)).size(), oneRun + 3);
+
+    // Sizes equal to the voxel dimension make no cloud.
+    Welkara::Configuration::Set("cumulus-congestus-generation-min-size", "100");
+    Welkara::Configuration::Set("cumulus-congestus-generation-max-size", "100");
+    EXPECT_TRUE(Clouds(Seeded(CumulusCongestus, 0.3)).empty());
+}
+
+TEST_F(CumulusDeckTest, TheSameSeedGivesTheSameClouds)
+{
+    Welkara::CumulusCloudLayer* a = Seeded(CumulusCongestus, 0.2, 5);
+    Welkara::CumulusCloudLayer* b = Seeded(CumulusCongestus, 0.2, 5);
+    Welkara::CumulusCloudLayer* c = Seeded(CumulusCongestus, 0.2, 6);
+    ASSERT_EQ(Clouds(a).size(), Clouds(b).size());
+    bool differs = Clouds(a).size() != Clouds(c).size();
+    for (std::size_t i = 0; i < Clouds(a).size(); ++i) {
+        const CumulusCloud* x = CloudAt(a, i);
+        const CumulusCloud* y = CloudAt(b, i);
+        EXPECT_EQ(x->worldPosition, y->worldPosition);
+        ASSERT_EQ(x->GetCountX() * x->GetCountY() * x->GetCountZ(), y->GetCountX() * y->GetCountY() * y->GetCountZ());
+        for (int v = 0; v < x->GetCountX(); ++v) {
+            float p[3], q[3];
+            x->GetVoxel(v, 0, 0)->GetPosition(p);
+            y->GetVoxel(v, 0, 0)->GetPosition(q);
+            EXPECT_EQ(p[0], q[0]);
+            EXPECT_EQ(x->GetVoxel(v, 0, 0)->flags, y->GetVoxel(v, 0, 0)->flags);
+        }
+        if (i < Clouds(c).size()) differs = differs || x->worldPosition != CloudAt(c, i)->worldPosition;
+    }
+    EXPECT_TRUE(differs) << "another seed, other clouds";
+}
+
+TEST_F(CumulusDeckTest, ToweringCumulusRisesHigherThanMediocris)
+{
+    Welkara::CumulusCloudLayer* towering = Seeded(ToweringCumulus, 0.2);
+    Welkara::CumulusCloudLayer* mediocris = Seeded(CumulusMediocris, 0.2);
+    ASSERT_FALSE(Clouds(towering).empty());
+    ASSERT_FALSE(Clouds(mediocris).empty());
+    EXPECT_GT(towering->GetThickness(), 2.0 * mediocris->GetThickness());
+    // Towering clouds turn their puffs together from further out, with their own flattening.
+    Welkara::Configuration::Set("cumulus-voxel-flattening", "0.7");
+    Welkara::ToweringCumulusCloud cloud(towering, 0.5, true, false, Stream());
+    EXPECT_DOUBLE_EQ(cloud.GetOrientationRadiusFactor(), 0.5);
+    EXPECT_FLOAT_EQ(cloud.GetFlattening(), 1.0f);
+    Welkara::CumulusCongestusCloud congestus(towering, 0.5, true, false, Stream());
+    EXPECT_DOUBLE_EQ(congestus.GetOrientationRadiusFactor(), 0.25);
+    EXPECT_FLOAT_EQ(congestus.GetFlattening(), 0.7f);
+}
+
+TEST_F(CumulusDeckTest, AddCloudAtPlacesOneCloudInsideTheDeck)
+{
+    Welkara::CumulusCloudLayer* deck = MakeDeck();
+    deck->SetLayerPosition(500.0, -300.0, nullptr);
+    struct Case {
+        Vector3 position, size;
+    };
+    for (const Case& c : {Case{Vector3(2001, 0, 0), Vector3(500, 500, 500)},
+                          Case{Vector3(0, 0, -2001), Vector3(500, 500, 500)},
+                          Case{Vector3(0, -1, 0), Vector3(500, 500, 500)},
+                          Case{Vector3(0, 0, 0), Vector3(500, 99, 500)},
+                          Case{Vector3(0, 0, 0), Vector3(99, 500, 500)}}) {
+        EXPECT_FALSE(deck->AddCloudAt(atmosphere_, c.position, c.size, nullptr)) << c.position.x << " " << c.size.y;
+    }
+    EXPECT_TRUE(Clouds(deck).empty());
+
+    ASSERT_TRUE(deck->AddCloudAt(atmosphere_, Vector3(1000, 50, -700), Vector3(500, 600, 400), nullptr));
+    ASSERT_EQ(Clouds(deck).size(), 1u);
+    const CumulusCloud* cloud = CloudAt(deck, 0);
+    EXPECT_EQ(cloud->worldPosition, Vector3(1500, 2050, -1000));
+    EXPECT_EQ(cloud->layerOffset, Vector3(1000, 50, -700));
+    EXPECT_TRUE(cloud->needsReposition);
+    EXPECT_EQ(cloud->GetCountY(), 6);
+    EXPECT_DOUBLE_EQ(deck->GetThickness(), 0.0) << "single clouds leave the thickness";
+}
+
+TEST_F(CumulusDeckTest, TheLuminanceTextureComesWithSeeding)
+{
+    Welkara::CumulusCloudLayer* deck = MakeDeck();
+    deck->SetLayerPosition(300.0, -200.0, nullptr);
+    Welkara::Matrix4 matrix;
+    EXPECT_FALSE(deck->GetLuminanceTextureMatrix(1, &matrix, nullptr));
+    WelkaraRecording::Control* control = folder_.Control();
+    ASSERT_NE(control, nullptr);
+    const int textures = control->liveTextures;
+    ASSERT_TRUE(deck->SeedClouds(&atmosphere_, nullptr));
+    ASSERT_TRUE(deck->SeedClouds(&atmosphere_, nullptr));
+    EXPECT_EQ(control->liveTextures, textures + 1) << "a reseed releases the old texture";
+    ASSERT_TRUE(deck->GetLuminanceTextureMatrix(1, &matrix, nullptr));
+    EXPECT_DOUBLE_EQ(matrix.elem[0][3], -300.0);
+    EXPECT_DOUBLE_EQ(matrix.elem[2][3], 200.0);
+
+    deck->SetWrapAroundCamera(true);
+    deck->ApplyWindDisplacement(40.0, 0.0, -10.0, nullptr);
+    ASSERT_TRUE(deck->GetLuminanceTextureMatrix(1, &matrix, nullptr));
+    EXPECT_DOUBLE_EQ(matrix.elem[0][3], -40.0);
+    EXPECT_DOUBLE_EQ(matrix.elem[2][3], 10.0);
+}
+
+TEST_F(CumulusDeckTest, PremadeCloudsReplaceGeneratedOnesAtTheirOwnSize)
+{
+    const std::string sphere = "DEF Sphere1 Transform {\n  translation %X 0 0\n  children [\n    Shape {\n"
+                               "      geometry Sphere { radius 50 }\n    }\n  ]\n}\n";
+    std::string file = "#VRML V2.0 utf8\n\n";
+    for (const char* x : {"0", "100", "200"}) {
+        std::string s = sphere;
+        s.replace(s.find("%X"), 2, x);
+        file += s;
+    }
+    TestSupport::WriteFile(std::string(folder_.Path()) + "Clouds/cumulus-congestus/vrml/one.wrl", file);
+    TestSupport::WriteFile(std::string(folder_.Path()) + "Clouds/cumulus-congestus/vrml/notes.txt", "no cloud");
+    Welkara::Configuration::Set("cumulus-max-extra-generation-runs", "2");
+    Welkara::CumulusCloudLayer* deck = Seeded(CumulusCongestus, 0.2);
+    ASSERT_EQ(deck->GetPremadeFiles().size(), 1u);
+    EXPECT_EQ(deck->GetPremadeFiles()[0], "Clouds/cumulus-congestus/vrml/one.wrl");
+    ASSERT_FALSE(Clouds(deck).empty());
+    EXPECT_EQ(deck->GetCoverage(), 0.0f) << "pre-made clouds mark no coverage";
+    for (std::size_t i = 0; i < Clouds(deck).size(); ++i) {
+        const CumulusCloud* cloud = CloudAt(deck, i);
+        ASSERT_EQ(cloud->GetCountX(), 3);
+        EXPECT_DOUBLE_EQ(cloud->GetVoxelSize(), 50.0);
+        float p[3];
+        cloud->GetVoxel(0, 0, 0)->GetPosition(p);
+        EXPECT_FLOAT_EQ(p[0], -100.0f) << "centred on its base";
+        EXPECT_TRUE(cloud->GetVoxel(2, 0, 0)->Has(Voxel::kCloud));
+    }
+}
+
+// The clouds' drawing over the recording back-end.
+class CumulusDrawTest : public CumulusDeckTest {
+protected:
+    bool DeckDraw(Welkara::CloudLayer* deck, int pass, bool force = false)
+    {
+        Welkara::Camera* camera = Stream()->GetCamera();
+        Welkara::ViewPositionSource view(camera);
+        return deck->Draw(pass, &light_, &colour_, force, false, timer_.now, Stream()->GetSky(), false, &atmosphere_,
+                          camera, camera, &view, true, Stream());
+    }
+    Vector3 light_{0, 1, 0};
+    Welkara::Color colour_{1, 1, 1, 1};
+};
+
+TEST_F(CumulusDrawTest, PassesLightOnceAndQueueEveryFrameThenTheRendererDrawsCompiledPuffs)
+{
+    Welkara::CumulusCloudLayer* deck = MakeDeck();
+    ASSERT_TRUE(deck->AddCloudAt(atmosphere_, Vector3(0, 0, -1500), Vector3(500, 500, 500), nullptr));
+    CumulusCloud* cloud = CloudAt(deck, 0);
+    for (int step = 0; step < 6; ++step)
+        cloud->GrowthStep(0, atmosphere_.GetRandomNumberGenerator(), Stream()->GetBillboardBufferProvider(), Stream());
+    cloud->lightingDirty = false;
+
+    ASSERT_TRUE(DeckDraw(deck, 0));
+    const float litTop = cloud->GetVoxel(2, 2, 4)->GetLitColor().r;
+    EXPECT_GT(litTop, 0.0f);
+    EXPECT_FALSE(DeckDraw(deck, 0)) << "the light has not moved";
+    EXPECT_FALSE(cloud->UpdateForPass(0, nullptr, &light_, &colour_, false, nullptr, false, nullptr, Stream()));
+
+    Welkara::Renderer* renderer = Stream()->GetRenderer();
+    renderer->ClearRenderables();
+    ASSERT_TRUE(DeckDraw(deck, 1));
+    ASSERT_EQ(renderer->GetRenderables().size(), 1u);
+    EXPECT_EQ(renderer->GetRenderables()[0], cloud);
+
+    Welkara::Camera* camera = Stream()->GetCamera();
+    Welkara::BillboardMatrixSource source(camera);
+    cloud->Draw(&atmosphere_, camera, camera, &source, nullptr, false, Stream());
+    ASSERT_NE(cloud->GetBatches(), nullptr);
+    const std::size_t visible = cloud->GetVisibleVoxels().size();
+    ASSERT_GT(visible, 0u);
+    int indices = 0;
+    for (const Welkara::QuadBatch* batch : cloud->GetBatches()->GetBatches()) indices += batch->GetIndexCount();
+    EXPECT_EQ(indices, static_cast<int>(6 * visible)) << "one strip of six indices per visible puff";
+    EXPECT_FALSE(cloud->GetVoxelsChanged());
+    // Far puffs first.
+    const Vector3 eye = camera->GetPosition();
+    double previous = 1e300;
+    for (const Voxel* voxel : cloud->GetVisibleVoxels()) {
+        float p[3];
+        voxel->GetPosition(p);
+        const double distance = (cloud->worldPosition + Vector3(p[0], p[1], p[2]) - eye).SquaredLength();
+        EXPECT_LE(distance, previous);
+        previous = distance;
+    }
+    // Unmoved, the cloud draws its batches as they are.
+    const Welkara::QuadBatches* compiled = cloud->GetBatches();
+    cloud->Draw(&atmosphere_, camera, camera, &source, nullptr, false, Stream());
+    EXPECT_EQ(cloud->GetBatches(), compiled);
+}
+
+TEST_F(CumulusDrawTest, ACloudWithoutCloudVoxelsIsNeitherLitNorQueued)
+{
+    Welkara::CumulusCloudLayer* deck = MakeDeck();
+    ASSERT_TRUE(deck->AddCloudAt(atmosphere_, Vector3(0, 0, -1500), Vector3(500, 500, 500), nullptr));
+    CumulusCloud* cloud = CloudAt(deck, 0);
+    Stream()->GetRenderer()->ClearRenderables();
+    EXPECT_TRUE(cloud->UpdateForPass(0, nullptr, &light_, &colour_, true, nullptr, false, nullptr, Stream()));
+    EXPECT_EQ(cloud->GetVoxel(2, 2, 4)->GetLitColor().r, 1.0f) << "not lit";
+    EXPECT_TRUE(cloud->UpdateForPass(1, nullptr, &light_, &colour_, false, nullptr, false, nullptr, Stream()));
+    EXPECT_TRUE(Stream()->GetRenderer()->GetRenderables().empty());
+}
+
+} // namespace

@@ -1,0 +1,170 @@
+// The cumulus block of the deck record: its layout, a record restored into a
+// new deck saving the same bytes, and damaged records refused whole.
+#include "support/CumulusFixture.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using Welkara::CumulusCloud;
+using Welkara::Vector3;
+using Welkara::Voxel;
+
+// The common part of the record without precipitation entries.
+constexpr std::size_t kCommon = 103;
+constexpr std::size_t kBlock = 166;
+constexpr std::size_t kCloudHeader = 188;
+
+std::int32_t Int32At(const std::string& bytes, std::size_t at)
+{
+    std::uint32_t bits = 0;
+    for (int i = 0; i < 4; ++i) bits |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return static_cast<std::int32_t>(bits);
+}
+
+void PutInt32(std::string& bytes, std::size_t at, std::int32_t value)
+{
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xff);
+}
+
+double DoubleAt(const std::string& bytes, std::size_t at)
+{
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) bits |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    double value = 0.0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+class CumulusRecordTest : public CumulusTest::CumulusFixture {
+protected:
+    // A deck of two clouds, grown a little, saved.
+    std::string SavedDeck(Welkara::CumulusCloudLayer** out = nullptr)
+    {
+        Welkara::CumulusCloudLayer* deck = MakeDeck();
+        deck->SetGrowthAnimation(0.25, true, 0, 0);
+        EXPECT_TRUE(deck->AddCloudAt(atmosphere_, Vector3(-500, 0, 300), Vector3(450, 350, 450), nullptr));
+        EXPECT_TRUE(deck->AddCloudAt(atmosphere_, Vector3(800, 20, -600), Vector3(550, 450, 450), nullptr));
+        for (std::size_t c = 0; c < 2; ++c)
+            for (int step = 0; step < 4; ++step)
+                CloudAt(deck, c)->GrowthStep(0, atmosphere_.GetRandomNumberGenerator(),
+                                             Stream()->GetBillboardBufferProvider(), Stream());
+        if (out) *out = deck;
+        return Save(deck);
+    }
+    std::string Save(Welkara::CloudLayer* deck)
+    {
+        std::ostringstream out;
+        EXPECT_TRUE(deck->Serialize(out, nullptr));
+        return out.str();
+    }
+    bool Restore(Welkara::CloudLayer* deck, const std::string& bytes)
+    {
+        std::istringstream in(bytes);
+        return deck->Unserialize(&atmosphere_, in, nullptr);
+    }
+};
+
+TEST_F(CumulusRecordTest, TheBlockFollowsTheCommonPartCloudByCloud)
+{
+    Welkara::CumulusCloudLayer* deck = nullptr;
+    const std::string bytes = SavedDeck(&deck);
+    const CumulusCloud* first = CloudAt(deck, 0);
+    const CumulusCloud* second = CloudAt(deck, 1);
+    const std::size_t firstVoxels = 4 * 3 * 4, secondVoxels = 5 * 4 * 4;
+    ASSERT_EQ(bytes.size(),
+              kCommon + kBlock + 2 * kCloudHeader + (firstVoxels + secondVoxels) * Welkara::VoxelRecord::kBytes);
+    EXPECT_DOUBLE_EQ(DoubleAt(bytes, kCommon + 56), 100.0) << "voxel dimension";
+    EXPECT_EQ(Int32At(bytes, kCommon + 68), 10) << "time step";
+    EXPECT_DOUBLE_EQ(DoubleAt(bytes, kCommon + 153), 0.25) << "the deck's spin";
+    EXPECT_EQ(bytes[kCommon + 161], 1) << "growth on";
+    EXPECT_EQ(Int32At(bytes, kCommon + 162), 2);
+    const std::size_t cloud = kCommon + kBlock;
+    EXPECT_DOUBLE_EQ(DoubleAt(bytes, cloud + 8), first->worldPosition.y);
+    EXPECT_EQ(Int32At(bytes, cloud + 24), 4);
+    EXPECT_EQ(Int32At(bytes, cloud + 28), 3);
+    EXPECT_DOUBLE_EQ(DoubleAt(bytes, cloud + 36), -500.0) << "layer offset";
+    EXPECT_DOUBLE_EQ(DoubleAt(bytes, cloud + 132), 100.0) << "voxel size";
+    // The second voxel record: x outermost, z, then height innermost.
+    const std::size_t voxel = cloud + kCloudHeader + Welkara::VoxelRecord::kBytes;
+    float p[3];
+    first->GetVoxel(0, 0, 1)->GetPosition(p);
+    EXPECT_DOUBLE_EQ(DoubleAt(bytes, voxel + 24), p[1]);
+    EXPECT_EQ(bytes[voxel + 4], first->GetVoxel(0, 0, 1)->Has(Voxel::kCloud) ? 1 : 0);
+    EXPECT_EQ(Int32At(bytes, cloud + kCloudHeader + firstVoxels * Welkara::VoxelRecord::kBytes + 24),
+              second->GetCountX());
+}
+
+TEST_F(CumulusRecordTest, ARestoredDeckSavesTheSameRecord)
+{
+    Welkara::CumulusCloudLayer* original = nullptr;
+    const std::string bytes = SavedDeck(&original);
+    Welkara::CumulusCloudLayer* restored = MakeDeck();
+    ASSERT_TRUE(Restore(restored, bytes));
+    ASSERT_EQ(Clouds(restored).size(), 2u);
+    EXPECT_TRUE(restored->GetGrowthAnimation());
+    EXPECT_EQ(Save(restored), bytes);
+    for (std::size_t c = 0; c < 2; ++c) {
+        const CumulusCloud* a = CloudAt(original, c);
+        const CumulusCloud* b = CloudAt(restored, c);
+        EXPECT_EQ(b->worldPosition, a->worldPosition);
+        for (int i = 0; i < a->GetCountX(); ++i)
+            for (int k = 0; k < a->GetCountY(); ++k) {
+                EXPECT_EQ(b->GetVoxel(i, 1, k)->flags, a->GetVoxel(i, 1, k)->flags);
+                EXPECT_EQ(b->GetVoxel(i, 1, k)->GetLitColor(), a->GetVoxel(i, 1, k)->GetLitColor()) << "opacity too";
+                EXPECT_NE(b->GetVoxel(i, 1, k)->GetSharedBuffer(), nullptr);
+            }
+    }
+}
+
+TEST_F(CumulusRecordTest, DamagedRecordsAreRefusedAndChangeNothing)
+{
+    const std::string bytes = SavedDeck();
+    const std::size_t cloud = kCommon + kBlock;
+    const std::size_t firstVoxel = cloud + kCloudHeader;
+    struct Case {
+        const char* what;
+        std::string record;
+    };
+    std::vector<Case> cases;
+    for (std::size_t cut : {kCommon + 40, kCommon + 160, kCommon + 164, cloud + 30, firstVoxel + 50, bytes.size() - 1})
+        cases.push_back({"cut", bytes.substr(0, cut)});
+    auto with = [&](std::size_t at, std::int32_t value) {
+        std::string damaged = bytes;
+        PutInt32(damaged, at, value);
+        return damaged;
+    };
+    cases.push_back({"negative cloud count", with(kCommon + 162, -1)});
+    cases.push_back({"oversized cloud count", with(kCommon + 162, INT_MAX)});
+    cases.push_back({"one cloud too many", with(kCommon + 162, 3)});
+    cases.push_back({"negative nx", with(cloud + 24, -4)});
+    cases.push_back({"huge grid", with(cloud + 28, INT_MAX)});
+    std::string flag = bytes;
+    flag[firstVoxel + 5] = 2;
+    cases.push_back({"a state byte of 2", flag});
+    std::string growth = bytes;
+    growth[kCommon + 161] = 7;
+    cases.push_back({"a growth flag of 7", growth});
+
+    Welkara::CumulusCloudLayer* deck = MakeDeck();
+    ASSERT_TRUE(deck->AddCloudAt(atmosphere_, Vector3(), Vector3(650, 650, 650), nullptr));
+    deck->SetGrowthAnimation(0.5, false, 0, 0);
+    Welkara::CumulusCloud* kept = CloudAt(deck, 0);
+    const double density = deck->GetDensity();
+    for (const Case& c : cases) {
+        EXPECT_FALSE(Restore(deck, c.record)) << c.what;
+        ASSERT_EQ(Clouds(deck).size(), 1u) << c.what;
+        EXPECT_EQ(CloudAt(deck, 0), kept);
+        EXPECT_DOUBLE_EQ(deck->GetMaxSpinRate(), 0.5) << c.what;
+        EXPECT_DOUBLE_EQ(deck->GetDensity(), density) << c.what;
+    }
+    // A sound record adds its clouds to those of the deck.
+    ASSERT_TRUE(Restore(deck, bytes));
+    EXPECT_EQ(Clouds(deck).size(), 3u);
+}
+
+} // namespace
