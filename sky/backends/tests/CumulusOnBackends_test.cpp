@@ -16,18 +16,16 @@
 #include <Welkara/MathFunctions.h>
 #include <Welkara/MillisecondTimer.h>
 #include <Welkara/RandomNumberGenerator.h>
-#include <Welkara/CloudLayerTcsUserData.h>
-#include <Welkara/ThreadCameraStreamData.h>
-#include <Welkara/MetaballRenderingParameters.h>
-#include "cumulus/CumulusCloud.h"
-#include "cumulus/Voxel.h"
-#include <cstdio>
+
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -66,7 +64,7 @@ struct Frame {
 
 class CumulusOnBackends : public ::testing::TestWithParam<ModuleKind> {
 protected:
-    static constexpr int kSize = 512;
+    static constexpr int kSize = 256;
 
     void SetUp() override
     {
@@ -145,37 +143,155 @@ protected:
     std::unique_ptr<Welkara::Atmosphere> atmosphere_;
     SteppedTimer timer_;
     std::unique_ptr<TestSupport::ScratchFolder> pictures_;
-    Welkara::CloudLayer* deck_ = nullptr;
 };
 
-TEST_P(CumulusOnBackends, ACongestusDeckAtNoon)
-{
-    deck_ = AddDeck(Welkara::CloudType::CumulusCongestus, 0.4);
-    ASSERT_NE(deck_, nullptr);
-    Draw(Vector3(0, 2, 4000), Vector3(0, 1500, 0), 70.0);
-    Save("congestus-ground");
-    Draw(Vector3(0, 2000, 6500), Vector3(0, 2000, 0), 50.0);
-    Save("congestus-side");
+// The cloud pixels of a frame: those that differ from the sky without clouds.
+struct CloudPixels {
+    CloudPixels(const Frame& clouds, const Frame& sky) : frame(clouds), mask(clouds.rgb.size() / 3, false)
     {
-        auto* data = atmosphere_->GetDefaultStream()->GetCloudLayerUserData(deck_);
-        printf("clouds %zu\n", data->clouds.size());
-        int shown = 0;
-        for (auto* c : data->clouds) {
-            auto* cc = static_cast<Welkara::CumulusCloud*>(c);
-            if (shown++ > 2) break;
-            double w, d, h; cc->GetSize(&w, &d, &h);
-            printf("cloud %g %g %g n %d %d %d visible %zu pos %g %g %g\n", w, d, h, cc->GetCountX(), cc->GetCountY(), cc->GetCountZ(), cc->GetVisibleVoxels().size(), cc->worldPosition.x, cc->worldPosition.y, cc->worldPosition.z);
-            int i = 0;
-            for (auto* v : cc->GetVisibleVoxels()) {
-                if (i++ % 50) continue;
-                Welkara::Color col; v->GetColor(&col); float p[3]; v->GetPosition(p);
-                const auto& lit = v->GetLitColor();
-                printf("  y %g lit %g %g %g %g col %g %g %g %g tau %g\n", p[1], lit.r, lit.g, lit.b, lit.a, col.r, col.g, col.b, col.a, v->opticalDepth);
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x) {
+                float difference = 0.0f;
+                for (int c = 0; c < 3; ++c) difference += std::fabs(clouds.At(x, y)[c] - sky.At(x, y)[c]);
+                mask[static_cast<std::size_t>(y) * frame.width + x] = difference > 0.12f;
             }
-        }
-        Welkara::Color amb = atmosphere_->GetDefaultStream()->GetMetaballRenderingParameters()->GetLightColor();
-        printf("ambient %g %g %g\n", amb.r, amb.g, amb.b);
     }
+    bool At(int x, int y) const { return mask[static_cast<std::size_t>(y) * frame.width + x]; }
+    int Count() const { return static_cast<int>(std::count(mask.begin(), mask.end(), true)); }
+    // The highest row with a cloud pixel; -1 without any.
+    int Top() const
+    {
+        for (int y = frame.height - 1; y >= 0; --y)
+            for (int x = 0; x < frame.width; ++x)
+                if (At(x, y)) return y;
+        return -1;
+    }
+    // Mean brightness of the upper and of the lower quarter of every
+    // vertical run of cloud pixels at least minRun long.
+    void TopsAndBases(int minRun, double* tops, double* bases) const
+    {
+        double top = 0.0, base = 0.0;
+        int n = 0;
+        for (int x = 0; x < frame.width; ++x)
+            for (int y = 0; y < frame.height;) {
+                if (!At(x, y)) {
+                    ++y;
+                    continue;
+                }
+                const int start = y;
+                while (y < frame.height && At(x, y)) ++y;
+                const int length = y - start;
+                if (length < minRun) continue;
+                const int quarter = length / 4;
+                for (int i = 0; i < quarter; ++i) {
+                    base += frame.Grey(x, start + i);
+                    top += frame.Grey(x, y - 1 - i);
+                    ++n;
+                }
+            }
+        *tops = n ? top / n : 0.0;
+        *bases = n ? base / n : 0.0;
+    }
+
+    const Frame& frame;
+    std::vector<bool> mask;
+};
+
+const Vector3 kSideEye{0, 1000, 7000};
+const Vector3 kSideTarget{0, 1800, 0};
+
+TEST_P(CumulusOnBackends, ACongestusDeckAtNoonHasWhiteSunlitTopsOverDarkerBases)
+{
+    const Frame skyAbove = Draw(Vector3(0, 2, 4000), Vector3(0, 1500, 0), 70.0);
+    const Frame skySide = Draw(kSideEye, kSideTarget, 50.0);
+    ASSERT_NE(AddDeck(Welkara::CloudType::CumulusCongestus, 0.4), nullptr);
+
+    const Frame above = Draw(Vector3(0, 2, 4000), Vector3(0, 1500, 0), 70.0);
+    Save("congestus-from-the-ground");
+    const CloudPixels fromBelow(above, skyAbove);
+    EXPECT_GT(fromBelow.Count(), kSize * kSize / 50);
+
+    const Frame side = Draw(kSideEye, kSideTarget, 50.0);
+    Save("congestus-from-the-side");
+    const CloudPixels fromSide(side, skySide);
+    ASSERT_GT(fromSide.Count(), kSize * kSize / 100);
+    double tops = 0.0, bases = 0.0;
+    fromSide.TopsAndBases(8, &tops, &bases);
+    EXPECT_GT(tops, bases + 0.1) << "sunlit tops " << tops << ", bases " << bases;
+
+    // White: the brightest tenth of the cloud pixels is bright in every
+    // channel and far less blue than the sky around the clouds.
+    const std::pair<const CloudPixels*, const Frame*> views[] = {{&fromBelow, &skyAbove}, {&fromSide, &skySide}};
+    for (const auto& view : views) {
+        const CloudPixels& clouds = *view.first;
+        std::vector<std::array<float, 3>> pixels;
+        double skySpread = 0.0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                if (clouds.At(x, y)) {
+                    const float* p = clouds.frame.At(x, y);
+                    pixels.push_back({p[0], p[1], p[2]});
+                    const float* q = view.second->At(x, y);
+                    skySpread += q[2] - q[0];
+                }
+        skySpread /= static_cast<double>(clouds.Count());
+        std::sort(pixels.begin(), pixels.end(),
+                  [](const auto& a, const auto& b) { return a[0] + a[1] + a[2] > b[0] + b[1] + b[2]; });
+        pixels.resize(pixels.size() / 10);
+        ASSERT_FALSE(pixels.empty());
+        std::array<double, 3> mean{};
+        for (const auto& p : pixels)
+            for (int c = 0; c < 3; ++c) mean[c] += p[c] / pixels.size();
+        for (int c = 0; c < 3; ++c) EXPECT_GT(mean[c], 0.75) << "channel " << c;
+        EXPECT_LT(mean[2] - mean[0], 0.5 * skySpread) << "blue over red; the sky's " << skySpread;
+    }
+}
+
+TEST_P(CumulusOnBackends, ToweringCumulusRisesHigherThanMediocris)
+{
+    const Frame sky = Draw(kSideEye, kSideTarget, 50.0);
+    Welkara::CloudLayer* mediocris = AddDeck(Welkara::CloudType::CumulusMediocris, 0.3);
+    ASSERT_NE(mediocris, nullptr);
+    const int mediocrisTop = CloudPixels(Draw(kSideEye, kSideTarget, 50.0), sky).Top();
+    Save("mediocris-from-the-side");
+    mediocris->SetEnabled(false, 0, nullptr, false);
+
+    ASSERT_NE(AddDeck(Welkara::CloudType::ToweringCumulus, 0.3), nullptr);
+    const int toweringTop = CloudPixels(Draw(kSideEye, kSideTarget, 50.0), sky).Top();
+    Save("towering-from-the-side");
+    ASSERT_GT(mediocrisTop, 0);
+    EXPECT_GT(toweringTop, mediocrisTop + kSize / 10);
+}
+
+TEST_P(CumulusOnBackends, ARestoredRecordDrawsTheSameClouds)
+{
+    const Frame sky = Draw(kSideEye, kSideTarget, 50.0);
+    Welkara::CloudLayer* deck = AddDeck(Welkara::CloudType::CumulusCongestus, 0.4);
+    ASSERT_NE(deck, nullptr);
+    const Frame before = Draw(kSideEye, kSideTarget, 50.0);
+    TestSupport::ScratchFolder folder("record");
+    const std::string path = folder.Path() + "congestus.cld";
+    ASSERT_TRUE(deck->SaveToFile(path.c_str(), nullptr));
+    deck->DeleteClouds(nullptr);
+    const Frame empty = Draw(kSideEye, kSideTarget, 50.0);
+    EXPECT_EQ(CloudPixels(empty, sky).Count(), 0);
+
+    ASSERT_TRUE(deck->RestoreFromFile(atmosphere_.get(), path.c_str(), nullptr));
+    const Frame after = Draw(kSideEye, kSideTarget, 50.0);
+    Save("restored-from-the-side");
+    const CloudPixels was(before, sky), is(after, sky);
+    int both = 0, either = 0;
+    double difference = 0.0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            both += was.At(x, y) && is.At(x, y);
+            either += was.At(x, y) || is.At(x, y);
+            if (was.At(x, y) && is.At(x, y)) difference += std::fabs(before.Grey(x, y) - after.Grey(x, y));
+        }
+    ASSERT_GT(either, 0);
+    // The puffs' spin angles are drawn anew; the clouds are the same.
+    EXPECT_GT(static_cast<double>(both) / either, 0.9);
+    EXPECT_LT(difference / both, 0.05);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, CumulusOnBackends, ::testing::Values(kCompatibilityModule, kCoreModule), ModuleName);
