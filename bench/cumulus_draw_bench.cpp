@@ -1,0 +1,182 @@
+// Per-frame cost of a full cumulus congestus deck (20 km x 20 km, half
+// covered, growing) seen from the ground at noon, on the OpenGL back-end in a
+// headless context at 1280 x 720: the deck's update (placement, growth steps
+// and culling) and its draw (lighting pass and objects pass, finished with
+// glFinish so the rasteriser's work counts) measured apart, with the number
+// of clouds and puff billboards drawn per frame.
+#include <Welkara/Atmosphere.h>
+#include <Welkara/AtmosphericConditions.h>
+#include <Welkara/Camera.h>
+#include <Welkara/CloudLayer.h>
+#include <Welkara/CloudLayerFactory.h>
+#include <Welkara/CloudType.h>
+#include <Welkara/Configuration.h>
+#include <Welkara/LocalTime.h>
+#include <Welkara/MathFunctions.h>
+#include <Welkara/MillisecondTimer.h>
+#include <Welkara/RandomNumberGenerator.h>
+#include <Welkara/Renderer.h>
+#include <Welkara/ThreadCameraStreamData.h>
+#include <HalvanePlatform/GLContextEGL.h>
+
+#include "cumulus/CumulusCloud.h"
+
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+class Clock : public Welkara::MillisecondTimer {
+public:
+    unsigned GetMilliseconds() override { return now; }
+    unsigned now = 100000;
+};
+
+struct Scene {
+    Platform::GLContextEGL context;
+    std::unique_ptr<Welkara::Atmosphere> atmosphere;
+    Clock clock;
+    double heading = 0.0;
+
+    ~Scene()
+    {
+        if (atmosphere) atmosphere->GetConditions()->SetMillisecondTimer(nullptr);
+    }
+
+    // The camera on the ground, looking 20 degrees up, turned a little each frame.
+    void NextFrame()
+    {
+        clock.now += 16;
+        heading += 0.05;
+        const double h = Welkara::DegreesToRadians(heading), up = Welkara::DegreesToRadians(20.0);
+        Welkara::Camera camera(true);
+        const double fovY = Welkara::DegreesToRadians(60.0);
+        const double fovX = 2.0 * std::atan(std::tan(fovY / 2) * kWidth / kHeight);
+        camera.SetPerspective(10.0, 60000.0, fovX, fovY, 0.0f, 1.0f, false);
+        camera.LookAt(Welkara::Vector3(0, 2, 0),
+                      Welkara::Vector3(std::sin(h) * std::cos(up), 2 + std::sin(up), -std::cos(h) * std::cos(up)),
+                      Welkara::Vector3(0, 1, 0));
+        double modelview[16], projection[16];
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r) {
+                modelview[c * 4 + r] = camera.GetModelview().elem[r][c];
+                projection[c * 4 + r] = camera.GetProjection().elem[r][c];
+            }
+        atmosphere->SetCameraMatrix(modelview);
+        atmosphere->SetProjectionMatrix(projection);
+    }
+
+    void Update()
+    {
+        atmosphere->UpdateSkyAndClouds(false);
+        atmosphere->CullCloudLayers(false);
+    }
+
+    void Draw()
+    {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        atmosphere->DrawSky(false, false, 0, false, false, false, nullptr, 0, 0);
+        atmosphere->DrawObjects(true, false, true, 0.0f, false, nullptr, true, true, true, false);
+        glFinish();
+    }
+
+    // Clouds and puffs the last objects pass drew.
+    void CountDrawn(double* clouds, double* billboards) const
+    {
+        *clouds = *billboards = 0.0;
+        for (Welkara::Renderable* renderable : atmosphere->GetDefaultStream()->GetRenderer()->GetRenderables())
+            if (auto* cloud = dynamic_cast<Welkara::CumulusCloud*>(renderable)) {
+                *clouds += 1.0;
+                *billboards += static_cast<double>(cloud->GetVisibleVoxels().size());
+            }
+    }
+};
+
+bool MakeScene(Scene& scene)
+{
+    if (!scene.context.Create(Platform::GLContextEGL::Profile::Compatibility) ||
+        !scene.context.CreateFramebuffer(kWidth, kHeight))
+        return false;
+    Welkara::Configuration::Clear();
+    scene.atmosphere.reset(new Welkara::Atmosphere());
+    if (scene.atmosphere->Initialize(0, HALVANE_RESOURCE_DIR "/sky", true, nullptr) != Welkara::Atmosphere::kOk)
+        return false;
+    Welkara::AtmosphericConditions* conditions = scene.atmosphere->GetConditions();
+    conditions->SetMillisecondTimer(&scene.clock);
+    Welkara::LocalTime noon;
+    noon.SetYear(2011);
+    noon.SetMonth(8);
+    noon.SetDay(22);
+    noon.SetHour(12);
+    noon.SetMinute(0);
+    noon.SetSeconds(0.0);
+    conditions->SetTime(noon);
+    scene.atmosphere->SetViewport(0, 0, kWidth, kHeight);
+
+    Welkara::CloudLayer* deck =
+        Welkara::CloudLayerFactory::Create(Welkara::CloudType::CumulusCongestus, scene.atmosphere.get());
+    if (!deck) return false;
+    deck->SetBaseLength(20000.0);
+    deck->SetBaseWidth(20000.0);
+    deck->SetThickness(20.0);
+    deck->SetDensity(0.5);
+    deck->SetBaseAltitude(1500.0, true, nullptr);
+    // Growing, one step a second per cloud.
+    deck->SetGrowthAnimation(0.1, true, 0, 1);
+    conditions->AddCloudLayer(deck);
+    scene.atmosphere->GetRandomNumberGenerator()->Seed(1);
+    if (!deck->SeedClouds(scene.atmosphere.get(), nullptr)) return false;
+    scene.NextFrame();
+    scene.Draw();
+    return glGetError() == GL_NO_ERROR;
+}
+
+void CumulusCongestusUpdate(benchmark::State& state)
+{
+    Scene scene;
+    if (!MakeScene(scene)) {
+        state.SkipWithError("no headless OpenGL sky with a cumulus deck");
+        return;
+    }
+    for (auto _ : state) {
+        scene.NextFrame();
+        scene.Update();
+    }
+}
+BENCHMARK(CumulusCongestusUpdate)->Unit(benchmark::kMillisecond);
+
+void CumulusCongestusDraw(benchmark::State& state)
+{
+    Scene scene;
+    if (!MakeScene(scene)) {
+        state.SkipWithError("no headless OpenGL sky with a cumulus deck");
+        return;
+    }
+    double clouds = 0.0, billboards = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.NextFrame();
+        scene.Update();
+        state.ResumeTiming();
+        scene.Draw();
+        state.PauseTiming();
+        double c = 0.0, b = 0.0;
+        scene.CountDrawn(&c, &b);
+        clouds += c;
+        billboards += b;
+        state.ResumeTiming();
+    }
+    state.counters["clouds"] = benchmark::Counter(clouds, benchmark::Counter::kAvgIterations);
+    state.counters["billboards"] = benchmark::Counter(billboards, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(CumulusCongestusDraw)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
