@@ -107,7 +107,7 @@ void* BackendFixture::LoadBillboardShader()
     const float flip[4] = {1, 0, 1, 0}, fogColor[4] = {0, 0, 0, 1}, white[4] = {1, 1, 1, 1};
     const float fade[4] = {1, 1, 0, 0}, outputScale[4] = {1, 0, 0, 1}, noSpin[4] = {1, 0, 0, 1};
     EXPECT_TRUE(fn_->PreConstantsSet(shader));
-    for (const char* name : {"wk_modelView", "wk_modelViewProj", "wk_billboard"})
+    for (const char* name : {"wk_modelView", "wk_modelViewProj", "wk_billboard", "wk_basis"})
         EXPECT_TRUE(fn_->SetConstantMatrix4(shader, name, identity)) << name;
     EXPECT_TRUE(fn_->SetConstantVector4(shader, "wk_flipTCoordsAndFogDensity", flip));
     EXPECT_TRUE(fn_->SetConstantVector4(shader, "wk_fogColor", fogColor));
