@@ -18,11 +18,9 @@
 #include <Welkara/MetaballTextureManager.h>
 #include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/Renderer.h>
-#include <Welkara/ResourceLoader.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <cmath>
-#include <sstream>
 
 namespace Welkara {
 
