@@ -1,8 +1,8 @@
 // Cumulus decks drawn by the sky façade on the real OpenGL back-ends, headless:
 // what a person would see of them at noon, read back from the frame.
 #include "support/BackendFixture.h"
-#include "support/FramePng.h"
 
+#include <TestSupport/PngFile.h>
 #include <TestSupport/ScratchFolder.h>
 
 #include <Welkara/Atmosphere.h>
@@ -136,7 +136,7 @@ protected:
     {
         if (!pictures_) pictures_.reset(new TestSupport::ScratchFolder());
         const std::string path = pictures_->Path() + name + ".png";
-        EXPECT_TRUE(SaveFramePng(gl_, path)) << path;
+        EXPECT_TRUE(TestSupport::SavePng(path, kSize, kSize, gl_.ReadPixels(0, 0, kSize, kSize))) << path;
     }
 
     Platform::GLContextEGL gl_;

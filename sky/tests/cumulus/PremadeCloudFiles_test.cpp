@@ -169,7 +169,9 @@ TEST(PremadeCloudFiles, RotationFlags)
         std::istringstream in(c.text);
         WkVector<std::int32_t> flags;
         ASSERT_EQ(Welkara::ReadRotationFlags(in, &flags), c.read) << c.text;
-        if (c.read) EXPECT_EQ(std::vector<std::int32_t>(flags.begin(), flags.end()), c.flags) << c.text;
+        if (c.read) {
+            EXPECT_EQ(std::vector<std::int32_t>(flags.begin(), flags.end()), c.flags) << c.text;
+        }
     }
 }
 
