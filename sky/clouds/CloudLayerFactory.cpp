@@ -3,21 +3,29 @@
 #include "ConfigValue.h"
 #include "cumulus/CumulusDeckMakers.h"
 
+#include <Welkara/CirriformCloudLayer.h>
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudType.h>
 #include <Welkara/Configuration.h>
+#include <Welkara/StratusCloudLayer.h>
 
 namespace Welkara {
 
 namespace {
 
+template <typename Deck>
+CloudLayer* Make(Atmosphere* atmosphere)
+{
+    return new Deck(atmosphere);
+}
+
 // The deck class of each type, indexed by CloudType; types 5 and 10 share the
 // congestus class and get their presets in Create. Each deck class takes its
 // place here as it joins the library.
 CloudLayerFactory::Maker makers[CloudType::kCount] = {
-    nullptr,                         // CirroCumulus
-    nullptr,                         // Cirrus
-    nullptr,                         // Stratus
+    &Make<CirroCumulusCloudLayer>,   // CirroCumulus
+    &Make<CirrusCloudLayer>,         // Cirrus
+    &Make<StratusCloudLayer>,        // Stratus
     MakeCumulusMediocrisCloudLayer,  // CumulusMediocris
     MakeCumulusCongestusCloudLayer,  // CumulusCongestus
     MakeCumulusCongestusCloudLayer,  // CumulusCongestusHiRes

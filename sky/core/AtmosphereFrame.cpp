@@ -374,7 +374,7 @@ bool Atmosphere::DrawObjects(bool drawQueuedObjects, bool drawPrecipitation, boo
         auto drawQueue = [&](bool occluders, bool clear) {
             renderer->SortAndDrawRenderables(queuedObjectsReadDepth, queuedObjectsWriteDepth, this, c, c,
                                              &matrixSource, &view, true, s);
-            if (occluders && raysActive) raysObject->DrawOccluders(this, c, c);
+            if (occluders && raysActive) raysObject->DrawOccluders(this, c, s);
             if (clear) renderer->ClearRenderables();
         };
         const unsigned ms = record->milliseconds;
@@ -470,6 +470,11 @@ bool Atmosphere::GenerateShadowMap(void*& nativeTexture, Matrix4& lightViewProje
     s->SyncRendererContext();
     s->GetCumulusCloudRenderingParameters()->ResetRecompileCount();
 
+    // Seen from the sun the clouds are not fogged: no billboard fog and no
+    // haze while the map is drawn.
+    BillboardRenderingParameters* billboards = s->GetBillboardRenderingParameters();
+    const double billboardFogDensity = billboards->GetFogDensity();
+    billboards->SetFogDensity(BillboardRenderingParameters::kNoFogDensity);
     Color haze;
     double hazeDensity = 0.0, hazeSecond = 0.0;
     sky->GetHaze(&haze, &hazeDensity, &hazeSecond);
@@ -508,6 +513,7 @@ bool Atmosphere::GenerateShadowMap(void*& nativeTexture, Matrix4& lightViewProje
         s->SetInShadowMap(false);
         shadowMap->EndRender(s);
         renderer->UnbindShader();
+        billboards->SetFogDensity(billboardFogDensity);
         sky->SetHaze(haze, hazeDensity, hazeSecond);
     }
     renderer->SetModelviewMatrix(c->GetModelview());

@@ -358,6 +358,18 @@ Color AnalyticSky::GetOvercastAmbientColor() const
     return ToDisplayColor(xyz, ColorConversion::SrgbMatrix());
 }
 
+Color* AnalyticSky::GetOvercastAmbientColor(Color* out)
+{
+    *out = GetOvercastAmbientColor();
+    return out;
+}
+
+Color* AnalyticSky::GetSkyColorAt(Color* out, const Vector3& direction, double zenithOffset)
+{
+    *out = SkyColorAt(direction, zenithOffset);
+    return out;
+}
+
 Vector3* AnalyticSky::GetSunDirection(Vector3* out)
 {
     *out = ephemeris ? ephemeris->sunHorizon : Vector3(0.0, 1.0, 0.0);

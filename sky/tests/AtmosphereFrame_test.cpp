@@ -31,8 +31,13 @@ struct FakeRays : Welkara::CrepuscularRays {
     void SetStrength(float) override {}
     void Update(Welkara::Ephemeris*, const Welkara::Color&, bool, double, Welkara::Camera*,
                 Welkara::ThreadCameraStreamData*) override { ++Updates(); }
-    void DrawOccluders(Atmosphere*, Welkara::Camera*, Welkara::Camera*) override {}
-    void Draw(float, Welkara::ThreadCameraStreamData*) override { ++Draws(); }
+    bool DrawOccluders(Atmosphere*, Welkara::Camera*, Welkara::ThreadCameraStreamData*) override { return true; }
+    bool Draw(float, Welkara::ThreadCameraStreamData*) override
+    {
+        ++Draws();
+        return true;
+    }
+    bool IsDrawingOccluders() const override { return false; }
 };
 
 struct FakeEnvironmentMap : Welkara::EnvironmentMap {
@@ -229,7 +234,7 @@ TEST_F(AtmosphereFrameWithSkyTest, RaysNeedDecksThatLeaveSomeSkyClear)
     Welkara::GetSkyObjectFactories().createCrepuscularRays =
         +[](Welkara::ThreadCameraStreamData*) -> Welkara::CrepuscularRays* { return new FakeRays(); };
     Init();
-    Welkara::GetSkyObjectFactories().createCrepuscularRays = nullptr;
+    Welkara::GetSkyObjectFactories().createCrepuscularRays = Welkara::SkyObjectFactories().createCrepuscularRays;
     FakeRays::Updates() = FakeRays::Draws() = 0;
     ASSERT_TRUE(DrawObjects(0.8f));
     EXPECT_EQ(FakeRays::Updates() + FakeRays::Draws(), 0);

@@ -88,6 +88,8 @@ TEST(CameraStreamHooks, WithoutHooksTheStreamHasNoSkyObjects)
             hooks.createLensFlare = nullptr;
             hooks.createEnvironmentMap = nullptr;
             hooks.createAtmosphereFromSpace = nullptr;
+            hooks.createCrepuscularRays = nullptr;
+            hooks.createShadowMap = nullptr;
         }
         ~Unhooked() { Welkara::GetSkyObjectFactories() = Welkara::SkyObjectFactories(); }
     } unhooked;

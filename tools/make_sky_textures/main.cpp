@@ -1,7 +1,11 @@
-// Writes the cloud puff textures of the sky resource folder: the wispy
-// cumulus puff, the stratocumulus particle puff and the 4 x 4 cloud atlas.
-// They are made from seeded value noise, so every build writes the same
-// bytes. Usage: make_sky_textures <output folder>
+// Writes the cloud textures of the sky resource folder: the wispy cumulus
+// puff, the stratocumulus particle puff and the 4 x 4 cloud atlas here, the
+// flat decks' sheets in DeckTextures.cpp. They are made from seeded value
+// noise, so every build writes the same bytes.
+// Usage: make_sky_textures <output folder>
+#include "DeckTextures.h"
+#include "TextureTools.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -9,79 +13,6 @@
 #include <vector>
 
 namespace {
-
-// Smooth value noise on an integer lattice that wraps every `period` cells,
-// so a texture tiles when its size is a multiple of the period.
-class ValueNoise {
-public:
-    explicit ValueNoise(std::uint32_t seed) : seed_(seed) {}
-
-    double At(double x, double y, int period) const
-    {
-        const int x0 = static_cast<int>(std::floor(x));
-        const int y0 = static_cast<int>(std::floor(y));
-        const double fx = Fade(x - x0);
-        const double fy = Fade(y - y0);
-        const double a = Lattice(x0, y0, period), b = Lattice(x0 + 1, y0, period);
-        const double c = Lattice(x0, y0 + 1, period), d = Lattice(x0 + 1, y0 + 1, period);
-        return (a + (b - a) * fx) * (1.0 - fy) + (c + (d - c) * fx) * fy;
-    }
-
-    // Sum of octaves in [0, 1]; u and v in [0, 1).
-    double Fractal(double u, double v, int basePeriod, int octaves) const
-    {
-        double sum = 0.0, weight = 1.0, total = 0.0;
-        int period = basePeriod;
-        for (int i = 0; i < octaves; ++i) {
-            sum += weight * At(u * period, v * period, period);
-            total += weight;
-            weight *= 0.5;
-            period *= 2;
-        }
-        return sum / total;
-    }
-
-private:
-    static double Fade(double t) { return t * t * (3.0 - 2.0 * t); }
-
-    double Lattice(int x, int y, int period) const
-    {
-        x = ((x % period) + period) % period;
-        y = ((y % period) + period) % period;
-        std::uint32_t h = seed_ ^ (static_cast<std::uint32_t>(x) * 73856093u) ^ (static_cast<std::uint32_t>(y) * 19349663u);
-        h ^= h >> 13;
-        h *= 0x5bd1e995u;
-        h ^= h >> 15;
-        return (h & 0xffffu) / 65535.0;
-    }
-
-    std::uint32_t seed_;
-};
-
-double Clamp01(double x) { return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x); }
-
-std::uint8_t ToByte(double x) { return static_cast<std::uint8_t>(Clamp01(x) * 255.0 + 0.5); }
-
-// Uncompressed TGA, rows bottom to top as the header's origin says;
-// `pixels` is given top row first, as B, G, R(, A) or grey bytes.
-bool WriteTGA(const std::string& path, int width, int height, int bytesPerPixel, const std::vector<std::uint8_t>& pixels)
-{
-    std::uint8_t header[18] = {};
-    header[2] = bytesPerPixel == 1 ? 3 : 2;
-    header[12] = static_cast<std::uint8_t>(width & 0xff);
-    header[13] = static_cast<std::uint8_t>(width >> 8);
-    header[14] = static_cast<std::uint8_t>(height & 0xff);
-    header[15] = static_cast<std::uint8_t>(height >> 8);
-    header[16] = static_cast<std::uint8_t>(bytesPerPixel * 8);
-    header[17] = static_cast<std::uint8_t>((bytesPerPixel == 4 ? 8 : 0) | 0x20); // alpha bits, top-left origin
-
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bool ok = std::fwrite(header, sizeof(header), 1, file) == 1 &&
-              std::fwrite(pixels.data(), pixels.size(), 1, file) == 1;
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
-}
 
 // Density of a round puff at (u, v) in [-1, 1]^2 whose rim is frayed by noise.
 double PuffDensity(const ValueNoise& noise, double u, double v, double fray)
@@ -163,7 +94,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string folder = argv[1];
-    if (!WriteWispyMetaball(folder) || !WritePuffAlpha(folder) || !WriteCloudAtlas(folder)) {
+    if (!WriteWispyMetaball(folder) || !WritePuffAlpha(folder) || !WriteCloudAtlas(folder) ||
+        !WriteDeckTextures(folder)) {
         std::fprintf(stderr, "make_sky_textures: cannot write into %s\n", folder.c_str());
         return 1;
     }

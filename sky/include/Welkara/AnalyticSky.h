@@ -92,6 +92,8 @@ public:
     Vector3* GetSunDirection(Vector3* out) override;
     Vector3* GetSunPositionGeocentric(Vector3* out) override;
     Color* GetHorizonColor(Color* out, float elevationDegrees, Camera* camera) override;
+    Color* GetSkyColorAt(Color* out, const Vector3& direction, double zenithOffset) override;
+    Color* GetOvercastAmbientColor(Color* out) override;
     Ephemeris* GetEphemeris() override { return ephemeris; }
     bool SetSkyBoxGamma(double gamma) override;
     double GetSkyBoxGamma() const override;

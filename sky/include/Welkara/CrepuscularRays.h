@@ -18,9 +18,14 @@ public:
     virtual void SetStrength(float strength) = 0;
     virtual void Update(Ephemeris* ephemeris, const Color& sunColor, bool geocentric, double cloudCoverage,
                         Camera* camera, ThreadCameraStreamData* stream) = 0;
-    // Renders the clouds drawn so far into the occlusion texture.
-    virtual void DrawOccluders(Atmosphere* atmosphere, Camera* camera, Camera* cullCamera) = 0;
-    virtual void Draw(float outputScale, ThreadCameraStreamData* stream) = 0;
+    // Renders the renderables queued so far into the occlusion texture (the
+    // first call of a frame clears it); false without a texture.
+    virtual bool DrawOccluders(Atmosphere* atmosphere, Camera* camera, ThreadCameraStreamData* stream) = 0;
+    // Blends the shafts over the frame; false when a resource is missing.
+    virtual bool Draw(float outputScale, ThreadCameraStreamData* stream) = 0;
+    // True while the occluders are drawn: decks too thin to block the sun
+    // leave themselves out.
+    virtual bool IsDrawingOccluders() const = 0;
 };
 
 } // namespace Welkara

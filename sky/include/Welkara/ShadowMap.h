@@ -27,9 +27,13 @@ public:
                              ThreadCameraStreamData* stream) = 0;
     virtual const WkVector<CloudLayer*>& GetSortedLayers() const = 0;
     virtual Vector3* GetLightPosition() = 0;
-    virtual void DrawQueuedObjects(Camera* camera, Camera* lightCamera, bool last, ThreadCameraStreamData* stream) = 0;
+    // False without a texture.
+    virtual bool DrawQueuedObjects(Camera* camera, Camera* lightCamera, bool last, ThreadCameraStreamData* stream) = 0;
     virtual void EndRender(ThreadCameraStreamData* stream) = 0;
     virtual void* GetTextureHandle(ThreadCameraStreamData* stream) = 0;
+    // True while queued objects are drawn into the map: decks that cast no
+    // shadow leave themselves out.
+    virtual bool IsRendering() const = 0;
 };
 
 } // namespace Welkara

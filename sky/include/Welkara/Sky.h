@@ -58,6 +58,11 @@ public:
     // The average horizon colour around the camera's view azimuth, at an
     // elevation in degrees.
     virtual Color* GetHorizonColor(Color* out, float angle, Camera* camera) = 0;
+    // The sky's colour along a direction of the local frame whose zenith
+    // angle is raised by zenithOffset radians: what lies behind a flat cloud.
+    virtual Color* GetSkyColorAt(Color* out, const Vector3& direction, double zenithOffset) = 0;
+    // The grey light of an overcast sky.
+    virtual Color* GetOvercastAmbientColor(Color* out) = 0;
     virtual Ephemeris* GetEphemeris() = 0;
     // The display gamma of the current sky model's colours; false, keeping
     // the gamma, unless it is a positive finite number.

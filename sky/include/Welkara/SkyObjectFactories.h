@@ -1,9 +1,9 @@
 #pragma once
 // Where the sky model and the cloud code plug their per-stream objects into
 // the core: each hook makes one object through the library allocator. The
-// sky, lens-flare, environment-map and atmosphere-from-space hooks start on
-// the library's own sky model and effects; a value-initialised
-// SkyObjectFactories holds these built-in hooks, so
+// sky, lens-flare, environment-map, atmosphere-from-space, crepuscular-ray
+// and shadow-map hooks start on the library's own sky model and effects; a
+// value-initialised SkyObjectFactories holds these built-in hooks, so
 // assigning one puts them back. A hook left null means the object is not
 // available, and the stream and façade skip the steps that need it (a façade
 // without a sky fails to initialise).
@@ -22,19 +22,23 @@ class Sky;
 class ThreadCameraStreamData;
 
 // The built-in hooks of the sky model: a new AnalyticSky, SunLensFlare,
-// CubeEnvironmentMap and AtmosphereShell.
+// CubeEnvironmentMap, AtmosphereShell, CrepuscularRaysEffect and
+// CloudShadowMap.
 Sky* CreateAnalyticSky(Atmosphere* atmosphere, ThreadCameraStreamData* stream);
 LensFlare* CreateSunLensFlare(Atmosphere* atmosphere, Ephemeris* ephemeris, RandomNumberGenerator* generator,
                               ThreadCameraStreamData* stream);
 EnvironmentMap* CreateCubeEnvironmentMap(ThreadCameraStreamData* stream);
 AtmosphereFromSpace* CreateAtmosphereShell(Atmosphere* atmosphere, ThreadCameraStreamData* stream);
+CrepuscularRays* CreateCrepuscularRaysEffect(ThreadCameraStreamData* stream);
+ShadowMap* CreateCloudShadowMap(Atmosphere* atmosphere, int textureSize, ThreadCameraStreamData* stream);
 
 struct SkyObjectFactories {
     Sky* (*createSky)(Atmosphere* atmosphere, ThreadCameraStreamData* stream) = &CreateAnalyticSky;
-    CrepuscularRays* (*createCrepuscularRays)(ThreadCameraStreamData* stream) = nullptr;
+    CrepuscularRays* (*createCrepuscularRays)(ThreadCameraStreamData* stream) = &CreateCrepuscularRaysEffect;
     LensFlare* (*createLensFlare)(Atmosphere* atmosphere, Ephemeris* ephemeris, RandomNumberGenerator* generator,
                                   ThreadCameraStreamData* stream) = &CreateSunLensFlare;
-    ShadowMap* (*createShadowMap)(Atmosphere* atmosphere, int textureSize, ThreadCameraStreamData* stream) = nullptr;
+    ShadowMap* (*createShadowMap)(Atmosphere* atmosphere, int textureSize, ThreadCameraStreamData* stream) =
+        &CreateCloudShadowMap;
     EnvironmentMap* (*createEnvironmentMap)(ThreadCameraStreamData* stream) = &CreateCubeEnvironmentMap;
     AtmosphereFromSpace* (*createAtmosphereFromSpace)(Atmosphere* atmosphere,
                                                       ThreadCameraStreamData* stream) = &CreateAtmosphereShell;

@@ -61,6 +61,8 @@ public:
     Welkara::Vector3* GetSunDirection(Welkara::Vector3* out) override { return Up(out); }
     Welkara::Vector3* GetSunPositionGeocentric(Welkara::Vector3* out) override { return Up(out); }
     Welkara::Color* GetHorizonColor(Welkara::Color* out, float, Welkara::Camera*) override { return Fill(out); }
+    Welkara::Color* GetSkyColorAt(Welkara::Color* out, const Welkara::Vector3&, double) override { return Fill(out); }
+    Welkara::Color* GetOvercastAmbientColor(Welkara::Color* out) override { return Fill(out); }
     Welkara::Ephemeris* GetEphemeris() override { return nullptr; }
     bool SetSkyBoxGamma(double g) override
     {

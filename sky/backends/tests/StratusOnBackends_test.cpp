@@ -1,0 +1,147 @@
+// Stratus decks drawn by the sky façade on the real OpenGL back-ends: an
+// overcast deck over the noon sky darkens and greys it overhead and hides
+// the sun, a camera inside the deck sees fog, and a deck switched off fades
+// out over its fade time.
+#include "support/CloudSceneFixture.h"
+
+#include <Welkara/AtmosphericConditions.h>
+#include <Welkara/CloudLayer.h>
+#include <Welkara/CloudType.h>
+
+#include <cmath>
+
+namespace BackendTest {
+namespace {
+
+using Welkara::CloudLayer;
+using Welkara::Vector3;
+
+class StratusOnBackends : public CloudSceneFixture {
+protected:
+    StratusOnBackends() : CloudSceneFixture(64) {}
+
+    // An overcast deck wrapping around the camera, its base at 1800.
+    CloudLayer* AddOvercast()
+    {
+        return AddDeck(Welkara::CloudType::Stratus, [](CloudLayer* deck) {
+            deck->SetWrapAroundCamera(true);
+            deck->SetBaseAltitude(1800.0, true, nullptr);
+            deck->SetThickness(200.0);
+            deck->SetDensity(1.0);
+        });
+    }
+
+    Vector3 SunDirection()
+    {
+        float x = 0, y = 0, z = 0;
+        atmosphere_->GetSunPosition(&x, &y, &z);
+        return Vector3(x, y, z);
+    }
+
+    ColorFrame LookUp()
+    {
+        LookFrom(eye_, eye_ + Vector3(0, 1, 0), Vector3(0, 0, -1), 60.0);
+        DrawFrame();
+        return DrawFrame();
+    }
+    ColorFrame LookAtSun()
+    {
+        LookFrom(eye_, eye_ + SunDirection(), Vector3(0, 1, 0), 30.0);
+        DrawFrame();
+        return DrawFrame();
+    }
+
+    Rgb Centre(const ColorFrame& frame) const { return frame.Mean(24, 24, 40, 40); }
+
+    Vector3 eye_{0, 100, 0};
+};
+
+TEST_P(StratusOnBackends, AnOvercastNoonIsDarkerAndGreyerOverheadAndHidesTheSun)
+{
+    const ColorFrame clearUp = LookUp();
+    const ColorFrame clearSun = LookAtSun();
+    ASSERT_NE(AddOvercast(), nullptr);
+    const ColorFrame overcastUp = LookUp();
+    const ColorFrame overcastSun = LookAtSun();
+    Save(clearUp, "clear-zenith");
+    Save(clearSun, "clear-sun");
+    Save(overcastUp, "overcast-zenith");
+    Save(overcastSun, "overcast-sun");
+
+    const Rgb clear = Centre(clearUp), overcast = Centre(overcastUp);
+    EXPECT_GT(clear.Blueness(), 1.5) << "the clear noon sky is blue overhead";
+    EXPECT_LT(overcast.Brightness(), clear.Brightness() * 0.9);
+    EXPECT_LT(overcast.Saturation(), clear.Saturation() * 0.5);
+    EXPECT_GT(overcast.Brightness(), 0.1) << "an overcast sky is grey, not black";
+
+    // The sun's disc burns the middle of the clear view white; under the
+    // deck the middle is no brighter than the rest of the grey.
+    EXPECT_GT(clearSun.At(32, 32).Brightness(), 0.95);
+    const Rgb middle = overcastSun.Mean(28, 28, 36, 36), all = overcastSun.Mean(0, 0, 64, 64);
+    EXPECT_LT(middle.Brightness(), 0.9);
+    EXPECT_LT(middle.Brightness(), all.Brightness() + 0.1);
+}
+
+TEST_P(StratusOnBackends, ACameraInsideTheDeckSeesFog)
+{
+    // Looking along the horizon from just under the deck's top.
+    const Vector3 inside(0, 1950, 0);
+    LookFrom(inside, inside + Vector3(0, 0, -1), Vector3(0, 1, 0), 60.0);
+    DrawFrame();
+    const ColorFrame clear = DrawFrame();
+    ASSERT_NE(AddOvercast(), nullptr);
+    DrawFrame();
+    const ColorFrame fogged = DrawFrame();
+    Save(clear, "clear-horizon");
+    Save(fogged, "inside-deck");
+
+    EXPECT_TRUE(atmosphere_->GetFogEnabled());
+    float density = 0, r = 0, g = 0, b = 0;
+    atmosphere_->GetFogSettings(&density, &r, &g, &b);
+    EXPECT_GE(density, 0.004f) << "the slab's fog, not the visibility's";
+
+    // Above the horizon the sky's gradient and blue give way to an even,
+    // grey veil of about the fog's colour.
+    const Rgb veil = fogged.Mean(0, 36, 64, 64);
+    EXPECT_GT(clear.BrightnessSpread(0, 36, 64, 64), 0.02);
+    EXPECT_LT(fogged.BrightnessSpread(0, 36, 64, 64), clear.BrightnessSpread(0, 36, 64, 64) * 0.5);
+    EXPECT_LT(veil.Saturation(), 0.1);
+    EXPECT_LT(veil.Saturation(), clear.Mean(0, 36, 64, 64).Saturation() * 0.5);
+    EXPECT_NEAR(veil.Brightness(), (r + g + b) / 3.0, 0.15);
+}
+
+TEST_P(StratusOnBackends, ADeckSwitchedOffFadesOutOverItsFadeTime)
+{
+    const ColorFrame clear = LookUp();
+    CloudLayer* deck = AddOvercast();
+    ASSERT_NE(deck, nullptr);
+    const ColorFrame overcast = LookUp();
+    deck->SetEnabled(false, 2000, nullptr, false);
+    // The fade starts with the next frame's reading of the clock; the sky
+    // follows the deck's fade one frame later.
+    DrawFrame(0.0f, 10);
+    EXPECT_DOUBLE_EQ(deck->GetFade(nullptr), 1.0);
+    const ColorFrame half = DrawFrame(0.0f, 1000);
+    EXPECT_DOUBLE_EQ(deck->GetFade(nullptr), 0.5);
+    DrawFrame(0.0f, 1000);
+    EXPECT_DOUBLE_EQ(deck->GetFade(nullptr), 0.0);
+    EXPECT_FALSE(deck->IsEnabledFor(nullptr));
+    const ColorFrame after = DrawFrame(0.0f, 40);
+    Save(overcast, "before-fading");
+    Save(half, "fading-halfway");
+    Save(after, "faded");
+
+    auto distance = [](const Rgb& a, const Rgb& b) {
+        return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
+    };
+    ASSERT_GT(distance(Centre(clear), Centre(overcast)), 0.3);
+    EXPECT_GT(distance(Centre(half), Centre(overcast)), 0.1);
+    EXPECT_GT(distance(Centre(half), Centre(clear)), 0.1);
+    EXPECT_LT(distance(Centre(after), Centre(clear)), 0.03);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, StratusOnBackends, ::testing::Values(kCompatibilityModule, kCoreModule),
+                         ModuleName);
+
+} // namespace
+} // namespace BackendTest

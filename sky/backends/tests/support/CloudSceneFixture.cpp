@@ -1,0 +1,85 @@
+#include "CloudSceneFixture.h"
+
+#include <Welkara/AtmosphericConditions.h>
+#include <Welkara/Camera.h>
+#include <Welkara/CloudLayer.h>
+#include <Welkara/CloudLayerFactory.h>
+#include <Welkara/Configuration.h>
+#include <Welkara/MathFunctions.h>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+
+namespace BackendTest {
+
+namespace {
+
+void ColumnMajor(const Welkara::Matrix4& m, double out[16])
+{
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column) out[column * 4 + row] = m.elem[row][column];
+}
+
+} // namespace
+
+void CloudSceneFixture::SetUp()
+{
+    const std::string unavailable = StartHeadlessFrame(gl_, GetParam(), size_);
+    if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+    Welkara::Configuration::Clear();
+    atmosphere_.reset(new Welkara::Atmosphere());
+    ASSERT_EQ(atmosphere_->Initialize(GetParam().rendererType, HALVANE_RESOURCE_DIR "/sky", true, nullptr),
+              Welkara::Atmosphere::kOk);
+    atmosphere_->GetConditions()->SetMillisecondTimer(&timer_);
+    atmosphere_->SetViewport(0, 0, size_, size_);
+    pictures_.reset(new TestSupport::ScratchFolder("pictures"));
+}
+
+void CloudSceneFixture::TearDown()
+{
+    if (atmosphere_) atmosphere_->GetConditions()->SetMillisecondTimer(nullptr);
+    atmosphere_.reset();
+}
+
+Welkara::CloudLayer* CloudSceneFixture::AddDeck(int type, const std::function<void(Welkara::CloudLayer*)>& setUp)
+{
+    Welkara::CloudLayer* deck = Welkara::CloudLayerFactory::Create(type, atmosphere_.get());
+    if (!deck) return nullptr;
+    setUp(deck);
+    EXPECT_TRUE(deck->SeedClouds(atmosphere_.get(), nullptr));
+    atmosphere_->GetConditions()->AddCloudLayer(deck);
+    return deck;
+}
+
+void CloudSceneFixture::LookFrom(const Welkara::Vector3& eye, const Welkara::Vector3& target,
+                                 const Welkara::Vector3& up, double fieldOfViewDegrees)
+{
+    Welkara::Camera camera(true);
+    const double fov = Welkara::DegreesToRadians(fieldOfViewDegrees);
+    camera.SetPerspective(1.0, 300000.0, fov, fov, 0.0f, 1.0f, false);
+    camera.LookAt(eye, target, up);
+    double modelview[16], projection[16];
+    ColumnMajor(camera.GetModelview(), modelview);
+    ColumnMajor(camera.GetProjection(), projection);
+    atmosphere_->SetCameraMatrix(modelview);
+    atmosphere_->SetProjectionMatrix(projection);
+}
+
+ColorFrame CloudSceneFixture::DrawFrame(float rays, unsigned stepMs)
+{
+    timer_.now += stepMs;
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    EXPECT_TRUE(atmosphere_->DrawSky(true, false, 0, true, true, true, nullptr, 0, 0, nullptr));
+    EXPECT_TRUE(atmosphere_->DrawObjects(true, true, true, rays, false, nullptr, true, true, true, false, nullptr));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    return ColorFrame::Read(gl_);
+}
+
+void CloudSceneFixture::Save(const ColorFrame& frame, const std::string& name) const
+{
+    const std::string module = GetParam().rendererType == 0 ? "OpenGL" : "OpenGL32";
+    EXPECT_TRUE(frame.SavePng(pictures_->Path() + name + "-" + module + ".png"));
+}
+
+} // namespace BackendTest

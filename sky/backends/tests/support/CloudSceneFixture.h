@@ -1,0 +1,62 @@
+#pragma once
+// The sky façade on one real back-end module (the parameter) with the staged
+// resources, drawing whole frames (sky pass, then objects pass) into a
+// square framebuffer of the test over the library's default place and day at
+// local noon, seen through a camera the test places: for rendered checks of
+// cloud decks and sky effects. Pictures go to the test's scratch folder
+// "pictures". Skips with the reason when no context can be had.
+#include "BackendFixture.h"
+#include "ColorFrame.h"
+
+#include <TestSupport/ScratchFolder.h>
+#include <Welkara/Atmosphere.h>
+#include <Welkara/MillisecondTimer.h>
+#include <Welkara/Vector3.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Welkara {
+class CloudLayer;
+}
+
+namespace BackendTest {
+
+class CloudSceneFixture : public ::testing::TestWithParam<ModuleKind> {
+protected:
+    class SteppedTimer : public Welkara::MillisecondTimer {
+    public:
+        unsigned GetMilliseconds() override { return now; }
+        unsigned now = 1000;
+    };
+
+    explicit CloudSceneFixture(int size) : size_(size) {}
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // A deck of the type from the factory, set up by the caller, seeded for
+    // the default stream and added to the conditions.
+    Welkara::CloudLayer* AddDeck(int type, const std::function<void(Welkara::CloudLayer*)>& setUp);
+    // The camera at eye toward target, a square view fieldOfViewDegrees wide.
+    void LookFrom(const Welkara::Vector3& eye, const Welkara::Vector3& target, const Welkara::Vector3& up,
+                  double fieldOfViewDegrees);
+    // One frame stepMs after the last: sky pass, objects pass with the ray
+    // strength, read back.
+    ColorFrame DrawFrame(float rays = 0.0f, unsigned stepMs = 40);
+    // Into the pictures folder as <name>-<module>.png.
+    void Save(const ColorFrame& frame, const std::string& name) const;
+
+    const int size_;
+    Platform::GLContextEGL gl_;
+    std::unique_ptr<Welkara::Atmosphere> atmosphere_;
+    SteppedTimer timer_;
+
+private:
+    std::unique_ptr<TestSupport::ScratchFolder> pictures_;
+};
+
+} // namespace BackendTest

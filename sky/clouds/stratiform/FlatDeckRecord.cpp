@@ -1,0 +1,19 @@
+#include "FlatDeckRecord.h"
+
+#include "../CloudRecordIO.h"
+
+#include <Welkara/CloudLayer.h>
+
+#include <cstdint>
+
+namespace Welkara {
+
+bool ReadFlatDeckBlock(CloudLayer* deck, Atmosphere* atmosphere, std::istream& in, ThreadCameraStreamData* stream)
+{
+    RecordReader reader(in);
+    std::int32_t count = 0;
+    if (!reader.ReadInt32(&count) || count != 1) return false;
+    return deck->SeedClouds(atmosphere, stream);
+}
+
+} // namespace Welkara

@@ -1,0 +1,61 @@
+#pragma once
+// Shafts of sunlight through broken cloud, as a screen-space effect of one
+// camera stream: the objects pass draws the clouds as occluders into a square
+// texture cleared to white, then a full-screen quad adds a radial blur of
+// that texture, centred on the sun's place on the screen, over the frame
+// ("Shaders/VolumetricLighting.cg"). The shafts fade out as the sun leaves
+// the screen and vanish under a clear sky.
+#include <Welkara/CrepuscularRays.h>
+#include <Welkara/Vector3.h>
+
+namespace Welkara {
+
+class IndexBuffer;
+class VertexBuffer;
+
+class CrepuscularRaysEffect : public CrepuscularRays {
+public:
+    enum Constant { kLightPositionOnScreen, kParameters, kLightColor, kOutputScale, kConstantCount };
+    static const char* const kConstantNames[kConstantCount];
+
+    // Makes the occluder texture, the program and the quad through the
+    // stream's renderer.
+    explicit CrepuscularRaysEffect(ThreadCameraStreamData* stream);
+    CrepuscularRaysEffect(const CrepuscularRaysEffect&) = delete;
+    CrepuscularRaysEffect& operator=(const CrepuscularRaysEffect&) = delete;
+    ~CrepuscularRaysEffect() override;
+
+    void SetStrength(float value) override { strength = value; }
+    // Where the sun lies on the screen and how strong the shafts are this
+    // frame: the coverage (1 less the clear fraction of the sky) scales them.
+    void Update(Ephemeris* ephemeris, const Color& sunColor, bool geocentric, double cloudCoverage, Camera* camera,
+                ThreadCameraStreamData* stream) override;
+    bool DrawOccluders(Atmosphere* atmosphere, Camera* camera, ThreadCameraStreamData* stream) override;
+    bool Draw(float outputScale, ThreadCameraStreamData* stream) override;
+    bool IsDrawingOccluders() const override { return drawingOccluders; }
+
+    void* texture = nullptr;
+    int textureSize = 512;
+    void* shader = nullptr;
+    int locations[kConstantCount] = {-1, -1, -1, -1};
+    float exposure = 0.0034f;
+    float decay = 1.0f;
+    float density = 0.84f;
+    float weight = 1.5f;
+    float intensity = 1.0f;
+    float strength = 1.0f;
+    Vector3 screenPosition;
+    Vector3 lightPositionOnScreen;
+    Vector3 lightColor;
+    double skyBoxHalfSize = 500.0;
+    bool occludersDrawn = false;
+    bool drawingOccluders = false;
+    VertexBuffer* quad = nullptr;
+    IndexBuffer* quadIndices = nullptr;
+    ThreadCameraStreamData* stream;
+};
+
+// The built-in crepuscular-rays hook of SkyObjectFactories.
+CrepuscularRays* CreateCrepuscularRaysEffect(ThreadCameraStreamData* stream);
+
+} // namespace Welkara

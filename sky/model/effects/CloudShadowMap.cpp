@@ -1,0 +1,131 @@
+// The shadow map's texture and the pass that draws the decks into it.
+#include <Welkara/CloudShadowMap.h>
+
+#include "ConfigValue.h"
+
+#include <Welkara/Atmosphere.h>
+#include <Welkara/AtmosphericConditions.h>
+#include <Welkara/BillboardMatrixSource.h>
+#include <Welkara/BillboardRenderingParameters.h>
+#include <Welkara/Camera.h>
+#include <Welkara/CloudLayerSorter.h>
+#include <Welkara/Color.h>
+#include <Welkara/MathFunctions.h>
+#include <Welkara/Renderer.h>
+#include <Welkara/ThreadCameraStreamData.h>
+#include <Welkara/ViewPositionSource.h>
+
+namespace Welkara {
+
+ShadowMap* CreateCloudShadowMap(Atmosphere* atmosphere, int size, ThreadCameraStreamData* stream)
+{
+    return new CloudShadowMap(atmosphere, size, stream);
+}
+
+CloudShadowMap::CloudShadowMap(Atmosphere* owner, int textureSize, ThreadCameraStreamData* s)
+    : size(textureSize), atmosphere(owner), stream(s)
+{
+    Renderer* renderer = stream->GetRenderer();
+    if (!renderer->InitRenderTexture(size, size, &texture, RendererObjectName("Welkara::ShadowMap::Texture")))
+        texture = nullptr;
+    lightCamera = new Camera(renderer->IsRightHanded());
+    sorter = new CloudLayerSorter();
+}
+
+CloudShadowMap::~CloudShadowMap()
+{
+    if (texture) stream->GetRenderer()->ReleaseRenderTexture(texture);
+    delete sorter;
+    delete lightCamera;
+}
+
+void CloudShadowMap::Update(const Vector3& lightDirection, bool wholeLayers, double maxDistance, Camera* camera,
+                            ThreadCameraStreamData* s)
+{
+    if (atmosphere && atmosphere->GetConditions()) sorter->BuildLayerList(atmosphere->GetConditions()->GetCloudLayers(), s);
+    Fit(wholeLayers, maxDistance, camera, s);
+    ComputeLightView(lightDirection, camera);
+}
+
+void CloudShadowMap::SortLayers(Camera* camera, bool strictWeakOrdering, ThreadCameraStreamData* s)
+{
+    sorter->Sort(camera, strictWeakOrdering, s);
+}
+
+const WkVector<CloudLayer*>& CloudShadowMap::GetSortedLayers() const
+{
+    return sorter->GetLayers();
+}
+
+bool CloudShadowMap::BeginRender(const Color& lightColor, bool sunOrMoon, double darkness, Camera* camera,
+                                 ThreadCameraStreamData* s)
+{
+    float x = 0.0f, y = 1.0f, z = 0.0f;
+    if (atmosphere) {
+        if (sunOrMoon) atmosphere->GetSunOrMoonPosition(&x, &y, &z, s);
+        else atmosphere->GetSunPosition(&x, &y, &z, s);
+    }
+    const Vector3 light = camera->GetBasis3x3() * Vector3(x, y, z);
+
+    // The shadows fade out as the light nears the horizon.
+    const double cutoff = ConfigDouble("shadow-sun-height-cutoff", 0.1);
+    double amount = 1.0;
+    if (light.y < cutoff) amount = Clamp(light.y / cutoff, 0.0, 1.0);
+    strength = static_cast<float>(amount * darkness);
+
+    BillboardRenderingParameters* billboards = s->GetBillboardRenderingParameters();
+    const float k = strength;
+    billboards->SetColorOverride(true, Color(1.0f - k + k * lightColor.r, 1.0f - k + k * lightColor.g,
+                                             1.0f - k + k * lightColor.b, 1.0f));
+    if (!texture) return false;
+
+    Renderer* renderer = s->GetRenderer();
+    renderer->GetViewport(&savedViewport[0], &savedViewport[1], &savedViewport[2], &savedViewport[3]);
+    savedFog = billboards->GetFogDensity();
+    billboards->SetFogDensity(BillboardRenderingParameters::kNoFogDensity);
+    billboards->SetFogEnabled(false);
+
+    // The target first: it keeps the viewport it finds and gives it back
+    // when it is unbound.
+    renderer->MakeRenderTextureCurrent(texture, false);
+    renderer->SetViewport(0, 0, size, size);
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    renderer->ClearScreen(white);
+    renderer->SortRenderables(lightCamera, lightCamera, s);
+    return true;
+}
+
+bool CloudShadowMap::DrawQueuedObjects(Camera* camera, Camera* lightCameraToUse, bool final,
+                                       ThreadCameraStreamData* s)
+{
+    if (!texture) return false;
+    if (!valid || strength <= 0.0f) return true;
+    BillboardMatrixSource matrixSource(lightBasis);
+    ViewPositionSource view(lightPosition);
+    rendering = true;
+    s->GetRenderer()->DrawRenderables(false, false, atmosphere, camera, lightCameraToUse, &matrixSource, &view, final,
+                                      s);
+    rendering = false;
+    return true;
+}
+
+void CloudShadowMap::EndRender(ThreadCameraStreamData* s)
+{
+    BillboardRenderingParameters* billboards = s->GetBillboardRenderingParameters();
+    billboards->SetColorOverride(false, Color(1.0f, 1.0f, 1.0f, 1.0f));
+    if (!texture) return;
+    Renderer* renderer = s->GetRenderer();
+    renderer->BindRenderTexture(texture, s->GetCamera());
+    renderer->SetViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
+    billboards->SetFogDensity(savedFog);
+    billboards->SetFogEnabled(true);
+}
+
+void* CloudShadowMap::GetTextureHandle(ThreadCameraStreamData* s)
+{
+    void* handle = nullptr;
+    if (texture) s->GetRenderer()->GetRenderTextureTextureHandle(texture, &handle);
+    return handle;
+}
+
+} // namespace Welkara
