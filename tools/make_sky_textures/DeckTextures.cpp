@@ -26,12 +26,12 @@ double CirrusStrands(double u, double v, std::uint32_t seed, bool alongX, int oc
 {
     const ValueNoise warpU(seed ^ 0x1111u), warpV(seed ^ 0x2222u), strands(seed), along(seed ^ 0x6666u),
         patches(seed ^ 0x3333u);
-    const double wu = u + 0.12 * (warpU.Fractal(u, v, 2, 4, 3) - 0.5);
-    const double wv = v + 0.12 * (warpV.Fractal(u, v, 4, 2, 3) - 0.5);
-    const double fine = alongX ? strands.Fractal(wu, wv, 3, 32, octaves) : strands.Fractal(wu, wv, 32, 3, octaves);
+    const double wu = u + 0.05 * (warpU.Fractal(u, v, 4, 8, 3) - 0.5);
+    const double wv = v + 0.05 * (warpV.Fractal(u, v, 8, 4, 3) - 0.5);
+    const double fine = alongX ? strands.Fractal(wu, wv, 6, 64, octaves) : strands.Fractal(wu, wv, 64, 6, octaves);
     const double strand = SmoothStep(0.45, 0.8, fine);
-    const double length = alongX ? along.Fractal(u, v, 8, 2, 3) : along.Fractal(u, v, 2, 8, 3);
-    const double broad = patches.Fractal(u, v, 3, 3);
+    const double length = alongX ? along.Fractal(u, v, 16, 4, 3) : along.Fractal(u, v, 4, 16, 3);
+    const double broad = patches.Fractal(u, v, 4, 4);
     return std::pow(strand, 1.2) * SmoothStep(0.3, 0.65, length) * SmoothStep(0.3, 0.6, broad);
 }
 
@@ -54,7 +54,7 @@ double CirrusFine(double u, double v, std::uint32_t seed)
 // patches.
 double CirroCumulus(double u, double v, std::uint32_t seed)
 {
-    constexpr int kCells = 20;
+    constexpr int kCells = 96;
     const ValueNoise jitter(seed), patches(seed ^ 0x4444u);
     const double x = u * kCells, y = v * kCells;
     const int cx = static_cast<int>(std::floor(x)), cy = static_cast<int>(std::floor(y));
@@ -70,7 +70,7 @@ double CirroCumulus(double u, double v, std::uint32_t seed)
             const double d2 = ((x - px) * (x - px) + (y - py) * (y - py)) / (radius * radius);
             if (d2 < 1.0) density = std::max(density, std::sqrt(1.0 - d2) * (0.5 + 0.5 * size));
         }
-    const double broad = patches.Fractal(u, v, 3, 3);
+    const double broad = patches.Fractal(u, v, 6, 6);
     return density * SmoothStep(0.32, 0.58, broad);
 }
 
@@ -85,9 +85,11 @@ double Stratus(double u, double v, std::uint32_t seed)
 
 bool WriteDeckTextures(const std::string& folder)
 {
-    return WriteGrey(folder + "/cirrus.tga", 256, 0xc1005u, &Cirrus) &&
-           WriteGrey(folder + "/cirrus2.tga", 256, 0xc1006u, &CirrusAcross) &&
+    // The sheets span a whole deck, tens of kilometres: fine detail needs
+    // many texels.
+    return WriteGrey(folder + "/cirrus.tga", 512, 0xc1005u, &Cirrus) &&
+           WriteGrey(folder + "/cirrus2.tga", 512, 0xc1006u, &CirrusAcross) &&
            WriteGrey(folder + "/cirrus-hires.tga", 1024, 0xc1005u, &CirrusFine) &&
-           WriteGrey(folder + "/cirrocumulus.tga", 256, 0xcc001u, &CirroCumulus) &&
+           WriteGrey(folder + "/cirrocumulus.tga", 768, 0xcc001u, &CirroCumulus) &&
            WriteGrey(folder + "/stratus.tga", 256, 0x5747u, &Stratus);
 }

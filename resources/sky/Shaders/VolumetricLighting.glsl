@@ -1,9 +1,11 @@
 // Crepuscular rays: screen-space volumetric light scattering. The occluder
 // texture holds the clouds drawn over white; every pixel of the full-screen
-// quad walks toward the sun's place on the screen, summing the light the
-// texture lets through along the way, each step weighted by the decay of the
-// steps before it. The sum, scaled by the exposure, is added to the frame in
-// the sun's colour (the quad is blended with source alpha and one).
+// quad walks toward the sun's place on the screen, summing the light that
+// the bright sky around the sun sends through the texture along the way,
+// each step weighted by the decay of the steps before it. Light that passes
+// a gap streaks outward from the sun; behind a cloud the walk finds little.
+// The sum, scaled by the exposure, is added to the frame in the sun's colour
+// (the quad is blended with source alpha and one).
 //
 // wk_parameters: exposure (already times the ray intensity), decay, density
 // (the part of the way to the sun that the walk covers), weight.
@@ -33,6 +35,9 @@ WK_VARYING_IN vec2 texCoord;
 
 const int kSamples = 100;
 
+// The sky around the sun glows, fading with the distance on the screen.
+const float kGlowRadius = 0.15;
+
 // How much light a texel of the occluder texture lets through. Clouds are
 // drawn over white in their own lit colour, which can be pale: anything less
 // than white counts as mostly shadowed.
@@ -40,7 +45,13 @@ float Transmission(vec2 at)
 {
     vec3 texel = WK_TEXTURE2D(wk_texture0, at).rgb;
     float luminance = dot(texel, vec3(0.299, 0.587, 0.114));
-    return pow(clamp(luminance, 0.0, 1.0), 4.0);
+    return pow(clamp(luminance, 0.0, 1.0), 8.0);
+}
+
+float Glow(vec2 at)
+{
+    vec2 offset = (at - wk_lightPositionOnScreen.xy) / kGlowRadius;
+    return 1.0 / (1.0 + dot(offset, offset));
 }
 
 void main()
@@ -56,7 +67,7 @@ void main()
     float light = 0.0;
     for (int i = 0; i < kSamples; ++i) {
         at -= step;
-        light += Transmission(at) * illumination * weight;
+        light += Transmission(at) * Glow(at) * illumination * weight;
         illumination *= decay;
     }
     vec3 colour = wk_lightColor.rgb * (light * exposure) * wk_outputScale.x;

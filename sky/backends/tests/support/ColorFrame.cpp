@@ -22,6 +22,15 @@ ColorFrame ColorFrame::Read(const Platform::GLContextEGL& gl)
     return frame;
 }
 
+ColorFrame ColorFrame::FromPixels(int width, int height, const std::vector<unsigned char>& rgba)
+{
+    ColorFrame frame;
+    frame.width_ = width;
+    frame.height_ = height;
+    frame.rgba_ = rgba;
+    return frame;
+}
+
 Rgb ColorFrame::At(int x, int y) const
 {
     const unsigned char* p = &rgba_[(static_cast<std::size_t>(y) * width_ + x) * 4];

@@ -21,6 +21,8 @@ class ColorFrame {
 public:
     // The whole framebuffer of the context; x to the right, y upward.
     static ColorFrame Read(const Platform::GLContextEGL& gl);
+    // RGBA bytes, bottom row first.
+    static ColorFrame FromPixels(int width, int height, const std::vector<unsigned char>& rgba);
 
     int Width() const { return width_; }
     int Height() const { return height_; }

@@ -1,0 +1,91 @@
+// Cirrus and cirrocumulus decks drawn by the sky façade on the real OpenGL
+// back-ends: a high sheet adds thin bright strands to the noon sky while the
+// sky between them stays blue.
+#include "support/CloudSceneFixture.h"
+
+#include <Welkara/AtmosphericConditions.h>
+#include <Welkara/CloudLayer.h>
+#include <Welkara/CloudType.h>
+
+namespace BackendTest {
+namespace {
+
+using Welkara::CloudLayer;
+using Welkara::Vector3;
+
+class CirrusOnBackends : public CloudSceneFixture {
+protected:
+    CirrusOnBackends() : CloudSceneFixture(96) {}
+
+    // Straight up from the ground through a wide view, away from the sun.
+    ColorFrame LookUp()
+    {
+        const Vector3 eye(0, 10, 0);
+        LookFrom(eye, eye + Vector3(0, 1, 0), Vector3(0, 0, -1), 90.0);
+        DrawFrame();
+        return DrawFrame();
+    }
+
+    CloudLayer* AddSheet(int type)
+    {
+        return AddDeck(type, [](CloudLayer* deck) {
+            deck->SetBaseAltitude(8000.0, true, nullptr);
+            deck->SetThickness(500.0);
+            deck->SetBaseLength(100000.0);
+            deck->SetBaseWidth(100000.0);
+            deck->SetLayerPosition(0.0, 0.0, nullptr);
+            deck->SetWrapAroundCamera(true);
+        });
+    }
+
+    // Pixels that the sheet made brighter than the clear sky by more than
+    // the threshold.
+    static int Brightened(const ColorFrame& sheet, const ColorFrame& clear, double threshold)
+    {
+        int count = 0;
+        for (int y = 0; y < sheet.Height(); ++y)
+            for (int x = 0; x < sheet.Width(); ++x)
+                if (sheet.At(x, y).Brightness() > clear.At(x, y).Brightness() + threshold) ++count;
+        return count;
+    }
+    // Pixels still clearly blue.
+    static int Blue(const ColorFrame& frame)
+    {
+        int count = 0;
+        for (int y = 0; y < frame.Height(); ++y)
+            for (int x = 0; x < frame.Width(); ++x)
+                if (frame.At(x, y).Blueness() > 1.3) ++count;
+        return count;
+    }
+};
+
+TEST_P(CirrusOnBackends, ASheetAddsThinBrightStrandsWithoutHidingTheBlue)
+{
+    struct Case {
+        int type;
+        const char* name;
+    };
+    const ColorFrame clear = LookUp();
+    Save(clear, "clear-overhead");
+    const int pixels = clear.Width() * clear.Height();
+    ASSERT_GT(Blue(clear), pixels * 9 / 10);
+    for (const Case& c : {Case{Welkara::CloudType::Cirrus, "cirrus"}, Case{Welkara::CloudType::CirroCumulus,
+                                                                           "cirrocumulus"}}) {
+        SCOPED_TRACE(c.name);
+        atmosphere_->GetConditions()->RemoveAllCloudLayers(nullptr, true, true);
+        ASSERT_NE(AddSheet(c.type), nullptr);
+        const ColorFrame sheet = LookUp();
+        Save(sheet, c.name);
+        // Some of the view is brightened by the strands or puffs, but most
+        // of the sky keeps its blue.
+        EXPECT_GT(Brightened(sheet, clear, 0.05), pixels / 50);
+        EXPECT_GT(Blue(sheet), pixels / 2);
+        EXPECT_GT(sheet.Mean(0, 0, 96, 96).Brightness(), clear.Mean(0, 0, 96, 96).Brightness());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, CirrusOnBackends, ::testing::Values(kCompatibilityModule, kCoreModule),
+                         ModuleName);
+
+} // namespace
+} // namespace BackendTest
