@@ -216,6 +216,14 @@ public:
         if (!g_control.texturesFromFiles) return Answer<bool>("LoadTextureFromFile");
         return MakeTexture("LoadTextureFromFile", nullptr, 0, textureOut);
     }
+    // A render texture is a non-null dummy, so that what draws into one can
+    // be followed; it holds nothing.
+    bool InitRenderTexture(int, int, void** textureOut, const char*, void*) override
+    {
+        if (!Answer<bool>("InitRenderTexture")) return false;
+        if (textureOut) *textureOut = &g_dummyHandle;
+        return true;
+    }
     bool ReleaseTexture(void* texture) override
     {
         if (g_liveTextures.erase(texture) == 0) return Answer<bool>("ReleaseTexture");

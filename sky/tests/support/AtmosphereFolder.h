@@ -28,6 +28,8 @@ public:
     }
 
     const char* Path() const { return folder_.Path().c_str(); }
+    // Puts a resource file (an image the library reads itself) into the folder.
+    void Write(const std::string& relativeName, const std::string& bytes) const { folder_.Write(relativeName, bytes); }
 
     // The Control of the installed module while the process has it loaded.
     WelkaraRecording::Control* Control() const
