@@ -1,0 +1,109 @@
+// Crepuscular rays over the recording back-end: how strong the shafts are
+// for the sun's place on the screen and the cloud cover, the occluder pass
+// that clears once a frame, and the draw that needs all its resources.
+#include "EffectsFixture.h"
+
+#include <Welkara/Color.h>
+#include <Welkara/CrepuscularRaysEffect.h>
+#include <Welkara/Ephemeris.h>
+#include <Welkara/Renderer.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using Welkara::CrepuscularRaysEffect;
+using Welkara::Vector3;
+
+class CrepuscularRaysTest : public WelkaraTest::EffectsFixture {
+protected:
+    CrepuscularRaysEffect* Rays() { return dynamic_cast<CrepuscularRaysEffect*>(Stream()->GetCrepuscularRays()); }
+
+    // The sun along a direction of the local frame; the camera looks north
+    // through a 90-degree view, so (x, y, -1) lands at (x, y) on the screen.
+    float IntensityFor(const Vector3& sun, double coverage)
+    {
+        ephemeris_.sunHorizon = sun;
+        Rays()->Update(&ephemeris_, Welkara::Color(1.0f, 0.9f, 0.8f, 1.0f), false, coverage, Stream()->GetCamera(),
+                       Stream());
+        return Rays()->intensity;
+    }
+
+    Welkara::Ephemeris ephemeris_;
+};
+
+TEST_F(CrepuscularRaysTest, ShaftsFadeAsTheSunLeavesTheScreenAndScaleWithTheCloudCover)
+{
+    ASSERT_NE(Rays(), nullptr);
+    EXPECT_FLOAT_EQ(IntensityFor(Vector3(0.3, 0.2, -1.0), 0.6), 0.6f);
+    EXPECT_NEAR(Rays()->lightPositionOnScreen.x, 0.65, 1e-6);
+    EXPECT_NEAR(Rays()->lightPositionOnScreen.y, 0.6, 1e-6);
+    EXPECT_FLOAT_EQ(IntensityFor(Vector3(0.3, 0.2, -1.0), 0.0), 0.0f) << "a clear sky has no shafts";
+    EXPECT_FLOAT_EQ(IntensityFor(Vector3(1.5, 0.0, -1.0), 1.0), 0.0f) << "off the screen";
+    EXPECT_FLOAT_EQ(IntensityFor(Vector3(0.0, 0.0, 1.0), 1.0), 0.0f) << "behind the camera";
+
+    // Only with "crepuscular-rays-always-on" can the sun lie beyond the
+    // screen's edge: full strength out to 1.5, half at 2, none from 2.5.
+    Welkara::Configuration::Set("crepuscular-rays-always-on", "yes");
+    struct Case {
+        double x, intensity;
+    };
+    for (const Case& c : {Case{1.5, 1.0}, Case{2.0, 0.5}, Case{2.5, 0.0}, Case{3.0, 0.0}})
+        EXPECT_NEAR(IntensityFor(Vector3(c.x, 0.0, -1.0), 1.0), c.intensity, 1e-5) << c.x;
+    EXPECT_FLOAT_EQ(IntensityFor(Vector3(0.0, 0.0, 1.0), 1.0), 0.0f) << "still not from behind";
+}
+
+TEST_F(CrepuscularRaysTest, OccludersAreClearedOnceAFrameAndDrawnWhileTheFlagIsUp)
+{
+    CrepuscularRaysEffect* rays = Rays();
+    rays->SetStrength(0.8f);
+    IntensityFor(Vector3(0.0, 0.5, -1.0), 0.5);
+    WelkaraTest::ProbeRenderable probe;
+    bool flagged = false;
+    probe.probe = [&] { flagged = rays->IsDrawingOccluders(); };
+    Welkara::Renderer* renderer = Stream()->GetRenderer();
+    renderer->AddRenderable(&probe);
+
+    const int clearsBefore = CountCalls("ClearScreen(");
+    ASSERT_TRUE(rays->DrawOccluders(&atmosphere_, Stream()->GetCamera(), Stream()));
+    ASSERT_TRUE(rays->DrawOccluders(&atmosphere_, Stream()->GetCamera(), Stream()));
+    EXPECT_EQ(CountCalls("ClearScreen("), clearsBefore + 1);
+    EXPECT_EQ(CountCalls("MakeRenderTextureCurrent(ptr,true)"), 1);
+    EXPECT_EQ(CountCalls("MakeRenderTextureCurrent(ptr,false)"), 1);
+    EXPECT_EQ(probe.draws, 2);
+    EXPECT_TRUE(flagged);
+    EXPECT_FALSE(rays->IsDrawingOccluders());
+
+    // The shafts' draw ends the frame: the next occluders clear again.
+    ASSERT_TRUE(rays->Draw(1.0f, Stream()));
+    EXPECT_EQ(CountCalls("DrawStrip(ptr,0,4,4,"), 1);
+    ASSERT_TRUE(rays->DrawOccluders(&atmosphere_, Stream()->GetCamera(), Stream()));
+    EXPECT_EQ(CountCalls("ClearScreen("), clearsBefore + 2);
+    renderer->ClearRenderables();
+
+    // Nothing to do without shafts.
+    IntensityFor(Vector3(0.0, 0.5, -1.0), 0.0);
+    EXPECT_TRUE(rays->DrawOccluders(&atmosphere_, Stream()->GetCamera(), Stream()));
+    EXPECT_TRUE(rays->Draw(1.0f, Stream()));
+    EXPECT_EQ(CountCalls("DrawStrip("), 1);
+}
+
+TEST_F(CrepuscularRaysTest, WithoutItsProgramOrTextureTheEffectReportsFailure)
+{
+    Control()->failingShaders.push_back("Shaders/VolumetricLighting.cg");
+    std::unique_ptr<CrepuscularRaysEffect> noProgram(new CrepuscularRaysEffect(Stream()));
+    Control()->failingShaders.clear();
+    Control()->results["InitRenderTexture"] = 0;
+    std::unique_ptr<CrepuscularRaysEffect> noTexture(new CrepuscularRaysEffect(Stream()));
+    Control()->results.erase("InitRenderTexture");
+    for (CrepuscularRaysEffect* rays : {noProgram.get(), noTexture.get()}) {
+        ephemeris_.sunHorizon = Vector3(0.0, 0.5, -1.0);
+        rays->Update(&ephemeris_, Welkara::Color(1, 1, 1, 1), false, 0.5, Stream()->GetCamera(), Stream());
+        EXPECT_FALSE(rays->Draw(1.0f, Stream()));
+    }
+    EXPECT_FALSE(noTexture->DrawOccluders(&atmosphere_, Stream()->GetCamera(), Stream()));
+    EXPECT_TRUE(noProgram->DrawOccluders(&atmosphere_, Stream()->GetCamera(), Stream()));
+}
+
+} // namespace
