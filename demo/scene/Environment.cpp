@@ -79,6 +79,11 @@ bool Environment::SetUp(const SceneSetup& setup)
     m_caption[0] = '\0';
     m_atmosphere->GetConditions()->SetTurbidity(3.0);
 
+    // The scene's decks: the cirrus sheet overhead (the tour adds its own
+    // decks when it runs).
+    m_atmosphere->GetConditions()->RemoveAllCloudLayers(nullptr, true, true);
+    RebuildCirrusLayer();
+
     StartTerrain();
 
     if (m_oceanEnvironment) {

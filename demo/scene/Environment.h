@@ -52,6 +52,17 @@ public:
     void ForceRelight() override;
     void ClampCamera(double& x, double& y, double& z) const override;
 
+    // The interactive cloud decks, made anew from their settings: the
+    // previous deck goes, and a new one comes when the deck is enabled.
+    void RebuildCirrusLayer();
+    void RebuildStratusLayer();
+    void SetCirrusSettings(double altitude, bool enabled);
+    void GetCirrusSettings(double& altitude, bool& enabled) const;
+    void SetStratusSettings(double altitude, double thickness, double coverage, bool enabled, int precipitationType,
+                            double precipitationRate);
+    void GetStratusSettings(double& altitude, double& thickness, double& coverage, bool& enabled,
+                            int& precipitationType, double& precipitationRate) const;
+
     void SetupCamera();
     void RenderReflections();
     void UpdateLighting();
@@ -86,6 +97,19 @@ private:
     std::int64_t m_startTime = 0; // calendar seconds since 1970 at construction
 
     Welkara::Atmosphere* m_atmosphere = nullptr;
+
+    // Handles of the interactive decks in the sky's conditions (0: none),
+    // and their settings.
+    int m_cirrusHandle = 0;
+    int m_stratusHandle = 0;
+    bool m_cirrusEnabled = true;
+    double m_cirrusAltitude = 8000.0;
+    bool m_stratusEnabled = false;
+    double m_stratusAltitude = 1800.0;
+    double m_stratusThickness = 200.0;
+    double m_stratusCoverage = 1.0;
+    int m_stratusPrecipitationType = 1; // rain
+    double m_stratusPrecipitationRate = 10.0;
 
     double m_fadeAlpha = 0.0; // opacity of the black full-screen quad
     bool m_showFrameRate = true;
