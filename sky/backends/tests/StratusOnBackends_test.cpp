@@ -1,7 +1,7 @@
 // Stratus decks drawn by the sky façade on the real OpenGL back-ends: an
 // overcast deck over the noon sky darkens and greys it overhead and hides
-// the sun, a camera inside the deck sees fog, and a deck switched off fades
-// out over its fade time.
+// the sun, its top seen from above is a bright floor, a camera inside the
+// deck sees fog, and a deck switched off fades out over its fade time.
 #include "support/CloudSceneFixture.h"
 
 #include <Welkara/AtmosphericConditions.h>
@@ -80,6 +80,20 @@ TEST_P(StratusOnBackends, AnOvercastNoonIsDarkerAndGreyerOverheadAndHidesTheSun)
     const Rgb middle = overcastSun.Mean(28, 28, 36, 36), all = overcastSun.Mean(0, 0, 64, 64);
     EXPECT_LT(middle.Brightness(), 0.9);
     EXPECT_LT(middle.Brightness(), all.Brightness() + 0.1);
+}
+
+TEST_P(StratusOnBackends, FromAboveTheDeckIsABrightWhiteFloor)
+{
+    ASSERT_NE(AddOvercast(), nullptr);
+    const ColorFrame below = LookUp();
+    const Vector3 above(0, 3000, 0);
+    LookFrom(above, above + Vector3(0, -1, 0), Vector3(0, 0, -1), 60.0);
+    DrawFrame();
+    const ColorFrame top = DrawFrame();
+    Save(top, "deck-from-above");
+    // The sunlit top sends back more light than the base lets through.
+    EXPECT_GT(Centre(top).Brightness(), Centre(below).Brightness() + 0.1);
+    EXPECT_LT(Centre(top).Saturation(), 0.15);
 }
 
 TEST_P(StratusOnBackends, ACameraInsideTheDeckSeesFog)

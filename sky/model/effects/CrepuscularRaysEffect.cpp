@@ -119,8 +119,8 @@ void CrepuscularRaysEffect::Update(Ephemeris* ephemeris, const Color& sunColor, 
     } else if (offScreen) {
         intensity = 0.0f;
     }
-    screenPosition.z = 0.0;
     if (!placed) {
+        screenPosition.z = 0.0;
         double v = p.y * 0.5 + 0.5;
         if (s->GetRenderer()->IsDirect3D()) v = 1.0 - v;
         lightPositionOnScreen = Vector3(p.x * 0.5 + 0.5, v, 0.5);
