@@ -18,7 +18,7 @@ protected:
     CirrusOnBackends() : CloudSceneFixture(96) {}
 
     // Straight up from the ground through a wide view, away from the sun.
-    ColorFrame LookUp()
+    RgbFrame LookUp()
     {
         const Vector3 eye(0, 10, 0);
         LookFrom(eye, eye + Vector3(0, 1, 0), Vector3(0, 0, -1), 90.0);
@@ -40,21 +40,21 @@ protected:
 
     // Pixels that the sheet made brighter than the clear sky by more than
     // the threshold.
-    static int Brightened(const ColorFrame& sheet, const ColorFrame& clear, double threshold)
+    static int Brightened(const RgbFrame& sheet, const RgbFrame& clear, double threshold)
     {
         int count = 0;
         for (int y = 0; y < sheet.Height(); ++y)
             for (int x = 0; x < sheet.Width(); ++x)
-                if (sheet.At(x, y).Brightness() > clear.At(x, y).Brightness() + threshold) ++count;
+                if (sheet.Pixel(x, y).Brightness() > clear.Pixel(x, y).Brightness() + threshold) ++count;
         return count;
     }
     // Pixels still clearly blue.
-    static int Blue(const ColorFrame& frame)
+    static int Blue(const RgbFrame& frame)
     {
         int count = 0;
         for (int y = 0; y < frame.Height(); ++y)
             for (int x = 0; x < frame.Width(); ++x)
-                if (frame.At(x, y).Blueness() > 1.3) ++count;
+                if (frame.Pixel(x, y).Blueness() > 1.3) ++count;
         return count;
     }
 };
@@ -65,7 +65,7 @@ TEST_P(CirrusOnBackends, ASheetAddsThinBrightStrandsWithoutHidingTheBlue)
         int type;
         const char* name;
     };
-    const ColorFrame clear = LookUp();
+    const RgbFrame clear = LookUp();
     Save(clear, "clear-overhead");
     const int pixels = clear.Width() * clear.Height();
     ASSERT_GT(Blue(clear), pixels * 9 / 10);
@@ -74,7 +74,7 @@ TEST_P(CirrusOnBackends, ASheetAddsThinBrightStrandsWithoutHidingTheBlue)
         SCOPED_TRACE(c.name);
         atmosphere_->GetConditions()->RemoveAllCloudLayers(nullptr, true, true);
         ASSERT_NE(AddSheet(c.type), nullptr);
-        const ColorFrame sheet = LookUp();
+        const RgbFrame sheet = LookUp();
         Save(sheet, c.name);
         // Some of the view is brightened by the strands or puffs, but most
         // of the sky keeps its blue.

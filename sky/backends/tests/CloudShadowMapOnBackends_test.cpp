@@ -103,12 +103,12 @@ protected:
 
     void SaveMap(const std::string& name) const
     {
-        Save(ColorFrame::FromPixels(mapSize_, mapSize_, map_), name);
+        Save(RgbFrame(mapSize_, mapSize_, map_), name);
     }
 
     Welkara::Matrix4 lightViewProjection_, textureMatrix_;
     GLint mapSize_ = 0;
-    std::vector<unsigned char> map_;
+    std::vector<std::uint8_t> map_;
 };
 
 TEST_P(CloudShadowMapOnBackends, DarkUnderTheDeckClearElsewhereAndMovingWithTheSun)

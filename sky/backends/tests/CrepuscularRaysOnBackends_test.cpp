@@ -52,9 +52,9 @@ TEST_P(CrepuscularRaysOnBackends, ShaftsBrightenTheSkyBetweenTheGapsOfBrokenClou
     const Vector3 eye(0, 10, 0);
     LookFrom(eye, eye + sun, Vector3(0, 1, 0), 60.0);
     DrawFrame(0.0f);
-    const ColorFrame off = DrawFrame(0.0f);
+    const RgbFrame off = DrawFrame(0.0f);
     DrawFrame(0.8f);
-    const ColorFrame on = DrawFrame(0.8f);
+    const RgbFrame on = DrawFrame(0.8f);
     Save(off, "rays-off");
     Save(on, "rays-on");
 
@@ -63,9 +63,9 @@ TEST_P(CrepuscularRaysOnBackends, ShaftsBrightenTheSkyBetweenTheGapsOfBrokenClou
     int gaps = 0;
     for (int py = 0; py < on.Height(); ++py)
         for (int px = 0; px < on.Width(); ++px) {
-            const Rgb before = off.At(px, py);
+            const RgbColor before = off.Pixel(px, py);
             if (before.Blueness() <= 1.15) continue;
-            gapGain += on.At(px, py).Brightness() - before.Brightness();
+            gapGain += on.Pixel(px, py).Brightness() - before.Brightness();
             ++gaps;
         }
     ASSERT_GT(gaps, on.Width() * on.Height() / 10) << "the deck leaves gaps";

@@ -38,37 +38,37 @@ protected:
         return Vector3(x, y, z);
     }
 
-    ColorFrame LookUp()
+    RgbFrame LookUp()
     {
         LookFrom(eye_, eye_ + Vector3(0, 1, 0), Vector3(0, 0, -1), 60.0);
         DrawFrame();
         return DrawFrame();
     }
-    ColorFrame LookAtSun()
+    RgbFrame LookAtSun()
     {
         LookFrom(eye_, eye_ + SunDirection(), Vector3(0, 1, 0), 30.0);
         DrawFrame();
         return DrawFrame();
     }
 
-    Rgb Centre(const ColorFrame& frame) const { return frame.Mean(24, 24, 40, 40); }
+    RgbColor Centre(const RgbFrame& frame) const { return frame.Mean(24, 24, 40, 40); }
 
     Vector3 eye_{0, 100, 0};
 };
 
 TEST_P(StratusOnBackends, AnOvercastNoonIsDarkerAndGreyerOverheadAndHidesTheSun)
 {
-    const ColorFrame clearUp = LookUp();
-    const ColorFrame clearSun = LookAtSun();
+    const RgbFrame clearUp = LookUp();
+    const RgbFrame clearSun = LookAtSun();
     ASSERT_NE(AddOvercast(), nullptr);
-    const ColorFrame overcastUp = LookUp();
-    const ColorFrame overcastSun = LookAtSun();
+    const RgbFrame overcastUp = LookUp();
+    const RgbFrame overcastSun = LookAtSun();
     Save(clearUp, "clear-zenith");
     Save(clearSun, "clear-sun");
     Save(overcastUp, "overcast-zenith");
     Save(overcastSun, "overcast-sun");
 
-    const Rgb clear = Centre(clearUp), overcast = Centre(overcastUp);
+    const RgbColor clear = Centre(clearUp), overcast = Centre(overcastUp);
     EXPECT_GT(clear.Blueness(), 1.5) << "the clear noon sky is blue overhead";
     EXPECT_LT(overcast.Brightness(), clear.Brightness() * 0.9);
     EXPECT_LT(overcast.Saturation(), clear.Saturation() * 0.5);
@@ -76,8 +76,8 @@ TEST_P(StratusOnBackends, AnOvercastNoonIsDarkerAndGreyerOverheadAndHidesTheSun)
 
     // The sun's disc burns the middle of the clear view white; under the
     // deck the middle is no brighter than the rest of the grey.
-    EXPECT_GT(clearSun.At(32, 32).Brightness(), 0.95);
-    const Rgb middle = overcastSun.Mean(28, 28, 36, 36), all = overcastSun.Mean(0, 0, 64, 64);
+    EXPECT_GT(clearSun.Pixel(32, 32).Brightness(), 0.95);
+    const RgbColor middle = overcastSun.Mean(28, 28, 36, 36), all = overcastSun.Mean(0, 0, 64, 64);
     EXPECT_LT(middle.Brightness(), 0.9);
     EXPECT_LT(middle.Brightness(), all.Brightness() + 0.1);
 }
@@ -85,11 +85,11 @@ TEST_P(StratusOnBackends, AnOvercastNoonIsDarkerAndGreyerOverheadAndHidesTheSun)
 TEST_P(StratusOnBackends, FromAboveTheDeckIsABrightWhiteFloor)
 {
     ASSERT_NE(AddOvercast(), nullptr);
-    const ColorFrame below = LookUp();
+    const RgbFrame below = LookUp();
     const Vector3 above(0, 3000, 0);
     LookFrom(above, above + Vector3(0, -1, 0), Vector3(0, 0, -1), 60.0);
     DrawFrame();
-    const ColorFrame top = DrawFrame();
+    const RgbFrame top = DrawFrame();
     Save(top, "deck-from-above");
     // The sunlit top sends back more light than the base lets through.
     EXPECT_GT(Centre(top).Brightness(), Centre(below).Brightness() + 0.1);
@@ -102,10 +102,10 @@ TEST_P(StratusOnBackends, ACameraInsideTheDeckSeesFog)
     const Vector3 inside(0, 1950, 0);
     LookFrom(inside, inside + Vector3(0, 0, -1), Vector3(0, 1, 0), 60.0);
     DrawFrame();
-    const ColorFrame clear = DrawFrame();
+    const RgbFrame clear = DrawFrame();
     ASSERT_NE(AddOvercast(), nullptr);
     DrawFrame();
-    const ColorFrame fogged = DrawFrame();
+    const RgbFrame fogged = DrawFrame();
     Save(clear, "clear-horizon");
     Save(fogged, "inside-deck");
 
@@ -116,7 +116,7 @@ TEST_P(StratusOnBackends, ACameraInsideTheDeckSeesFog)
 
     // Above the horizon the sky's gradient and blue give way to an even,
     // grey veil of about the fog's colour.
-    const Rgb veil = fogged.Mean(0, 36, 64, 64);
+    const RgbColor veil = fogged.Mean(0, 36, 64, 64);
     EXPECT_GT(clear.BrightnessSpread(0, 36, 64, 64), 0.02);
     EXPECT_LT(fogged.BrightnessSpread(0, 36, 64, 64), clear.BrightnessSpread(0, 36, 64, 64) * 0.5);
     EXPECT_LT(veil.Saturation(), 0.1);
@@ -126,26 +126,26 @@ TEST_P(StratusOnBackends, ACameraInsideTheDeckSeesFog)
 
 TEST_P(StratusOnBackends, ADeckSwitchedOffFadesOutOverItsFadeTime)
 {
-    const ColorFrame clear = LookUp();
+    const RgbFrame clear = LookUp();
     CloudLayer* deck = AddOvercast();
     ASSERT_NE(deck, nullptr);
-    const ColorFrame overcast = LookUp();
+    const RgbFrame overcast = LookUp();
     deck->SetEnabled(false, 2000, nullptr, false);
     // The fade starts with the next frame's reading of the clock; the sky
     // follows the deck's fade one frame later.
     DrawFrame(0.0f, 10);
     EXPECT_DOUBLE_EQ(deck->GetFade(nullptr), 1.0);
-    const ColorFrame half = DrawFrame(0.0f, 1000);
+    const RgbFrame half = DrawFrame(0.0f, 1000);
     EXPECT_DOUBLE_EQ(deck->GetFade(nullptr), 0.5);
     DrawFrame(0.0f, 1000);
     EXPECT_DOUBLE_EQ(deck->GetFade(nullptr), 0.0);
     EXPECT_FALSE(deck->IsEnabledFor(nullptr));
-    const ColorFrame after = DrawFrame(0.0f, 40);
+    const RgbFrame after = DrawFrame(0.0f, 40);
     Save(overcast, "before-fading");
     Save(half, "fading-halfway");
     Save(after, "faded");
 
-    auto distance = [](const Rgb& a, const Rgb& b) {
+    auto distance = [](const RgbColor& a, const RgbColor& b) {
         return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
     };
     ASSERT_GT(distance(Centre(clear), Centre(overcast)), 0.3);

@@ -1,5 +1,7 @@
 #include "CloudSceneFixture.h"
 
+#include "PngDump.h"
+
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Camera.h>
 #include <Welkara/CloudLayer.h>
@@ -32,7 +34,6 @@ void CloudSceneFixture::SetUp()
               Welkara::Atmosphere::kOk);
     atmosphere_->GetConditions()->SetMillisecondTimer(&timer_);
     atmosphere_->SetViewport(0, 0, size_, size_);
-    pictures_.reset(new TestSupport::ScratchFolder("pictures"));
 }
 
 void CloudSceneFixture::TearDown()
@@ -65,7 +66,7 @@ void CloudSceneFixture::LookFrom(const Welkara::Vector3& eye, const Welkara::Vec
     atmosphere_->SetProjectionMatrix(projection);
 }
 
-ColorFrame CloudSceneFixture::DrawFrame(float rays, unsigned stepMs)
+RgbFrame CloudSceneFixture::DrawFrame(float rays, unsigned stepMs)
 {
     timer_.now += stepMs;
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -73,13 +74,13 @@ ColorFrame CloudSceneFixture::DrawFrame(float rays, unsigned stepMs)
     EXPECT_TRUE(atmosphere_->DrawSky(true, false, 0, true, true, true, nullptr, 0, 0, nullptr));
     EXPECT_TRUE(atmosphere_->DrawObjects(true, true, true, rays, false, nullptr, true, true, true, false, nullptr));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    return ColorFrame::Read(gl_);
+    return RgbFrame(gl_);
 }
 
-void CloudSceneFixture::Save(const ColorFrame& frame, const std::string& name) const
+void CloudSceneFixture::Save(const RgbFrame& frame, const std::string& name) const
 {
     const std::string module = GetParam().rendererType == 0 ? "OpenGL" : "OpenGL32";
-    EXPECT_TRUE(frame.SavePng(pictures_->Path() + name + "-" + module + ".png"));
+    DumpPng("clouds-" + name + "-" + module, frame.Width(), frame.Height(), frame.Bytes());
 }
 
 } // namespace BackendTest

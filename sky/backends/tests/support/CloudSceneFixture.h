@@ -3,12 +3,11 @@
 // resources, drawing whole frames (sky pass, then objects pass) into a
 // square framebuffer of the test over the library's default place and day at
 // local noon, seen through a camera the test places: for rendered checks of
-// cloud decks and sky effects. Pictures go to the test's scratch folder
-// "pictures". Skips with the reason when no context can be had.
+// cloud decks and sky effects. Skips with the reason when no context can be
+// had.
 #include "BackendFixture.h"
-#include "ColorFrame.h"
+#include "RgbFrame.h"
 
-#include <TestSupport/ScratchFolder.h>
 #include <Welkara/Atmosphere.h>
 #include <Welkara/MillisecondTimer.h>
 #include <Welkara/Vector3.h>
@@ -46,17 +45,14 @@ protected:
                   double fieldOfViewDegrees);
     // One frame stepMs after the last: sky pass, objects pass with the ray
     // strength, read back.
-    ColorFrame DrawFrame(float rays = 0.0f, unsigned stepMs = 40);
-    // Into the pictures folder as <name>-<module>.png.
-    void Save(const ColorFrame& frame, const std::string& name) const;
+    RgbFrame DrawFrame(float rays = 0.0f, unsigned stepMs = 40);
+    // As clouds-<name>-<module>.png where HALVANE_TEST_PNG_DIR says (DumpPng).
+    void Save(const RgbFrame& frame, const std::string& name) const;
 
     const int size_;
     Platform::GLContextEGL gl_;
     std::unique_ptr<Welkara::Atmosphere> atmosphere_;
     SteppedTimer timer_;
-
-private:
-    std::unique_ptr<TestSupport::ScratchFolder> pictures_;
 };
 
 } // namespace BackendTest
