@@ -41,10 +41,15 @@ void SpectrumEvolution::SetWaveVectors(const KVector* table, int ny)
         for (int j = 0; j < columns_; ++j) {
             const KVector& v = table[j + i * ny];
             const int a = j + i * columns_;
-            kx[a] = v.kx;
-            kz[a] = v.kz;
-            khatx[a] = v.khatx;
-            khatz[a] = v.khatz;
+            // On the Nyquist lines (column 0 along x, row 0 along z) a
+            // derivative's spectrum is its own negated mirror, so its part
+            // in the real field is 0 (the wave's sine is 0 at every grid
+            // point). Stored as 0: a half-spectrum transform would take it
+            // for half of a symmetric pair and double it instead.
+            kx[a] = j == 0 ? 0.0f : v.kx;
+            khatx[a] = j == 0 ? 0.0f : v.khatx;
+            kz[a] = i == 0 ? 0.0f : v.kz;
+            khatz[a] = i == 0 ? 0.0f : v.khatz;
         }
     }
 }
@@ -65,8 +70,19 @@ void SpectrumEvolution::SetAmplitudes(const std::complex<float>* h0, int nx, int
     const int stride = ny + 1;
     for (int i = 0; i < rows_; ++i) {
         for (int j = 0; j < columns_; ++j) {
-            const std::complex<float> h = h0[i * stride + j];
-            const std::complex<float> m = h0[(nx - i) * stride + (ny - j)]; // the element of -k
+            std::complex<float> h = h0[i * stride + j];
+            std::complex<float> m = h0[(nx - i) * stride + (ny - j)]; // the element of -k
+            // The grid keeps only the -N/2 end of each Nyquist line, whose
+            // mirror in the grid is not its own -k: the real field takes
+            // the mean of the element and its mirror's conjugate there. Made
+            // so here, every spectrum is conjugate-symmetric within the grid
+            // and a half-spectrum transform gives the same field as the real
+            // part of a full one. (Elsewhere both means are the element.)
+            if (i == 0 || j == 0) {
+                const int mi = (nx - i) % nx, mj = (ny - j) % ny; // the mirror in the grid
+                h = 0.5f * (h + h0[(nx - mi) * stride + (ny - mj)]);
+                m = 0.5f * (m + h0[mi * stride + mj]);
+            }
             const int a = j + i * columns_;
             sumRe[a] = h.real() + m.real();
             sumIm[a] = h.imag() + m.imag();

@@ -414,13 +414,24 @@ TEST(SpectrumEvolution, MatchesTheDirectFormula)
         for (int i = 0; i < n; ++i) {
             for (int j = 0; j < columns; ++j) {
                 const Marova::KVector& v = table[j + i * n];
-                const std::complex<double> h(h0[i * (n + 1) + j]), m(h0[(n - i) * (n + 1) + (n - j)]);
+                std::complex<double> h(h0[i * (n + 1) + j]), m(h0[(n - i) * (n + 1) + (n - j)]);
+                // On the Nyquist lines (row 0, column 0) the mean of the
+                // element and its mirror in the grid, (-i mod n, -j mod n),
+                // whose own opposite element is at (n - mi, n - mj).
+                if (i == 0 || j == 0) {
+                    const int mi = (n - i) % n, mj = (n - j) % n;
+                    h = 0.5 * (h + std::complex<double>(h0[(n - mi) * (n + 1) + (n - mj)]));
+                    m = 0.5 * (m + std::complex<double>(h0[mi * (n + 1) + mj]));
+                }
                 const double wt = double(v.omega) * t;
                 const std::complex<double> e(std::cos(wt), std::sin(wt));
                 const std::complex<double> ht = h * e + std::conj(m) * std::conj(e);
                 const std::complex<double> i1(0.0, 1.0);
-                const std::complex<double> expected[5] = {ht, i1 * double(v.kx) * ht, i1 * double(v.kz) * ht,
-                                                          i1 * double(v.khatx) * ht, i1 * double(v.khatz) * ht};
+                // Derivatives across a Nyquist line add nothing to the real field.
+                const double kx = j == 0 ? 0.0 : v.kx, kz = i == 0 ? 0.0 : v.kz;
+                const double khatx = j == 0 ? 0.0 : v.khatx, khatz = i == 0 ? 0.0 : v.khatz;
+                const std::complex<double> expected[5] = {ht, i1 * kx * ht, i1 * kz * ht, i1 * khatx * ht,
+                                                          i1 * khatz * ht};
                 for (int f = 0; f < 5; ++f)
                     ASSERT_LT(std::abs(std::complex<double>(out[f][j + i * columns]) - expected[f]), 2e-5)
                         << columns << " field " << f << " at " << i << "," << j;

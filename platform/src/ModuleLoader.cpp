@@ -62,6 +62,15 @@ ModuleHandle LoadModule(const std::string& name)
     return OpenModule(name);
 }
 
+bool KeepModuleLoaded(const void* address)
+{
+    Dl_info info;
+    if (!address || !dladdr(address, &info) || !info.dli_fname) return false;
+    // Opening it again, already loaded, only sets the flag; the extra
+    // reference goes with the process.
+    return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+}
+
 void* FindSymbol(ModuleHandle module, const char* name)
 {
     // dlsym would read a null handle as "search everything"; a missing

@@ -179,3 +179,22 @@ TEST_F(ModuleLoaderTest, BrokenModuleInAFolderReportsItsOwnError)
     EXPECT_NE(Platform::LastModuleError().find(folder + "libbroken.so"), std::string::npos)
         << Platform::LastModuleError();
 }
+
+TEST_F(ModuleLoaderTest, AKeptModuleStaysAfterItsLastRelease)
+{
+    const std::string path = TestSupport::ScratchFolder("kept").Path() + "libkept.so";
+    ASSERT_NO_FATAL_FAILURE(PlaceProbe(path.substr(0, path.rfind('/') + 1), "libkept.so"));
+    Platform::ModuleHandle module = Platform::LoadModule(path);
+    ASSERT_NE(module, nullptr) << Platform::LastModuleError();
+    void* cosine = Platform::FindSymbol(module, "cos");
+    EXPECT_TRUE(Platform::KeepModuleLoaded(cosine));
+    Platform::FreeModule(module);
+
+    void* still = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(still, nullptr) << "released, yet still loaded";
+    if (still) dlclose(still);
+
+    int local = 0;
+    EXPECT_FALSE(Platform::KeepModuleLoaded(&local)) << "no module holds the stack";
+    EXPECT_FALSE(Platform::KeepModuleLoaded(nullptr));
+}

@@ -21,6 +21,11 @@ void* FindSymbol(ModuleHandle module, const char* name);
 // Releases one load of the module. Null is ignored.
 void FreeModule(ModuleHandle module);
 
+// Keeps the loaded module that holds address (a function or object of it)
+// in the process until it ends, whoever unloads it: for run times whose
+// threads outlive the calls into them. False when no module holds it.
+bool KeepModuleLoaded(const void* address);
+
 // Text of the last failure of LoadModule or FindSymbol on this thread
 // (empty when the last call succeeded).
 std::string LastModuleError();

@@ -1,0 +1,128 @@
+/*
+ * The arithmetic of one wave-field step, value by value, written once for
+ * every place it runs: the host (the plug-ins' CPU reference and tests), the
+ * CUDA kernels (host and device functions) and the OpenCL kernels (the build
+ * puts this file in front of the kernels of FFTWaterModel.cl). Plain C in the
+ * subset the three compilers share, so no namespaces, references or
+ * overloads.
+ *
+ * Grid conventions: nx columns along x, ny rows along y; the spectrum is
+ * centred, so grid index i of n stands for the wave number (i - n/2) 2 pi / L.
+ */
+#ifndef MAROVA_WAVE_FIELD_MATH_H
+#define MAROVA_WAVE_FIELD_MATH_H
+
+#if defined(__OPENCL_VERSION__)
+#define MAROVA_WAVE_FN static inline
+#define MAROVA_SQRT sqrt
+#define MAROVA_COS cos
+#define MAROVA_SIN sin
+#else
+#include <math.h>
+#if defined(__CUDACC__)
+#define MAROVA_WAVE_FN static inline __host__ __device__
+#else
+#define MAROVA_WAVE_FN static inline
+#endif
+#define MAROVA_SQRT sqrtf
+#define MAROVA_COS cosf
+#define MAROVA_SIN sinf
+#endif
+
+/* 2 pi rounded to single precision. */
+#define MAROVA_TWO_PI 6.2831855f
+
+typedef struct MarovaComplex {
+    float re;
+    float im;
+} MarovaComplex;
+
+/* The three spectra of one wave vector at a time: height, then the
+   horizontal displacements Dx along x and Dz along y. */
+typedef struct MarovaSpectra {
+    MarovaComplex height;
+    MarovaComplex dx;
+    MarovaComplex dz;
+} MarovaSpectra;
+
+/* One texel of each output texture: displacement (lambda Dx, lambda Dz, h, 1)
+   and slope-foam (normal x, y, z, foam). */
+typedef struct MarovaTexels {
+    float displacement[4];
+    float slopeFoam[4];
+} MarovaTexels;
+
+/* The wave number of grid index i of n along a tile of length L. */
+MAROVA_WAVE_FN float MarovaWaveNumber(int index, int count, float length)
+{
+    return (float)(index - count / 2) * MAROVA_TWO_PI / length;
+}
+
+/* The sign that undoes the centring of the spectrum at (x, y): -1 where
+   x + y is odd. */
+MAROVA_WAVE_FN float MarovaCentringSign(int x, int y)
+{
+    return ((x + y) & 1) ? -1.0f : 1.0f;
+}
+
+/* The spectra at time t of the wave vector (kx, ky) with frequency omega,
+   from its initial amplitude a = h0(k) and the opposite one b = h0(-k):
+   h = a e^(i omega t) + conj(b) e^(-i omega t), Dx = i (kx / |k|) h,
+   Dz = i (ky / |k|) h (both 0 at k = 0). */
+MAROVA_WAVE_FN MarovaSpectra MarovaEvolveSpectrum(MarovaComplex a, MarovaComplex b, float omega, float time,
+                                                  float kx, float ky)
+{
+    const float c = MAROVA_COS(omega * time);
+    const float s = MAROVA_SIN(omega * time);
+    MarovaSpectra out;
+    out.height.re = a.re * c - a.im * s + b.re * c - b.im * s;
+    out.height.im = a.re * s + a.im * c - b.re * s - b.im * c;
+    const float k2 = kx * kx + ky * ky;
+    float ux = 0.0f, uy = 0.0f;
+    if (k2 > 0.0f) {
+        const float k = MAROVA_SQRT(k2);
+        ux = kx / k;
+        uy = ky / k;
+    }
+    out.dx.re = -ux * out.height.im;
+    out.dx.im = ux * out.height.re;
+    out.dz.re = -uy * out.height.im;
+    out.dz.im = uy * out.height.re;
+    return out;
+}
+
+/* The texels at a cell from the real fields there (h, dx, dz) and at its four
+   wrapped neighbours: L and R at x - 1 and x + 1, U and D at y - 1 and y + 1.
+   deltaX and deltaY are twice the cell sizes; lambda is the choppiness. */
+MAROVA_WAVE_FN MarovaTexels MarovaComputeTexels(float h, float dx, float dz, float hL, float hR, float hU, float hD,
+                                                float dxL, float dxR, float dxU, float dxD, float dzL, float dzR,
+                                                float dzU, float dzD, float deltaX, float deltaY, float lambda)
+{
+    MarovaTexels out;
+    out.displacement[0] = lambda * dx;
+    out.displacement[1] = lambda * dz;
+    out.displacement[2] = h;
+    out.displacement[3] = 1.0f;
+
+    /* Spans between the displaced neighbours (without lambda), the slopes
+       over them and the normal of the tangents (1, 0, gx) and (0, 1, gy). */
+    const float sx = deltaX + dxR - dxL;
+    const float sy = deltaY + dzD - dzU;
+    const float gx = (hR - hL) / sx;
+    const float gy = (hD - hU) / sy;
+    const float inverseLength = 1.0f / MAROVA_SQRT(gx * gx + gy * gy + 1.0f);
+    out.slopeFoam[0] = -gx * inverseLength;
+    out.slopeFoam[1] = -gy * inverseLength;
+    out.slopeFoam[2] = inverseLength;
+
+    /* Foam where the choppy displacement folds or compresses the surface:
+       one minus the Jacobian's determinant. */
+    const float jxx = 1.0f + lambda * (dxR - dxL) / sx;
+    const float jyy = 1.0f + lambda * (dzD - dzU) / sy;
+    const float jxy = lambda * (dxD - dxU) / sy;
+    const float jyx = lambda * (dzR - dzL) / sx;
+    out.slopeFoam[3] = 1.0f - (jxx * jyy - jxy * jyx);
+    return out;
+}
+
+#endif

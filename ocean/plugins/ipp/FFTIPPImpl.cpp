@@ -1,0 +1,96 @@
+#include "FFTIPPImpl.h"
+
+#include <HalvanePlatform/ModuleLoader.h>
+
+#include <omp.h>
+
+#include <new>
+
+namespace Marova {
+
+namespace {
+
+// The exact base-2 logarithm of a power of two; -1 for anything else.
+int Order(unsigned int n)
+{
+    if (n == 0 || (n & (n - 1)) != 0) return -1;
+    int order = 0;
+    while ((1u << order) != n) ++order;
+    return order;
+}
+
+// (-1)^(x + y) over an nx by ny field, by columns split statically over the
+// OpenMP threads, each walking its columns from the first row down.
+void FlipCentringSigns(float* field, unsigned int nx, unsigned int ny)
+{
+    const long columns = static_cast<long>(nx);
+#pragma omp parallel for schedule(static)
+    for (long x = 0; x < columns; ++x) {
+        float* sample = field + x;
+        for (unsigned int y = (x & 1) ? 0u : 1u; y < ny; y += 2) sample[static_cast<std::size_t>(y) * nx] *= -1.0f;
+    }
+}
+
+} // namespace
+
+void FFTIPPImpl::Cleanup()
+{
+    ippFree(spec_);
+    ippFree(initBuffer_);
+    spec_ = nullptr;
+    initBuffer_ = nullptr;
+    work_.reset();
+    pack_.reset();
+}
+
+bool FFTIPPImpl::Setup(unsigned int nx, unsigned int ny, int fieldCount, ResourceLoader*)
+{
+    nx_ = nx;
+    ny_ = ny;
+    fieldCount_ = fieldCount;
+    // Exact orders: a size that is not a power of two would be transformed
+    // at a smaller size over the full rows.
+    const int orderX = Order(nx), orderY = Order(ny);
+    if (orderX < 0 || orderY < 0) return false;
+
+    // The OpenMP run time keeps its worker threads after a parallel loop;
+    // unloading it with this module would pull the code from under them.
+    static const bool openMPKept = Platform::KeepModuleLoaded(reinterpret_cast<const void*>(&omp_get_max_threads));
+    if (!openMPKept) return false;
+
+    int specSize = 0, initSize = 0, workSize = 0;
+    if (ippiFFTGetSize_R_32f(orderX, orderY, IPP_FFT_NODIV_BY_ANY, ippAlgHintFast, &specSize, &initSize,
+                             &workSize) != ippStsNoErr)
+        return false;
+    spec_ = static_cast<IppiFFTSpec_R_32f*>(ippMalloc(specSize));
+    if (!spec_) return false;
+    if (initSize != 0) {
+        initBuffer_ = static_cast<Ipp8u*>(ippMalloc(initSize));
+        if (!initBuffer_) return false;
+    }
+    if (ippiFFTInit_R_32f(orderX, orderY, IPP_FFT_NODIV_BY_ANY, ippAlgHintFast, spec_, initBuffer_) != ippStsNoErr)
+        return false;
+    work_.reset(new (std::nothrow) Ipp8u[workSize]);
+    pack_.reset(new (std::nothrow) Ipp32f[static_cast<std::size_t>(nx) * ny]);
+    return work_ && pack_;
+}
+
+bool FFTIPPImpl::InverseTransform2D(const std::complex<float>* const* inputs, float* const* outputs, int count)
+{
+    if (count > 0 && !spec_) return false;
+    const int halfRowBytes = static_cast<int>(sizeof(Ipp32fc) * (nx_ / 2 + 1));
+    const int rowBytes = static_cast<int>(sizeof(Ipp32f) * nx_);
+    const IppiSize size{static_cast<int>(nx_), static_cast<int>(ny_)};
+    for (int i = 0; i < count; ++i) {
+        if (ippiCplxExtendToPack_32fc32f_C1R(reinterpret_cast<const Ipp32fc*>(inputs[i]), halfRowBytes, size,
+                                             pack_.get(), rowBytes) != ippStsNoErr)
+            return false;
+        if (ippiFFTInv_PackToR_32f_C1R(pack_.get(), rowBytes, outputs[i], rowBytes, spec_, work_.get()) !=
+            ippStsNoErr)
+            return false;
+        FlipCentringSigns(outputs[i], nx_, ny_);
+    }
+    return true;
+}
+
+} // namespace Marova

@@ -1,0 +1,12 @@
+// The IPP plug-in module's export.
+#include "FFTIPPImpl.h"
+#include "ModuleAllocator.h"
+
+namespace Marova {
+
+IFFTIPP* GetIFFTIPP(Allocator* allocator)
+{
+    return Plugin::MakeImplementation<FFTIPPImpl>(allocator);
+}
+
+} // namespace Marova
