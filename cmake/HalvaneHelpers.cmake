@@ -3,8 +3,14 @@
 #                    [DEFINITIONS <compile definitions...>])
 # One test executable per *_test.cpp in <folder>, so a test file builds and
 # fails on its own; <folder>/support/*.cpp is built once into a library they share. Tests see the
-# staged resource folder and a scratch folder of their program's own.
+# staged resource folder and a scratch folder of their program's own. The OpenCL run time
+# (pocl) keeps its compiled kernels in one scratch folder that all tests share, never in
+# the home folder.
 set(HALVANE_TEST_SCRATCH_ROOT "${CMAKE_BINARY_DIR}/test-scratch")
+# pocl ignores a cache folder that does not exist.
+set(HALVANE_KERNEL_CACHE "${HALVANE_TEST_SCRATCH_ROOT}/pocl-cache")
+file(MAKE_DIRECTORY "${HALVANE_KERNEL_CACHE}")
+set(HALVANE_TEST_ENVIRONMENT "TZ=UTC;LC_ALL=C;POCL_CACHE_DIR=${HALVANE_KERNEL_CACHE}")
 
 function(halvane_add_gtests prefix folder)
   cmake_parse_arguments(ARG "" "" "LIBS;INCLUDES;DEPENDS;DEFINITIONS" ${ARGN})
@@ -35,8 +41,16 @@ function(halvane_add_gtests prefix folder)
     add_dependencies(${target} stage_resources ${ARG_DEPENDS})
     gtest_discover_tests(${target}
       DISCOVERY_TIMEOUT 60
-      NO_PRETTY_VALUES
-      PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C")
+      NO_PRETTY_VALUES)
+    # The environment is set on the discovered tests by a script read after
+    # them: a list handed through gtest_discover_tests' PROPERTIES would be
+    # split into separate arguments.
+    set(environment_script "${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake")
+    file(WRITE "${environment_script}"
+      "if(${target}_TESTS)\n"
+      "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT \"${HALVANE_TEST_ENVIRONMENT}\")\n"
+      "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${environment_script}")
   endforeach()
 endfunction()
 

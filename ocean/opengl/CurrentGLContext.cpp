@@ -17,4 +17,18 @@ void (*GetGLProcAddress(const char* name))()
     return glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name));
 }
 
+GLBinding CurrentGLBinding(void** display)
+{
+    if (eglGetCurrentContext() != EGL_NO_CONTEXT) {
+        *display = eglGetCurrentDisplay();
+        return GLBinding::EGL;
+    }
+    if (glXGetCurrentContext()) {
+        *display = glXGetCurrentDisplay();
+        return GLBinding::GLX;
+    }
+    *display = nullptr;
+    return GLBinding::NONE;
+}
+
 } // namespace Marova

@@ -1,6 +1,7 @@
 #pragma once
 // The OpenGL context of the calling thread, whichever window-system binding
-// made it current: EGL first, then GLX.
+// made it current: EGL first, then GLX. Also built into the FFT plug-in
+// modules, which draw on the host's context.
 
 namespace Marova {
 
@@ -10,5 +11,11 @@ void* CurrentGLContext();
 // Looks an OpenGL function up through the binding of the current context
 // (EGL when an EGL context is current, otherwise GLX).
 void (*GetGLProcAddress(const char* name))();
+
+// The binding that made the current context current and its display
+// (EGLDisplay or X Display*), for interfaces that share objects with the
+// context; NONE, and display null, without a current context.
+enum class GLBinding { NONE, EGL, GLX };
+GLBinding CurrentGLBinding(void** display);
 
 } // namespace Marova
