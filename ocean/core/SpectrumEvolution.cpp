@@ -41,15 +41,10 @@ void SpectrumEvolution::SetWaveVectors(const KVector* table, int ny)
         for (int j = 0; j < columns_; ++j) {
             const KVector& v = table[j + i * ny];
             const int a = j + i * columns_;
-            // On the Nyquist lines (column 0 along x, row 0 along z) a
-            // derivative's spectrum is its own negated mirror, so its part
-            // in the real field is 0 (the wave's sine is 0 at every grid
-            // point). Stored as 0: a half-spectrum transform would take it
-            // for half of a symmetric pair and double it instead.
-            kx[a] = j == 0 ? 0.0f : v.kx;
-            khatx[a] = j == 0 ? 0.0f : v.khatx;
-            kz[a] = i == 0 ? 0.0f : v.kz;
-            khatz[a] = i == 0 ? 0.0f : v.khatz;
+            kx[a] = v.kx;
+            kz[a] = v.kz;
+            khatx[a] = v.khatx;
+            khatz[a] = v.khatz;
         }
     }
 }
@@ -70,24 +65,48 @@ void SpectrumEvolution::SetAmplitudes(const std::complex<float>* h0, int nx, int
     const int stride = ny + 1;
     for (int i = 0; i < rows_; ++i) {
         for (int j = 0; j < columns_; ++j) {
-            std::complex<float> h = h0[i * stride + j];
-            std::complex<float> m = h0[(nx - i) * stride + (ny - j)]; // the element of -k
-            // The grid keeps only the -N/2 end of each Nyquist line, whose
-            // mirror in the grid is not its own -k: the real field takes
-            // the mean of the element and its mirror's conjugate there. Made
-            // so here, every spectrum is conjugate-symmetric within the grid
-            // and a half-spectrum transform gives the same field as the real
-            // part of a full one. (Elsewhere both means are the element.)
-            if (i == 0 || j == 0) {
-                const int mi = (nx - i) % nx, mj = (ny - j) % ny; // the mirror in the grid
-                h = 0.5f * (h + h0[(nx - mi) * stride + (ny - mj)]);
-                m = 0.5f * (m + h0[mi * stride + mj]);
-            }
+            const std::complex<float> h = h0[i * stride + j];
+            const std::complex<float> m = h0[(nx - i) * stride + (ny - j)]; // the element of -k
             const int a = j + i * columns_;
             sumRe[a] = h.real() + m.real();
             sumIm[a] = h.imag() + m.imag();
             differenceRe[a] = h.real() - m.real();
             differenceIm[a] = h.imag() - m.imag();
+        }
+    }
+
+    nyquist_.clear();
+    if (columns_ >= ny) return;
+    auto value = [h0, stride](int i, int j) {
+        const std::complex<float> v = h0[i * stride + j];
+        return MarovaComplex{v.real(), v.imag()};
+    };
+    for (int i = 0; i < rows_; ++i) {
+        for (int j = 0; j < columns_; ++j) {
+            if (i != 0 && j != 0) continue;
+            const int mi = (nx - i) % nx, mj = (ny - j) % ny; // the mirror in the grid
+            nyquist_.push_back(NyquistElement{j + i * columns_, j == 0, i == 0, value(i, j), value(nx - i, ny - j),
+                                              value(mi, mj), value(nx - mi, ny - mj)});
+            if (j == 0 && i != 0) break; // the rest of the row is inside the grid
+        }
+    }
+}
+
+void SpectrumEvolution::EvolveNyquistLines(float time, std::complex<float>* const outputs[5]) const
+{
+    const float* omega = ArrayOf(OMEGA);
+    const float* weights[5] = {nullptr, ArrayOf(KX), ArrayOf(KZ), ArrayOf(KHATX), ArrayOf(KHATZ)};
+    for (const NyquistElement& e : nyquist_) {
+        const MarovaNyquistSpectra s =
+            MarovaEvolveNyquist(e.a, e.b, e.mirrorA, e.mirrorB, omega[e.index], time);
+        for (int field = 0; field < 5; ++field) {
+            if (!outputs[field]) continue;
+            const bool across = field == SLOPE_X || field == DISPLACEMENT_X ? e.acrossX
+                                : field == HEIGHT                           ? false
+                                                                            : e.acrossZ;
+            const MarovaComplex h = across ? s.antisymmetric : s.symmetric;
+            const MarovaComplex v = field == HEIGHT ? h : MarovaTimesI(h, weights[field][e.index]);
+            outputs[field][e.index] = std::complex<float>(v.re, v.im);
         }
     }
 }
@@ -152,9 +171,10 @@ void SpectrumEvolution::Evolve(float time, std::complex<float>* height, std::com
     const bool mirror = fullSpectrum_ && rows_ >= 4 && columns_ >= 8 && rows_ % 2 == 0 && columns_ % 4 == 0;
     const int computed = mirror ? (rows_ / 2 + 1) * columns_ : count_;
     for (int a = 0; a < computed; a += 4) evolve(a, count_);
+    std::complex<float>* const outputs[5] = {height, slopeX, slopeZ, displacementX, displacementZ};
+    if (!nyquist_.empty()) EvolveNyquistLines(time, outputs);
     if (!mirror) return;
 
-    std::complex<float>* outputs[5] = {height, slopeX, slopeZ, displacementX, displacementZ};
     for (int i = rows_ / 2 + 1; i < rows_; ++i) {
         const int row = i * columns_;
         evolve(row, row + 1); // column 0: its mirror lies outside the grid

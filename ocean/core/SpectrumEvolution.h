@@ -5,9 +5,13 @@
 // i kz/|k| h. Everything the loop reads is kept as flat arrays in transform
 // order (element j + i * columns), with h0(k) and h0(-k) pre-combined, so a
 // frame is one streaming SIMD pass with no allocation.
+#include "WaveFieldMath.h"
+
+#include <Marova/MarovaAllocator.h>
 #include <Marova/MemObject.h>
 
 #include <complex>
+#include <vector>
 
 namespace Marova {
 
@@ -29,7 +33,10 @@ public:
     // From H0: (nx + 1)(ny + 1) values, element (i, j) at i(ny + 1) + j.
     void SetAmplitudes(const std::complex<float>* h0, int nx, int ny);
 
-    // Writes the spectra at time t; a null output is skipped.
+    // Writes the spectra at time t; a null output is skipped. Half spectra
+    // (fewer columns than the grid) are the conjugate-symmetric parts of the
+    // full ones, so that a complex-to-real transform gives the real part of
+    // the full transform: they differ on the Nyquist lines (WaveFieldMath.h).
     void Evolve(float time, std::complex<float>* height, std::complex<float>* slopeX, std::complex<float>* slopeZ,
                 std::complex<float>* displacementX, std::complex<float>* displacementZ) const;
 
@@ -49,6 +56,17 @@ private:
 
     // One row of the lower half from its mirror row of the upper half.
     void MirrorRow(const float* source, float* target) const;
+    // Half spectra: rewrites the elements of the Nyquist lines.
+    void EvolveNyquistLines(float time, std::complex<float>* const outputs[5]) const;
+
+    // A half spectrum's element on a Nyquist line (row 0 or column 0), with
+    // the initial amplitudes of itself and of its mirror in the grid.
+    struct NyquistElement {
+        int index;
+        bool acrossX; // on column 0, the x Nyquist line
+        bool acrossZ; // on row 0
+        MarovaComplex a, b, mirrorA, mirrorB;
+    };
 
     float* ArrayOf(Array array) const { return block_ + static_cast<long>(array) * padded_; }
 
@@ -58,6 +76,7 @@ private:
     int padded_ = 0;          // count rounded up to whole vectors
     bool fullSpectrum_ = false; // every column present, so -k lies in the grid
     float* block_ = nullptr;  // ARRAY_COUNT arrays of padded_ floats; library allocator
+    std::vector<NyquistElement, MarovaAllocator<NyquistElement>> nyquist_; // half spectra only
 };
 
 } // namespace Marova

@@ -394,7 +394,8 @@ struct EvolutionInputs {
 };
 
 // The SIMD evolution (with its mirrored lower half) against the textbook
-// formula evaluated element by element, on full and half-spectrum layouts.
+// formula evaluated element by element, on full and half-spectrum layouts
+// (the half spectra symmetric on the Nyquist lines).
 TEST(SpectrumEvolution, MatchesTheDirectFormula)
 {
     const int n = 16;
@@ -414,24 +415,29 @@ TEST(SpectrumEvolution, MatchesTheDirectFormula)
         for (int i = 0; i < n; ++i) {
             for (int j = 0; j < columns; ++j) {
                 const Marova::KVector& v = table[j + i * n];
-                std::complex<double> h(h0[i * (n + 1) + j]), m(h0[(n - i) * (n + 1) + (n - j)]);
-                // On the Nyquist lines (row 0, column 0) the mean of the
-                // element and its mirror in the grid, (-i mod n, -j mod n),
-                // whose own opposite element is at (n - mi, n - mj).
-                if (i == 0 || j == 0) {
-                    const int mi = (n - i) % n, mj = (n - j) % n;
-                    h = 0.5 * (h + std::complex<double>(h0[(n - mi) * (n + 1) + (n - mj)]));
-                    m = 0.5 * (m + std::complex<double>(h0[mi * (n + 1) + mj]));
-                }
                 const double wt = double(v.omega) * t;
                 const std::complex<double> e(std::cos(wt), std::sin(wt));
-                const std::complex<double> ht = h * e + std::conj(m) * std::conj(e);
+                auto evolved = [&](int row, int column) {
+                    const std::complex<double> h(h0[row * (n + 1) + column]);
+                    const std::complex<double> m(h0[(n - row) * (n + 1) + (n - column)]);
+                    return h * e + std::conj(m) * std::conj(e);
+                };
+                const std::complex<double> ht = evolved(i, j);
+                // A half spectrum holds the conjugate-symmetric part of the
+                // full one: on the Nyquist lines the mean with the mirror's
+                // conjugate, for derivatives across the line the half
+                // difference. (Elsewhere the mirror is -k and both are ht.)
+                std::complex<double> symmetric = ht, acrossX = ht, acrossZ = ht;
+                if (columns < n && (i == 0 || j == 0)) {
+                    const std::complex<double> mirror = std::conj(evolved((n - i) % n, (n - j) % n));
+                    symmetric = 0.5 * (ht + mirror);
+                    acrossX = j == 0 ? 0.5 * (ht - mirror) : symmetric;
+                    acrossZ = i == 0 ? 0.5 * (ht - mirror) : symmetric;
+                }
                 const std::complex<double> i1(0.0, 1.0);
-                // Derivatives across a Nyquist line add nothing to the real field.
-                const double kx = j == 0 ? 0.0 : v.kx, kz = i == 0 ? 0.0 : v.kz;
-                const double khatx = j == 0 ? 0.0 : v.khatx, khatz = i == 0 ? 0.0 : v.khatz;
-                const std::complex<double> expected[5] = {ht, i1 * kx * ht, i1 * kz * ht, i1 * khatx * ht,
-                                                          i1 * khatz * ht};
+                const std::complex<double> expected[5] = {symmetric, i1 * double(v.kx) * acrossX,
+                                                          i1 * double(v.kz) * acrossZ, i1 * double(v.khatx) * acrossX,
+                                                          i1 * double(v.khatz) * acrossZ};
                 for (int f = 0; f < 5; ++f)
                     ASSERT_LT(std::abs(std::complex<double>(out[f][j + i * columns]) - expected[f]), 2e-5)
                         << columns << " field " << f << " at " << i << "," << j;

@@ -1,10 +1,10 @@
 /*
  * The arithmetic of one wave-field step, value by value, written once for
- * every place it runs: the host (the plug-ins' CPU reference and tests), the
- * CUDA kernels (host and device functions) and the OpenCL kernels (the build
- * puts this file in front of the kernels of FFTWaterModel.cl). Plain C in the
- * subset the three compilers share, so no namespaces, references or
- * overloads.
+ * every place it runs: the library's half-spectrum evolution, the FFT
+ * plug-ins' CPU reference, the CUDA kernels (host and device functions) and
+ * the OpenCL kernels (the build puts this file in front of the kernels of
+ * FFTWaterModel.cl). Plain C in the subset the three compilers share, so no
+ * namespaces, references or overloads.
  *
  * Grid conventions: nx columns along x, ny rows along y; the spectrum is
  * centred, so grid index i of n stands for the wave number (i - n/2) 2 pi / L.
@@ -88,6 +88,53 @@ MAROVA_WAVE_FN MarovaSpectra MarovaEvolveSpectrum(MarovaComplex a, MarovaComplex
     out.dx.im = ux * out.height.re;
     out.dz.re = -uy * out.height.im;
     out.dz.im = uy * out.height.re;
+    return out;
+}
+
+/* i w h: the spectrum of a derivative-like field (slope, displacement) with
+   weight w from the height spectrum h. */
+MAROVA_WAVE_FN MarovaComplex MarovaTimesI(MarovaComplex h, float w)
+{
+    MarovaComplex out;
+    out.re = -w * h.im;
+    out.im = w * h.re;
+    return out;
+}
+
+/* The Nyquist lines. A real field is the real part of the full transform of
+   the spectra above, which is the transform of their conjugate-symmetric
+   part; a half-spectrum (complex-to-real) transform must be given that part
+   itself. Inside the grid an element's mirror is its opposite wave vector
+   and the spectra are symmetric already. On the lines x = 0 and y = 0 the
+   grid holds only the -n/2 end and an element's mirror in the grid,
+   (-x mod nx, -y mod ny), is not its opposite: there the height spectrum's
+   symmetric part is the mean of h(k) and conj h(mirror), and a derivative
+   across the line (x on the line x = 0, y on y = 0), whose weight the mirror
+   does not negate, takes the half difference instead.
+
+   From a = h0(x, y), b = h0(nx - x, ny - y) and the same two for the mirror,
+   the symmetric and antisymmetric height spectra at time t. */
+typedef struct MarovaNyquistSpectra {
+    MarovaComplex symmetric;
+    MarovaComplex antisymmetric;
+} MarovaNyquistSpectra;
+
+MAROVA_WAVE_FN MarovaNyquistSpectra MarovaEvolveNyquist(MarovaComplex a, MarovaComplex b, MarovaComplex mirrorA,
+                                                       MarovaComplex mirrorB, float omega, float time)
+{
+    /* conj h(mirror) = mirrorB e^(i omega t) + conj(mirrorA) e^(-i omega t);
+       the mirror has the same |k|, so the same omega. */
+    const float c = MAROVA_COS(omega * time);
+    const float s = MAROVA_SIN(omega * time);
+    MarovaNyquistSpectra out;
+    const float pRe = a.re * c - a.im * s, pIm = a.re * s + a.im * c;                 /* a e^(iwt) */
+    const float qRe = b.re * c - b.im * s, qIm = -b.re * s - b.im * c;                /* conj(b) e^(-iwt) */
+    const float mpRe = mirrorB.re * c - mirrorB.im * s, mpIm = mirrorB.re * s + mirrorB.im * c;
+    const float mqRe = mirrorA.re * c - mirrorA.im * s, mqIm = -mirrorA.re * s - mirrorA.im * c;
+    out.symmetric.re = 0.5f * ((pRe + qRe) + (mpRe + mqRe));
+    out.symmetric.im = 0.5f * ((pIm + qIm) + (mpIm + mqIm));
+    out.antisymmetric.re = 0.5f * ((pRe + qRe) - (mpRe + mqRe));
+    out.antisymmetric.im = 0.5f * ((pIm + qIm) - (mpIm + mqIm));
     return out;
 }
 

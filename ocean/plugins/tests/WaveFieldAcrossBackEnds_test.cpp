@@ -1,0 +1,183 @@
+// One sea on the CPU back-end, the IPP module and the OpenCL module (chosen
+// by the ocean library's own factory for an OpenGL renderer): the same seed
+// and settings give the same heights, displacements, slopes and foam, and
+// the same height queries, step after step. Then the fallback when the
+// OpenCL module cannot be set up.
+#include "support/BackEndScene.h"
+#include "support/WaveFieldReference.h"
+
+#include "WaveFieldQueries.h"
+
+#include <Marova/Configuration.h>
+#include <Marova/FFT.h>
+#include <Marova/FFTOpenCL.h>
+
+#include "support/FFTPluginFolder.h"
+#include <TestSupport/MessageCapture.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Marova;
+using MarovaPluginTest::BackEndScene;
+using MarovaPluginTest::FieldArrays;
+
+namespace {
+
+constexpr const char* kOpenCLName = "OpenCL clAMDFFT";
+constexpr const char* kIPPName = "Intel Integrated Performance Primitives";
+
+// The reference's view of a CPU-road field, for the conditioning of the
+// slope and foam comparisons.
+MarovaPluginTest::WaveField AsWaveField(const FieldArrays& arrays, float choppiness)
+{
+    MarovaPluginTest::WaveField field;
+    const std::size_t cells = arrays.displacement.size() / 3;
+    for (std::size_t i = 0; i < cells; ++i) {
+        field.dx.push_back(arrays.displacement[3 * i] / choppiness);
+        field.dz.push_back(arrays.displacement[3 * i + 1] / choppiness);
+        field.height.push_back(arrays.displacement[3 * i + 2]);
+        field.foam.push_back(arrays.slopeFoam[4 * i + 3]);
+    }
+    return field;
+}
+
+struct Comparison {
+    int n;
+    float sizeX, sizeY, choppiness;
+    const FieldArrays& expected;
+    float heightScale = 0.0f;
+    MarovaPluginTest::WaveField field;
+    MarovaPluginTest::WaveFieldInputs inputs;
+
+    Comparison(int n, float size, float choppiness, const FieldArrays& expected)
+        : n(n), sizeX(size), sizeY(size), choppiness(choppiness), expected(expected)
+    {
+        field = AsWaveField(expected, choppiness);
+        for (float h : field.height) heightScale = std::max(heightScale, std::fabs(h));
+        inputs.nx = inputs.ny = n;
+        inputs.sizeX = inputs.sizeY = size;
+    }
+
+    // displacement: three or four floats a cell (dx, dz, h[, 1]); slopeFoam:
+    // four.
+    void Check(const std::vector<float>& displacement, int stride, const std::vector<float>& slopeFoam,
+               const char* what) const
+    {
+        const float tolerance = 2e-5f * heightScale;
+        for (int y = 0; y < n; ++y) {
+            for (int x = 0; x < n; ++x) {
+                const int i = y * n + x;
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_NEAR(displacement[stride * i + c], expected.displacement[3 * i + c], tolerance)
+                        << what << " displacement " << c << " at " << x << "," << y;
+                const float slopeTolerance = MarovaPluginTest::SlopeFoamTolerance(field, inputs, x, y);
+                for (int c = 0; c < 4; ++c)
+                    ASSERT_NEAR(slopeFoam[4 * i + c], expected.slopeFoam[4 * i + c], slopeTolerance)
+                        << what << " slope-foam " << c << " at " << x << "," << y;
+            }
+        }
+    }
+};
+
+class WaveFieldAcrossBackEnds : public testing::TestWithParam<int> {
+protected:
+    void SetUp() override
+    {
+        if (!scene_.Create({"MarovaIPP", "MarovaOpenCL"})) GTEST_SKIP() << scene_.Error();
+    }
+    BackEndScene scene_;
+    TestSupport::MessageCapture messages_;
+};
+
+} // namespace
+
+TEST_P(WaveFieldAcrossBackEnds, CPUIPPAndOpenCLGiveOneSea)
+{
+    const int n = GetParam();
+    scene_.UseGrid(n);
+    Configuration::Set("fft-force-cpu", "yes");
+    const auto cpu = scene_.MakeModel(false);
+    Configuration::Set("fft-force-cpu", "no");
+    const auto ipp = scene_.MakeModel(true);
+    const auto openCL = scene_.MakeModel(false);
+    ASSERT_TRUE(cpu && ipp && openCL) << messages_.DebugText();
+    ASSERT_STREQ(ipp->GetFFTName(), kIPPName);
+    ASSERT_STREQ(openCL->GetFFTName(), kOpenCLName) << messages_.DebugText();
+
+    const unsigned int displacement = MarovaPluginTest::MakeTextureRGBA(n, n);
+    const unsigned int slopeFoam = MarovaPluginTest::MakeTextureRGBA(n, n);
+    ASSERT_TRUE(openCL->GetFFT()->SetOutputTextures(displacement, slopeFoam));
+
+    float sizeX = 0.0f, sizeY = 0.0f;
+    cpu->GetGridSize(sizeX, sizeY);
+    for (const double time : {1.0, 1.5, 9.0}) {
+        SCOPED_TRACE("time " + std::to_string(time));
+        ASSERT_TRUE(cpu->Update(time, nullptr));
+        ASSERT_TRUE(ipp->Update(time, nullptr));
+        ASSERT_TRUE(openCL->Update(time, nullptr));
+        ASSERT_TRUE(openCL->PrepShaders(time, nullptr, nullptr));
+
+        const FieldArrays expected = MarovaPluginTest::ArraysOf(*cpu);
+        const Comparison comparison(n, sizeX, cpu->GetChoppiness(), expected);
+        const FieldArrays ippArrays = MarovaPluginTest::ArraysOf(*ipp);
+        ASSERT_NO_FATAL_FAILURE(comparison.Check(ippArrays.displacement, 3, ippArrays.slopeFoam, "IPP"));
+        ASSERT_NO_FATAL_FAILURE(comparison.Check(MarovaPluginTest::ReadTextureRGBA(displacement, n, n), 4,
+                                                 MarovaPluginTest::ReadTextureRGBA(slopeFoam, n, n), "OpenCL"));
+
+        // Height queries from the module's copies against the CPU road's
+        // heights, between cells and on them.
+        std::vector<float> heights(comparison.field.height);
+        for (const float u : {0.0f, 0.3141f, 0.5f, 0.99f}) {
+            for (const float v : {0.0f, 0.7071f, 0.25f}) {
+                const float expectedHeight = Plugin::SampleField(heights.data(), n, n, u, v, true);
+                EXPECT_NEAR(openCL->GetFFT()->GetHeight(u, v, true), expectedHeight, 2e-5f * comparison.heightScale)
+                    << u << "," << v;
+            }
+        }
+    }
+    EXPECT_FALSE(messages_.DebugContains("failed")) << messages_.DebugText();
+}
+
+INSTANTIATE_TEST_SUITE_P(GridSizes, WaveFieldAcrossBackEnds, testing::Values(64, 256, 512));
+
+TEST_F(WaveFieldAcrossBackEnds, WhenOpenCLCannotSetUpIPPTakesOverWithTheSameSea)
+{
+    const int n = 64;
+    scene_.UseGrid(n);
+    const std::string openCLPath = scene_.ModulePath("MarovaOpenCL");
+    // A back-end made first takes the process's one OpenCL set-up.
+    ASSERT_TRUE(FFTOpenCL::LoadDLL(scene_.GetEnvironment()->GetResourceLoader()));
+    auto first = std::make_unique<FFTOpenCL>();
+    ASSERT_TRUE(first->Setup(n, n, 3, scene_.GetEnvironment(), false, false));
+
+    Configuration::Set("fft-force-cpu", "yes");
+    const auto cpu = scene_.MakeModel(false);
+    Configuration::Set("fft-force-cpu", "no");
+    messages_.debug.clear();
+    const auto fallback = scene_.MakeModel(false);
+    ASSERT_TRUE(fallback);
+    EXPECT_STREQ(fallback->GetFFTName(), kIPPName);
+    EXPECT_TRUE(messages_.DebugHas("MAROVA: (INFO) Using FFTOpenCL.\n")) << messages_.DebugText();
+    EXPECT_TRUE(messages_.DebugHas("MAROVA: IFFTOpenCL::Setup failed.\n")) << messages_.DebugText();
+    EXPECT_TRUE(messages_.DebugHas("MAROVA: FFT::Setup failed; falling back to the IPP implementation.\n"));
+
+    // The failed back-end went; the first one still holds the module.
+    EXPECT_TRUE(MarovaTest::ModuleIsLoaded(openCLPath));
+    first.reset();
+    EXPECT_FALSE(MarovaTest::ModuleIsLoaded(openCLPath)) << "unloaded with its last back-end";
+
+    ASSERT_TRUE(cpu->Update(2.0, nullptr));
+    ASSERT_TRUE(fallback->Update(2.0, nullptr));
+    float sizeX = 0.0f, sizeY = 0.0f;
+    cpu->GetGridSize(sizeX, sizeY);
+    const FieldArrays expected = MarovaPluginTest::ArraysOf(*cpu);
+    const FieldArrays arrays = MarovaPluginTest::ArraysOf(*fallback);
+    const Comparison comparison(n, sizeX, cpu->GetChoppiness(), expected);
+    comparison.Check(arrays.displacement, 3, arrays.slopeFoam, "fallback");
+}
