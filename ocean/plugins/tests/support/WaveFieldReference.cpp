@@ -102,7 +102,9 @@ std::vector<std::complex<float>> RandomSpectrum(int nx, int ny, float sizeX, flo
             const float kx = MarovaWaveNumber(x, nx, sizeX), ky = MarovaWaveNumber(y, ny, sizeY);
             const float k2 = kx * kx + ky * ky;
             // Long waves carry the energy; 1 m amplitude at about 100 m.
-            const float amplitude = k2 > 0.0f ? 0.004f / k2 * std::exp(-k2 * 400.0f) + 0.02f * std::exp(-k2 * 100.0f) : 0.0f;
+            float amplitude = k2 > 0.0f ? 0.004f / k2 * std::exp(-k2 * 400.0f) + 0.02f * std::exp(-k2 * 100.0f) : 0.0f;
+            // Some energy on the Nyquist lines, where half-spectrum transforms need care.
+            if (x == 0 || y == 0 || x == nx || y == ny) amplitude = 0.01f;
             h0[y * (nx + 1) + x] = {amplitude * gaussian(random), amplitude * gaussian(random)};
         }
     }

@@ -37,7 +37,8 @@ WaveField ComputeWaveField(const WaveFieldInputs& inputs);
 float SlopeFoamTolerance(const WaveField& field, const WaveFieldInputs& inputs, int x, int y);
 
 // A seeded random initial spectrum whose amplitudes fall off with the wave
-// number like a sea's, so the displaced surface rarely folds.
+// number like a sea's, so the displaced surface rarely folds, with a little
+// energy on the Nyquist lines too.
 std::vector<std::complex<float>> RandomSpectrum(int nx, int ny, float sizeX, float sizeY, unsigned seed);
 
 } // namespace MarovaPluginTest
