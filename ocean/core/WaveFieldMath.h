@@ -12,11 +12,11 @@
 #ifndef MAROVA_WAVE_FIELD_MATH_H
 #define MAROVA_WAVE_FIELD_MATH_H
 
+/* MAROVA_SINCOS(x, &s, &c): one argument reduction for both. */
 #if defined(__OPENCL_VERSION__)
 #define MAROVA_WAVE_FN static inline
 #define MAROVA_SQRT sqrt
-#define MAROVA_COS cos
-#define MAROVA_SIN sin
+#define MAROVA_SINCOS(x, s, c) (*(s) = sincos((x), (c)))
 #else
 #include <math.h>
 #if defined(__CUDACC__)
@@ -25,8 +25,7 @@
 #define MAROVA_WAVE_FN static inline
 #endif
 #define MAROVA_SQRT sqrtf
-#define MAROVA_COS cosf
-#define MAROVA_SIN sinf
+#define MAROVA_SINCOS(x, s, c) sincosf((x), (s), (c))
 #endif
 
 /* 2 pi rounded to single precision. */
@@ -72,8 +71,8 @@ MAROVA_WAVE_FN float MarovaCentringSign(int x, int y)
 MAROVA_WAVE_FN MarovaSpectra MarovaEvolveSpectrum(MarovaComplex a, MarovaComplex b, float omega, float time,
                                                   float kx, float ky)
 {
-    const float c = MAROVA_COS(omega * time);
-    const float s = MAROVA_SIN(omega * time);
+    float s, c;
+    MAROVA_SINCOS(omega * time, &s, &c);
     MarovaSpectra out;
     out.height.re = a.re * c - a.im * s + b.re * c - b.im * s;
     out.height.im = a.re * s + a.im * c - b.re * s - b.im * c;
@@ -124,8 +123,8 @@ MAROVA_WAVE_FN MarovaNyquistSpectra MarovaEvolveNyquist(MarovaComplex a, MarovaC
 {
     /* conj h(mirror) = mirrorB e^(i omega t) + conj(mirrorA) e^(-i omega t);
        the mirror has the same |k|, so the same omega. */
-    const float c = MAROVA_COS(omega * time);
-    const float s = MAROVA_SIN(omega * time);
+    float s, c;
+    MAROVA_SINCOS(omega * time, &s, &c);
     MarovaNyquistSpectra out;
     const float pRe = a.re * c - a.im * s, pIm = a.re * s + a.im * c;                 /* a e^(iwt) */
     const float qRe = b.re * c - b.im * s, qIm = -b.re * s - b.im * c;                /* conj(b) e^(-iwt) */

@@ -4,6 +4,7 @@
 
 #include <omp.h>
 
+#include <cstdint>
 #include <new>
 
 namespace Marova {
@@ -19,15 +20,27 @@ int Order(unsigned int n)
     return order;
 }
 
-// (-1)^(x + y) over an nx by ny field, by columns split statically over the
-// OpenMP threads, each walking its columns from the first row down.
+// Fields at least this large have their signs flipped by all the OpenMP
+// threads; below it waking the team costs more than the loop (far more on
+// a busy machine, where the join waits for a descheduled thread).
+constexpr std::size_t kParallelCells = std::size_t(1) << 20;
+
+// (-1)^(x + y) over an nx by ny field. The columns are split statically
+// over the threads; each walks its own from row 0 down, a row's stretch at
+// a time, so every thread reads memory in order.
 void FlipCentringSigns(float* field, unsigned int nx, unsigned int ny)
 {
-    const long columns = static_cast<long>(nx);
-#pragma omp parallel for schedule(static)
-    for (long x = 0; x < columns; ++x) {
-        float* sample = field + x;
-        for (unsigned int y = (x & 1) ? 0u : 1u; y < ny; y += 2) sample[static_cast<std::size_t>(y) * nx] *= -1.0f;
+    const std::size_t cells = static_cast<std::size_t>(nx) * ny;
+#pragma omp parallel if (cells >= kParallelCells)
+    {
+        const unsigned int threads = static_cast<unsigned int>(omp_get_num_threads());
+        const unsigned int thread = static_cast<unsigned int>(omp_get_thread_num());
+        const unsigned int first = static_cast<unsigned int>(std::uint64_t(nx) * thread / threads);
+        const unsigned int last = static_cast<unsigned int>(std::uint64_t(nx) * (thread + 1) / threads);
+        for (unsigned int y = 0; y < ny; ++y) {
+            float* row = field + static_cast<std::size_t>(y) * nx;
+            for (unsigned int x = ((first + y) & 1) ? first : first + 1; x < last; x += 2) row[x] = -row[x];
+        }
     }
 }
 

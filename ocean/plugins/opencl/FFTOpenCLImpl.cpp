@@ -297,11 +297,16 @@ bool FFTOpenCLImpl::Step(const std::complex<float>* h0, float time, float timeSt
 
     const std::size_t grid[2] = {nx_, ny_};
     const std::size_t fields[3] = {RESULTS_FIELDS, nx_, ny_};
+    // Groups of 16 by 16 where the grid divides into them (powers of two
+    // from 16 up); else the run time's choice.
+    const std::size_t group[3] = {1, 16, 16}; // a field at a time for the sign flip
+    const std::size_t* flipLocal = nx_ % 16 == 0 && ny_ % 16 == 0 ? group : nullptr;
+    const std::size_t* local = flipLocal ? group + 1 : nullptr;
     if (!SetArgument(processWater_, 3, time) ||
-        clEnqueueNDRangeKernel(queue_, processWater_, 2, nullptr, grid, nullptr, 0, nullptr, nullptr) != CL_SUCCESS ||
+        clEnqueueNDRangeKernel(queue_, processWater_, 2, nullptr, grid, local, 0, nullptr, nullptr) != CL_SUCCESS ||
         clfftEnqueueTransform(plan_, CLFFT_BACKWARD, 1, &queue_, 0, nullptr, nullptr, &spectra_, nullptr,
                               planBuffer_) != CLFFT_SUCCESS ||
-        clEnqueueNDRangeKernel(queue_, flipSigns_, 3, nullptr, fields, nullptr, 0, nullptr, nullptr) != CL_SUCCESS)
+        clEnqueueNDRangeKernel(queue_, flipSigns_, 3, nullptr, fields, flipLocal, 0, nullptr, nullptr) != CL_SUCCESS)
         return false;
 
     if (keepCopies_ && clEnqueueReadBuffer(queue_, results_, CL_FALSE, 0, RESULTS_FIELDS * cells * sizeof(float),
@@ -318,7 +323,7 @@ bool FFTOpenCLImpl::Step(const std::complex<float>* h0, float time, float timeSt
         if (clEnqueueAcquireGLObjects(queue_, 2, images_, 0, nullptr, nullptr) != CL_SUCCESS) return false;
     }
     cl_event done = nullptr;
-    if (clEnqueueNDRangeKernel(queue_, createTextures_, 2, nullptr, grid, nullptr, 0, nullptr, &done) != CL_SUCCESS)
+    if (clEnqueueNDRangeKernel(queue_, createTextures_, 2, nullptr, grid, local, 0, nullptr, &done) != CL_SUCCESS)
         return false;
     clWaitForEvents(1, &done);
     clReleaseEvent(done);

@@ -1,12 +1,21 @@
 #include "support/PluginModule.h"
 
 #include <dlfcn.h>
+#include <filesystem>
 
 namespace MarovaPluginTest {
 
 std::string BuiltModulePath(const std::string& baseName)
 {
     return std::string(MAROVA_PLUGIN_DIR) + "/" + baseName + "-MT-DLL.so";
+}
+
+std::vector<std::string> BuiltModules()
+{
+    std::vector<std::string> built;
+    for (const char* name : {"MarovaCUDA", "MarovaOpenCL", "MarovaIPP"})
+        if (std::filesystem::exists(BuiltModulePath(name))) built.push_back(name);
+    return built;
 }
 
 PluginModule::PluginModule(const std::string& baseName) : path_(BuiltModulePath(baseName))

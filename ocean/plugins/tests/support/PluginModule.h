@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace MarovaPluginTest {
 
@@ -37,6 +38,8 @@ private:
 
 // The built module's path: the staged plug-in folder + base name + "-MT-DLL.so".
 std::string BuiltModulePath(const std::string& baseName);
+// The base names of the modules the build made, in the factory's order.
+std::vector<std::string> BuiltModules();
 
 // An allocator that counts what passes through it and can be told to fail.
 class CountingAllocator : public Marova::Allocator {
