@@ -102,7 +102,9 @@ TEST_F(OpenCLModuleTest, SprayComesFromTheFoamOfTheStepBefore)
     inputs_.time = 2.5f;
     const WaveField second = ComputeWaveField(inputs_);
     ASSERT_TRUE(Step(false));
+    const int allocations = allocator_.allocations;
     openCL_->GetSprayPoints(points, false);
+    EXPECT_GT(allocator_.allocations, allocations) << "the list grows through the factory's allocator";
     // Column by column, the cells whose foam of the first step lies above
     // the threshold, placed by the second step's fields.
     std::vector<SprayPoint> expected;
@@ -185,7 +187,7 @@ TEST_F(OpenCLModuleTest, OnlyOneObjectAProcessSetsUp)
     ASSERT_TRUE(SetUpModule(Parameters(FFTSetupParams::API_NONE, true, false)));
     openCL_->Cleanup();
     delete openCL_;
-    openCL_ = factory_(nullptr);
+    openCL_ = factory_(&allocator_);
     EXPECT_FALSE(SetUpModule(Parameters(FFTSetupParams::API_NONE, true, false)))
         << "the platform cursor is not reset by Cleanup";
 }

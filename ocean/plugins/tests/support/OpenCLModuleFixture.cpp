@@ -11,7 +11,7 @@ void OpenCLModuleFixture::SetUp()
     ASSERT_NE(isCompatible_, nullptr);
     if (!isCompatible_(Marova::OPENGL_LEGACY)) GTEST_SKIP() << "no OpenCL platform";
     loader_ = std::make_unique<Marova::ResourceLoader>(HALVANE_RESOURCE_DIR "/ocean");
-    openCL_ = factory_(nullptr);
+    openCL_ = factory_(&allocator_);
     ASSERT_NE(openCL_, nullptr);
     inputs_.nx = 64;
     inputs_.ny = 32; // oblong: rows and columns cannot be swapped unnoticed

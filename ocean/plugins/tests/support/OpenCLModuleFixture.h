@@ -30,6 +30,7 @@ protected:
     bool Step(bool h0Changed);
 
     PluginModule module_{"MarovaOpenCL"};
+    CountingAllocator allocator_; // the factory's: the object and the lists the module grows
     Marova::GetIFFTOpenCLFunction factory_ = nullptr;
     Marova::IsCompatibleOpenCLFunction isCompatible_ = nullptr;
     std::unique_ptr<Marova::ResourceLoader> loader_;
