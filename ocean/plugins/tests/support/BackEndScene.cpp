@@ -4,7 +4,6 @@
 #include "support/PluginModule.h"
 
 #include <Marova/Configuration.h>
-#include <Marova/RegisterOpenGLRenderer.h>
 #include <Marova/WaterModelInitRecord.h>
 #include <Marova/WindFetch.h>
 
@@ -21,7 +20,6 @@ namespace MarovaPluginTest {
 BackEndScene::BackEndScene()
 {
     Configuration::Clear();
-    RegisterOpenGLRenderer();
 }
 
 BackEndScene::~BackEndScene()
