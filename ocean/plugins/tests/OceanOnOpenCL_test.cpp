@@ -1,12 +1,13 @@
 // The ocean on the OpenGL renderer types with the built plug-in modules in
 // its resource folder: the library's factory picks the OpenCL module, whose
 // sea, drawn, looks as the CPU back-end's does.
-#include "support/BackEndScene.h"
 #include "support/OceanScene.h"
 #include "support/PluginModule.h"
 
 #include <Marova/Configuration.h>
 #include <Marova/FFTWaterModel.h>
+
+#include <TestSupport/PngFile.h>
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ Frame DrawSea(RendererType type, bool withPlugins, const std::string& png)
     frame.fftName = static_cast<FFTWaterModel*>(scene.GetOcean()->GetWaterModel())->GetFFTName();
     for (const double time : {1.0, 1.1, 1.2}) scene.DrawFrame(time);
     frame.pixels = scene.Pixels();
-    MarovaPluginTest::WritePNG(png, frame.pixels, OceanScene::kWidth, OceanScene::kHeight);
+    TestSupport::SavePng(png, OceanScene::kWidth, OceanScene::kHeight, frame.pixels);
     return frame;
 }
 

@@ -9,7 +9,6 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <stb/stb_image_write.h>
 
 #include <filesystem>
 
@@ -99,14 +98,6 @@ std::vector<float> ReadTextureRGBA(unsigned int texture, int width, int height)
     glBindTexture(GL_TEXTURE_2D, texture);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, texels.data());
     return texels;
-}
-
-bool WritePNG(const std::string& path, const std::vector<unsigned char>& rgba, int width, int height)
-{
-    // Top row first in the file.
-    const int stride = 4 * width;
-    return stbi_write_png(path.c_str(), width, height, 4, rgba.data() + static_cast<std::size_t>(height - 1) * stride,
-                          -stride) != 0;
 }
 
 } // namespace MarovaPluginTest

@@ -60,7 +60,4 @@ FieldArrays ArraysOf(const Marova::FFTWaterModel& model);
 std::vector<float> ReadTextureRGBA(unsigned int texture, int width, int height);
 unsigned int MakeTextureRGBA(int width, int height);
 
-// Writes RGBA rows (bottom first, as OpenGL reads them) to a PNG file.
-bool WritePNG(const std::string& path, const std::vector<unsigned char>& rgba, int width, int height);
-
 } // namespace MarovaPluginTest
