@@ -14,11 +14,14 @@
 
 #include "support/FFTPluginFolder.h"
 #include <TestSupport/MessageCapture.h>
+#include <TestSupport/PngFile.h>
+#include <TestSupport/ScratchFolder.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,6 +145,14 @@ TEST_P(WaveFieldAcrossBackEnds, CPUIPPAndOpenCLGiveOneSea)
         }
     }
     EXPECT_FALSE(messages_.DebugContains("failed")) << messages_.DebugText();
+
+    // To look at: the OpenCL module's normals as colours, foam in white.
+    const std::vector<float> texels = MarovaPluginTest::ReadTextureRGBA(slopeFoam, n, n);
+    std::vector<std::uint8_t> picture(4 * static_cast<std::size_t>(n) * n, 255);
+    for (std::size_t i = 0; i < picture.size() / 4; ++i)
+        for (int c = 0; c < 3; ++c)
+            picture[4 * i + c] = texels[4 * i + 3] > 0.3f ? 255 : static_cast<std::uint8_t>(127.5f * (texels[4 * i + c] + 1.0f));
+    TestSupport::SavePng(TestSupport::ScratchFolder("pictures").Path() + "opencl-slope-foam.png", n, n, picture);
 }
 
 INSTANTIATE_TEST_SUITE_P(GridSizes, WaveFieldAcrossBackEnds, testing::Values(64, 256, 512));
