@@ -6,11 +6,11 @@
 #include "GridShaderDefines.h"
 #include "HasExtension.h"
 #include "ShaderContainerGL.h"
+#include "ShaderSourceGL.h"
 #include "TextureBindingGL.h"
 #include "UniformBufferGL.h"
 #include "UniformTableGL.h"
 
-#include <HalvaneCommon/ShaderIncludes.h>
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
@@ -119,30 +119,13 @@ GLuint EffectContainerGL::CompileShader(const char* fileName, bool vertex, bool 
     ResourceLoader* loader = environment_->GetResourceLoader();
     if (!loader) return 0;
 
-    // Both files may include others (HalvaneCommon/ShaderIncludes.h), read
-    // through the same loader; a failed include fails the shader as a
-    // missing file does, with the reason in the log.
-    const HalvaneCommon::ShaderFileReader read = [loader](const std::string& path, std::string* text) {
-        char* data = nullptr;
-        unsigned int size = 0;
-        if (!loader->LoadResource(path.c_str(), &data, &size, true) || !data) return false;
-        text->assign(data);  // text mode ends the data with a zero byte
-        loader->FreeResource(data);
-        return true;
-    };
-    auto readExpanded = [&read](const std::string& name, std::string* out) {
-        std::string text, error;
-        if (!read(name, &text)) return false;
-        if (HalvaneCommon::ExpandShaderIncludes(name, text, read, out, &error)) return true;
-        LogMessage(error.c_str());
-        return false;
-    };
-
+    // Both files may include others, read through the same loader; a failed
+    // include fails the shader as a missing file does.
     std::string source;
-    if (!readExpanded(fileName, &source)) return 0;
+    if (!LoadShaderSource(loader, fileName, &source)) return 0;
     std::string common;
-    if (!readExpanded(std::string("projgrid-") + (grid_->IsFlat() ? "flat-" : "ellipsoid-") + "common.glsl",
-                      &common))
+    if (!LoadShaderSource(loader, std::string("projgrid-") + (grid_->IsFlat() ? "flat-" : "ellipsoid-") + "common.glsl",
+                          &common))
         return 0;
 
     const MarovaString user = OpenGLUtils::GetUserShaderText(vertex, userFunctions, environment_);

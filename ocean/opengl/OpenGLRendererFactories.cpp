@@ -3,6 +3,8 @@
 #include "FFTWaterModelOpenGL.h"
 #include "OceanLightingModelOpenGL.h"
 #include "ProjectedGridOpenGL.h"
+#include "particles/SprayManagerOpenGL.h"
+#include "wakes/WakeManagerOpenGL.h"
 
 #include <Marova/EnvironmentGL.h>
 
@@ -27,6 +29,16 @@ OceanLightingModel* CreateLightingModel(Environment* environment)
     return new OceanLightingModelOpenGL(environment);
 }
 
+WakeManager* CreateWakeManager(Environment* environment, double unitScale, const UserShaderList& userShaders)
+{
+    return new WakeManagerOpenGL(environment, unitScale, userShaders);
+}
+
+SprayManager* CreateSprayManager(Environment* environment, const UserShaderList& userShaders)
+{
+    return new SprayManagerOpenGL(environment, userShaders);
+}
+
 } // namespace
 
 EnvironmentRendererHelper* CreateEnvironmentGL(Environment& environment)
@@ -34,9 +46,9 @@ EnvironmentRendererHelper* CreateEnvironmentGL(Environment& environment)
     return new (std::nothrow) EnvironmentGL(&environment);
 }
 
-// Wakes, spray, decals and god rays have no OpenGL drawing yet.
+// Decals and god rays have no OpenGL drawing yet.
 const OceanRendererFactory kOpenGLOceanFactory = {
-    CreateGrid, nullptr, nullptr, nullptr, nullptr, CreateWaterModel, CreateLightingModel,
+    CreateGrid, CreateWakeManager, CreateSprayManager, nullptr, nullptr, CreateWaterModel, CreateLightingModel,
 };
 
 } // namespace Marova

@@ -8,6 +8,7 @@
 #include "VAOManagerOpenGL.h"
 
 #include <Marova/Allocator.h>
+#include <Marova/Camera.h>
 #include <Marova/Environment.h>
 #include <Marova/EnvironmentGL.h>
 #include <Marova/LogMessage.h>
@@ -326,6 +327,14 @@ void DisableAttributeArrays(const AttributeList& attributes, Stream* stream)
     if (!stream) return;
     for (const AttributeRecord& attribute : attributes)
         if (attribute.location >= 0) stream->DisableVertexAttribArray(static_cast<unsigned>(attribute.location));
+}
+
+void GetCameraViewport(const Camera* camera, int viewport[4])
+{
+    if (camera && camera->GetViewport(viewport[0], viewport[1], viewport[2], viewport[3])) return;
+    GLint current[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, current);
+    for (int i = 0; i < 4; ++i) viewport[i] = current[i];
 }
 
 // --- Shaders and programs ----------------------------------------------------------

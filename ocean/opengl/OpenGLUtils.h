@@ -21,6 +21,7 @@
 
 namespace Marova {
 
+class Camera;
 class Environment;
 class EnvironmentGL;
 class Stream;
@@ -121,6 +122,10 @@ void SetGeometryAddresses(GLuint vertexBuffer, int vertexBufferSize, GLuint attr
 void SetAttributeAddresses(GLuint buffer, int bufferSize, const AttributeList& attributes, Stream* stream);
 void SetAttributePointers(const AttributeList& attributes, int stride, Stream* stream);
 void DisableAttributeArrays(const AttributeList& attributes, Stream* stream);
+
+// The camera's viewport (x, y, width, height), or OpenGL's when the camera
+// has none.
+void GetCameraViewport(const Camera* camera, int viewport[4]);
 
 // --- Shaders and programs --------------------------------------------------------
 

@@ -22,7 +22,7 @@ void Label(GLenum identifier, GLuint name, const char* prefix, const char* what)
 // reported with the program's log and the program deleted: drawing with it
 // would silently leave the host's program bound.
 GLuint Link(GLuint vertexShader, GLuint fragmentShader, GLuint userFragmentShader, GLuint userVertexShader,
-            const UserShaderList& extraShaders)
+            const UserShaderList& extraShaders, const AttributeBindingList& attributes)
 {
     const GLEntryPoints& gl = GLFunctions();
     if (!vertexShader || !fragmentShader) return 0;
@@ -35,6 +35,9 @@ GLuint Link(GLuint vertexShader, GLuint fragmentShader, GLuint userFragmentShade
     if (userVertexShader) gl.glAttachShader(program, userVertexShader);
     for (GLuint shader : extraShaders)
         if (shader) gl.glAttachShader(program, shader);
+    if (gl.glBindAttribLocation)
+        for (const AttributeBinding& attribute : attributes)
+            gl.glBindAttribLocation(program, attribute.index, attribute.name);
     gl.glLinkProgram(program);
     GLint linked = GL_FALSE;
     gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
@@ -56,15 +59,16 @@ void DeleteShader(GLuint& shader)
 
 ShaderContainerGL::ShaderContainerGL(GLuint vertexShader, GLuint fragmentShader, GLuint userFragmentShader,
                                      GLuint userVertexShader, const UserShaderList& extraShaders, bool labels,
-                                     const char* labelPrefix)
+                                     const char* labelPrefix, const AttributeBindingList& attributes)
     : ShaderContainerGL(vertexShader, fragmentShader, 0, 0, userFragmentShader, userVertexShader, extraShaders,
-                        labels, labelPrefix)
+                        labels, labelPrefix, attributes)
 {
 }
 
 ShaderContainerGL::ShaderContainerGL(GLuint vertexShader, GLuint fragmentShader, GLuint patchVertexShader,
                                      GLuint patchFragmentShader, GLuint userFragmentShader, GLuint userVertexShader,
-                                     const UserShaderList& extraShaders, bool labels, const char* labelPrefix)
+                                     const UserShaderList& extraShaders, bool labels, const char* labelPrefix,
+                                     const AttributeBindingList& attributes)
     : vertexShader_(vertexShader),
       fragmentShader_(fragmentShader),
       patchVertexShader_(patchVertexShader),
@@ -80,9 +84,9 @@ ShaderContainerGL::ShaderContainerGL(GLuint vertexShader, GLuint fragmentShader,
         Label(GL_SHADER, userVertexShader_, labelPrefix, "User Vertex Shader");
         Label(GL_SHADER, userFragmentShader_, labelPrefix, "User Fragment Shader");
     }
-    program_ = Link(vertexShader_, fragmentShader_, userFragmentShader_, userVertexShader_, extraShaders);
-    patchProgram_ =
-        Link(patchVertexShader_, patchFragmentShader_, userFragmentShader_, userVertexShader_, extraShaders);
+    program_ = Link(vertexShader_, fragmentShader_, userFragmentShader_, userVertexShader_, extraShaders, attributes);
+    patchProgram_ = Link(patchVertexShader_, patchFragmentShader_, userFragmentShader_, userVertexShader_,
+                         extraShaders, attributes);
     if (labels) {
         Label(GL_PROGRAM, program_, labelPrefix, "program");
         Label(GL_PROGRAM, patchProgram_, labelPrefix, "program for patch");

@@ -17,6 +17,7 @@ MARV_IN vec3 marv_vUp;
 MARV_IN vec2 marv_vTexCoord;
 MARV_IN vec4 marv_vWaves;
 MARV_IN vec4 marv_vWash;
+MARV_IN vec2 marv_vWakeSlope;
 MARV_IN vec4 marv_vClip;
 
 vec4 user_water_color(in vec4 color, in vec3 cameraRelativePosition, in vec3 normal);
@@ -92,7 +93,9 @@ vec3 marvPropWash(vec3 position)
         float across = length(d - segment * t);
         float halfWidth = marv_washes[i].washWidth * 0.5;
         if (across < halfWidth) {
-            float alpha = mix(marv_washes[i].alphaStart, marv_washes[i].alphaEnd, t);
+            // t runs from the newer end (the propeller side) to the older;
+            // alphaStart belongs to the older end, alphaEnd to the newer.
+            float alpha = mix(marv_washes[i].alphaEnd, marv_washes[i].alphaStart, t);
             if (alpha > wash.z) {
                 float travelled = marv_washes[i].distFromSource + t * segmentLength;
                 wash = vec3(0.5 + 0.5 * across / halfWidth,
@@ -137,6 +140,8 @@ void main()
         amplitude *= 0.5;
     }
     n.xy -= noiseSlope * marv_noiseAmplitude * noiseFade;
+    // The wakes tilt the surface: n is the upward normal (-dh/dx, -dh/dy, 1).
+    n.xy -= marv_vWakeSlope * n.z;
 #ifdef HIGHALT
     // Seen from high up, the small slopes average out into a smoother sea.
     n.xy /= 1.0 + apparentDistance * marv_invDampingDistance;
@@ -205,7 +210,10 @@ void main()
 #if defined(PROPELLER_WASH) && defined(PER_FRAGMENT_PROP_WASH)
     wash = marvPropWash(marv_vPosition);
 #endif
-    if (wash.z > 0.0) foam += wash.z * MARV_TEX2D(marv_washTex, wash.xy).r;
+    // Propeller wash: the trail's streaks broken up by the foam pattern at a
+    // larger scale, so its tiles do not show along the trail.
+    if (wash.z > 0.0)
+        foam += wash.z * MARV_TEX2D(marv_washTex, wash.xy).r * (0.4 + 1.2 * MARV_TEX2D(marv_lightFoamTex, foamUV * 0.21).r);
     foam = clamp(foam * (marv_foamBlend * 2.0), 0.0, 1.0);
     color = mix(color, diffuseLight, foam);
 

@@ -38,8 +38,9 @@ void main()
 
     vec4 waves;
     vec4 wash;
+    vec2 wakeSlope;
     vec3 wakePoint = marvWakePoint(position, marv_basis * worldPosition);
-    vec3 displacement = marvSurfaceDisplacement(position, worldPosition, local, up, wakePoint, texCoord, waves, wash);
+    vec3 displacement = marvSurfaceDisplacement(position, worldPosition, local, up, wakePoint, texCoord, waves, wash, wakeSlope);
     displacement = user_water_vertex(local, displacement);
     waves.z = displacement.z;
 
@@ -50,6 +51,7 @@ void main()
     marv_vTexCoord = texCoord;
     marv_vWaves = waves;
     marv_vWash = wash;
+    marv_vWakeSlope = wakeSlope;
 
     vec4 clip = marv_projection * (marv_modelview * vec4(displaced, 1.0));
     clip.z += marv_depthOffset * clip.w;

@@ -24,8 +24,9 @@ void main()
 
     vec4 waves;
     vec4 wash;
+    vec2 wakeSlope;
     vec3 wakePoint = marvWakePoint(position, local);
-    vec3 displacement = marvSurfaceDisplacement(position, worldPosition, local, up, wakePoint, texCoord, waves, wash);
+    vec3 displacement = marvSurfaceDisplacement(position, worldPosition, local, up, wakePoint, texCoord, waves, wash, wakeSlope);
     displacement = user_water_vertex(local, displacement);
     waves.z = displacement.z;
 
@@ -37,6 +38,7 @@ void main()
     marv_vTexCoord = texCoord;
     marv_vWaves = waves;
     marv_vWash = wash;
+    marv_vWakeSlope = wakeSlope;
 
     // In flat worlds the patch's modelview keeps the camera translation.
     vec4 clip = marv_projection * (marv_modelview * vec4(worldPosition + offset, 1.0));

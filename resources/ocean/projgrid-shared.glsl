@@ -301,9 +301,10 @@ vec3 marvHorizontal(vec3 offset, vec3 up)
 // wakes. position is relative to the camera, local in the east/north/up frame,
 // wakePoint comparable with the wake positions. waves gets x wake foam, y
 // breaker foam and w water depth (z is the caller's: the height after the
-// hook); wash gets the wash coordinates and alpha, with hull-wake foam in w.
+// hook); wash gets the wash coordinates and alpha, with hull-wake foam in w;
+// wakeSlope the wakes' height gradient along east and north.
 vec3 marvSurfaceDisplacement(vec3 position, vec3 worldPosition, vec3 local, vec3 up, vec3 wakePoint, vec2 texCoord,
-                             out vec4 waves, out vec4 wash)
+                             out vec4 waves, out vec4 wash, out vec2 wakeSlope)
 {
     // Displacement fades out with distance so the far field stays stable.
     float distance = length(position);
@@ -343,48 +344,75 @@ vec3 marvSurfaceDisplacement(vec3 position, vec3 worldPosition, vec3 local, vec3
     }
 #endif
 
-    // Wakes: circular waves and Kelvin wakes raise the surface, leeward
-    // dampeners calm it, propeller washes and hull wakes leave foam.
+    // Wakes: circular waves and Kelvin wakes raise the surface and tilt it
+    // (their gradient goes to the fragment shader's normal), leeward
+    // dampeners calm it, Kelvin wakes, propeller washes and hull wakes leave
+    // foam.
     float wakeHeight = 0.0;
+    vec3 wakeGradient = vec3(0.0);
     float wakeFoam = 0.0;
     float hullFoam = 0.0;
     float calm = 1.0;
-    wash = vec4(0.0);
+    // Outside the wash its u sits at the texture's dark edge, so the edge of
+    // a wash band does not sweep through the trail's bright core.
+    wash = vec4(1.0, 0.0, 0.0, 0.0);
     if (marv_doWakes != 0) {
 #if MAX_CIRCULAR_WAVES > 0
         for (int i = 0; i < MAX_CIRCULAR_WAVES; ++i) {
             if (i >= marv_numCircularWaves) break;
-            float r = length(marvHorizontal(wakePoint - marv_circularWaves[i].position, up));
+            vec3 offset = marvHorizontal(wakePoint - marv_circularWaves[i].position, up);
+            float r = length(offset);
             float x = r - marv_circularWaves[i].radius;
-            if (abs(x) < marv_circularWaves[i].halfWavelength) {
-                float s = sin(marv_circularWaves[i].k * x);
-                wakeHeight += marv_circularWaves[i].amplitude * sqrt(max(1.0 - s * s, 0.0));
+            if (abs(x) < marv_circularWaves[i].halfWavelength && r > 1e-3) {
+                // a |cos(k x)|: one crest on the ring, troughs half a wavelength either side.
+                float k = marv_circularWaves[i].k;
+                float c = cos(k * x);
+                wakeHeight += marv_circularWaves[i].amplitude * abs(c);
+                wakeGradient += offset / r * (-marv_circularWaves[i].amplitude * k * sin(k * x) * sign(c));
             }
         }
 #endif
 #ifdef KELVIN_WAKES
         for (int i = 0; i < MAX_KELVIN_WAKES; ++i) {
             if (i >= marv_numKelvinWakes) break;
-            vec3 track = marv_wakes[i].position - marv_wakes[i].shipPosition;
+            vec3 track = marvHorizontal(marv_wakes[i].position - marv_wakes[i].shipPosition, up);
             float trackLength = length(track);
             if (trackLength < 1e-3) continue;
             vec3 back = track / trackLength;
-            vec3 d = wakePoint - marv_wakes[i].shipPosition;
+            vec3 d = marvHorizontal(wakePoint - marv_wakes[i].shipPosition, up);
             float along = dot(d, back);
             if (along <= 0.0 || along > trackLength) continue;
-            float across = length(d - back * along);
-            // The pattern spans the Kelvin angle of 19.47 degrees either side.
+            vec3 side = d - back * along;
+            float across = length(side);
+            // The pattern spans the Kelvin angle of 19.47 degrees either side
+            // of the track; the texture holds it across (u, centre line at
+            // 0.5) and along (v, from the ship) with its height in alpha.
             float spread = along * 0.3536;
+            float amplitude = marv_wakes[i].amplitude;
             if (across < spread) {
                 vec2 uv = vec2(0.5 + 0.5 * across / spread, along / trackLength);
-                float pattern = MARV_TEX2D_LOD(marv_displacementTexture, uv, 0.0).w * 2.0 - 1.0;
-                wakeHeight += marv_wakes[i].amplitude * pattern * (1.0 - uv.y);
+                vec2 e = vec2(1.0 / 128.0, 1.0 / 256.0);
+                float h = MARV_TEX2D_LOD(marv_displacementTexture, uv, 0.0).w * 2.0 - 1.0;
+                float hu = MARV_TEX2D_LOD(marv_displacementTexture, uv + vec2(e.x, 0.0), 0.0).w -
+                           MARV_TEX2D_LOD(marv_displacementTexture, uv - vec2(e.x, 0.0), 0.0).w;
+                float hv = MARV_TEX2D_LOD(marv_displacementTexture, uv + vec2(0.0, e.y), 0.0).w -
+                           MARV_TEX2D_LOD(marv_displacementTexture, uv - vec2(0.0, e.y), 0.0).w;
+                float fade = 1.0 - uv.y;
+                wakeHeight += amplitude * h * fade;
+                // d/du and d/dv of the faded pattern, then u and v as
+                // functions of the point.
+                float dHdu = amplitude * fade * hu / e.x;
+                float dHdv = amplitude * (fade * hv / e.y - h);
+                vec3 sideDir = across > 1e-3 ? side / across : vec3(0.0);
+                vec3 du = 1.414 * (sideDir / along - back * (across / (along * along)));
+                wakeGradient += du * dHdu + back * (dHdv / trackLength);
+                // White water where the wake's crests break, strongest near the ship.
+                wakeFoam = max(wakeFoam, marv_wakes[i].foamAmount * fade * smoothstep(0.45, 0.9, abs(h)));
             }
             float width = marv_wakes[i].hullWakeWidth;
             if (width > 0.0 && across < width) {
                 float fade = clamp(1.0 - along * marv_wakes[i].hullWakeLengthReciprocal, 0.0, 1.0);
                 hullFoam = max(hullFoam, marv_wakes[i].foamAmount * fade * (1.0 - across / width));
-                wakeFoam = max(wakeFoam, hullFoam);
             }
         }
 #endif
@@ -396,7 +424,9 @@ vec3 marvSurfaceDisplacement(vec3 position, vec3 worldPosition, vec3 local, vec3
             float t = clamp(dot(wakePoint - marv_leewardDampeners[i].bowPos, hull) / (hullLength * hullLength), 0.0, 1.0);
             float r = length(wakePoint - (marv_leewardDampeners[i].bowPos + hull * t));
             float inside = 1.0 - smoothstep(0.0, hullLength * 0.5, r);
-            calm *= 1.0 - inside * clamp(marv_leewardDampeners[i].velocityDampening * marv_leewardDampeningStrength, 0.0, 1.0);
+            // velocityDampening is 1 for a ship at rest, 0 at full dampening speed.
+            calm *= 1.0 - inside * clamp((1.0 - marv_leewardDampeners[i].velocityDampening) *
+                                         marv_leewardDampeningStrength, 0.0, 1.0);
         }
 #endif
 #if defined(PROPELLER_WASH) && !defined(PER_FRAGMENT_PROP_WASH)
@@ -410,7 +440,9 @@ vec3 marvSurfaceDisplacement(vec3 position, vec3 worldPosition, vec3 local, vec3
             float across = length(d - segment * t);
             float halfWidth = marv_washes[i].washWidth * 0.5;
             if (across < halfWidth) {
-                float alpha = mix(marv_washes[i].alphaStart, marv_washes[i].alphaEnd, t);
+                // t runs from the newer end (the propeller side) to the older;
+                // alphaStart belongs to the older end, alphaEnd to the newer.
+                float alpha = mix(marv_washes[i].alphaEnd, marv_washes[i].alphaStart, t);
                 if (alpha > wash.z) {
                     float travelled = marv_washes[i].distFromSource + t * segmentLength;
                     wash = vec4(0.5 + 0.5 * across / halfWidth,
@@ -421,6 +453,11 @@ vec3 marvSurfaceDisplacement(vec3 position, vec3 worldPosition, vec3 local, vec3
 #endif
     }
 
+#ifdef MARV_WAKES_IN_BASIS
+    wakeSlope = wakeGradient.xy;
+#else
+    wakeSlope = (marv_basis * wakeGradient).xy;
+#endif
     displacement.xy *= damping * calm;
     displacement.z = (displacement.z * calm + breaker) * damping + wakeHeight;
     wash.w = hullFoam;

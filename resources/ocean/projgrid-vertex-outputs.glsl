@@ -12,6 +12,7 @@ MARV_OUT vec3 marv_vUp;         // world up at the point
 MARV_OUT vec2 marv_vTexCoord;   // wave texture coordinates (tiles)
 MARV_OUT vec4 marv_vWaves;      // x wake foam, y breaker foam, z wave height, w water depth
 MARV_OUT vec4 marv_vWash;       // xy wash texture coordinates, z wash alpha, w hull-wake foam
+MARV_OUT vec2 marv_vWakeSlope;  // the wakes' height gradient along east and north
 MARV_OUT vec4 marv_vClip;       // clip position, for screen-space lookups
 
 vec3 user_water_vertex(in vec3 localPosition, in vec3 displacement);

@@ -81,7 +81,9 @@ Shader Breaker(const TileableNoise& noise)
     };
 }
 
-// Spray droplet sprite: white with a soft radial alpha.
+// Spray droplet sprite: white with a soft radial alpha, premultiplied for the
+// additive particle blends (spray.tga) or straight for alpha blending
+// (spray-blend.tga).
 Shader Spray(const TileableNoise& noise, bool premultiplied)
 {
     return [&noise, premultiplied](float u, float v, float rgba[4]) {
@@ -171,8 +173,8 @@ int main(int argc, char** argv)
         {"wash.tga", 128, 256, 3, Trail(noise, 8.0f)},
         {"hull-wake.tga", 128, 256, 3, Trail(noise, 3.0f)},
         {"breaker.tga", 256, 64, 3, Breaker(noise)},
-        {"spray.tga", 64, 64, 4, Spray(noise, false)},
-        {"spray-blend.tga", 64, 64, 4, Spray(noise, true)},
+        {"spray.tga", 64, 64, 4, Spray(noise, true)},
+        {"spray-blend.tga", 64, 64, 4, Spray(noise, false)},
         {"rotor.tga", 128, 128, 4, Rotor(noise)},
         {"tidal-stream.tga", 128, 128, 4, TidalStream(noise)},
         {"wake-interference-normal-height.tga", 128, 256, 4, WakeInterference()},

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace Marova {
 
@@ -91,6 +92,16 @@ public:
             delete entry.second;
         }
         entries_.clear();
+    }
+
+    // Every key, in key order (a shader reload rebuilds each key's object).
+    std::vector<Key> GetKeys() const
+    {
+        MutexLock lock(mutex_);
+        std::vector<Key> keys;
+        keys.reserve(entries_.size());
+        for (const auto& entry : entries_) keys.push_back(entry.first);
+        return keys;
     }
 
     std::size_t GetSize() const

@@ -62,6 +62,8 @@
 #include <Marova/DecalManager.h>
 #include <Marova/ParticleSystem.h>
 #include <Marova/ParticleSystemManager.h>
+#include <Marova/ParticleSystemFactory.h>
+#include <Marova/WakeSprayContextData.h>
 #include <Marova/SprayBounds.h>
 #include <Marova/SprayManager.h>
 #include <Marova/GodRaysParameters.h>

@@ -3,6 +3,7 @@
 #include <Marova/Configuration.h>
 #include <Marova/Matrix4.h>
 #include <Marova/Vector3.h>
+#include <TestSupport/PngFile.h>
 
 #include <GL/gl.h>
 
@@ -58,7 +59,7 @@ void StageOceanResources(const std::string& folder, const std::set<std::string>&
     standIn("breaker.tga", Tga(240, 240, 240));
 }
 
-OceanScene::OceanScene()
+OceanScene::OceanScene(int width, int height) : width_(width), height_(height)
 {
     Configuration::Clear();
 }
@@ -73,12 +74,15 @@ OceanScene::~OceanScene()
 bool OceanScene::CreateContext()
 {
     return context_.Create(Platform::GLContextEGL::Profile::Compatibility) &&
-           context_.CreateFramebuffer(kWidth, kHeight);
+           context_.CreateFramebuffer(width_, height_);
 }
 
 bool OceanScene::InitializeEnvironment(RendererType type, const std::set<std::string>& omit)
 {
     StageOceanResources(scratch_.Path(), omit);
+    if (!extraConfiguration_.empty() && !omit.count("Marova.config"))
+        TestSupport::WriteFile(scratch_.Path() + "Marova.config",
+                               ReadFile(HALVANE_RESOURCE_DIR "/ocean/Marova.config") + "\n" + extraConfiguration_);
     loader_ = std::make_unique<ResourceLoader>(scratch_.Path().c_str());
     environment_ = std::make_unique<Environment>();
     if (environment_->Initialize(FLAT_YUP, type, loader_.get(), nullptr, false) != SUCCEEDED) return false;
@@ -87,17 +91,7 @@ bool OceanScene::InitializeEnvironment(RendererType type, const std::set<std::st
     Configuration::Set("fft-force-cpu", "yes");
 
     // 20 m above the sea, looking north along the horizon.
-    const Vector3 eye(0.0, 20.0, 0.0);
-    const Vector3 back(0.0, 0.0, 1.0), right(1.0, 0.0, 0.0), up(0.0, 1.0, 0.0);
-    const Matrix4 view(right.x, up.x, back.x, 0, right.y, up.y, back.y, 0, right.z, up.z, back.z, 0,
-                       -right.Dot(eye), -up.Dot(eye), -back.Dot(eye), 1);
-    const double zNear = 1.0, zFar = 50000.0;
-    const double f = 1.0 / std::tan(0.5 * 60.0 * 3.14159265358979 / 180.0);
-    const Matrix4 projection(f * kHeight / kWidth, 0, 0, 0, 0, f, 0, 0, 0, 0, (zFar + zNear) / (zNear - zFar), -1,
-                             0, 0, 2.0 * zFar * zNear / (zNear - zFar), 0);
-    environment_->SetCameraMatrix(&view.elem[0][0]);
-    environment_->SetProjectionMatrix(&projection.elem[0][0]);
-    environment_->SetViewport(0, 0, kWidth, kHeight);
+    SetView(Vector3(0.0, 20.0, 0.0), Vector3(0.0, 0.0, -1.0), Vector3(0.0, 1.0, 0.0));
     SetWind(12.0);
     // A low sun ahead of the camera lights the wave slopes unevenly.
     Vector3 sun(0.2, 0.35, -1.0);
@@ -105,6 +99,36 @@ bool OceanScene::InitializeEnvironment(RendererType type, const std::set<std::st
     environment_->SetDirectionalLight(sun, Vector3(0.8, 0.8, 0.8));
     environment_->SetAmbientLight(0.15, 0.15, 0.15);
     return true;
+}
+
+void OceanScene::SetView(const Vector3& eye, const Vector3& forward, const Vector3& up)
+{
+    Vector3 back = -forward;
+    back.Normalize();
+    Vector3 right = up.Cross(back);
+    right.Normalize();
+    const Vector3 trueUp = back.Cross(right);
+    const Matrix4 view(right.x, trueUp.x, back.x, 0, right.y, trueUp.y, back.y, 0, right.z, trueUp.z, back.z, 0,
+                       -right.Dot(eye), -trueUp.Dot(eye), -back.Dot(eye), 1);
+    const double zNear = 1.0, zFar = 50000.0;
+    const double f = 1.0 / std::tan(0.5 * 60.0 * 3.14159265358979 / 180.0);
+    const Matrix4 projection(f * height_ / width_, 0, 0, 0, 0, f, 0, 0, 0, 0, (zFar + zNear) / (zNear - zFar), -1,
+                             0, 0, 2.0 * zFar * zNear / (zNear - zFar), 0);
+    environment_->SetCameraMatrix(&view.elem[0][0]);
+    environment_->SetProjectionMatrix(&projection.elem[0][0]);
+    environment_->SetViewport(0, 0, width_, height_);
+}
+
+void OceanScene::LookDown(double x, double z, double height)
+{
+    SetView(Vector3(x, height, z), Vector3(0.0, -1.0, 0.0), Vector3(0.0, 0.0, -1.0));
+}
+
+std::string OceanScene::SavePicture(const std::string& name) const
+{
+    const std::string path = pictures_.Path() + name + ".png";
+    TestSupport::SavePng(path, width_, height_, Pixels());
+    return path;
 }
 
 void OceanScene::SetWind(double speed, double fetch)
@@ -122,12 +146,12 @@ bool OceanScene::CreateOcean()
     return ocean_ != nullptr;
 }
 
-void OceanScene::DrawFrame(double time)
+void OceanScene::DrawFrame(double time, bool particles)
 {
     glClearColor(kBackground[0] / 255.0f, kBackground[1] / 255.0f, kBackground[2] / 255.0f, 1.0f);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (ocean_) ocean_->Draw(time, true, true, false, nullptr, nullptr);
+    if (ocean_) ocean_->Draw(time, true, true, particles, nullptr, nullptr);
 }
 
 ChannelStats Stats(const std::vector<std::uint8_t>& rgba, int width, int x0, int y0, int x1, int y1, int channel)

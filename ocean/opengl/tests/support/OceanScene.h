@@ -5,6 +5,7 @@
 // left out), a flat Y-up environment for a renderer type and a camera 20 m
 // above the sea looking at the horizon, which splits the frame in two.
 #include <Marova/Environment.h>
+#include <Marova/Vector3.h>
 #include <Marova/Ocean.h>
 #include <Marova/RendererType.h>
 #include <Marova/WindFetch.h>
@@ -30,14 +31,18 @@ public:
     static constexpr int kWidth = 96;
     static constexpr int kHeight = 64;
 
-    // Configuration is cleared and a small grid set.
-    OceanScene();
+    // Configuration is cleared and a small grid set. The frame is width x
+    // height pixels.
+    explicit OceanScene(int width = kWidth, int height = kHeight);
     ~OceanScene();
 
     // False (with Error()) when no context can be had; tests skip then.
     bool CreateContext();
     const std::string& Error() const { return context_.Error(); }
 
+    // Lines added to the staged "Marova.config" (settings the environment
+    // reads when it initialises); call before InitializeEnvironment.
+    void AddConfiguration(const std::string& lines) { extraConfiguration_ += lines; }
     // Stages the resources and initialises the environment for the type.
     bool InitializeEnvironment(Marova::RendererType type = Marova::OPENGL_LEGACY,
                                const std::set<std::string>& omit = {});
@@ -46,9 +51,21 @@ public:
     // Builds a JONSWAP ocean on the environment.
     bool CreateOcean();
 
-    // Clears to the background colour and draws the ocean at the time.
-    void DrawFrame(double time);
-    std::vector<std::uint8_t> Pixels() const { return context_.ReadPixels(0, 0, kWidth, kHeight); }
+    // The default camera at eye looking along forward (60 degrees vertical
+    // field of view, near 1, far 50000).
+    void SetView(const Marova::Vector3& eye, const Marova::Vector3& forward, const Marova::Vector3& up);
+    // Straight down on the sea point (x, 0, z) from the height; north (-z)
+    // at the top of the frame, east (+x) to the right.
+    void LookDown(double x, double z, double height);
+
+    // Clears to the background colour and draws the ocean at the time, with
+    // its particles (sprays) when asked.
+    void DrawFrame(double time, bool particles = false);
+    std::vector<std::uint8_t> Pixels() const { return context_.ReadPixels(0, 0, width_, height_); }
+    // Saves the frame as <name>.png in the test's scratch folder; the path.
+    std::string SavePicture(const std::string& name) const;
+    int Width() const { return width_; }
+    int Height() const { return height_; }
 
     Marova::Environment* GetEnvironment() { return environment_.get(); }
     Marova::Ocean* GetOcean() { return ocean_; }
@@ -59,8 +76,12 @@ public:
     static constexpr std::uint8_t kBackground[4] = {255, 0, 255, 255};
 
 private:
+    int width_;
+    int height_;
+    std::string extraConfiguration_;
     Platform::GLContextEGL context_;
     TestSupport::ScratchFolder scratch_{"resources"};
+    TestSupport::ScratchFolder pictures_{"pictures"};
     std::unique_ptr<Marova::ResourceLoader> loader_;
     std::unique_ptr<Marova::Environment> environment_;
     Marova::Ocean* ocean_ = nullptr;

@@ -1,0 +1,156 @@
+// Wakes drawn on the sea with the real grid shaders, looking straight down on
+// a calm sea under a high sun (whose glints show the wakes' slopes): a ship
+// changes the water only behind its bow, in its Kelvin sector and along its
+// wash; an impact's ring lies at the radius its wave has reached.
+#include "support/OceanScene.h"
+
+#include <Marova/Configuration.h>
+#include <Marova/Impact.h>
+#include <Marova/WakeGenerator.h>
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+using namespace Marova;
+using MarovaTest::OceanScene;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+
+class WakeDrawTest : public testing::Test {
+protected:
+    static constexpr int kW = 240;
+    static constexpr int kH = 160;
+
+    void SetUp() override
+    {
+        if (!scene_.CreateContext()) GTEST_SKIP() << scene_.Error();
+        ASSERT_TRUE(scene_.InitializeEnvironment());
+        Configuration::Set("default-grid-resolution", "160");
+        scene_.SetWind(0.0);
+        ASSERT_TRUE(scene_.CreateOcean());
+    }
+
+    // Looks down from the height with the sun's glint around the sea point
+    // (x, 0, 0).
+    void LookDownWithGlintAt(double height, double glintX)
+    {
+        height_ = height;
+        scene_.LookDown(0.0, 0.0, height);
+        Vector3 sun(glintX / height, 1.0, 0.0);
+        sun.Normalize();
+        scene_.GetEnvironment()->SetDirectionalLight(sun, Vector3(1.0, 1.0, 0.95));
+    }
+
+    // The sea point (x, 0, z) under a pixel of the top-down frame.
+    void SeaPoint(int px, int py, double& x, double& z) const
+    {
+        const double half = height_ * std::tan(30.0 * kPi / 180.0);
+        x = ((px + 0.5) / kW * 2.0 - 1.0) * half * kW / kH;
+        z = -((py + 0.5) / kH * 2.0 - 1.0) * half;
+    }
+
+    static bool Differs(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int pixel)
+    {
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(a[pixel * 4 + c] - b[pixel * 4 + c]) > 4) return true;
+        return false;
+    }
+
+    OceanScene scene_{kW, kH};
+    double height_ = 300.0;
+};
+
+TEST_F(WakeDrawTest, ShipChangesTheSeaOnlyBehindItsBowInItsKelvinSectorAndWash)
+{
+    LookDownWithGlintAt(300.0, -100.0);
+    auto ship = std::make_unique<WakeGenerator>(scene_.GetOcean(), WakeGeneratorParameters());
+    const WakeGeneratorParameters& shape = ship->GetParameters();
+    const double speed = 10.0;
+    double t = 1.0;
+    Vector3 centre;
+    for (int step = 0; step < 200; ++step, t += 0.1) {
+        centre = Vector3(-200.0 + speed * (t - 1.0), 0.0, 0.0);
+        ship->Update(centre, Vector3(1.0, 0.0, 0.0), speed, t);
+        scene_.GetOcean()->UpdateSimulation(t, nullptr);
+    }
+    scene_.DrawFrame(t);
+    const std::vector<std::uint8_t> withShip = scene_.Pixels();
+    scene_.SavePicture("ship");
+    ship.reset();
+    scene_.GetOcean()->UpdateSimulation(t, nullptr);
+    scene_.DrawFrame(t);
+    const std::vector<std::uint8_t> without = scene_.Pixels();
+    scene_.SavePicture("no-ship");
+
+    const double bow = centre.x + shape.bowOffset;
+    const double kelvinSlope = std::tan(19.47 * kPi / 180.0);
+    const double washHalfWidth = 18.0;
+    const double margin = 4.0; // about two pixels
+    int outside = 0, kelvinArms = 0, wash = 0, washPixels = 0;
+    for (int py = 0; py < kH; ++py) {
+        for (int px = 0; px < kW; ++px) {
+            double x, z;
+            SeaPoint(px, py, x, z);
+            const bool differs = Differs(withShip, without, py * kW + px);
+            const bool inSector = x < bow + margin && std::fabs(z) < kelvinSlope * (bow - x) + washHalfWidth + margin;
+            if (differs && !inSector) ++outside;
+            if (differs && std::fabs(z) > washHalfWidth + margin && x < bow) ++kelvinArms;
+            if (std::fabs(z) < 8.0 && x < centre.x - 10.0 && x > centre.x - 140.0) {
+                ++washPixels;
+                if (differs) ++wash;
+            }
+        }
+    }
+    EXPECT_EQ(outside, 0) << "changed pixels ahead of the bow or outside the Kelvin sector";
+    EXPECT_GT(kelvinArms, 50) << "the Kelvin wedge beyond the wash shows";
+    EXPECT_GT(wash, washPixels * 9 / 10) << "the wash covers the track behind the propeller";
+}
+
+TEST_F(WakeDrawTest, ImpactRingLiesAtTheRadiusItsWaveHasReached)
+{
+    LookDownWithGlintAt(100.0, 0.0);
+    // A strike of energy 3: ring speed 3 tan(0.3398) m/s, wavelength
+    // 2 pi 3^2 cos^2(0.6796) / g.
+    Impact impact(scene_.GetOcean(), 1.0, 1000.0, false, 1.0);
+    const double speed = std::sqrt(3.0 / (0.5 * 1000.0 * 1e-5));
+    ASSERT_NEAR(impact.ComputeEnergy(speed), 3.0, 1e-9);
+    const double t0 = 1.0;
+    impact.Trigger(Vector3(0.0, 10.0, 0.0), Vector3(0.0, -1.0, 0.0), speed, t0);
+    const double elapsed = 30.0;
+    const double radius = 3.0 * std::tan(0.339815604975) * elapsed;
+    const double wavelength = 2.0 * kPi * 9.0 * std::pow(std::cos(0.67963120995), 2.0) / 9.81;
+
+    scene_.GetOcean()->UpdateSimulation(t0 + elapsed, nullptr);
+    scene_.DrawFrame(t0 + elapsed);
+    const std::vector<std::uint8_t> withRing = scene_.Pixels();
+    scene_.SavePicture("ring");
+    scene_.GetOcean()->UpdateSimulation(t0 + 1000.0, nullptr); // the wave has died away
+    scene_.DrawFrame(t0 + elapsed);
+    const std::vector<std::uint8_t> without = scene_.Pixels();
+
+    std::vector<double> radii;
+    for (int py = 0; py < kH; ++py) {
+        for (int px = 0; px < kW; ++px) {
+            if (!Differs(withRing, without, py * kW + px)) continue;
+            double x, z;
+            SeaPoint(px, py, x, z);
+            radii.push_back(std::hypot(x, z));
+        }
+    }
+    ASSERT_GT(radii.size(), 100u);
+    std::sort(radii.begin(), radii.end());
+    const double pixel = 2.0 * 100.0 * std::tan(30.0 * kPi / 180.0) / kH;
+    EXPECT_NEAR(radii[radii.size() / 2], radius, 0.25 * wavelength + pixel);
+    EXPECT_GT(radii.front(), radius - 0.5 * wavelength - 2.0 * pixel);
+    EXPECT_LT(radii.back(), radius + 0.5 * wavelength + 2.0 * pixel);
+}
+
+} // namespace

@@ -1,0 +1,385 @@
+#include "wakes/WakeManagerOpenGL.h"
+
+#include "ContainerUniformRecordsGL.h"
+#include "EffectContainerGL.h"
+#include "GLCapabilities.h"
+#include "GLEntryPoints.h"
+#include "GridSamplerUnits.h"
+#include "OpenGLUtils.h"
+#include "StreamScope.h"
+#include "TGALoader.h"
+#include "TGALoaderUtils.h"
+#include "UniformBufferGL.h"
+#include "particles/PSFXContainerOpenGL.h"
+#include "particles/ParticleSystemManagerOpenGL.h"
+#include "particles/ParticleSystemOpenGL.h"
+
+#include <Marova/Camera.h>
+#include <Marova/CircularWave.h>
+#include <Marova/Configuration.h>
+#include <Marova/Environment.h>
+#include <Marova/EnvironmentGL.h>
+#include <Marova/KelvinWake.h>
+#include <Marova/LeewardDampener.h>
+#include <Marova/LogMessage.h>
+#include <Marova/ParticleSystemFactory.h>
+#include <Marova/PropWashSegment.h>
+#include <Marova/WakeGenerator.h>
+#include <Marova/WakeSprayContextData.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Marova {
+
+namespace {
+
+// The grid hands its effect container as the wake manager's context.
+EffectContainerGL* AsContainer(Stream* context) { return reinterpret_cast<EffectContainerGL*>(context); }
+
+const GLCapabilities* CapabilitiesOf(const Environment* environment)
+{
+    const EnvironmentGL* environmentGL = EnvironmentGL::Get(environment);
+    return environmentGL ? environmentGL->GetCapabilities() : nullptr;
+}
+
+struct WakeTexture {
+    const char* name;
+    GLint wrap;
+    const char* failure;
+    const char* label;
+};
+
+} // namespace
+
+WakeSprayRecordGL::~WakeSprayRecordGL()
+{
+    delete sprays;
+    delete container;
+}
+
+WakeManagerOpenGL::WakeManagerOpenGL(Environment* environment, double unitScale, const UserShaderList& userShaders)
+    : WakeManager(environment, unitScale)
+{
+    Configuration::GetBool("wake-sprays-batched-draw-opengl", &batched_);
+    particleSettings_.environment = environment;
+    particleSettings_.userShaders = userShaders;
+    particleSettings_.systemCount = maximumSprays_;
+    particleSettings_.particlesPerSystem = sprayParticles_;
+    particleSettings_.verticesPerParticle = GetVerticesPerParticle(environment);
+    particleSettings_.batched = batched_ ? 1 : 0;
+    systemFactory_.reset(new ParticleSystemFactoryForType<ParticleSystemOpenGL>());
+    if (batched_)
+        managerFactory_.reset(new ParticleSystemManagerFactoryForType<ParticleSystemManagerOpenGL>());
+    else
+        managerFactory_.reset(new ParticleSystemManagerFactoryForType<ParticleSystemManager>());
+}
+
+WakeManagerOpenGL::~WakeManagerOpenGL()
+{
+    if (environment_) {
+        EnvironmentGL* environmentGL = EnvironmentGL::Get(environment_);
+        GLuint rotorWash = static_cast<GLuint>(rotorWashTexture_);
+        GLuint tidalStream = static_cast<GLuint>(tidalStreamTexture_);
+        OpenGLUtils::DeleteTexture(rotorWash, environmentGL);
+        OpenGLUtils::DeleteTexture(tidalStream, environmentGL);
+        OpenGLUtils::DeleteTexture(sprayTexture_, environmentGL);
+        OpenGLUtils::DeleteTexture(displacementTexture_, environmentGL);
+        SetDecalTextures(0, 0);
+    }
+    sprayRecords_.Clear();
+    uniformRecords_.Clear();
+}
+
+bool WakeManagerOpenGL::Initialize(ProjectedGrid* grid, const Matrix3& basis)
+{
+    WakeManager::Initialize(grid, basis);
+    int circularWaves = 25, kelvinWakes = 25, propWashes = 25, leewardDampeners = 5;
+    Configuration::GetInt("max-circular-waves-opengl", &circularWaves);
+    Configuration::GetInt("max-wake-waves-opengl", &kelvinWakes);
+    Configuration::GetInt("max-prop-wash-opengl", &propWashes);
+    Configuration::GetInt("max-leeward-dampeners-opengl", &leewardDampeners);
+    SetMaximumCounts(circularWaves, kelvinWakes, propWashes, leewardDampeners);
+    Configuration::GetFloat("leeward-dampening-strength", &leewardDampeningStrength_);
+    return LoadTextures();
+}
+
+bool WakeManagerOpenGL::LoadTextures()
+{
+    if (!environment_) return false;
+    bool traditionalBlend = false;
+    bool labels = false;
+    Configuration::GetBool("particles-traditional-blend", &traditionalBlend);
+    Configuration::GetBool("enable-renderer-object-names", &labels);
+    const WakeTexture files[] = {
+        {traditionalBlend ? "spray-blend.tga" : "spray.tga", GL_CLAMP_TO_EDGE, "Couldn't load spray texture",
+         "WakeManagerOpenGL::Spray Texture"},
+        {"rotor.tga", GL_CLAMP_TO_EDGE, "Couldn't load rotor wash texture", "WakeManagerOpenGL::Rotor Wash Texture"},
+        {"tidal-stream.tga", GL_REPEAT, "Couldn't load tidal stream texture",
+         "WakeManagerOpenGL::Tidal Stream Texture"},
+        {"wake-interference-normal-height.tga", GL_CLAMP_TO_EDGE, "Couldn't load wake displacement texture",
+         "WakeManagerOpenGL::Displacement Texture"},
+    };
+    GLuint names[4] = {0, 0, 0, 0};
+    TGALoader image;
+    bool loaded = true;
+    for (int i = 0; i < 4 && loaded; ++i) {
+        if (!image.Load(files[i].name, environment_->GetResourceLoader())) {
+            LogMessage(files[i].failure);
+            loaded = false;
+            break;
+        }
+        glGenTextures(1, &names[i]);
+        glBindTexture(GL_TEXTURE_2D, names[i]);
+        OpenGLUtils::SetTextureFilter(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
+        OpenGLUtils::SetTextureWrap(files[i].wrap, files[i].wrap);
+        UploadTGATexture(image, environment_);
+        if (labels && GLFunctions().glObjectLabel)
+            GLFunctions().glObjectLabel(GL_TEXTURE, names[i], -1, files[i].label);
+    }
+    // Textures loaded before a failure stay (and go with the manager).
+    sprayTexture_ = names[0];
+    SetDecalTextures(names[1], names[2]);
+    displacementTexture_ = names[3];
+    return loaded;
+}
+
+WakeUniformsGL* WakeManagerOpenGL::FindUniforms(EffectContainerGL* container)
+{
+    const GLCapabilities* caps = CapabilitiesOf(environment_);
+    if (!container || !caps) return nullptr;
+    return uniformRecords_.FindOrCreate(container, [&] { return new WakeUniformsGL(container, this, *caps); });
+}
+
+WakeSprayRecordGL* WakeManagerOpenGL::MakeSprayRecord(Stream* stream)
+{
+    auto* record = new WakeSprayRecordGL();
+    record->container = new PSFXContainerOpenGL(stream, particleSettings_);
+    record->sprays =
+        WakeSprayContextData::Create(*systemFactory_, *managerFactory_, environment_, maximumSprays_, grid_,
+                                     sprayParticles_, sprayTexture_, static_cast<float>(spraySettings_[WAKE_SPRAY].transparency));
+    return record;
+}
+
+WakeSprayRecordGL* WakeManagerOpenGL::FindSprays(Stream* context, Camera* camera)
+{
+    if (!environment_) return nullptr;
+    StreamScope scope(environment_, context);
+    Stream* stream = scope.GetStream();
+    if (!stream) return nullptr;
+    bool created = false;
+    WakeSprayRecordGL* record =
+        sprayRecords_.FindOrCreate(PairKey(stream, camera), [&] { return MakeSprayRecord(stream); }, &created);
+    // A recording host stream learns here that a new spray set was made.
+    if (created && record && record->container && record->sprays) stream->Reserved3();
+    return record;
+}
+
+void WakeManagerOpenGL::SetupContext(Stream* context, Camera* camera)
+{
+    EffectContainerGL* container = AsContainer(context);
+    if (!container) return;
+    FindUniforms(container);
+    FindSprays(container->GetStream(), camera);
+}
+
+bool WakeManagerOpenGL::PrepShaders(Stream* context, Camera* camera)
+{
+    return Prepare(AsContainer(context), camera, false);
+}
+
+bool WakeManagerOpenGL::PrepPatchShaders(Stream* context, Camera* camera)
+{
+    return Prepare(AsContainer(context), camera, true);
+}
+
+bool WakeManagerOpenGL::Prepare(EffectContainerGL* container, Camera* camera, bool patch)
+{
+    if (!environment_ || !container) return false;
+    WakeUniformsGL* record = FindUniforms(container);
+    const GLCapabilities* caps = CapabilitiesOf(environment_);
+    if (!record || !caps) return true;
+    const GLuint program = patch ? container->GetPatchProgram() : container->GetProgram();
+    if (!program) return true;
+    Stream* stream = container->GetStream();
+    UniformBufferGL* block = record->block.get();
+    const auto binding = static_cast<GLuint>(GetWakeParametersBinding());
+    const WakeScalarTableGL& scalars = patch ? record->patch : record->grid;
+    const int displacementEntry = scalars.slots[WakeScalarTableGL::DISPLACEMENT_TEXTURE];
+
+    if (block && !patch) {
+        if (caps->bindlessUBOs) OpenGLUtils::EnableUniformBufferUnifiedMemory(stream);
+        block->Bind(binding, stream);
+    }
+    Upload(program, patch ? *record->patchArrays : *record->gridArrays, scalars, block, stream, camera);
+    if (block && !patch) block->Upload(stream);
+
+    if (displacementTexture_) {
+        const GLenum unit = GetGridSamplerUnit(kDisplacementTextureSampler);
+        if (!caps->bindlessTextures) {
+            if (displacementEntry != -1)
+                OpenGLUtils::BindTexture2DSampler(displacementTexture_, unit, program, displacementEntry,
+                                                  UniformBlockData(), caps->programUniforms != 0, stream);
+        } else if (patch && caps->hasUBOs) {
+            // The grid and patch programs share the handle block; the grid's
+            // offset places it.
+            if (UniformBufferGL* handles = container->GetTextureHandleBlock())
+                handles->WriteTextureHandle(record->grid.slots[WakeScalarTableGL::DISPLACEMENT_TEXTURE],
+                                            displacementTexture_, stream);
+        } else if (patch) {
+            OpenGLUtils::SetUniformTexture(program, displacementEntry, displacementTexture_,
+                                           caps->programUniforms != 0, stream);
+        }
+    }
+
+    if (block && patch) {
+        block->Upload(stream);
+        if (caps->bindlessUBOs) OpenGLUtils::EnableUniformBufferUnifiedMemory(stream);
+        block->Bind(binding, stream);
+    }
+    return true;
+}
+
+float WakeManagerOpenGL::ComputeFoamFactor(const WaterDisturbance& disturbance)
+{
+    const auto& wake = static_cast<const KelvinWake&>(disturbance);
+    const double speed = std::max(wake.speed * 2.8286, 0.0);
+    double minimum = 0.0, maximum = 1.0;
+    if (wake.source) {
+        minimum = wake.source->GetParameters().minFoamSpeed;
+        maximum = wake.source->GetParameters().maxFoamSpeed;
+    }
+    if (!(maximum > minimum) || speed >= maximum) return 1.0f;
+    // Below the minimum speed a wake makes no foam (not negative foam).
+    return static_cast<float>(std::clamp((speed - minimum) / (maximum - minimum), 0.0, 1.0));
+}
+
+WakeUploadCounts WakeManagerOpenGL::Upload(GLuint program, const WakeUniformArraysGL& arrays,
+                                           const WakeScalarTableGL& scalars, UniformBufferGL* block, Stream* stream,
+                                           Camera* camera)
+{
+    WakeUploadCounts counts;
+    const GLCapabilities* caps = CapabilitiesOf(environment_);
+    if (!caps || !camera) return counts;
+    const UniformBlockData data = block ? block->GetSystemBlock() : UniformBlockData();
+    const bool programUniforms = caps->programUniforms != 0;
+    const bool inBasis = environment_->GetRendererType() == OPENGL_BINDLESS;
+    const Vector3 cameraPosition = camera->GetPosition();
+
+    auto set1f = [&](int location, double value) {
+        OpenGLUtils::SetUniform1f(program, location, static_cast<float>(value), data, programUniforms, stream);
+    };
+    auto set1i = [&](int location, int value) {
+        OpenGLUtils::SetUniform1i(program, location, value, data, programUniforms, stream);
+    };
+    auto set3f = [&](int location, const Vector3& v) {
+        OpenGLUtils::SetUniform3f(program, location, static_cast<float>(v.x), static_cast<float>(v.y),
+                                  static_cast<float>(v.z), data, programUniforms, stream);
+    };
+    // Camera-relative, or in the local frame on the bindless renderer type.
+    auto point = [&](const Vector3& p) { return inBasis ? p.MultiplyMatrix(basis_) : p - cameraPosition; };
+    auto vector = [&](const Vector3& v) { return inBasis ? v.MultiplyMatrix(basis_) : v; };
+
+    const WaterDisturbanceList* visible = GetVisibleLists(camera);
+    const WaterDisturbanceList::Items empty;
+    const WaterDisturbanceList::Items& items = visible ? visible->GetItems() : empty;
+
+    for (const WaterDisturbance* d : items) {
+        if (counts.circularWaves >= static_cast<int>(arrays.circularWaves.size())) break;
+        if (d->kind != CIRCULAR_WAVE) continue;
+        const auto& wave = static_cast<const CircularWave&>(*d);
+        if (camera->CullSphere(wave.position, wave.wavelength * 0.25 + wave.radius)) continue;
+        const auto& entry = arrays.circularWaves[static_cast<std::size_t>(counts.circularWaves++)];
+        set1f(entry[CW_AMPLITUDE], wave.amplitude);
+        set1f(entry[CW_RADIUS], wave.radius);
+        set1f(entry[CW_K], wave.wavelength > 0.0 ? 6.2831853 / wave.wavelength : 0.0);
+        set1f(entry[CW_HALF_WAVELENGTH], wave.wavelength * 0.5);
+        set3f(entry[CW_POSITION], point(wave.position));
+    }
+
+    for (const WaterDisturbance* d : items) {
+        if (counts.kelvinWakes >= static_cast<int>(arrays.kelvinWakes.size())) break;
+        if (d->kind != KELVIN_WAKE) continue;
+        const auto& wake = static_cast<const KelvinWake&>(*d);
+        const Vector3 ship = wake.isStatic ? wake.shipPosition : wake.source ? wake.source->GetPosition() : wake.position;
+        const Vector3 centre = (wake.position + ship) * 0.5;
+        if (camera->CullSphere(centre, 0.5 * (wake.position - ship).Length() * 1.414213562373095)) continue;
+        const auto& entry = arrays.kelvinWakes[static_cast<std::size_t>(counts.kelvinWakes++)];
+        set1f(entry[KW_AMPLITUDE], wake.amplitude);
+        set3f(entry[KW_POSITION], point(wake.position));
+        set3f(entry[KW_SHIP_POSITION], point(ship));
+        set1f(entry[KW_FOAM_AMOUNT], ComputeFoamFactor(wake) * wake.foamScale);
+        set1f(entry[KW_HULL_WAKE_WIDTH], wake.hullWakeWidth);
+        set1f(entry[KW_HULL_WAKE_LENGTH_RECIPROCAL], wake.hullWakeLength > 0.0f ? 1.0 / wake.hullWakeLength : 0.0);
+    }
+
+    const float washLength = static_cast<float>(washLength_);
+    for (const WaterDisturbance* d : items) {
+        if (counts.propWashes >= static_cast<int>(arrays.propWashes.size())) break;
+        if (d->kind != PROP_WASH_SEGMENT) continue;
+        const auto& wash = static_cast<const PropWashSegment&>(*d);
+        const auto& entry = arrays.propWashes[static_cast<std::size_t>(counts.propWashes++)];
+        const float travelled = wash.source ? static_cast<float>(wash.source->GetTotalDistance()) : 0.0f;
+        set3f(entry[PW_PROP_POSITION], point(wash.position));
+        set1f(entry[PW_WASH_WIDTH], wash.width);
+        set3f(entry[PW_DELTA_POS], vector(wash.deltaVector));
+        set1f(entry[PW_DIST_FROM_SOURCE], wash.GetDistanceTravelled());
+        set1f(entry[PW_WASH_LENGTH], washLength > 0.0f ? std::fmod(travelled, washLength) : 0.0f);
+        set1f(entry[PW_ALPHA_START], wash.alphaStart);
+        set1f(entry[PW_ALPHA_END], wash.alphaEnd);
+    }
+
+    if (leewardDampening_) {
+        for (const WaterDisturbance* d : items) {
+            if (counts.leewardDampeners >= static_cast<int>(arrays.leewardDampeners.size())) break;
+            if (d->kind != LEEWARD_DAMPENER) continue;
+            const auto& dampener = static_cast<const LeewardDampener&>(*d);
+            if (camera->CullSphere(dampener.position, (dampener.sternPoint - dampener.bowPoint).Length())) continue;
+            const auto& entry = arrays.leewardDampeners[static_cast<std::size_t>(counts.leewardDampeners++)];
+            set3f(entry[LD_BOW_POS], point(dampener.bowPoint));
+            set3f(entry[LD_STERN_POS], point(dampener.sternPoint));
+            set1f(entry[LD_VELOCITY_DAMPENING], dampener.velocityDampening);
+        }
+    }
+
+    const int* slot = scalars.slots;
+    const int total = counts.circularWaves + counts.kelvinWakes + counts.propWashes + counts.leewardDampeners;
+    set1i(slot[WakeScalarTableGL::DO_WAKES], total > 0 ? 1 : 0);
+    double configuredWashLength = 1000.0;
+    Configuration::GetDouble("wake-wash-length", &configuredWashLength);
+    set1f(slot[WakeScalarTableGL::WASH_LENGTH], configuredWashLength / unitScale_);
+    set1i(slot[WakeScalarTableGL::NUM_PROP_WASHES], counts.propWashes);
+    set1i(slot[WakeScalarTableGL::NUM_CIRCULAR_WAVES], counts.circularWaves);
+    set1i(slot[WakeScalarTableGL::NUM_KELVIN_WAKES], counts.kelvinWakes);
+    set1i(slot[WakeScalarTableGL::NUM_LEEWARD_DAMPENERS], counts.leewardDampeners);
+    set1f(slot[WakeScalarTableGL::LEEWARD_DAMPENING_STRENGTH], leewardDampeningStrength_);
+    return counts;
+}
+
+std::uint64_t WakeManagerOpenGL::GetParticleShader(Stream* context, Camera* camera)
+{
+    WakeSprayRecordGL* record = FindSprays(context, camera);
+    return record && record->container ? record->container->GetProgram() : 0;
+}
+
+void WakeManagerOpenGL::DrawSprays(double time, Stream* context, Camera* camera)
+{
+    WakeSprayRecordGL* record = FindSprays(context, camera);
+    if (!record || !record->container || !record->sprays) return;
+    WakeSprayContextData& sprays = *record->sprays;
+    EmitSprays(sprays.GetSystems(), time, sprays.NextIndex(), camera, record->container);
+    if (sprays.GetManager()) sprays.GetManager()->Draw(time, record->container, camera);
+}
+
+bool WakeManagerOpenGL::ReloadShaders(const UserShaderList& userShaders)
+{
+    uniformRecords_.Clear();
+    for (EffectContainerGL* container : ListEffectContainers(grid_)) FindUniforms(container);
+    particleSettings_.userShaders = userShaders;
+    const std::vector<PairKey> keys = sprayRecords_.GetKeys();
+    sprayRecords_.Clear();
+    for (const PairKey& key : keys) sprayRecords_.FindOrCreate(key, [&] { return MakeSprayRecord(key.first); });
+    return true;
+}
+
+} // namespace Marova
