@@ -350,7 +350,8 @@ void PSFXContainerOpenGL::RestoreState(const ParticleSystemOpenGL& system)
 {
     const Environment* environment = system.GetEnvironment();
     const GLCapabilities* caps = Capabilities();
-    if (!environment || !caps) return;
+    // Without a program nothing was set up, so nothing is undone.
+    if (!environment || !caps || !GetProgram()) return;
     Stream* stream = stream_;
     const bool legacy = environment->GetRendererType() == OPENGL_LEGACY;
     const BufferForParticleSystemOpenGL* slice = buffers_ ? buffers_->GetBufferForSystem(system) : nullptr;
