@@ -3,6 +3,7 @@
 #include "FFTWaterModelOpenGL.h"
 #include "OceanLightingModelOpenGL.h"
 #include "ProjectedGridOpenGL.h"
+#include "decals/DecalManagerOpenGL.h"
 #include "particles/SprayManagerOpenGL.h"
 #include "wakes/WakeManagerOpenGL.h"
 
@@ -39,6 +40,11 @@ SprayManager* CreateSprayManager(Environment* environment, const UserShaderList&
     return new SprayManagerOpenGL(environment, userShaders);
 }
 
+DecalManager* CreateDecalManager(Environment* environment, const UserShaderList& userShaders)
+{
+    return new DecalManagerOpenGL(environment, userShaders);
+}
+
 } // namespace
 
 EnvironmentRendererHelper* CreateEnvironmentGL(Environment& environment)
@@ -46,9 +52,10 @@ EnvironmentRendererHelper* CreateEnvironmentGL(Environment& environment)
     return new (std::nothrow) EnvironmentGL(&environment);
 }
 
-// Decals and god rays have no OpenGL drawing yet.
+// God rays have no OpenGL drawing yet.
 const OceanRendererFactory kOpenGLOceanFactory = {
-    CreateGrid, CreateWakeManager, CreateSprayManager, nullptr, nullptr, CreateWaterModel, CreateLightingModel,
+    CreateGrid,         CreateWakeManager, CreateSprayManager, CreateDecalManager, nullptr, CreateWaterModel,
+    CreateLightingModel,
 };
 
 } // namespace Marova

@@ -1,0 +1,259 @@
+#include "decals/DecalsFXContainerOpenGL.h"
+
+#include "EffectProgramGL.h"
+#include "GLCapabilities.h"
+#include "GLEntryPoints.h"
+#include "ShaderContainerGL.h"
+#include "TextureBindingGL.h"
+#include "UniformBufferGL.h"
+#include "decals/DecalManagerOpenGL.h"
+#include "decals/DecalOpenGL.h"
+
+#include <Marova/Camera.h>
+#include <Marova/Environment.h>
+#include <Marova/EnvironmentGL.h>
+#include <Marova/ShaderFileNames.h>
+#include <Marova/Stream.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace Marova {
+
+namespace {
+
+const char* const kDecalUniformNames[DecalUniformTableGL::SLOT_COUNT] = {
+    "marv_inverseView", "marv_decalTexture", "marv_decalMatrix", "marv_depthTexture", "marv_mvProj",
+    "marv_inverseViewport", "marv_projMatrix", "marv_viewport", "marv_inverseProjection", "marv_depthRange",
+    "marv_depthOffset", "marv_alpha", "marv_lightColor", "position", "marv_colorUVOffset", "marv_up",
+    "marv_fogDensity", "marv_fogColor",
+};
+
+constexpr double kFogDensityFactor = 3.912; // -ln(0.02): 2% contrast left at the visibility distance
+
+void SetMatrix4(GLuint program, int location, const Matrix4& m, const UniformBlockData& block, bool programUniforms,
+                Stream* stream)
+{
+    float values[16];
+    m.ToFloatArray(values);
+    OpenGLUtils::SetUniformMatrix4(program, location, values, block, programUniforms, stream);
+}
+
+// The rotation by the angle about the unit axis, for row vectors.
+Matrix4 RotationAbout(const Vector3& u, double angle)
+{
+    if (angle == 0.0) return Matrix4();
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    const double k = 1.0 - c;
+    return Matrix4(c + k * u.x * u.x, k * u.x * u.y - s * u.z, k * u.x * u.z + s * u.y, 0.0,
+                   k * u.y * u.x + s * u.z, c + k * u.y * u.y, k * u.y * u.z - s * u.x, 0.0,
+                   k * u.z * u.x - s * u.y, k * u.z * u.y + s * u.x, c + k * u.z * u.z, 0.0,
+                   0.0, 0.0, 0.0, 1.0);
+}
+
+} // namespace
+
+DecalsFXContainerOpenGL::DecalsFXContainerOpenGL(Stream* stream, DecalManagerOpenGL* manager)
+    : manager_(manager), stream_(stream)
+{
+    for (std::int32_t& slot : uniforms_.slots) slot = -1;
+    Build();
+    if (manager_ && manager_->GetDepthRange()) glGetFloatv(GL_DEPTH_RANGE, depthRange_);
+}
+
+DecalsFXContainerOpenGL::~DecalsFXContainerOpenGL()
+{
+    delete parameterBlock_;
+    delete textureHandleBlock_;
+    delete shaders_;
+}
+
+Environment* DecalsFXContainerOpenGL::GetEnvironment() const
+{
+    return manager_ ? manager_->GetEnvironment() : nullptr;
+}
+
+const GLCapabilities* DecalsFXContainerOpenGL::Capabilities() const
+{
+    const EnvironmentGL* environmentGL = EnvironmentGL::Get(GetEnvironment());
+    return environmentGL ? environmentGL->GetCapabilities() : nullptr;
+}
+
+GLuint DecalsFXContainerOpenGL::GetProgram() const { return shaders_ ? shaders_->GetProgram() : 0; }
+
+bool DecalsFXContainerOpenGL::Build()
+{
+    Environment* environment = GetEnvironment();
+    const GLCapabilities* caps = Capabilities();
+    if (!environment || !caps) return false;
+
+    EffectProgramDescription description;
+    description.vertexFile = GetDecalShaderFileName(environment, false);
+    description.fragmentFile = GetDecalShaderFileName(environment, true);
+    description.commonFile = "decal-common.glsl";
+    description.defines = "#define DECAL_SHADER\n";
+    description.failureMessage = "One or more DecalManager shaders failed to load/compile";
+    description.labelPrefix = "DecalManagerOpenGL::";
+    description.extraShaders = manager_->GetUserShaders();
+    delete shaders_;
+    shaders_ = BuildEffectProgram(environment, description);
+    const GLuint program = GetProgram();
+    if (!program) return false;
+
+    const OpenGLUtils::UniformLookup samplers = OpenGLUtils::ChooseUniformLookup(*caps);
+    const OpenGLUtils::UniformLookup values = OpenGLUtils::ChooseValueLookup(*caps);
+    for (int slot = 0; slot < DecalUniformTableGL::SLOT_COUNT; ++slot) {
+        const char* name = kDecalUniformNames[slot];
+        if (slot == DecalUniformTableGL::POSITION_ATTRIBUTE)
+            uniforms_.slots[slot] =
+                GLFunctions().glGetAttribLocation ? GLFunctions().glGetAttribLocation(program, name) : -1;
+        else
+            uniforms_.slots[slot] = OpenGLUtils::LookupUniform(
+                slot == DecalUniformTableGL::DECAL_TEXTURE || slot == DecalUniformTableGL::DEPTH_TEXTURE ? samplers
+                                                                                                         : values,
+                program, name);
+    }
+
+    if (!caps->hasUBOs) return true;
+    EnvironmentGL* environmentGL = EnvironmentGL::Get(environment);
+    if (caps->bindlessTextures) {
+        const char* name = GetTextureHandlesBlockName();
+        textureHandleBlock_ = new UniformBufferGL(name, OpenGLUtils::GetUniformBlockSize(program, name),
+                                                  GL_STATIC_DRAW, true, caps->bindlessUBOs != 0, environmentGL);
+        textureHandleBlock_->SetBinding(program, 1);
+    }
+    const char* name = GetShaderParametersBlockName();
+    parameterBlock_ = new UniformBufferGL(name, OpenGLUtils::GetUniformBlockSize(program, name), GL_DYNAMIC_DRAW,
+                                          true, caps->bindlessUBOs != 0, environmentGL);
+    parameterBlock_->SetBinding(program, 0);
+    return true;
+}
+
+void DecalsFXContainerOpenGL::ResetBlocks()
+{
+    if (parameterBlock_) parameterBlock_->ResetBlocks();
+}
+
+void DecalsFXContainerOpenGL::SetupFrame(GLuint depthTexture, Camera* camera)
+{
+    Environment* environment = GetEnvironment();
+    const GLCapabilities* caps = Capabilities();
+    const GLuint program = GetProgram();
+    if (!environment || !caps || !camera || !program) return;
+    Stream* stream = stream_;
+    const UniformBlockData block = parameterBlock_ ? parameterBlock_->GetSystemBlock() : UniformBlockData();
+    const bool programUniforms = caps->programUniforms != 0;
+    const std::int32_t* slot = uniforms_.slots;
+
+    if (caps->hasUBOs) {
+        if (caps->bindlessUBOs) OpenGLUtils::EnableUniformBufferUnifiedMemory(stream);
+        if (parameterBlock_) parameterBlock_->Bind(0, stream);
+        if (caps->bindlessTextures && textureHandleBlock_) textureHandleBlock_->Bind(1, stream);
+    }
+    stream->UseProgram(program);
+
+    Matrix4 inverseView, inverseProjection;
+    camera->GetModelviewMatrix().Inverse(inverseView, 1e-12);
+    camera->GetProjectionMatrix().Inverse(inverseProjection, 1e-12);
+    SetMatrix4(program, slot[DecalUniformTableGL::INVERSE_VIEW], inverseView, block, programUniforms, stream);
+    SetMatrix4(program, slot[DecalUniformTableGL::PROJECTION], camera->GetProjectionMatrix(), block, programUniforms,
+               stream);
+    SetMatrix4(program, slot[DecalUniformTableGL::INVERSE_PROJECTION], inverseProjection, block, programUniforms,
+               stream);
+
+    if (depthTexture) {
+        const TextureBindingGL binding(*caps, program, textureHandleBlock_, stream);
+        binding.Bind(depthTexture, GL_TEXTURE_2D, GL_TEXTURE0, slot[DecalUniformTableGL::DEPTH_TEXTURE]);
+    }
+
+    int viewport[4];
+    OpenGLUtils::GetCameraViewport(camera, viewport);
+    OpenGLUtils::SetUniform2f(program, slot[DecalUniformTableGL::INVERSE_VIEWPORT],
+                              viewport[2] > 0 ? 1.0f / viewport[2] : 0.0f, viewport[3] > 0 ? 1.0f / viewport[3] : 0.0f,
+                              block, programUniforms, stream);
+    OpenGLUtils::SetUniform4f(program, slot[DecalUniformTableGL::VIEWPORT], static_cast<float>(viewport[0]),
+                              static_cast<float>(viewport[1]), static_cast<float>(viewport[2]),
+                              static_cast<float>(viewport[3]), block, programUniforms, stream);
+
+    const Vector3 up = camera->GetUpVector();
+    OpenGLUtils::SetUniform3f(program, slot[DecalUniformTableGL::UP], static_cast<float>(up.x),
+                              static_cast<float>(up.y), static_cast<float>(up.z), block, programUniforms, stream);
+    OpenGLUtils::SetUniform2f(program, slot[DecalUniformTableGL::DEPTH_RANGE], depthRange_[0], depthRange_[1], block,
+                              programUniforms, stream);
+    OpenGLUtils::SetUniform1f(program, slot[DecalUniformTableGL::DEPTH_OFFSET], manager_->GetDepthOffset(), block,
+                              programUniforms, stream);
+    const Vector3& fog = environment->GetAboveWaterFogColor();
+    OpenGLUtils::SetUniform3f(program, slot[DecalUniformTableGL::FOG_COLOR], static_cast<float>(fog.x),
+                              static_cast<float>(fog.y), static_cast<float>(fog.z), block, programUniforms, stream);
+    OpenGLUtils::SetUniform1f(program, slot[DecalUniformTableGL::FOG_DENSITY],
+                              static_cast<float>(kFogDensityFactor / environment->GetAboveWaterVisibility()), block,
+                              programUniforms, stream);
+}
+
+void DecalsFXContainerOpenGL::SetDecalParameters(const DecalOpenGL& decal, Camera* camera)
+{
+    Environment* environment = GetEnvironment();
+    const GLCapabilities* caps = Capabilities();
+    const GLuint program = GetProgram();
+    if (!environment || !caps || !camera || !program) return;
+    Stream* stream = stream_;
+    const bool programUniforms = caps->programUniforms != 0;
+    const std::int32_t* slot = uniforms_.slots;
+
+    // Each decal writes its values into a staging copy of the frame's block.
+    UniformBlockData block;
+    std::uint8_t* staging = nullptr;
+    if (parameterBlock_) {
+        staging = parameterBlock_->NextBlock();
+        if (staging) {
+            std::memcpy(staging, parameterBlock_->GetSystemCopy(), static_cast<std::size_t>(parameterBlock_->GetSize()));
+            block = UniformBlockData(staging, parameterBlock_->GetSize());
+        }
+    }
+
+    if (slot[DecalUniformTableGL::MV_PROJ] != -1) {
+        // The box is stretched along the local east and north at the camera,
+        // turned about up, and moved to the decal's place.
+        Matrix4 basis, inverseBasis;
+        manager_->ComputeLocalBasis(basis, camera);
+        basis.Inverse(inverseBasis, 1e-12);
+        const Matrix4 scale(decal.GetScaleX(), 0, 0, 0, 0, 1, 0, 0, 0, 0, decal.GetScaleZ(), 0, 0, 0, 0, 1);
+        const Vector3& p = decal.GetPosition();
+        const Matrix4 translation(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, p.x, p.y, p.z, 1);
+        const Matrix4 model = inverseBasis.Multiply(scale)
+                                  .Multiply(basis)
+                                  .Multiply(RotationAbout(camera->GetUpVector(), decal.GetRotation()))
+                                  .Multiply(translation);
+        SetMatrix4(program, slot[DecalUniformTableGL::MV_PROJ],
+                   model.Multiply(camera->GetModelviewMatrix()).Multiply(camera->GetProjectionMatrix()), block,
+                   programUniforms, stream);
+    }
+    Matrix4 decalMatrix;
+    decal.GetDecalMatrix(decalMatrix, camera->GetPosition());
+    SetMatrix4(program, slot[DecalUniformTableGL::DECAL_MATRIX], decalMatrix, block, programUniforms, stream);
+    const float* offset = decal.GetColorUVOffset();
+    OpenGLUtils::SetUniform2f(program, slot[DecalUniformTableGL::COLOR_UV_OFFSET], offset[0], offset[1], block,
+                              programUniforms, stream);
+
+    const auto texture = static_cast<GLuint>(decal.GetTexture());
+    if (!caps->bindlessTextures) {
+        if (slot[DecalUniformTableGL::DECAL_TEXTURE] != -1)
+            OpenGLUtils::BindTexture2DSampler(texture, GL_TEXTURE1, program, slot[DecalUniformTableGL::DECAL_TEXTURE],
+                                              UniformBlockData(), programUniforms, stream);
+    } else {
+        const TextureBindingGL binding(*caps, program, textureHandleBlock_, stream);
+        binding.Bind(texture, GL_TEXTURE_2D, GL_TEXTURE1, slot[DecalUniformTableGL::DECAL_TEXTURE]);
+    }
+
+    OpenGLUtils::SetUniform1f(program, slot[DecalUniformTableGL::ALPHA], decal.GetAlpha(), block, programUniforms,
+                              stream);
+    const Vector3& ambient = environment->GetAmbientLight();
+    OpenGLUtils::SetUniform4f(program, slot[DecalUniformTableGL::LIGHT_COLOR], static_cast<float>(ambient.x),
+                              static_cast<float>(ambient.y), static_cast<float>(ambient.z), 1.0f, block,
+                              programUniforms, stream);
+    if (!caps->bindlessTextures) stream->ActiveTexture(GL_TEXTURE0);
+    if (staging) parameterBlock_->UploadBlock(stream, staging);
+}
+
+} // namespace Marova

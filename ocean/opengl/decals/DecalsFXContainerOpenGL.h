@@ -1,0 +1,70 @@
+#pragma once
+// The decal program of one (stream, camera) pair: its uniform entries, the
+// parameter block (each decal gets a staging copy of it, so a recording
+// stream keeps every decal's values) and the depth range the surface is
+// reconstructed with.
+#include "OpenGLHeaders.h"
+#include "OpenGLUtils.h"
+
+#include <cstdint>
+
+namespace Marova {
+
+class Camera;
+class DecalManagerOpenGL;
+class DecalOpenGL;
+class Environment;
+class ShaderContainerGL;
+class Stream;
+class UniformBufferGL;
+struct GLCapabilities;
+
+// The decal program's entries: a uniform location, or its byte offset in
+// "marv_ShaderParameters_UBO"; the position attribute's location; -1 absent.
+struct DecalUniformTableGL {
+    enum Slot {
+        INVERSE_VIEW, DECAL_TEXTURE, DECAL_MATRIX, DEPTH_TEXTURE, MV_PROJ, INVERSE_VIEWPORT, PROJECTION, VIEWPORT,
+        INVERSE_PROJECTION, DEPTH_RANGE, DEPTH_OFFSET, ALPHA, LIGHT_COLOR, POSITION_ATTRIBUTE, COLOR_UV_OFFSET, UP,
+        FOG_DENSITY, FOG_COLOR, SLOT_COUNT
+    };
+    std::int32_t slots[SLOT_COUNT];
+};
+
+class DecalsFXContainerOpenGL {
+public:
+    // Builds the program (its failure leaves it 0) and reads the depth range.
+    DecalsFXContainerOpenGL(Stream* stream, DecalManagerOpenGL* manager);
+    ~DecalsFXContainerOpenGL();
+
+    DecalsFXContainerOpenGL(const DecalsFXContainerOpenGL&) = delete;
+    DecalsFXContainerOpenGL& operator=(const DecalsFXContainerOpenGL&) = delete;
+
+    // False ("One or more DecalManager shaders failed to load/compile") when
+    // a shader cannot be made, or when the program does not link.
+    bool Build();
+    // The values shared by every decal of a frame: the view, the viewport,
+    // the ocean's depth texture, fog.
+    void SetupFrame(GLuint depthTexture, Camera* camera);
+    void ResetBlocks();
+    // One decal's box transform, decal matrix, texture and colour.
+    void SetDecalParameters(const DecalOpenGL& decal, Camera* camera);
+
+    GLuint GetProgram() const;
+    int GetPositionAttribute() const { return uniforms_.slots[DecalUniformTableGL::POSITION_ATTRIBUTE]; }
+    const DecalUniformTableGL& GetUniforms() const { return uniforms_; }
+    Stream* GetStream() const { return stream_; }
+
+private:
+    const GLCapabilities* Capabilities() const;
+    Environment* GetEnvironment() const;
+
+    DecalManagerOpenGL* manager_;
+    Stream* stream_;
+    ShaderContainerGL* shaders_ = nullptr;
+    DecalUniformTableGL uniforms_;
+    UniformBufferGL* parameterBlock_ = nullptr;
+    UniformBufferGL* textureHandleBlock_ = nullptr;
+    float depthRange_[2] = {0.0f, 1.0f};
+};
+
+} // namespace Marova
