@@ -4,6 +4,7 @@
 #include "OceanLightingModelOpenGL.h"
 #include "ProjectedGridOpenGL.h"
 #include "decals/DecalManagerOpenGL.h"
+#include "godrays/GodRaysOpenGL.h"
 #include "particles/SprayManagerOpenGL.h"
 #include "wakes/WakeManagerOpenGL.h"
 
@@ -45,6 +46,11 @@ DecalManager* CreateDecalManager(Environment* environment, const UserShaderList&
     return new DecalManagerOpenGL(environment, userShaders);
 }
 
+GodRays* CreateGodRays(Environment* environment)
+{
+    return new GodRaysOpenGL(environment);
+}
+
 } // namespace
 
 EnvironmentRendererHelper* CreateEnvironmentGL(Environment& environment)
@@ -52,10 +58,9 @@ EnvironmentRendererHelper* CreateEnvironmentGL(Environment& environment)
     return new (std::nothrow) EnvironmentGL(&environment);
 }
 
-// God rays have no OpenGL drawing yet.
 const OceanRendererFactory kOpenGLOceanFactory = {
-    CreateGrid,         CreateWakeManager, CreateSprayManager, CreateDecalManager, nullptr, CreateWaterModel,
-    CreateLightingModel,
+    CreateGrid,    CreateWakeManager, CreateSprayManager,  CreateDecalManager,
+    CreateGodRays, CreateWaterModel,  CreateLightingModel,
 };
 
 } // namespace Marova

@@ -148,7 +148,7 @@ bool OceanScene::CreateOcean()
 
 void OceanScene::DrawFrame(double time, bool particles)
 {
-    glClearColor(kBackground[0] / 255.0f, kBackground[1] / 255.0f, kBackground[2] / 255.0f, 1.0f);
+    glClearColor(clear_[0] / 255.0f, clear_[1] / 255.0f, clear_[2] / 255.0f, 1.0f);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (ocean_) ocean_->Draw(time, true, true, particles, nullptr, nullptr);

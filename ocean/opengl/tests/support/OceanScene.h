@@ -58,8 +58,10 @@ public:
     // at the top of the frame, east (+x) to the right.
     void LookDown(double x, double z, double height);
 
-    // Clears to the background colour and draws the ocean at the time, with
-    // its particles (sprays) when asked.
+    // The colour frames are cleared to (RGB bytes); kBackground by default.
+    void SetClearColor(std::uint8_t r, std::uint8_t g, std::uint8_t b) { clear_[0] = r, clear_[1] = g, clear_[2] = b; }
+    // Clears to the clear colour and draws the ocean at the time, with its
+    // particles (sprays) when asked.
     void DrawFrame(double time, bool particles = false);
     std::vector<std::uint8_t> Pixels() const { return context_.ReadPixels(0, 0, width_, height_); }
     // Saves the frame as <name>.png in the test's scratch folder; the path.
@@ -79,6 +81,7 @@ private:
     int width_;
     int height_;
     std::string extraConfiguration_;
+    std::uint8_t clear_[3] = {kBackground[0], kBackground[1], kBackground[2]};
     Platform::GLContextEGL context_;
     TestSupport::ScratchFolder scratch_{"resources"};
     TestSupport::ScratchFolder pictures_{"pictures"};
