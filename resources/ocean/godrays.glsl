@@ -16,10 +16,12 @@ in vec4 position;
 #define GODRAYS_VARYING varying
 #endif
 
-GODRAYS_VARYING vec3 godrays_vWorld;     // world position
-GODRAYS_VARYING vec3 godrays_vRay;       // direction the light travels, world
-GODRAYS_VARYING float godrays_vAlong;    // distance down the shaft
-GODRAYS_VARYING float godrays_vFocus;    // brightness from the waves' focusing
+// The shaft's light is drawn over many layers of walls, so the fragment
+// shader does little: the exponents and the strength come from here.
+GODRAYS_VARYING vec3 godrays_vOpticalDepth; // extinction down the shaft and on to the eye
+GODRAYS_VARYING float godrays_vHaze;        // fading with the distance under water
+GODRAYS_VARYING float godrays_vStrength;    // focus, scattering towards the eye, fade
+GODRAYS_VARYING float godrays_vAlong;       // distance down the shaft
 
 // The surface point of lattice column ab and the refracted sunlight there,
 // both in the local east, north, up frame.
@@ -31,6 +33,13 @@ void godraysSurface(vec2 ab, out vec3 top, out vec3 ray)
     vec3 normal = normalize(GODRAYS_TEX2D_LOD(slopeFoamMap, uv, 0.0).xyz);
     vec3 sun = normalize(basis * sunDir);
     ray = refract(-sun, normal, 1.0 / GODRAYS_IOR);
+}
+
+// Henyey-Greenstein phase function, 1 for isotropic scattering.
+float godraysPhase(float cosine, float g)
+{
+    float d = 1.0 + g * g - 2.0 * g * cosine;
+    return (1.0 - g * g) / (d * sqrt(d));
 }
 
 // Where the ray from the point reaches the focal depth below it.
@@ -55,12 +64,18 @@ void main()
     float area = abs(e1.x * e2.y - e1.y * e2.x);
     // No light gets in where the sun is below the horizon (no refraction).
     float lit = ray.z < 0.0 ? 1.0 : 0.0;
-    godrays_vFocus = lit * clamp(cell / max(area, 0.05 * cell), 0.0, 8.0);
+    float focus = lit * clamp(cell / max(area, 0.05 * cell), 0.0, 8.0);
 
-    vec3 local = top + ray * along;
-    vec3 world = invBasis * local;
-    godrays_vWorld = world;
-    godrays_vRay = invBasis * ray;
+    vec3 world = invBasis * (top + ray * along);
+    vec3 toVertex = world - viewer;
+    float distance = length(toVertex);
+    // Light travelling towards the eye scatters forwards into it.
+    float cosine = distance > 0.0 ? dot(-toVertex / distance, normalize(invBasis * ray)) : 0.0;
+
+    godrays_vOpticalDepth = extinction * (along + distance);
+    godrays_vHaze = 3.912 * distance / max(visibility, 1e-3);
+    // Squared focus: the shafts stand out from the light scattered everywhere.
+    godrays_vStrength = 0.02 * focus * focus * godraysPhase(cosine, 0.6) * fade;
     godrays_vAlong = along;
     gl_Position = mvProj * vec4(world, 1.0);
 }
