@@ -82,7 +82,7 @@ vec3 marvPropWash(vec3 position)
     vec3 point = position;
 #endif
     vec3 wash = vec3(0.0);
-    if (marv_doWakes == 0) return wash;
+    if (marv_doWakes == 0 || dot(position, position) >= marv_wakeReach * marv_wakeReach) return wash;
     for (int i = 0; i < MAX_PROP_WASHES; ++i) {
         if (i >= marv_numPropWashes) break;
         vec3 segment = marv_washes[i].deltaPos;

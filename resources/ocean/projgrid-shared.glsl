@@ -165,6 +165,7 @@ layout(std140) uniform marv_WakeParameters {
     MARV_UNIFORM int marv_numLeewardDampeners;
     MARV_UNIFORM float marv_washLength;
     MARV_UNIFORM float marv_leewardDampeningStrength;
+    MARV_UNIFORM float marv_wakeReach;          // no disturbance reaches further from the camera
 #if MAX_CIRCULAR_WAVES > 0
     MARV_UNIFORM marv_CircularWave marv_circularWaves[MAX_CIRCULAR_WAVES];
 #endif
@@ -356,11 +357,17 @@ vec3 marvSurfaceDisplacement(vec3 position, vec3 worldPosition, vec3 local, vec3
     // Outside the wash its u sits at the texture's dark edge, so the edge of
     // a wash band does not sweep through the trail's bright core.
     wash = vec4(1.0, 0.0, 0.0, 0.0);
-    if (marv_doWakes != 0) {
+    // Beyond the wakes' reach nothing is tested; within it each disturbance
+    // is first tested cheaply, with squared distances: a vertex shader runs
+    // its vertices in groups, and a group skips work only when none of its
+    // vertices needs it.
+    if (marv_doWakes != 0 && dot(position, position) < marv_wakeReach * marv_wakeReach) {
 #if MAX_CIRCULAR_WAVES > 0
         for (int i = 0; i < MAX_CIRCULAR_WAVES; ++i) {
             if (i >= marv_numCircularWaves) break;
             vec3 offset = marvHorizontal(wakePoint - marv_circularWaves[i].position, up);
+            float outer = marv_circularWaves[i].radius + marv_circularWaves[i].halfWavelength;
+            if (dot(offset, offset) >= outer * outer) continue;
             float r = length(offset);
             float x = r - marv_circularWaves[i].radius;
             if (abs(x) < marv_circularWaves[i].halfWavelength && r > 1e-3) {
@@ -373,47 +380,71 @@ vec3 marvSurfaceDisplacement(vec3 position, vec3 worldPosition, vec3 local, vec3
         }
 #endif
 #ifdef KELVIN_WAKES
+        // Where Kelvin wakes overlap, the strongest one's pattern is drawn:
+        // the loop only compares, and the one texture fetch comes after it.
+        float kelvinWeight = 0.0;
+        float kelvinAmplitude = 0.0;
+        float kelvinFoam = 0.0;
+        float kelvinLength = 1.0;
+        float kelvinAlong = 1.0;
+        float kelvinAcross = 0.0;
+        vec3 kelvinBack = vec3(0.0);
+        vec3 kelvinSide = vec3(0.0);
         for (int i = 0; i < MAX_KELVIN_WAKES; ++i) {
             if (i >= marv_numKelvinWakes) break;
             vec3 track = marvHorizontal(marv_wakes[i].position - marv_wakes[i].shipPosition, up);
-            float trackLength = length(track);
-            if (trackLength < 1e-3) continue;
-            vec3 back = track / trackLength;
             vec3 d = marvHorizontal(wakePoint - marv_wakes[i].shipPosition, up);
-            float along = dot(d, back);
-            if (along <= 0.0 || along > trackLength) continue;
-            vec3 side = d - back * along;
-            float across = length(side);
-            // The pattern spans the Kelvin angle of 19.47 degrees either side
-            // of the track; the texture holds it across (u, centre line at
-            // 0.5) and along (v, from the ship) with its height in alpha.
-            float spread = along * 0.3536;
-            float amplitude = marv_wakes[i].amplitude;
-            if (across < spread) {
-                vec2 uv = vec2(0.5 + 0.5 * across / spread, along / trackLength);
-                vec2 e = vec2(1.0 / 128.0, 1.0 / 256.0);
-                float h = MARV_TEX2D_LOD(marv_displacementTexture, uv, 0.0).w * 2.0 - 1.0;
-                float hu = MARV_TEX2D_LOD(marv_displacementTexture, uv + vec2(e.x, 0.0), 0.0).w -
-                           MARV_TEX2D_LOD(marv_displacementTexture, uv - vec2(e.x, 0.0), 0.0).w;
-                float hv = MARV_TEX2D_LOD(marv_displacementTexture, uv + vec2(0.0, e.y), 0.0).w -
-                           MARV_TEX2D_LOD(marv_displacementTexture, uv - vec2(0.0, e.y), 0.0).w;
-                float fade = 1.0 - uv.y;
-                wakeHeight += amplitude * h * fade;
-                // d/du and d/dv of the faded pattern, then u and v as
-                // functions of the point.
-                float dHdu = amplitude * fade * hu / e.x;
-                float dHdv = amplitude * (fade * hv / e.y - h);
-                vec3 sideDir = across > 1e-3 ? side / across : vec3(0.0);
-                vec3 du = 1.414 * (sideDir / along - back * (across / (along * along)));
-                wakeGradient += du * dHdu + back * (dHdv / trackLength);
-                // White water where the wake's crests break, strongest near the ship.
-                wakeFoam = max(wakeFoam, marv_wakes[i].foamAmount * fade * smoothstep(0.45, 0.9, abs(h)));
-            }
+            // a is along times the track's length; the pattern spans the
+            // Kelvin angle of 19.47 degrees (tan^2 = 1/8) either side of the
+            // track, the hull wake its width.
+            float tt = max(dot(track, track), 1e-6);
+            float a = dot(d, track);
+            if (a <= 0.0 || a > tt) continue;
+            float along2 = a * a / tt;
+            float across2 = max(dot(d, d) - along2, 0.0);
             float width = marv_wakes[i].hullWakeWidth;
-            if (width > 0.0 && across < width) {
+            bool inWedge = across2 < 0.125 * along2;
+            if (!inWedge && across2 >= width * width) continue;
+            float trackLength = sqrt(tt);
+            float along = a / trackLength;
+            float across = sqrt(across2);
+            vec3 back = track / trackLength;
+            float weight = inWedge ? marv_wakes[i].amplitude * (1.0 - along / trackLength) : 0.0;
+            if (weight > kelvinWeight) {
+                kelvinWeight = weight;
+                kelvinAmplitude = marv_wakes[i].amplitude;
+                kelvinFoam = marv_wakes[i].foamAmount;
+                kelvinLength = trackLength;
+                kelvinAlong = along;
+                kelvinAcross = across;
+                kelvinBack = back;
+                kelvinSide = d - back * along;
+            }
+            if (across < width) {
                 float fade = clamp(1.0 - along * marv_wakes[i].hullWakeLengthReciprocal, 0.0, 1.0);
                 hullFoam = max(hullFoam, marv_wakes[i].foamAmount * fade * (1.0 - across / width));
             }
+        }
+        if (kelvinWeight > 0.0) {
+            // The texture holds the pattern across (u, centre line at 0.5) and
+            // along (v, from the ship): its height in alpha (0.5 level), its
+            // normal in RGB, n = (-dh/du, -dh/dv, 1) / |...| with the slopes
+            // stored at a twentieth.
+            vec2 uv = vec2(0.5 + 0.5 * kelvinAcross / (kelvinAlong * 0.3536), kelvinAlong / kelvinLength);
+            vec4 texel = MARV_TEX2D_LOD(marv_displacementTexture, uv, 0.0);
+            float h = texel.w * 2.0 - 1.0;
+            vec2 slope = -(texel.xy * 2.0 - 1.0) / max(texel.z * 2.0 - 1.0, 0.05) * 20.0;
+            float fade = 1.0 - uv.y;
+            wakeHeight += kelvinAmplitude * h * fade;
+            // d/du and d/dv of the faded pattern, then u and v as functions
+            // of the point.
+            float dHdu = kelvinAmplitude * fade * slope.x;
+            float dHdv = kelvinAmplitude * (fade * slope.y - h);
+            vec3 sideDir = kelvinAcross > 1e-3 ? kelvinSide / kelvinAcross : vec3(0.0);
+            vec3 du = 1.414 * (sideDir / kelvinAlong - kelvinBack * (kelvinAcross / (kelvinAlong * kelvinAlong)));
+            wakeGradient += du * dHdu + kelvinBack * (dHdv / kelvinLength);
+            // White water where the wake's crests break, strongest near the ship.
+            wakeFoam = max(wakeFoam, kelvinFoam * fade * smoothstep(0.45, 0.9, abs(h)));
         }
 #endif
 #if defined(LEEWARD_DAMPENING) && MAX_LEEWARD_DAMPENERS > 0
@@ -433,21 +464,22 @@ vec3 marvSurfaceDisplacement(vec3 position, vec3 worldPosition, vec3 local, vec3
         for (int i = 0; i < MAX_PROP_WASHES; ++i) {
             if (i >= marv_numPropWashes) break;
             vec3 segment = marv_washes[i].deltaPos;
-            float segmentLength = max(length(segment), 1e-3);
             vec3 d = wakePoint - marv_washes[i].propPosition;
-            float t = dot(d, segment) / (segmentLength * segmentLength);
-            if (t < 0.0 || t > 1.0) continue;
-            float across = length(d - segment * t);
+            // a is t times the segment's squared length.
+            float ss = max(dot(segment, segment), 1e-6);
+            float a = dot(d, segment);
+            if (a < 0.0 || a > ss) continue;
+            float t = a / ss;
             float halfWidth = marv_washes[i].washWidth * 0.5;
-            if (across < halfWidth) {
-                // t runs from the newer end (the propeller side) to the older;
-                // alphaStart belongs to the older end, alphaEnd to the newer.
-                float alpha = mix(marv_washes[i].alphaEnd, marv_washes[i].alphaStart, t);
-                if (alpha > wash.z) {
-                    float travelled = marv_washes[i].distFromSource + t * segmentLength;
-                    wash = vec4(0.5 + 0.5 * across / halfWidth,
-                                (marv_washes[i].washLength - travelled) / max(marv_washLength, 1e-3), alpha, 0.0);
-                }
+            float across2 = max(dot(d, d) - a * t, 0.0);
+            if (across2 >= halfWidth * halfWidth) continue;
+            // t runs from the newer end (the propeller side) to the older;
+            // alphaStart belongs to the older end, alphaEnd to the newer.
+            float alpha = mix(marv_washes[i].alphaEnd, marv_washes[i].alphaStart, t);
+            if (alpha > wash.z) {
+                float travelled = marv_washes[i].distFromSource + t * sqrt(ss);
+                wash = vec4(0.5 + 0.5 * sqrt(across2) / halfWidth,
+                            (marv_washes[i].washLength - travelled) / max(marv_washLength, 1e-3), alpha, 0.0);
             }
         }
 #endif

@@ -16,6 +16,8 @@
 #include <Marova/PropWashSegment.h>
 #include <Marova/WakeGenerator.h>
 
+#include <TestSupport/MessageCapture.h>
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <gtest/gtest.h>
@@ -187,6 +189,9 @@ TEST_F(WakeUploadTest, CulledDisturbancesAreSkippedAndCountsFollowThoseWritten)
     EXPECT_FLOAT_EQ(Float(ring[CW_RADIUS]), 12.0f);
     EXPECT_FLOAT_EQ(Float(ring[CW_K]), static_cast<float>(6.2831853 / 4.0));
     EXPECT_FLOAT_EQ(Float(ring[CW_HALF_WAVELENGTH]), 2.0f);
+    // The wake terms reach as far as the ring's outer edge, seen from the camera.
+    EXPECT_NEAR(Float(record_->grid.slots[WakeScalarTableGL::WAKE_REACH]),
+                (Vector3(5.0, 0.0, -80.0) - Vector3(0.0, 20.0, 0.0)).Length() + 12.0 + 2.0, 1e-3);
 }
 
 // Positions on types 0 to 3 are relative to the camera (20 m above the
@@ -300,5 +305,32 @@ TEST(KelvinWakeFoam, RisesFromTheMinimumToTheMaximumFoamSpeed)
     sourceless.speed = 0.5 / 2.8286;
     EXPECT_NEAR(WakeManagerOpenGL::ComputeFoamFactor(sourceless), 0.5f, 1e-5);
 }
+
+// Each wake texture is needed: without it the wake manager, and so the
+// ocean, cannot start.
+struct WakeTextureCase {
+    const char* file;
+    const char* message;
+};
+
+class MissingWakeTextureTest : public testing::TestWithParam<WakeTextureCase> {};
+
+TEST_P(MissingWakeTextureTest, StopsTheOceanWithItsMessage)
+{
+    TestSupport::MessageCapture messages;
+    OceanScene scene;
+    if (!scene.CreateContext()) GTEST_SKIP() << scene.Error();
+    ASSERT_TRUE(scene.InitializeEnvironment(OPENGL_LEGACY, {GetParam().file}));
+    EXPECT_FALSE(scene.CreateOcean());
+    EXPECT_TRUE(messages.DebugHas(std::string("MAROVA: ") + GetParam().message + "\n")) << messages.DebugText();
+    EXPECT_TRUE(messages.DebugHas("MAROVA: Failed to initialize the wake manager.\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Textures, MissingWakeTextureTest,
+    testing::Values(WakeTextureCase{"spray.tga", "Couldn't load spray texture"},
+                    WakeTextureCase{"rotor.tga", "Couldn't load rotor wash texture"},
+                    WakeTextureCase{"tidal-stream.tga", "Couldn't load tidal stream texture"},
+                    WakeTextureCase{"wake-interference-normal-height.tga", "Couldn't load wake displacement texture"}));
 
 } // namespace

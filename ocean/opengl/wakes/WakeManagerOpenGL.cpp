@@ -280,6 +280,9 @@ WakeUploadCounts WakeManagerOpenGL::Upload(GLuint program, const WakeUniformArra
     auto point = [&](const Vector3& p) { return inBasis ? p.MultiplyMatrix(basis_) : p - cameraPosition; };
     auto vector = [&](const Vector3& v) { return inBasis ? v.MultiplyMatrix(basis_) : v; };
 
+    // How far from the camera any disturbance written reaches: the shaders
+    // skip the wake terms beyond it.
+    double reach = 0.0;
     const WaterDisturbanceList* visible = GetVisibleLists(camera);
     const WaterDisturbanceList::Items empty;
     const WaterDisturbanceList::Items& items = visible ? visible->GetItems() : empty;
@@ -290,6 +293,7 @@ WakeUploadCounts WakeManagerOpenGL::Upload(GLuint program, const WakeUniformArra
         const auto& wave = static_cast<const CircularWave&>(*d);
         if (camera->CullSphere(wave.position, wave.wavelength * 0.25 + wave.radius)) continue;
         const auto& entry = arrays.circularWaves[static_cast<std::size_t>(counts.circularWaves++)];
+        reach = std::max(reach, (wave.position - cameraPosition).Length() + wave.radius + wave.wavelength * 0.5);
         set1f(entry[CW_AMPLITUDE], wave.amplitude);
         set1f(entry[CW_RADIUS], wave.radius);
         set1f(entry[CW_K], wave.wavelength > 0.0 ? 6.2831853 / wave.wavelength : 0.0);
@@ -305,6 +309,9 @@ WakeUploadCounts WakeManagerOpenGL::Upload(GLuint program, const WakeUniformArra
         const Vector3 centre = (wake.position + ship) * 0.5;
         if (camera->CullSphere(centre, 0.5 * (wake.position - ship).Length() * 1.414213562373095)) continue;
         const auto& entry = arrays.kelvinWakes[static_cast<std::size_t>(counts.kelvinWakes++)];
+        const double trackLength = (wake.position - ship).Length();
+        reach = std::max(reach, std::max((wake.position - cameraPosition).Length(), (ship - cameraPosition).Length()) +
+                                    0.3536 * trackLength + wake.hullWakeWidth);
         set1f(entry[KW_AMPLITUDE], wake.amplitude);
         set3f(entry[KW_POSITION], point(wake.position));
         set3f(entry[KW_SHIP_POSITION], point(ship));
@@ -319,6 +326,9 @@ WakeUploadCounts WakeManagerOpenGL::Upload(GLuint program, const WakeUniformArra
         if (d->kind != PROP_WASH_SEGMENT) continue;
         const auto& wash = static_cast<const PropWashSegment&>(*d);
         const auto& entry = arrays.propWashes[static_cast<std::size_t>(counts.propWashes++)];
+        reach = std::max(reach, std::max((wash.position - cameraPosition).Length(),
+                                         (wash.position + wash.deltaVector - cameraPosition).Length()) +
+                                    0.5 * wash.width);
         const float travelled = wash.source ? static_cast<float>(wash.source->GetTotalDistance()) : 0.0f;
         set3f(entry[PW_PROP_POSITION], point(wash.position));
         set1f(entry[PW_WASH_WIDTH], wash.width);
@@ -336,6 +346,10 @@ WakeUploadCounts WakeManagerOpenGL::Upload(GLuint program, const WakeUniformArra
             const auto& dampener = static_cast<const LeewardDampener&>(*d);
             if (camera->CullSphere(dampener.position, (dampener.sternPoint - dampener.bowPoint).Length())) continue;
             const auto& entry = arrays.leewardDampeners[static_cast<std::size_t>(counts.leewardDampeners++)];
+            const double hull = (dampener.sternPoint - dampener.bowPoint).Length();
+            reach = std::max(reach, std::max((dampener.bowPoint - cameraPosition).Length(),
+                                             (dampener.sternPoint - cameraPosition).Length()) +
+                                        hull);
             set3f(entry[LD_BOW_POS], point(dampener.bowPoint));
             set3f(entry[LD_STERN_POS], point(dampener.sternPoint));
             set1f(entry[LD_VELOCITY_DAMPENING], dampener.velocityDampening);
@@ -353,6 +367,7 @@ WakeUploadCounts WakeManagerOpenGL::Upload(GLuint program, const WakeUniformArra
     set1i(slot[WakeScalarTableGL::NUM_KELVIN_WAKES], counts.kelvinWakes);
     set1i(slot[WakeScalarTableGL::NUM_LEEWARD_DAMPENERS], counts.leewardDampeners);
     set1f(slot[WakeScalarTableGL::LEEWARD_DAMPENING_STRENGTH], leewardDampeningStrength_);
+    set1f(slot[WakeScalarTableGL::WAKE_REACH], reach);
     return counts;
 }
 

@@ -18,6 +18,7 @@ namespace {
 const char* const kScalarNames[WakeScalarTableGL::SLOT_COUNT] = {
     "marv_displacementTexture", "marv_doWakes",          "marv_washLength",           "marv_numPropWashes",
     "marv_numCircularWaves",    "marv_numKelvinWakes",   "marv_numLeewardDampeners", "marv_leewardDampeningStrength",
+    "marv_wakeReach",
 };
 
 const char* const kCircularWaveNames[CW_MEMBER_COUNT] = {

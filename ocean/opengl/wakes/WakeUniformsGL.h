@@ -24,9 +24,9 @@ struct GLCapabilities;
 struct WakeScalarTableGL {
     enum Slot {
         DISPLACEMENT_TEXTURE, DO_WAKES, WASH_LENGTH, NUM_PROP_WASHES, NUM_CIRCULAR_WAVES, NUM_KELVIN_WAKES,
-        NUM_LEEWARD_DAMPENERS, LEEWARD_DAMPENING_STRENGTH, SLOT_COUNT
+        NUM_LEEWARD_DAMPENERS, LEEWARD_DAMPENING_STRENGTH, WAKE_REACH, SLOT_COUNT
     };
-    std::int32_t slots[SLOT_COUNT] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    std::int32_t slots[SLOT_COUNT] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
 
     void Lookup(GLuint program, const GLCapabilities& capabilities);
 };
