@@ -130,10 +130,12 @@ TEST_F(DecalDrawTest, LiesOnTheMovingSurface)
         scene_.GetOcean()->GetDecalManager()->AddDecal(decal);
         places[i] = Redder(with, without);
         // Only water pixels take the decal: the cleared background never does.
-        for (std::size_t p = 0; p < places[i].size(); ++p)
-            if (places[i][p])
+        for (std::size_t p = 0; p < places[i].size(); ++p) {
+            if (places[i][p]) {
                 EXPECT_NE(std::vector<std::uint8_t>(without.begin() + p * 4, without.begin() + p * 4 + 3),
                           std::vector<std::uint8_t>(OceanScene::kBackground, OceanScene::kBackground + 3));
+            }
+        }
     }
     int first = 0, moved = 0;
     for (std::size_t p = 0; p < places[0].size(); ++p) {

@@ -68,7 +68,7 @@ TEST(EffectsSoak, BusySceneStaysBoundedAndCamerasTakeTheirRecords)
     OceanScene scene(64, 48);
     if (!scene.CreateContext()) GTEST_SKIP() << scene.Error();
     // A small wave field and depth texture keep the ten minutes quick.
-    scene.AddConfiguration("fft-enable-spray=yes\nfft-exact-normals=no\ndo-foam=yes\nfft-spray-threshold=0.6\n"
+    scene.AddConfiguration("fft-enable-spray=yes\nfft-exact-normals=no\ndo-foam=yes\nfft-spray-threshold=0.5\nfft-choppiness=2.5\n"
                            "fft-grid-dimension-x=32\nfft-grid-dimension-y=32\nfft-max-sprays=2000\n"
                            "depth-texture-size=32\n");
     ASSERT_TRUE(scene.InitializeEnvironment());

@@ -25,7 +25,7 @@ TEST_P(OceanEffectsStateTest, HostStateIsRestored)
     const bool underwater = GetParam();
     OceanScene scene;
     if (!scene.CreateContext()) GTEST_SKIP() << scene.Error();
-    scene.AddConfiguration("fft-enable-spray=yes\nfft-exact-normals=no\ndo-foam=yes\nfft-spray-threshold=0.6\n");
+    scene.AddConfiguration("fft-enable-spray=yes\nfft-exact-normals=no\ndo-foam=yes\nfft-spray-threshold=0.5\nfft-choppiness=2.5\n");
     ASSERT_TRUE(scene.InitializeEnvironment());
     scene.SetWind(16.0);
     ASSERT_TRUE(scene.CreateOcean());

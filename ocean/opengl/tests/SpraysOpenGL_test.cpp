@@ -164,10 +164,11 @@ protected:
     void SetUp() override
     {
         if (!scene_.CreateContext()) GTEST_SKIP() << scene_.Error();
-        // Crest points come from the CPU foam (folding crests), which needs
-        // the finite-difference normals.
+        // Crest points come from the CPU foam where choppy crests fold,
+        // which needs the finite-difference normals.
         scene_.AddConfiguration(
-            "fft-enable-spray=yes\nfft-exact-normals=no\ndo-foam=yes\nfft-spray-threshold=0.6\n"
+            "fft-enable-spray=yes\nfft-exact-normals=no\ndo-foam=yes\nfft-spray-threshold=0.5\n"
+            "fft-choppiness=2.5\nfft-spray-origin-depth=0\nfft-grid-size-x=256\nfft-grid-size-y=256\n"
             "fft-spray-budget=400\nfft-spray-sparsity=1\n");
         ASSERT_TRUE(scene_.InitializeEnvironment());
         Configuration::Set("default-grid-resolution", "128");

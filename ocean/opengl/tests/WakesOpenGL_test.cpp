@@ -72,7 +72,7 @@ TEST_F(WakeDrawTest, ShipChangesTheSeaOnlyBehindItsBowInItsKelvinSectorAndWash)
 {
     LookDownWithGlintAt(300.0, -100.0);
     auto ship = std::make_unique<WakeGenerator>(scene_.GetOcean(), WakeGeneratorParameters());
-    const WakeGeneratorParameters& shape = ship->GetParameters();
+    const double bowOffset = ship->GetParameters().bowOffset;
     const double speed = 10.0;
     double t = 1.0;
     Vector3 centre;
@@ -90,7 +90,7 @@ TEST_F(WakeDrawTest, ShipChangesTheSeaOnlyBehindItsBowInItsKelvinSectorAndWash)
     const std::vector<std::uint8_t> without = scene_.Pixels();
     scene_.SavePicture("no-ship");
 
-    const double bow = centre.x + shape.bowOffset;
+    const double bow = centre.x + bowOffset;
     const double kelvinSlope = std::tan(19.47 * kPi / 180.0);
     const double washHalfWidth = 18.0;
     const double margin = 4.0; // about two pixels

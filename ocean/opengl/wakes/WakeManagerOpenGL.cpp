@@ -202,7 +202,7 @@ bool WakeManagerOpenGL::Prepare(EffectContainerGL* container, Camera* camera, bo
     const GLuint program = patch ? container->GetPatchProgram() : container->GetProgram();
     if (!program) return true;
     Stream* stream = container->GetStream();
-    UniformBufferGL* block = record->block.get();
+    UniformBufferGL* block = record->block;
     const auto binding = static_cast<GLuint>(GetWakeParametersBinding());
     const WakeScalarTableGL& scalars = patch ? record->patch : record->grid;
     const int displacementEntry = scalars.slots[WakeScalarTableGL::DISPLACEMENT_TEXTURE];

@@ -8,8 +8,6 @@
 #include "wakes/WakeManagerOpenGL.h"
 
 #include <Marova/Configuration.h>
-#include <Marova/Environment.h>
-#include <Marova/EnvironmentGL.h>
 
 namespace Marova {
 
@@ -89,7 +87,7 @@ WakeUniformArraysGL::WakeUniformArraysGL(GLuint program, const GLCapabilities& c
 
 WakeUniformsGL::WakeUniformsGL(EffectContainerGL* effectContainer, WakeManagerOpenGL* owner,
                                const GLCapabilities& capabilities)
-    : container(effectContainer), manager(owner)
+    : container(effectContainer), manager(owner), block(effectContainer->GetWakeBlock())
 {
     const GLuint program = container->GetProgram();
     const GLuint patchProgram = container->GetPatchProgram();
@@ -102,18 +100,10 @@ WakeUniformsGL::WakeUniformsGL(EffectContainerGL* effectContainer, WakeManagerOp
     gridArrays = std::make_unique<WakeUniformArraysGL>(program, capabilities, c, k, w, l);
     patchArrays = std::make_unique<WakeUniformArraysGL>(patchProgram, capabilities, c, k, w, l);
 
-    if (!capabilities.hasUBOs) return;
-    EnvironmentGL* environmentGL = EnvironmentGL::Get(manager->GetEnvironment());
-    const char* name = GetWakeParametersBlockName();
-    block = std::make_unique<UniformBufferGL>(name, OpenGLUtils::GetUniformBlockSizeOfPair(name, program, patchProgram),
-                                              GL_DYNAMIC_DRAW, true, capabilities.bindlessUBOs != 0, environmentGL);
-    block->SetBinding(program, patchProgram, static_cast<GLuint>(GetWakeParametersBinding()));
     bool labels = false;
     Configuration::GetBool("enable-renderer-object-names", &labels);
-    if (labels && block->GetBuffer() && GLFunctions().glObjectLabel)
+    if (labels && block && block->GetBuffer() && GLFunctions().glObjectLabel)
         GLFunctions().glObjectLabel(GL_BUFFER, block->GetBuffer(), -1, "WakeManagerOpenGL::UBO");
 }
-
-WakeUniformsGL::~WakeUniformsGL() = default;
 
 } // namespace Marova

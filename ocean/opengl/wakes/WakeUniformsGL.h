@@ -1,10 +1,10 @@
 #pragma once
 // Where the wake disturbances go in the grid's two programs: per effect
 // container, the location (or byte offset in "marv_WakeParameters") of every
-// wake uniform of the grid program and of the patch program, looked up once,
-// and the wake block the values are written into when uniform blocks are in
-// use. The array tables are sized by the wake manager's maximum counts when
-// the record is made.
+// wake uniform of the grid program and of the patch program, looked up once.
+// With uniform blocks the values go into the container's wake block (both
+// programs share it; it stays zero, no wakes, until written). The array tables
+// are sized by the wake manager's maximum counts when the record is made.
 #include "OpenGLHeaders.h"
 
 #include <Marova/MarovaAllocator.h>
@@ -60,7 +60,6 @@ public:
 
 struct WakeUniformsGL {
     WakeUniformsGL(EffectContainerGL* container, WakeManagerOpenGL* manager, const GLCapabilities& capabilities);
-    ~WakeUniformsGL();
 
     EffectContainerGL* container;
     WakeScalarTableGL grid;
@@ -68,8 +67,8 @@ struct WakeUniformsGL {
     WakeManagerOpenGL* manager;
     std::unique_ptr<WakeUniformArraysGL> gridArrays;
     std::unique_ptr<WakeUniformArraysGL> patchArrays;
-    // "marv_WakeParameters" with its system copy; null without uniform blocks.
-    std::unique_ptr<UniformBufferGL> block;
+    // The container's "marv_WakeParameters"; null without uniform blocks.
+    UniformBufferGL* block;
 };
 
 // The GLSL names of the array members, "%d" for the element.
