@@ -1,7 +1,10 @@
 // Per-frame cost of the FFT water model's CPU update (spectrum evolution,
 // transforms, post-processing) against the bare FFTW transforms that update
 // needs: the same sizes, the same number per frame, measured plans. The
-// summary prints both and their ratio for each size.
+// fields are real, so the CPU back-end runs single-precision complex-to-real
+// transforms of half spectra; the double-precision complex transforms it ran
+// before are measured beside them. The summary prints the update, both kinds
+// of transforms and the ratios for each size.
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
 #include <Marova/FFTWaterModel.h>
@@ -12,17 +15,20 @@
 #include <fftw3.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 // Default keys: choppiness and exact normals on, so five fields a frame.
 constexpr int kFieldsPerFrame = 5;
 
-std::map<int, double> updateSeconds;    // grid size -> fastest seconds per frame
-std::map<int, double> transformSeconds; // grid size -> fastest seconds per frame
+std::map<int, double> updateSeconds;           // grid size -> fastest seconds per frame
+std::map<int, double> transformSeconds;        // grid size -> fastest seconds per frame
+std::map<int, double> complexTransformSeconds; // grid size -> fastest seconds per frame
 
 struct Ocean {
     std::unique_ptr<Marova::ResourceLoader> loader;
@@ -66,10 +72,50 @@ void WaterModelUpdate(benchmark::State& state)
     ocean.environment.reset();
 }
 
+// What the update needs: a real-output transform of each field's half
+// spectrum, out of place into the field, as the CPU back-end runs them: one
+// input and one output per field.
 void BareTransforms(benchmark::State& state)
 {
     const int size = static_cast<int>(state.range(0));
-    // In place, as the CPU back-end transforms: the cheapest plan for the job.
+    const std::size_t halfElements = static_cast<std::size_t>(size) * (size / 2 + 1);
+    fftwf_complex* inputs[kFieldsPerFrame];
+    float* outputs[kFieldsPerFrame];
+    for (int field = 0; field < kFieldsPerFrame; ++field) {
+        inputs[field] = fftwf_alloc_complex(halfElements);
+        outputs[field] = fftwf_alloc_real(static_cast<std::size_t>(size) * size);
+    }
+    fftwf_plan plan = fftwf_plan_dft_c2r_2d(size, size, inputs[0], outputs[0], FFTW_MEASURE);
+    // The transform overwrites its input: each frame starts from the same
+    // spectrum, as the update writes a fresh one.
+    std::vector<fftwf_complex> spectrum(halfElements);
+    for (std::size_t i = 0; i < halfElements; ++i) {
+        spectrum[i][0] = (i % 7) * 0.1f;
+        spectrum[i][1] = (i % 5) * 0.1f;
+    }
+    auto fill = [&] {
+        for (fftwf_complex* input : inputs) std::memcpy(input, spectrum.data(), sizeof(fftwf_complex) * halfElements);
+    };
+    fill();
+    for (auto _ : state) {
+        for (int field = 0; field < kFieldsPerFrame; ++field) fftwf_execute_dft_c2r(plan, inputs[field], outputs[field]);
+        benchmark::DoNotOptimize(outputs[0][0]);
+        state.PauseTiming();
+        fill();
+        state.ResumeTiming();
+    }
+    fftwf_destroy_plan(plan);
+    for (int field = 0; field < kFieldsPerFrame; ++field) {
+        fftwf_free(outputs[field]);
+        fftwf_free(inputs[field]);
+    }
+}
+
+// What the CPU back-end ran before: in-place double-precision complex
+// transforms of whole spectra.
+void BareComplexTransforms(benchmark::State& state)
+{
+    const int size = static_cast<int>(state.range(0));
     auto* data = fftw_alloc_complex(static_cast<std::size_t>(size) * size);
     fftw_plan plan = fftw_plan_dft_2d(size, size, data, data, FFTW_BACKWARD, FFTW_MEASURE);
     for (int i = 0; i < size * size; ++i) {
@@ -91,14 +137,17 @@ public:
     {
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.iterations == 0 || run.error_occurred) continue;
-            const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+            // Processor time of the one thread that runs both: less swayed by
+            // other work on the machine than the clock.
+            const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
             const std::string name = run.benchmark_name();
             const int size = std::stoi(name.substr(name.find('/') + 1));
             // With --benchmark_repetitions the fastest run counts: the least
             // disturbed by whatever else the machine is doing.
-            std::map<int, double>* table = name.rfind("WaterModelUpdate", 0) == 0 ? &updateSeconds
-                                           : name.rfind("BareTransforms", 0) == 0  ? &transformSeconds
-                                                                                    : nullptr;
+            std::map<int, double>* table = name.rfind("WaterModelUpdate", 0) == 0        ? &updateSeconds
+                                           : name.rfind("BareTransforms", 0) == 0        ? &transformSeconds
+                                           : name.rfind("BareComplexTransforms", 0) == 0 ? &complexTransformSeconds
+                                                                                          : nullptr;
             if (!table) continue;
             const auto known = table->find(size);
             if (known == table->end() || seconds < known->second) (*table)[size] = seconds;
@@ -109,8 +158,13 @@ public:
 
 } // namespace
 
-BENCHMARK(WaterModelUpdate)->Arg(128)->Arg(512)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BareTransforms)->Arg(128)->Arg(512)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// Interleaved by size, so each comparison is measured close together.
+BENCHMARK(WaterModelUpdate)->Arg(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BareTransforms)->Arg(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BareComplexTransforms)->Arg(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(WaterModelUpdate)->Arg(512)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BareTransforms)->Arg(512)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BareComplexTransforms)->Arg(512)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
@@ -120,12 +174,18 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\nPer-frame update against its %d bare FFTW transforms (target ratio <= 1.5):\n", kFieldsPerFrame);
+    std::printf("\nPer-frame update against its %d bare real-output float transforms (target ratio <= 1.15),\n"
+                "and those transforms against the double complex ones the CPU back-end ran before (target <= 0.5):\n",
+                kFieldsPerFrame);
     for (const auto& entry : updateSeconds) {
         const auto transforms = transformSeconds.find(entry.first);
-        if (transforms == transformSeconds.end()) continue;
-        std::printf("  %4dx%-4d update %9.1f us   transforms %9.1f us   ratio %.2f\n", entry.first, entry.first,
-                    entry.second * 1e6, transforms->second * 1e6, entry.second / transforms->second);
+        const auto complexTransforms = complexTransformSeconds.find(entry.first);
+        if (transforms == transformSeconds.end() || complexTransforms == complexTransformSeconds.end()) continue;
+        std::printf("  %4dx%-4d update %9.1f us   transforms %9.1f us   ratio %.2f   complex double %9.1f us   "
+                    "ratio %.2f\n",
+                    entry.first, entry.first, entry.second * 1e6, transforms->second * 1e6,
+                    entry.second / transforms->second, complexTransforms->second * 1e6,
+                    transforms->second / complexTransforms->second);
     }
     return 0;
 }

@@ -6,15 +6,13 @@
 
 #include <fftw3.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <new>
+#include "HalfSpectrum.h"
 #include "ScalarHelpers.h"
-#include "WidenFloats.h"
 
 namespace Marova {
 
@@ -25,30 +23,6 @@ Platform::Mutex& PlannerMutex()
 {
     static Platform::Mutex mutex;
     return mutex;
-}
-
-// Narrows the real parts of one row of complex doubles (interleaved) to
-// floats, multiplied by firstSign at even columns and by -firstSign at odd
-// ones: the centring sign (-1)^(row + column). Multiplying by +-1 is exact,
-// so both paths give the same floats.
-void RealPartsAlternating(const double* __restrict source, float* __restrict target, std::size_t columns,
-                          double firstSign)
-{
-    const double even = firstSign;
-    const double odd = -firstSign;
-    std::size_t c = 0;
-#if defined(__SSE2__)
-    // Four columns at a time: gather the real parts in pairs, sign, narrow.
-    const __m128d signs = _mm_set_pd(odd, even);
-    for (; c + 4 <= columns; c += 4) {
-        const double* block = source + 2 * c;
-        const __m128d low = _mm_unpacklo_pd(_mm_loadu_pd(block), _mm_loadu_pd(block + 2));
-        const __m128d high = _mm_unpacklo_pd(_mm_loadu_pd(block + 4), _mm_loadu_pd(block + 6));
-        _mm_storeu_ps(target + c, _mm_movelh_ps(_mm_cvtpd_ps(_mm_mul_pd(low, signs)),
-                                                _mm_cvtpd_ps(_mm_mul_pd(high, signs))));
-    }
-#endif
-    for (; c < columns; ++c) target[c] = static_cast<float>(source[2 * c] * ((c & 1) ? odd : even));
 }
 
 } // namespace
@@ -62,11 +36,15 @@ void FFTCPU::Release()
 {
     if (plan_) {
         Platform::ScopedLock hold(&PlannerMutex());
-        fftw_destroy_plan(plan_);
+        fftwf_destroy_plan(plan_);
         plan_ = nullptr;
     }
-    fftw_free(buffer_);
-    buffer_ = nullptr;
+    for (int i = 0; i < inputCount_; ++i) fftwf_free(inputs_[i]);
+    delete[] inputs_;
+    inputs_ = nullptr;
+    inputCount_ = 0;
+    fftwf_free(output_);
+    output_ = nullptr;
 }
 
 bool FFTCPU::Setup(unsigned int nx, unsigned int ny, int fieldCount, Environment*, bool, bool)
@@ -83,21 +61,33 @@ bool FFTCPU::Setup(unsigned int nx, unsigned int ny, int fieldCount, Environment
         return false;
     }
 
-    // fftw_complex is layout-compatible with std::complex<double>.
-    buffer_ = reinterpret_cast<std::complex<double>*>(fftw_alloc_complex(static_cast<std::size_t>(nx) * ny));
-    if (!buffer_) {
+    // fftwf_complex is layout-compatible with std::complex<float>.
+    const HalfSpectrumShape shape{static_cast<int>(ny), static_cast<int>(nx)};
+    const int inputCount = fieldCount > 1 ? fieldCount : 1;
+    inputs_ = new (std::nothrow) std::complex<float>*[inputCount]();
+    if (inputs_) inputCount_ = inputCount;
+    for (int i = 0; i < inputCount_; ++i) {
+        inputs_[i] = reinterpret_cast<std::complex<float>*>(
+            fftwf_alloc_complex(static_cast<std::size_t>(shape.Elements()) + HalfSpectrumSpare()));
+        if (!inputs_[i]) inputCount_ = 0;
+    }
+    if (!inputCount_) {
         LogMessage("Unable to allocate memory for FFTCPU input buffer.");
+        return false;
+    }
+    output_ = fftwf_alloc_real(static_cast<std::size_t>(nx) * ny);
+    if (!output_) {
+        LogMessage("Unable to allocate memory for FFTCPU output buffer.");
         return false;
     }
 
     // Measured once here and reused every frame: far faster to run than an
-    // estimated plan. Measuring overwrites the buffer, which holds nothing
+    // estimated plan. Measuring overwrites the buffers, which hold nothing
     // yet.
     {
         Platform::ScopedLock hold(&PlannerMutex());
-        plan_ = fftw_plan_dft_2d(static_cast<int>(ny), static_cast<int>(nx),
-                                 reinterpret_cast<fftw_complex*>(buffer_), reinterpret_cast<fftw_complex*>(buffer_),
-                                 FFTW_BACKWARD, FFTW_MEASURE);
+        plan_ = fftwf_plan_dft_c2r_2d(shape.rows, shape.columns, reinterpret_cast<fftwf_complex*>(inputs_[0]),
+                                      output_, FFTW_MEASURE);
     }
     if (!plan_) {
         LogMessage("Unable to create FFTSS plan in FFTCPU::Setup.");
@@ -106,42 +96,51 @@ bool FFTCPU::Setup(unsigned int nx, unsigned int ny, int fieldCount, Environment
     return true;
 }
 
+void FFTCPU::Execute(std::complex<float>* input, float* output)
+{
+    // The plan runs on other arrays with the alignment it was made for; the
+    // inputs all come from FFTW's allocator.
+    fftwf_complex* in = reinterpret_cast<fftwf_complex*>(input);
+    if (fftwf_alignment_of(output) == fftwf_alignment_of(output_)) {
+        fftwf_execute_dft_c2r(plan_, in, output);
+        return;
+    }
+    fftwf_execute_dft_c2r(plan_, in, output_);
+    std::memcpy(output, output_, sizeof(float) * nx_ * ny_);
+}
+
 bool FFTCPU::InverseTransform2D(const std::complex<float>* const* inputs, float* const* outputs, int count)
 {
-    const SpectrumWriter widen = [inputs](int field, std::complex<double>* buffer, std::size_t begin,
-                                          std::size_t end) {
-        WidenFloats(reinterpret_cast<const float*>(inputs[field] + begin), reinterpret_cast<double*>(buffer + begin),
-                    2 * (end - begin));
-    };
-    return InverseTransform2D(widen, outputs, count);
+    const HalfSpectrumShape shape{static_cast<int>(ny_), static_cast<int>(nx_)};
+    // Any spectrum, Hermitian or not: every element of the half becomes the
+    // Hermitian part, (X(k) + conj(X(-k))) / 2, whose transform is the real
+    // part of the full one.
+    if (count <= 0) return true;
+    if (!plan_) return false;
+    const int halfColumns = shape.HalfColumns();
+    std::complex<float>* half = inputs_[0];
+    for (int field = 0; field < count; ++field) {
+        const std::complex<float>* full = inputs[field];
+        auto value = [&shape, full](int r, int c) {
+            return full[shape.CentredRow(r) * shape.columns + shape.CentredColumn(c)];
+        };
+        for (int r = 0; r < shape.rows; ++r) {
+            const int mirrorRow = (shape.rows - r) % shape.rows;
+            for (int c = 0; c < halfColumns; ++c)
+                half[r * halfColumns + c] =
+                    0.5f * (value(r, c) + std::conj(value(mirrorRow, (shape.columns - c) % shape.columns)));
+        }
+        Execute(half, outputs[field]);
+    }
+    return true;
 }
 
 bool FFTCPU::InverseTransform2D(const SpectrumWriter& write, float* const* outputs, int count)
 {
     if (count <= 0) return true;
-    if (!plan_) return false;
-
-    // Rows are read and rewritten in bands small enough to stay in cache
-    // between the two.
-    constexpr std::uint32_t kBandRows = 8;
-    const double* const values = reinterpret_cast<const double*>(buffer_);
-    write(0, buffer_, 0, static_cast<std::size_t>(nx_) * ny_);
-    for (int field = 0; field < count; ++field) {
-        fftw_execute(plan_);
-
-        // The spectrum is centred on the middle of the grid, so the spatial
-        // field alternates in sign: (-1)^(row + column) undoes it.
-        float* output = outputs[field];
-        for (std::uint32_t band = 0; band < ny_; band += kBandRows) {
-            const std::uint32_t bandEnd = band + kBandRows < ny_ ? band + kBandRows : ny_;
-            for (std::uint32_t row = band; row < bandEnd; ++row) {
-                const std::size_t rowStart = static_cast<std::size_t>(row) * nx_;
-                RealPartsAlternating(values + 2 * rowStart, output + rowStart, nx_, (row & 1u) ? -1.0 : 1.0);
-            }
-            if (field + 1 < count)
-                write(field + 1, buffer_, static_cast<std::size_t>(band) * nx_, static_cast<std::size_t>(bandEnd) * nx_);
-        }
-    }
+    if (!plan_ || count > inputCount_) return false;
+    write(inputs_, count);
+    for (int field = 0; field < count; ++field) Execute(inputs_[field], outputs[field]);
     return true;
 }
 

@@ -260,22 +260,26 @@ bool FFTWaterModel::AllocateArrays()
     slopeZField_ = AllocateArray<float>(cells, true);
     displacementXField_ = AllocateArray<float>(cells, true);
     displacementZField_ = AllocateArray<float>(cells, true);
-    heightSpectrum_ = AllocateArray<std::complex<float>>(spectrumSize, false);
-    // The CPU transform derives every field's spectrum from the height
-    // spectrum in its own buffer; other back-ends take one float spectrum
-    // per field.
+    // The CPU transform evolves each field's half spectrum straight into
+    // its own input; other back-ends take one float spectrum per field in
+    // transform order.
     const bool fieldSpectra = cpuFFT_ == nullptr;
+    evolution_ = new SpectrumEvolution();
+    const bool evolutionReady =
+        evolution_ && evolution_->Allocate(fieldSpectra ? SpectrumEvolution::TRANSFORM_ORDER
+                                                        : SpectrumEvolution::HALF_SPECTRUM,
+                                           transformRows_, transformColumns_, ny_);
     if (fieldSpectra) {
+        heightSpectrum_ = AllocateArray<std::complex<float>>(spectrumSize, false);
         slopeXSpectrum_ = AllocateArray<std::complex<float>>(spectrumSize, false);
         slopeZSpectrum_ = AllocateArray<std::complex<float>>(spectrumSize, false);
         displacementXSpectrum_ = AllocateArray<std::complex<float>>(spectrumSize, false);
         displacementZSpectrum_ = AllocateArray<std::complex<float>>(spectrumSize, true);
     }
-    evolution_ = new SpectrumEvolution();
     if (!heightField_ || !slopeXField_ || !slopeZField_ || !displacementXField_ || !displacementZField_
-        || !heightSpectrum_
-        || (fieldSpectra && (!slopeXSpectrum_ || !slopeZSpectrum_ || !displacementXSpectrum_ || !displacementZSpectrum_))
-        || !evolution_ || !evolution_->Allocate(transformRows_, transformColumns_)) {
+        || !evolutionReady
+        || (fieldSpectra && (!heightSpectrum_ || !slopeXSpectrum_ || !slopeZSpectrum_ || !displacementXSpectrum_
+                             || !displacementZSpectrum_))) {
         LogMessage("Failed to allocate memory for FFTWaterModel's buffers.");
         return false;
     }
@@ -311,7 +315,7 @@ void FFTWaterModel::BuildTables()
                                                                  scaledGravity, gravity_, depth_, loopPeriod_);
         }
     }
-    if (evolution_) evolution_->SetWaveVectors(kVectors_, ny_);
+    if (evolution_) evolution_->SetWaveVectors(kVectors_);
 }
 
 bool FFTWaterModel::PrepShaders(double time, Stream* context, Camera* camera)

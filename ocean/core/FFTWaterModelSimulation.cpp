@@ -107,7 +107,7 @@ bool FFTWaterModel::RunFrame(float windSpeed, float time, float fetch)
                                        h0Changed);
     }
 
-    if (h0Changed) evolution_->SetAmplitudes(h0_, nx_, ny_);
+    if (h0Changed) evolution_->SetAmplitudes(h0_, nx_);
     using Field = SpectrumEvolution::Field;
     Field fields[5];
     float* outputs[5];
@@ -128,13 +128,14 @@ bool FFTWaterModel::RunFrame(float windSpeed, float time, float fetch)
 
     bool transformed = false;
     if (cpuFFT_) {
-        // Only the height spectrum is stored; every field's spectrum is
-        // derived from it straight into the transform's double buffer.
-        evolution_->Evolve(time, heightSpectrum_, nullptr, nullptr, nullptr, nullptr);
+        // Every field's half spectrum is evolved straight into its
+        // transform's input in one pass.
         transformed = cpuFFT_->InverseTransform2D(
-            [this, &fields](int field, std::complex<double>* buffer, std::size_t begin, std::size_t end) {
-                evolution_->WriteField(fields[field], heightSpectrum_, buffer, static_cast<int>(begin),
-                                       static_cast<int>(end));
+            [this, &fields, time](std::complex<float>* const* halfSpectra, int fieldCount) {
+                std::complex<float>* spectra[5] = {};
+                for (int field = 0; field < fieldCount; ++field) spectra[fields[field]] = halfSpectra[field];
+                evolution_->Evolve(time, spectra[0], spectra[1], spectra[2], spectra[3], spectra[4]);
+                for (int field = 0; field < fieldCount; ++field) evolution_->TakeHermitianParts(halfSpectra[field]);
             },
             outputs, count);
     } else {
@@ -158,7 +159,7 @@ void FFTWaterModel::ComputeFrequencies()
     const int count = nx_ * ny_;
     for (int n = 0; n < count; ++n)
         kVectors_[n].omega = DispersionFrequency(kVectors_[n].k, gravity, depth_, loopPeriod_);
-    if (evolution_) evolution_->SetFrequencies(kVectors_, ny_);
+    if (evolution_) evolution_->SetFrequencies(kVectors_);
 }
 
 void FFTWaterModel::RegenerateH0(float windSpeed, float fetch)
@@ -233,7 +234,7 @@ void FFTWaterModel::PostProcess()
             const Vector h = Float4::Load(heightField_ + first);
             const Vector sx = Float4::Load(slopeXField_ + first);
             const Vector sz = Float4::Load(slopeZField_ + first);
-            const Vector inverseLength = one / Float4::Sqrt(sx * sx + sz * sz + one);
+            const Vector inverseLength = Float4::ReciprocalSqrt(sx * sx + sz * sz + one);
             Vector nx = -sx * inverseLength, nz = -sz * inverseLength, up = inverseLength, foam = Vector{};
             Float4::Transpose(nx, nz, up, foam);
             float* slopeFoam = slopeFoam_ + 4 * first;

@@ -27,6 +27,25 @@ inline Vector Sqrt(Vector v)
 #endif
 }
 
+// 1 / sqrt(v) to about 2 ulp for positive normal v: the hardware estimate
+// and one Newton step.
+inline Vector ReciprocalSqrt(Vector v)
+{
+#if defined(__SSE__)
+    const Vector estimate = _mm_rsqrt_ps(v);
+    return estimate * (Splat(1.5f) - Splat(0.5f) * v * estimate * estimate);
+#else
+    return Splat(1.0f) / Sqrt(v);
+#endif
+}
+
+// The lanes of v where the comparison mask holds, 0 elsewhere.
+template <typename Comparison>
+inline Vector Select(Comparison mask, Vector v)
+{
+    return (Vector)((Mask)mask & (Mask)v);
+}
+
 inline Vector Load(const float* source)
 {
     Vector v;
@@ -62,6 +81,14 @@ inline void StoreTriples(float* target, Vector a, Vector b, Vector c)
 
 // (v2, v3, v0, v1): swaps the two complex numbers a vector holds.
 inline Vector SwapHalves(Vector v) { return MAROVA_SHUFFLE2(v, v, 2, 3, 0, 1); }
+
+// (v1, v0, v3, v2): swaps the parts of each complex number a vector holds.
+inline Vector SwapPairs(Vector v) { return MAROVA_SHUFFLE2(v, v, 1, 0, 3, 2); }
+
+// (v0, v0, v1, v1) and (v2, v2, v3, v3): each lane doubled, to weight the
+// complex numbers of two interleaved vectors.
+inline Vector DoubleLow(Vector v) { return MAROVA_SHUFFLE2(v, v, 0, 0, 1, 1); }
+inline Vector DoubleHigh(Vector v) { return MAROVA_SHUFFLE2(v, v, 2, 2, 3, 3); }
 
 // Transposes four vectors in place (rows become columns).
 inline void Transpose(Vector& a, Vector& b, Vector& c, Vector& d)

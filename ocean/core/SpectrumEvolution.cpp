@@ -2,81 +2,128 @@
 
 #include "Float4.h"
 #include "KVector.h"
-#include "WidenFloats.h"
 
 #include <Marova/Allocator.h>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <cstddef>
 #include <cstring>
 
 namespace Marova {
 
-SpectrumEvolution::~SpectrumEvolution() { GetAllocator()->Free(block_); }
-
-bool SpectrumEvolution::Allocate(int rows, int columns)
+SpectrumEvolution::~SpectrumEvolution()
 {
     GetAllocator()->Free(block_);
-    rows_ = rows;
-    columns_ = columns;
-    count_ = rows * columns;
-    padded_ = (count_ + 3) & ~3;
-    const std::size_t bytes = sizeof(float) * ARRAY_COUNT * static_cast<std::size_t>(padded_);
-    block_ = static_cast<float*>(GetAllocator()->Allocate(bytes));
-    if (block_) std::memset(block_, 0, bytes); // the padding evolves to zeros
-    return block_ != nullptr;
+    GetAllocator()->Free(sources_);
+    GetAllocator()->Free(columnKx_);
 }
 
-void SpectrumEvolution::SetWaveVectors(const KVector* table, int ny)
+bool SpectrumEvolution::Allocate(Layout layout, int rows, int columns, int ny)
 {
-    fullSpectrum_ = columns_ == ny;
+    GetAllocator()->Free(block_);
+    GetAllocator()->Free(sources_);
+    GetAllocator()->Free(columnKx_);
+    block_ = nullptr;
+    sources_ = nullptr;
+    columnKx_ = nullptr;
+    layout_ = layout;
+    rows_ = rows;
+    columns_ = columns;
+    tableRowLength_ = ny;
+    shape_ = HalfSpectrumShape{rows, columns};
+    fullSpectrum_ = layout == TRANSFORM_ORDER && columns == ny;
+    if (layout == TRANSFORM_ORDER) {
+        count_ = rows * columns;
+    } else {
+        // The Nyquist row past the half: columns halfColumns .. columns - 1.
+        const int rest = columns > shape_.HalfColumns() ? columns - shape_.HalfColumns() : 0;
+        count_ = shape_.Elements() + rest;
+    }
+    // Whole vectors, and one more in the half spectrum, whose rows end
+    // inside a vector and are read a whole vector at a time.
+    padded_ = ((count_ + 3) & ~3) + (layout == HALF_SPECTRUM ? 4 : 0);
+    const int arrays = layout == HALF_SPECTRUM ? kHalfSpectrumArrays : ARRAY_COUNT;
+    const std::size_t bytes = sizeof(float) * arrays * static_cast<std::size_t>(padded_);
+    block_ = static_cast<float*>(GetAllocator()->Allocate(bytes));
+    sources_ = static_cast<int*>(GetAllocator()->Allocate(sizeof(int) * static_cast<std::size_t>(count_ > 0 ? count_ : 1)));
+    if (layout == HALF_SPECTRUM) {
+        const std::size_t axes = static_cast<std::size_t>(columns) + 4 + rows;
+        columnKx_ = static_cast<float*>(GetAllocator()->Allocate(sizeof(float) * axes));
+        if (columnKx_) std::memset(columnKx_, 0, sizeof(float) * axes);
+    }
+    if (!block_ || !sources_ || (layout == HALF_SPECTRUM && !columnKx_)) return false;
+    std::memset(block_, 0, bytes); // the padding evolves to zeros
+
+    for (int a = 0; a < count_; ++a) {
+        int i, j;
+        if (layout == TRANSFORM_ORDER) {
+            i = a / columns;
+            j = a % columns;
+        } else {
+            const int halfColumns = shape_.HalfColumns();
+            const bool rest = a >= shape_.Elements();
+            const int r = rest ? rows / 2 : a / halfColumns;
+            const int c = rest ? halfColumns + (a - shape_.Elements()) : a % halfColumns;
+            i = shape_.CentredRow(r);
+            j = shape_.CentredColumn(c);
+        }
+        sources_[a] = j + i * ny;
+    }
+    return true;
+}
+
+void SpectrumEvolution::SetWaveVectors(const KVector* table)
+{
+    if (layout_ == HALF_SPECTRUM) {
+        // A grid's wave vectors: kx by column, kz by row.
+        const int halfColumns = shape_.HalfColumns();
+        float* rowKz = columnKx_ + columns_ + 4;
+        for (int c = 0; c < columns_; ++c) {
+            const int a = c < halfColumns ? c : shape_.Elements() + (c - halfColumns);
+            columnKx_[c] = table[sources_[a]].kx;
+        }
+        for (int r = 0; r < rows_; ++r) rowKz[r] = table[sources_[r * halfColumns]].kz;
+        return;
+    }
     float* kx = ArrayOf(KX);
     float* kz = ArrayOf(KZ);
     float* khatx = ArrayOf(KHATX);
     float* khatz = ArrayOf(KHATZ);
-    for (int i = 0; i < rows_; ++i) {
-        for (int j = 0; j < columns_; ++j) {
-            const KVector& v = table[j + i * ny];
-            const int a = j + i * columns_;
-            kx[a] = v.kx;
-            kz[a] = v.kz;
-            khatx[a] = v.khatx;
-            khatz[a] = v.khatz;
-        }
+    for (int a = 0; a < count_; ++a) {
+        const KVector& v = table[sources_[a]];
+        kx[a] = v.kx;
+        kz[a] = v.kz;
+        khatx[a] = v.khatx;
+        khatz[a] = v.khatz;
     }
 }
 
-void SpectrumEvolution::SetFrequencies(const KVector* table, int ny)
+void SpectrumEvolution::SetFrequencies(const KVector* table)
 {
     float* omega = ArrayOf(OMEGA);
-    for (int i = 0; i < rows_; ++i)
-        for (int j = 0; j < columns_; ++j) omega[j + i * columns_] = table[j + i * ny].omega;
+    for (int a = 0; a < count_; ++a) omega[a] = table[sources_[a]].omega;
 }
 
-void SpectrumEvolution::SetAmplitudes(const std::complex<float>* h0, int nx, int ny)
+void SpectrumEvolution::SetAmplitudes(const std::complex<float>* h0, int nx)
 {
     float* sumRe = ArrayOf(SUM_RE);
     float* sumIm = ArrayOf(SUM_IM);
     float* differenceRe = ArrayOf(DIFFERENCE_RE);
     float* differenceIm = ArrayOf(DIFFERENCE_IM);
+    const int ny = tableRowLength_;
     const int stride = ny + 1;
-    for (int i = 0; i < rows_; ++i) {
-        for (int j = 0; j < columns_; ++j) {
-            const std::complex<float> h = h0[i * stride + j];
-            const std::complex<float> m = h0[(nx - i) * stride + (ny - j)]; // the element of -k
-            const int a = j + i * columns_;
-            sumRe[a] = h.real() + m.real();
-            sumIm[a] = h.imag() + m.imag();
-            differenceRe[a] = h.real() - m.real();
-            differenceIm[a] = h.imag() - m.imag();
-        }
+    for (int a = 0; a < count_; ++a) {
+        const int i = sources_[a] / ny;
+        const int j = sources_[a] % ny;
+        const std::complex<float> h = h0[i * stride + j];
+        const std::complex<float> m = h0[(nx - i) * stride + (ny - j)]; // the element of -k
+        sumRe[a] = h.real() + m.real();
+        sumIm[a] = h.imag() + m.imag();
+        differenceRe[a] = h.real() - m.real();
+        differenceIm[a] = h.imag() - m.imag();
     }
 
     nyquist_.clear();
-    if (columns_ >= ny) return;
+    if (layout_ != TRANSFORM_ORDER || columns_ >= ny) return;
     auto value = [h0, stride](int i, int j) {
         const std::complex<float> v = h0[i * stride + j];
         return MarovaComplex{v.real(), v.imag()};
@@ -115,6 +162,11 @@ void SpectrumEvolution::Evolve(float time, std::complex<float>* height, std::com
                                std::complex<float>* slopeZ, std::complex<float>* displacementX,
                                std::complex<float>* displacementZ) const
 {
+    if (layout_ == HALF_SPECTRUM) {
+        std::complex<float>* const outputs[5] = {height, slopeX, slopeZ, displacementX, displacementZ};
+        EvolveHalfSpectrum(time, outputs);
+        return;
+    }
     using Float4::Vector;
     const float* omega = ArrayOf(OMEGA);
     const float* kx = ArrayOf(KX);
@@ -186,42 +238,110 @@ void SpectrumEvolution::Evolve(float time, std::complex<float>* height, std::com
     }
 }
 
-void SpectrumEvolution::WriteField(Field field, const std::complex<float>* height, std::complex<double>* target,
-                                   int begin, int end) const
+namespace {
+
+using Float4::Vector;
+
+// Four elements' height spectrum from their amplitude sums and e^(iwt).
+struct Evolved {
+    Vector re, im;
+};
+
+inline __attribute__((always_inline)) Evolved EvolveFour(const float* sumRe, const float* sumIm,
+                                                         const float* differenceRe, const float* differenceIm,
+                                                         Vector sine, Vector cosine)
 {
-    const float* h = reinterpret_cast<const float*>(height);
-    double* out = reinterpret_cast<double*>(target);
-    if (field == HEIGHT) {
-        WidenFloats(h + 2 * begin, out + 2 * begin, 2 * static_cast<std::size_t>(end - begin));
-        return;
+    return {Float4::Load(sumRe) * cosine - Float4::Load(sumIm) * sine,
+            Float4::Load(differenceRe) * sine + Float4::Load(differenceIm) * cosine};
+}
+
+// Writes the four elements of each field present at element a of the
+// outputs: the height and i w h for the fields' weights w.
+inline __attribute__((always_inline)) void StoreFour(std::complex<float>* const outputs[5], int a, Evolved h,
+                                                     Vector kx, Vector kz, Vector khatx, Vector khatz)
+{
+    const Vector weights[5] = {Vector{}, kx, kz, khatx, khatz};
+    if (outputs[0]) Float4::StoreComplex(reinterpret_cast<float*>(outputs[0] + a), h.re, h.im);
+    for (int field = 1; field < 5; ++field) {
+        if (!outputs[field]) continue;
+        // i * w * (re + i im) = (-w im, w re)
+        const Vector w = weights[field];
+        Float4::StoreComplex(reinterpret_cast<float*>(outputs[field] + a), -w * h.im, w * h.re);
     }
-    const Array weights[] = {KX, KZ, KHATX, KHATZ};
-    const float* w = ArrayOf(weights[field - SLOPE_X]);
-    // i * w * (re + i im) = (-w im, w re), multiplied in floats as Evolve
-    // does, so the doubles are those of its float spectra.
-    int a = begin;
-#if defined(__SSE2__)
-    // Four elements at a time: swap each pair to (im, re), multiply by
-    // (-w, w), widen.
-    const __m128 signs = _mm_set_ps(1.0f, -1.0f, 1.0f, -1.0f);
-    auto store = [out](int at, __m128 product) {
-        _mm_storeu_pd(out + 2 * at, _mm_cvtps_pd(product));
-        _mm_storeu_pd(out + 2 * at + 2, _mm_cvtps_pd(_mm_movehl_ps(product, product)));
+}
+
+} // namespace
+
+void SpectrumEvolution::EvolveHalfSpectrum(float time, std::complex<float>* const outputs[5]) const
+{
+    const float* omega = ArrayOf(OMEGA);
+    const float* sumRe = ArrayOf(SUM_RE);
+    const float* sumIm = ArrayOf(SUM_IM);
+    const float* differenceRe = ArrayOf(DIFFERENCE_RE);
+    const float* differenceIm = ArrayOf(DIFFERENCE_IM);
+    const float* rowKz = columnKx_ + columns_ + 4;
+    const Vector t = Float4::Splat(time);
+    const Vector zero = Float4::Splat(0.0f);
+
+    // Evolves one row, or two: rows r and rows - r hold kz and -kz over the
+    // same kx, so the same |k| and the same frequency, and share their sines,
+    // cosines and kx/|k| (kx/|k| and kz/|k| are 0 at k = 0). Columns
+    // [first, last), the first at elements a0 and b0 (b0 < 0: no mirror row).
+    // A row's last vector may run past its end: it goes through a scratch
+    // row, of which only the row's own elements are copied.
+    std::complex<float> scratch[5][4];
+    auto segment = [&](float kzValue, int first, int last, int a0, int b0) {
+        const Vector kz = Float4::Splat(kzValue);
+        for (int c = first; c < last; c += 4) {
+            const int offset = c - first;
+            const int a = a0 + offset;
+            Vector sine, cosine;
+            Float4::SinCos(Float4::Load(omega + a) * t, sine, cosine);
+            const Vector kx = Float4::Load(columnKx_ + c);
+            const Vector k2 = kx * kx + kz * kz;
+            const Vector inverse = Float4::Select(k2 > zero, Float4::ReciprocalSqrt(k2));
+            const Vector khatx = kx * inverse;
+            const Vector khatz = kz * inverse;
+            const bool whole = c + 4 <= last;
+            for (int row = 0; row < 2; ++row) {
+                const int element = row == 0 ? a : b0 + offset;
+                if (row == 1 && b0 < 0) break;
+                const Vector sign = Float4::Splat(row == 0 ? 1.0f : -1.0f);
+                const Evolved h = EvolveFour(sumRe + element, sumIm + element, differenceRe + element,
+                                             differenceIm + element, sine, cosine);
+                if (whole) {
+                    StoreFour(outputs, element, h, kx, sign * kz, khatx, sign * khatz);
+                    continue;
+                }
+                std::complex<float>* const rows[5] = {scratch[0], scratch[1], scratch[2], scratch[3], scratch[4]};
+                StoreFour(rows, 0, h, kx, sign * kz, khatx, sign * khatz);
+                for (int field = 0; field < 5; ++field)
+                    if (outputs[field])
+                        std::memcpy(static_cast<void*>(outputs[field] + element), scratch[field],
+                                    sizeof(std::complex<float>) * (last - c));
+            }
+        }
     };
-    for (; a + 4 <= end; a += 4) {
-        const __m128 four = _mm_loadu_ps(w + a);
-        const __m128 low = _mm_loadu_ps(h + 2 * a);
-        const __m128 high = _mm_loadu_ps(h + 2 * a + 4);
-        store(a, _mm_mul_ps(_mm_shuffle_ps(low, low, _MM_SHUFFLE(2, 3, 0, 1)),
-                            _mm_mul_ps(_mm_unpacklo_ps(four, four), signs)));
-        store(a + 2, _mm_mul_ps(_mm_shuffle_ps(high, high, _MM_SHUFFLE(2, 3, 0, 1)),
-                                _mm_mul_ps(_mm_unpackhi_ps(four, four), signs)));
+
+    const int halfColumns = shape_.HalfColumns();
+    const int nyquist = rows_ / 2;
+    for (int r = 0; r <= nyquist; ++r) {
+        const int mirror = rows_ - r;
+        const bool paired = r > 0 && mirror != r && mirror < rows_;
+        segment(rowKz[r], 0, halfColumns, r * halfColumns, paired ? mirror * halfColumns : -1);
     }
-#endif
-    for (; a < end; ++a) {
-        out[2 * a] = static_cast<double>(-w[a] * h[2 * a + 1]);
-        out[2 * a + 1] = static_cast<double>(w[a] * h[2 * a]);
-    }
+    // The rest of the Nyquist row, which its Hermitian part reads.
+    segment(rowKz[nyquist], halfColumns, columns_, shape_.Elements(), -1);
+}
+
+void SpectrumEvolution::TakeHermitianParts(std::complex<float>* spectrum) const
+{
+    if (layout_ != HALF_SPECTRUM) return;
+    const int halfColumns = shape_.HalfColumns();
+    const int elements = shape_.Elements();
+    FoldHermitianParts(shape_, spectrum, [spectrum, halfColumns, elements](int r, int c) {
+        return spectrum[c < halfColumns ? r * halfColumns + c : elements + (c - halfColumns)];
+    });
 }
 
 void SpectrumEvolution::MirrorRow(const float* source, float* target) const

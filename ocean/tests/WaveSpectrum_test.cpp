@@ -360,6 +360,10 @@ TEST(Float4Layout, InterleavesTransposesAndTriples)
 #include "../core/KVector.h"
 #include "../core/SpectrumEvolution.h"
 
+#include <Marova/FFTCPU.h>
+
+#include <algorithm>
+
 #include <complex>
 #include <vector>
 
@@ -405,10 +409,10 @@ TEST(SpectrumEvolution, MatchesTheDirectFormula)
     const float t = 13.7f;
     for (int columns : {n, n / 2 + 1}) {
         Marova::SpectrumEvolution evolution;
-        ASSERT_TRUE(evolution.Allocate(n, columns));
-        evolution.SetWaveVectors(table.data(), n);
-        evolution.SetFrequencies(table.data(), n);
-        evolution.SetAmplitudes(h0.data(), n, n);
+        ASSERT_TRUE(evolution.Allocate(Marova::SpectrumEvolution::TRANSFORM_ORDER, n, columns, n));
+        evolution.SetWaveVectors(table.data());
+        evolution.SetFrequencies(table.data());
+        evolution.SetAmplitudes(h0.data(), n);
         std::vector<std::complex<float>> out[5];
         for (auto& o : out) o.assign(n * columns + 1, {99.0f, 99.0f}); // one guard element
         evolution.Evolve(t, out[0].data(), out[1].data(), out[2].data(), out[3].data(), out[4].data());
@@ -447,33 +451,81 @@ TEST(SpectrumEvolution, MatchesTheDirectFormula)
     }
 }
 
-// What the CPU transform's buffer receives: each field derived from the
-// height spectrum alone must be, value for value, the float spectrum Evolve
-// writes for it, widened. 16 takes the mirrored path; 5 x 5 has a tail
-// beyond whole vectors.
-TEST(SpectrumEvolution, WrittenFieldsAreTheEvolvedSpectraWidened)
+// What the CPU transform receives: each field's half spectrum, evolved
+// straight into its input, must transform (real output) into the real part
+// of the complex transform of the field's whole spectrum, which is what the
+// water model's fields are. Square and oblong grids; 2 x 8 has no column
+// between kx = 0 and the Nyquist column.
+TEST(SpectrumEvolution, HalfSpectraTransformIntoTheFullSpectraFields)
 {
-    for (int n : {16, 5}) {
-        const EvolutionInputs inputs(n);
-        Marova::SpectrumEvolution evolution;
-        ASSERT_TRUE(evolution.Allocate(n, n));
-        evolution.SetWaveVectors(inputs.table.data(), n);
-        evolution.SetFrequencies(inputs.table.data(), n);
-        evolution.SetAmplitudes(inputs.h0.data(), n, n);
+    struct Grid {
+        int rows, columns;
+    };
+    for (Grid grid : {Grid{16, 16}, Grid{8, 16}, Grid{16, 4}, Grid{2, 8}}) {
+        const int rows = grid.rows, columns = grid.columns;
+        EvolutionInputs inputs(std::max(rows, columns));
+        // A table of rows x columns records with the test's wave numbers.
+        std::vector<Marova::KVector> table(rows * columns);
+        std::vector<std::complex<float>> h0((rows + 1) * (columns + 1));
+        for (int i = 0; i < rows; ++i)
+            for (int j = 0; j < columns; ++j) {
+                Marova::KVector& v = table[j + i * columns];
+                v.kx = (j - columns / 2) * 0.1f;
+                v.kz = (i - rows / 2) * 0.13f;
+                v.k = std::sqrt(v.kx * v.kx + v.kz * v.kz);
+                v.omega = std::sqrt(9.81f * v.k);
+                v.khatx = v.k > 0 ? v.kx / v.k : 0.0f;
+                v.khatz = v.k > 0 ? v.kz / v.k : 0.0f;
+            }
+        for (std::size_t b = 0; b < h0.size(); ++b) h0[b] = inputs.h0[b];
+
+        Marova::SpectrumEvolution full, half;
+        ASSERT_TRUE(full.Allocate(Marova::SpectrumEvolution::TRANSFORM_ORDER, rows, columns, columns));
+        ASSERT_TRUE(half.Allocate(Marova::SpectrumEvolution::HALF_SPECTRUM, rows, columns, columns));
+        for (Marova::SpectrumEvolution* evolution : {&full, &half}) {
+            evolution->SetWaveVectors(table.data());
+            evolution->SetFrequencies(table.data());
+            evolution->SetAmplitudes(h0.data(), rows);
+        }
+        const float t = 7.25f;
         std::vector<std::complex<float>> spectra[5];
-        for (auto& spectrum : spectra) spectrum.resize(n * n);
-        evolution.Evolve(4.2f, spectra[0].data(), spectra[1].data(), spectra[2].data(), spectra[3].data(),
-                         spectra[4].data());
+        for (auto& spectrum : spectra) spectrum.resize(rows * columns);
+        full.Evolve(t, spectra[0].data(), spectra[1].data(), spectra[2].data(), spectra[3].data(),
+                    spectra[4].data());
+        Marova::FFTCPU fft;
+        ASSERT_TRUE(fft.Setup(columns, rows, 5, nullptr, false, false));
+        ASSERT_LE(half.Elements(), rows * (columns / 2 + 1) + fft.HalfSpectrumSpare());
+        std::vector<float> fields[5];
+        float* outputs[5];
         for (int f = 0; f < 5; ++f) {
-            std::vector<std::complex<double>> written(n * n + 1, {99.0, 99.0}); // one guard element
-            // In two pieces, as a transform asks for bands of rows; the cut
-            // lies inside a vector.
-            const auto field = static_cast<Marova::SpectrumEvolution::Field>(f);
-            evolution.WriteField(field, spectra[0].data(), written.data(), 0, n + 1);
-            evolution.WriteField(field, spectra[0].data(), written.data(), n + 1, n * n);
-            for (int a = 0; a < n * n; ++a)
-                ASSERT_EQ(written[a], std::complex<double>(spectra[f][a])) << n << " field " << f << " at " << a;
-            EXPECT_EQ(written.back(), std::complex<double>(99.0, 99.0));
+            fields[f].assign(rows * columns, 0.0f);
+            outputs[f] = fields[f].data();
+        }
+        ASSERT_TRUE(fft.InverseTransform2D(
+            [&](std::complex<float>* const* inputs, int count) {
+                ASSERT_EQ(count, 5);
+                half.Evolve(t, inputs[0], inputs[1], inputs[2], inputs[3], inputs[4]);
+                for (int f = 0; f < 5; ++f) half.TakeHermitianParts(inputs[f]);
+            },
+            outputs, 5));
+
+        const double pi = std::acos(-1.0);
+        for (int f = 0; f < 5; ++f) {
+            double largest = 0.0;
+            std::vector<double> expected(rows * columns);
+            for (int y = 0; y < rows; ++y)
+                for (int x = 0; x < columns; ++x) {
+                    std::complex<double> sum = 0.0;
+                    for (int i = 0; i < rows; ++i)
+                        for (int j = 0; j < columns; ++j)
+                            sum += std::complex<double>(spectra[f][j + i * columns])
+                                   * std::polar(1.0, 2.0 * pi * (double(i * y) / rows + double(j * x) / columns));
+                    expected[x + y * columns] = ((x + y) % 2 ? -1.0 : 1.0) * sum.real();
+                    largest = std::max(largest, std::abs(sum.real()));
+                }
+            for (int u = 0; u < rows * columns; ++u)
+                ASSERT_NEAR(fields[f][u], expected[u], 2e-6 * largest * std::log2(rows * columns))
+                    << rows << "x" << columns << " field " << f << " at " << u;
         }
     }
 }

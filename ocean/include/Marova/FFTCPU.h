@@ -1,16 +1,16 @@
 #pragma once
-// The back-end that always works: a batch of unnormalised inverse 2-D complex
-// transforms in double precision on the CPU (FFTW), returning real fields
-// with the centring sign applied. The plan and buffers are made once in
-// Setup and reused every frame.
+// The back-end that always works: a batch of unnormalised inverse 2-D
+// transforms on the CPU (FFTW) returning real fields with the centring sign
+// applied. The fields are real, so each runs as a single-precision
+// complex-to-real transform of half the spectrum, which gives the real part of
+// the full complex transform to float precision. The plan and buffers are
+// made once in Setup and reused every frame.
 #include <Marova/FFT.h>
 
 #include <complex>
-#include <cstddef>
 #include <functional>
 
-struct fftw_plan_s;
-
+struct fftwf_plan_s;
 
 namespace Marova {
 
@@ -24,19 +24,23 @@ public:
     bool Setup(unsigned int nx, unsigned int ny, int fieldCount, Environment* environment, bool heightReads,
                bool directUpload) override;
 
-    // Each input: nx * ny complex floats, row after row (ny rows of nx).
-    // Each output: nx * ny floats. False when Setup has not succeeded.
+    // Each input: nx * ny complex floats, row after row (ny rows of nx), the
+    // whole centred spectrum. Each output: nx * ny floats, the real part of
+    // its transform with the centring sign. False when Setup has not
+    // succeeded.
     bool InverseTransform2D(const std::complex<float>* const* inputs, float* const* outputs, int count) override;
 
-    // Puts values [begin, end) of spectrum number field at the same places
-    // of the transform's buffer: nx * ny complex doubles, row after row.
-    using SpectrumWriter =
-        std::function<void(int field, std::complex<double>* buffer, std::size_t begin, std::size_t end)>;
-    // The same transforms, each spectrum written straight into the buffer:
-    // a caller that computes its spectra each frame saves storing them as
-    // floats and widening them here. The next field's rows are written as
-    // soon as this field's results have been read from them.
+    // Fills the transforms' inputs, count of them, each with one field's half
+    // spectrum (ny rows of nx/2 + 1 complex floats, Hermitian parts taken):
+    // the spectrum a real-output transform turns into the field. Each input
+    // has room for HalfSpectrumSpare() further values past the half spectrum,
+    // which the transform does not read.
+    using SpectrumWriter = std::function<void(std::complex<float>* const* halfSpectra, int count)>;
+    // The same transforms, the half spectra written straight into the
+    // transforms' inputs in one pass by a caller that computes its spectra
+    // each frame. count is at most Setup's field count.
     bool InverseTransform2D(const SpectrumWriter& write, float* const* outputs, int count);
+    int HalfSpectrumSpare() const { return static_cast<int>(nx_); }
 
     bool IsHalfSpectrum() override { return false; }
     const char* GetName() override { return "CPU-based FFTSS library"; }
@@ -44,13 +48,17 @@ public:
 
 private:
     void Release();
+    // Transforms input into output, or through the output buffer when FFTW
+    // cannot write output directly. The transform overwrites its input.
+    void Execute(std::complex<float>* input, float* output);
 
-    // nx * ny complex values, transformed in place: one buffer keeps a
-    // large grid's working set in cache. From FFTW's own allocator, whose
-    // SIMD alignment the measured plan relies on; a SpectrumWriter sees it
-    // only during its call.
-    std::complex<double>* buffer_ = nullptr;
-    fftw_plan_s* plan_ = nullptr;
+    // From FFTW's own allocator, whose SIMD alignment the measured plan
+    // relies on: one half spectrum per field (at least one) and a
+    // field-sized output for callers whose arrays are aligned otherwise.
+    std::complex<float>** inputs_ = nullptr;
+    int inputCount_ = 0;
+    float* output_ = nullptr;
+    fftwf_plan_s* plan_ = nullptr;
 };
 
 } // namespace Marova
