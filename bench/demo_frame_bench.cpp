@@ -4,10 +4,17 @@
 // (Ocean::UpdateSimulation), the ocean's draw (Ocean::Draw) and the sky's
 // object pass (Atmosphere::DrawObjects). The scene is set up as the view sets
 // it up and drawn by its own Render; glFinish stands in for the buffer swap.
+// The sea gets a wind (DemoSea.h), so its wave transforms run every frame;
+// ocean_draw_bench's OceanDemoFrame draws the same ocean alone.
+#include "DemoSea.h"
+#include "ProcessorTime.h"
 #include "scene/Environment.h"
 #include "scene/FramePassTimes.h"
 #include "scene/Scene.h"
 
+#include <Marova/Environment.h>
+#include <Marova/Ocean.h>
+#include <Marova/WindFetch.h>
 #include <HalvanePlatform/GLContextEGL.h>
 
 #include <GL/gl.h>
@@ -63,6 +70,11 @@ bool OpenView(DemoView& view)
         return false;
     }
     view.scene->Resize(kWidth, kHeight);
+
+    Marova::WindFetch wind;
+    wind.SetWind(DemoSea::kWindSpeed, DemoSea::kWindDirection);
+    wind.SetFetchLength(DemoSea::kFetch);
+    view.environment->GetOcean()->GetEnvironment()->AddWindFetch(wind, false);
     return true;
 }
 
@@ -78,9 +90,11 @@ void DemoFrame(benchmark::State& state)
         state.SkipWithError("no demo scene");
         return;
     }
+    const WorkerTime workers;
     for (auto _ : state)
         DrawFrame(*g_view->scene);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["workers_cpu_ms"] = workers.MillisecondsPer(static_cast<double>(state.iterations()));
 }
 BENCHMARK(DemoFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 

@@ -71,17 +71,31 @@ int ProjectedGridOpenGL::RendererTypeValue() const
 
 std::vector<std::uint32_t> ProjectedGridOpenGL::MakeStripIndices(int n)
 {
+    // One strip per row pair across the whole lattice would hand every
+    // vertex to the vertex shader twice, a full row apart: further than a
+    // vertex cache reaches (llvmpipe keeps 256 vertices in a batch of 1024
+    // indices, a GPU fewer). Bands of kStripBand vertices bring a vertex's
+    // second use kStripBand pairs after its first. Within a band each row
+    // pair runs from the band's last column to its first, the second row
+    // before the first, which keeps the triangles' winding; running
+    // backwards, a vertex of the next row lands in the cache slot of a vertex
+    // this row has already used.
     std::vector<std::uint32_t> indices;
     if (n < 2) return indices;
-    indices.reserve(static_cast<std::size_t>(n - 1) * (n + 1) * 2);
-    for (int r = 0; r < n - 1; ++r) {
-        const std::uint32_t b = static_cast<std::uint32_t>(r * n);
-        indices.push_back(b);
-        for (int c = 0; c < n; ++c) {
-            indices.push_back(b + c);
-            indices.push_back(b + c + n);
+    const int quadsPerBand = kStripBand - 1;
+    const int bands = (n - 1 + quadsPerBand - 1) / quadsPerBand;
+    indices.reserve(static_cast<std::size_t>(n - 1) * (2 * (n - 1) + 4 * bands));
+    for (int first = 0; first < n - 1; first += quadsPerBand) {
+        const int last = std::min(n - 1, first + quadsPerBand);
+        for (int r = 0; r < n - 1; ++r) {
+            const std::uint32_t b = static_cast<std::uint32_t>(r * n);
+            indices.push_back(b + n + last); // a repeat that starts a degenerate join
+            for (int c = last; c >= first; --c) {
+                indices.push_back(b + n + c);
+                indices.push_back(b + c);
+            }
+            indices.push_back(b + first); // a repeat that ends the row pair
         }
-        indices.push_back(b + n + n - 1);
     }
     return indices;
 }

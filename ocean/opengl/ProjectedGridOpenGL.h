@@ -58,7 +58,10 @@ public:
     int GetMeshIndexCount() const { return meshIndexCount_; }
 
     // Strip indices for an n x n vertex lattice stored row after row: one
-    // triangle strip with a degenerate join between rows.
+    // triangle strip with degenerate joins, laid in bands of kStripBand
+    // vertices across so that a vertex's two strips follow each other closely
+    // enough for it to be shaded once (see MakeStripIndices).
+    static constexpr int kStripBand = 32;
     static std::vector<std::uint32_t> MakeStripIndices(int n);
 
 private:

@@ -35,14 +35,41 @@ bool IsBackground(const std::vector<std::uint8_t>& rgba, int x, int y)
 
 TEST(ProjectedGridOpenGLStrip, TwoByTwoGridIsOneStrip)
 {
-    EXPECT_EQ(ProjectedGridOpenGL::MakeStripIndices(2), (std::vector<std::uint32_t>{0, 0, 2, 1, 3, 3}));
+    EXPECT_EQ(ProjectedGridOpenGL::MakeStripIndices(2), (std::vector<std::uint32_t>{3, 3, 1, 2, 0, 0}));
     EXPECT_TRUE(ProjectedGridOpenGL::MakeStripIndices(1).empty());
-    // (N - 1)(N + 1) * 2 indices; every row pair starts and ends with a repeat.
-    const std::vector<std::uint32_t> indices = ProjectedGridOpenGL::MakeStripIndices(5);
-    ASSERT_EQ(indices.size(), 4u * 6u * 2u);
-    EXPECT_EQ(indices[12], 5u);   // second row pair opens on its first vertex...
-    EXPECT_EQ(indices[13], 5u);
-    EXPECT_EQ(indices[11], 9u);   // ...after the first closed on the last vertex of row 1
+}
+
+// The strip in bands must still cover every cell of the lattice with its two
+// triangles, all wound the same way as a row-by-row strip (clockwise with x
+// along the rows and y along the columns), and draw nothing else: every
+// other triangle of the strip has no area. One band, a band and a bit, and
+// several bands.
+TEST(ProjectedGridOpenGLStrip, BandsCoverEveryCellOnceWithOneWinding)
+{
+    const int band = ProjectedGridOpenGL::kStripBand;
+    for (int n : {5, band, band + 1, 3 * band + 7}) {
+        const std::vector<std::uint32_t> indices = ProjectedGridOpenGL::MakeStripIndices(n);
+        std::vector<int> cellTriangles(static_cast<std::size_t>(n - 1) * (n - 1), 0);
+        for (std::size_t i = 0; i + 2 < indices.size(); ++i) {
+            std::uint32_t v[3] = {indices[i], indices[i + 1], indices[i + 2]};
+            if (i % 2) std::swap(v[0], v[1]); // odd triangles of a strip are wound backwards
+            if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2]) continue;
+            int x[3], y[3];
+            for (int k = 0; k < 3; ++k) {
+                ASSERT_LT(v[k], static_cast<std::uint32_t>(n * n));
+                x[k] = static_cast<int>(v[k]) / n;
+                y[k] = static_cast<int>(v[k]) % n;
+            }
+            const int area = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+            ASSERT_EQ(area, -1) << n << ": triangle " << i << " is not half a cell wound clockwise";
+            const int cx = std::min({x[0], x[1], x[2]});
+            const int cy = std::min({y[0], y[1], y[2]});
+            ASSERT_LE(std::max({x[0], x[1], x[2]}) - cx, 1);
+            ASSERT_LE(std::max({y[0], y[1], y[2]}) - cy, 1);
+            ++cellTriangles[static_cast<std::size_t>(cx) * (n - 1) + cy];
+        }
+        for (int count : cellTriangles) ASSERT_EQ(count, 2) << n;
+    }
 }
 
 class ProjectedGridDrawTest : public testing::TestWithParam<RendererType> {
@@ -178,7 +205,7 @@ TEST_F(ProjectedGridLegacyTest, DrawIssuesOneStripOfTheWholeGrid)
     EXPECT_EQ(n, 48);
     EXPECT_EQ(stream.With("DrawElements"),
               (std::vector<std::string>{"DrawElements " + std::to_string(GL_TRIANGLE_STRIP) + " " +
-                                        std::to_string((n - 1) * (n + 1) * 2) + " " +
+                                        std::to_string(ProjectedGridOpenGL::MakeStripIndices(n).size()) + " " +
                                         std::to_string(GL_UNSIGNED_INT)}));
     EXPECT_EQ(stream.With("VertexPointer"),
               (std::vector<std::string>{"VertexPointer 2 " + std::to_string(GL_FLOAT) + " 0"}));
