@@ -97,6 +97,7 @@ FFTWaterModel::FFTWaterModel(Environment* environment, WaterModelType type, int 
     jonswapConstant_ = static_cast<float>(jonswapConstant_ * areaScale);
     Configuration::GetFloat("fft-reflection-filter", &reflectionFilter_);
     Configuration::GetBool("fft-enable-choppiness", &choppinessEnabled_);
+    horizontalDisplacement_ = choppinessEnabled_;
     Configuration::GetBool("fft-exact-normals", &exactNormals_);
     Configuration::GetFloat("fft-noise-distance", &noiseDistance_);
     noiseDistance_ = static_cast<float>(noiseDistance_ / unitScale);

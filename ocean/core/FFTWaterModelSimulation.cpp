@@ -101,6 +101,8 @@ bool FFTWaterModel::RunFrame(float windSpeed, float time, float fetch)
         h0Changed = true;
     }
 
+    if (h0Changed) MeasureHeightDeviation();
+
     if (fft_->WritesOutputTextures()) {
         if (textureUpdateFrameDelayed_) fft_->UpdateOutputTextures(0.0, nullptr, nullptr);
         return fft_->TransformEndToEnd(h0_, time, timeStep, choppiness_, std::max(1.0f, depth_), loopPeriod_,
@@ -151,6 +153,23 @@ bool FFTWaterModel::RunFrame(float windSpeed, float time, float fetch)
     if (!transformed || nx_ == 0 || ny_ == 0) return transformed;
     PostProcess();
     return transformed;
+}
+
+void FFTWaterModel::MeasureHeightDeviation()
+{
+    // The field at x is the sum over the grid's wave vectors of
+    // h(k, t) e^(ik.x), h(k, t) = h0(k) e^(iwt) + conj(h0(-k)) e^(-iwt):
+    // over the tile and over time its variance is the sum of |h0(k)|^2 and
+    // |h0(-k)|^2 (Parseval; the cross terms average out).
+    double variance = 0.0;
+    const int stride = ny_ + 1;
+    for (int i = 0; i < nx_; ++i) {
+        for (int j = 0; j < ny_; ++j) {
+            variance += std::norm(std::complex<double>(h0_[i * stride + j]));
+            variance += std::norm(std::complex<double>(h0_[(nx_ - i) * stride + (ny_ - j)]));
+        }
+    }
+    heightDeviation_ = std::sqrt(variance);
 }
 
 void FFTWaterModel::ComputeFrequencies()

@@ -3,6 +3,7 @@
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
 #include <Marova/ProjectedGrid.h>
+#include <Marova/WaterModel.h>
 
 #include <algorithm>
 #include <cmath>
@@ -153,7 +154,24 @@ bool ProjectedGrid::ComputeHorizon(Vector3& offset, double& angle, const Camera*
     return true;
 }
 
+double ProjectedGrid::GetDisplacementMargin() const
+{
+    const double bound = waterModel_ ? waterModel_->GetDisplacementBound() : -1.0;
+    if (bound >= 0.0) return bound;
+    return environment_ ? environment_->GetMaximumWaveHeight() * gridClipFactor_ : 0.0;
+}
+
+void ProjectedGrid::ComputeProjectorMatrix(Matrix4& projector, const Camera* camera) const
+{
+    ComputeProjector(projector, GetDisplacementMargin(), camera);
+}
+
 void ProjectedGrid::ComputeProjectorMatrix(Matrix4& projector, double maximumWaveHeight, const Camera* camera) const
+{
+    ComputeProjector(projector, maximumWaveHeight * gridClipFactor_, camera);
+}
+
+void ProjectedGrid::ComputeProjector(Matrix4& projector, double waveReach, const Camera* camera) const
 {
     projector = Matrix4();
     if (!environment_ || !camera) return;
@@ -166,7 +184,6 @@ void ProjectedGrid::ComputeProjectorMatrix(Matrix4& projector, double maximumWav
     m.Inverse(inverse, kInverseEpsilon);
 
     const Vector3& position = camera->GetPosition();
-    const double waveReach = maximumWaveHeight * gridClipFactor_;
     static const double kCorners[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
 
     // How far, on screen, the highest and lowest waves can shift the surface

@@ -7,6 +7,8 @@
 
 #include "ValueChecks.h"
 
+#include <algorithm>
+
 namespace Marova {
 
 WaterModel::WaterModel(Environment* environment) : environment_(environment)
@@ -88,6 +90,20 @@ void WaterModel::SetDisplacementDampingDistance(float distance)
 {
     if (CheckNonNegative("WaterModel::SetDisplacementDampingDistance", "the distance", distance))
         displacementDampingDistance_ = distance;
+}
+
+double WaterModel::GetDisplacementBound() const
+{
+    if (heightDeviation_ < 0.0) return -1.0;
+    // The highest crest of a field of random waves stands about 1.0 to 1.1
+    // significant wave heights above the mean (ocean_heights --sea-states
+    // measures 0.9 to 1.2 over Beaufort 1 to 12); a quarter more covers it.
+    // Choppy waves also move each point sideways by up to choppiness times
+    // that.
+    constexpr double kCrestOverSignificantHeight = 1.25;
+    const double crest = kCrestOverSignificantHeight * 4.0 * heightDeviation_;
+    const double sideways = horizontalDisplacement_ ? std::max(0.0, static_cast<double>(choppiness_)) : 0.0;
+    return crest * (1.0 + sideways);
 }
 
 void WaterModel::SetPeriodLimit(double seconds)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -37,8 +38,9 @@ protected:
     }
 
     // 4 sigma of the heights of every cell, the variance averaged over a few
-    // instants: at one instant the waves at k and -k beat.
-    double MeasureHs()
+    // instants: at one instant the waves at k and -k beat. Also the highest
+    // crest or deepest trough seen, and the largest sideways displacement.
+    double MeasureHs(double* highest = nullptr, double* sideways = nullptr)
     {
         const int cells = model->GetDimensionX() * model->GetDimensionY();
         double variance = 0.0;
@@ -47,9 +49,12 @@ protected:
             EXPECT_TRUE(model->Update(time, nullptr));
             double sum = 0.0, squares = 0.0;
             for (int u = 0; u < cells; ++u) {
-                const double h = model->GetDisplacementArray()[3 * u + 2];
+                const float* cell = model->GetDisplacementArray() + 3 * u;
+                const double h = cell[2];
                 sum += h;
                 squares += h * h;
+                if (highest) *highest = std::max(*highest, std::fabs(h));
+                if (sideways) *sideways = std::max(*sideways, std::hypot(double(cell[0]), double(cell[1])));
             }
             variance += squares / cells - (sum / cells) * (sum / cells);
         }
@@ -102,6 +107,71 @@ INSTANTIATE_TEST_SUITE_P(
                     SeaCase{JONSWAP, 12.0, 2e4, 256.0f, 0},
                     // A fetch far beyond full development grows no higher.
                     SeaCase{JONSWAP, 12.0, 1e8, 1024.0f, 0}));
+
+// The margin the projected grid leaves for the waves comes from the sea the
+// model holds: its height deviation, from the spectrum, must be the field's
+// (Hs within 10 %), its crests must stay inside the bound, and choppy waves
+// must move no point sideways further than the bound allows. Calm seas,
+// Beaufort 3 to 12, fetch-limited and swell-only seas, at the default
+// choppiness and at the demo's 1.3.
+TEST_F(SignificantWaveHeight, DisplacementBoundHoldsTheSeasWaves)
+{
+    struct Sea {
+        WaterModelType type;
+        double beaufort;  // -1: the wind below
+        double wind;      // m/s
+        double fetch;     // m
+        float tile;       // m
+        float swell;      // m, a swell of 150 m wavelength on top
+        float choppiness;
+    };
+    const Sea seas[] = {{PIERSON_MOSKOWITZ, 3, 0, 0, 256.0f, 0.0f, 0.2f},
+                        {PIERSON_MOSKOWITZ, 6, 0, 0, 1024.0f, 0.0f, 1.3f},
+                        {PIERSON_MOSKOWITZ, 9, 0, 0, 4096.0f, 0.0f, 0.2f},
+                        {PIERSON_MOSKOWITZ, 12, 0, 0, 4096.0f, 0.0f, 1.3f},
+                        {JONSWAP, -1, 10.0, 1e5, 1024.0f, 0.0f, 1.3f},
+                        {JONSWAP, 12, 0, 0, 4096.0f, 0.0f, 0.2f},
+                        {JONSWAP, -1, 0.0, 0, 1024.0f, 2.0f, 0.2f}};
+    for (const Sea& sea : seas) {
+        SCOPED_TRACE(testing::Message() << "type " << sea.type << ", Beaufort " << sea.beaufort << ", wind "
+                                        << sea.wind << ", swell " << sea.swell << ", choppiness " << sea.choppiness);
+        UseTile(sea.tile);
+        MakeModel(sea.type);
+        environment->ClearSwells();
+        if (sea.beaufort >= 0)
+            environment->SimulateSeaState(sea.beaufort, 0.4, false);
+        else
+            SetWind(sea.wind, 0.4, sea.fetch);
+        if (sea.swell > 0.0f) environment->AddSwell(150.0f, sea.swell, 0.3f, 0.0f, false);
+        model->SetChoppiness(sea.choppiness);
+        double highest = 0.0, sideways = 0.0;
+        const double hs = MeasureHs(&highest, &sideways);
+        const double bound = model->GetDisplacementBound();
+        const double crestBound = bound / (1.0 + sea.choppiness);
+        ASSERT_GT(hs, 0.0);
+        EXPECT_NEAR(crestBound / 1.25 / hs, 1.0, 0.1) << "Hs " << hs << " m, bound " << bound << " m";
+        EXPECT_LE(highest, crestBound) << "Hs " << hs << " m";
+        EXPECT_LE(sideways, crestBound * sea.choppiness);
+    }
+}
+
+TEST_F(SignificantWaveHeight, DisplacementBoundOfACalmSeaIsZeroAndUnknownBeforeTheFirstUpdate)
+{
+    MakeModel(JONSWAP);
+    EXPECT_LT(model->GetDisplacementBound(), 0.0);
+    environment->ClearWindFetches();
+    ASSERT_TRUE(model->Update(1.0, nullptr));
+    EXPECT_GE(model->GetDisplacementBound(), 0.0);
+    EXPECT_LT(model->GetDisplacementBound(), 1e-6); // the spectrum's precision floor
+    // Without sideways displacement the bound is the crests alone.
+    Configuration::Set("fft-enable-choppiness", "no");
+    MakeModel(JONSWAP);
+    SetWind(10.0, 0.4, 1e5);
+    model->SetChoppiness(1.3f);
+    double highest = 0.0;
+    const double hs = MeasureHs(&highest);
+    EXPECT_NEAR(model->GetDisplacementBound() / 1.25 / hs, 1.0, 0.1);
+}
 
 // A confused sea (Douglas swell state 9) is the same wind's sea from every
 // direction: no more and no less energy.

@@ -192,6 +192,8 @@ private:
     void ComputeFrequencies();
     bool RunFrame(float windSpeed, float time, float fetch);
     void RegenerateH0(float windSpeed, float fetch);
+    // The height deviation of the sea H0 now holds (WaterModel::GetDisplacementBound).
+    void MeasureHeightDeviation();
     void PostProcess();
     void ReleaseArrays();
     float SampleCopy(const HeightMapCopy* copy, const Vector3& point, float defaultValue) const;

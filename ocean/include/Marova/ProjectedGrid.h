@@ -136,8 +136,17 @@ public:
     // crosses the screen's edges exactly twice.
     bool ComputeHorizon(Vector3& offset, double& angle, const Camera* camera) const;
     // The matrix that stretches the unit screen square over the visible sea
-    // ("gridScale"); identity without environment or camera.
+    // ("gridScale"), leaving room for waves of the maximum height times the
+    // grid clip factor; identity without environment or camera.
     void ComputeProjectorMatrix(Matrix4& projector, double maximumWaveHeight, const Camera* camera) const;
+    // The same with the margin of GetDisplacementMargin: what the renderers
+    // draw with.
+    void ComputeProjectorMatrix(Matrix4& projector, const Camera* camera) const;
+    // How far (world units) waves may move the surface, which the projector
+    // leaves around the view: the water model's bound for the sea it holds
+    // now (WaterModel::GetDisplacementBound), else the environment's maximum
+    // wave height for its wind times the grid clip factor.
+    double GetDisplacementMargin() const;
     // Model matrix of the near-camera mesh, snapped to the FFT tile.
     void ComputeMeshMatrix(Matrix4& meshMatrix, const Camera* camera) const;
     // Whether this frame draws the near-camera mesh instead of the grid.
@@ -197,6 +206,9 @@ protected:
     double GetSeaLevel() const;
 
 private:
+    // The projector for waves that reach waveReach (world units) above and
+    // below the sea.
+    void ComputeProjector(Matrix4& projector, double waveReach, const Camera* camera) const;
     void ReadSettings();
     void SetWorldShape(CoordinateSystem coordinateSystem);
     // Segment test of the sea surface for the world's shape, altitude 0.

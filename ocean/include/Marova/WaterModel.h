@@ -83,6 +83,12 @@ public:
     // Spectrum bins of a longer period than this (seconds) are left out.
     void SetPeriodLimit(double seconds);
 
+    // How far the sea the model holds now can move a point of the surface
+    // (world units): its highest crests, with their horizontal displacement
+    // at the current choppiness added. Negative when the model cannot tell.
+    // The projected grid leaves this margin for the waves around the view.
+    double GetDisplacementBound() const;
+
 protected:
     float choppiness_ = 0.2f;
     float depth_ = 1000.0f;                  // world units
@@ -97,6 +103,10 @@ protected:
     float displacementDampingDistance_ = 300.0f; // world units
     int sprayEnabled_ = 1;
     double periodLimit_ = 1e9;               // seconds
+    // The surface's height deviation (world units, its significant wave
+    // height over 4) for the sea the model holds; negative: not known.
+    double heightDeviation_ = -1.0;
+    bool horizontalDisplacement_ = true;     // the surface also moves sideways by choppiness x height
 };
 
 } // namespace Marova
