@@ -47,9 +47,8 @@ public:
     // grid) are the conjugate-symmetric parts of the full ones, so that a
     // complex-to-real transform gives the real part of the full transform:
     // they differ on the Nyquist lines (WaveFieldMath.h).
-    void Evolve(float time, std::complex<float>* height, std::complex<float>* slopeX,
-                std::complex<float>* slopeZ, std::complex<float>* displacementX,
-                std::complex<float>* displacementZ) const;
+    void Evolve(float time, std::complex<float>* height, std::complex<float>* slopeX, std::complex<float>* slopeZ,
+                std::complex<float>* displacementX, std::complex<float>* displacementZ) const;
     int Elements() const { return count_; }
     // The spectra Evolve writes, in its order.
     enum Field { HEIGHT, SLOPE_X, SLOPE_Z, DISPLACEMENT_X, DISPLACEMENT_Z };
@@ -93,7 +92,9 @@ private:
     HalfSpectrumShape shape_;   // HALF_SPECTRUM
     float* block_ = nullptr;    // the arrays, padded_ floats each; library allocator
     int* sources_ = nullptr;    // per element: its k-vector record j + i * ny; library allocator
-    float* columnKx_ = nullptr; // HALF_SPECTRUM: kx per half-spectrum column (all columns), then kz per row; library allocator
+    // HALF_SPECTRUM: kx per half-spectrum column (all columns, then a spare
+    // vector), then kz per row; library allocator.
+    float* columnKx_ = nullptr;
     std::vector<NyquistElement, MarovaAllocator<NyquistElement>> nyquist_; // TRANSFORM_ORDER half spectra only
 };
 
