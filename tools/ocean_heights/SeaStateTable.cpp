@@ -18,6 +18,7 @@ constexpr double kFetch = 100000.0; // the JONSWAP column's fetch, metres
 struct Sea {
     double hs = -1.0;   // negative when the model cannot be made
     double crest = 0.0; // highest elevation seen
+    double margin = 0.0; // the model's displacement bound, which the projected grid leaves around the view
 };
 
 // Hs = 4 sigma of the heights of every cell of the field under the
@@ -45,6 +46,7 @@ Sea MeasureCurrentSea(Marova::Environment* environment, Marova::WaterModelType t
         variance += squares / cells - mean * mean;
     }
     sea.hs = 4.0 * std::sqrt(variance / (sizeof(times) / sizeof(times[0])));
+    sea.margin = model.GetDisplacementBound();
     return sea;
 }
 
@@ -124,16 +126,17 @@ void PrintWindTable(Marova::Environment* environment)
 }
 
 // The library's own sea states (Environment::SimulateSeaState) against the
-// height the projected grid's projector allows for.
+// margin the projected grid leaves for their waves.
 void PrintBeaufortTable(Marova::Environment* environment)
 {
     double clip = 4.0;
     Marova::Configuration::GetDouble("grid-clip-factor", &clip);
     std::printf("\nBeaufort sea states (Environment::SimulateSeaState), each on a tile about 8 times its\n"
-                "peak wavelength. max: GetMaximumWaveHeight; the projector allows max x grid-clip-factor"
-                " (%.1f).\n", clip);
-    std::printf("%5s %6s %6s %6s %9s %9s %11s %9s %9s %11s\n", "force", "U", "tile", "max", "PM Hs", "PM crest",
-                "crest/max", "JON Hs", "JON crest", "crest/max");
+                "peak wavelength. max: GetMaximumWaveHeight. margin: the water model's displacement bound at\n"
+                "the default choppiness, which the projector leaves for the waves (without a water model it\n"
+                "leaves max x grid-clip-factor, %.1f).\n", clip);
+    std::printf("%5s %6s %6s %6s %9s %9s %9s %9s %9s %9s\n", "force", "U", "tile", "max", "PM Hs", "PM crest",
+                "PM margin", "JON Hs", "JON crest", "JON margin");
     for (int force = 1; force <= 12; ++force) {
         environment->SimulateSeaState(force, 0.0, false);
         double speed = 0.0, direction = 0.0, fetch = 0.0;
@@ -145,8 +148,8 @@ void PrintBeaufortTable(Marova::Environment* environment)
         const double maximum = environment->GetMaximumWaveHeight();
         const Sea pm = MeasureCurrentSea(environment, Marova::PIERSON_MOSKOWITZ);
         const Sea jonswap = Measure(environment, Marova::JONSWAP, speed, kFetch);
-        std::printf("%5d %6.1f %6d %6.1f %9.2f %9.2f %11.2f %9.2f %9.2f %11.2f\n", force, speed, tile, maximum, pm.hs,
-                    pm.crest, pm.crest / maximum, jonswap.hs, jonswap.crest, jonswap.crest / maximum);
+        std::printf("%5d %6.1f %6d %6.1f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f\n", force, speed, tile, maximum, pm.hs,
+                    pm.crest, pm.margin, jonswap.hs, jonswap.crest, jonswap.margin);
     }
     std::printf("JON: JONSWAP over a %.0f km fetch.\n", kFetch / 1000.0);
 }
