@@ -363,7 +363,6 @@ TEST(Float4Layout, InterleavesTransposesAndTriples)
 #include <Marova/FFTCPU.h>
 
 #include <algorithm>
-
 #include <complex>
 #include <vector>
 
