@@ -198,9 +198,6 @@ TEST(SceneWorld, ShipSitsOnTheWaterAndTheBuoyRidesTheWaves)
         const double* p = buoy.GetPosition();
         ASSERT_TRUE(scene.GetOcean()->GetHeight(Marova::Vector3(p[0], p[1] + 100, p[2]), Marova::Vector3(0, -1, 0),
             height, normal, true, true, true, true, nullptr, true, nullptr));
-        // The scene's clock is the wall clock: frames at least half a second
-        // apart give the waves time to move, however fast the frames draw.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         view.Frame();
         EXPECT_NEAR(buoy.GetPosition()[1], height - 2.0, 1e-4) << frame;
         lowest = std::min(lowest, buoy.GetPosition()[1]);
