@@ -2,6 +2,7 @@
 
 #include "ConfigValue.h"
 #include "cumulus/CumulusDeckMakers.h"
+#include "stratocumulus/StratocumulusDeckMakers.h"
 
 #include <Welkara/CirriformCloudLayer.h>
 #include <Welkara/CloudLayer.h>
@@ -30,8 +31,8 @@ CloudLayerFactory::Maker makers[CloudType::kCount] = {
     MakeCumulusCongestusCloudLayer,  // CumulusCongestus
     MakeCumulusCongestusCloudLayer,  // CumulusCongestusHiRes
     nullptr,                         // Cumulonimbus
-    nullptr,                         // Stratocumulus
-    nullptr,                         // StratocumulusParticle
+    MakeStratocumulusCloudLayer,     // Stratocumulus
+    MakeStratocumulusParticleCloudLayer, // StratocumulusParticle
     MakeToweringCumulusCloudLayer,   // ToweringCumulus
     MakeCumulusCongestusCloudLayer,  // Sandstorm
 };

@@ -79,6 +79,14 @@ void CloudLayer::SetLayerPosition(double east, double south, ThreadCameraStreamD
     }
 }
 
+double CloudLayer::EarthRadiusUnder(const Camera* camera) const
+{
+    const Vector3& up = camera->GetUpVector();
+    Vector3 v(up.x / earthRadii.x, up.y / earthRadii.y, up.z / earthRadii.z);
+    if (v.Length() > 0.0) v.Normalize();
+    return Vector3(v.x * earthRadii.x, v.y * earthRadii.y, v.z * earthRadii.z).Length();
+}
+
 void CloudLayer::ApplyGeocentricAdjustment(bool geocentric, Camera* camera, CloudLayerTcsUserData* data)
 {
     const double altitude = data->altitude;
@@ -86,11 +94,7 @@ void CloudLayer::ApplyGeocentricAdjustment(bool geocentric, Camera* camera, Clou
         baseAltitude = altitude;
         return;
     }
-    // The earth's radius under the camera.
-    const Vector3& up = camera->GetUpVector();
-    Vector3 v(up.x / earthRadii.x, up.y / earthRadii.y, up.z / earthRadii.z);
-    if (v.Length() > 0.0) v.Normalize();
-    const double r = Vector3(v.x * earthRadii.x, v.y * earthRadii.y, v.z * earthRadii.z).Length();
+    const double r = EarthRadiusUnder(camera);
 
     // An altitude beyond the radius is already measured from the centre.
     if (altitude > earthRadii.z || altitude > earthRadii.y) {

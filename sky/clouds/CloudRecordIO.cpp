@@ -80,6 +80,11 @@ void RecordWriter::WriteByte(std::uint8_t value)
     Put(&value, 1);
 }
 
+void RecordWriter::WriteBytes(const std::uint8_t* bytes, std::size_t count)
+{
+    Put(bytes, count);
+}
+
 bool RecordWriter::Ok() const
 {
     return ok_ && static_cast<bool>(out_);
@@ -125,6 +130,11 @@ bool RecordReader::ReadDouble(double* out)
 bool RecordReader::ReadByte(std::uint8_t* out)
 {
     return Get(out, 1);
+}
+
+bool RecordReader::ReadBytes(std::uint8_t* out, std::size_t count)
+{
+    return Get(out, count);
 }
 
 bool RecordReader::ReadFlag(bool* out)

@@ -20,6 +20,7 @@ public:
     void WriteDouble(double value);
     void WriteFlag(bool value);
     void WriteByte(std::uint8_t value);
+    void WriteBytes(const std::uint8_t* bytes, std::size_t count);
     // Whether everything so far reached the output.
     bool Ok() const;
 
@@ -39,6 +40,7 @@ public:
     bool ReadDouble(double* out);
     bool ReadFlag(bool* out);
     bool ReadByte(std::uint8_t* out);
+    bool ReadBytes(std::uint8_t* out, std::size_t count);
     // A count of entries of entryBytes each: refused when negative, above
     // limit, or above what the rest of a seekable input can hold.
     bool ReadCount(std::int32_t* out, std::size_t entryBytes, std::int32_t limit);

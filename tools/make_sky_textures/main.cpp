@@ -1,5 +1,5 @@
 // Writes the cloud textures of the sky resource folder: the wispy cumulus
-// puff, the stratocumulus particle puff and the 4 x 4 cloud atlas here, the
+// puff, the stratocumulus particle puffs and the 4 x 4 cloud atlas here, the
 // flat decks' sheets in DeckTextures.cpp. They are made from seeded value
 // noise, so every build writes the same bytes.
 // Usage: make_sky_textures <output folder>
@@ -38,23 +38,31 @@ bool WriteWispyMetaball(const std::string& folder)
     return WriteTGA(folder + "/wispy-metaball.tga", size, size, 1, pixels);
 }
 
-// Four channels: green is the puff's shading, brighter towards the top, and
-// alpha its density.
+// The stratocumulus particle puffs: a 4 x 4 atlas of round puffs, each
+// frayed differently. Green is the shading, darker toward the base, and
+// alpha the density.
 bool WritePuffAlpha(const std::string& folder)
 {
-    const int size = 64;
-    const ValueNoise noise(0xa1f4u);
+    const int cell = 64, cells = 4, size = cell * cells;
     std::vector<std::uint8_t> pixels(size * size * 4);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const double u = (x + 0.5) / size * 2.0 - 1.0, v = (y + 0.5) / size * 2.0 - 1.0;
-            const double density = PuffDensity(noise, u, v, 0.3);
-            const double shade = 0.7 + 0.3 * Clamp01(0.5 - 0.5 * v);
-            std::uint8_t* p = &pixels[(y * size + x) * 4];
-            p[0] = ToByte(shade); // blue
-            p[1] = ToByte(shade); // green
-            p[2] = ToByte(shade); // red
-            p[3] = ToByte(density);
+    for (int cy = 0; cy < cells; ++cy)
+        for (int cx = 0; cx < cells; ++cx) {
+            const int index = cy * cells + cx;
+            const ValueNoise noise(0xa1f4u + 613u * static_cast<std::uint32_t>(index));
+            const double fray = 0.25 + 0.02 * index;
+            for (int y = 0; y < cell; ++y)
+                for (int x = 0; x < cell; ++x) {
+                    const double u = (x + 0.5) / cell * 2.0 - 1.0, v = (y + 0.5) / cell * 2.0 - 1.0;
+                    // Fuller than a cumulus puff: the deck's puffs are few
+                    // and large, and must hide the sky where they gather.
+                    const double density = std::sqrt(PuffDensity(noise, u, v, fray));
+                    const double shade = 0.7 + 0.3 * Clamp01(0.5 + 0.5 * v);
+                    std::uint8_t* p = &pixels[((cy * cell + y) * size + cx * cell + x) * 4];
+                    p[0] = ToByte(shade); // blue
+                    p[1] = ToByte(shade); // green
+                    p[2] = ToByte(shade); // red
+                    p[3] = ToByte(density);
+                }
         }
     return WriteTGA(folder + "/puff-alpha.tga", size, size, 4, pixels);
 }

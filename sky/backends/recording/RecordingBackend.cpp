@@ -211,6 +211,11 @@ public:
     {
         return MakeTexture("Load3DTextureRGB", texels, std::size_t(width) * height * depth * 3, textureOut);
     }
+    bool Load3DTextureLA(const void* texels, int width, int height, int depth, void** textureOut, bool, bool, bool,
+                         const char*) override
+    {
+        return MakeTexture("Load3DTextureLA", texels, std::size_t(width) * height * depth * 2, textureOut);
+    }
     bool LoadTextureFromFile(const char*, void** textureOut, bool, bool, const char*) override
     {
         if (!g_control.texturesFromFiles) return Answer<bool>("LoadTextureFromFile");

@@ -43,8 +43,9 @@ struct Control {
     int liveShaders = 0;
     int liveTextures = 0;
 
-    // The bytes of each LoadTexture (two per texel) and Load3DTextureRGB
-    // (three per voxel) upload that made a texture, in call order.
+    // The bytes of each LoadTexture and Load3DTextureLA (two per texel) and
+    // Load3DTextureRGB (three per voxel) upload that made a texture, in call
+    // order.
     std::vector<std::vector<unsigned char>> textureUploads;
 
     int Count(const std::string& name) const

@@ -74,6 +74,10 @@ public:
     double GetAtmosphereHeight() const { return atmosphereHeight_; }
     float GetOutputScale() const { return outputScale_; }
     bool GetComputeCloudBounds() const { return computeCloudBounds_; }
+    // Particle stratocumulus blocks leave the far plane out of their culling
+    // (off at first).
+    void SetCullBlocksWithoutFarPlane(bool on) { cullBlocksWithoutFarPlane_ = on; }
+    bool GetCullBlocksWithoutFarPlane() const { return cullBlocksWithoutFarPlane_; }
     Platform::Mutex* GetMutex() const { return mutex_; }
     static bool GetEnforceStrictWeakOrdering();
     static const Color& GetTopOfAtmosphereColor();
@@ -137,6 +141,7 @@ private:
     AtmosphereFromSpace* atmosphereFromSpace_ = nullptr;
     AtmosphericConditions* conditions_ = nullptr;
     double atmosphereHeight_ = 100000.0;
+    bool cullBlocksWithoutFarPlane_ = false;
     ThreadCameraStreamData* defaultStream_ = nullptr;
     bool lensFlareEnabled_ = false;
     float outputScale_ = 1.0f;

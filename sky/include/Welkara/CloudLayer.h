@@ -272,6 +272,8 @@ protected:
 
     // The stream camera's frame becomes the record's.
     void CaptureFrame(CloudLayerTcsUserData* data) const;
+    // The earth's radius under the camera, along its up vector.
+    double EarthRadiusUnder(const Camera* camera) const;
     // The deck's centre (local x, z): the camera's while the deck wraps
     // around it, else the record's.
     void GetCenter(Camera* camera, CloudLayerTcsUserData* data, double* x, double* z) const;

@@ -1,10 +1,10 @@
 #pragma once
 // A sky façade over the recording back-end with cumulus settings of the
 // test's choosing, its default stream looking north from the ground, and
-// cumulus decks made by the factory; plus a generator that answers from a
-// script for tests that pin down random draws.
+// cumulus decks made by the factory.
 #include "support/AtmosphereFolder.h"
 #include "support/FakeSky.h"
+#include "support/ScriptedGenerator.h"
 
 #include "cumulus/CumulusCloud.h"
 #include "cumulus/CumulusCloudLayer.h"
@@ -23,40 +23,11 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 
 namespace CumulusTest {
 
-// Doubles and floats from the script, then the fixed value; int ranges give
-// their low end. Counts what it hands out.
-class ScriptedGenerator : public Welkara::RandomNumberGenerator {
-public:
-    explicit ScriptedGenerator(double value = 0.5) : value(value) {}
-    float UniformRandomFloat() override { return static_cast<float>(Next()); }
-    double UniformRandomDouble() override { return Next(); }
-    int UniformRandomIntRange(unsigned a, unsigned) override
-    {
-        ++picks;
-        return static_cast<int>(a);
-    }
-    void Seed(int) override {}
-
-    std::deque<double> script;
-    double value;
-    int draws = 0;
-    int picks = 0;
-
-private:
-    double Next()
-    {
-        ++draws;
-        if (script.empty()) return value;
-        const double next = script.front();
-        script.pop_front();
-        return next;
-    }
-};
+using ScriptedGenerator = WelkaraTest::ScriptedGenerator;
 
 class SteppedTimer : public Welkara::MillisecondTimer {
 public:

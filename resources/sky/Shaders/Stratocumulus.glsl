@@ -1,0 +1,2 @@
+// The volumetric stratocumulus program (see StratocumulusProgram.glsl).
+#include "StratocumulusProgram.glsl"

@@ -1,0 +1,188 @@
+// Volumetric stratocumulus: a ray march through the deck's voxel volume,
+// drawn over the faces of the deck's box.
+//
+// The box arrives in eye space (wk_position) with the texture coordinates
+// of each corner along the deck's length, height and width (u, v and the
+// angle field); wk_cameraTexCoords are those of the eye. The volume (unit
+// 0, luminance-alpha, texels along length, width, height) holds in its first
+// channel whether a voxel is cloud and in its alpha the sunlight reaching it,
+// worked out on the CPU as the light travels through the deck; the noise
+// volume (unit 1, 32 texels a side, repeating) roughens the voxels' edges
+// into lumps. Seen from outside, the march starts where the eye's ray enters
+// the box; from inside, at the eye. Colours come out premultiplied (blend
+// one, one minus source alpha).
+//
+// STRATOCUMULUS_HDR leaves the colour unclamped.
+
+#ifdef WK_VERTEX
+WK_ATTRIBUTE vec4 wk_position;
+WK_ATTRIBUTE vec4 wk_color;
+WK_ATTRIBUTE vec4 wk_texCoord;
+
+uniform mat4 wk_projectionMatrix;
+
+WK_VARYING_OUT vec3 boxCoord;
+WK_VARYING_OUT vec4 fade;
+
+void main()
+{
+    gl_Position = wk_projectionMatrix * vec4(wk_position.xyz, 1.0);
+    boxCoord = wk_texCoord.xyz;
+    fade = wk_color;
+}
+#endif
+
+#ifdef WK_FRAGMENT
+uniform sampler3D wk_volume0;
+uniform sampler3D wk_noise1;
+uniform mat4 wk_projectionMatrix;
+uniform vec4 wk_outputScale;
+uniform vec4 wk_extinctionCoefficient;       // per metre
+uniform vec4 wk_lightObjectDirAndConstTerm;  // toward the light (deck frame), scattering per light step
+uniform vec4 wk_lightWorldDirAndExtinction;  // toward the light (world), opacity of one light step
+uniform vec4 wk_cameraTexCoords;
+uniform vec4 wk_lightTexCoords;
+uniform vec4 wk_roundCenter;                 // centre of the edge fade, its squareness
+uniform vec4 wk_lightColor;
+uniform vec4 wk_skyLightColor;
+uniform vec4 wk_multipleScatteringTerm;
+uniform vec4 wk_fadeFlag;                    // fade the edges, -, falloff
+uniform vec4 wk_voxelDimensions;             // the volume's extent in metres
+uniform vec4 wk_viewSampleDimensions;        // texture coordinates per metre
+uniform vec4 wk_lightSampleDimensions;       // texture coordinates per light step
+uniform vec4 wk_noiseOffset;                 // the wind's drift, texture coordinates
+uniform vec4 wk_jitter;                      // march jitter, texture coordinates
+uniform vec4 wk_originTexCoords;             // the volume's offset in the box
+uniform vec4 wk_fogColorAndDensity;
+uniform vec4 wk_unitScale;
+
+WK_VARYING_IN vec3 boxCoord;
+WK_VARYING_IN vec4 fade;
+
+const int kMaxSteps = 72;
+const float kFourPi = 12.5663706;
+// Edge of one tile of the noise volume at its coarse and fine scales, metres.
+const float kNoiseTile = 1600.0;
+const float kFineNoiseTile = 500.0;
+
+vec3 extent;
+// Texture coordinates of the volume a light step across (about a voxel).
+vec3 blur;
+
+// How much cloud there is at a point of the box (texture coordinates), 0 to
+// 1, and the sunlight the CPU found there.
+vec2 Sample(vec3 box)
+{
+    vec3 p = box + wk_originTexCoords.xyz;
+    vec4 voxel = WK_TEXTURE3D(wk_volume0, p.xzy);
+    // The automaton leaves single voxels on and off at the cloud's edge:
+    // averaged over a voxel around, they make one rounded surface.
+    voxel.r = 0.25 * (voxel.r + WK_TEXTURE3D(wk_volume0, (p + blur * vec3(0.6, 0.5, -0.4)).xzy).r +
+                      WK_TEXTURE3D(wk_volume0, (p + blur * vec3(-0.6, -0.3, 0.5)).xzy).r +
+                      WK_TEXTURE3D(wk_volume0, (p + blur * vec3(0.1, -0.5, -0.6)).xzy).r);
+    vec3 metres = p * extent / wk_unitScale.x;
+    float coarse = WK_TEXTURE3D(wk_noise1, metres / kNoiseTile).r;
+    float fine = WK_TEXTURE3D(wk_noise1, metres / kFineNoiseTile + wk_noiseOffset.xyz * 4.0).g;
+    // The voxels' blocky edges break up into lumps; the noise volume is
+    // smoothed white noise, so its values gather around the middle.
+    float shape = voxel.r + (coarse - 0.5) * 1.3 + (fine - 0.5) * 0.15;
+    float density = smoothstep(0.3, 0.8, shape);
+    if (wk_fadeFlag.x > 0.5) {
+        // Toward the border of a deck that goes with the viewer the cloud
+        // thins out, over a rounded square.
+        vec2 d = abs(box.xz - wk_roundCenter.xy) * 2.0;
+        float n = wk_roundCenter.z;
+        float r = pow(pow(d.x, n) + pow(d.y, n), 1.0 / n);
+        density *= 1.0 - pow(clamp(r, 0.0, 1.0), max(wk_fadeFlag.z, 1.0));
+    }
+    return vec2(density, voxel.a);
+}
+
+// Where a ray from o along d (metres, box from 0 to extent) enters and
+// leaves the box.
+vec2 Crossing(vec3 o, vec3 d)
+{
+    vec3 inverse = 1.0 / d;
+    vec3 a = (vec3(0.0) - o) * inverse;
+    vec3 b = (extent - o) * inverse;
+    vec3 near = min(a, b);
+    vec3 far = max(a, b);
+    return vec2(max(max(near.x, near.y), near.z), min(min(far.x, far.y), far.z));
+}
+
+void main()
+{
+    extent = wk_voxelDimensions.xyz;
+    blur = wk_lightSampleDimensions.xyz;
+    vec3 lightDirection = normalize(wk_lightObjectDirAndConstTerm.xyz + vec3(0.0, 1e-6, 0.0));
+    bool orthographic = wk_projectionMatrix[0][3] == 0.0 && wk_projectionMatrix[1][3] == 0.0 &&
+                        wk_projectionMatrix[2][3] == 0.0 && wk_projectionMatrix[3][3] == 1.0;
+
+    // The ray in metres, the box from the origin to its extent. An
+    // orthographic view is the shadow map's, which looks along the light.
+    vec3 origin;
+    vec3 direction;
+    if (orthographic) {
+        origin = boxCoord * extent;
+        direction = -lightDirection;
+    } else {
+        origin = wk_cameraTexCoords.xyz * extent;
+        direction = boxCoord * extent - origin;
+    }
+    direction = normalize(direction + vec3(1e-7));
+    vec2 span = Crossing(origin, direction);
+    float start = orthographic ? 0.0 : max(span.x, 0.0);
+    float end = span.y;
+    if (end <= start) discard;
+
+    float lightStep = wk_lightSampleDimensions.x / max(wk_viewSampleDimensions.x, 1e-12);
+    float stepLength = max((end - start) / float(kMaxSteps), lightStep * 0.5);
+    // A different start per pixel hides the steps' banding.
+    float jitter = WK_TEXTURE3D(wk_noise1, vec3(gl_FragCoord.xy / 29.0, 0.37)).b;
+    float t = start + stepLength * fract(jitter * 7.0) * min(1.0, wk_jitter.x * extent.x / stepLength + 0.5);
+
+    float sigma = wk_extinctionCoefficient.x;
+    float albedo = wk_lightObjectDirAndConstTerm.w * kFourPi / max(sigma * lightStep, 1e-12);
+    albedo = clamp(albedo, 0.0, 1.0);
+    float cosine = dot(direction, lightDirection);
+    // Forward scattering brightens the edges of cloud seen toward the sun.
+    float g = 0.6;
+    float henyeyGreenstein = (1.0 - g * g) / pow(1.0 + g * g - 2.0 * g * cosine, 1.5);
+    float phase = 0.75 + 0.25 * henyeyGreenstein;
+    vec3 lightStepCoord = wk_lightObjectDirAndConstTerm.xyz * wk_lightSampleDimensions.xyz;
+
+    vec3 colour = vec3(0.0);
+    float transmittance = 1.0;
+    float firstHit = -1.0;
+    for (int i = 0; i < kMaxSteps; ++i) {
+        if (t >= end || transmittance < 0.02) break;
+        vec3 box = (origin + direction * t) / extent;
+        vec2 cloud = Sample(box);
+        if (cloud.x > 0.001) {
+            if (firstHit < 0.0) firstHit = t;
+            // Lumps smaller than a voxel shade their own far side.
+            float self = 1.0 - wk_lightWorldDirAndExtinction.w * Sample(box + lightStepCoord).x;
+            float sun = cloud.y * sqrt(max(self, 0.0));
+            vec3 direct = wk_lightColor.rgb * (sun * phase);
+            vec3 multiple = wk_multipleScatteringTerm.rgb * sqrt(sqrt(cloud.y));
+            vec3 sky = wk_skyLightColor.rgb * (0.45 + 0.55 * clamp(box.y, 0.0, 1.0));
+            vec3 scattered = albedo * (direct + multiple) + sky;
+            float opacity = 1.0 - exp(-sigma * cloud.x * stepLength);
+            colour += transmittance * opacity * scattered;
+            transmittance *= 1.0 - opacity;
+        }
+        t += stepLength;
+    }
+    float alpha = 1.0 - transmittance;
+    if (alpha <= 0.0) discard;
+
+    float distance = firstHit < 0.0 ? start : firstHit;
+    float fog = exp(-wk_fogColorAndDensity.w * distance);
+    colour = colour * fog + wk_fogColorAndDensity.rgb * alpha * (1.0 - fog);
+#ifndef STRATOCUMULUS_HDR
+    colour = min(colour, vec3(alpha));
+#endif
+    colour *= wk_outputScale.x;
+    WK_FRAG_COLOR = vec4(colour, alpha) * fade.a;
+}
+#endif

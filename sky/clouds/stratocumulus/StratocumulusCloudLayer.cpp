@@ -1,0 +1,193 @@
+// The volumetric stratocumulus deck's settings, its per-stream records and
+// programs, its geometric questions and the wind.
+#include "StratocumulusCloudLayer.h"
+
+#include "../LocalFrame.h"
+#include "ConfigValue.h"
+#include "StratocumulusCloudLayerTcsUserData.h"
+#include "StratocumulusDeckMakers.h"
+
+#include <Welkara/Atmosphere.h>
+#include <Welkara/Cloud.h>
+#include <Welkara/CloudLayerTcsUserData.h>
+#include <Welkara/MathFunctions.h>
+#include <Welkara/Renderer.h>
+#include <Welkara/StratocumulusShaders.h>
+#include <Welkara/ThreadCameraStreamData.h>
+#include <Welkara/UnitScale.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Welkara {
+
+StratocumulusCloudLayer::StratocumulusCloudLayer(Atmosphere* owner)
+    : CloudLayer(owner), Renderable(true), fullRelightThreshold(std::cos(DegreesToRadians(1.0))),
+      relightThreshold(std::cos(DegreesToRadians(0.1)))
+{
+    // These have no default of their own: the configuration supplies them.
+    voxelDimension = ConfigDouble("stratocumulus-voxel-dimension", 0.0) * UnitScale;
+    lightSamplingDistance = ConfigDouble("stratocumulus-light-sampling-distance", 0.0) * UnitScale;
+    multipleScatteringTerm = ConfigDouble("stratocumulus-multiple-scattering-term", 0.0);
+    dropletSize = ConfigDouble("stratocumulus-droplet-size", 0.0) * UnitScale;
+    skylightTerm = ConfigDouble("stratocumulus-skylight-term", 0.0);
+    dropletDensity = ConfigDouble("stratocumulus-droplets-per-cubic-cm", 0.0) / (UnitScale * UnitScale * UnitScale);
+    albedo = ConfigDouble("stratocumulus-albedo", 0.0);
+    jitter = ConfigDouble("stratocumulus-jitter", 0.0) * UnitScale;
+    inscatteringTerm = ConfigDouble("stratocumulus-inscattering-term", 0.75);
+    extinctionProbability = ConfigDouble("stratocumulus-extinction-probability", 0.0);
+    transitionProbability = ConfigDouble("stratocumulus-transition-probability", 0.0);
+    vaporProbability = ConfigDouble("stratocumulus-vapor-probability", 0.0);
+    Configuration::GetInt("stratocumulus-initial-evolve", initialEvolutionSteps);
+    maxSize = ConfigDouble("stratocumulus-max-size", 0.0) * UnitScale;
+    fadeFalloff = ConfigDouble("stratocumulus-fade-falloff", 0.0);
+    lightExponent = ConfigDouble("stratocumulus-light-exponent", 1.0);
+    updateCloudsWithWind = ConfigBool("update-stratocumulus-clouds-with-wind", false);
+}
+
+StratocumulusCloudLayer::~StratocumulusCloudLayer()
+{
+    FreeGrid();
+}
+
+StratocumulusCloudLayerTcsUserData* StratocumulusCloudLayer::FindStreamRecord(ThreadCameraStreamData* stream) const
+{
+    if (!stream) return nullptr;
+    return static_cast<StratocumulusCloudLayerTcsUserData*>(stream->GetUserData(static_cast<const CloudLayer*>(this)));
+}
+
+StratocumulusCloudLayerTcsUserData* StratocumulusCloudLayer::GetStreamRecord(ThreadCameraStreamData* stream)
+{
+    if (!stream) return nullptr;
+    StratocumulusCloudLayerTcsUserData* record = FindStreamRecord(stream);
+    if (record) return record;
+    record = new StratocumulusCloudLayerTcsUserData(this, stream);
+    if (record) stream->SetUserData(static_cast<const CloudLayer*>(this), record);
+    return record;
+}
+
+void StratocumulusCloudLayer::DeleteClouds(ThreadCameraStreamData* stream)
+{
+    ThreadCameraStreamData* s = ResolveStream(stream);
+    if (s && s->GetRendererIfCreated()) {
+        // Out of the renderer's queue and registrations too, so that neither
+        // keeps the deck once it is gone.
+        RenderableListener* listener = s->GetRenderer()->GetRenderableListener();
+        if (listener && HasListener(listener)) {
+            listener->RenderableBeingDeleted(this);
+            RemoveListener(listener);
+        }
+    }
+    CloudLayer::DeleteClouds(stream);
+}
+
+void StratocumulusCloudLayer::SetBaseLength(double length)
+{
+    baseLength = std::min(maxSize, length);
+}
+
+void StratocumulusCloudLayer::SetBaseWidth(double width)
+{
+    baseWidth = std::min(maxSize, width);
+}
+
+bool StratocumulusCloudLayer::IsOverDeck(const Vector3& local, CloudLayerTcsUserData* data) const
+{
+    return std::fabs(local.x - data->centerX) <= baseLength * 0.5 &&
+           std::fabs(local.z - data->centerZ) <= baseWidth * 0.5;
+}
+
+bool StratocumulusCloudLayer::HasPrecipitationAtCamera(Camera* camera, ThreadCameraStreamData* stream)
+{
+    const bool precipitates = std::any_of(precipitation.begin(), precipitation.end(),
+                                          [](const PrecipitationTable::value_type& e) { return e.second > 0.0; });
+    if (!precipitates || !IsEnabledFor(stream)) return false;
+    ThreadCameraStreamData* s = ResolveStream(stream);
+    CloudLayerTcsUserData* data = GetStreamData(s);
+    if (!camera) camera = s->GetCamera();
+    const Vector3 p = ToLocal(GetFrameBasis(data), camera->GetPosition());
+    if (p.y > baseAltitude) return false;
+    return wrapAroundCamera || IsOverDeck(p, data);
+}
+
+bool StratocumulusCloudLayer::IsInsideCloud(double x, double y, double z, ThreadCameraStreamData* stream)
+{
+    ThreadCameraStreamData* s = ResolveStream(stream);
+    CloudLayerTcsUserData* data = GetStreamData(s);
+    if (!data) return false;
+    const Vector3 p = ToLocal(GetFrameBasis(data), Vector3(x, y, z));
+    if (p.y < baseAltitude || p.y > baseAltitude + thickness) return false;
+    if (wrapAroundCamera) return true;
+    if (!IsOverDeck(p, data)) return false;
+    return IsInsideCloudBox(&p, s, data);
+}
+
+void StratocumulusCloudLayer::ApplyWindDisplacement(double dx, double dy, double dz, ThreadCameraStreamData* stream)
+{
+    ThreadCameraStreamData* s = ResolveStream(stream);
+    CloudLayerTcsUserData* data = GetStreamData(s);
+    if (!data) return;
+    const Vector3 d(dx, dy, dz);
+    const Vector3 local = ToLocal(s->GetCamera()->GetBasis3x3(), d);
+    const bool wrapping = wrapAroundCamera || cloudWrapping;
+    if (updateCloudsWithWind) {
+        for (Cloud* cloud : data->clouds) {
+            cloud->SetWorldPosition(cloud->worldPosition + d);
+            if (wrapping) cloud->layerOffset += local;
+        }
+    }
+    if (wrapping) {
+        originShift += d;
+    } else {
+        data->centerX += local.x;
+        data->centerZ += local.z;
+        data->altitude += local.y;
+    }
+    noiseOffset += d;
+}
+
+void* StratocumulusCloudLayer::GetShader(ThreadCameraStreamData* stream)
+{
+    ThreadCameraStreamData* s = ResolveStream(stream);
+    StratocumulusShaders* shaders = s ? s->GetStratocumulusShaders() : nullptr;
+    // Nothing in the library draws in high dynamic range.
+    return shaders ? shaders->GetShader() : nullptr;
+}
+
+void StratocumulusCloudLayer::ReleaseShader(ThreadCameraStreamData* stream)
+{
+    if (ThreadCameraStreamData* s = ResolveStream(stream)) s->DeleteStratocumulusShaders();
+}
+
+Vector3* StratocumulusCloudLayer::GetWorldPosition(Vector3* out, ThreadCameraStreamData* stream)
+{
+    ThreadCameraStreamData* s = ResolveStream(stream);
+    CloudLayerTcsUserData* data = GetStreamData(s);
+    if (!data) return out;
+    *out = ToWorld(Vector3(data->centerX, baseAltitude, data->centerZ), s->GetCamera()->GetBasis3x3());
+    return out;
+}
+
+Vector3* StratocumulusCloudLayer::GetSortPosition(Vector3* out, Camera* camera, ThreadCameraStreamData* stream)
+{
+    GetNearestPlanePoint(&out->x, &out->y, &out->z, camera, stream);
+    return out;
+}
+
+double StratocumulusCloudLayer::GetDistance(const Vector3* cameraPosition, const Vector3* sortPosition,
+                                            const Matrix4* modelview, bool rightHanded, bool byScreenDepth, Camera*,
+                                            ThreadCameraStreamData*)
+{
+    if (byScreenDepth) {
+        const double z = modelview->MultiplyVector3(*sortPosition).z;
+        return rightHanded ? -z : z;
+    }
+    return (*sortPosition - *cameraPosition).Length();
+}
+
+CloudLayer* MakeStratocumulusCloudLayer(Atmosphere* atmosphere)
+{
+    return new StratocumulusCloudLayer(atmosphere);
+}
+
+} // namespace Welkara

@@ -1,0 +1,189 @@
+// A particle stratocumulus block: where it lies, whether it is in view, and
+// its puffs drawn far to near from compiled quad batches.
+#include "StratocumulusParticleCloud.h"
+
+#include "../LocalFrame.h"
+#include "BlendFactorCodes.h"
+#include "ConfigValue.h"
+#include "StratocumulusParticleCloudLayer.h"
+#include "StratocumulusParticleCloudQuadCompilationOperation.h"
+#include "StratocumulusPuff.h"
+
+#include <Welkara/Atmosphere.h>
+#include <Welkara/AtmosphericConditions.h>
+#include <Welkara/BillboardMatrixSource.h>
+#include <Welkara/BillboardRenderingParameters.h>
+#include <Welkara/Camera.h>
+#include <Welkara/MathFunctions.h>
+#include <Welkara/MetaballRenderingParameters.h>
+#include <Welkara/MetaballTextureManager.h>
+#include <Welkara/MillisecondTimer.h>
+#include <Welkara/QuadBatches.h>
+#include <Welkara/Renderer.h>
+#include <Welkara/ThreadCameraStreamData.h>
+#include <Welkara/UnitScale.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace Welkara {
+
+double StratocumulusParticleCloud::resortThreshold = std::cos(DegreesToRadians(10.0));
+int StratocumulusParticleCloud::resortBudget = 10;
+int StratocumulusParticleCloud::resortCount = 0;
+
+namespace {
+
+Vector3 Normalized(Vector3 v)
+{
+    v.Normalize();
+    return v;
+}
+
+} // namespace
+
+StratocumulusParticleCloud::StratocumulusParticleCloud(StratocumulusParticleCloudLayer* owner,
+                                                       const Vector3& offset, double blockSize,
+                                                       double deckThickness, double voxel,
+                                                       ThreadCameraStreamData* s)
+    : cellOffset(offset), size(blockSize), thickness(deckThickness), voxelSize(voxel), deck(owner), stream(s)
+{
+    colorRandomness = ConfigDouble("stratocumulus-particle-randomness", 0.1);
+    ambientScattering = static_cast<float>(ConfigDouble("stratocumulus-particle-ambient-scattering", 1.0));
+    baseHeightVariation = ConfigDouble("stratocumulus-particle-base-height-variation", 1500.0) * UnitScale;
+    resortThreshold = std::cos(DegreesToRadians(ConfigDouble("stratocumulus-particle-sort-angle", 10.0)));
+    Configuration::GetInt("stratocumulus-particle-recompile-frame-limit", resortBudget);
+
+    Atmosphere* atmosphere = owner ? owner->GetAtmosphere() : nullptr;
+    ThreadCameraStreamData* textureStream =
+        AreTexturesShared() && atmosphere && atmosphere->GetDefaultStream() ? atmosphere->GetDefaultStream() : s;
+    if (textureStream)
+        if (MetaballTextureManager* textures = textureStream->GetMetaballTextureManager())
+            texture = textures->GetStratusTexture();
+}
+
+StratocumulusParticleCloud::~StratocumulusParticleCloud()
+{
+    for (StratocumulusPuff* puff : puffs) delete puff;
+    delete batches;
+    delete compilation;
+}
+
+void StratocumulusParticleCloud::SetBatches(QuadBatches* newBatches)
+{
+    if (newBatches == batches) return;
+    delete batches;
+    batches = newBatches;
+}
+
+void StratocumulusParticleCloud::Place(const Matrix3& basis)
+{
+    if (!deck) return;
+    const Vector3 local = placementPoint + cellOffset + Vector3(0.0, thickness * 0.5 + verticalDrop, 0.0);
+    if (placed && local == lastLocalCenter && basis.IsEqual(lastBasis)) return;
+    lastLocalCenter = local;
+    const double a = size * 0.5 + voxelSize * 0.5;
+    const double b = baseHeightVariation * 0.5 + thickness * 0.5;
+    int i = 0;
+    for (double dx : {-a, a})
+        for (double dy : {-b, b})
+            for (double dz : {-a, a}) corners[i++] = ToWorld(local + Vector3(dx, dy, dz), basis);
+    center = ToWorld(local, basis);
+    lastBasis = basis;
+    placed = true;
+}
+
+void StratocumulusParticleCloud::Replace()
+{
+    if (placed) Place(lastBasis);
+}
+
+bool StratocumulusParticleCloud::UpdateCull(Camera* camera)
+{
+    const Frustum& frustum = camera->GetFrustum();
+    Atmosphere* atmosphere = deck ? deck->GetAtmosphere() : nullptr;
+    // The far plane is the last.
+    const int planes = atmosphere && atmosphere->GetCullBlocksWithoutFarPlane() ? std::min(5, frustum.numPlanes)
+                                                                                : frustum.numPlanes;
+    culled = false;
+    for (int p = 0; p < planes && !culled; ++p) {
+        culled = std::all_of(std::begin(corners), std::end(corners),
+                             [&](const Vector3& c) { return frustum.planes[p].PlaneDistance(c) <= 0.0; });
+    }
+    return culled;
+}
+
+void StratocumulusParticleCloud::MarkForRecompile()
+{
+    if (batches) batches->SetResortFlag(true);
+}
+
+bool StratocumulusParticleCloud::Draw(double fade, const Matrix3&, const Color& litColor, Atmosphere* atmosphere,
+                                      Camera* camera, Camera* placedCamera, BillboardMatrixSource* matrixSource,
+                                      ThreadCameraStreamData* s)
+{
+    if (culled || fade < 0.01) return true;
+    Renderer* renderer = s->GetRenderer();
+    BillboardRenderingParameters* billboards = s->GetBillboardRenderingParameters();
+    MetaballRenderingParameters* metaballs = s->GetMetaballRenderingParameters();
+    renderer->EnableBlending(kBlendSourceAlpha, kBlendOneMinusSourceAlpha, false);
+    renderer->EnableDepthReads(true);
+    renderer->EnableDepthWrites(false);
+    billboards->SetFogEnabled(false);
+    metaballs->SetPositionOffset(center);
+
+    // Re-sort when the view of the block turned far enough, within the
+    // budget of re-sorts of this deck draw.
+    const Vector3& eye = camera->GetPosition();
+    if (resortCount < resortBudget) {
+        const Vector3 a = Normalized(eye - center);
+        const Vector3 c = Normalized(lastSortPosition - center);
+        if (std::fabs(a.Dot(c)) < resortThreshold) {
+            lastSortPosition = eye;
+            if (batches) {
+                batches->SetResortFlag(true);
+                ++resortCount;
+            }
+        }
+    }
+
+    AtmosphericConditions* conditions = atmosphere ? atmosphere->GetConditions() : nullptr;
+    MillisecondTimer* timer = conditions ? conditions->GetMillisecondTimer() : nullptr;
+    const unsigned now = timer ? timer->GetMilliseconds() : 0;
+    const BillboardMatrixSource sourceCopy = matrixSource ? *matrixSource : BillboardMatrixSource(camera);
+
+    if (!batches || batches->GetResortFlag()) {
+        // Far puffs first, by their squared distance from the eye.
+        const Matrix3& basis = s->GetCamera()->GetBasis3x3();
+        const Vector3& from = *metaballs->GetCameraPosition();
+        WkVector<std::pair<double, StratocumulusPuff*>> keyed;
+        keyed.reserve(puffs.size());
+        for (StratocumulusPuff* puff : puffs) {
+            float p[3];
+            puff->GetPosition(p);
+            const Vector3 at = metaballs->GetPositionOffset() + ToWorld(Vector3(p[0], p[1], p[2]), basis);
+            keyed.emplace_back((from - at).SquaredLength(), puff);
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return y.first < x.first; });
+        for (std::size_t i = 0; i < keyed.size(); ++i) puffs[i] = keyed[i].second;
+        for (StratocumulusPuff* puff : puffs) {
+            puff->SetOpacity(puff->visibilityFade * puff->gradient);
+            puff->SetLitColor(litColor.r, litColor.g, litColor.b);
+            puff->ComputeColor(true, colorRandomness, ambientScattering, s);
+        }
+        if (!compilation) compilation = new StratocumulusParticleCloudQuadCompilationOperation(camera->IsRightHanded());
+        if (compilation) {
+            compilation->Prepare(this, texture, fade, atmosphere ? atmosphere->GetOutputScale() : 1.0f, now,
+                                 *placedCamera, sourceCopy);
+            compilation->Execute(s);
+        }
+    } else {
+        BillboardMatrixSource drawSource = sourceCopy;
+        batches->Draw(texture, fade, atmosphere, now, placedCamera, &drawSource, false, s);
+    }
+    billboards->SetFogEnabled(true);
+    return true;
+}
+
+} // namespace Welkara

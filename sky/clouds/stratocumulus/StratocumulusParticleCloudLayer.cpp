@@ -1,0 +1,396 @@
+// The particle stratocumulus deck: its settings and per-stream records,
+// seeding from the coverage image, and where its blocks lie (altitude,
+// position, wrapping, the earth's curvature, wind) and which puffs show.
+#include "StratocumulusParticleCloudLayer.h"
+
+#include "../LocalFrame.h"
+#include "ConfigValue.h"
+#include "StratocumulusDeckMakers.h"
+#include "StratocumulusParticleCloud.h"
+#include "StratocumulusPuff.h"
+
+#include <Welkara/Atmosphere.h>
+#include <Welkara/AtmosphericConditions.h>
+#include <Welkara/BillboardBufferProvider.h>
+#include <Welkara/BillboardShader.h>
+#include <Welkara/CloudLayerTcsUserData.h>
+#include <Welkara/MathFunctions.h>
+#include <Welkara/RandomNumberGenerator.h>
+#include <Welkara/Renderer.h>
+#include <Welkara/TGALoader.h>
+#include <Welkara/ThreadCameraStreamData.h>
+#include <Welkara/UnitScale.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Welkara {
+
+namespace {
+
+// Brings v back inside (centre - half, centre + half] by whole steps of
+// 2 half - size; only called with half > size, so the step is positive.
+double WrapInto(double v, double centre, double half, double size)
+{
+    const double step = 2.0 * half - size;
+    if (v > centre + half) v -= std::ceil((v - (centre + half)) / step) * step;
+    else if (v < centre - half) v += std::ceil(((centre - half) - v) / step) * step;
+    return v;
+}
+
+} // namespace
+
+StratocumulusParticleCloudLayerTcsUserData::~StratocumulusParticleCloudLayerTcsUserData()
+{
+    for (StratocumulusParticleCloud* cloud : clouds) delete cloud;
+}
+
+StratocumulusParticleCloudLayer::StratocumulusParticleCloudLayer(Atmosphere* owner)
+    : CloudLayer(owner), Renderable(true)
+{
+    voxelSize = static_cast<float>(ConfigDouble("stratocumulus-particle-voxel-size", 1000.0) * UnitScale);
+    puffGradient = static_cast<float>(ConfigDouble("stratocumulus-particle-puff-gradient", 0.3));
+    thicknessVariance = ConfigDouble("stratocumulus-particle-thickness-variance", 0.2);
+    relightThreshold = std::cos(DegreesToRadians(ConfigDouble("cloud-light-change-angle", 1.0)));
+    ambientBlend = static_cast<float>(ConfigDouble("stratocumulus-particle-ambient-blend", 0.5));
+    diffuseScale = static_cast<float>(ConfigDouble("stratocumulus-diffuse-scale", 0.5));
+    baseHeightVariation = ConfigDouble("stratocumulus-particle-base-height-variation", 1500.0) * UnitScale;
+    voxelFlattening = static_cast<float>(ConfigDouble("stratocumulus-voxel-flattening", 0.6));
+}
+
+CloudLayer* MakeStratocumulusParticleCloudLayer(Atmosphere* atmosphere)
+{
+    return new StratocumulusParticleCloudLayer(atmosphere);
+}
+
+StratocumulusParticleCloudLayerTcsUserData* StratocumulusParticleCloudLayer::FindStreamRecord(
+    ThreadCameraStreamData* stream) const
+{
+    if (!stream) return nullptr;
+    return static_cast<StratocumulusParticleCloudLayerTcsUserData*>(
+        stream->GetUserData(static_cast<const CloudLayer*>(this)));
+}
+
+StratocumulusParticleCloudLayerTcsUserData* StratocumulusParticleCloudLayer::GetStreamRecord(
+    ThreadCameraStreamData* stream)
+{
+    if (!stream) return nullptr;
+    StratocumulusParticleCloudLayerTcsUserData* record = FindStreamRecord(stream);
+    if (record) return record;
+    record = new StratocumulusParticleCloudLayerTcsUserData();
+    if (record) stream->SetUserData(static_cast<const CloudLayer*>(this), record);
+    return record;
+}
+
+void StratocumulusParticleCloudLayer::DeleteClouds(ThreadCameraStreamData* stream)
+{
+    ThreadCameraStreamData* s = ResolveStream(stream);
+    if (StratocumulusParticleCloudLayerTcsUserData* record = FindStreamRecord(s)) {
+        for (StratocumulusParticleCloud* cloud : record->clouds) delete cloud;
+        record->clouds.clear();
+    }
+    if (s && s->GetRendererIfCreated()) {
+        // Out of the renderer's queue and registrations too.
+        RenderableListener* listener = s->GetRenderer()->GetRenderableListener();
+        if (listener && HasListener(listener)) {
+            listener->RenderableBeingDeleted(this);
+            RemoveListener(listener);
+        }
+    }
+    CloudLayer::DeleteClouds(stream);
+}
+
+void StratocumulusParticleCloudLayer::ReanchorClouds(ThreadCameraStreamData* s)
+{
+    StratocumulusParticleCloudLayerTcsUserData* record = FindStreamRecord(s);
+    CloudLayerTcsUserData* data = GetStreamData(s);
+    if (!record || !data) return;
+    Vector3 world;
+    GetWorldPosition(&world, s);
+    const Vector3 anchor = ToLocal(s->GetCamera()->GetBasis3x3(), world);
+    for (StratocumulusParticleCloud* cloud : record->clouds) {
+        cloud->SetPlacementPoint(anchor);
+        cloud->Place(GetFrameBasis(data));
+        cloud->SetNeedsPlacement(true);
+    }
+}
+
+void StratocumulusParticleCloudLayer::SetBaseAltitude(double altitude, bool captureFrame,
+                                                      ThreadCameraStreamData* stream)
+{
+    CloudLayer::SetBaseAltitude(altitude, captureFrame, stream);
+    if (captureFrame) ReanchorClouds(ResolveStream(stream));
+}
+
+void StratocumulusParticleCloudLayer::SetLayerPosition(double east, double south, ThreadCameraStreamData* stream)
+{
+    CloudLayer::SetLayerPosition(east, south, stream);
+    ReanchorClouds(ResolveStream(stream));
+}
+
+bool StratocumulusParticleCloudLayer::IsWithinDeck(const Vector3& local, CloudLayerTcsUserData* data,
+                                                   bool checkHeight) const
+{
+    if (checkHeight && (local.y < baseAltitude || local.y > baseAltitude + thickness)) return false;
+    if (wrapAroundCamera) return true;
+    return std::fabs(local.x - data->centerX) <= baseLength * 0.5 &&
+           std::fabs(local.z - data->centerZ) <= baseWidth * 0.5;
+}
+
+bool StratocumulusParticleCloudLayer::HasPrecipitationAtCamera(Camera* camera, ThreadCameraStreamData* stream)
+{
+    const bool precipitates = std::any_of(precipitation.begin(), precipitation.end(),
+                                          [](const PrecipitationTable::value_type& e) { return e.second > 0.0; });
+    if (!precipitates || !IsEnabledFor(stream)) return false;
+    ThreadCameraStreamData* s = ResolveStream(stream);
+    CloudLayerTcsUserData* data = GetStreamData(s);
+    if (!camera) camera = s->GetCamera();
+    const Vector3 p = ToLocal(GetFrameBasis(data), camera->GetPosition());
+    return p.y <= baseAltitude && IsWithinDeck(p, data, false);
+}
+
+bool StratocumulusParticleCloudLayer::IsInsideCloud(double x, double y, double z, ThreadCameraStreamData* stream)
+{
+    if (!IsEnabledFor(stream)) return false;
+    CloudLayerTcsUserData* data = GetStreamData(ResolveStream(stream));
+    return IsWithinDeck(ToLocal(GetFrameBasis(data), Vector3(x, y, z)), data, true);
+}
+
+bool StratocumulusParticleCloudLayer::SeedClouds(Atmosphere* owner, ThreadCameraStreamData* stream)
+{
+    if (!owner || !owner->IsRendererInitialized(stream)) return false;
+    ThreadCameraStreamData* s = stream ? stream : owner->GetDefaultStream();
+    if (!GetStreamRecord(s)) return false;
+    s->SetForceImmediate(true);
+    gridX = voxelSize > 0.0f ? static_cast<int>(std::min(baseLength / voxelSize, 1e6)) : 0;
+    gridZ = voxelSize > 0.0f ? static_cast<int>(std::min(baseWidth / voxelSize, 1e6)) : 0;
+    DeleteClouds(s);
+
+    TGALoader image;
+    // One byte per pixel: the coverage is an 8-bit grey image.
+    if (!image.Load("stratus.tga") || image.GetBitsPerPixel() != 8 || image.GetWidth() <= 0 ||
+        image.GetHeight() <= 0) {
+        s->SetForceImmediate(false);
+        return false;
+    }
+    // A block of at least one voxel, so that the rows advance.
+    int q = 10;
+    Configuration::GetInt("stratocumulus-particle-quad-size", q);
+    q = std::max(1, q);
+    for (int bx = 0; bx < gridX; bx += q)
+        for (int bz = 0; bz < gridZ; bz += q) CreateBlock(bx, bz, q, image, owner, s);
+    s->SetForceImmediate(false);
+    return true;
+}
+
+void StratocumulusParticleCloudLayer::CreateBlock(int bx, int bz, int q, const TGALoader& image, Atmosphere* owner,
+                                                  ThreadCameraStreamData* s)
+{
+    StratocumulusParticleCloudLayerTcsUserData* record = GetStreamRecord(s);
+    CloudLayerTcsUserData* data = GetStreamData(s);
+    if (!record || !data) return;
+    RandomNumberGenerator* random = owner->GetRandomNumberGenerator();
+    const double v = voxelSize;
+    const double half = q * 0.5;
+    const double r1 = random->UniformRandomDouble();
+    const double r2 = random->UniformRandomDouble();
+    const Vector3 offset(v * (bx + half) - baseLength * 0.5 + (r1 - 0.5), 0.0,
+                         v * (bz + half) - baseWidth * 0.5 + (r2 - 0.5));
+    auto* cloud = new StratocumulusParticleCloud(this, offset, q * v, thickness, v, s);
+    Vector3 world;
+    GetWorldPosition(&world, s);
+    cloud->SetPlacementPoint(ToLocal(s->GetCamera()->GetBasis3x3(), world));
+    cloud->Place(GetFrameBasis(data));
+
+    // Density above 1 would wrap the byte threshold round to a thin deck.
+    const auto threshold = static_cast<std::uint8_t>(static_cast<int>(Clamp(density, 0.0, 1.0) * 255.0));
+    const float scale = static_cast<float>(ConfigDouble("stratocumulus-particles-voxel-scale", 1.5));
+    BillboardShader* shader = s->GetBillboardShader(false);
+    const bool layout = shader && shader->GetShader();
+    BillboardBufferProvider* provider = s->GetBillboardBufferProvider();
+    const unsigned char* pixels = image.GetPixels();
+    const int width = image.GetWidth(), height = image.GetHeight();
+    const double h = baseHeightVariation;
+    for (int u = 0; u < q; ++u)
+        for (int i = 0; i < q; ++i) {
+            const float fx = static_cast<float>(bx + u) / static_cast<float>(gridX);
+            const float fz = static_cast<float>(bz + i) / static_cast<float>(gridZ);
+            if (fx >= 1.0f || fz >= 1.0f) continue;
+            const std::uint8_t value =
+                pixels[static_cast<int>(width * fx) + static_cast<std::size_t>(width) * static_cast<int>(height * fz)];
+            if (value >= threshold) continue;
+            const float gradient =
+                static_cast<float>(SmoothStep(0.0, 0.5, static_cast<double>(threshold - value) / threshold));
+            auto* puff = new StratocumulusPuff(gradient, value, random->UniformRandomFloat());
+            const auto atlas = static_cast<std::uint8_t>(random->UniformRandomIntRange(1, 16));
+            BillboardBufferSlot slot;
+            if (provider) provider->AllocateQuad(&slot);
+            const float depth = static_cast<float>(thickness) -
+                                value / 255.0f * static_cast<float>(thickness) * static_cast<float>(thicknessVariance);
+            const float radius = std::max(scale * static_cast<float>(v), depth) * 0.5f * Metaball::kDiagonal;
+            puff->Initialize(radius, 0.0f, atlas, GetEpsilon(), GetEpsilon(), layout, slot);
+            const double r3 = random->UniformRandomDouble();
+            const double r4 = random->UniformRandomDouble();
+            const double r5 = random->UniformRandomDouble();
+            const float position[3] = {static_cast<float>(r5 * v * 0.5 + (u * v - q * v * 0.5)),
+                                       static_cast<float>(r4 * h - h * 0.5),
+                                       static_cast<float>(r3 * v * 0.5 + (i * v - q * v * 0.5))};
+            puff->SetPosition(position);
+            cloud->GetPuffs().push_back(puff);
+        }
+    record->clouds.push_back(cloud);
+}
+
+bool StratocumulusParticleCloudLayer::UnserializeClouds(Atmosphere* owner, std::istream&,
+                                                        ThreadCameraStreamData* stream)
+{
+    return SeedClouds(owner ? owner : GetAtmosphere(), stream);
+}
+
+void StratocumulusParticleCloudLayer::UpdateCullSet(Camera* camera, Camera* frustumCamera,
+                                                    ThreadCameraStreamData* stream)
+{
+    StratocumulusParticleCloudLayerTcsUserData* record = FindStreamRecord(ResolveStream(stream));
+    Camera* cull = frustumCamera ? frustumCamera : camera;
+    if (!record || !cull) return;
+    for (StratocumulusParticleCloud* cloud : record->clouds) cloud->UpdateCull(cull);
+}
+
+void StratocumulusParticleCloudLayer::Update(bool geocentric, Atmosphere* owner, unsigned, Camera* camera,
+                                             ThreadCameraStreamData* stream)
+{
+    ThreadCameraStreamData* s = ResolveStream(stream);
+    if (!IsEnabledFor(s)) return;
+    CloudLayerTcsUserData* data = GetStreamData(s);
+    if (!camera) camera = s->GetCamera();
+    ApplyGeocentricAdjustment(geocentric, camera, data);
+    WrapClouds(geocentric, camera, data);
+    ApplyEarthCurvature(geocentric, owner, camera, data);
+    UpdateCloudVisibility(camera, owner, data);
+}
+
+void StratocumulusParticleCloudLayer::ApplyGeocentricAdjustment(bool geocentric, Camera* camera,
+                                                                CloudLayerTcsUserData* data)
+{
+    const double altitude = data->altitude;
+    baseAltitude = altitude;
+    // An altitude beyond the earth's radii is already measured from its centre.
+    if (geocentric && altitude <= earthRadii.y && altitude <= earthRadii.z) baseAltitude = altitude + EarthRadiusUnder(camera);
+    StratocumulusParticleCloudLayerTcsUserData* record = FindStreamRecord(data->stream);
+    if (!record) return;
+    for (StratocumulusParticleCloud* cloud : record->clouds) {
+        if (!cloud->GetNeedsPlacement()) continue;
+        Vector3 anchor = cloud->GetPlacementPoint();
+        anchor.y = baseAltitude;
+        cloud->SetPlacementPoint(anchor);
+        cloud->Place(GetFrameBasis(data));
+        cloud->SetNeedsPlacement(false);
+    }
+}
+
+void StratocumulusParticleCloudLayer::WrapClouds(bool, Camera* camera, CloudLayerTcsUserData* data)
+{
+    if (!wrapAroundCamera && !cloudWrapping) return;
+    StratocumulusParticleCloudLayerTcsUserData* record = FindStreamRecord(data->stream);
+    if (!record) return;
+    if (wrapAroundCamera) {
+        const Vector3 eye = LocalCameraPosition(camera ? camera : data->stream->GetCamera());
+        data->centerX = eye.x;
+        data->centerZ = eye.z;
+    }
+    const double cx = data->centerX, cz = data->centerZ;
+    const double hl = baseLength * 0.5, hw = baseWidth * 0.5;
+    const Matrix3& frame = GetFrameBasis(data);
+    for (StratocumulusParticleCloud* cloud : record->clouds) {
+        const double s = cloud->GetSize();
+        // A block as wide as half the deck could never come to rest.
+        if (hl <= s) continue;
+        const Vector3 p = ToLocal(frame, cloud->GetCenter());
+        const double x = WrapInto(p.x, cx, hl, s);
+        const double z = hw > s ? WrapInto(p.z, cz, hw, s) : p.z;
+        if (x == p.x && z == p.z) continue;
+        cloud->SetCellOffset(Vector3(x - cx, 0.0, z - cz));
+        cloud->SetPlacementPoint(Vector3(cx, 0.0, cz));
+        cloud->SetNeedsPlacement(true);
+        cloud->MarkForRecompile();
+    }
+}
+
+void StratocumulusParticleCloudLayer::ApplyEarthCurvature(bool, Atmosphere* owner, Camera* camera,
+                                                          CloudLayerTcsUserData* data)
+{
+    StratocumulusParticleCloudLayerTcsUserData* record = FindStreamRecord(data->stream);
+    if (!record) return;
+    double radius = ConfigDouble("earth-radius-meters-polar", 6371000.0) * UnitScale;
+    double k = 1.0;
+    if (curveTowardGround) {
+        const double scale = ConfigDouble("curve-toward-ground-radius-scale", 1.0);
+        const double diagonal = std::sqrt(baseLength * baseLength + baseWidth * baseWidth);
+        const double altitude = data->altitude;
+        if (altitude <= 0.0) return;
+        if (altitude < radius) {
+            const double viewer =
+                owner && owner->GetConditions() ? owner->GetConditions()->GetLocation().altitude : 0.0;
+            k = 1.0 - Clamp(viewer / altitude, 0.0, 1.0);
+        }
+        radius = (altitude * altitude + diagonal * diagonal * 0.25) / (2.0 * altitude) * scale;
+    } else if (!ConfigBool("cumulus-round-earth", true)) {
+        return;
+    }
+    const double r2 = radius * radius;
+    const Vector3& eye = camera->GetPosition();
+    for (StratocumulusParticleCloud* cloud : record->clouds) {
+        const Vector3& offset = cloud->GetCellOffset();
+        const double d2 = wrapAroundCamera ? (cloud->GetCenter() - eye).SquaredLength()
+                                           : offset.x * offset.x + offset.z * offset.z;
+        if (r2 <= d2) continue;
+        const double drop = (radius - std::sqrt(r2 - d2)) * k;
+        if (std::fabs(cloud->GetVerticalDrop() + drop) <= 1.0) continue;
+        cloud->SetVerticalDrop(-drop);
+        cloud->Replace();
+    }
+}
+
+void StratocumulusParticleCloudLayer::ApplyWindDisplacement(double dx, double dy, double dz,
+                                                            ThreadCameraStreamData* stream)
+{
+    ThreadCameraStreamData* s = ResolveStream(stream);
+    if (!IsEnabledFor(s) || (dx == 0.0 && dy == 0.0 && dz == 0.0)) return;
+    CloudLayerTcsUserData* data = GetStreamData(s);
+    const Vector3 local = ToLocal(s->GetCamera()->GetBasis3x3(), Vector3(dx, dy, dz));
+    if (StratocumulusParticleCloudLayerTcsUserData* record = FindStreamRecord(s)) {
+        for (StratocumulusParticleCloud* cloud : record->clouds) {
+            cloud->SetPlacementPoint(cloud->GetPlacementPoint() + local);
+            cloud->Replace();
+        }
+    }
+    if (!wrapAroundCamera && !cloudWrapping) {
+        data->centerX += local.x;
+        data->centerZ += local.z;
+        data->altitude += local.y;
+    }
+}
+
+void StratocumulusParticleCloudLayer::UpdateCloudVisibility(Camera*, Atmosphere*, CloudLayerTcsUserData* data)
+{
+    if (!visibleFractionSet || !visibleFractionChanged) return;
+    const auto threshold = static_cast<std::uint8_t>(
+        static_cast<int>(Clamp(density, 0.0, 1.0) * 255.0 * Clamp(visibleFraction, 0.0, 1.0)));
+    if (StratocumulusParticleCloudLayerTcsUserData* record = FindStreamRecord(data->stream)) {
+        for (StratocumulusParticleCloud* cloud : record->clouds) {
+            for (StratocumulusPuff* puff : cloud->GetPuffs()) {
+                const float f =
+                    puff->coverageValue < threshold
+                        ? static_cast<float>(SmoothStep(0.0, 0.5,
+                                                        static_cast<double>(threshold - puff->coverageValue) / threshold))
+                        : 0.0f;
+                if (std::fabs(f - puff->visibilityFade) <= 0.1f) continue;
+                puff->visibilityFade = f;
+                cloud->MarkForRecompile();
+            }
+        }
+    }
+    visibleFractionChanged = false;
+}
+
+} // namespace Welkara

@@ -1,0 +1,209 @@
+// Drawing a particle stratocumulus deck: the draw pass takes the light and
+// queues the deck; the renderable draw sorts the blocks far to near and
+// draws each with its edge and distance fades.
+#include "StratocumulusParticleCloudLayer.h"
+
+#include "../LocalFrame.h"
+#include "../stratiform/SheetDistance.h"
+#include "ConfigValue.h"
+#include "StratocumulusParticleCloud.h"
+
+#include <Welkara/Atmosphere.h>
+#include <Welkara/BillboardRenderingParameters.h>
+#include <Welkara/CloudLayerCullSet.h>
+#include <Welkara/CloudLayerTcsUserData.h>
+#include <Welkara/MathFunctions.h>
+#include <Welkara/MetaballRenderingParameters.h>
+#include <Welkara/Renderer.h>
+#include <Welkara/ShadowMap.h>
+#include <Welkara/ThreadCameraStreamData.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace Welkara {
+
+namespace {
+
+Matrix4 Translation(const Vector3& t)
+{
+    return Matrix4(1.0, 0.0, 0.0, t.x, 0.0, 1.0, 0.0, t.y, 0.0, 0.0, 1.0, t.z, 0.0, 0.0, 0.0, 1.0);
+}
+
+} // namespace
+
+bool StratocumulusParticleCloudLayer::Draw(int pass, const Vector3* lightDirection, const Color* lightColor,
+                                           bool forceRelight, bool, unsigned, Sky*, bool, Atmosphere* owner, Camera*,
+                                           Camera*, ViewPositionSource*, bool, ThreadCameraStreamData* stream)
+{
+    ThreadCameraStreamData* s = ResolveStream(stream);
+    if (!IsEnabledFor(s)) return true;
+    StratocumulusParticleCloudLayerTcsUserData* record = GetStreamRecord(s);
+    CloudLayerTcsUserData* data = GetStreamData(s);
+    if (!record || !data) return false;
+    if (forceRelight) record->relight = true;
+    if (pass != 1) return true;
+    if (data->cullSet && data->cullSet->IsCulled()) {
+        data->cullSet->ClearCulled();
+        return false;
+    }
+
+    Color diffuse(lightColor->r * diffuseScale, lightColor->g * diffuseScale, lightColor->b * diffuseScale, 1.0f);
+    diffuse.Normalize();
+    float r = 0.0f, g = 0.0f, b = 0.0f;
+    Atmosphere* atmosphere = owner ? owner : GetAtmosphere();
+    if (atmosphere) atmosphere->GetAmbientColor(&r, &g, &b, s);
+    const float a = ambientBlend;
+    Color colour(r * a + diffuse.r * (1.0f - a), g * a + diffuse.g * (1.0f - a), b * a + diffuse.b * (1.0f - a),
+                 diffuse.a);
+    if (hasOverrideColor) {
+        colour = Color(static_cast<float>(overrideColor.x), static_cast<float>(overrideColor.y),
+                       static_cast<float>(overrideColor.z), 1.0f);
+        if (multiplyOverrideColor) {
+            colour.r *= lightColor->r;
+            colour.g *= lightColor->g;
+            colour.b *= lightColor->b;
+        }
+    }
+    record->lightColor = colour;
+
+    s->GetMetaballRenderingParameters()->SetLightDirection(*lightDirection);
+    if (lightDirection->Dot(record->lastLightDirection) < relightThreshold) {
+        record->lastLightDirection = *lightDirection;
+        record->relight = true;
+    }
+    s->GetRenderer()->AddRenderable(this);
+    return true;
+}
+
+void StratocumulusParticleCloudLayer::Draw(Atmosphere* owner, Camera* camera, Camera* camera2,
+                                           BillboardMatrixSource* matrixSource, ViewPositionSource*, bool allowFade,
+                                           ThreadCameraStreamData* stream)
+{
+    ThreadCameraStreamData* s = ResolveStream(stream);
+    StratocumulusParticleCloudLayerTcsUserData* record = FindStreamRecord(s);
+    CloudLayerTcsUserData* data = GetStreamData(s);
+    if (!record || !data || !camera) return;
+    if (!camera2) camera2 = camera;
+    Renderer* renderer = s->GetRenderer();
+    MetaballRenderingParameters* metaballs = s->GetMetaballRenderingParameters();
+    BillboardRenderingParameters* billboards = s->GetBillboardRenderingParameters();
+    metaballs->SetCameraPosition(camera->GetPosition());
+
+    const Color savedLight = metaballs->GetLightColor();
+    if (hasOverrideColor) {
+        Color light(static_cast<float>(overrideColor.x), static_cast<float>(overrideColor.y),
+                    static_cast<float>(overrideColor.z), 1.0f);
+        if (multiplyOverrideColor)
+            light = Color(light.r * savedLight.r, light.g * savedLight.g, light.b * savedLight.b, savedLight.a);
+        metaballs->SetLightColor(light);
+    }
+    billboards->SetNoSpinTerm(puffGradient);
+    billboards->SetSpinParameter(0.0f);
+    billboards->SetSpinEnabled(false);
+    billboards->SetFlattening(voxelFlattening);
+
+    // Far blocks first.
+    const Vector3& eye = *metaballs->GetCameraPosition();
+    WkVector<std::pair<double, StratocumulusParticleCloud*>> keyed;
+    keyed.reserve(record->clouds.size());
+    for (StratocumulusParticleCloud* cloud : record->clouds)
+        keyed.emplace_back((cloud->GetCenter() - eye).SquaredLength(), cloud);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return y.first < x.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i) record->clouds[i] = keyed[i].second;
+    StratocumulusParticleCloud::resortCount = 0;
+
+    const Vector3 viewPoint =
+        wrapAroundCamera ? LocalCameraPosition(camera) : Vector3(data->centerX, 0.0, data->centerZ);
+    const double fadeLength = ConfigDouble("stratocumulus-particles-distance-fade-length", 0.0);
+    const double fadeMinimum = ConfigDouble("stratocumulus-particles-distance-fade-min", 0.5);
+    const ShadowMap* shadowMap = s->GetShadowMap();
+    const bool shadowPass = shadowMap && shadowMap->IsRendering();
+    const Matrix3& frame = GetFrameBasis(data);
+    for (StratocumulusParticleCloud* cloud : record->clouds) {
+        if (record->relight) cloud->MarkForRecompile();
+        // The block's centre has sunk with the earth's curvature already.
+        const Vector3& p = cloud->GetCenter();
+        Camera placed(*camera2);
+        placed.MultiplyModelview(Translation(p));
+        renderer->SetModelviewMatrix(placed.GetModelview());
+        const double edge = GetCloudEdgeFade(cloud, viewPoint, allowFade, data);
+        double distance = 1.0;
+        if (!shadowPass && fadeLength > 0.0) {
+            const double reach = cloud->GetSize() * fadeLength;
+            distance = std::max(fadeMinimum, std::min(1.0, (p - camera->GetPosition()).SquaredLength() / (reach * reach)));
+        }
+        cloud->Draw(data->fade * alpha * edge * distance, frame, record->lightColor, owner, camera, &placed,
+                    matrixSource, s);
+        renderer->SetModelviewMatrix(camera2->GetModelview());
+    }
+
+    record->relight = false;
+    if (hasOverrideColor) metaballs->SetLightColor(savedLight);
+    billboards->SetNoSpinTerm(0.0);
+    billboards->SetSpinEnabled(true);
+    billboards->SetFlattening(1.0f);
+}
+
+double StratocumulusParticleCloudLayer::GetCloudEdgeFade(StratocumulusParticleCloud* cloud, const Vector3& view,
+                                                         bool allowFade, CloudLayerTcsUserData* data)
+{
+    if (!(wrapAroundCamera || cloudWrapping) || !fadeEdges || !allowFade) return 1.0;
+    const double s = cloud->GetSize();
+    const Vector3 p = ToLocal(GetFrameBasis(data), cloud->GetCenter());
+    const double hl = baseLength * 0.5, hw = baseWidth * 0.5;
+    const double t = std::min({1.0, (view.x + hl - (p.x + s)) / hl, (p.x - s - (view.x - hl)) / hl,
+                               (view.z + hw - (p.z + s)) / hw, (p.z - s - (view.z - hw)) / hw});
+    const double l = Clamp(1.0 - t, 0.0, 1.0);
+    return 1.0 - std::pow(l, 5.0);
+}
+
+Vector3* StratocumulusParticleCloudLayer::GetWorldPosition(Vector3* out, ThreadCameraStreamData* stream)
+{
+    ThreadCameraStreamData* s = ResolveStream(stream);
+    CloudLayerTcsUserData* data = GetStreamData(s);
+    if (!data) return out;
+    *out = ToWorld(Vector3(data->centerX, baseAltitude, data->centerZ), s->GetCamera()->GetBasis3x3());
+    return out;
+}
+
+Vector3* StratocumulusParticleCloudLayer::GetSortPosition(Vector3* out, Camera* camera,
+                                                          ThreadCameraStreamData* stream)
+{
+    GetNearestPlanePoint(&out->x, &out->y, &out->z, camera, stream);
+    return out;
+}
+
+double StratocumulusParticleCloudLayer::PlaneDistance(const Vector3& eye, const Vector3& point, double planeHeight,
+                                                      const Matrix4& modelview, bool rightHanded, bool byScreenDepth,
+                                                      ThreadCameraStreamData* stream)
+{
+    return SheetDistance(eye, point, planeHeight, stream->GetCamera()->GetBasis3x3(), modelview, rightHanded,
+                         byScreenDepth);
+}
+
+double StratocumulusParticleCloudLayer::GetDistance(const Vector3* cameraPosition, const Vector3* sortPosition,
+                                                    const Matrix4* modelview, bool rightHanded, bool byScreenDepth,
+                                                    Camera*, ThreadCameraStreamData* stream)
+{
+    ThreadCameraStreamData* s = ResolveStream(stream);
+    if (ConfigBool("stratocumulus-force-planar-sort", false) || wrapAroundCamera) {
+        const Matrix3& basis = s->GetCamera()->GetBasis3x3();
+        Vector3 world;
+        GetWorldPosition(&world, s);
+        const double base = ToLocal(basis, world).y;
+        const double y = ToLocal(basis, *cameraPosition).y;
+        if (base < y && y < base + thickness) return 0.0;
+        return std::min(PlaneDistance(*cameraPosition, *sortPosition, base, *modelview, rightHanded, byScreenDepth, s),
+                        PlaneDistance(*cameraPosition, *sortPosition, base + thickness, *modelview, rightHanded,
+                                      byScreenDepth, s));
+    }
+    if (byScreenDepth) {
+        const double z = modelview->MultiplyVector3(*sortPosition).z;
+        return rightHanded ? -z : z;
+    }
+    return (*sortPosition - *cameraPosition).Length();
+}
+
+} // namespace Welkara
