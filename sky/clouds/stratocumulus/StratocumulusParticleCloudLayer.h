@@ -85,6 +85,10 @@ public:
     // a point of the deck's frame.
     double GetCloudEdgeFade(StratocumulusParticleCloud* cloud, const Vector3& viewPoint, bool allowFade,
                             CloudLayerTcsUserData* data);
+    // How much a block fades near the camera: 1 from the block's size times
+    // the fade length on (and without a fade length), falling with the
+    // squared distance closer in, never under the minimum.
+    static double GetDistanceFade(double squaredDistance, double blockSize, double fadeLength, double minimum);
     // The sort distance to the plane at the height h of the stream camera's frame.
     static double PlaneDistance(const Vector3& eye, const Vector3& point, double planeHeight,
                                 const Matrix4& modelview, bool rightHanded, bool byScreenDepth,

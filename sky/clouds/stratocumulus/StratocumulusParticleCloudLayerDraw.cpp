@@ -129,11 +129,10 @@ void StratocumulusParticleCloudLayer::Draw(Atmosphere* owner, Camera* camera, Ca
         placed.MultiplyModelview(Translation(p));
         renderer->SetModelviewMatrix(placed.GetModelview());
         const double edge = GetCloudEdgeFade(cloud, viewPoint, allowFade, data);
-        double distance = 1.0;
-        if (!shadowPass && fadeLength > 0.0) {
-            const double reach = cloud->GetSize() * fadeLength;
-            distance = std::max(fadeMinimum, std::min(1.0, (p - camera->GetPosition()).SquaredLength() / (reach * reach)));
-        }
+        const double distance =
+            shadowPass ? 1.0
+                       : GetDistanceFade((p - camera->GetPosition()).SquaredLength(), cloud->GetSize(), fadeLength,
+                                         fadeMinimum);
         cloud->Draw(data->fade * alpha * edge * distance, frame, record->lightColor, owner, camera, &placed,
                     matrixSource, s);
         renderer->SetModelviewMatrix(camera2->GetModelview());
@@ -157,6 +156,14 @@ double StratocumulusParticleCloudLayer::GetCloudEdgeFade(StratocumulusParticleCl
                                (view.z + hw - (p.z + s)) / hw, (p.z - s - (view.z - hw)) / hw});
     const double l = Clamp(1.0 - t, 0.0, 1.0);
     return 1.0 - std::pow(l, 5.0);
+}
+
+double StratocumulusParticleCloudLayer::GetDistanceFade(double squaredDistance, double blockSize, double fadeLength,
+                                                       double minimum)
+{
+    if (fadeLength <= 0.0) return 1.0;
+    const double reach = blockSize * fadeLength;
+    return std::max(minimum, std::min(1.0, squaredDistance / (reach * reach)));
 }
 
 Vector3* StratocumulusParticleCloudLayer::GetWorldPosition(Vector3* out, ThreadCameraStreamData* stream)
