@@ -55,7 +55,8 @@ bool WritePuffAlpha(const std::string& folder)
                     const double u = (x + 0.5) / cell * 2.0 - 1.0, v = (y + 0.5) / cell * 2.0 - 1.0;
                     // Fuller than a cumulus puff: the deck's puffs are few
                     // and large, and must hide the sky where they gather.
-                    const double density = std::sqrt(PuffDensity(noise, u, v, fray));
+                    const double d = PuffDensity(noise, u, v, fray);
+                    const double density = d < 0.6 ? d / 0.6 * (2.0 - d / 0.6) : 1.0;
                     const double shade = 0.7 + 0.3 * Clamp01(0.5 + 0.5 * v);
                     std::uint8_t* p = &pixels[((cy * cell + y) * size + cx * cell + x) * 4];
                     p[0] = ToByte(shade); // blue

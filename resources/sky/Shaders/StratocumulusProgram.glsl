@@ -150,6 +150,15 @@ void main()
     float henyeyGreenstein = (1.0 - g * g) / pow(1.0 + g * g - 2.0 * g * cosine, 1.5);
     float phase = 0.75 + 0.25 * henyeyGreenstein;
     vec3 lightStepCoord = wk_lightObjectDirAndConstTerm.xyz * wk_lightSampleDimensions.xyz;
+    // Light from the whole sky and the ground below, greyer than the blue
+    // overhead.
+    float skyGrey = dot(wk_skyLightColor.rgb, vec3(0.3, 0.5, 0.2));
+    vec3 skyLight = mix(vec3(skyGrey), wk_skyLightColor.rgb, 0.5);
+
+    // The deck's fade times its alpha (the box's vertex colour) thins the
+    // cloud; the last part of a fade fades what is left.
+    float thinning = fade.a;
+    float fadeOut = smoothstep(0.0, 0.4, fade.a);
 
     vec3 colour = vec3(0.0);
     float transmittance = 1.0;
@@ -164,10 +173,10 @@ void main()
             float self = 1.0 - wk_lightWorldDirAndExtinction.w * Sample(box + lightStepCoord).x;
             float sun = cloud.y * sqrt(max(self, 0.0));
             vec3 direct = wk_lightColor.rgb * (sun * phase);
-            vec3 multiple = wk_multipleScatteringTerm.rgb * sqrt(sqrt(cloud.y));
-            vec3 sky = wk_skyLightColor.rgb * (0.45 + 0.55 * clamp(box.y, 0.0, 1.0));
+            vec3 multiple = wk_multipleScatteringTerm.rgb * sqrt(cloud.y);
+            vec3 sky = skyLight * (0.45 + 0.55 * clamp(box.y, 0.0, 1.0));
             vec3 scattered = albedo * (direct + multiple) + sky;
-            float opacity = 1.0 - exp(-sigma * cloud.x * stepLength);
+            float opacity = 1.0 - exp(-sigma * cloud.x * thinning * stepLength);
             colour += transmittance * opacity * scattered;
             transmittance *= 1.0 - opacity;
         }
@@ -183,6 +192,6 @@ void main()
     colour = min(colour, vec3(alpha));
 #endif
     colour *= wk_outputScale.x;
-    WK_FRAG_COLOR = vec4(colour, alpha) * fade.a;
+    WK_FRAG_COLOR = vec4(colour, alpha) * fadeOut;
 }
 #endif

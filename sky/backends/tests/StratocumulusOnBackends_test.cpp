@@ -1,13 +1,19 @@
 // Stratocumulus decks drawn by the sky façade on the real OpenGL back-ends
-// at noon: the volumetric deck seen from below, from the side and from
-// inside its volume, and the particle deck from below.
+// at noon: lumpy grey-white cloud with gaps of blue sky from below, sunlit
+// tops brighter than the shaded bases, and, for the volumetric deck, cloud
+// all around a camera that flies into it.
 #include "support/CloudSceneFixture.h"
 
+#include <Welkara/Cloud.h>
 #include <Welkara/CloudLayer.h>
+#include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/CloudType.h>
 #include <Welkara/RandomNumberGenerator.h>
+#include <Welkara/ThreadCameraStreamData.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace BackendTest {
 namespace {
@@ -15,15 +21,63 @@ namespace {
 using Welkara::CloudLayer;
 using Welkara::Vector3;
 
+constexpr int kSize = 128;
+
+// A view with a deck against the same view of the clear sky: the pixels
+// where cloud hides the sky (the blue at least halved), where it veils it
+// (a quarter of the blue gone) and the gaps where the sky shows (nine
+// tenths of the blue left), with the brightness and greyness of the
+// covered pixels.
+struct Cover {
+    int covered = 0, veiled = 0, gaps = 0, total = 0;
+    double brightness = 0.0, spread = 0.0, saturation = 0.0;
+    std::vector<double> levels;
+
+    Cover(const RgbFrame& clear, const RgbFrame& cloudy)
+    {
+        double squares = 0.0;
+        for (int y = 0; y < clear.Height(); ++y)
+            for (int x = 0; x < clear.Width(); ++x) {
+                const RgbColor sky = clear.Pixel(x, y), c = cloudy.Pixel(x, y);
+                ++total;
+                if (c.Saturation() < 0.75 * sky.Saturation()) ++veiled;
+                if (c.Saturation() < 0.5 * sky.Saturation()) {
+                    ++covered;
+                    levels.push_back(c.Brightness());
+                    brightness += c.Brightness();
+                    squares += c.Brightness() * c.Brightness();
+                    saturation += c.Saturation();
+                } else if (c.Saturation() > 0.9 * sky.Saturation()) {
+                    ++gaps;
+                }
+            }
+        if (covered > 0) {
+            brightness /= covered;
+            saturation /= covered;
+            spread = std::sqrt(std::max(0.0, squares / covered - brightness * brightness));
+        }
+    }
+    double CoveredShare() const { return static_cast<double>(covered) / total; }
+    double GapShare() const { return static_cast<double>(gaps) / total; }
+    double VeiledShare() const { return static_cast<double>(veiled) / total; }
+    double Median() const
+    {
+        if (levels.empty()) return 0.0;
+        std::vector<double> sorted = levels;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+};
+
 class StratocumulusOnBackends : public CloudSceneFixture {
 protected:
-    StratocumulusOnBackends() : CloudSceneFixture(256) {}
+    StratocumulusOnBackends() : CloudSceneFixture(kSize) {}
 
-    // A 12 km deck, its base at 1500 m, half covered.
-    CloudLayer* AddVolumetric()
+    // A 12 km deck 600 m thick, its base at 1500 m, about half covered.
+    CloudLayer* AddDeck(int type)
     {
         atmosphere_->GetRandomNumberGenerator()->Seed(7);
-        return AddDeck(Welkara::CloudType::Stratocumulus, [](CloudLayer* deck) {
+        return CloudSceneFixture::AddDeck(type, [](CloudLayer* deck) {
             deck->SetBaseLength(12000.0);
             deck->SetBaseWidth(12000.0);
             deck->SetBaseAltitude(1500.0, true, nullptr);
@@ -32,45 +86,103 @@ protected:
         });
     }
 
-    RgbFrame View(const Vector3& eye, const Vector3& target, const Vector3& up, double fov)
+    RgbFrame View(const Vector3& eye, const Vector3& target, const Vector3& up, double fov, const char* name)
     {
         LookFrom(eye, target, up, fov);
         DrawFrame();
-        return DrawFrame();
+        const RgbFrame frame = DrawFrame();
+        Save(frame, name);
+        return frame;
+    }
+    // Up from the ground, tilted north to keep the noon sun out of view.
+    RgbFrame FromBelow(const char* name)
+    {
+        return View(Vector3(0, 100, 0), Vector3(0, 1040, -342), Vector3(0, 0, -1), 60.0, name);
+    }
+    // Down from 3 km above the deck, where black lies under the sky's horizon.
+    RgbFrame FromAbove(const char* name)
+    {
+        return View(Vector3(0, 4500, 0), Vector3(0, 0, 0), Vector3(0, 0, -1), 60.0, name);
     }
 };
 
-TEST_P(StratocumulusOnBackends, Explore)
+TEST_P(StratocumulusOnBackends, FromBelowTheDeckIsLumpyGreyWhiteCloudWithGapsOfSky)
 {
-    ASSERT_NE(AddVolumetric(), nullptr);
-    const Vector3 ground(0, 100, 0);
-    Save(View(ground, ground + Vector3(0, 1, 0), Vector3(0, 0, -1), 90.0), "sc-below");
-    const Vector3 side(-9000, 1900, 0);
-    Save(View(side, Vector3(0, 1700, 0), Vector3(0, 1, 0), 60.0), "sc-side");
-    const Vector3 under(-7000, 900, 0);
-    Save(View(under, Vector3(0, 1500, 0), Vector3(0, 1, 0), 60.0), "sc-under");
-    const Vector3 inside(0, 1750, 0);
-    Save(View(inside, inside + Vector3(0, 0, -1), Vector3(0, 1, 0), 70.0), "sc-inside");
-    const Vector3 above(0, 4000, 6000);
-    Save(View(above, Vector3(0, 1500, 0), Vector3(0, 1, 0), 70.0), "sc-above");
+    const RgbFrame clear = FromBelow("stratocumulus-clear");
+    ASSERT_NE(AddDeck(Welkara::CloudType::Stratocumulus), nullptr);
+    const Cover below(clear, FromBelow("stratocumulus-below"));
+    EXPECT_GT(below.CoveredShare(), 0.4);
+    EXPECT_GT(below.GapShare(), 0.15) << "gaps";
+    EXPECT_LT(below.saturation, 0.12) << "grey-white";
+    EXPECT_GT(below.brightness, 0.45) << "not dark";
+    EXPECT_GT(below.spread, 0.1) << "lumpy: shaded bases, bright thin edges";
 }
 
-TEST_P(StratocumulusOnBackends, ExploreParticles)
+TEST_P(StratocumulusOnBackends, TheSunlitTopsAreBrighterThanTheShadedBases)
 {
-    ASSERT_NE(AddDeck(Welkara::CloudType::StratocumulusParticle, [](CloudLayer* deck) {
-                  deck->SetBaseLength(30000.0);
-                  deck->SetBaseWidth(30000.0);
-                  deck->SetBaseAltitude(1500.0, true, nullptr);
-                  deck->SetThickness(600.0);
-                  deck->SetDensity(0.6);
-              }),
-              nullptr);
-    const Vector3 ground(0, 100, 0);
-    Save(View(ground, ground + Vector3(0, 1, 0), Vector3(0, 0, -1), 90.0), "scp-below");
-    const Vector3 under(-14000, 900, 0);
-    Save(View(under, Vector3(0, 1500, 0), Vector3(0, 1, 0), 60.0), "scp-under");
-    const Vector3 above(0, 5000, 9000);
-    Save(View(above, Vector3(0, 1500, 0), Vector3(0, 1, 0), 70.0), "scp-above");
+    const RgbFrame clear = FromBelow("stratocumulus-clear");
+    ASSERT_NE(AddDeck(Welkara::CloudType::Stratocumulus), nullptr);
+    const Cover bases(clear, FromBelow("stratocumulus-bases"));
+    // Over the black under the sky's horizon everything lit is cloud.
+    const RgbFrame above = FromAbove("stratocumulus-tops");
+    std::vector<double> tops;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            if (above.Pixel(x, y).Brightness() > 0.08) tops.push_back(above.Pixel(x, y).Brightness());
+    ASSERT_GT(tops.size(), static_cast<std::size_t>(kSize * kSize / 4));
+    std::sort(tops.begin(), tops.end());
+    const double topMedian = tops[tops.size() / 2];
+    EXPECT_GT(topMedian, 0.8) << "white";
+    EXPECT_GT(topMedian, bases.Median() + 0.15);
+}
+
+TEST_P(StratocumulusOnBackends, ACameraFlyingIntoTheDeckIsSurroundedByCloud)
+{
+    CloudLayer* deck = AddDeck(Welkara::CloudType::Stratocumulus);
+    ASSERT_NE(deck, nullptr);
+    // Into the widest of the deck's clouds, a third of the way up it, from
+    // the west.
+    const Welkara::Cloud* widest = nullptr;
+    double area = 0.0, height = 0.0;
+    for (const Welkara::Cloud* cloud : deck->GetStreamData(atmosphere_->GetDefaultStream())->clouds) {
+        double sx = 0.0, sz = 0.0, sy = 0.0;
+        cloud->GetSize(&sx, &sz, &sy);
+        if (sx * sz > area) {
+            area = sx * sz;
+            height = sy;
+            widest = cloud;
+        }
+    }
+    ASSERT_NE(widest, nullptr);
+    const Vector3 inside = widest->worldPosition + Vector3(0.0, height / 3.0, 0.0);
+    auto cloudShare = [&](const Vector3& eye, const Vector3& toward, const char* name) {
+        const RgbFrame frame = View(eye, eye + toward, Vector3(0, 1, 0), 60.0, name);
+        int cloud = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const RgbColor c = frame.Pixel(x, y);
+                if (c.Brightness() > 0.08 && c.Saturation() < 0.2) ++cloud;
+            }
+        return static_cast<double>(cloud) / (kSize * kSize);
+    };
+    // From afar the deck is a band along the horizon; near its edge it fills
+    // most of the view; inside, cloud is all around.
+    EXPECT_LT(cloudShare(inside - Vector3(8000, 0, 0), Vector3(1, 0, 0), "stratocumulus-approach"), 0.2);
+    EXPECT_GT(cloudShare(inside - Vector3(1000, 0, 0), Vector3(1, 0, 0), "stratocumulus-edge"), 0.5);
+    EXPECT_GT(cloudShare(inside, Vector3(1, 0, 0), "stratocumulus-inside"), 0.9);
+    EXPECT_GT(cloudShare(inside, Vector3(1, 1, 0), "stratocumulus-inside-up"), 0.9);
+    EXPECT_GT(cloudShare(inside, Vector3(1, -1, 0), "stratocumulus-inside-down"), 0.9);
+}
+
+TEST_P(StratocumulusOnBackends, TheParticleDeckFromBelowIsSoftGreyCloudWithGapsOfSky)
+{
+    const RgbFrame clear = FromBelow("stratocumulus-clear");
+    ASSERT_NE(AddDeck(Welkara::CloudType::StratocumulusParticle), nullptr);
+    const Cover below(clear, FromBelow("stratocumulus-particles-below"));
+    EXPECT_GT(below.VeiledShare(), 0.4);
+    EXPECT_GT(below.CoveredShare(), 0.05) << "grey where the puffs gather";
+    EXPECT_GT(below.GapShare(), 0.1) << "gaps";
+    EXPECT_GT(below.brightness, 0.4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, StratocumulusOnBackends, ::testing::Values(kCompatibilityModule, kCoreModule),
