@@ -7,14 +7,6 @@
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudType.h>
 #include <Welkara/LocalTime.h>
-#include <Welkara/Matrix4.h>
-
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
-
-#include <cstdint>
-#include <vector>
 
 namespace BackendTest {
 namespace {
@@ -55,43 +47,6 @@ protected:
         DrawFrame();
     }
 
-    // Renders the map (the view clamped to 12 km, as a host fitting it to
-    // its terrain would) and reads it back.
-    void RenderMap()
-    {
-        void* texture = nullptr;
-        ASSERT_TRUE(atmosphere_->GenerateShadowMap(texture, lightViewProjection_, textureMatrix_, false, 0.1f, false,
-                                                   12000.0, 1.0, nullptr));
-        ASSERT_NE(texture, nullptr);
-        const GLuint name = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(texture));
-        GLint previous = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-        GLuint framebuffer = 0;
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
-        glBindTexture(GL_TEXTURE_2D, name);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &mapSize_);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        map_.assign(static_cast<std::size_t>(mapSize_) * mapSize_ * 4, 0);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, mapSize_, mapSize_, GL_RGBA, GL_UNSIGNED_BYTE, map_.data());
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-        glDeleteFramebuffers(1, &framebuffer);
-        ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    }
-
-    // How much light reaches a ground point: the map's brightness where the
-    // host's texture matrix sends it; -1 off the map.
-    double LightAt(const Vector3& ground) const
-    {
-        const Welkara::Vector3 st = textureMatrix_.MultiplyVector3(ground);
-        const int x = static_cast<int>(st.x * mapSize_), y = static_cast<int>(st.y * mapSize_);
-        if (x < 0 || y < 0 || x >= mapSize_ || y >= mapSize_) return -1.0;
-        const unsigned char* p = &map_[(static_cast<std::size_t>(y) * mapSize_ + x) * 4];
-        return (p[0] + p[1] + p[2]) / (3.0 * 255.0);
-    }
-
     // How far, along the ground, the slab's shadow lies from the slab.
     Vector3 ShadowOffset() const
     {
@@ -100,15 +55,6 @@ protected:
         const double t = 0.5 * (kDeckBase + kDeckTop) / y;
         return Vector3(-x * t, 0.0, -z * t);
     }
-
-    void SaveMap(const std::string& name) const
-    {
-        Save(RgbFrame(mapSize_, mapSize_, map_), name);
-    }
-
-    Welkara::Matrix4 lightViewProjection_, textureMatrix_;
-    GLint mapSize_ = 0;
-    std::vector<std::uint8_t> map_;
 };
 
 TEST_P(CloudShadowMapOnBackends, DarkUnderTheDeckClearElsewhereAndMovingWithTheSun)

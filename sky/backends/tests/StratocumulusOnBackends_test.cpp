@@ -1,7 +1,7 @@
 // Stratocumulus decks drawn by the sky façade on the real OpenGL back-ends
 // at noon: lumpy grey-white cloud with gaps of blue sky from below, sunlit
-// tops brighter than the shaded bases, and, for the volumetric deck, cloud
-// all around a camera that flies into it.
+// tops brighter than the shaded bases, patchy shadows on the ground, and,
+// for the volumetric deck, cloud all around a camera that flies into it.
 #include "support/CloudSceneFixture.h"
 
 #include <Welkara/Cloud.h>
@@ -183,6 +183,30 @@ TEST_P(StratocumulusOnBackends, TheParticleDeckFromBelowIsSoftGreyCloudWithGapsO
     EXPECT_GT(below.CoveredShare(), 0.05) << "grey where the puffs gather";
     EXPECT_GT(below.GapShare(), 0.1) << "gaps";
     EXPECT_GT(below.brightness, 0.4);
+}
+
+TEST_P(StratocumulusOnBackends, TheCloudsCastPatchyShadows)
+{
+    // The shadow map's light camera is orthographic: the deck's base and
+    // top are drawn, marched along the light.
+    ASSERT_NE(AddDeck(Welkara::CloudType::Stratocumulus), nullptr);
+    LookFrom(Vector3(0, 100, 3000), Vector3(0, 100, 0), Vector3(0, 1, 0), 60.0);
+    DrawFrame();
+    RenderMap();
+    SaveMap("stratocumulus-shadows");
+    int shaded = 0, lit = 0, mapped = 0;
+    for (double x = -4000.0; x <= 4000.0; x += 200.0)
+        for (double z = -4000.0; z <= 4000.0; z += 200.0) {
+            const double light = LightAt(Vector3(x, 0.0, z));
+            if (light < 0.0) continue;
+            ++mapped;
+            shaded += light < 0.6 ? 1 : 0;
+            lit += light > 0.9 ? 1 : 0;
+        }
+    ASSERT_GT(mapped, 1000);
+    // Under the clouds the ground is in shade, in the gaps it is in the sun.
+    EXPECT_GT(shaded, mapped / 5);
+    EXPECT_GT(lit, mapped / 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, StratocumulusOnBackends, ::testing::Values(kCompatibilityModule, kCoreModule),

@@ -11,6 +11,7 @@
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 namespace BackendTest {
 
@@ -81,6 +82,41 @@ void CloudSceneFixture::Save(const RgbFrame& frame, const std::string& name) con
 {
     const std::string module = GetParam().rendererType == 0 ? "OpenGL" : "OpenGL32";
     DumpPng("clouds-" + name + "-" + module, frame.Width(), frame.Height(), frame.Bytes());
+}
+
+void CloudSceneFixture::RenderMap()
+{
+    void* texture = nullptr;
+    ASSERT_TRUE(atmosphere_->GenerateShadowMap(texture, lightViewProjection_, textureMatrix_, false, 0.1f, false,
+                                               12000.0, 1.0, nullptr));
+    ASSERT_NE(texture, nullptr);
+    const GLuint name = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(texture));
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    glBindTexture(GL_TEXTURE_2D, name);
+    GLint size = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &size);
+    mapSize_ = size;
+    glBindTexture(GL_TEXTURE_2D, 0);
+    map_.assign(static_cast<std::size_t>(mapSize_) * mapSize_ * 4, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, mapSize_, mapSize_, GL_RGBA, GL_UNSIGNED_BYTE, map_.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glDeleteFramebuffers(1, &framebuffer);
+    ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+double CloudSceneFixture::LightAt(const Welkara::Vector3& ground) const
+{
+    const Welkara::Vector3 st = textureMatrix_.MultiplyVector3(ground);
+    const int x = static_cast<int>(st.x * mapSize_), y = static_cast<int>(st.y * mapSize_);
+    if (x < 0 || y < 0 || x >= mapSize_ || y >= mapSize_) return -1.0;
+    const unsigned char* p = &map_[(static_cast<std::size_t>(y) * mapSize_ + x) * 4];
+    return (p[0] + p[1] + p[2]) / (3.0 * 255.0);
 }
 
 } // namespace BackendTest

@@ -9,14 +9,17 @@
 #include "RgbFrame.h"
 
 #include <Welkara/Atmosphere.h>
+#include <Welkara/Matrix4.h>
 #include <Welkara/MillisecondTimer.h>
 #include <Welkara/Vector3.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Welkara {
 class CloudLayer;
@@ -49,10 +52,21 @@ protected:
     // As clouds-<name>-<module>.png where HALVANE_TEST_PNG_DIR says (DumpPng).
     void Save(const RgbFrame& frame, const std::string& name) const;
 
+    // Renders the cloud shadow map (the view clamped to 12 km, as a host
+    // fitting it to its terrain would) and reads it back.
+    void RenderMap();
+    // How much light reaches a ground point: the map's brightness where the
+    // host's texture matrix sends it; -1 off the map.
+    double LightAt(const Welkara::Vector3& ground) const;
+    void SaveMap(const std::string& name) const { Save(RgbFrame(mapSize_, mapSize_, map_), name); }
+
     const int size_;
     Platform::GLContextEGL gl_;
     std::unique_ptr<Welkara::Atmosphere> atmosphere_;
     SteppedTimer timer_;
+    Welkara::Matrix4 lightViewProjection_, textureMatrix_;
+    int mapSize_ = 0;
+    std::vector<std::uint8_t> map_;
 };
 
 } // namespace BackendTest
