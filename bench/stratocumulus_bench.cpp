@@ -1,0 +1,144 @@
+// Costs of a volumetric stratocumulus deck 20 km across (60 % covered, 50 m
+// voxels as shipped) on the OpenGL back-end in a headless context: seeding
+// (the automaton and the volume), relighting the whole volume after the sun
+// turned, and drawing a frame at 640 x 360 from the ground at noon (finished
+// with glFinish so the ray march counts).
+#include <Welkara/Atmosphere.h>
+#include <Welkara/AtmosphericConditions.h>
+#include <Welkara/Camera.h>
+#include <Welkara/CloudLayerFactory.h>
+#include <Welkara/CloudType.h>
+#include <Welkara/Configuration.h>
+#include <Welkara/LocalTime.h>
+#include <Welkara/MathFunctions.h>
+#include <Welkara/RandomNumberGenerator.h>
+#include <HalvanePlatform/GLContextEGL.h>
+
+#include "stratocumulus/StratocumulusCloudLayer.h"
+#include "stratocumulus/StratocumulusCloudLayerTcsUserData.h"
+
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+
+struct Scene {
+    Platform::GLContextEGL context;
+    std::unique_ptr<Welkara::Atmosphere> atmosphere;
+    Welkara::StratocumulusCloudLayer* deck = nullptr;
+
+    bool Make()
+    {
+        if (!context.Create(Platform::GLContextEGL::Profile::Compatibility) ||
+            !context.CreateFramebuffer(kWidth, kHeight))
+            return false;
+        Welkara::Configuration::Clear();
+        atmosphere.reset(new Welkara::Atmosphere());
+        if (atmosphere->Initialize(0, HALVANE_RESOURCE_DIR "/sky", true, nullptr) != Welkara::Atmosphere::kOk)
+            return false;
+        Welkara::LocalTime noon;
+        noon.SetYear(2011);
+        noon.SetMonth(8);
+        noon.SetDay(22);
+        noon.SetHour(12);
+        atmosphere->GetConditions()->SetTime(noon);
+        atmosphere->SetViewport(0, 0, kWidth, kHeight);
+        deck = dynamic_cast<Welkara::StratocumulusCloudLayer*>(
+            Welkara::CloudLayerFactory::Create(Welkara::CloudType::Stratocumulus, atmosphere.get()));
+        if (!deck) return false;
+        deck->SetBaseLength(20000.0);
+        deck->SetBaseWidth(20000.0);
+        deck->SetThickness(600.0);
+        deck->SetDensity(0.6);
+        deck->SetBaseAltitude(1500.0, true, nullptr);
+        atmosphere->GetConditions()->AddCloudLayer(deck);
+        return Seed();
+    }
+
+    bool Seed()
+    {
+        atmosphere->GetRandomNumberGenerator()->Seed(1);
+        return deck->SeedClouds(atmosphere.get(), nullptr);
+    }
+
+    // From the ground, looking 30 degrees up to the north.
+    void Look()
+    {
+        Welkara::Camera camera(true);
+        const double fovY = Welkara::DegreesToRadians(60.0);
+        const double fovX = 2.0 * std::atan(std::tan(fovY / 2) * kWidth / kHeight);
+        camera.SetPerspective(10.0, 60000.0, fovX, fovY, 0.0f, 1.0f, false);
+        camera.LookAt(Welkara::Vector3(0, 2, 0), Welkara::Vector3(0, 2.5, -0.866), Welkara::Vector3(0, 1, 0));
+        double modelview[16], projection[16];
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r) {
+                modelview[c * 4 + r] = camera.GetModelview().elem[r][c];
+                projection[c * 4 + r] = camera.GetProjection().elem[r][c];
+            }
+        atmosphere->SetCameraMatrix(modelview);
+        atmosphere->SetProjectionMatrix(projection);
+    }
+
+    void Draw()
+    {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        atmosphere->DrawSky(true, false, 0, false, true, true, nullptr, 0, 0);
+        atmosphere->DrawObjects(true, false, true, 0.0f, false, nullptr, true, true, true, false);
+        glFinish();
+    }
+};
+
+void StratocumulusSeed(benchmark::State& state)
+{
+    Scene scene;
+    if (!scene.Make()) {
+        state.SkipWithError("no headless OpenGL sky with a stratocumulus deck");
+        return;
+    }
+    for (auto _ : state) scene.Seed();
+    int x = 0, z = 0, y = 0;
+    scene.deck->GetGridSize(&x, &z, &y);
+    state.counters["voxels"] = static_cast<double>(x) * z * y;
+}
+BENCHMARK(StratocumulusSeed)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void StratocumulusFullRelight(benchmark::State& state)
+{
+    Scene scene;
+    if (!scene.Make()) {
+        state.SkipWithError("no headless OpenGL sky with a stratocumulus deck");
+        return;
+    }
+    Welkara::StratocumulusCloudLayerTcsUserData* record = scene.deck->GetStreamRecord(scene.atmosphere->GetDefaultStream());
+    record->objectLightDirection = Welkara::Vector3(0.0, 0.9, 0.43);
+    for (auto _ : state) {
+        record->forceRelight = true;
+        int first = 0, end = 0;
+        scene.deck->ComputeLighting(record, &first, &end);
+        benchmark::DoNotOptimize(end);
+    }
+}
+BENCHMARK(StratocumulusFullRelight)->Unit(benchmark::kMillisecond);
+
+void StratocumulusDraw(benchmark::State& state)
+{
+    Scene scene;
+    if (!scene.Make()) {
+        state.SkipWithError("no headless OpenGL sky with a stratocumulus deck");
+        return;
+    }
+    scene.Look();
+    scene.Draw();
+    for (auto _ : state) scene.Draw();
+}
+BENCHMARK(StratocumulusDraw)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
