@@ -59,7 +59,9 @@ uniform vec4 wk_unitScale;
 WK_VARYING_IN vec3 boxCoord;
 WK_VARYING_IN vec4 fade;
 
-const int kMaxSteps = 72;
+const int kMaxSteps = 96;
+// How much each step grows with the distance marched.
+const float kStepGrowth = 0.05;
 const float kFourPi = 12.5663706;
 // Edge of one tile of the noise volume at its coarse and fine scales, metres.
 const float kNoiseTile = 1600.0;
@@ -136,10 +138,13 @@ void main()
     if (end <= start) discard;
 
     float lightStep = wk_lightSampleDimensions.x / max(wk_viewSampleDimensions.x, 1e-12);
-    float stepLength = max((end - start) / float(kMaxSteps), lightStep * 0.5);
+    // Steps grow with the distance marched: fine near the eye, where cloud
+    // fills much of the view, coarse far off, where it fills little; and
+    // never so short that the march falls short of the far side.
+    float nearStep = max(lightStep * 0.5, (end - start) / float(kMaxSteps));
     // A different start per pixel hides the steps' banding.
-    float jitter = WK_TEXTURE3D(wk_noise1, vec3(gl_FragCoord.xy / 29.0, 0.37)).b;
-    float t = start + stepLength * fract(jitter * 7.0) * min(1.0, wk_jitter.x * extent.x / stepLength + 0.5);
+    float jitter = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+    float t = start + nearStep * jitter * min(1.0, wk_jitter.x * extent.x / nearStep + 0.5);
 
     float sigma = wk_extinctionCoefficient.x;
     float albedo = wk_lightObjectDirAndConstTerm.w * kFourPi / max(sigma * lightStep, 1e-12);
@@ -165,6 +170,7 @@ void main()
     float firstHit = -1.0;
     for (int i = 0; i < kMaxSteps; ++i) {
         if (t >= end || transmittance < 0.02) break;
+        float stepLength = nearStep + kStepGrowth * (t - start);
         vec3 box = (origin + direction * t) / extent;
         vec2 cloud = Sample(box);
         if (cloud.x > 0.001) {
