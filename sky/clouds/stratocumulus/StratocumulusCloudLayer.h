@@ -151,6 +151,9 @@ private:
     // footprints reach the coverage target.
     void PlaceClouds(CloudGenerator* generator, double target, bool untilCovered, const Vector3& deckPoint,
                      Atmosphere* atmosphere, ThreadCameraStreamData* stream);
+    // Extinction per unit length of the droplets: pi r^2 times their number
+    // per cubic metre.
+    double ExtinctionCoefficient() const;
     // Lights one slice for the light travelling along the step.
     void LightSlice(StratocumulusCloudLayerTcsUserData* record, int slice, const Vector3& step, float inCloud);
     // Uploads the slices [first, end) of the volume into its texture.

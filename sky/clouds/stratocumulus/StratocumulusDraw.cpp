@@ -215,7 +215,7 @@ void StratocumulusCloudLayer::WriteConstants(StratocumulusCloudLayerTcsUserData*
 {
     Renderer* renderer = s->GetRenderer();
     const ShaderConstantWriter constants(renderer, program, locations->GetLocations(), C::kNames);
-    const double sigma = Pi() * dropletSize * dropletSize * dropletDensity * 100.0 * 100.0 * 100.0;
+    const double sigma = ExtinctionCoefficient();
     const Vector3& light = record->objectLightDirection;
     const Vector3 extent(gridX * voxelDimension, gridY * voxelDimension, gridZ * voxelDimension);
     auto perExtent = [&extent](const Vector3& v) {

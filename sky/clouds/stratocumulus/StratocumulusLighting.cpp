@@ -92,8 +92,8 @@ void StratocumulusCloudLayer::ComputeLighting(StratocumulusCloudLayerTcsUserData
     const double longest = std::max({std::fabs(travel.x), std::fabs(travel.y), std::fabs(travel.z)});
     if (longest <= 0.0) return;
     const Vector3 step = travel / longest;
-    const double sigma = Pi() * dropletSize * dropletSize * dropletDensity * kPerCubicMetre;
-    const float transmittance = std::exp(static_cast<float>(-(length * voxelDimension / longest) * sigma));
+    const float transmittance =
+        std::exp(static_cast<float>(-(length * voxelDimension / longest) * ExtinctionCoefficient()));
     const float inCloud = transmittance + static_cast<float>(inscatteringTerm * albedo);
 
     // Slices in the order the light reaches them.
@@ -109,6 +109,11 @@ void StratocumulusCloudLayer::ComputeLighting(StratocumulusCloudLayerTcsUserData
     }
     *first = 0;
     *end = gridY;
+}
+
+double StratocumulusCloudLayer::ExtinctionCoefficient() const
+{
+    return Pi() * dropletSize * dropletSize * dropletDensity * kPerCubicMetre;
 }
 
 void StratocumulusCloudLayer::LightSlice(StratocumulusCloudLayerTcsUserData* record, int y, const Vector3& step,
