@@ -16,4 +16,8 @@ class EnvironmentRendererHelper;
 extern const OceanRendererFactory kOpenGLOceanFactory;
 EnvironmentRendererHelper* CreateEnvironmentGL(Environment& environment);
 
+// The Direct3D 11 renderer (d3d11/): its ocean parts and its environment helper.
+extern const OceanRendererFactory kDirectX11OceanFactory;
+EnvironmentRendererHelper* CreateEnvironmentDX11(Environment& environment);
+
 } // namespace Marova

@@ -9,6 +9,8 @@
 #include "FFTPluginModules.h"
 #include "FFTSetupParamsBuilder.h"
 
+#include <HalvaneD3D11/d3d11.h>
+
 namespace Marova {
 
 namespace {
@@ -40,8 +42,8 @@ bool FFTComputeShader::IsCompatible(ID3D11Device* device)
         LogMessage("(INFO) Compute shader explicitly disabled with disable-compute-shader.");
         return false;
     }
-    // Compute shaders need feature level 11_0. This build has no Direct3D 11
-    // run time to ask a device for its level, so no device qualifies.
+    // Compute shaders need feature level 11_0.
+    if (device->GetFeatureLevel() >= D3D_FEATURE_LEVEL_11_0) return true;
     LogMessage("(INFO) Compatibility test for compute shader failed.");
     return false;
 }

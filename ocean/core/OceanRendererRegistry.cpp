@@ -15,7 +15,7 @@ const OceanRendererFactory* g_factories[] = {
     &kOpenGLOceanFactory,           // OPENGL_BINDLESS
     nullptr,                        // DIRECTX9
     nullptr,                        // DIRECTX9_EX
-    nullptr,                        // DIRECTX11
+    &kDirectX11OceanFactory,        // DIRECTX11
     &kNoRendererOceanFactory,       // NO_RENDERER
 };
 static_assert(sizeof(g_factories) / sizeof(g_factories[0]) == kRendererTypeCount,

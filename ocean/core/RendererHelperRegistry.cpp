@@ -6,7 +6,7 @@ namespace Marova {
 
 namespace {
 
-// The Direct3D types have no built-in helper.
+// The Direct3D 9 types have no built-in helper.
 RendererHelperRegistry::Factory g_factories[] = {
     &CreateEnvironmentGL,           // OPENGL_LEGACY
     &CreateEnvironmentGL,           // OPENGL_CORE_A
@@ -15,7 +15,7 @@ RendererHelperRegistry::Factory g_factories[] = {
     &CreateEnvironmentGL,           // OPENGL_BINDLESS
     nullptr,                        // DIRECTX9
     nullptr,                        // DIRECTX9_EX
-    nullptr,                        // DIRECTX11
+    &CreateEnvironmentDX11,         // DIRECTX11
     nullptr,                        // NO_RENDERER
 };
 static_assert(sizeof(g_factories) / sizeof(g_factories[0]) == kRendererTypeCount,

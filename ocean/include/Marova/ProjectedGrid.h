@@ -180,6 +180,9 @@ public:
     float GetDepthOffset() const { return depthOffset_; }
     double GetGridHorizonOffset() const { return gridHorizonOffset_; }
     bool IsDoubleSided() const { return doubleSided_; }
+    // Draw the surface's triangles as lines (heeded by the Direct3D 11 renderer).
+    void SetWireframe(bool wireframe) { wireframe_ = wireframe; }
+    bool IsWireframe() const { return wireframe_; }
     bool HasAlphaMask() const { return alphaMask_; }
     double GetIntersectionVectorLength() const { return intersectionVectorLength_; }
     double GetIntersectionVectorLengthAboveWater() const { return intersectionVectorLengthAboveWater_; }
@@ -231,6 +234,7 @@ private:
     float depthOffset_ = 0.0f;
     double gridHorizonOffset_ = 0.001;     // normalised screen units
     bool doubleSided_ = false;
+    bool wireframe_ = false;
     bool alphaMask_ = false;
     double intersectionVectorLength_ = 100000.0;
     double intersectionVectorLengthAboveWater_ = 100000.0;
