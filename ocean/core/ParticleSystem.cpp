@@ -10,6 +10,19 @@
 
 namespace Marova {
 
+namespace {
+
+double g_timeOrigin = 0.0;
+
+} // namespace
+
+double ParticleSystem::GetTimeOrigin() { return g_timeOrigin; }
+
+void ParticleSystem::SetTimeOriginOnFirstStart(double time)
+{
+    if (g_timeOrigin == 0.0) g_timeOrigin = time;
+}
+
 ParticleSystem::ParticleSystem(Environment* environment) : environment_(environment)
 {
     Configuration::GetBool("particles-pure-additive-blend", &pureAdditiveBlend_);

@@ -1,7 +1,11 @@
 #include "BuiltInRenderers.h"
 
 #include "common/EnvironmentDX11.h"
+#include "decals/DecalManagerDirectX11.h"
+#include "godrays/GodRaysDirectX11.h"
 #include "grid/ProjectedGridDirectX11.h"
+#include "particles/SprayManagerDirectX11.h"
+#include "particles/WakeManagerDirectX11.h"
 #include "water/FFTWaterModelDirectX11.h"
 #include "water/OceanLightingModelDirectX11.h"
 
@@ -14,6 +18,26 @@ namespace {
 ProjectedGrid* CreateGrid(bool breakingWaves, const UserShaderList&)
 {
     return new ProjectedGridDirectX11(breakingWaves);
+}
+
+WakeManager* CreateWakeManager(Environment* environment, double unitScale, const UserShaderList&)
+{
+    return new WakeManagerDirectX11(environment, unitScale);
+}
+
+SprayManager* CreateSprayManager(Environment* environment, const UserShaderList&)
+{
+    return new SprayManagerDirectX11(environment);
+}
+
+DecalManager* CreateDecalManager(Environment* environment, const UserShaderList&)
+{
+    return new DecalManagerDirectX11(environment);
+}
+
+GodRays* CreateGodRays(Environment* environment)
+{
+    return new GodRaysDirectX11(environment);
 }
 
 WaterModel* CreateWaterModel(Environment* environment, WaterModelType type, int quality)
@@ -34,7 +58,8 @@ EnvironmentRendererHelper* CreateEnvironmentDX11(Environment& environment)
 }
 
 const OceanRendererFactory kDirectX11OceanFactory = {
-    CreateGrid, nullptr, nullptr, nullptr, nullptr, CreateWaterModel, CreateLightingModel,
+    CreateGrid, CreateWakeManager, CreateSprayManager, CreateDecalManager, CreateGodRays, CreateWaterModel,
+    CreateLightingModel,
 };
 
 } // namespace Marova

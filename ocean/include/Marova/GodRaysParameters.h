@@ -18,6 +18,7 @@ struct GodRaysParameters {
     Vector3 origin;                 // lattice origin on the surface level
     Vector3 viewDirection;
     double spacing = 0.0;           // between columns
+    float fade = 1.0f;              // 0 to 1: the whole effect faded out to in
     double adjustmentFactor = 0.0;
     Vector3 sunDirection;
     Vector3 sunColor;

@@ -55,6 +55,12 @@ public:
     static void ComputeFloatingOrigin(Vector3& origin, Vector3& offset, const Camera* camera,
                                       const Environment* environment);
 
+    // The origin of particle times, one for the process (0 until set): the
+    // first burst of any system sets it to its time, and start times are kept
+    // relative to it so that floats hold them precisely. Not guarded.
+    static double GetTimeOrigin();
+    static void SetTimeOriginOnFirstStart(double time);
+
     // Live while the time is below the expiry and the expiry is above 0.
     bool IsLive(double time) const { return time < expiryTime_ && expiryTime_ > 0.0; }
     double GetExpiryTime() const { return expiryTime_; }

@@ -1,0 +1,55 @@
+#pragma once
+// The decal effect of one device context and camera, with its variables and
+// input layout: the per-camera upload (depth texture, inverse view and
+// projection, viewport, fog) and the per-decal one (its box's
+// model-view-projection, decal matrix, texture and alpha).
+#include "common/EffectHandlesDX11.h"
+
+#include <HalvaneD3D11/d3dx11effect.h>
+
+#include <Marova/MemObject.h>
+
+namespace Marova {
+
+class Camera;
+class DecalDirectX11;
+class DecalManagerDirectX11;
+
+enum DecalVariable {
+    DECAL_DEPTH_TEXTURE, DECAL_DECAL_TEXTURE, DECAL_INVERSE_VIEW, DECAL_DECAL_MATRIX, DECAL_MV_PROJ,
+    DECAL_PROJ_MATRIX, DECAL_INVERSE_PROJECTION, DECAL_INVERSE_VIEWPORT, DECAL_VIEWPORT, DECAL_LIGHT_COLOR,
+    DECAL_FOG_COLOR, DECAL_DEPTH_RANGE, DECAL_DEPTH_OFFSET, DECAL_ALPHA, DECAL_FOG_DENSITY, DECAL_VARIABLE_COUNT
+};
+
+extern const EffectVariableSpec kDecalVariables[DECAL_VARIABLE_COUNT];
+
+class DecalsFXContainerDirectX11 : public MemObject {
+public:
+    DecalsFXContainerDirectX11(DecalManagerDirectX11* manager, ID3D11DeviceContext* context);
+    ~DecalsFXContainerDirectX11() { ReleaseEffect(); }
+
+    DecalsFXContainerDirectX11(const DecalsFXContainerDirectX11&) = delete;
+    DecalsFXContainerDirectX11& operator=(const DecalsFXContainerDirectX11&) = delete;
+
+    // Builds the effect, its variables and layout; whether the effect exists.
+    bool BuildEffect();
+    void ReleaseEffect();
+
+    void SetCameraParameters(ID3D11ShaderResourceView* depthTexture, Camera* camera);
+    void SetDecalParameters(const DecalDirectX11& decal, Camera* camera);
+    // Pass 0 of "ColorTech"; false without it.
+    bool Apply();
+
+    ID3DX11Effect* GetEffect() const { return effect_; }
+    ID3D11InputLayout* GetLayout() const { return layout_; }
+
+private:
+    DecalManagerDirectX11* manager_;
+    ID3D11DeviceContext* context_;
+    ID3DX11Effect* effect_ = nullptr;
+    ID3DX11EffectTechnique* technique_ = nullptr;
+    ID3D11InputLayout* layout_ = nullptr;
+    EffectHandlesDX11<DECAL_VARIABLE_COUNT> handles_;
+};
+
+} // namespace Marova

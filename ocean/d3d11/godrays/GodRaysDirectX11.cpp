@@ -1,0 +1,127 @@
+#include "GodRaysDirectX11.h"
+
+#include "GodRayLattice.h"
+#include "GodRaysFXContainerDirectX11.h"
+#include "common/ContextHolderDX11.h"
+#include "common/DeviceDX11.h"
+
+#include <Marova/LogMessage.h>
+
+namespace Marova {
+
+GodRaysDirectX11::GodRaysDirectX11(Environment* environment) : GodRays(environment) {}
+
+GodRaysDirectX11::~GodRaysDirectX11()
+{
+    containers_.Clear();
+    ReleaseBuffers();
+}
+
+bool GodRaysDirectX11::CreateBuffers(const GodRaysParameters& parameters)
+{
+    ID3D11Device* device = GetDeviceDX11(environment_);
+    if (!device) return false;
+
+    D3D11_DEPTH_STENCIL_DESC depth = {};
+    depth.DepthEnable = TRUE;
+    depth.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ZERO;
+    depth.DepthFunc = D3D11_COMPARISON_LESS_EQUAL;
+    depth.StencilEnable = FALSE;
+    depth.StencilReadMask = 0xff;
+    depth.StencilWriteMask = 0xff;
+    depth.FrontFace = {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_REPLACE, D3D11_COMPARISON_ALWAYS};
+    depth.BackFace = depth.FrontFace;
+    if (FAILED(device->CreateDepthStencilState(&depth, &depthState_))) {
+        depthState_ = nullptr;
+        LogMessage("Could not create depth stencil state for DX11 god rays.");
+        return false;
+    }
+
+    D3D11_RASTERIZER_DESC raster = {};
+    raster.FillMode = D3D11_FILL_SOLID;
+    raster.CullMode = D3D11_CULL_NONE;
+    raster.FrontCounterClockwise = TRUE;
+    raster.DepthBias = 0;
+    raster.DepthClipEnable = TRUE;
+    raster.ScissorEnable = FALSE;
+    raster.MultisampleEnable = TRUE;
+    raster.AntialiasedLineEnable = TRUE;
+    if (FAILED(device->CreateRasterizerState(&raster, &rasterizerState_))) {
+        rasterizerState_ = nullptr;
+        LogMessage("Could not create rasterizer state for DX11 god rays.");
+        return false;
+    }
+
+    // Light is added: colour by its alpha, alpha by itself.
+    D3D11_BLEND_DESC blend = {};
+    blend.AlphaToCoverageEnable = FALSE;
+    blend.IndependentBlendEnable = FALSE;
+    D3D11_RENDER_TARGET_BLEND_DESC& target = blend.RenderTarget[0];
+    target.BlendEnable = TRUE;
+    target.SrcBlend = D3D11_BLEND_SRC_ALPHA;
+    target.DestBlend = D3D11_BLEND_ONE;
+    target.BlendOp = D3D11_BLEND_OP_ADD;
+    target.SrcBlendAlpha = D3D11_BLEND_SRC_ALPHA;
+    target.DestBlendAlpha = D3D11_BLEND_ONE;
+    target.BlendOpAlpha = D3D11_BLEND_OP_ADD;
+    target.RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_ALL;
+    if (FAILED(device->CreateBlendState(&blend, &blendState_))) {
+        blendState_ = nullptr;
+        LogMessage("Could not create blend state for DX11 god rays.");
+        return false;
+    }
+
+    const GodRayLattice lattice = MakeGodRayLattice(parameters.meshDimension, parameters.effectDepth);
+    vertexCount_ = static_cast<UINT>(lattice.vertices.size() / 4);
+    indexCount_ = static_cast<UINT>(lattice.indices.size());
+    D3D11_BUFFER_DESC description = {static_cast<UINT>(lattice.vertices.size() * sizeof(float)), D3D11_USAGE_DEFAULT,
+                                     D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+    D3D11_SUBRESOURCE_DATA initial = {lattice.vertices.data(), 0, 0};
+    if (FAILED(device->CreateBuffer(&description, &initial, &vertexBuffer_))) {
+        vertexBuffer_ = nullptr;
+        LogMessage("Failed to create god ray vertex buffer.");
+    }
+    description = {static_cast<UINT>(lattice.indices.size() * sizeof(std::uint32_t)), D3D11_USAGE_DEFAULT,
+                   D3D11_BIND_INDEX_BUFFER, 0, 0, 0};
+    initial.pSysMem = lattice.indices.data();
+    if (FAILED(device->CreateBuffer(&description, &initial, &indexBuffer_))) {
+        indexBuffer_ = nullptr;
+        LogMessage("Failed to create god ray index buffer.");
+    }
+    return indexBuffer_ != nullptr;
+}
+
+void GodRaysDirectX11::ReleaseBuffers()
+{
+    SafeRelease(vertexBuffer_);
+    SafeRelease(indexBuffer_);
+    SafeRelease(depthState_);
+    SafeRelease(rasterizerState_);
+    SafeRelease(blendState_);
+}
+
+GodRaysFXContainerDirectX11* GodRaysDirectX11::FindContainer(ID3D11DeviceContext* context, Camera* camera)
+{
+    return containers_.FindOrCreate(PairKey(context, camera), [this, context, camera] {
+        return new GodRaysFXContainerDirectX11(context, this, camera);
+    });
+}
+
+bool GodRaysDirectX11::DrawRays(const GodRaysParameters& parameters, Stream* hostContext, Camera* camera)
+{
+    if (!vertexBuffer_ || !indexBuffer_ || !depthState_ || !rasterizerState_ || !blendState_) return false;
+    ContextHolderDX11 holder(environment_, hostContext);
+    if (!holder.Get()) return false;
+    GodRaysFXContainerDirectX11* container = FindContainer(holder.Get(), camera);
+    return container && container->Draw(parameters, 16, camera);
+}
+
+std::uint64_t GodRaysDirectX11::GetShader(Stream* hostContext, Camera* camera)
+{
+    ContextHolderDX11 holder(environment_, hostContext);
+    if (!holder.Get()) return 0;
+    GodRaysFXContainerDirectX11* container = FindContainer(holder.Get(), camera);
+    return container ? reinterpret_cast<std::uintptr_t>(container->GetEffect()) : 0;
+}
+
+} // namespace Marova

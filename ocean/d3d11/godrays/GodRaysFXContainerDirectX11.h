@@ -1,0 +1,53 @@
+#pragma once
+// The god-rays effect of one device context and camera: loaded on the first
+// draw (a failed load refuses every later draw), its variables, and the
+// lattice drawn with the owner's buffers and states.
+#include "common/EffectHandlesDX11.h"
+
+#include <HalvaneD3D11/d3dx11effect.h>
+
+#include <Marova/GodRaysParameters.h>
+#include <Marova/MemObject.h>
+
+namespace Marova {
+
+class Camera;
+class GodRaysDirectX11;
+
+enum GodRaysVariable {
+    RAYS_MV_PROJ, RAYS_BASIS, RAYS_INV_BASIS, RAYS_ORIGIN, RAYS_EXTINCTION, RAYS_VIEWER, RAYS_SUN_DIR,
+    RAYS_SUN_COLOR, RAYS_TEXTURE_SIZE, RAYS_VIEW_DIR, RAYS_SPACING, RAYS_VISIBILITY, RAYS_FADE,
+    RAYS_DISPLACEMENT_MAP, RAYS_SLOPE_FOAM_MAP, RAYS_VARIABLE_COUNT
+};
+
+extern const EffectVariableSpec kGodRaysVariables[RAYS_VARIABLE_COUNT];
+
+class GodRaysFXContainerDirectX11 : public MemObject {
+public:
+    GodRaysFXContainerDirectX11(ID3D11DeviceContext* context, GodRaysDirectX11* owner, Camera* camera);
+    ~GodRaysFXContainerDirectX11();
+
+    GodRaysFXContainerDirectX11(const GodRaysFXContainerDirectX11&) = delete;
+    GodRaysFXContainerDirectX11& operator=(const GodRaysFXContainerDirectX11&) = delete;
+
+    bool Draw(const GodRaysParameters& parameters, UINT vertexStride, Camera* camera);
+
+    ID3DX11Effect* GetEffect() const { return effect_; }
+    bool LoadAttempted() const { return loadAttempted_; }
+
+private:
+    bool Load();
+    bool SetParameters(const GodRaysParameters& parameters, Camera* camera);
+
+    ID3D11DeviceContext* context_;
+    GodRaysDirectX11* owner_;
+    Camera* camera_;
+    ID3DX11Effect* effect_ = nullptr;
+    ID3DX11EffectTechnique* technique_ = nullptr;
+    ID3D11InputLayout* layout_ = nullptr;
+    EffectHandlesDX11<RAYS_VARIABLE_COUNT> handles_;
+    bool loadAttempted_ = false;
+    bool loaded_ = false;
+};
+
+} // namespace Marova
