@@ -1,5 +1,10 @@
 // Writes the ocean's procedural textures (foam, noise, wash, wakes, spray,
-// decals) into the resource folder given on the command line.
+// decals) into the resource folder given on the command line: TGA files for
+// the OpenGL renderer, and the same pictures as the BMP, DDS and PNG files
+// the Direct3D 11 renderer loads.
+#include "DdsWriter.h"
+#include "ImageFiles.h"
+#include "RgbaImage.h"
 #include "TgaImage.h"
 #include "TileableNoise.h"
 
@@ -21,17 +26,28 @@ float Smoothstep(float edge0, float edge1, float x)
 
 using Shader = std::function<void(float u, float v, float rgba[4])>;
 
+// One picture, as the TGA writer takes it (bottom row first, where OpenGL's
+// v = 0 lies) and as the other writers do (top row first, where Direct3D's
+// v = 0 lies): both sample alike at the same (u, v).
+struct Picture {
+    Picture(int width, int height, int channels) : tga(width, height, channels), rgba(width, height) {}
+    TgaImage tga;
+    RgbaImage rgba;
+};
+
 // Samples the shader at each texel centre; u runs along rows, v up the image.
-TgaImage Render(int width, int height, int channels, const Shader& shader)
+Picture Render(int width, int height, int channels, const Shader& shader)
 {
-    TgaImage image(width, height, channels);
+    Picture picture(width, height, channels);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             float rgba[4] = {0.0f, 0.0f, 0.0f, 1.0f};
             shader((x + 0.5f) / width, (y + 0.5f) / height, rgba);
-            image.Set(x, y, rgba[0], rgba[1], rgba[2], rgba[3]);
+            if (channels < 4) rgba[3] = 1.0f;
+            picture.tga.Set(x, y, rgba[0], rgba[1], rgba[2], rgba[3]);
+            picture.rgba.Set(x, y, rgba[0], rgba[1], rgba[2], rgba[3]);
         }
-    return image;
+    return picture;
 }
 
 // Foam: bright patches and filaments where fractal noise crosses a threshold.
@@ -159,30 +175,44 @@ int main(int argc, char** argv)
     if (!folder.empty() && folder.back() != '/') folder += '/';
 
     const TileableNoise noise(0x4D61726Fu);
+    // The Direct3D 11 renderer's file of each picture: a BMP, a DDS (DXT5
+    // with mip levels) or a PNG.
+    enum class Direct3DFile { Bmp, Dds, Png };
     struct Texture {
         const char* name;
         int width;
         int height;
         int channels;
         Shader shader;
+        const char* direct3DName;
+        Direct3DFile direct3DFile;
     };
     const Texture textures[] = {
-        {"lightfoam.tga", 256, 256, 3, Foam(noise, 8)},
-        {"lightfoam-hires.tga", 1024, 1024, 3, Foam(noise, 16)},
-        {"perlin.tga", 256, 256, 3, Perlin(noise)},
-        {"wash.tga", 128, 256, 3, Trail(noise, 8.0f)},
-        {"hull-wake.tga", 128, 256, 3, Trail(noise, 3.0f)},
-        {"breaker.tga", 256, 64, 3, Breaker(noise)},
-        {"spray.tga", 64, 64, 4, Spray(noise, true)},
-        {"spray-blend.tga", 64, 64, 4, Spray(noise, false)},
-        {"rotor.tga", 128, 128, 4, Rotor(noise)},
-        {"tidal-stream.tga", 128, 128, 4, TidalStream(noise)},
-        {"wake-interference-normal-height.tga", 128, 256, 4, WakeInterference()},
+        {"lightfoam.tga", 256, 256, 3, Foam(noise, 8), "lightfoam.bmp", Direct3DFile::Bmp},
+        {"lightfoam-hires.tga", 1024, 1024, 3, Foam(noise, 16), "lightfoam-hires.bmp", Direct3DFile::Bmp},
+        {"perlin.tga", 256, 256, 3, Perlin(noise), "perlin.bmp", Direct3DFile::Bmp},
+        {"wash.tga", 128, 256, 3, Trail(noise, 8.0f), "wash.bmp", Direct3DFile::Bmp},
+        {"hull-wake.tga", 128, 256, 3, Trail(noise, 3.0f), "hull-wake.bmp", Direct3DFile::Bmp},
+        {"breaker.tga", 256, 64, 3, Breaker(noise), "breaker.bmp", Direct3DFile::Bmp},
+        {"spray.tga", 64, 64, 4, Spray(noise, true), "spray.bmp", Direct3DFile::Bmp},
+        {"spray-blend.tga", 64, 64, 4, Spray(noise, false), "spray-blend.bmp", Direct3DFile::Bmp},
+        {"rotor.tga", 128, 128, 4, Rotor(noise), "rotor.dds", Direct3DFile::Dds},
+        {"tidal-stream.tga", 128, 128, 4, TidalStream(noise), "tidal-stream.dds", Direct3DFile::Dds},
+        {"wake-interference-normal-height.tga", 128, 256, 4, WakeInterference(),
+         "wake-interference-normal-height.png", Direct3DFile::Png},
     };
     for (const Texture& texture : textures) {
+        const Picture picture = Render(texture.width, texture.height, texture.channels, texture.shader);
         const std::string path = folder + texture.name;
-        if (!Render(texture.width, texture.height, texture.channels, texture.shader).Write(path)) {
-            std::fprintf(stderr, "make_ocean_textures: cannot write %s\n", path.c_str());
+        const std::string direct3DPath = folder + texture.direct3DName;
+        bool written = picture.tga.Write(path);
+        switch (texture.direct3DFile) {
+        case Direct3DFile::Bmp: written = WriteBmp(direct3DPath, picture.rgba, texture.channels) && written; break;
+        case Direct3DFile::Dds: written = WriteDds(direct3DPath, picture.rgba, DxtFormat::Dxt5, true) && written; break;
+        case Direct3DFile::Png: written = WritePng(direct3DPath, picture.rgba, texture.channels) && written; break;
+        }
+        if (!written) {
+            std::fprintf(stderr, "make_ocean_textures: cannot write %s or %s\n", path.c_str(), direct3DPath.c_str());
             return 1;
         }
     }
