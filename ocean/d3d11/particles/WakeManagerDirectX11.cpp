@@ -9,6 +9,7 @@
 #include "common/EffectValuesDX11.h"
 #include "common/WakeLimitsDX11.h"
 #include "grid/ProjectedGridDirectX11ContextFX.h"
+#include "particles/WakeEffectVariables.h"
 
 #include <Marova/Camera.h>
 #include <Marova/CircularWave.h>
@@ -52,34 +53,12 @@ struct ElementHandles {
     }
 };
 
-enum CircularMember { CW_AMPLITUDE, CW_K, CW_HALF_WAVELENGTH, CW_RADIUS, CW_POSITION, CW_MEMBER_COUNT };
-const char* const kCircularMembers[CW_MEMBER_COUNT] = {"amplitude", "k", "halfWavelength", "radius", "position"};
-
-enum KelvinMember {
-    KW_AMPLITUDE, KW_POSITION, KW_SHIP_POSITION, KW_FOAM_AMOUNT, KW_HULL_WAKE_WIDTH, KW_HULL_WAKE_LENGTH_RECIPROCAL,
-    KW_MEMBER_COUNT
-};
-const char* const kKelvinMembers[KW_MEMBER_COUNT] = {"amplitude",   "position",      "shipPosition",
-                                                     "foamAmount",  "hullWakeWidth", "hullWakeLengthReciprocal"};
-
-enum WashMember {
-    PW_WASH_WIDTH, PW_DELTA_POS, PW_PROP_POSITION, PW_DIST_FROM_SOURCE, PW_WASH_LENGTH, PW_ALPHA_START, PW_ALPHA_END,
-    PW_MEMBER_COUNT
-};
-const char* const kWashMembers[PW_MEMBER_COUNT] = {"washWidth",  "deltaPos",   "propPosition", "distFromSource",
-                                                   "washLength", "alphaStart", "alphaEnd"};
-
 template <typename T>
 using HandleList = std::vector<T, MarovaAllocator<T>>;
 
 // The wake variables of one effect.
 struct WakeEffectHandles {
-    ID3DX11EffectVariable* doWakes = nullptr;
-    ID3DX11EffectVariable* washLength = nullptr;
-    ID3DX11EffectVariable* displacementTexture = nullptr;
-    ID3DX11EffectVariable* numPropWashes = nullptr;
-    ID3DX11EffectVariable* numKelvinWakes = nullptr;
-    ID3DX11EffectVariable* numCircularWaves = nullptr;
+    ID3DX11EffectVariable* variables[WAKE_VARIABLE_COUNT] = {};
     HandleList<ElementHandles<CW_MEMBER_COUNT>> circularWaves;
     HandleList<ElementHandles<KW_MEMBER_COUNT>> kelvinWakes;
     HandleList<ElementHandles<PW_MEMBER_COUNT>> washes;
@@ -113,16 +92,13 @@ bool LookupArray(ID3DX11Effect* effect, const char* name, int limit, const char*
 void LookupEffect(ID3DX11Effect* effect, const WakeManager& manager, WakeEffectHandles& handles)
 {
     if (!effect) return;
-    handles.doWakes = effect->GetVariableByName("doWakes");
-    if (!IsValid(handles.doWakes)) {
+    handles.variables[WAKE_DO_WAKES] = effect->GetVariableByName(kWakeVariables[WAKE_DO_WAKES]);
+    if (!IsValid(handles.variables[WAKE_DO_WAKES])) {
         LogMessage("doWakes parameter not found in DX11 wake manager.");
         return;
     }
-    handles.washLength = effect->GetVariableByName("washLength");
-    handles.displacementTexture = effect->GetVariableByName("displacementTexture");
-    handles.numPropWashes = effect->GetVariableByName("numPropWashes");
-    handles.numKelvinWakes = effect->GetVariableByName("numKelvinWakes");
-    handles.numCircularWaves = effect->GetVariableByName("numCircularWaves");
+    for (int i = WAKE_DO_WAKES + 1; i < WAKE_VARIABLE_COUNT; ++i)
+        handles.variables[i] = effect->GetVariableByName(kWakeVariables[i]);
     if (!LookupArray(effect, "circularWaves", manager.GetMaximumCircularWaves(), kCircularMembers,
                      "waves shader parameter not found in DX11 wake manager.", handles.circularWaves))
         return;
@@ -334,16 +310,17 @@ bool WakeManagerDirectX11::Upload(ProjectedGridDirectX11ContextFX* container, Ca
         ++washes;
     }
 
-    if (IsValid(h.numCircularWaves)) SetInt(h.numCircularWaves->AsScalar(), static_cast<int>(circular));
-    if (IsValid(h.numKelvinWakes)) SetInt(h.numKelvinWakes->AsScalar(), static_cast<int>(kelvin));
-    if (IsValid(h.numPropWashes)) SetInt(h.numPropWashes->AsScalar(), static_cast<int>(washes));
-    if (IsValid(h.doWakes)) SetBool(h.doWakes->AsScalar(), circular + kelvin + washes > 0);
+    ID3DX11EffectVariable* const* v = h.variables;
+    if (IsValid(v[WAKE_NUM_CIRCULAR_WAVES])) SetInt(v[WAKE_NUM_CIRCULAR_WAVES]->AsScalar(), static_cast<int>(circular));
+    if (IsValid(v[WAKE_NUM_KELVIN_WAKES])) SetInt(v[WAKE_NUM_KELVIN_WAKES]->AsScalar(), static_cast<int>(kelvin));
+    if (IsValid(v[WAKE_NUM_PROP_WASHES])) SetInt(v[WAKE_NUM_PROP_WASHES]->AsScalar(), static_cast<int>(washes));
+    if (IsValid(v[WAKE_DO_WAKES])) SetBool(v[WAKE_DO_WAKES]->AsScalar(), circular + kelvin + washes > 0);
     // Read on every upload, in world units as configured.
     float washLength = 1000.0f;
     Configuration::GetFloat("wake-wash-length", &washLength);
-    if (IsValid(h.washLength)) SetFloat(h.washLength->AsScalar(), washLength);
-    if (IsValid(h.displacementTexture) && wakeTexture_.IsLoaded())
-        SetResource(h.displacementTexture->AsShaderResource(), wakeTexture_.view);
+    if (IsValid(v[WAKE_WASH_LENGTH])) SetFloat(v[WAKE_WASH_LENGTH]->AsScalar(), washLength);
+    if (IsValid(v[WAKE_DISPLACEMENT_TEXTURE]) && wakeTexture_.IsLoaded())
+        SetResource(v[WAKE_DISPLACEMENT_TEXTURE]->AsShaderResource(), wakeTexture_.view);
     return true;
 }
 

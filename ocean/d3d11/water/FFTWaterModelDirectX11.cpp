@@ -4,6 +4,7 @@
 #include "common/DeviceDX11.h"
 #include "common/EffectHandlesDX11.h"
 #include "grid/ProjectedGridDirectX11ContextFX.h"
+#include "water/WaterEffectVariables.h"
 
 #include <Marova/Allocator.h>
 #include <Marova/Camera.h>
@@ -17,18 +18,6 @@
 namespace Marova {
 
 namespace {
-
-enum WaterVariable {
-    WATER_DISPLACEMENT_MAP, WATER_SLOPE_FOAM_MAP, WATER_TEXTURE_SIZE, WATER_NOISE_AMPLITUDE,
-    WATER_INV_NOISE_DISTANCE, WATER_INV_DAMPING_DISTANCE, WATER_TEXTURE_LOD_BIAS, WATER_TIME, WATER_VARIABLE_COUNT
-};
-
-const EffectVariableSpec kWaterVariables[WATER_VARIABLE_COUNT] = {
-    {"displacementMap", VariableKind::Resource}, {"slopeFoamMap", VariableKind::Resource},
-    {"textureSize", VariableKind::Vector},       {"noiseAmplitude", VariableKind::Scalar},
-    {"invNoiseDistance", VariableKind::Scalar},  {"invDampingDistance", VariableKind::Scalar},
-    {"textureLODBias", VariableKind::Scalar},    {"time", VariableKind::Scalar},
-};
 
 using WaterHandles = EffectHandlesDX11<WATER_VARIABLE_COUNT>;
 

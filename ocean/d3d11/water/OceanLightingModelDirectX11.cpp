@@ -3,6 +3,7 @@
 #include "common/DeviceDX11.h"
 #include "common/EffectHandlesDX11.h"
 #include "grid/ProjectedGridDirectX11ContextFX.h"
+#include "water/LightingEffectVariables.h"
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
@@ -11,33 +12,6 @@
 namespace Marova {
 
 namespace {
-
-enum LightingVariable {
-    LIGHT_L, LIGHT_COLOR, LIGHT_AMBIENT_COLOR, LIGHT_REFRACT_COLOR, LIGHT_CUBE_MAP, LIGHT_SHININESS, LIGHT_FOAM_TEX,
-    LIGHT_FOAM_SCALE, LIGHT_NOISE_TEX, LIGHT_HAS_ENV_MAP, LIGHT_HAS_PLANAR_REFLECTION_MAP,
-    LIGHT_PLANAR_REFLECTION_MAP, LIGHT_PLANAR_REFLECTION_DISPLACEMENT_SCALE, LIGHT_FOAM_BLEND, LIGHT_WASH_TEX,
-    LIGHT_BREAKER_TEX, LIGHT_HULL_WAKE_TEXTURE, LIGHT_VARIABLE_COUNT
-};
-
-const EffectVariableSpec kLightingVariables[LIGHT_VARIABLE_COUNT] = {
-    {"L", VariableKind::Vector},
-    {"lightColor", VariableKind::Vector},
-    {"ambientColor", VariableKind::Vector},
-    {"refractColor", VariableKind::Vector},
-    {"cubeMap", VariableKind::Resource},
-    {"shininess", VariableKind::Scalar},
-    {"foamTex", VariableKind::Resource},
-    {"foamScale", VariableKind::Scalar},
-    {"noiseTex", VariableKind::Resource},
-    {"hasEnvMap", VariableKind::Scalar},
-    {"hasPlanarReflectionMap", VariableKind::Scalar},
-    {"planarReflectionMap", VariableKind::Resource},
-    {"planarReflectionDisplacementScale", VariableKind::Scalar},
-    {"foamBlend", VariableKind::Scalar},
-    {"washTex", VariableKind::Resource},
-    {"breakerTex", VariableKind::Resource},
-    {"hullWakeTexture", VariableKind::Resource},
-};
 
 using LightingHandles = EffectHandlesDX11<LIGHT_VARIABLE_COUNT>;
 
