@@ -1,6 +1,5 @@
 # Writes one of the four grid effects from the template: the world shape and
-# the variant become macros ahead of the template's text, and a #line mark
-# makes compile errors name the template's own lines.
+# the variant become macros ahead of the template's text.
 #   cmake -DTEMPLATE=<ocean-fft.fx.in> -DOUTPUT=<file> -DWORLD=flat|ellipsoid -DVARIANT=grid|patch -P WriteGridEffect.cmake
 file(READ "${TEMPLATE}" body)
 get_filename_component(output_name "${OUTPUT}" NAME)
@@ -15,5 +14,4 @@ if(VARIANT STREQUAL "patch")
 elseif(NOT VARIANT STREQUAL "grid")
   message(FATAL_ERROR "VARIANT is grid or patch, not '${VARIANT}'")
 endif()
-string(APPEND header "#line 1 \"ocean-fft.fx.in\"\n")
 file(WRITE "${OUTPUT}" "${header}${body}")

@@ -208,7 +208,11 @@ bool FFTWaterModelDirectX11::Prepare(double time, ProjectedGridDirectX11ContextF
 
     if (!FFTWaterModel::PrepShaders(time, reinterpret_cast<Stream*>(context), container->GetCamera())) return false;
     if (!fft_ || !fft_->WritesOutputTextures()) {
-        if (!UploadCPUArrays(context)) return false;
+        // A deferred context maps only dynamic resources with discard: the
+        // arrays go in through the immediate context then.
+        const bool deferred = context->GetType() == D3D11_DEVICE_CONTEXT_DEFERRED;
+        ContextHolderDX11 upload(GetDeviceDX11(environment_), deferred ? nullptr : context);
+        if (!upload.Get() || !UploadCPUArrays(upload.Get())) return false;
     }
     context->GenerateMips(slopeFoamRecord_->shaderResourceView);
 

@@ -31,6 +31,12 @@ public:
     OverridingLoader();
     void Replace(const std::string& name, const std::string& text) { replacements_[name] = text; }
     void Hide(const std::string& name) { hidden_.insert(name); }
+    // Serves every file again.
+    void Reset()
+    {
+        replacements_.clear();
+        hidden_.clear();
+    }
     bool LoadResource(const char* name, char** data, unsigned int* size, bool text) override;
 
 private:
