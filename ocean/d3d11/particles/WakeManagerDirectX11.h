@@ -46,8 +46,6 @@ public:
     ID3DX11Effect* GetParticleEffect() const { return particleEffect_; }
     const LoadedTextureDX11& GetSprayTexture() const { return sprayTexture_; }
     const LoadedTextureDX11& GetWakeTexture() const { return wakeTexture_; }
-    const LoadedTextureDX11& GetRotorWashTexture() const { return rotorWashTexture_; }
-    const LoadedTextureDX11& GetTidalStreamTexture() const { return tidalStreamTexture_; }
     // The record of (context, camera), made on first use.
     WakeSprayRecordDX11* GetSprayRecord(ID3D11DeviceContext* context, Camera* camera);
     std::size_t GetEffectRecordCount() const { return effectRecords_.GetSize(); }
