@@ -10,7 +10,7 @@
 
 namespace Marova {
 
-DecalContextData::~DecalContextData()
+DecalContextDataDX11::~DecalContextDataDX11()
 {
     delete container;
 }
@@ -27,10 +27,10 @@ Decal* DecalManagerDirectX11::CreateDecal(std::uint64_t texture, double size)
     return new DecalDirectX11(environment_, texture, size);
 }
 
-DecalContextData* DecalManagerDirectX11::GetRecord(ID3D11DeviceContext* context, Camera* camera)
+DecalContextDataDX11* DecalManagerDirectX11::GetRecord(ID3D11DeviceContext* context, Camera* camera)
 {
-    return records_.FindOrCreate(PairKey(context, camera), [this, context]() -> DecalContextData* {
-        DecalContextData* record = new DecalContextData();
+    return records_.FindOrCreate(PairKey(context, camera), [this, context]() -> DecalContextDataDX11* {
+        DecalContextDataDX11* record = new DecalContextDataDX11();
         if (!record) return nullptr;
         record->container = new DecalsFXContainerDirectX11(this, context);
         if (!record->container) {
@@ -45,7 +45,7 @@ bool DecalManagerDirectX11::Initialize(Stream* hostContext)
 {
     ContextHolderDX11 holder(environment_, hostContext);
     if (!holder.Get() || !environment_) return false;
-    DecalContextData* record = GetRecord(holder.Get(), environment_->GetDefaultCamera());
+    DecalContextDataDX11* record = GetRecord(holder.Get(), environment_->GetDefaultCamera());
     return record && record->container->BuildEffect();
 }
 
@@ -53,7 +53,7 @@ bool DecalManagerDirectX11::ReloadEffect(const UserShaderList&, Stream* hostCont
 {
     ContextHolderDX11 holder(environment_, hostContext);
     if (!holder.Get() || !environment_) return false;
-    DecalContextData* record = GetRecord(holder.Get(), environment_->GetDefaultCamera());
+    DecalContextDataDX11* record = GetRecord(holder.Get(), environment_->GetDefaultCamera());
     if (record) record->container->ReleaseEffect();
     return Initialize(hostContext);
 }
@@ -62,7 +62,7 @@ bool DecalManagerDirectX11::UpdateVisibleDecals(Stream* hostContext, Camera* cam
 {
     ContextHolderDX11 holder(environment_, hostContext);
     if (!holder.Get()) return false;
-    DecalContextData* record = GetRecord(holder.Get(), camera);
+    DecalContextDataDX11* record = GetRecord(holder.Get(), camera);
     if (!record) return false;
     record->visible.clear();
     CollectVisibleDecals(record->visible, camera);
@@ -73,7 +73,7 @@ bool DecalManagerDirectX11::HasVisibleDecals(Stream* hostContext, Camera* camera
 {
     ContextHolderDX11 holder(environment_, hostContext);
     if (!holder.Get()) return false;
-    DecalContextData* record = GetRecord(holder.Get(), camera);
+    DecalContextDataDX11* record = GetRecord(holder.Get(), camera);
     return record && !record->visible.empty();
 }
 
@@ -81,7 +81,7 @@ std::uint64_t DecalManagerDirectX11::GetShader(Stream* hostContext, Camera* came
 {
     ContextHolderDX11 holder(environment_, hostContext);
     if (!holder.Get()) return 0;
-    DecalContextData* record = GetRecord(holder.Get(), camera);
+    DecalContextDataDX11* record = GetRecord(holder.Get(), camera);
     return record ? reinterpret_cast<std::uintptr_t>(record->container->GetEffect()) : 0;
 }
 
@@ -91,7 +91,7 @@ void DecalManagerDirectX11::Draw(std::uint64_t depthTexture, Stream* hostContext
     ContextHolderDX11 holder(environment_, hostContext);
     ID3D11DeviceContext* context = holder.Get();
     if (!context) return;
-    DecalContextData* record = GetRecord(context, camera);
+    DecalContextDataDX11* record = GetRecord(context, camera);
     if (!record) return;
     DecalsFXContainerDirectX11* container = record->container;
     if (!container->GetEffect()) container->BuildEffect();

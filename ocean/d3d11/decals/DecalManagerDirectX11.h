@@ -14,10 +14,10 @@ namespace Marova {
 class DecalsFXContainerDirectX11;
 
 // The effect and visible decals of one device context and camera.
-struct DecalContextData : public MemObject {
+struct DecalContextDataDX11 : public MemObject {
     DecalsFXContainerDirectX11* container = nullptr;  // owned
     DecalManager::DecalList visible;
-    ~DecalContextData();
+    ~DecalContextDataDX11();
 };
 
 class DecalManagerDirectX11 : public DecalManager {
@@ -38,11 +38,11 @@ public:
     virtual bool ReloadEffect(const UserShaderList& ignored, Stream* context);
 
     // The record of (context, camera), made on first use.
-    DecalContextData* GetRecord(ID3D11DeviceContext* context, Camera* camera);
+    DecalContextDataDX11* GetRecord(ID3D11DeviceContext* context, Camera* camera);
 
 private:
     using PairKey = std::pair<ID3D11DeviceContext*, Camera*>;
-    ContextDataMap<PairKey, DecalContextData> records_;
+    ContextDataMap<PairKey, DecalContextDataDX11> records_;
 };
 
 } // namespace Marova

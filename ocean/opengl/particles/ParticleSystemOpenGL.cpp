@@ -15,9 +15,6 @@ namespace Marova {
 
 namespace {
 
-// Process-wide; 0 means no system has started yet.
-double g_particleTimeOrigin = 0.0;
-
 int ViewportWidth(const Camera* camera)
 {
     int viewport[4];
@@ -38,13 +35,6 @@ const Corner kQuadCorners[6] = {
 ParticleSystemOpenGL::ParticleSystemOpenGL(Environment* environment) : ParticleSystem(environment) {}
 
 ParticleSystemOpenGL::~ParticleSystemOpenGL() = default;
-
-double ParticleSystemOpenGL::GetTimeOrigin() { return g_particleTimeOrigin; }
-
-void ParticleSystemOpenGL::SetTimeOriginOnFirstStart(double time)
-{
-    if (g_particleTimeOrigin == 0.0) g_particleTimeOrigin = time;
-}
 
 bool ParticleSystemOpenGL::Initialize(void* bufferSource, int particleCount, std::uint64_t texture)
 {
@@ -125,7 +115,7 @@ bool ParticleSystemOpenGL::Start(double time, double lifetime, const Vector3& di
     const Vector3 up = camera->GetUpVector();
     Vector3 origin, offset;
     ComputeFloatingOrigin(origin, offset, camera, environment_);
-    const float startTime = static_cast<float>(time - g_particleTimeOrigin);
+    const float startTime = static_cast<float>(time - GetTimeOrigin());
     const int particleBytes = verticesPerParticle_ * kParticleVertexBytes;
     if (particleCount_ * particleBytes > slice->GetSize()) return false;
 
@@ -167,7 +157,7 @@ bool ParticleSystemOpenGL::StartMultiple(double time, const PositionList& positi
     const int width = ViewportWidth(camera);
     Vector3 origin, offset;
     ComputeFloatingOrigin(origin, offset, camera, environment_);
-    const float startTime = static_cast<float>(time - g_particleTimeOrigin);
+    const float startTime = static_cast<float>(time - GetTimeOrigin());
     const int particleBytes = verticesPerParticle_ * kParticleVertexBytes;
     if (count * particleBytes > slice->GetSize()) return false;
 

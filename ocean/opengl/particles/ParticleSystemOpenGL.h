@@ -46,10 +46,6 @@ public:
     // The first vertex of the system's particles in the shared buffer.
     int GetFirstVertex() const;
 
-    // Start times and the shader's time are seconds since this: the time of
-    // the first start of any system in the process (0 until then).
-    static double GetTimeOrigin();
-
 private:
     struct Emission {
         Vector3 position;  // world
@@ -64,7 +60,6 @@ private:
     // The particle's vertices at dst, positions relative to the floating origin.
     void WriteParticle(std::uint8_t* dst, const Emission& particle, const Vector3& floatingOrigin, float startTime,
                        int viewportWidth) const;
-    static void SetTimeOriginOnFirstStart(double time);
 
     ProjectedGrid* grid_ = nullptr;
     GLuint texture_ = 0;

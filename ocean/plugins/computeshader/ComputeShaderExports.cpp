@@ -1,0 +1,12 @@
+// The compute-shader plug-in module's export.
+#include "FFTComputeShaderImpl.h"
+#include "ModuleAllocator.h"
+
+namespace Marova {
+
+IFFTComputeShader* GetIFFTComputeShader(Allocator* allocator)
+{
+    return Plugin::MakeImplementation<FFTComputeShaderImpl>(allocator);
+}
+
+} // namespace Marova
