@@ -7,6 +7,7 @@
 #include <Marova/EnvironmentRendererHelper.h>
 #include <Marova/FFTWaterModel.h>
 #include <Marova/Ocean.h>
+#include <Marova/OceanRendererRegistry.h>
 #include <Marova/ProjectedGrid.h>
 #include <Marova/RendererHelperRegistry.h>
 #include <Marova/ResourceLoader.h>
@@ -120,8 +121,8 @@ TEST_F(NoRendererOcean, CreateRefusesWhatCannotMakeAnOcean)
 
 namespace {
 
-// Lets a Direct3D environment initialise (with a stand-in device) where no
-// ocean renderer exists for it.
+// Lets a Direct3D environment initialise (with a stand-in device) whose
+// ocean renderer the test has taken out of the registry.
 class IdleHelper : public EnvironmentRendererHelper {
 public:
     bool Initialize() override { return true; }
@@ -134,10 +135,12 @@ EnvironmentRendererHelper* MakeIdleHelper(Environment&) { return new IdleHelper;
 TEST_F(NoRendererOcean, UnregisteredRendererIsInvalid)
 {
     const RendererHelperRegistry::Factory previous = RendererHelperRegistry::Register(DIRECTX11, MakeIdleHelper);
+    const OceanRendererFactory* renderer = OceanRendererRegistry::Register(DIRECTX11, nullptr);
     int device = 0;
     ASSERT_EQ(environment->Initialize(FLAT_ZUP, DIRECTX11, &loader, &device, false), SUCCEEDED);
     ocean = Ocean::Create(environment, PHILLIPS, false, false, 0);
     RendererHelperRegistry::Register(DIRECTX11, previous);
+    OceanRendererRegistry::Register(DIRECTX11, renderer);
     EXPECT_EQ(ocean, nullptr);
     EXPECT_TRUE(messages.DebugContains("Invalid renderer in Ocean constructor."));
     EXPECT_TRUE(messages.DebugContains("Unable to create grid and associated models."));

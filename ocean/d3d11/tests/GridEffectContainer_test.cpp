@@ -62,6 +62,7 @@ TEST_F(GridEffectContainerTest, EffectsAreCompiledForTheDevicesLevelWithTheConfi
         D3D11Test::ClearCompileLog();
         ASSERT_TRUE(InitializeEnvironment());
         Marova::Configuration::Set("wake-kelvin-wakes", "yes");
+        Marova::Configuration::Set("wake-propeller-backwash", "no");
         Marova::Configuration::Set("max-circular-waves-dx11", "7");
         Marova::Configuration::Set("shader-default-depth", "12.345");
         ASSERT_TRUE(CreateOcean(true));
