@@ -76,3 +76,32 @@ TEST_F(ComputeShaderBackEndTest, ComputeWorkWritesTheWaterModelsTexturesWhichOnl
     ASSERT_EQ(DrawsWith("flat-fft.fx").size(), 1u);
     EXPECT_EQ(DrawsWith("flat-fft.fx")[0].effect->Resource("displacementMap"), displacement->shaderResourceView);
 }
+
+TEST_F(ComputeShaderBackEndTest, AFailedUnorderedAccessViewIsReportedAndLeavesNoWaterModel)
+{
+    D3D11Test::DeviceOptions options;
+    options.recordComputeWork = true;
+    Recreate(options);
+    ASSERT_TRUE(CreateOceanWithModules());
+    const Marova::WaterModelInitRecord record{false, false, ocean->GetProjectedGrid()};
+    // The texture views are the last two made.
+    D3DTest::ResetFailures();
+    {
+        Marova::FFTWaterModelDirectX11 model(environment.get(), Marova::JONSWAP, 0);
+        ASSERT_TRUE(model.Initialize(record, false));
+    }
+    const unsigned views = D3DTest::CallCount("ID3D11Device::CreateUnorderedAccessView");
+    ASSERT_GE(views, 2u);
+    struct Case {
+        unsigned nth;
+        const char* message;
+    };
+    for (const Case& c : {Case{views - 1, "CreateUnorderedAccessView failed on the displacement texture."},
+                          Case{views, "CreateUnorderedAccessView failed for the slopeFoamTexture."}}) {
+        messages.debug.clear();
+        Marova::FFTWaterModelDirectX11 model(environment.get(), Marova::JONSWAP, 0);
+        D3DTest::ScopedFailure failure("ID3D11Device::CreateUnorderedAccessView", c.nth);
+        EXPECT_FALSE(model.Initialize(record, false));
+        EXPECT_TRUE(messages.DebugContains(c.message)) << messages.DebugText();
+    }
+}

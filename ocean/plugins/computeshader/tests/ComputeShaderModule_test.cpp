@@ -333,3 +333,42 @@ TEST_F(ComputeShaderModuleTest, QueriesReadTheStagingCopies)
     fft->GetSprayPoints(points, false);
     EXPECT_TRUE(points.empty());
 }
+
+TEST_F(ComputeShaderModuleTest, EveryFailingStepEndsTheSetUpOrTheStepCleanly)
+{
+    UseRecordingDevice();
+    struct Case {
+        const char* call;
+        unsigned nth;
+    };
+    const Case setups[] = {{"D3DX11CreateFFT", 1},
+                           {"ID3DX11FFT::AttachBuffersAndPrecompute", 1},
+                           {"ID3D11Device::CreateBuffer", 1},    // a temporary buffer
+                           {"ID3D11Device::CreateBuffer", 5},    // the spectra
+                           {"ID3D11Device::CreateBuffer", 11},   // the foam staging copy
+                           {"ID3D11Device::CreateBuffer", 12},   // the constants
+                           {"ID3D11Device::CreateUnorderedAccessView", 4},
+                           {"D3DCompile", 2},
+                           {"ID3D11Device::CreateComputeShader", 3}};
+    for (const Case& c : setups) {
+        SCOPED_TRACE(std::string(c.call) + " " + std::to_string(c.nth));
+        {
+            D3DTest::ScopedFailure failure(c.call, c.nth);
+            EXPECT_FALSE(Make(true, true));
+        }
+        Destroy();
+        EXPECT_THAT(D3D11Test::LiveObjects(device), ::testing::SizeIs(1)) << "only the immediate context";
+        D3DTest::ClearDebugMessages();
+    }
+
+    ASSERT_TRUE(Make(true, true));
+    const std::vector<std::complex<float>> h0 = H0();
+    for (const Case& c : {Case{"ID3D11DeviceContext::Map", 1}, Case{"ID3D11DeviceContext::Map", 2},
+                          Case{"ID3D11DeviceContext::Map", 3}, Case{"ID3DX11FFT::InverseTransform", 1}}) {
+        SCOPED_TRACE(std::string(c.call) + " " + std::to_string(c.nth));
+        D3DTest::ScopedFailure failure(c.call, c.nth);
+        EXPECT_FALSE(fft->TransformEndToEnd(h0.data(), 1.0f, 0.1f, 1.0f, 40.0f, 0.0f, true));
+    }
+    EXPECT_TRUE(fft->TransformEndToEnd(h0.data(), 1.0f, 0.1f, 1.0f, 40.0f, 0.0f, true)) << "the next step works";
+    D3DTest::ClearDebugMessages();
+}
