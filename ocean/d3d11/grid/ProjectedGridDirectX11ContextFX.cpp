@@ -208,9 +208,10 @@ bool ProjectedGridDirectX11ContextFX::Upload(EffectRecord& record, bool patch, c
         SetMatrix(h.Matrix(GRID_MODEL_MATRIX), *modelMatrix);
     }
 
-    // 8. The projector and the local frame.
+    // 8. The projector (with the margin the sea needs, as on OpenGL) and the
+    // local frame.
     Matrix4 projector;
-    owner_->ComputeProjectorMatrix(projector, static_cast<float>(environment->GetMaximumWaveHeight()), camera);
+    owner_->ComputeProjectorMatrix(projector, camera);
     if (!h.HasAll(GRID_SCALE, GRID_BASIS, GRID_INV_BASIS, GRID_SIZE)) return false;
     SetMatrix(h.Matrix(GRID_SCALE), projector);
     Matrix3 basis, inverseBasis;

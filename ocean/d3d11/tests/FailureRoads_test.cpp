@@ -21,6 +21,7 @@
 #include <Marova/OceanLightingModel.h>
 
 #include <functional>
+#include <utility>
 
 using namespace MarovaTest;
 
@@ -29,11 +30,16 @@ namespace {
 // How a case breaks things: a call made to fail (its nth call from when the
 // action starts), a file hidden, or a file replaced.
 struct Breakage {
-    const char* call = nullptr;
-    unsigned nth = 1;
-    const char* hide = nullptr;
-    const char* file = nullptr;
-    std::function<std::string(std::string)> edit;
+    using Edit = std::function<std::string(std::string)>;
+    Breakage(const char* call, unsigned nth = 1, const char* hide = nullptr, const char* file = nullptr, Edit edit = {})
+        : call(call), nth(nth), hide(hide), file(file), edit(std::move(edit))
+    {
+    }
+    const char* call;
+    unsigned nth;
+    const char* hide;
+    const char* file;
+    Edit edit;
 };
 
 struct Road {

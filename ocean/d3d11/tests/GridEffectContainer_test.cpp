@@ -11,6 +11,7 @@
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
+#include <Marova/WaterModel.h>
 
 #include <cmath>
 
@@ -178,8 +179,13 @@ TEST_F(GridEffectContainerTest, FogZNearFarCameraAndProjectorReachTheGridDraw)
     // A flat world keeps the camera's translation.
     const Marova::FloatMatrix modelview = Marova::ToFloatMatrix(camera->GetModelviewMatrix());
     EXPECT_EQ(values->Values("modelview"), std::vector<float>(modelview.begin(), modelview.end()));
+    // The projector leaves the margin the water model gives for its sea.
+    ASSERT_TRUE(Grid()->GetWaterModel());
+    const double bound = Grid()->GetWaterModel()->GetDisplacementBound();
+    EXPECT_GT(bound, 0.0);
+    EXPECT_DOUBLE_EQ(Grid()->GetDisplacementMargin(), bound);
     Marova::Matrix4 projector;
-    Grid()->ComputeProjectorMatrix(projector, environment->GetMaximumWaveHeight(), camera);
+    Grid()->ComputeProjectorMatrix(projector, camera);
     const Marova::FloatMatrix gridScale = Marova::ToFloatMatrix(projector);
     EXPECT_EQ(values->Values("gridScale"), std::vector<float>(gridScale.begin(), gridScale.end()));
     EXPECT_EQ(values->Values("plane"), Floats({0.0f, 0.0f, 1.0f, 0.0f}));
