@@ -19,8 +19,8 @@ const char* const PrecipitationShaderConstantLocations::kNames[kCount] = {
 void PrecipitationShaderConstantLocations::Init(Renderer* renderer, void* program)
 {
     Reset();
-    if (!renderer->IsOpenGL()) return;
     program_ = program;
+    if (!renderer->IsOpenGL()) return;
     LookUp(renderer, program, kNames);
 }
 

@@ -22,6 +22,7 @@
 #include <Welkara/MetaballRenderingParameters.h>
 #include <Welkara/MetaballTextureManager.h>
 #include <Welkara/PrecipitationManager.h>
+#include <Welkara/PrecipitationShaders.h>
 #include <Welkara/Renderer.h>
 #include <Welkara/ShadowMap.h>
 #include <Welkara/Sky.h>
@@ -254,6 +255,11 @@ StarShader* ThreadCameraStreamData::GetStarShader()
     return Lazily(starShader_, GetRenderer());
 }
 
+PrecipitationShaders* ThreadCameraStreamData::GetPrecipitationShaders()
+{
+    return Lazily(precipitationShaders_, GetRenderer());
+}
+
 GlareShader* ThreadCameraStreamData::GetGlareShader()
 {
     return Lazily(glareShader_, GetRenderer());
@@ -300,6 +306,7 @@ void ThreadCameraStreamData::DeleteShaders()
     DeleteAndForget(atmosphereShader_);
     DeleteAndForget(billboardShader_);
     DeleteAndForget(instancedBillboardShader_);
+    DeleteAndForget(precipitationShaders_);
     if (backEndContext_ && renderer_) {
         renderer_->ShutdownShaderSystem();
         backEndContext_ = nullptr;

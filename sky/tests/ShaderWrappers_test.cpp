@@ -342,13 +342,14 @@ TEST_F(ShaderWrapperTest, PrecipitationRecordKeepsItsProgramOnlyOnOpenGL)
     EXPECT_EQ(Locations(billboard), std::vector<int>(10, -1));
 }
 
-TEST_F(ShaderWrapperTest, PrecipitationRecordStaysEmptyOffOpenGL)
+TEST_F(ShaderWrapperTest, PrecipitationRecordKeepsItsProgramButLooksNothingUpOffOpenGL)
 {
     Start(2);
     int program = 0;
     Welkara::PrecipitationShaderConstantLocations precipitation;
     precipitation.Init(renderer_.get(), &program);
-    EXPECT_EQ(precipitation.GetProgram(), nullptr);
+    // Direct3D sets the program's constants by name.
+    EXPECT_EQ(precipitation.GetProgram(), &program);
     EXPECT_EQ(Locations(precipitation), std::vector<int>(7, -1));
     EXPECT_EQ(control_->Count("GetConstantLocation"), 0);
 }

@@ -215,7 +215,7 @@ bool DrawCommands::DrawAALine(StreamContext& ctx, const float* rgba, double widt
 }
 
 void DrawCommands::DrawAALines(StreamContext& ctx, const float* rgba, double width,
-                               const std::vector<Welkara::Vector3>* points)
+                               const Welkara::LinePointList* points)
 {
     if (!points) return;
     std::vector<float> xyz;

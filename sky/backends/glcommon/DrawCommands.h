@@ -6,6 +6,7 @@
 #include "StreamContext.h"
 #include "VertexBufferGL.h"
 
+#include <Welkara/RendererLists.h>
 #include <Welkara/Vector3.h>
 
 #include <vector>
@@ -33,7 +34,7 @@ public:
     // False when the width cannot be drawn (the caller then uses DrawAALines).
     bool DrawLineStrip(StreamContext& ctx, VertexBufferGL* buffer, const float* rgba, unsigned count, float width);
     bool DrawAALine(StreamContext& ctx, const float* rgba, double width, const double* p1, const double* p2);
-    void DrawAALines(StreamContext& ctx, const float* rgba, double width, const std::vector<Welkara::Vector3>* points);
+    void DrawAALines(StreamContext& ctx, const float* rgba, double width, const Welkara::LinePointList* points);
 
 private:
     bool DrawLines(StreamContext& ctx, const float* rgba, double width, const std::vector<float>& xyz, GLenum mode);

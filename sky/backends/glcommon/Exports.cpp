@@ -111,7 +111,7 @@ WK_EXPORT bool SetConstantInt(void* shader, const char* name, int value) { retur
 WK_EXPORT bool SetConstantMatrix4(void* shader, const char* name, const float* m) { return shader && Prog(shader)->SetMatrix4(name, m); }
 WK_EXPORT bool PreConstantsSet(void* shader) { return shader != nullptr; }   // constants go straight to the program
 WK_EXPORT bool PostConstantsSet(void* shader) { return shader != nullptr; }
-WK_EXPORT bool BindShader(void* shader, void* context) { if (!shader) return false; glUseProgram(Prog(shader)->Program()); return true; }
+WK_EXPORT bool BindShader(void* shader, void* context) { if (!shader) return false; glUseProgram(Prog(shader)->Program()); State().ApplyTextureMatrixToProgram(S(context)); return true; }
 WK_EXPORT void UnbindShader(void* context) { glUseProgram(0); }
 WK_EXPORT void DeleteShader(void* shader, void* context) { delete Prog(shader); }
 WK_EXPORT void* GetShaderProgramObject(void* shader) { return shader ? reinterpret_cast<void*>(static_cast<std::uintptr_t>(Prog(shader)->Program())) : nullptr; }
@@ -144,7 +144,7 @@ WK_EXPORT bool DrawQuads(int vertexCount, int startVertex, void* context) { retu
 WK_EXPORT bool DrawPoints(double pointSize, int count, int start, void* context) { return Draw().DrawPoints(S(context), pointSize, count, start); }
 WK_EXPORT bool DrawLineStrip(void* vertexBuffer, const float* rgba, unsigned vertexCount, float width, void* context) { return Draw().DrawLineStrip(S(context), VB(vertexBuffer), rgba, vertexCount, width); }
 WK_EXPORT bool DrawAALine(const float* rgba, double width, const double* p1, const double* p2, void* context) { return Draw().DrawAALine(S(context), rgba, width, p1, p2); }
-WK_EXPORT void DrawAALines(const float* rgba, double width, const void* points, void* context) { Draw().DrawAALines(S(context), rgba, width, static_cast<const std::vector<Welkara::Vector3>*>(points)); }
+WK_EXPORT void DrawAALines(const float* rgba, double width, const void* points, void* context) { Draw().DrawAALines(S(context), rgba, width, static_cast<const Welkara::LinePointList*>(points)); }
 
 // Textures.
 WK_EXPORT bool LoadTextureFromFile(const char* resourceName, void** textureOut, bool flagA, bool flagB, const char* debugName) { return Textures().LoadFromFile(resourceName, textureOut, flagA, flagB, debugName); }

@@ -247,7 +247,20 @@ bool StateCommands::SetTextureMatrix(StreamContext& ctx, const double* m)
     if (!m) return false;
     std::memcpy(ctx.fixed.texture, m, sizeof ctx.fixed.texture);
     TheProfile().ApplyMatrices(ctx);
+    ApplyTextureMatrixToProgram(ctx);
     return true;
+}
+
+void StateCommands::ApplyTextureMatrixToProgram(const StreamContext& ctx)
+{
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    if (program == 0) return;
+    const GLint location = glGetUniformLocation(static_cast<GLuint>(program), "wk_textureMatrix");
+    if (location < 0) return;
+    float columnMajor[16];
+    TransposeInto(ctx.fixed.texture, columnMajor);
+    glUniformMatrix4fv(location, 1, GL_FALSE, columnMajor);
 }
 
 void StateCommands::GetModelviewMatrix(StreamContext& ctx, double* m)

@@ -41,7 +41,10 @@ public:
 
     bool SetModelviewMatrix(StreamContext& ctx, const double* m);
     void SetProjectionMatrix(StreamContext& ctx, const double* m);
+    // Also handed to the bound program's "wk_textureMatrix" when it has one.
     bool SetTextureMatrix(StreamContext& ctx, const double* m);
+    // The stream's texture matrix into the bound program's "wk_textureMatrix".
+    void ApplyTextureMatrixToProgram(const StreamContext& ctx);
     void GetModelviewMatrix(StreamContext& ctx, double* m);
     void GetTextureMatrix(StreamContext& ctx, double* m);
     // Vertical field of view of the current projection, in radians.

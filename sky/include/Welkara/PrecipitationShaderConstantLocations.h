@@ -1,7 +1,7 @@
 #pragma once
 // Constant locations of a precipitation program, and the program they were
-// filled for; stays at -1 with a null program on renderers that are not
-// OpenGL.
+// filled for; the locations stay at -1 on renderers that are not OpenGL,
+// which set the constants by name.
 #include <Welkara/ConstantLocationArray.h>
 
 namespace Welkara {
@@ -22,6 +22,7 @@ public:
     // The names in the order of Constant.
     static const char* const kNames[kCount];
 
+    // Resets, keeps the program and looks its locations up (OpenGL only).
     void Init(Renderer* renderer, void* program);
 
     void* GetProgram() const { return program_; }

@@ -36,6 +36,7 @@ class MapUserDataImpl;
 class MetaballRenderingParameters;
 class MetaballTextureManager;
 class PrecipitationManager;
+class PrecipitationShaders;
 class Renderer;
 class ShadowMap;
 class Sky;
@@ -109,6 +110,8 @@ public:
     GlareShader* GetGlareShader();
     // The plain or the instanced billboard program's wrapper.
     BillboardShader* GetBillboardShader(bool instanced = false);
+    // The programs of rain, snow and sleet.
+    PrecipitationShaders* GetPrecipitationShaders();
     // Cumulus clouds draw with bindless indirect commands: asked for by
     // "cumulus-draw-bindless-indirect" (default off), offered by the
     // back-end, with the instanced billboard program, on a stream whose flag is off.
@@ -182,6 +185,7 @@ private:
     BillboardBufferProvider* billboardBufferProvider_ = nullptr;
     BillboardShader* billboardShader_ = nullptr;
     BillboardShader* instancedBillboardShader_ = nullptr;
+    PrecipitationShaders* precipitationShaders_ = nullptr;
 };
 
 } // namespace Welkara

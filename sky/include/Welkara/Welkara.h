@@ -59,6 +59,7 @@
 #include <Welkara/IndexBufferPool.h>
 #include <Welkara/ObjectListener.h>
 #include <Welkara/PrecipitationShaderConstantLocations.h>
+#include <Welkara/PrecipitationShaders.h>
 #include <Welkara/QuadBatch.h>
 #include <Welkara/ScopedConstantPrep.h>
 #include <Welkara/SkyShaderConstantLocations.h>
@@ -108,6 +109,7 @@
 #include <Welkara/SunLensFlare.h>
 #include <Welkara/CubeEnvironmentMap.h>
 #include <Welkara/PrecipitationManager.h>
+#include <Welkara/LightningDischargeMode.h>
 #include <Welkara/CloudLayerSorter.h>
 #include <Welkara/TcsUserData.h>
 #include <Welkara/CloudLayerTcsUserData.h>
