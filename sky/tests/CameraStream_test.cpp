@@ -90,6 +90,7 @@ TEST(CameraStreamHooks, WithoutHooksTheStreamHasNoSkyObjects)
             hooks.createAtmosphereFromSpace = nullptr;
             hooks.createCrepuscularRays = nullptr;
             hooks.createShadowMap = nullptr;
+            hooks.createPrecipitationManager = nullptr;
         }
         ~Unhooked() { Welkara::GetSkyObjectFactories() = Welkara::SkyObjectFactories(); }
     } unhooked;

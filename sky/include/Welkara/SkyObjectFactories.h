@@ -23,7 +23,7 @@ class ThreadCameraStreamData;
 
 // The built-in hooks of the sky model: a new AnalyticSky, SunLensFlare,
 // CubeEnvironmentMap, AtmosphereShell, CrepuscularRaysEffect and
-// CloudShadowMap.
+// CloudShadowMap; and of the clouds: the stream's rain, snow and sleet.
 Sky* CreateAnalyticSky(Atmosphere* atmosphere, ThreadCameraStreamData* stream);
 LensFlare* CreateSunLensFlare(Atmosphere* atmosphere, Ephemeris* ephemeris, RandomNumberGenerator* generator,
                               ThreadCameraStreamData* stream);
@@ -31,6 +31,7 @@ EnvironmentMap* CreateCubeEnvironmentMap(ThreadCameraStreamData* stream);
 AtmosphereFromSpace* CreateAtmosphereShell(Atmosphere* atmosphere, ThreadCameraStreamData* stream);
 CrepuscularRays* CreateCrepuscularRaysEffect(ThreadCameraStreamData* stream);
 ShadowMap* CreateCloudShadowMap(Atmosphere* atmosphere, int textureSize, ThreadCameraStreamData* stream);
+PrecipitationManager* CreateParticlePrecipitationManager(Atmosphere* atmosphere, ThreadCameraStreamData* stream);
 
 struct SkyObjectFactories {
     Sky* (*createSky)(Atmosphere* atmosphere, ThreadCameraStreamData* stream) = &CreateAnalyticSky;
@@ -43,7 +44,8 @@ struct SkyObjectFactories {
     AtmosphereFromSpace* (*createAtmosphereFromSpace)(Atmosphere* atmosphere,
                                                       ThreadCameraStreamData* stream) = &CreateAtmosphereShell;
     PrecipitationManager* (*createPrecipitationManager)(Atmosphere* atmosphere,
-                                                        ThreadCameraStreamData* stream) = nullptr;
+                                                        ThreadCameraStreamData* stream) =
+        &CreateParticlePrecipitationManager;
 };
 
 // The process-wide hooks; the cloud code fills its entries before the first

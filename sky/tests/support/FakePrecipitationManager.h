@@ -1,6 +1,7 @@
 #pragma once
 // A precipitation manager that records what the conditions and the decks
-// hand it. UseFakePrecipitation makes streams create it.
+// hand it. UseFakePrecipitation makes streams create it; switched off,
+// streams get the library's own again.
 #include <Welkara/PrecipitationManager.h>
 #include <Welkara/SkyObjectFactories.h>
 
@@ -54,7 +55,7 @@ inline void UseFakePrecipitation(bool on)
         on ? +[](Welkara::Atmosphere*, Welkara::ThreadCameraStreamData*) -> Welkara::PrecipitationManager* {
             return new FakePrecipitationManager();
         }
-           : nullptr;
+           : &Welkara::CreateParticlePrecipitationManager;
 }
 
 } // namespace WelkaraTest

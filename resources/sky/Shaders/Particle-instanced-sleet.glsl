@@ -1,0 +1,3 @@
+// Sleet drawn instanced: ten pellet images.
+#define WK_STREAK_IMAGES 10
+#include "ParticleStreaksInstanced.glsl"
