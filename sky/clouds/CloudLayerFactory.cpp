@@ -2,6 +2,7 @@
 
 #include "ConfigValue.h"
 #include "cumulus/CumulusDeckMakers.h"
+#include "storm/StormDeckMakers.h"
 #include "stratocumulus/StratocumulusDeckMakers.h"
 
 #include <Welkara/CirriformCloudLayer.h>
@@ -30,7 +31,7 @@ CloudLayerFactory::Maker makers[CloudType::kCount] = {
     MakeCumulusMediocrisCloudLayer,  // CumulusMediocris
     MakeCumulusCongestusCloudLayer,  // CumulusCongestus
     MakeCumulusCongestusCloudLayer,  // CumulusCongestusHiRes
-    nullptr,                         // Cumulonimbus
+    MakeCumulonimbusCloudLayer,      // Cumulonimbus
     MakeStratocumulusCloudLayer,     // Stratocumulus
     MakeStratocumulusParticleCloudLayer, // StratocumulusParticle
     MakeToweringCumulusCloudLayer,   // ToweringCumulus

@@ -234,9 +234,10 @@ bool CumulusCloud::IsCulled(Camera* camera, ThreadCameraStreamData* s)
 {
     const Frustum& frustum = camera->GetFrustum();
     const Vector3& c = worldPosition;
+    const double halfHeight = GetCullingHalfHeight(s);
     for (int i = 0; i < frustum.numPlanes; ++i) {
         const Vector4& n = frustum.planes[i];
-        const double reach = std::fabs(n.x) * width * 0.5 + std::fabs(n.y) * height + std::fabs(n.z) * depth * 0.5;
+        const double reach = std::fabs(n.x) * width * 0.5 + std::fabs(n.y) * halfHeight + std::fabs(n.z) * depth * 0.5;
         if (n.x * c.x + n.y * c.y + n.z * c.z + n.w < -reach) return true;
     }
     Atmosphere* atmosphere = layer ? layer->GetAtmosphere() : nullptr;

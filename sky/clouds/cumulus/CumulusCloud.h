@@ -141,6 +141,8 @@ protected:
     bool IsActivated(int i, int j, int k) const;
     // Width, height and depth from the voxel centres, plus the margin.
     void ComputeExtentFromVoxels();
+    // How far the culling box reaches up and down from the cloud's base.
+    virtual double GetCullingHalfHeight(ThreadCameraStreamData* stream) const { return height; }
     // The puff radius of a voxel: the voxel size varied by the stream's
     // "cumulus-voxel-size-variation" around it.
     float VariedRadius(float r0, ThreadCameraStreamData* stream) const;

@@ -62,7 +62,9 @@ TEST_F(CumulusDeckTest, TheFactoryMakesTheCumulusTypes)
     }
     EXPECT_NE(dynamic_cast<Welkara::ToweringCumulusCloudLayer*>(MakeDeck(ToweringCumulus)), nullptr);
     EXPECT_NE(dynamic_cast<Welkara::CumulusMediocrisCloudLayer*>(MakeDeck(CumulusMediocris)), nullptr);
-    EXPECT_EQ(Welkara::CloudLayerFactory::Create(Cumulonimbus, &atmosphere_), nullptr) << "comes with the storms";
+    const Welkara::CumulusCloudLayer* storm = MakeDeck(Cumulonimbus);
+    ASSERT_NE(storm, nullptr);
+    EXPECT_EQ(storm->GetTypeName(), "cumulonimbus");
 }
 
 TEST_F(CumulusDeckTest, SeedingFillsTheBoxToTheDensity)

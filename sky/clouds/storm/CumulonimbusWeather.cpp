@@ -1,0 +1,154 @@
+// The storm cloud's rain shafts and bolts, and the light of its strikes.
+#include "Cumulonimbus.h"
+
+#include "Lightning.h"
+#include "Virga.h"
+
+#include "cumulus/Voxel.h"
+
+#include "ConfigValue.h"
+#include "LocalFrame.h"
+
+#include <Welkara/Atmosphere.h>
+#include <Welkara/RandomNumberGenerator.h>
+#include <Welkara/ThreadCameraStreamData.h>
+#include <Welkara/UnitScale.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace Welkara {
+
+void CumulonimbusCloud::DeleteWeather()
+{
+    for (Virga* shaft : virga) delete shaft;
+    virga.clear();
+    for (Lightning* bolt : lightning) delete bolt;
+    lightning.clear();
+    litVoxels.clear();
+}
+
+const WkVector<CumulonimbusCloud::LitVoxel>* CumulonimbusCloud::GetLitVoxels(Lightning* bolt) const
+{
+    const auto found = litVoxels.find(bolt);
+    return found == litVoxels.end() ? nullptr : &found->second;
+}
+
+void CumulonimbusCloud::FinishCreation(Atmosphere* owner, ThreadCameraStreamData* s)
+{
+    DeleteWeather();
+    atmosphere = owner;
+    if (!s || !owner) return;
+    const double density = ConfigDouble("cumulonimbus-lightning-density", 0.1);
+    const double virgaHeight = ConfigDouble("cumulonimbus-virga-height", 1.3);
+    float earthRadius = 6356752.5f;
+    Configuration::GetFloat("earth-radius-meters-polar", earthRadius);
+    earthRadius *= static_cast<float>(UnitScale);
+    // Without a rain-shaft image named there is nothing to hang.
+    const char* rainTexture = nullptr;
+    const bool withVirga = Configuration::GetString("cumulonimbus-rain-texture", rainTexture) && rainTexture &&
+                           std::strcmp(rainTexture, "none") != 0;
+    float heightOffset = 0.3f;
+    Configuration::GetFloat("virga-height-offset", heightOffset);
+
+    const Matrix3& basis = s->GetCamera()->GetBasis3x3();
+    const double Y = ToLocal(basis, worldPosition).y;
+    RandomNumberGenerator* random = owner->GetRandomNumberGenerator();
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < nz; ++j) {
+            if (withVirga) {
+                for (int k = 0; k < ny; ++k) {
+                    Voxel* voxel = voxels[Index(i, j, k)];
+                    if (!voxel || !voxel->Has(Voxel::kCloud)) continue;
+                    float p[3];
+                    voxel->GetPosition(p);
+                    if (p[1] > voxelSize) continue;
+                    const double h = (p[1] + Y) * virgaHeight;
+                    virga.push_back(new Virga(this, voxelSize, h, Vector3(p[0], -0.5 * Y - heightOffset * h, p[2]),
+                                              owner, s));
+                }
+            }
+            const double r = random->UniformRandomDouble();
+            Voxel* top = ny > 0 ? voxels[Index(i, j, ny - 1)] : nullptr;
+            if (r < density && top && top->Has(Voxel::kCloud)) {
+                float p[3];
+                top->GetPosition(p);
+                double start = p[1] + Y;
+                if (start > earthRadius) start -= earthRadius;
+                auto* bolt = new Lightning(this, start, ToWorld(Vector3(p[0], p[1], p[2]), basis), random, s);
+                lightning.push_back(bolt);
+                CollectLitVoxels(bolt);
+            }
+        }
+}
+
+void CumulonimbusCloud::CollectLitVoxels(Lightning* bolt)
+{
+    const double light = ConfigDouble("lightning-light", 1e10);
+    if (!ConfigBool("cumulonimbus-illuminate-from-lightning", true) || !bolt || !stream) return;
+    const Matrix3& basis = stream->GetCamera()->GetBasis3x3();
+    const Color& glow = *bolt->GetGlowColor();
+    WkVector<LitVoxel>& lit = litVoxels[bolt];
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < nz; ++j)
+            for (int k = 0; k < ny; ++k) {
+                Voxel* voxel = voxels[Index(i, j, k)];
+                if (!voxel || !voxel->Has(Voxel::kCloud)) continue;
+                float p[3];
+                voxel->GetPosition(p);
+                const double d = bolt->GetDistanceToChannel(ToWorld(Vector3(p[0], p[1], p[2]), basis));
+                const double b = d > 0.0 ? light / (d * d) : 0.0;
+                if (!(b > 0.1)) continue;
+                const float k2 = static_cast<float>(std::min(1.0, b));
+                lit.push_back({voxel, voxel->GetLitColor(), Color(glow.r * k2, glow.g * k2, glow.b * k2, glow.a), false});
+            }
+}
+
+void CumulonimbusCloud::LightVoxels(Lightning* bolt)
+{
+    const auto found = litVoxels.find(bolt);
+    if (found != litVoxels.end()) {
+        for (LitVoxel& record : found->second) {
+            // A voxel already lit by another bolt keeps that flash alone.
+            if (record.voxel->Has(Voxel::kLitByLightning)) continue;
+            record.voxel->Set(Voxel::kLitByLightning, true);
+            if (record.applied) continue;
+            record.applied = true;
+            record.before = record.voxel->GetLitColor();
+            Color flashed = record.before + record.flash;
+            flashed.Clamp();
+            record.voxel->SetLitColor(flashed.r, flashed.g, flashed.b);
+        }
+    }
+    bolt->SetIlluminating(true);
+}
+
+void CumulonimbusCloud::RestoreVoxelColors(Lightning* bolt)
+{
+    const auto found = litVoxels.find(bolt);
+    if (found != litVoxels.end()) {
+        for (LitVoxel& record : found->second) {
+            if (!record.applied) continue;
+            record.applied = false;
+            record.voxel->SetLitColor(record.before.r, record.before.g, record.before.b);
+            record.voxel->Set(Voxel::kLitByLightning, false);
+        }
+    }
+    bolt->SetIlluminating(false);
+}
+
+bool CumulonimbusCloud::ForceLightning(bool on)
+{
+    if (lightning.empty() || !atmosphere) return false;
+    const int index =
+        atmosphere->GetRandomNumberGenerator()->UniformRandomIntRange(0, static_cast<unsigned>(lightning.size() - 1));
+    lightning[static_cast<std::size_t>(index)]->ForceStrike(atmosphere, on);
+    return true;
+}
+
+void CumulonimbusCloud::ResetLightning()
+{
+    for (Lightning* bolt : lightning) bolt->ResetSchedule();
+}
+
+} // namespace Welkara
