@@ -28,21 +28,6 @@ namespace {
 
 using Locations = PrecipitationShaderConstantLocations;
 
-// cos 10, 30, 50 and 70 degrees: a fall seen more nearly end-on takes a
-// higher view class.
-const double kViewClassLimits[4] = {0.98480775301220802, 0.86602540378443865, 0.64278760968653936,
-                                    0.34202014332566871};
-
-int ViewClass(Vector3 fall, Vector3 view)
-{
-    fall.Normalize();
-    view.Normalize();
-    const double c = std::fabs(fall.Dot(view));
-    for (int k = 0; k < 4; ++k)
-        if (c > kViewClassLimits[k]) return 4 - k;
-    return 0;
-}
-
 std::string Key(const char* prefix, const char* name)
 {
     return std::string(prefix) + "-" + name;
@@ -56,6 +41,19 @@ Color WithAlpha(Color c, float alpha)
 }
 
 } // namespace
+
+int StreakViewClass(Vector3 fall, Vector3 view)
+{
+    // cos 10, 30, 50 and 70 degrees.
+    static const double kLimits[4] = {0.98480775301220802, 0.86602540378443865, 0.64278760968653936,
+                                      0.34202014332566871};
+    fall.Normalize();
+    view.Normalize();
+    const double c = std::fabs(fall.Dot(view));
+    for (int k = 0; k < 4; ++k)
+        if (c > kLimits[k]) return 4 - k;
+    return 0;
+}
 
 void ComputeDropSizes(double rate, const double* sizesMm, int count, int maxParticles, double maxIntensity,
                       double speedFactor, int* counts, double* speeds, double* sizes)
@@ -246,7 +244,7 @@ void StreakPrecipitation::Draw(double dt, const Color& light, Camera* camera)
         // A size that does not move relative to the camera is left alone this frame.
         if (R.SquaredLength() == 0.0) continue;
 
-        const int base = ImageBase(ViewClass(F, view.viewDirection));
+        const int base = ImageBase(StreakViewClass(F, view.viewDirection));
         const double alpha = SizeAlpha(i, K.Length());
         const Color sizeColor = WithAlpha(ImageColor(base, light), static_cast<float>(alpha));
         renderer->SetCurrentColor(&sizeColor.r);

@@ -131,6 +131,9 @@ private:
     void UpdateCameraMotion(double dt, double t, const Vector3& camera);
 };
 
+// The streak images' view class: 4 when the fall is seen within 10 degrees
+// of end-on, then 3, 2 and 1 within 30, 50 and 70 degrees (strictly), else 0.
+int StreakViewClass(Vector3 fall, Vector3 view);
 // Counts, fall speeds and sizes of the drop sizes d_i (millimetres) for a
 // clamped rate: weights 8000 exp(-0.041 I^-0.21 d_i), counts the integer
 // parts of the weights' shares of maxParticles x I / maxIntensity, speeds
