@@ -1,0 +1,283 @@
+// The storm deck and its cloud: the factory's deck and its fixed settings,
+// one storm as large as the deck with its rain shafts and bolts, the storm's
+// shape in its automaton, and the light of its strikes on its voxels.
+#include "cumulus/support/CumulusFixture.h"
+#include "support/StormDeck.h"
+
+#include "storm/Cumulonimbus.h"
+#include "storm/Lightning.h"
+#include "storm/Virga.h"
+
+#include "LocalFrame.h"
+
+#include <Welkara/LightningDischargeMode.h>
+#include <Welkara/Renderer.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <string>
+
+namespace {
+
+using Welkara::CumulonimbusCloud;
+using Welkara::CumulonimbusCloudLayer;
+using Welkara::Vector3;
+using Welkara::Voxel;
+namespace Mode = Welkara::LightningDischargeMode;
+
+std::string StormSettings()
+{
+    const std::string t = "cumulonimbus";
+    return t + "-voxel-dimension = 100\n" + t + "-vapor-probability = 0.02\n" + t +
+           "-transition-probability = 0.002\n" + t + "-extinction-probability = 0.02\n" + t +
+           "-initial-vapor-probability = 0.95\n" + t + "-initial-evolve = 3\n" + t + "-time-step-interval = 10\n" +
+           t + "-droplet-size = 0.00001\n" + t + "-water-content = 1\n" + t + "-albedo = 0.9\n" + t +
+           "-droplets-per-cubic-cm = 1000\n" + t + "-shaft-constriction = 3\n" + t + "-anvil-height = 0.75\n" +
+           "cumulonimbus-rain-texture = rain/rain-shaft.tga\nlightning-max-discharge-period = 20000\n"
+           "cumulonimbus-lightning-density = 1\nlightning-light = 250000\n";
+}
+
+class CumulonimbusTest : public CumulusTest::CumulusFixture {
+protected:
+    CumulonimbusTest() : CumulusFixture(StormSettings()) {}
+
+    // A storm deck 1 km on a side and 1 km thick, its base 2 km up, seeded.
+    CumulonimbusCloudLayer* Storm()
+    {
+        auto* deck = dynamic_cast<CumulonimbusCloudLayer*>(
+            Welkara::CloudLayerFactory::Create(Welkara::CloudType::Cumulonimbus, &atmosphere_));
+        if (!deck) return nullptr;
+        deck->SetBaseLength(1000.0);
+        deck->SetBaseWidth(1000.0);
+        deck->SetThickness(1000.0);
+        deck->SetBaseAltitude(2000.0, true, nullptr);
+        atmosphere_.GetConditions()->AddCloudLayer(deck);
+        atmosphere_.GetRandomNumberGenerator()->Seed(3);
+        EXPECT_TRUE(deck->SeedClouds(&atmosphere_, nullptr));
+        return deck;
+    }
+    CumulonimbusCloud* CloudOf(CumulonimbusCloudLayer* deck) const
+    {
+        return Clouds(deck).empty() ? nullptr : dynamic_cast<CumulonimbusCloud*>(Clouds(deck).front());
+    }
+    // Position of a voxel relative to the cloud's origin.
+    static Vector3 At(const Voxel* voxel)
+    {
+        float p[3];
+        voxel->GetPosition(p);
+        return Vector3(p[0], p[1], p[2]);
+    }
+};
+
+TEST_F(CumulonimbusTest, TheFactoryMakesAStormDeckThatStaysWhereItIsPut)
+{
+    struct Case {
+        const char* setting;
+        int mode;
+    };
+    for (const Case c : {Case{"fire-on-off", Mode::FireOnOff}, {"fire-and-forget", Mode::FireAndForget},
+                         {"auto-discharge", Mode::AutoDischarge}, {"sideways", Mode::AutoDischarge}}) {
+        Welkara::Configuration::Set("lightning-discharge-mode", c.setting);
+        std::unique_ptr<Welkara::CloudLayer> deck(
+            Welkara::CloudLayerFactory::Create(Welkara::CloudType::Cumulonimbus, &atmosphere_));
+        ASSERT_NE(dynamic_cast<CumulonimbusCloudLayer*>(deck.get()), nullptr);
+        EXPECT_EQ(deck->GetLightningDischargeMode(), c.mode) << c.setting;
+        EXPECT_EQ(deck->GetType(), Welkara::CloudType::Cumulonimbus);
+        deck->SetWrapAroundCamera(true);
+        deck->SetCloudWrapping(true);
+        EXPECT_FALSE(deck->GetWrapAroundCamera());
+        EXPECT_FALSE(deck->GetCloudWrapping());
+        deck->SetLightningDischargeMode(Mode::FireOnOff);
+        EXPECT_EQ(deck->GetLightningDischargeMode(), Mode::FireOnOff);
+        EXPECT_FALSE(deck->ForceLightning(true, nullptr)) << "no storm seeded";
+    }
+}
+
+TEST_F(CumulonimbusTest, SeedingGrowsOneStormWithShaftsUnderItsBaseAndBoltsFromItsTops)
+{
+    CumulonimbusCloudLayer* deck = Storm();
+    ASSERT_NE(deck, nullptr);
+    ASSERT_EQ(Clouds(deck).size(), 1u);
+    CumulonimbusCloud* storm = CloudOf(deck);
+    ASSERT_NE(storm, nullptr);
+    EXPECT_EQ(storm->worldPosition, Vector3(0, 2000, 0)) << "the deck's centre, on its base";
+    EXPECT_EQ(deck->GetCoverageAtCamera(Stream()->GetCamera(), nullptr), 0.0);
+    ASSERT_EQ(storm->GetCountX(), 10);
+    ASSERT_EQ(storm->GetCountY(), 10);
+
+    // A shaft under every cloud voxel of the two bottom layers.
+    const double s = storm->GetVoxelSize(), Y = 2000.0;
+    std::multiset<std::pair<int, int>> expectedShafts;
+    int tops = 0;
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j) {
+            for (int k = 0; k < 10; ++k) {
+                const Voxel* voxel = storm->GetVoxel(i, j, k);
+                if (voxel->Has(Voxel::kCloud) && At(voxel).y <= s)
+                    expectedShafts.insert({static_cast<int>(At(voxel).x), static_cast<int>(At(voxel).z)});
+            }
+            tops += storm->GetVoxel(i, j, 9)->Has(Voxel::kCloud);
+        }
+    ASSERT_FALSE(expectedShafts.empty());
+    std::multiset<std::pair<int, int>> shafts;
+    for (const Welkara::Virga* shaft : storm->GetVirga()) {
+        const Vector3& offset = shaft->GetOffset();
+        shafts.insert({static_cast<int>(offset.x), static_cast<int>(offset.z)});
+        EXPECT_EQ(shaft->GetWidth(), s);
+        // The column from the ground to the voxel, 1.3 times over, its
+        // centre below the base.
+        const double h = shaft->GetHeightRatio() * s;
+        EXPECT_GE(h, Y * 1.3 - 1e-6);
+        EXPECT_NEAR(offset.y, -0.5 * Y - 0.3 * h, 1e-3) << "the offset factor is a float";
+    }
+    EXPECT_EQ(shafts, expectedShafts);
+
+    // With a density of 1 every column whose top is cloud sends a bolt.
+    ASSERT_EQ(static_cast<int>(storm->GetLightning().size()), tops);
+    ASSERT_GT(tops, 0);
+    const Welkara::Lightning* bolt = storm->GetLightning().front();
+    EXPECT_NEAR(bolt->GetHeight(), 9 * s + Y, 1e-9) << "down to the ground";
+    EXPECT_TRUE(deck->ForceLightning(true, nullptr));
+}
+
+TEST_F(CumulonimbusTest, WithoutARainTextureOrBoltsTheStormIsDry)
+{
+    Welkara::Configuration::Set("cumulonimbus-rain-texture", "none");
+    Welkara::Configuration::Set("cumulonimbus-lightning-density", "0");
+    CumulonimbusCloudLayer* deck = Storm();
+    ASSERT_NE(CloudOf(deck), nullptr);
+    EXPECT_TRUE(CloudOf(deck)->GetVirga().empty());
+    EXPECT_TRUE(CloudOf(deck)->GetLightning().empty());
+    EXPECT_FALSE(deck->ForceLightning(true, nullptr));
+}
+
+TEST_F(CumulonimbusTest, VapourArisesByChanceOnlyInsideTheStormsShape)
+{
+    // The updraft at the grid's middle (0.25 + 0.5 r with r = 0.5).
+    CumulusTest::ScriptedGenerator random(0.5);
+    CumulonimbusCloudLayer deck(&atmosphere_);
+    CumulonimbusCloud storm(&deck, 0.5, true, false, Stream());
+    Welkara::CumulusCloudParameters parameters = deck.GetParameters();
+    parameters.width = parameters.depth = parameters.height = 1000.0;
+    storm.CreateVoxels(parameters, atmosphere_, Stream());
+    storm.InitializeAutomaton(&random, Stream());
+    EXPECT_EQ(storm.GetUpdraftCenterX(), 0.5);
+
+    // 1 - w: the shaft narrowing upward to the anvil base at 7.5 voxels, the
+    // anvil widening above it.
+    struct Case {
+        int i, j, k;
+        double weight;
+    };
+    for (const Case c : {Case{5, 5, 0, 1.0}, {5, 5, 7, 1.0 - 49.0 / 106.25}, {0, 0, 0, 0.0}, {0, 0, 8, 0.2},
+                         {0, 0, 9, 0.6}, {5, 5, 9, 1.0}}) {
+        EXPECT_NEAR(storm.GetAnvilWeight(c.i, c.j, c.k), c.weight, 1e-12) << c.i << " " << c.j << " " << c.k;
+    }
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j)
+            for (int k = 0; k < 10; ++k) {
+                // One draw of 0.5 times the weight against 1 - 0.95.
+                const bool inside = 0.5 * storm.GetAnvilWeight(i, j, k) > 1.0 - 0.95;
+                ASSERT_EQ(storm.GetVoxel(i, j, k)->Has(Voxel::kVapor), inside) << i << " " << j << " " << k;
+                ASSERT_EQ(storm.GetVoxel(i, j, k)->Has(Voxel::kActivation), i == 5 && j == 5);
+            }
+}
+
+TEST_F(CumulonimbusTest, AStrikeLightsTheVoxelsNearItsChannelUntilItEnds)
+{
+    CumulonimbusCloudLayer* deck = Storm();
+    CumulonimbusCloud* storm = CloudOf(deck);
+    ASSERT_NE(storm, nullptr);
+    ASSERT_GE(storm->GetLightning().size(), 2u);
+    Welkara::Lightning* first = storm->GetLightning()[0];
+    Welkara::Lightning* second = storm->GetLightning()[1];
+    const auto* lit = storm->GetLitVoxels(first);
+    ASSERT_NE(lit, nullptr);
+    ASSERT_FALSE(lit->empty());
+    for (const auto& record : *lit) {
+        // 250000 / d^2 above 0.1.
+        const Vector3 p = Welkara::ToWorld(At(record.voxel), Stream()->GetCamera()->GetBasis3x3());
+        ASSERT_LT(first->GetDistanceToChannel(p), std::sqrt(2.5e6));
+    }
+
+    std::vector<Welkara::Color> before;
+    for (const auto& record : *lit) before.push_back(record.voxel->GetLitColor());
+    storm->LightVoxels(first);
+    EXPECT_TRUE(first->IsIlluminating());
+    for (std::size_t n = 0; n < lit->size(); ++n) {
+        const auto& record = (*lit)[n];
+        ASSERT_TRUE(record.voxel->Has(Voxel::kLitByLightning));
+        EXPECT_FLOAT_EQ(record.voxel->GetLitColor().b, std::min(1.0f, before[n].b + record.flash.b));
+    }
+    // The second bolt adds nothing to voxels the first lights already.
+    storm->LightVoxels(second);
+    for (const auto& record : *storm->GetLitVoxels(second))
+        if (std::any_of(lit->begin(), lit->end(), [&](const auto& r) { return r.voxel == record.voxel; }))
+            EXPECT_FALSE(record.applied);
+
+    storm->RestoreVoxelColors(first);
+    storm->RestoreVoxelColors(second);
+    EXPECT_FALSE(first->IsIlluminating());
+    for (std::size_t n = 0; n < lit->size(); ++n) {
+        EXPECT_FALSE((*lit)[n].voxel->Has(Voxel::kLitByLightning));
+        EXPECT_EQ((*lit)[n].voxel->GetLitColor(), before[n]);
+    }
+}
+
+TEST_F(CumulonimbusTest, TheDrawingPassesQueueAndLightAStrikingBoltWhileLightningIsOn)
+{
+    CumulonimbusCloudLayer* deck = Storm();
+    CumulonimbusCloud* storm = CloudOf(deck);
+    ASSERT_NE(storm, nullptr);
+    deck->SetLightningDischargeMode(Mode::FireAndForget);
+    Welkara::Renderer* renderer = Stream()->GetRenderer();
+    const Vector3 light(0, 1, 0);
+    const Welkara::Color white(1, 1, 1, 1);
+    auto pass = [&](unsigned at) {
+        timer_.now = at;
+        renderer->ClearRenderables();
+        storm->PrepareForPass(1, Stream());
+        storm->UpdateForPass(1, &light, &light, &white, false, nullptr, true, Stream()->GetCamera(), Stream());
+    };
+    pass(5000);
+    ASSERT_TRUE(deck->ForceLightning(true, nullptr));
+    pass(5016);
+    const auto striking = std::find_if(storm->GetLightning().begin(), storm->GetLightning().end(),
+                                       [](const Welkara::Lightning* bolt) { return bolt->IsStriking(); });
+    ASSERT_NE(striking, storm->GetLightning().end());
+    const auto& queued = renderer->GetRenderables();
+    EXPECT_NE(std::find(queued.begin(), queued.end(), *striking), queued.end());
+    EXPECT_EQ(std::count(queued.begin(), queued.end(), storm), 1);
+    EXPECT_TRUE((*striking)->IsIlluminating());
+    EXPECT_TRUE(storm->GetLitVoxels(*striking)->front().voxel->Has(Voxel::kLitByLightning));
+    // Virga are queued too.
+    EXPECT_EQ(queued.size(), 2 + storm->GetVirga().size());
+
+    pass(5600);
+    EXPECT_FALSE((*striking)->IsIlluminating());
+    EXPECT_FALSE(storm->GetLitVoxels(*striking)->front().voxel->Has(Voxel::kLitByLightning));
+
+    // Without a discharge period in the cloud's reading no bolt is drawn or lit.
+    Welkara::Configuration::Set("lightning-max-discharge-period", "0");
+    ASSERT_TRUE(deck->ForceLightning(true, nullptr));
+    pass(7000);
+    EXPECT_EQ(renderer->GetRenderables().size(), 1 + storm->GetVirga().size());
+    for (const Welkara::Lightning* bolt : storm->GetLightning()) EXPECT_FALSE(bolt->IsIlluminating());
+}
+
+TEST_F(CumulonimbusTest, EnablingTheDeckAgainReschedulesEveryBolt)
+{
+    CumulonimbusCloudLayer* deck = Storm();
+    CumulonimbusCloud* storm = CloudOf(deck);
+    ASSERT_NE(storm, nullptr);
+    storm->PrepareForPass(1, Stream());
+    for (const Welkara::Lightning* bolt : storm->GetLightning()) ASSERT_NE(bolt->GetNextStrike(), 0u);
+    deck->SetEnabledAndResetLightning(true, 0, nullptr);
+    for (const Welkara::Lightning* bolt : storm->GetLightning()) EXPECT_EQ(bolt->GetNextStrike(), 0u);
+    EXPECT_TRUE(deck->IsEnabledFor(nullptr));
+}
+
+} // namespace
