@@ -1,0 +1,170 @@
+// A thunderstorm drawn by the sky façade on the real OpenGL back-ends,
+// headless: the cumulonimbus towering beside a congestus deck with rain
+// shafts under it, and a lightning strike at night with its flash.
+#include "support/FacadeView.h"
+
+#include <Welkara/AtmosphericConditions.h>
+#include <Welkara/CloudLayer.h>
+#include <Welkara/CloudLayerFactory.h>
+#include <Welkara/CloudType.h>
+#include <Welkara/LightningDischargeMode.h>
+#include <Welkara/LightningListener.h>
+#include <Welkara/LocalTime.h>
+#include <Welkara/RandomNumberGenerator.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace BackendTest {
+namespace {
+
+using Welkara::Vector3;
+
+class CountedStrikes : public Welkara::LightningListener {
+public:
+    void OnStrike(double, double, double) override { ++strikes; }
+    int strikes = 0;
+};
+
+class StormOnBackends : public FacadeView {
+protected:
+    StormOnBackends() : FacadeView(256) {}
+
+    void SetUp() override
+    {
+        FacadeView::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // Far enough to see a whole storm.
+        atmosphere_->GetConditions()->SetVisibility(80000.0);
+    }
+
+    // A deck of the type centred at (east, south), held by the conditions.
+    Welkara::CloudLayer* AddDeck(int type, double east, double size, double base, double thickness, double density)
+    {
+        Welkara::CloudLayer* deck = Welkara::CloudLayerFactory::Create(type, atmosphere_.get());
+        if (!deck) return nullptr;
+        deck->SetBaseLength(size);
+        deck->SetBaseWidth(size);
+        deck->SetThickness(thickness);
+        deck->SetDensity(density);
+        deck->SetBaseAltitude(base, true, nullptr);
+        deck->SetLayerPosition(east, 0.0, nullptr);
+        atmosphere_->GetConditions()->AddCloudLayer(deck);
+        atmosphere_->GetRandomNumberGenerator()->Seed(11);
+        EXPECT_TRUE(deck->SeedClouds(atmosphere_.get(), nullptr));
+        return deck;
+    }
+
+    // The highest row (from the bottom) between the columns where the frames
+    // differ; -1 where they do not.
+    static int TopOfDifference(const RgbFrame& a, const RgbFrame& b, int x0, int x1)
+    {
+        for (int y = a.Height() - 1; y >= 0; --y)
+            for (int x = std::max(0, x0); x < std::min(a.Width(), x1); ++x) {
+                double d = 0.0;
+                for (int c = 0; c < 3; ++c) d += std::fabs(a.At(x, y, c) - b.At(x, y, c));
+                if (d > 0.1) return y;
+            }
+        return -1;
+    }
+    // Mean grey over a box of pixels.
+    static double Grey(const RgbFrame& f, int x0, int y0, int x1, int y1)
+    {
+        double sum = 0.0;
+        int n = 0;
+        for (int y = std::max(0, y0); y < std::min(f.Height(), y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(f.Width(), x1); ++x, ++n)
+                sum += (f.At(x, y, 0) + f.At(x, y, 1) + f.At(x, y, 2)) / 3.0;
+        return n ? sum / n : 0.0;
+    }
+
+    const Vector3 kEye{0, 200, 22000};
+    const Vector3 kTarget{0, 4000, 0};
+};
+
+TEST_P(StormOnBackends, ACumulonimbusTowersAboveACongestusDeckWithRainShaftsUnderIt)
+{
+    const RgbFrame sky = Draw(kEye, kTarget, 60.0);
+    ASSERT_NE(AddDeck(Welkara::CloudType::CumulusCongestus, -9000, 8000, 1500, 20, 0.4), nullptr);
+    Welkara::CloudLayer* storm = AddDeck(Welkara::CloudType::Cumulonimbus, 4000, 10000, 1000, 10000, 1.0);
+    ASSERT_NE(storm, nullptr);
+    const RgbFrame clouds = Draw(kEye, kTarget, 60.0);
+    Save("cumulonimbus-beside-congestus");
+
+    double congestusLeft, congestusRight, stormLeft, stormRight, y;
+    ASSERT_TRUE(ToFrame(Vector3(-14000, 1500, 0), &congestusLeft, &y));
+    ASSERT_TRUE(ToFrame(Vector3(-4000, 1500, 0), &congestusRight, &y));
+    ASSERT_TRUE(ToFrame(Vector3(-1000, 1000, 0), &stormLeft, &y));
+    ASSERT_TRUE(ToFrame(Vector3(9000, 1000, 0), &stormRight, &y));
+    const int congestusTop =
+        TopOfDifference(clouds, sky, static_cast<int>(congestusLeft), static_cast<int>(congestusRight));
+    const int stormTop = TopOfDifference(clouds, sky, static_cast<int>(stormLeft), static_cast<int>(stormRight));
+    ASSERT_GT(congestusTop, 0);
+    // Ten kilometres against two: several times as tall in the picture.
+    double horizon;
+    ASSERT_TRUE(ToFrame(Vector3(0, 0, -100000), &y, &horizon));
+    EXPECT_GT(stormTop - horizon, 3.0 * (congestusTop - horizon));
+
+    // The rain shafts: between the storm's base and the ground the view is
+    // darkened and streaked; under the congestus deck it is not.
+    double shaftX, shaftY, clearX, clearY;
+    ASSERT_TRUE(ToFrame(Vector3(4000, 150, 0), &shaftX, &shaftY));
+    ASSERT_TRUE(ToFrame(Vector3(-9000, 150, 0), &clearX, &clearY));
+    const int sx = static_cast<int>(shaftX), sy = static_cast<int>(shaftY);
+    const int cx = static_cast<int>(clearX), cy = static_cast<int>(clearY);
+    EXPECT_LT(Grey(clouds, sx - 10, sy - 1, sx + 10, sy + 2), Grey(sky, sx - 10, sy - 1, sx + 10, sy + 2) - 0.05);
+    EXPECT_NEAR(Grey(clouds, cx - 10, cy - 1, cx + 10, cy + 2), Grey(sky, cx - 10, cy - 1, cx + 10, cy + 2), 0.01);
+}
+
+TEST_P(StormOnBackends, ALightningStrikeDrawsItsBoltLightsTheCloudAndFades)
+{
+    Welkara::LocalTime night;
+    night.SetYear(2011);
+    night.SetMonth(8);
+    night.SetDay(22);
+    night.SetHour(22);
+    night.SetMinute(0);
+    night.SetSeconds(0.0);
+    atmosphere_->GetConditions()->SetTime(night);
+    Welkara::CloudLayer* storm = AddDeck(Welkara::CloudType::Cumulonimbus, 0, 10000, 1000, 10000, 1.0);
+    ASSERT_NE(storm, nullptr);
+    storm->SetLightningDischargeMode(Welkara::LightningDischargeMode::FireAndForget);
+    CountedStrikes heard;
+    storm->AddLightningListener(&heard);
+    const Vector3 eye{0, 200, 16000}, target{0, 5000, 0};
+    Draw(eye, target, 60.0);
+    const RgbFrame dark = Draw(eye, target, 60.0);
+    Save("storm-at-night");
+
+    ASSERT_TRUE(storm->ForceLightning(true, nullptr));
+    const RgbFrame strike = Draw(eye, target, 60.0);
+    Save("lightning-strike");
+    EXPECT_EQ(heard.strikes, 1);
+    // The bolt: bright pixels where there were none.
+    int bright = 0, brightBefore = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            bright += strike.At(x, y, 2) > 0.5;
+            brightBefore += dark.At(x, y, 2) > 0.5;
+        }
+    EXPECT_GT(bright, brightBefore + 100);
+    // The flash on the cloud: the strike lights the voxels near its channel.
+    EXPECT_GT(MeanDifference(strike, dark), 0.005);
+
+    // Within the strike's 500 ms the side branches fade; after it nothing
+    // of the bolt or its light is left.
+    const RgbFrame fading = Draw(eye, target, 60.0, 300);
+    Save("lightning-300ms");
+    EXPECT_LT(MeanDifference(fading, dark), MeanDifference(strike, dark));
+    const RgbFrame after = Draw(eye, target, 60.0, 600);
+    Save("lightning-over");
+    EXPECT_LT(MeanDifference(after, dark), 0.001);
+    EXPECT_EQ(heard.strikes, 1);
+    storm->RemoveLightningListener(&heard);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, StormOnBackends, ::testing::Values(kCompatibilityModule, kCoreModule), ModuleName);
+
+} // namespace
+} // namespace BackendTest
