@@ -42,16 +42,20 @@ TEST_F(PrecipitationShadersTest, WithBindlessInstancingTheThreeInstancedPrograms
 {
     control_->failingShaders = {"Shaders/Particle-instanced-sleet.cg"};
     control_->calls.clear();
-    Welkara::PrecipitationShaders* shaders = Stream()->GetPrecipitationShaders();
-    EXPECT_EQ(LoadedFiles(), (std::vector<std::string>{"Shaders/Particle-instanced.cg",
-                                                       "Shaders/Particle-instanced-sleet.cg",
-                                                       "Shaders/Particle-instanced-snow.cg", "Shaders/Particle.cg"}));
-    EXPECT_NE(shaders->GetRainShader(), nullptr);
-    EXPECT_EQ(shaders->GetSleetShader(), nullptr) << "its kind draws particle by particle";
-    EXPECT_NE(shaders->GetSnowShader(), nullptr);
-    EXPECT_GE(shaders->GetRainLocations().Get(Welkara::PrecipitationShaderConstantLocations::kLightingColor), 0);
-    Stream()->DeleteShaders();
-    EXPECT_EQ(control_->liveShaders, 0) << "the three programs that loaded are freed with the others";
+    const int live = control_->liveShaders;
+    {
+        Welkara::PrecipitationShaders shaders(Stream()->GetRenderer());
+        EXPECT_EQ(LoadedFiles(), (std::vector<std::string>{"Shaders/Particle-instanced.cg",
+                                                           "Shaders/Particle-instanced-sleet.cg",
+                                                           "Shaders/Particle-instanced-snow.cg",
+                                                           "Shaders/Particle.cg"}));
+        EXPECT_NE(shaders.GetRainShader(), nullptr);
+        EXPECT_EQ(shaders.GetSleetShader(), nullptr) << "its kind draws particle by particle";
+        EXPECT_NE(shaders.GetSnowShader(), nullptr);
+        EXPECT_GE(shaders.GetRainLocations().Get(Welkara::PrecipitationShaderConstantLocations::kLightingColor), 0);
+        EXPECT_EQ(control_->liveShaders, live + 3);
+    }
+    EXPECT_EQ(control_->liveShaders, live) << "the three programs that loaded are freed with the wrapper";
 }
 
 } // namespace

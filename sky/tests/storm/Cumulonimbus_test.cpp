@@ -214,9 +214,13 @@ TEST_F(CumulonimbusTest, AStrikeLightsTheVoxelsNearItsChannelUntilItEnds)
     }
     // The second bolt adds nothing to voxels the first lights already.
     storm->LightVoxels(second);
-    for (const auto& record : *storm->GetLitVoxels(second))
-        if (std::any_of(lit->begin(), lit->end(), [&](const auto& r) { return r.voxel == record.voxel; }))
-            EXPECT_FALSE(record.applied);
+    int shared = 0;
+    for (const auto& record : *storm->GetLitVoxels(second)) {
+        if (std::none_of(lit->begin(), lit->end(), [&](const auto& r) { return r.voxel == record.voxel; })) continue;
+        ++shared;
+        EXPECT_FALSE(record.applied);
+    }
+    EXPECT_GT(shared, 0);
 
     storm->RestoreVoxelColors(first);
     storm->RestoreVoxelColors(second);
