@@ -4,7 +4,9 @@
 #include "support/FacadeView.h"
 
 #include <Welkara/AtmosphericConditions.h>
+#include <Welkara/PrecipitationShaders.h>
 #include <Welkara/PrecipitationType.h>
+#include <Welkara/ThreadCameraStreamData.h>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,8 @@ TEST_P(PrecipitationOnBackends, HeavyRainDrawsMovingStreaksAndShortensTheView)
     const RgbFrame rain = Settle();
     Save("heavy-rain");
     const RgbFrame next = Draw(kEye, kAhead, 60.0);
+    EXPECT_NE(atmosphere_->GetDefaultStream()->GetPrecipitationShaders()->GetParticleShader(), nullptr)
+        << "drawn with the particle program, not the fixed-function stand-in";
     const Marks streaks(rain, dry);
     EXPECT_GT(streaks.Count(), 256 * 256 / 200);
     EXPECT_GT(streaks.MeanRun(true), 1.5 * streaks.MeanRun(false)) << "streaks run down the view";
