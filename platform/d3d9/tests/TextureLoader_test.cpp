@@ -1,0 +1,74 @@
+// Textures from image files in memory: the image's size and format, a full
+// box-filtered mip chain, and the pool and usage asked for.
+#include "support/HeadlessDevice9.h"
+
+using D3D9TextureLoaderTest = HeadlessDevice9;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+// An uncompressed TGA, top row first, of BGR(A) pixels.
+std::string Tga(int width, int height, int channels, const std::vector<unsigned char>& bgra)
+{
+    std::string bytes(18, '\0');
+    bytes[2] = channels == 1 ? 3 : 2;
+    bytes[12] = static_cast<char>(width);
+    bytes[14] = static_cast<char>(height);
+    bytes[16] = static_cast<char>(channels * 8);
+    bytes[17] = 0x20;  // top-left origin
+    bytes.append(bgra.begin(), bgra.end());
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(D3D9TextureLoaderTest, ImagesKeepTheirSizeAndFormatWithABoxFilteredChain)
+{
+    // 2 x 2 with alpha: blue, green / red, white, alpha 0, 64, 128, 255.
+    const std::string rgba = Tga(2, 2, 4, {255, 0, 0, 0, 0, 255, 0, 64, 0, 0, 255, 128, 255, 255, 255, 255});
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, rgba.data(), static_cast<UINT>(rgba.size()), D3DX_DEFAULT,
+                                                  D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                                  D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &texture),
+              D3D_OK);
+    D3DSURFACE_DESC desc{};
+    texture->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
+    EXPECT_EQ(desc.Pool, D3DPOOL_MANAGED);
+    EXPECT_EQ(texture->GetLevelCount(), 2u);
+    const std::vector<unsigned char> top = D3D9Test::ReadLevel(texture, 0);
+    EXPECT_THAT(std::vector<unsigned char>(top.begin() + 4, top.begin() + 8), ElementsAre(0, 255, 0, 64));
+    // The mean of the four, rounded: B (255 + 255) / 4, G (255 + 255) / 4, R (255 + 255) / 4, A 447 / 4.
+    EXPECT_THAT(D3D9Test::ReadLevel(texture, 1), ElementsAre(128, 128, 128, 112));
+    texture->Release();
+
+    const std::string grey = Tga(4, 4, 1, std::vector<unsigned char>(16, 200));
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, grey.data(), static_cast<UINT>(grey.size()), D3DX_DEFAULT,
+                                                  D3DX_DEFAULT, D3DX_DEFAULT, D3DUSAGE_DYNAMIC, D3DFMT_UNKNOWN,
+                                                  D3DPOOL_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &texture),
+              D3D_OK);
+    texture->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Format, D3DFMT_L8);
+    EXPECT_EQ(desc.Usage, static_cast<DWORD>(D3DUSAGE_DYNAMIC));
+    EXPECT_EQ(texture->GetLevelCount(), 3u);
+    EXPECT_THAT(D3D9Test::ReadLevel(texture, 2), ElementsAre(200));
+    texture->Release();
+}
+
+TEST_F(D3D9TextureLoaderTest, DataThatIsNoImageFailsAndResizingIsNotOffered)
+{
+    const std::string garbage = "not an image at all";
+    IDirect3DTexture9* texture = nullptr;
+    EXPECT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, garbage.data(), static_cast<UINT>(garbage.size()), D3DX_DEFAULT,
+                                                  D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                                  D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &texture),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(texture, nullptr);
+    const std::string image = Tga(2, 2, 3, std::vector<unsigned char>(12, 9));
+    EXPECT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, image.data(), static_cast<UINT>(image.size()), 4, 4,
+                                                  D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                                  D3DX_DEFAULT, 0, nullptr, nullptr, &texture),
+              D3DERR_INVALIDCALL);
+    EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("resizing the image is not offered")));
+}
