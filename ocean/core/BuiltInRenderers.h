@@ -20,4 +20,8 @@ EnvironmentRendererHelper* CreateEnvironmentGL(Environment& environment);
 extern const OceanRendererFactory kDirectX11OceanFactory;
 EnvironmentRendererHelper* CreateEnvironmentDX11(Environment& environment);
 
+// The Direct3D 9 renderer (d3d9/), for DIRECTX9 and DIRECTX9_EX.
+extern const OceanRendererFactory kDirectX9OceanFactory;
+EnvironmentRendererHelper* CreateEnvironmentDirectX9(Environment& environment);
+
 } // namespace Marova

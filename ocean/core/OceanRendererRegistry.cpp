@@ -13,8 +13,8 @@ const OceanRendererFactory* g_factories[] = {
     &kOpenGLOceanFactory,           // OPENGL_CORE_B
     &kOpenGLOceanFactory,           // OPENGL_CORE_C
     &kOpenGLOceanFactory,           // OPENGL_BINDLESS
-    nullptr,                        // DIRECTX9
-    nullptr,                        // DIRECTX9_EX
+    &kDirectX9OceanFactory,         // DIRECTX9
+    &kDirectX9OceanFactory,         // DIRECTX9_EX
     &kDirectX11OceanFactory,        // DIRECTX11
     &kNoRendererOceanFactory,       // NO_RENDERER
 };

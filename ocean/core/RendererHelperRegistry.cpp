@@ -6,15 +6,14 @@ namespace Marova {
 
 namespace {
 
-// The Direct3D 9 types have no built-in helper.
 RendererHelperRegistry::Factory g_factories[] = {
     &CreateEnvironmentGL,           // OPENGL_LEGACY
     &CreateEnvironmentGL,           // OPENGL_CORE_A
     &CreateEnvironmentGL,           // OPENGL_CORE_B
     &CreateEnvironmentGL,           // OPENGL_CORE_C
     &CreateEnvironmentGL,           // OPENGL_BINDLESS
-    nullptr,                        // DIRECTX9
-    nullptr,                        // DIRECTX9_EX
+    &CreateEnvironmentDirectX9,     // DIRECTX9
+    &CreateEnvironmentDirectX9,     // DIRECTX9_EX
     &CreateEnvironmentDX11,         // DIRECTX11
     nullptr,                        // NO_RENDERER
 };

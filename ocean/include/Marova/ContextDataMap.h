@@ -104,6 +104,17 @@ public:
         return keys;
     }
 
+    // Every object, collected under the mutex; the caller uses them after the
+    // lock is gone (the map must not lose them meanwhile).
+    std::vector<Value*> GetValues() const
+    {
+        MutexLock lock(mutex_);
+        std::vector<Value*> values;
+        values.reserve(entries_.size());
+        for (const auto& entry : entries_) values.push_back(entry.second);
+        return values;
+    }
+
     std::size_t GetSize() const
     {
         MutexLock lock(mutex_);

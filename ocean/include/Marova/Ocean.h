@@ -92,6 +92,26 @@ public:
     // ocean is ready to draw.
     virtual bool Initialize();
 
+    // --- Direct3D 9 device loss -----------------------------------------------
+
+    // A host whose DIRECTX9 device is lost calls D3D9DeviceLost on every ocean
+    // before IDirect3DDevice9::Reset, and D3D9DeviceReset on every ocean after
+    // a Reset that succeeded, before it draws again:
+    //
+    //     if (device->TestCooperativeLevel() == D3DERR_DEVICENOTRESET) {
+    //         ocean->D3D9DeviceLost();       // and the host's own default-pool objects
+    //         if (device->Reset(&parameters) == D3D_OK) ocean->D3D9DeviceReset();
+    //     }
+    //
+    // Lost releases what the ocean keeps in the default pool (the decals'
+    // depth textures, the wave textures a GPU FFT back-end writes) and tells
+    // its effects the device is lost; Reset rebuilds them and hands the water
+    // model's new textures to the god rays. A DIRECTX9_EX device is never
+    // lost (the calls leave it as it is, but for the decal effect, which
+    // follows them); the other renderer types ignore them.
+    void D3D9DeviceLost();
+    void D3D9DeviceReset();
+
     // --- Queries ------------------------------------------------------------
 
     // Height and normal of the sea where the ray meets it (the reverse ray

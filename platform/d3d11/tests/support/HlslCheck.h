@@ -18,10 +18,13 @@ namespace HlslCheck {
 inline bool Available() { return std::string(HALVANE_GLSLANG_VALIDATOR).size() > 0; }
 
 // The source with its effect-only declarations removed, #line marks kept.
+// fx_2_0 sources lose their texture parameters and keep their samplers
+// without the sampler_state blocks.
 inline std::string PlainHlsl(const HalvaneFX::PreprocessedSource& source)
 {
     static const std::set<std::string> states = {"BlendState", "DepthStencilState", "RasterizerState"};
     static const std::set<std::string> samplers = {"SamplerState", "SamplerComparisonState"};
+    static const std::set<std::string> legacySamplers = {"sampler", "sampler1D", "sampler2D", "sampler3D", "samplerCUBE"};
     static const std::set<std::string> shaders = {"VertexShader", "PixelShader", "GeometryShader",
                                                   "HullShader", "DomainShader", "ComputeShader"};
     const std::vector<HalvaneFX::Token>& tokens = source.tokens;
@@ -54,7 +57,15 @@ inline std::string PlainHlsl(const HalvaneFX::PreprocessedSource& source)
             end.text = ";";
             plain.tokens.push_back(end);
             i = skipBlock(i);
-        } else if (top && shaders.count(token.text)) {
+        } else if (top && legacySamplers.count(token.text) && i + 2 < tokens.size() && tokens[i + 2].Is("=")) {
+            plain.tokens.push_back(tokens[i]);
+            plain.tokens.push_back(tokens[i + 1]);
+            HalvaneFX::Token end = tokens[i + 1];
+            end.kind = HalvaneFX::TokenKind::Punctuator;
+            end.text = ";";
+            plain.tokens.push_back(end);
+            i = skipBlock(i);
+        } else if (top && (shaders.count(token.text) || token.Is("texture"))) {
             while (i < tokens.size() && !tokens[i].Is(";")) ++i;
             ++i;
         } else {
@@ -86,10 +97,12 @@ inline std::vector<EntryPoint> EntryPoints(const HalvaneFX::EffectSyntax& syntax
 }
 
 // Compiles the entry points (every one the techniques name when none are
-// given); returns the front end's messages of the failures ("" when all compile).
+// given); returns the front end's messages of the failures ("" when all
+// compile). fx_2_0 sources take dx9 set (the front end's Direct3D 9 reading
+// of samplers and their intrinsics).
 inline std::string Check(const std::string& effectSource, const std::string& fileName,
                          const std::vector<HalvaneFX::MacroDefinition>& macros, const std::string& scratchFile,
-                         std::vector<EntryPoint> entries = {})
+                         std::vector<EntryPoint> entries = {}, bool dx9 = false)
 {
     HalvaneFX::PreprocessedSource source = HalvaneFX::Preprocess(effectSource, fileName, macros);
     HalvaneFX::EffectSyntax syntax = HalvaneFX::ParseEffect(source);
@@ -97,7 +110,8 @@ inline std::string Check(const std::string& effectSource, const std::string& fil
     if (entries.empty()) entries = EntryPoints(syntax);
     std::string failures;
     for (const EntryPoint& entry : entries) {
-        std::string command = std::string(HALVANE_GLSLANG_VALIDATOR) + " -D -V -S " + entry.stage + " -e " + entry.function
+        std::string command = std::string(HALVANE_GLSLANG_VALIDATOR) + " -D -V" + (dx9 ? " --hlsl-dx9-compatible" : "")
+                              + " -S " + entry.stage + " -e " + entry.function
                               + " " + scratchFile + " -o " + scratchFile + ".spv 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return "cannot run " + command;
