@@ -1,6 +1,11 @@
 // Underwater light shafts: the Direct3D 9 form (fx_2_0) first, the Direct3D
 // 11 form after the #else.
 #if defined(DX9)
+#ifdef PS30
+#define PS_PROFILE ps_3_0
+#else
+#define PS_PROFILE ps_2_0
+#endif
 // The god-rays object draws a lattice of vertical sheets under the camera:
 // each top vertex lies on the sea surface, each bottom vertex (w = the effect
 // depth) hangs below it. A sheet's vertices follow the waves: the surface
@@ -77,7 +82,7 @@ technique ColorTech
     pass P0
     {
         VertexShader = compile vs_3_0 RaysVS();
-        PixelShader = compile ps_3_0 RaysPS();
+        PixelShader = compile PS_PROFILE RaysPS();
     }
 }
 

@@ -1,6 +1,11 @@
 // Spray particles: the Direct3D 9 form (fx_2_0) first, the Direct3D 11 form
 // after the #else.
 #if defined(DX9)
+#ifdef PS30
+#define PS_PROFILE ps_3_0
+#else
+#define PS_PROFILE ps_2_0
+#endif
 // Each vertex is one point sprite: its start position relative to the
 // floating origin and start time (POSITION), its start velocity and its size
 // in world units times the viewport height in pixels (NORMAL). The particle
@@ -73,7 +78,7 @@ technique ColorTech
     pass P0
     {
         VertexShader = compile vs_3_0 SprayVS();
-        PixelShader = compile ps_3_0 SprayPS();
+        PixelShader = compile PS_PROFILE SprayPS();
     }
 }
 
