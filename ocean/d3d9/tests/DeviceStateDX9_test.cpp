@@ -7,10 +7,13 @@
 #include <Marova/Configuration.h>
 #include <Marova/Decal.h>
 #include <Marova/DecalManager.h>
+#include <Marova/GodRays.h>
+#include <Marova/SprayManager.h>
 
 #include <cstring>
 
 using namespace Marova;
+using MarovaTest::EffectOf;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -147,8 +150,14 @@ TEST_F(DX9DeviceStateTest, TheHostsStateComesBackWholeAfterEveryKindOfOceanDraw)
 {
     ASSERT_TRUE(InitializeEnvironment());
     Configuration::Set("fft-enable-spray", "yes");
+    Configuration::Set("use-mesh", "yes");
+    Configuration::Set("mesh-switch-altitude", "10");
     ASSERT_TRUE(CreateOcean());
     ocean->EnableGodRays(true);
+    auto* grid = static_cast<ProjectedGridDirectX9*>(ocean->GetProjectedGrid());
+    ID3DXEffect* decalEffect = EffectOf(ocean->GetDecalManager()->GetShader(nullptr, nullptr));
+    ID3DXEffect* particleEffect = EffectOf(ocean->GetSprayManager()->GetParticleShader(nullptr, nullptr));
+    ID3DXEffect* godRaysEffect = EffectOf(ocean->GetGodRays()->GetShader(nullptr, nullptr));
     IDirect3DTexture9* decalTexture = nullptr;
     ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &decalTexture, nullptr), D3D_OK);
     ASSERT_NE(ocean->AddDecal(reinterpret_cast<std::uint64_t>(decalTexture), 10.0, Vector3(0, 0, -60)), nullptr);
@@ -159,19 +168,24 @@ TEST_F(DX9DeviceStateTest, TheHostsStateComesBackWholeAfterEveryKindOfOceanDraw)
         const char* name;
         Vector3 eye;
         Vector3 forward;
-        bool mesh;
+        ID3DXEffect* water;  // grid or patch effect
+        ID3DXEffect* more;   // what else must have drawn
     };
-    for (const View& view : {View{"above, with decals and sprays", Vector3(0, 20, 0), Vector3(0, -0.3, -1), false},
-                             View{"near the surface, the mesh", Vector3(0, 5, 0), Vector3(0, -0.3, -1), true},
-                             View{"under water, the god rays", Vector3(0, -10, 0), Vector3(0, 0.3, -1), false}}) {
+    for (const View& view :
+         {View{"above: grid, its depth pass, decals, sprays", Vector3(0, 20, 0), Vector3(0, -0.3, -1),
+               grid->GetGridEffect(), particleEffect},
+          View{"near the surface: the mesh", Vector3(0, 5, 0), Vector3(0, -0.3, -1), grid->GetPatchEffect(), decalEffect},
+          View{"under water: the god rays", Vector3(0, -10, 0), Vector3(0, 0.3, -1), grid->GetPatchEffect(),
+               godRaysEffect}}) {
         SCOPED_TRACE(view.name);
-        Configuration::Set("use-mesh", view.mesh ? "yes" : "no");
         LookFrom(view.eye, view.forward, Vector3(0, 1, 0));
         D3D9Test::ClearLog(device);
         DrawFrame(2.0, true);
         EXPECT_THAT(D3D9Test::Differences(D3D9Test::CaptureState(device), host), IsEmpty());
-        EXPECT_FALSE(D3D9Test::DrawCalls(device).empty());
+        EXPECT_FALSE(DrawsWith(view.water).empty());
+        EXPECT_FALSE(DrawsWith(view.more).empty());
     }
+    EXPECT_FALSE(DrawsWith(decalEffect).empty());
     EXPECT_THAT(OceanMessages(), IsEmpty());
     EXPECT_EQ(static_cast<ProjectedGridDirectX9*>(ocean->GetProjectedGrid())->GetSavedStateCount(), 0u);
     delete ocean;
