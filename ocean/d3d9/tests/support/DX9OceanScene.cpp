@@ -89,9 +89,9 @@ void DX9OceanScene::LookFrom(const Vector3& eye, const Vector3& forward, const V
     camera->SetProjectionMatrix(&projection.elem[0][0]);
 }
 
-bool DX9OceanScene::CreateOcean(bool breakingWaves)
+bool DX9OceanScene::CreateOcean(bool breakingWaves, bool heightReads)
 {
-    ocean = Ocean::Create(environment.get(), JONSWAP, false, breakingWaves, 0);
+    ocean = Ocean::Create(environment.get(), JONSWAP, heightReads, breakingWaves, 0);
     return ocean != nullptr;
 }
 

@@ -41,7 +41,7 @@ protected:
                                Marova::CoordinateSystem coordinates = Marova::FLAT_YUP);
     void LookFrom(const Marova::Vector3& eye, const Marova::Vector3& forward, const Marova::Vector3& up);
     // A JONSWAP ocean; false (ocean null) when it cannot be built.
-    bool CreateOcean(bool breakingWaves = false);
+    bool CreateOcean(bool breakingWaves = false, bool heightReads = false);
     // BeginScene, the ocean's Draw, EndScene.
     void DrawFrame(double time, bool drawParticles = false);
     // The draws of the last frames whose effect is the one given.
