@@ -97,7 +97,6 @@ void ParticleSystemDirectX9::WriteParticle(float* vertex, const Vector3& positio
     Vector3 heading = direction + Vector3(Random(directionVariance), Random(directionVariance), Random(directionVariance));
     heading.Normalize();
     const Vector3 velocity = heading * (speed + Random(speedVariance));
-    const float height = 1.0f / inverseViewportHeight_;
     const Vector3 start = position - origin;
     vertex[0] = static_cast<float>(start.x);
     vertex[1] = static_cast<float>(start.y);
@@ -106,7 +105,7 @@ void ParticleSystemDirectX9::WriteParticle(float* vertex, const Vector3& positio
     vertex[4] = static_cast<float>(velocity.x);
     vertex[5] = static_cast<float>(velocity.y);
     vertex[6] = static_cast<float>(velocity.z);
-    vertex[7] = height * static_cast<float>(size + Random(sizeVariance));
+    vertex[7] = viewportHeight_ * static_cast<float>(size + Random(sizeVariance));
 }
 
 bool ParticleSystemDirectX9::Start(double time, double lifetime, const Vector3& direction, float directionVariance,
@@ -117,7 +116,7 @@ bool ParticleSystemDirectX9::Start(double time, double lifetime, const Vector3& 
     SetTimeOrigin(time);
     ComputeLifetime(time, positionVariance, speed + speedVariance, lifetime);
     if (!Device()) return false;
-    inverseViewportHeight_ = 1.0f / ViewportHeight(camera);
+    viewportHeight_ = ViewportHeight(camera);
     Vector3 origin, offset;
     ComputeFloatingOrigin(origin, offset, camera, environment_);
     float* vertices = nullptr;
@@ -145,7 +144,7 @@ bool ParticleSystemDirectX9::StartMultiple(double time, const PositionList& posi
     if (!buffer_) return false;
     SetTimeOrigin(time);
     if (!Device()) return false;
-    inverseViewportHeight_ = 1.0f / ViewportHeight(camera);
+    viewportHeight_ = ViewportHeight(camera);
     // The ring: points that do not fit before the end fill up to the
     // next-to-last slot and the ring starts again at 0.
     const int k = static_cast<int>(positions.size());

@@ -62,7 +62,7 @@ private:
     IDirect3DBaseTexture9* texture_ = nullptr;  // not owned
     ProjectedGrid* grid_ = nullptr;             // not owned
     int count_ = 0;
-    float inverseViewportHeight_ = 1.0f;
+    float viewportHeight_ = 1.0f;  // of the last start, in pixels
     bool passOpen_ = false;  // this system's SetupState began the effect's pass
 };
 
