@@ -10,11 +10,13 @@
 #include <Marova/Environment.h>
 #include <Marova/KelvinWake.h>
 #include <Marova/LogMessage.h>
+#include <Marova/ParticleSystemFactory.h>
 #include <Marova/ParticleSystemManager.h>
 #include <Marova/ProjectedGrid.h>
 #include <Marova/PropWashSegment.h>
 #include <Marova/ShaderFileNames.h>
 #include <Marova/WakeGenerator.h>
+#include <Marova/WakeSprayContextData.h>
 
 #include <cmath>
 
@@ -58,12 +60,6 @@ bool IsRound(const Environment* environment)
 }
 
 } // namespace
-
-WakeSprayRecordDX9::~WakeSprayRecordDX9()
-{
-    for (ParticleSystem* system : systems) delete system;
-    delete manager;
-}
 
 WakeManagerDirectX9::WakeManagerDirectX9(Environment* environment, double unitScale)
     : WakeManager(environment, unitScale), sprayRecords_(new SprayRecords())
@@ -248,30 +244,42 @@ std::uint64_t WakeManagerDirectX9::GetParticleShader(Stream*, Camera*)
     return reinterpret_cast<std::uint64_t>(particleEffect_);
 }
 
-WakeSprayRecordDX9* WakeManagerDirectX9::FindSprayRecord(Stream* context, Camera* camera) const
+WakeSprayContextData* WakeManagerDirectX9::FindSprayRecord(Stream* context, Camera* camera) const
 {
     return sprayRecords_->Find(std::make_pair(context, camera));
 }
 
+namespace {
+
+// Direct3D 9 systems drawing with the wake manager's particle effect.
+class SpraySystemFactoryDX9 : public ParticleSystemFactory {
+public:
+    explicit SpraySystemFactoryDX9(ID3DXEffect* effect) : effect_(effect) {}
+    ParticleSystem* Create(Environment* environment) override
+    {
+        auto* system = new ParticleSystemDirectX9(environment);
+        if (system) system->SetEffect(effect_);
+        return system;
+    }
+
+private:
+    ID3DXEffect* effect_;
+};
+
+} // namespace
+
 void WakeManagerDirectX9::DrawSprays(double time, Stream* context, Camera* camera)
 {
-    WakeSprayRecordDX9* record = sprayRecords_->FindOrCreate(std::make_pair(context, camera), [&] {
-        auto* made = new WakeSprayRecordDX9();
-        made->manager = new ParticleSystemManager();
+    WakeSprayContextData* record = sprayRecords_->FindOrCreate(std::make_pair(context, camera), [&] {
+        SpraySystemFactoryDX9 systems(particleEffect_);
+        ParticleSystemManagerFactoryForType<ParticleSystemManager> managers;
         const float transparency = static_cast<float>(GetSpraySettings(WAKE_SPRAY).transparency);
-        for (int i = 0; i < maximumSprays_; ++i) {
-            auto* system = new ParticleSystemDirectX9(environment_);
-            system->SetEffect(particleEffect_);
-            system->Initialize(grid_, sprayParticles_, reinterpret_cast<std::uint64_t>(sprayTexture_));
-            system->SetAlpha(transparency);
-            made->systems.push_back(system);
-            made->manager->AddParticleSystem(system);
-        }
-        return made;
+        return WakeSprayContextData::Create(systems, managers, environment_, maximumSprays_, grid_, sprayParticles_,
+                                            reinterpret_cast<std::uint64_t>(sprayTexture_), transparency);
     });
     if (!record) return;
-    EmitSprays(record->systems.data(), time, record->running, camera, context);
-    record->manager->Draw(time, context, camera);
+    EmitSprays(record->GetSystems(), time, record->NextIndex(), camera, context);
+    record->GetManager()->Draw(time, context, camera);
 }
 
 void WakeManagerDirectX9::D3D9DeviceLost()

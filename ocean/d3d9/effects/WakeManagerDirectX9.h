@@ -13,19 +13,11 @@
 
 namespace Marova {
 
-class ParticleSystemManager;
-
-// A (context, camera) pair's wake-spray systems and the manager drawing them.
-struct WakeSprayRecordDX9 : public MemObject {
-    ~WakeSprayRecordDX9();
-    std::vector<ParticleSystem*, MarovaAllocator<ParticleSystem*>> systems;  // owned
-    ParticleSystemManager* manager = nullptr;                                  // owned
-    int running = 0;
-};
+class WakeSprayContextData;
 
 class WakeManagerDirectX9 : public WakeManager {
 public:
-    using SprayRecords = ContextDataMap<std::pair<Stream*, Camera*>, WakeSprayRecordDX9>;
+    using SprayRecords = ContextDataMap<std::pair<Stream*, Camera*>, WakeSprayContextData>;
 
     WakeManagerDirectX9(Environment* environment, double unitScale);
     ~WakeManagerDirectX9() override;
@@ -40,7 +32,7 @@ public:
     bool ReloadShaders(const UserShaderList& userShaders) override;
 
     // The pair's record; null before its first DrawSprays.
-    WakeSprayRecordDX9* FindSprayRecord(Stream* context, Camera* camera) const;
+    WakeSprayContextData* FindSprayRecord(Stream* context, Camera* camera) const;
 
     enum Scalar { kDoWakes, kWashLength, kDisplacementTexture, kNumPropWashes, kNumKelvinWakes, kNumCircularWaves,
                   kScalarCount };

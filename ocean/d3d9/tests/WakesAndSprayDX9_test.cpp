@@ -10,6 +10,7 @@
 #include <Marova/Configuration.h>
 #include <Marova/ProjectedGrid.h>
 #include <Marova/WakeGenerator.h>
+#include <Marova/WakeSprayContextData.h>
 
 #include <cstring>
 #include <fstream>
@@ -155,13 +156,13 @@ TEST_F(DX9WakesAndSprayTest, EachCameraDrawsWakeSpraysWithItsOwnSystems)
     wakes->DrawSprays(1.0, nullptr, camera);
     wakes->DrawSprays(1.0, nullptr, other);
     device->EndScene();
-    WakeSprayRecordDX9* first = wakes->FindSprayRecord(nullptr, camera);
-    WakeSprayRecordDX9* second = wakes->FindSprayRecord(nullptr, other);
+    WakeSprayContextData* first = wakes->FindSprayRecord(nullptr, camera);
+    WakeSprayContextData* second = wakes->FindSprayRecord(nullptr, other);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    EXPECT_NE(first->systems[0], second->systems[0]);
-    EXPECT_EQ(first->systems.size(), 10u);
-    EXPECT_EQ(first->systems[0]->GetAlpha(), 0.5f) << "wake-spray-transparency";
+    EXPECT_NE(first->GetSystems()[0], second->GetSystems()[0]);
+    EXPECT_EQ(first->GetCount(), 10);
+    EXPECT_EQ(first->GetSystems()[0]->GetAlpha(), 0.5f) << "wake-spray-transparency";
     const std::vector<D3D9Test::DrawCall> draws =
         DrawsWith(MarovaTest::EffectOf(wakes->GetParticleShader(nullptr, nullptr)));
     ASSERT_EQ(draws.size(), 2u) << "one started system for each camera";
