@@ -1,88 +1,6 @@
-// Spray particles: the Direct3D 9 form (fx_2_0) first, the Direct3D 11 form
-// after the #else.
-#if defined(DX9)
-#ifdef PS30
-#define PS_PROFILE ps_3_0
-#else
-#define PS_PROFILE ps_2_0
-#endif
-// Each vertex is one point sprite: its start position relative to the
-// floating origin and start time (POSITION), its start velocity and its size
-// in world units times the viewport height in pixels (NORMAL). The particle
-// flies a ballistic arc under gravity g from the start time; it fades as it
-// falls back below where it started, is hidden over land where the height map
-// says the ground is above it, and is fogged with distance.
-
-float4x4 modelView;        // world to view space, without translation
-float4x4 mvProj;           // world to clip space
-float4x4 projection;
-float4x4 heightMapMatrix;  // world to height-map texture coordinates
-float4 g;                  // gravity acceleration, world, per second squared
-float4 lightColor;
-float4 cameraPos;          // world
-float4 refOffset;          // the camera's offset from the floating origin
-float4 fogColor;
-float time;                // seconds since the particle time origin
-float transparency;
-float invSizeFactor;       // 1 / the viewport height in pixels
-bool hasHeightMap;
-float fogDensity;
-
-texture sprayTexture;
-texture heightMap;         // ground heights along up
-
-sampler2D spraySampler = sampler_state { Texture = <sprayTexture>; MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Clamp; AddressV = Clamp; };
-sampler2D heightSampler = sampler_state { Texture = <heightMap>; MinFilter = Point; MagFilter = Point; AddressU = Clamp; AddressV = Clamp; };
-
-struct Sprite {
-    float4 position : POSITION;
-    float size : PSIZE;
-    float4 alphaFog : TEXCOORD1;  // x opacity, y fog factor, z height above the ground
-};
-
-Sprite SprayVS(float4 start : POSITION, float4 velocity : NORMAL)
-{
-    float age = time - start.w;
-    float3 travel = velocity.xyz * age + 0.5 * g.xyz * age * age;
-    float3 fromCamera = start.xyz + travel - refOffset.xyz;
-    float3 up = -normalize(g.xyz);
-    float worldSize = max(velocity.w * invSizeFactor, 0.0001);
-    // Height above the start: the particle fades out over one size once it falls back.
-    float risen = dot(travel, up);
-    float opacity = transparency * saturate(1.0 + risen / worldSize) * step(0.0, age);
-    float ground = -1e30;
-    if (hasHeightMap) {
-        float2 where = mul(float4(cameraPos.xyz + fromCamera, 1.0), heightMapMatrix).xy;
-        ground = tex2Dlod(heightSampler, float4(where, 0.0, 0.0)).r;
-    }
-
-    Sprite sprite;
-    sprite.position = mul(mul(float4(fromCamera, 1.0), modelView), projection);
-    // The size in pixels: the world size over the distance, by the projection's scale.
-    sprite.size = velocity.w * projection[1][1] * 0.5 / max(sprite.position.w, 0.0001);
-    sprite.alphaFog = float4(opacity, exp(-fogDensity * length(fromCamera)), dot(cameraPos.xyz + fromCamera, up) - ground, 0.0);
-    return sprite;
-}
-
-float4 SprayPS(float2 uv : TEXCOORD0, float4 alphaFog : TEXCOORD1) : COLOR
-{
-    clip(alphaFog.z);  // under the ground: hidden
-    float4 color = tex2D(spraySampler, uv);
-    color.rgb = lerp(fogColor.rgb, color.rgb * lightColor.rgb, alphaFog.y);
-    color.a *= alphaFog.x;
-    return color;
-}
-
-technique ColorTech
-{
-    pass P0
-    {
-        VertexShader = compile vs_3_0 SprayVS();
-        PixelShader = compile PS_PROFILE SprayPS();
-    }
-}
-
-#else
+// Spray particles: the Direct3D 11 form first, the Direct3D 9 form (fx_2_0, with DX9
+// defined) after the #else.
+#if !defined(DX9)
 // Spray particles (Direct3D 11). Each vertex is one particle: its start
 // position relative to the floating origin and start time (POSITION), its
 // start velocity and size (NORMAL). The particle flies a ballistic arc under
@@ -221,4 +139,88 @@ technique11 ColorTech
         SetPixelShader(CompileShader(PS_PROFILE, PS()));
     }
 }
+
+#else // DX9
+
+#ifdef PS30
+#define PS_PROFILE ps_3_0
+#else
+#define PS_PROFILE ps_2_0
+#endif
+// Each vertex is one point sprite: its start position relative to the
+// floating origin and start time (POSITION), its start velocity and its size
+// in world units times the viewport height in pixels (NORMAL). The particle
+// flies a ballistic arc under gravity g from the start time; it fades as it
+// falls back below where it started, is hidden over land where the height map
+// says the ground is above it, and is fogged with distance.
+
+float4x4 modelView;        // world to view space, without translation
+float4x4 mvProj;           // world to clip space
+float4x4 projection;
+float4x4 heightMapMatrix;  // world to height-map texture coordinates
+float4 g;                  // gravity acceleration, world, per second squared
+float4 lightColor;
+float4 cameraPos;          // world
+float4 refOffset;          // the camera's offset from the floating origin
+float4 fogColor;
+float time;                // seconds since the particle time origin
+float transparency;
+float invSizeFactor;       // 1 / the viewport height in pixels
+bool hasHeightMap;
+float fogDensity;
+
+texture sprayTexture;
+texture heightMap;         // ground heights along up
+
+sampler2D spraySampler = sampler_state { Texture = <sprayTexture>; MinFilter = Linear; MagFilter = Linear; MipFilter = Linear; AddressU = Clamp; AddressV = Clamp; };
+sampler2D heightSampler = sampler_state { Texture = <heightMap>; MinFilter = Point; MagFilter = Point; AddressU = Clamp; AddressV = Clamp; };
+
+struct Sprite {
+    float4 position : POSITION;
+    float size : PSIZE;
+    float4 alphaFog : TEXCOORD1;  // x opacity, y fog factor, z height above the ground
+};
+
+Sprite SprayVS(float4 start : POSITION, float4 velocity : NORMAL)
+{
+    float age = time - start.w;
+    float3 travel = velocity.xyz * age + 0.5 * g.xyz * age * age;
+    float3 fromCamera = start.xyz + travel - refOffset.xyz;
+    float3 up = -normalize(g.xyz);
+    float worldSize = max(velocity.w * invSizeFactor, 0.0001);
+    // Height above the start: the particle fades out over one size once it falls back.
+    float risen = dot(travel, up);
+    float opacity = transparency * saturate(1.0 + risen / worldSize) * step(0.0, age);
+    float ground = -1e30;
+    if (hasHeightMap) {
+        float2 where = mul(float4(cameraPos.xyz + fromCamera, 1.0), heightMapMatrix).xy;
+        ground = tex2Dlod(heightSampler, float4(where, 0.0, 0.0)).r;
+    }
+
+    Sprite sprite;
+    sprite.position = mul(mul(float4(fromCamera, 1.0), modelView), projection);
+    // The size in pixels: the world size over the distance, by the projection's scale.
+    sprite.size = velocity.w * projection[1][1] * 0.5 / max(sprite.position.w, 0.0001);
+    sprite.alphaFog = float4(opacity, exp(-fogDensity * length(fromCamera)), dot(cameraPos.xyz + fromCamera, up) - ground, 0.0);
+    return sprite;
+}
+
+float4 SprayPS(float2 uv : TEXCOORD0, float4 alphaFog : TEXCOORD1) : COLOR
+{
+    clip(alphaFog.z);  // under the ground: hidden
+    float4 color = tex2D(spraySampler, uv);
+    color.rgb = lerp(fogColor.rgb, color.rgb * lightColor.rgb, alphaFog.y);
+    color.a *= alphaFog.x;
+    return color;
+}
+
+technique ColorTech
+{
+    pass P0
+    {
+        VertexShader = compile vs_3_0 SprayVS();
+        PixelShader = compile PS_PROFILE SprayPS();
+    }
+}
+
 #endif // DX9

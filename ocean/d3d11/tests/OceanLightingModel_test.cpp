@@ -148,7 +148,7 @@ TEST_F(OceanLightingModelTest, AGridEffectWithoutTheHullWakeTextureIsReportedOnc
 {
     ASSERT_TRUE(InitializeEnvironment());
     loader.Replace("flat-fft.fx",
-                   ReplaceOnce(ReadOceanResource("flat-fft.fx"), "Texture2D hullWakeTexture;", ""));
+                   ReplaceOnce(ReadOceanResource("flat-fft.fx"), "TEXTURE2D(hullWakeTexture);", ""));
     ASSERT_TRUE(CreateOcean());
     auto values = GridDrawValues();
     ASSERT_TRUE(values);

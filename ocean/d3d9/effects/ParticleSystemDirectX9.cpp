@@ -15,22 +15,11 @@ namespace Marova {
 
 namespace {
 
-// Shared by every Direct3D 9 particle system of the process; written on the
-// device thread only.
-double g_timeOrigin = 0.0;
-
 const char* const kNames[ParticleSystemDirectX9::kParameterCount] = {
     "modelView", "mvProj", "projection", "g", "time", "sprayTexture", "lightColor", "transparency", "cameraPos",
     "heightMap", "heightMapMatrix", "hasHeightMap", "invSizeFactor", "refOffset", "fogColor", "fogDensity"};
 
-void SetTimeOrigin(double time)
-{
-    if (g_timeOrigin == 0.0) g_timeOrigin = time;
-}
-
 } // namespace
-
-double ParticleSystemDirectX9::GetTimeOrigin() { return g_timeOrigin; }
 
 ParticleSystemDirectX9::ParticleSystemDirectX9(Environment* environment) : ParticleSystem(environment) {}
 
@@ -101,7 +90,7 @@ void ParticleSystemDirectX9::WriteParticle(float* vertex, const Vector3& positio
     vertex[0] = static_cast<float>(start.x);
     vertex[1] = static_cast<float>(start.y);
     vertex[2] = static_cast<float>(start.z);
-    vertex[3] = static_cast<float>(time - g_timeOrigin);
+    vertex[3] = static_cast<float>(time - GetTimeOrigin());
     vertex[4] = static_cast<float>(velocity.x);
     vertex[5] = static_cast<float>(velocity.y);
     vertex[6] = static_cast<float>(velocity.z);
@@ -113,7 +102,7 @@ bool ParticleSystemDirectX9::Start(double time, double lifetime, const Vector3& 
                                    float size, float sizeVariance, void*, Camera* camera)
 {
     if (!buffer_) return false;
-    SetTimeOrigin(time);
+    SetTimeOriginOnFirstStart(time);
     ComputeLifetime(time, positionVariance, speed + speedVariance, lifetime);
     if (!Device()) return false;
     viewportHeight_ = ViewportHeight(camera);
@@ -142,7 +131,7 @@ bool ParticleSystemDirectX9::StartMultiple(double time, const PositionList& posi
                                            Camera* camera)
 {
     if (!buffer_) return false;
-    SetTimeOrigin(time);
+    SetTimeOriginOnFirstStart(time);
     if (!Device()) return false;
     viewportHeight_ = ViewportHeight(camera);
     // The ring: points that do not fit before the end fill up to the
@@ -198,7 +187,7 @@ bool ParticleSystemDirectX9::SetupState(double time, void*, Camera* camera)
     batch.Matrix(handles_[kMvProj], modelview.Multiply(projection));
     batch.Matrix(handles_[kModelView], rotation);
     batch.Matrix(handles_[kProjection], projection);
-    batch.Float(handles_[kTime], time - g_timeOrigin);
+    batch.Float(handles_[kTime], time - GetTimeOrigin());
     batch.Vector(handles_[kCameraPos], camera->GetPosition());
     if (handles_[kFogDensity] && handles_[kFogColor]) {
         batch.Float(handles_[kFogDensity], FogDensityDX9(environment_->GetAboveWaterVisibility()));

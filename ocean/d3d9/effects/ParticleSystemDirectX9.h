@@ -33,9 +33,6 @@ public:
 
     IDirect3DVertexBuffer9* GetVertexBuffer() const { return buffer_; }
     int GetParticleCount() const { return count_; }
-    // The process-wide time particle start times count from (0 until the
-    // first start sets it).
-    static double GetTimeOrigin();
 
     static constexpr int kVertexBytes = 32;
 

@@ -64,9 +64,9 @@ TEST_F(DX9GridParametersTest, TheSeaPlaneFollowsTheWorldsShape)
         EXPECT_NEAR(plane[0], 1.0f, 1e-6);
         EXPECT_NEAR(plane[3], -10.0f, 1e-3) << "the camera is below the surface";
         EXPECT_TRUE(values.Bool("underwater"));
-        EXPECT_THAT(values.Values("fogColor"), ElementsAre(0.0f, FloatEq(0.1f), FloatEq(0.2f)));
+        EXPECT_THAT(values.Values("fogColor"), ElementsAre(0.0f, FloatEq(0.1f), FloatEq(0.2f), 1.0f));
         EXPECT_FLOAT_EQ(values.Float("fogDensity"), static_cast<float>(3.912 / environment->GetBelowWaterVisibility()));
-        EXPECT_THAT(values.Values("radii"), ElementsAre(FloatEq(static_cast<float>(kEquator)), FloatEq(static_cast<float>(kEquator)), Lt(static_cast<float>(kEquator))));
+        EXPECT_THAT(values.Values("radii"), ElementsAre(FloatEq(static_cast<float>(kEquator)), FloatEq(static_cast<float>(kEquator)), Lt(static_cast<float>(kEquator)), 1.0f));
         // The modelview is the camera's without its translation.
         const std::vector<float> modelview = values.Values("modelview");
         EXPECT_THAT(std::vector<float>(modelview.begin() + 12, modelview.end()), ElementsAre(0, 0, 0, 1));
@@ -131,7 +131,7 @@ TEST_F(DX9GridParametersTest, BreakingWavesGoToBothEffectsUnlessOneLacksAParamet
     const D3D9Test::EffectValues& values = *DrawsWith(grid->GetGridEffect())[0].effect;
     EXPECT_FLOAT_EQ(values.Float("breakerAmplitude"), 2.0f);
     EXPECT_FLOAT_EQ(values.Float("kexp"), breakers.kexp);
-    EXPECT_THAT(values.Values("breakerDirection"), ElementsAre(0.0f, 0.0f, -1.0f));
+    EXPECT_THAT(values.Values("breakerDirection"), ElementsAre(0.0f, 0.0f, -1.0f, 1.0f));
 
     // A grid effect without "breakerAmplitude": the patch effect gets none either.
     delete ocean;

@@ -73,10 +73,10 @@ TEST_F(DX9LightingAndWaterTest, LightingValuesReachTheGridAndTheMaterialIsReadEv
     ID3DXEffect* grid = MarovaTest::EffectOf(ocean->GetProjectedGrid()->GetShader(nullptr, nullptr));
     DrawFrame(1.0);
     const D3D9Test::EffectValues first = *DrawsWith(grid)[0].effect;
-    EXPECT_THAT(first.Values("lightColor"), ElementsAre(FloatEq(0.8f), FloatEq(0.7f), FloatEq(0.6f)));
+    EXPECT_THAT(first.Values("lightColor"), ElementsAre(FloatEq(0.8f), FloatEq(0.7f), FloatEq(0.6f), 1.0f));
     EXPECT_NEAR(first.Values("L")[1], std::sqrt(0.5), 1e-6);
     EXPECT_FALSE(first.Bool("hasEnvMap"));
-    EXPECT_THAT(first.Values("refractColor"), ElementsAre(0.5f, FloatEq(0.2f), FloatEq(0.3f))) << "no environment map";
+    EXPECT_THAT(first.Values("refractColor"), ElementsAre(0.5f, FloatEq(0.2f), FloatEq(0.3f), 1.0f)) << "no environment map";
     EXPECT_EQ(first.Float("shininess"), 80.0f);
     EXPECT_EQ(first.Float("foamScale"), 16.0f);
     EXPECT_NE(first.Texture("washTex"), nullptr);
@@ -92,7 +92,7 @@ TEST_F(DX9LightingAndWaterTest, LightingValuesReachTheGridAndTheMaterialIsReadEv
     const D3D9Test::EffectValues second = *DrawsWith(grid)[0].effect;
     EXPECT_TRUE(second.Bool("hasEnvMap"));
     EXPECT_EQ(second.Texture("cubeMap"), sky);
-    EXPECT_THAT(second.Values("refractColor"), ElementsAre(0.0f, FloatEq(0.2f), FloatEq(0.3f)));
+    EXPECT_THAT(second.Values("refractColor"), ElementsAre(0.0f, FloatEq(0.2f), FloatEq(0.3f), 1.0f));
     EXPECT_EQ(second.Float("foamScale"), 8.0f) << "the configuration is read every frame";
     delete ocean;
     ocean = nullptr;
@@ -169,7 +169,7 @@ TEST_F(DX9LightingAndWaterTest, TheWaveFieldIsCopiedIntoTheTexturesEveryFrame)
     const D3D9Test::EffectValues& values = *draws[0].effect;
     EXPECT_EQ(values.Texture("displacementMap"), water->GetDisplacementTexture());
     EXPECT_EQ(values.Texture("slopeFoamMap"), water->GetSlopeFoamTexture());
-    EXPECT_THAT(values.Values("textureSize"), ElementsAre(1024.0f, 1024.0f));
+    EXPECT_THAT(values.Values("textureSize"), ElementsAre(1024.0f, 1024.0f, 0.0f, 0.0f));
     EXPECT_EQ(values.Float("time"), 3.0f);
     EXPECT_FLOAT_EQ(values.Float("invDampingDistance"), 1.0f / 300.0f);
 }

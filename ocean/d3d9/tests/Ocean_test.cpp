@@ -27,12 +27,12 @@ TEST_F(DX9OceanTest, BuildsEveryPartAndDrawsTheGridWithItsValues)
     const std::vector<D3D9Test::DrawCall> draws = DrawsWith(grid);
     ASSERT_EQ(draws.size(), 2u) << messages->DebugText();  // two bands
     const D3D9Test::EffectValues& values = *draws[0].effect;
-    EXPECT_THAT(values.Values("zNearFar"), ElementsAre(-1.0f, 1.0f));
+    EXPECT_THAT(values.Values("zNearFar"), ElementsAre(-1.0f, 1.0f, 0.0f, 1.0f));
     EXPECT_FALSE(values.Bool("underwater"));
     EXPECT_FALSE(values.Bool("depthOnly"));
     EXPECT_FLOAT_EQ(values.Float("fogDensity"), static_cast<float>(3.912 / environment->GetAboveWaterVisibility()));
     EXPECT_THAT(values.Values("plane"), ElementsAre(0.0f, 1.0f, 0.0f, -0.0f));
-    EXPECT_THAT(values.Values("cameraPos"), ElementsAre(0.0f, 20.0f, 0.0f));
+    EXPECT_THAT(values.Values("cameraPos"), ElementsAre(0.0f, 20.0f, 0.0f, 1.0f));
     EXPECT_FLOAT_EQ(values.Float("gridSize"), 128.0f);
     EXPECT_NE(values.Texture("displacementMap"), nullptr);
     EXPECT_NE(values.Texture("foamTex"), nullptr);

@@ -64,12 +64,12 @@ TEST_F(DX9WakesAndSprayTest, VisibleWakesFillTheArraysUpToTheLimit)
     EXPECT_EQ(busy.Int("numCircularWaves"), 1);
     EXPECT_TRUE(busy.Bool("doWakes"));
     // Flat worlds take positions in the local frame: (x, -z, y) for Y up.
-    EXPECT_THAT(busy.Values("circularWaves[0].position"), ElementsAre(3.0f, 50.0f, 0.0f));
+    EXPECT_THAT(busy.Values("circularWaves[0].position"), ElementsAre(3.0f, 50.0f, 0.0f, 1.0f));
     EXPECT_GT(busy.Float("circularWaves[0].halfWavelength"), 0.0f);
     EXPECT_FLOAT_EQ(busy.Float("circularWaves[0].k"), 3.14159265f / busy.Float("circularWaves[0].halfWavelength"));
     const std::vector<float> position = busy.Values("wakes[24].position");
     EXPECT_EQ(position[1], 100.0f);
-    EXPECT_THAT(busy.Values("wakes[24].shipPosition"), ElementsAre(0.0f, 0.0f, 0.0f));
+    EXPECT_THAT(busy.Values("wakes[24].shipPosition"), ElementsAre(0.0f, 0.0f, 0.0f, 1.0f));
     // The patch effect gets the same.
     Matrix4 model;
     ASSERT_TRUE(ocean->SetPatchShader(1.5, 16, 0, false, &model, false, nullptr, nullptr));
