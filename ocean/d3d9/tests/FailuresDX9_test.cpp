@@ -150,7 +150,9 @@ TEST_P(DX9FailureTest, IsLoggedAndLeavesAWorkingOcean)
         EXPECT_EQ(D3DTest::InjectedFailures(failure.entryPoint), 1u);
         EXPECT_THAT(OceanMessages(), Contains(failure.message));
         TakeLayerErrors();  // a draw from a null stream, say, the layer reports
-        if (failure.stateKept) EXPECT_THAT(D3D9Test::Differences(D3D9Test::CaptureState(device), host), IsEmpty());
+        if (failure.stateKept) {
+            EXPECT_THAT(D3D9Test::Differences(D3D9Test::CaptureState(device), host), IsEmpty());
+        }
     } else {
         EXPECT_THAT(OceanMessages(), Contains(failure.message));
     }

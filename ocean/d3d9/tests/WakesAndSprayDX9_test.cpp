@@ -168,8 +168,10 @@ TEST_F(DX9WakesAndSprayTest, EachCameraDrawsWakeSpraysWithItsOwnSystems)
     ASSERT_EQ(draws.size(), 2u) << "one started system for each camera";
     EXPECT_EQ(draws[0].type, D3DPT_POINTLIST);
     EXPECT_EQ(draws[0].primitiveCount, 10u);
+    IDirect3DVertexBuffer9* buffer = static_cast<ParticleSystemDirectX9*>(second->GetSystems()[0])->GetVertexBuffer();
+    ASSERT_NE(buffer, nullptr);
     delete other;
-    EXPECT_EQ(wakes->FindSprayRecord(nullptr, other), nullptr) << "the camera's systems go with it";
+    EXPECT_EQ(D3D9Test::RefCount(buffer), 0u) << "the camera's systems go with it";
     EXPECT_NE(wakes->FindSprayRecord(nullptr, camera), nullptr);
 }
 
