@@ -73,8 +73,11 @@ int main(int argc, char** argv)
             return 1;
         }
 
-    const bool written = WriteTerrain(tiles) && WriteButtonArt(resources) && WriteDemoModels(resources) &&
-                         WriteModelTextures(resources + "tex/");
+    // assimp's 3DS writer orders a file's objects by their nodes' addresses:
+    // the models are written first, while the heap is still the same in every
+    // run, so the files come out the same whatever the terrain threads did.
+    const bool written = WriteDemoModels(resources) && WriteModelTextures(resources + "tex/") &&
+                         WriteButtonArt(resources) && WriteTerrain(tiles);
     if (!written) {
         std::fprintf(stderr, "make_demo_data: cannot write into %s\n", root.c_str());
         return 1;
