@@ -4,8 +4,8 @@
 // this layer.
 #include <HalvaneD3D9/d3d9.h>
 #include <HalvaneD3DCommon/DebugLayer.h>
+#include <HalvaneD3DCommon/DeviceChild.h>
 #include <HalvaneD3DCommon/FailurePlan.h>
-#include <HalvaneD3DCommon/TrackedObject.h>
 
 #include <string>
 
@@ -26,25 +26,6 @@ inline HRESULT Invalid(const char* method, const std::string& what)
 
 class Device;
 
-// The tracked object behind an interface pointer of this layer; null for
-// null and for objects that are not this layer's.
-template <class Interface>
-D3DCommon::TrackedObject* TrackedOf(Interface* object)
-{
-    return object ? dynamic_cast<D3DCommon::TrackedObject*>(object) : nullptr;
-}
-
-// Adds an internal reference to the new object, drops the old one's, stores the new one.
-template <class Interface>
-void Rebind(Interface*& slot, Interface* object)
-{
-    if (slot == object) return;
-    if (D3DCommon::TrackedObject* added = TrackedOf(object)) added->AddInternal();
-    Interface* old = slot;
-    slot = object;
-    if (D3DCommon::TrackedObject* dropped = TrackedOf(old)) dropped->ReleaseInternal();
-}
-
 // What an object says when it stands in the way of a Reset: "" when it does not.
 class ResetBlocker {
 public:
@@ -52,15 +33,10 @@ public:
     virtual std::string WhyBlocksReset() const = 0;
 };
 
-class DeviceChildBase {
-public:
-    explicit DeviceChildBase(Device* device) : device_(device) {}
-    virtual ~DeviceChildBase() = default;
-    Device* OwnerDevice() const { return device_; }
-
-private:
-    Device* device_;
-};
+using D3DCommon::Describe;
+using D3DCommon::Rebind;
+using D3DCommon::TrackedOf;
+using DeviceChildBase = D3DCommon::DeviceChildBase<Device>;
 
 void AddDeviceReference(Device* device, IDirect3DDevice9** out);
 
@@ -86,15 +62,7 @@ public:
 template <class Interface>
 Device* DeviceOf(Interface* object)
 {
-    auto* child = object ? dynamic_cast<DeviceChildBase*>(object) : nullptr;
-    return child ? child->OwnerDevice() : nullptr;
-}
-
-template <class Interface>
-std::string Describe(Interface* object)
-{
-    D3DCommon::TrackedObject* tracked = TrackedOf(object);
-    return tracked ? tracked->Describe() : object ? "a foreign object" : "null";
+    return D3DCommon::DeviceOf<Device>(object);
 }
 
 } // namespace D3D9Headless
