@@ -4,43 +4,12 @@
 
 #include "device/Device.h"
 
-#include <IL/il.h>
+#include <HalvaneD3DCommon/ImageDecoder.h>
 
 #include <algorithm>
-#include <mutex>
 #include <vector>
 
 namespace {
-
-std::mutex g_devilMutex;  // DevIL keeps one current image per process
-
-// Decodes the image into RGBA8 rows, top row first; false when DevIL cannot read it.
-bool Decode(const void* data, std::size_t size, std::vector<unsigned char>& pixels, UINT& width, UINT& height)
-{
-    std::lock_guard<std::mutex> hold(g_devilMutex);
-    static const bool initialised = [] {
-        ilInit();
-        ilEnable(IL_ORIGIN_SET);
-        ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
-        return true;
-    }();
-    (void)initialised;
-    ILuint image = 0;
-    ilGenImages(1, &image);
-    ilBindImage(image);
-    bool ok = ilLoadL(IL_TYPE_UNKNOWN, data, static_cast<ILuint>(size)) && ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE);
-    if (ok) {
-        width = static_cast<UINT>(ilGetInteger(IL_IMAGE_WIDTH));
-        height = static_cast<UINT>(ilGetInteger(IL_IMAGE_HEIGHT));
-        const ILubyte* source = ilGetData();
-        ok = width > 0 && height > 0 && source;
-        if (ok) pixels.assign(source, source + static_cast<std::size_t>(width) * height * 4);
-    }
-    ilDeleteImages(1, &image);
-    while (ilGetError() != IL_NO_ERROR) {
-    }
-    return ok;
-}
 
 // The next mip level: each texel the mean of the 2x2 block above (clamped at an odd edge).
 std::vector<unsigned char> Halve(const std::vector<unsigned char>& upper, UINT width, UINT height, UINT& lowerWidth,
@@ -82,14 +51,14 @@ HRESULT D3DX11CreateTextureFromMemory(ID3D11Device* device, LPCVOID data, SIZE_T
                                                          "load information and thread pumps are not offered");
         return finish(E_INVALIDARG);
     }
-    std::vector<unsigned char> pixels;
-    UINT width = 0;
-    UINT height = 0;
-    if (!Decode(data, size, pixels, width, height)) {
+    D3DCommon::DecodedImage image;
+    if (!D3DCommon::DecodeImage(data, size, image)) {
         D3D11Headless::ReportInfo(std::string(method) + ": the data is no image this layer can read");
         return finish(E_FAIL);
     }
-    std::vector<std::vector<unsigned char>> levels{std::move(pixels)};
+    const UINT width = image.width;
+    const UINT height = image.height;
+    std::vector<std::vector<unsigned char>> levels{std::move(image.rgba)};
     std::vector<D3D11_SUBRESOURCE_DATA> initial;
     UINT levelWidth = width;
     UINT levelHeight = height;

@@ -6,55 +6,11 @@
 #include "device/Device.h"
 #include "device/Resources.h"
 
-#include <IL/il.h>
+#include <HalvaneD3DCommon/ImageDecoder.h>
 
-#include <mutex>
 #include <vector>
 
 namespace {
-
-std::mutex g_devilMutex;  // DevIL keeps one current image per process
-
-struct Image {
-    UINT width = 0;
-    UINT height = 0;
-    bool alpha = false;
-    bool grey = false;
-    std::vector<unsigned char> rgba;  // top row first
-};
-
-bool Decode(const void* data, std::size_t size, Image& image)
-{
-    std::lock_guard<std::mutex> hold(g_devilMutex);
-    static const bool initialised = [] {
-        ilInit();
-        ilEnable(IL_ORIGIN_SET);
-        ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
-        return true;
-    }();
-    (void)initialised;
-    ILuint name = 0;
-    ilGenImages(1, &name);
-    ilBindImage(name);
-    bool ok = ilLoadL(IL_TYPE_UNKNOWN, data, static_cast<ILuint>(size));
-    if (ok) {
-        const ILint format = ilGetInteger(IL_IMAGE_FORMAT);
-        image.alpha = format == IL_RGBA || format == IL_BGRA || format == IL_LUMINANCE_ALPHA || format == IL_ALPHA;
-        image.grey = format == IL_LUMINANCE;
-        ok = ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE);
-    }
-    if (ok) {
-        image.width = static_cast<UINT>(ilGetInteger(IL_IMAGE_WIDTH));
-        image.height = static_cast<UINT>(ilGetInteger(IL_IMAGE_HEIGHT));
-        const ILubyte* pixels = ilGetData();
-        ok = image.width > 0 && image.height > 0 && pixels;
-        if (ok) image.rgba.assign(pixels, pixels + static_cast<std::size_t>(image.width) * image.height * 4);
-    }
-    ilDeleteImages(1, &name);
-    while (ilGetError() != IL_NO_ERROR) {
-    }
-    return ok;
-}
 
 // Writes one RGBA pixel as a texel of the format.
 void Store(D3DFORMAT format, const unsigned char* rgba, unsigned char* texel)
@@ -107,8 +63,8 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, LPCVOID da
         return D3D9Headless::Invalid(method, "a device of this layer, data and ppTexture are required");
     if (colorKey != 0 || info || palette)
         return D3D9Headless::Invalid(method, "colour keys, image information and palettes are not offered");
-    Image image;
-    if (!Decode(data, size, image)) {
+    D3DCommon::DecodedImage image;
+    if (!D3DCommon::DecodeImage(data, size, image)) {
         D3D9Headless::ReportInfo(std::string(method) + ": the data is no image this layer can read");
         return D3DERR_INVALIDCALL;
     }

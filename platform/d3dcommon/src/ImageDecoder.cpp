@@ -1,0 +1,48 @@
+#include <HalvaneD3DCommon/ImageDecoder.h>
+
+#include <IL/il.h>
+
+#include <mutex>
+
+namespace D3DCommon {
+
+namespace {
+
+std::mutex g_devilMutex;  // DevIL keeps one current image per process
+
+} // namespace
+
+bool DecodeImage(const void* data, std::size_t size, DecodedImage& image)
+{
+    std::lock_guard<std::mutex> hold(g_devilMutex);
+    static const bool initialised = [] {
+        ilInit();
+        ilEnable(IL_ORIGIN_SET);
+        ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
+        return true;
+    }();
+    (void)initialised;
+    ILuint name = 0;
+    ilGenImages(1, &name);
+    ilBindImage(name);
+    bool ok = ilLoadL(IL_TYPE_UNKNOWN, data, static_cast<ILuint>(size));
+    if (ok) {
+        const ILint format = ilGetInteger(IL_IMAGE_FORMAT);
+        image.alpha = format == IL_RGBA || format == IL_BGRA || format == IL_LUMINANCE_ALPHA || format == IL_ALPHA;
+        image.grey = format == IL_LUMINANCE;
+        ok = ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE);
+    }
+    if (ok) {
+        image.width = static_cast<unsigned>(ilGetInteger(IL_IMAGE_WIDTH));
+        image.height = static_cast<unsigned>(ilGetInteger(IL_IMAGE_HEIGHT));
+        const ILubyte* pixels = ilGetData();
+        ok = image.width > 0 && image.height > 0 && pixels;
+        if (ok) image.rgba.assign(pixels, pixels + static_cast<std::size_t>(image.width) * image.height * 4);
+    }
+    ilDeleteImages(1, &name);
+    while (ilGetError() != IL_NO_ERROR) {
+    }
+    return ok;
+}
+
+} // namespace D3DCommon
