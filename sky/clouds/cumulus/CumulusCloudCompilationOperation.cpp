@@ -3,14 +3,12 @@
 #include "CumulusCloud.h"
 #include "Voxel.h"
 
-#include <Welkara/BillboardRenderer.h>
 #include <Welkara/QuadBatches.h>
-#include <Welkara/ThreadCameraStreamData.h>
 
 namespace Welkara {
 
 CumulusCloudCompilationOperation::CumulusCloudCompilationOperation(bool rightHanded)
-    : camera_(rightHanded), matrixSource_(Matrix4())
+    : CloudCompilationOperation(rightHanded)
 {
 }
 
@@ -19,23 +17,14 @@ void CumulusCloudCompilationOperation::Prepare(CumulusCloud* cloud, void* textur
                                                const BillboardMatrixSource& matrixSource)
 {
     cloud_ = cloud;
-    texture_ = texture;
-    fade_ = fade;
-    outputScale_ = outputScale;
-    now_ = nowMs;
-    camera_ = camera;
-    matrixSource_ = matrixSource;
+    PrepareQuads(texture, fade, outputScale, nowMs, camera, matrixSource);
 }
 
 void CumulusCloudCompilationOperation::Execute(ThreadCameraStreamData* stream)
 {
     if (!cloud_ || !stream) return;
     cloud_->SetBatches(nullptr);
-    BillboardRenderer* billboards = stream->GetBillboardRenderer();
-    bool fogWasEnabled = false;
-    billboards->BeginQuads(texture_, fade_, outputScale_, true, now_, &camera_, &matrixSource_, &fogWasEnabled);
-    for (Voxel* voxel : cloud_->GetVisibleVoxels()) voxel->DrawOrQueue(false, &camera_, &matrixSource_, stream);
-    QuadBatches* batches = billboards->EndQuads(fogWasEnabled, false);
+    QuadBatches* batches = CompileQuads(cloud_->GetVisibleVoxels(), false, stream);
     cloud_->SetBatches(batches);
     if (batches && cloud_->DrawsBindlessIndirect() && !batches->HasIndirectCommands()) {
         batches->BuildIndirectCommands(stream);

@@ -3,9 +3,6 @@
 // them, into the quad batches it draws from then on.
 #include "CloudCompilationOperation.h"
 
-#include <Welkara/BillboardMatrixSource.h>
-#include <Welkara/Camera.h>
-
 namespace Welkara {
 
 class CumulusCloud;
@@ -23,12 +20,6 @@ public:
 
 private:
     CumulusCloud* cloud_ = nullptr;
-    void* texture_ = nullptr;
-    double fade_ = 1.0;
-    float outputScale_ = 1.0f;
-    unsigned now_ = 0;
-    Camera camera_;
-    BillboardMatrixSource matrixSource_;
 };
 
 } // namespace Welkara

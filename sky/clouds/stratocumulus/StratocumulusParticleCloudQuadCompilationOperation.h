@@ -1,10 +1,7 @@
 #pragma once
 // Compiles a particle stratocumulus block's puffs, in the order the block
 // sorted them, into the quad batches it draws from then on.
-#include "../cumulus/CloudCompilationOperation.h"
-
-#include <Welkara/BillboardMatrixSource.h>
-#include <Welkara/Camera.h>
+#include "CloudCompilationOperation.h"
 
 namespace Welkara {
 
@@ -22,12 +19,6 @@ public:
 
 private:
     StratocumulusParticleCloud* cloud_ = nullptr;
-    void* texture_ = nullptr;
-    double fade_ = 1.0;
-    float outputScale_ = 1.0f;
-    unsigned now_ = 0;
-    Camera camera_;
-    BillboardMatrixSource matrixSource_;
 };
 
 } // namespace Welkara
