@@ -1,6 +1,7 @@
 #include "DecalDirectX11.h"
 
 #include "common/DeviceDX11.h"
+#include "common/StateDescriptionsDX11.h"
 
 #include <Marova/LogMessage.h>
 
@@ -59,15 +60,7 @@ bool DecalDirectX11::CreateBuffers()
     ID3D11Device* device = GetDeviceDX11(environment_);
     if (!device) return false;
 
-    D3D11_DEPTH_STENCIL_DESC depth = {};
-    depth.DepthEnable = TRUE;
-    depth.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ZERO;
-    depth.DepthFunc = D3D11_COMPARISON_LESS_EQUAL;
-    depth.StencilEnable = FALSE;
-    depth.StencilReadMask = 0xff;
-    depth.StencilWriteMask = 0xff;
-    depth.FrontFace = {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_REPLACE, D3D11_COMPARISON_ALWAYS};
-    depth.BackFace = depth.FrontFace;
+    D3D11_DEPTH_STENCIL_DESC depth = DepthStateDescDX11(D3D11_DEPTH_WRITE_MASK_ZERO, D3D11_COMPARISON_LESS_EQUAL);
     if (FAILED(device->CreateDepthStencilState(&depth, &depthState_))) {
         LogMessage("Could not create depth stencil state for DX11 decal.");
         return false;
@@ -78,14 +71,7 @@ bool DecalDirectX11::CreateBuffers()
         return false;
     }
 
-    D3D11_RASTERIZER_DESC raster = {};
-    raster.FillMode = D3D11_FILL_SOLID;
-    raster.CullMode = D3D11_CULL_BACK;
-    raster.FrontCounterClockwise = TRUE;
-    raster.DepthClipEnable = TRUE;
-    raster.ScissorEnable = FALSE;
-    raster.MultisampleEnable = TRUE;
-    raster.AntialiasedLineEnable = TRUE;
+    D3D11_RASTERIZER_DESC raster = SolidRasterizerDescDX11(D3D11_CULL_BACK, true);
     if (FAILED(device->CreateRasterizerState(&raster, &cullState_))) {
         LogMessage("Could not create rasterizer state for DX11 decal.");
         return false;
@@ -96,19 +82,9 @@ bool DecalDirectX11::CreateBuffers()
         return false;
     }
 
-    D3D11_BLEND_DESC blend = {};
-    blend.AlphaToCoverageEnable = FALSE;
-    blend.IndependentBlendEnable = FALSE;
-    for (D3D11_RENDER_TARGET_BLEND_DESC& target : blend.RenderTarget) {
-        target.BlendEnable = TRUE;
-        target.SrcBlend = D3D11_BLEND_SRC_ALPHA;
-        target.DestBlend = D3D11_BLEND_INV_SRC_ALPHA;
-        target.BlendOp = D3D11_BLEND_OP_ADD;
-        target.SrcBlendAlpha = D3D11_BLEND_ONE;
-        target.DestBlendAlpha = D3D11_BLEND_ZERO;
-        target.BlendOpAlpha = D3D11_BLEND_OP_ADD;
-        target.RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_ALL;
-    }
+    D3D11_BLEND_DESC blend =
+        BlendDescDX11(D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_ONE, D3D11_BLEND_ZERO);
+    for (D3D11_RENDER_TARGET_BLEND_DESC& target : blend.RenderTarget) target = blend.RenderTarget[0];
     if (FAILED(device->CreateBlendState(&blend, &blendState_))) {
         LogMessage("Could not create blend state for DX11 decal.");
         return false;

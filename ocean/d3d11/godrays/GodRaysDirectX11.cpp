@@ -4,6 +4,7 @@
 #include "GodRaysFXContainerDirectX11.h"
 #include "common/ContextHolderDX11.h"
 #include "common/DeviceDX11.h"
+#include "common/StateDescriptionsDX11.h"
 
 #include <Marova/LogMessage.h>
 
@@ -22,30 +23,14 @@ bool GodRaysDirectX11::CreateBuffers(const GodRaysParameters& parameters)
     ID3D11Device* device = GetDeviceDX11(environment_);
     if (!device) return false;
 
-    D3D11_DEPTH_STENCIL_DESC depth = {};
-    depth.DepthEnable = TRUE;
-    depth.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ZERO;
-    depth.DepthFunc = D3D11_COMPARISON_LESS_EQUAL;
-    depth.StencilEnable = FALSE;
-    depth.StencilReadMask = 0xff;
-    depth.StencilWriteMask = 0xff;
-    depth.FrontFace = {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_REPLACE, D3D11_COMPARISON_ALWAYS};
-    depth.BackFace = depth.FrontFace;
+    const D3D11_DEPTH_STENCIL_DESC depth = DepthStateDescDX11(D3D11_DEPTH_WRITE_MASK_ZERO, D3D11_COMPARISON_LESS_EQUAL);
     if (FAILED(device->CreateDepthStencilState(&depth, &depthState_))) {
         depthState_ = nullptr;
         LogMessage("Could not create depth stencil state for DX11 god rays.");
         return false;
     }
 
-    D3D11_RASTERIZER_DESC raster = {};
-    raster.FillMode = D3D11_FILL_SOLID;
-    raster.CullMode = D3D11_CULL_NONE;
-    raster.FrontCounterClockwise = TRUE;
-    raster.DepthBias = 0;
-    raster.DepthClipEnable = TRUE;
-    raster.ScissorEnable = FALSE;
-    raster.MultisampleEnable = TRUE;
-    raster.AntialiasedLineEnable = TRUE;
+    const D3D11_RASTERIZER_DESC raster = SolidRasterizerDescDX11(D3D11_CULL_NONE, true);
     if (FAILED(device->CreateRasterizerState(&raster, &rasterizerState_))) {
         rasterizerState_ = nullptr;
         LogMessage("Could not create rasterizer state for DX11 god rays.");
@@ -53,18 +38,8 @@ bool GodRaysDirectX11::CreateBuffers(const GodRaysParameters& parameters)
     }
 
     // Light is added: colour by its alpha, alpha by itself.
-    D3D11_BLEND_DESC blend = {};
-    blend.AlphaToCoverageEnable = FALSE;
-    blend.IndependentBlendEnable = FALSE;
-    D3D11_RENDER_TARGET_BLEND_DESC& target = blend.RenderTarget[0];
-    target.BlendEnable = TRUE;
-    target.SrcBlend = D3D11_BLEND_SRC_ALPHA;
-    target.DestBlend = D3D11_BLEND_ONE;
-    target.BlendOp = D3D11_BLEND_OP_ADD;
-    target.SrcBlendAlpha = D3D11_BLEND_SRC_ALPHA;
-    target.DestBlendAlpha = D3D11_BLEND_ONE;
-    target.BlendOpAlpha = D3D11_BLEND_OP_ADD;
-    target.RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_ALL;
+    const D3D11_BLEND_DESC blend =
+        BlendDescDX11(D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_ONE, D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_ONE);
     if (FAILED(device->CreateBlendState(&blend, &blendState_))) {
         blendState_ = nullptr;
         LogMessage("Could not create blend state for DX11 god rays.");

@@ -6,6 +6,7 @@
 #include "SavedRenderTargets.h"
 #include "common/ContextHolderDX11.h"
 #include "common/DeviceDX11.h"
+#include "common/StateDescriptionsDX11.h"
 #include "water/FFTWaterModelDirectX11.h"
 
 
@@ -97,15 +98,8 @@ bool ProjectedGridDirectX11::CreateStates()
 {
     ID3D11Device* device = GetDevice();
     // Reversed depth puts the near plane at 1.
-    D3D11_DEPTH_STENCIL_DESC depth = {};
-    depth.DepthEnable = TRUE;
-    depth.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ALL;
-    depth.DepthFunc = GetNearClip() == 1.0 ? D3D11_COMPARISON_GREATER_EQUAL : D3D11_COMPARISON_LESS_EQUAL;
-    depth.StencilEnable = FALSE;
-    depth.StencilReadMask = 0xff;
-    depth.StencilWriteMask = 0xff;
-    depth.FrontFace = {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_REPLACE, D3D11_COMPARISON_ALWAYS};
-    depth.BackFace = depth.FrontFace;
+    D3D11_DEPTH_STENCIL_DESC depth = DepthStateDescDX11(
+        D3D11_DEPTH_WRITE_MASK_ALL, GetNearClip() == 1.0 ? D3D11_COMPARISON_GREATER_EQUAL : D3D11_COMPARISON_LESS_EQUAL);
     if (!device || FAILED(device->CreateDepthStencilState(&depth, &depthState_))) {
         LogMessage("Could not create depth stencil state for DX11 grid.");
         return false;
@@ -116,17 +110,9 @@ bool ProjectedGridDirectX11::CreateStates()
         return false;
     }
 
-    D3D11_RASTERIZER_DESC raster = {};
-    raster.FillMode = D3D11_FILL_SOLID;
-    raster.CullMode = IsDoubleSided() ? D3D11_CULL_NONE : D3D11_CULL_BACK;
-    raster.FrontCounterClockwise = FALSE;
-    raster.DepthBias = 0;
-    raster.DepthClipEnable = TRUE;
-    raster.ScissorEnable = FALSE;
-    raster.MultisampleEnable = TRUE;
-    raster.AntialiasedLineEnable = TRUE;
-    D3D11_RASTERIZER_DESC counterClockwise = raster;
-    counterClockwise.FrontCounterClockwise = TRUE;
+    const D3D11_CULL_MODE cull = IsDoubleSided() ? D3D11_CULL_NONE : D3D11_CULL_BACK;
+    D3D11_RASTERIZER_DESC raster = SolidRasterizerDescDX11(cull, false);
+    D3D11_RASTERIZER_DESC counterClockwise = SolidRasterizerDescDX11(cull, true);
     if (FAILED(device->CreateRasterizerState(&raster, &solidClockwise_)) ||
         FAILED(device->CreateRasterizerState(&counterClockwise, &solidCounterClockwise_))) {
         LogMessage("Could not create solid rasterizer state for DX11 grid.");
@@ -140,20 +126,9 @@ bool ProjectedGridDirectX11::CreateStates()
         return false;
     }
 
-    D3D11_BLEND_DESC blend = {};
-    blend.AlphaToCoverageEnable = FALSE;
-    blend.IndependentBlendEnable = FALSE;
-    D3D11_RENDER_TARGET_BLEND_DESC& target = blend.RenderTarget[0];
-    target.BlendEnable = TRUE;
-    target.SrcBlend = D3D11_BLEND_SRC_ALPHA;
-    target.DestBlend = D3D11_BLEND_INV_SRC_ALPHA;
-    target.BlendOp = D3D11_BLEND_OP_ADD;
-    target.SrcBlendAlpha = D3D11_BLEND_ONE;
-    target.DestBlendAlpha = D3D11_BLEND_ZERO;
-    target.BlendOpAlpha = D3D11_BLEND_OP_ADD;
-    target.RenderTargetWriteMask = HasAlphaMask() ? D3D11_COLOR_WRITE_ENABLE_RED | D3D11_COLOR_WRITE_ENABLE_GREEN |
-                                                        D3D11_COLOR_WRITE_ENABLE_BLUE
-                                                  : D3D11_COLOR_WRITE_ENABLE_ALL;
+    const D3D11_BLEND_DESC blend =
+        BlendDescDX11(D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_ONE, D3D11_BLEND_ZERO,
+                      ColorWriteMaskDX11(HasAlphaMask()));
     if (FAILED(device->CreateBlendState(&blend, &blendState_))) {
         blendState_ = nullptr;
         LogMessage("Could not create blend state for DX11 grid.");

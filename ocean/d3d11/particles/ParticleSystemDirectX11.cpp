@@ -3,6 +3,7 @@
 #include "PSFXContainerDirectX11.h"
 #include "ParticleBuffersDirectX11.h"
 #include "common/DeviceDX11.h"
+#include "common/StateDescriptionsDX11.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
@@ -59,52 +60,28 @@ bool ParticleSystemDirectX11::Initialize(void* bufferSource, int particleCount, 
 bool ParticleSystemDirectX11::CreateStates()
 {
     ID3D11Device* device = GetDeviceDX11(environment_);
-    D3D11_DEPTH_STENCIL_DESC depth = {};
-    depth.DepthEnable = TRUE;
-    depth.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ZERO;
-    depth.DepthFunc = grid_->GetNearClip() == 1.0 ? D3D11_COMPARISON_GREATER_EQUAL : D3D11_COMPARISON_LESS_EQUAL;
-    depth.StencilEnable = FALSE;
-    depth.StencilReadMask = 0xff;
-    depth.StencilWriteMask = 0xff;
-    depth.FrontFace = {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_REPLACE, D3D11_COMPARISON_ALWAYS};
-    depth.BackFace = depth.FrontFace;
+    const D3D11_DEPTH_STENCIL_DESC depth = DepthStateDescDX11(
+        D3D11_DEPTH_WRITE_MASK_ZERO,
+        grid_->GetNearClip() == 1.0 ? D3D11_COMPARISON_GREATER_EQUAL : D3D11_COMPARISON_LESS_EQUAL);
     if (!device || FAILED(device->CreateDepthStencilState(&depth, &depthState_))) {
         depthState_ = nullptr;
         LogMessage("Could not create depth stencil state for DX11 particles.");
         return false;
     }
 
-    D3D11_RASTERIZER_DESC raster = {};
-    raster.FillMode = D3D11_FILL_SOLID;
-    raster.CullMode = D3D11_CULL_NONE;
-    raster.FrontCounterClockwise = FALSE;
-    raster.DepthClipEnable = TRUE;
-    raster.ScissorEnable = FALSE;
-    raster.MultisampleEnable = TRUE;
-    raster.AntialiasedLineEnable = TRUE;
+    const D3D11_RASTERIZER_DESC raster = SolidRasterizerDescDX11(D3D11_CULL_NONE, false);
     if (FAILED(device->CreateRasterizerState(&raster, &rasterizerState_))) {
         rasterizerState_ = nullptr;
         LogMessage("Could not create rasterizer state for DX11 particles.");
         return false;
     }
 
-    D3D11_BLEND_DESC blend = {};
-    D3D11_RENDER_TARGET_BLEND_DESC& target = blend.RenderTarget[0];
-    target.BlendEnable = TRUE;
-    if (traditionalBlend_) {
-        target.SrcBlend = D3D11_BLEND_SRC_ALPHA;
-        target.DestBlend = D3D11_BLEND_INV_SRC_ALPHA;
-    } else {
-        target.SrcBlend = D3D11_BLEND_ONE;
-        target.DestBlend = pureAdditiveBlend_ ? D3D11_BLEND_ONE : D3D11_BLEND_INV_SRC_COLOR;
-    }
-    target.BlendOp = D3D11_BLEND_OP_ADD;
-    target.SrcBlendAlpha = D3D11_BLEND_ONE;
-    target.DestBlendAlpha = D3D11_BLEND_ZERO;
-    target.BlendOpAlpha = D3D11_BLEND_OP_ADD;
-    target.RenderTargetWriteMask = alphaMask_ ? D3D11_COLOR_WRITE_ENABLE_RED | D3D11_COLOR_WRITE_ENABLE_GREEN |
-                                                    D3D11_COLOR_WRITE_ENABLE_BLUE
-                                              : D3D11_COLOR_WRITE_ENABLE_ALL;
+    const D3D11_BLEND source = traditionalBlend_ ? D3D11_BLEND_SRC_ALPHA : D3D11_BLEND_ONE;
+    const D3D11_BLEND destination = traditionalBlend_   ? D3D11_BLEND_INV_SRC_ALPHA
+                                    : pureAdditiveBlend_ ? D3D11_BLEND_ONE
+                                                         : D3D11_BLEND_INV_SRC_COLOR;
+    const D3D11_BLEND_DESC blend = BlendDescDX11(source, destination, D3D11_BLEND_ONE, D3D11_BLEND_ZERO,
+                                                 ColorWriteMaskDX11(alphaMask_));
     if (FAILED(device->CreateBlendState(&blend, &blendState_))) {
         blendState_ = nullptr;
         LogMessage("Failed to create particle blend state");
