@@ -14,82 +14,40 @@
 // is the drawing thread's own).
 #include "DemoSea.h"
 #include "scene/Environment.h"
+#include "OceanBenchScene.h"
 #include "ProcessorTime.h"
 #include "DrawStatistics.h"
 
 #include <Marova/BreakingWavesParameters.h>
-#include <Marova/Configuration.h>
-#include <Marova/Environment.h>
 #include <Marova/Matrix3.h>
-#include <Marova/Matrix4.h>
-#include <Marova/Ocean.h>
 #include <Marova/ProjectedGrid.h>
-#include <Marova/ResourceLoader.h>
-#include <Marova/WindFetch.h>
-#include <HalvanePlatform/GLContextEGL.h>
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
+using namespace OceanBench;
 
-struct Scene {
-    Platform::GLContextEGL context;
-    std::unique_ptr<Marova::ResourceLoader> loader;
-    std::unique_ptr<Marova::Environment> environment;
-    Marova::Ocean* ocean = nullptr;
+struct Scene : OceanScene {
     GLuint environmentMap = 0;
 
     ~Scene()
     {
-        delete ocean;
+        delete ocean; // before the environment map it reads
+        ocean = nullptr;
         if (environmentMap) glDeleteTextures(1, &environmentMap);
     }
 };
 
-bool StartEnvironment(Scene& scene)
-{
-    if (!scene.context.Create(Platform::GLContextEGL::Profile::Compatibility) ||
-        !scene.context.CreateFramebuffer(kWidth, kHeight))
-        return false;
-    scene.loader.reset(new Marova::ResourceLoader(HALVANE_RESOURCE_DIR "/ocean/"));
-    scene.environment.reset(new Marova::Environment());
-    if (scene.environment->Initialize(Marova::FLAT_YUP, Marova::OPENGL_LEGACY, scene.loader.get(), nullptr, false) !=
-        Marova::SUCCEEDED)
-        return false;
-    Marova::Configuration::Set("fft-force-cpu", "yes");
-    scene.environment->SetViewport(0, 0, kWidth, kHeight);
-    scene.environment->SetDirectionalLight(Marova::Vector3(0.0, 0.5, -0.87), Marova::Vector3(1.0, 1.0, 0.9));
-    scene.environment->SetAmbientLight(0.2, 0.2, 0.25);
-    return true;
-}
-
-void AddWind(Marova::Environment& environment, double speed, double direction, double fetch)
-{
-    Marova::WindFetch wind;
-    wind.SetWind(speed, direction);
-    wind.SetFetchLength(fetch);
-    environment.AddWindFetch(wind, false);
-}
-
-// 20 m above the sea looking at the horizon: half the frame is water.
+// 20 m above the sea looking at the horizon.
 bool MakeScene(Scene& scene)
 {
     if (!StartEnvironment(scene)) return false;
-    const double f = 1.0 / std::tan(0.5 * 60.0 * 3.14159265358979 / 180.0);
-    const double zNear = 1.0, zFar = 50000.0;
-    const Marova::Matrix4 view(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -20, 0, 1);
-    const Marova::Matrix4 projection(f * kHeight / kWidth, 0, 0, 0, 0, f, 0, 0, 0, 0,
-                                     (zFar + zNear) / (zNear - zFar), -1, 0, 0, 2.0 * zFar * zNear / (zNear - zFar), 0);
-    scene.environment->SetCameraMatrix(&view.elem[0][0]);
-    scene.environment->SetProjectionMatrix(&projection.elem[0][0]);
+    LookAtHorizon(*scene.environment);
     AddWind(*scene.environment, 10.0, 0.4, 100000.0);
     scene.ocean = Marova::Ocean::Create(scene.environment.get(), Marova::JONSWAP, false, false, 0);
     return scene.ocean != nullptr;

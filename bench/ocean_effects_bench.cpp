@@ -5,21 +5,15 @@
 // simulation steps between draws are not timed. At the end the frame-time
 // ratios against the sea without ships are printed (target: the wakes and
 // spray cost a small share of the grid's draw).
-#include <Marova/Configuration.h>
-#include <Marova/Environment.h>
-#include <Marova/Matrix4.h>
-#include <Marova/Ocean.h>
-#include <Marova/ResourceLoader.h>
+#include "OceanBenchScene.h"
+#include "ProcessorTime.h"
+
 #include <Marova/WakeGenerator.h>
-#include <Marova/WindFetch.h>
-#include <HalvanePlatform/GLContextEGL.h>
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <ctime>
-#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -28,22 +22,11 @@
 
 namespace {
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
+using namespace OceanBench;
 
-struct Scene {
-    Platform::GLContextEGL context;
-    std::unique_ptr<Marova::ResourceLoader> loader;
-    std::unique_ptr<Marova::Environment> environment;
-    Marova::Ocean* ocean = nullptr;
-    std::vector<std::unique_ptr<Marova::WakeGenerator>> ships;
+struct Scene : OceanScene {
+    std::vector<std::unique_ptr<Marova::WakeGenerator>> ships; // released before the ocean
     double time = 1.0;
-
-    ~Scene()
-    {
-        ships.clear();
-        delete ocean;
-    }
 
     // Every ship sails across the view, rows of them from 100 m to 1 km ahead.
     void Step(double dt)
@@ -61,31 +44,10 @@ struct Scene {
 
 bool MakeScene(Scene& scene, int ships, bool spraying)
 {
-    if (!scene.context.Create(Platform::GLContextEGL::Profile::Compatibility) ||
-        !scene.context.CreateFramebuffer(kWidth, kHeight))
-        return false;
-    scene.loader.reset(new Marova::ResourceLoader(HALVANE_RESOURCE_DIR "/ocean/"));
-    scene.environment.reset(new Marova::Environment());
-    if (scene.environment->Initialize(Marova::FLAT_YUP, Marova::OPENGL_LEGACY, scene.loader.get(), nullptr, false) !=
-        Marova::SUCCEEDED)
-        return false;
-    Marova::Configuration::Set("fft-force-cpu", "yes");
-
-    // 20 m above the sea looking at the horizon: half the frame is water.
-    const double f = 1.0 / std::tan(0.5 * 60.0 * 3.14159265358979 / 180.0);
-    const double zNear = 1.0, zFar = 50000.0;
-    const Marova::Matrix4 view(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -20, 0, 1);
-    const Marova::Matrix4 projection(f * kHeight / kWidth, 0, 0, 0, 0, f, 0, 0, 0, 0,
-                                     (zFar + zNear) / (zNear - zFar), -1, 0, 0, 2.0 * zFar * zNear / (zNear - zFar), 0);
-    scene.environment->SetCameraMatrix(&view.elem[0][0]);
-    scene.environment->SetProjectionMatrix(&projection.elem[0][0]);
-    scene.environment->SetViewport(0, 0, kWidth, kHeight);
-    Marova::WindFetch wind;
-    wind.SetWind(10.0, 0.4);
-    wind.SetFetchLength(100000.0);
-    scene.environment->AddWindFetch(wind, false);
-    scene.environment->SetDirectionalLight(Marova::Vector3(0.0, 0.5, -0.87), Marova::Vector3(1.0, 1.0, 0.9));
-    scene.environment->SetAmbientLight(0.2, 0.2, 0.25);
+    if (!StartEnvironment(scene)) return false;
+    // 20 m above the sea looking at the horizon.
+    LookAtHorizon(*scene.environment);
+    AddWind(*scene.environment, 10.0, 0.4, 100000.0);
 
     scene.ocean = Marova::Ocean::Create(scene.environment.get(), Marova::JONSWAP, false, false, 0);
     if (!scene.ocean) return false;
@@ -113,12 +75,7 @@ std::map<std::string, DrawCost>& MeanDrawMilliseconds()
     return means;
 }
 
-double ProcessorMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec * 1e-6;
-}
+double ProcessorMilliseconds() { return 1e3 * ProcessSeconds(); }
 
 void DrawOcean(benchmark::State& state, const char* name, int ships, bool spraying)
 {
