@@ -19,6 +19,7 @@
 #include <Welkara/ThreadCameraStreamData.h>
 #include <HalvanePlatform/GLContextEGL.h>
 
+#include "FacadeCamera.h"
 #include "cumulus/CumulusCloud.h"
 
 #include <GL/gl.h>
@@ -62,14 +63,7 @@ struct Scene {
         camera.LookAt(Welkara::Vector3(0, 2, 0),
                       Welkara::Vector3(std::sin(h) * std::cos(up), 2 + std::sin(up), -std::cos(h) * std::cos(up)),
                       Welkara::Vector3(0, 1, 0));
-        double modelview[16], projection[16];
-        for (int c = 0; c < 4; ++c)
-            for (int r = 0; r < 4; ++r) {
-                modelview[c * 4 + r] = camera.GetModelview().elem[r][c];
-                projection[c * 4 + r] = camera.GetProjection().elem[r][c];
-            }
-        atmosphere->SetCameraMatrix(modelview);
-        atmosphere->SetProjectionMatrix(projection);
+        BackendTest::SetFacadeCamera(*atmosphere, camera);
     }
 
     void Update()

@@ -14,6 +14,7 @@
 #include <Welkara/RandomNumberGenerator.h>
 #include <HalvanePlatform/GLContextEGL.h>
 
+#include "FacadeCamera.h"
 #include "stratocumulus/StratocumulusCloudLayer.h"
 #include "stratocumulus/StratocumulusCloudLayerTcsUserData.h"
 
@@ -75,14 +76,7 @@ struct Scene {
         const double fovX = 2.0 * std::atan(std::tan(fovY / 2) * kWidth / kHeight);
         camera.SetPerspective(10.0, 60000.0, fovX, fovY, 0.0f, 1.0f, false);
         camera.LookAt(Welkara::Vector3(0, 2, 0), Welkara::Vector3(0, 2.5, -0.866), Welkara::Vector3(0, 1, 0));
-        double modelview[16], projection[16];
-        for (int c = 0; c < 4; ++c)
-            for (int r = 0; r < 4; ++r) {
-                modelview[c * 4 + r] = camera.GetModelview().elem[r][c];
-                projection[c * 4 + r] = camera.GetProjection().elem[r][c];
-            }
-        atmosphere->SetCameraMatrix(modelview);
-        atmosphere->SetProjectionMatrix(projection);
+        BackendTest::SetFacadeCamera(*atmosphere, camera);
     }
 
     void Draw()

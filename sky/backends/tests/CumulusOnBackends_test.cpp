@@ -1,6 +1,7 @@
 // Cumulus decks drawn by the sky façade on the real OpenGL back-ends, headless:
 // what a person would see of them at noon, read back from the frame.
-#include "support/BackendFixture.h"
+#include "support/FacadeCamera.h"
+#include "support/FacadeView.h"
 
 #include <TestSupport/PngFile.h>
 #include <TestSupport/ScratchFolder.h>
@@ -11,10 +12,7 @@
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudLayerFactory.h>
 #include <Welkara/CloudType.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/LocalTime.h>
 #include <Welkara/MathFunctions.h>
-#include <Welkara/MillisecondTimer.h>
 #include <Welkara/RandomNumberGenerator.h>
 
 
@@ -36,12 +34,6 @@ namespace {
 
 using Welkara::Vector3;
 
-class SteppedTimer : public Welkara::MillisecondTimer {
-public:
-    unsigned GetMilliseconds() override { return now; }
-    unsigned now = 100000;
-};
-
 // One frame's colours, x to the right, y upward, in [0, 1].
 struct Frame {
     int width = 0, height = 0;
@@ -62,36 +54,13 @@ struct Frame {
     float Grey(int x, int y) const { return (At(x, y)[0] + At(x, y)[1] + At(x, y)[2]) / 3.0f; }
 };
 
-class CumulusOnBackends : public ::testing::TestWithParam<ModuleKind> {
+// The façade at noon (FacadeView); its own Draw sees from 10 m on and leaves
+// precipitation out, its own Save keeps the pictures in a scratch folder.
+class CumulusOnBackends : public FacadeView {
 protected:
     static constexpr int kSize = 256;
 
-    void SetUp() override
-    {
-        const std::string unavailable = StartHeadlessFrame(gl_, GetParam(), kSize);
-        if (!unavailable.empty()) GTEST_SKIP() << unavailable;
-        Welkara::Configuration::Clear();
-        atmosphere_.reset(new Welkara::Atmosphere());
-        ASSERT_EQ(atmosphere_->Initialize(GetParam().rendererType, HALVANE_RESOURCE_DIR "/sky", true, nullptr),
-                  Welkara::Atmosphere::kOk);
-        Welkara::AtmosphericConditions* conditions = atmosphere_->GetConditions();
-        conditions->SetMillisecondTimer(&timer_);
-        Welkara::LocalTime noon;
-        noon.SetYear(2011);
-        noon.SetMonth(8);
-        noon.SetDay(22);
-        noon.SetHour(12);
-        noon.SetMinute(0);
-        noon.SetSeconds(0.0);
-        conditions->SetTime(noon);
-        atmosphere_->SetViewport(0, 0, kSize, kSize);
-    }
-
-    void TearDown() override
-    {
-        if (atmosphere_) atmosphere_->GetConditions()->SetMillisecondTimer(nullptr);
-        atmosphere_.reset();
-    }
+    CumulusOnBackends() : FacadeView(kSize) {}
 
     // A deck of the type over an 8 km square, its base 1500 m up.
     Welkara::CloudLayer* AddDeck(int type, double density)
@@ -116,15 +85,8 @@ protected:
         const double fov = Welkara::DegreesToRadians(fieldOfViewDegrees);
         camera.SetPerspective(10.0, 100000.0, fov, fov, 0.0f, 1.0f, false);
         camera.LookAt(eye, target, Vector3(0, 1, 0));
-        double modelview[16], projection[16];
-        for (int c = 0; c < 4; ++c)
-            for (int r = 0; r < 4; ++r) {
-                modelview[c * 4 + r] = camera.GetModelview().elem[r][c];
-                projection[c * 4 + r] = camera.GetProjection().elem[r][c];
-            }
         timer_.now += 16;
-        atmosphere_->SetCameraMatrix(modelview);
-        atmosphere_->SetProjectionMatrix(projection);
+        SetFacadeCamera(*atmosphere_, camera);
         EXPECT_TRUE(atmosphere_->DrawSky(true, false, 0, false, true, true, nullptr, 0, 0, nullptr));
         EXPECT_TRUE(atmosphere_->DrawObjects(true, false, true, 0.0f, false, nullptr, true, true, true, false, nullptr));
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -139,9 +101,6 @@ protected:
         EXPECT_TRUE(TestSupport::SavePng(path, kSize, kSize, gl_.ReadPixels(0, 0, kSize, kSize))) << path;
     }
 
-    Platform::GLContextEGL gl_;
-    std::unique_ptr<Welkara::Atmosphere> atmosphere_;
-    SteppedTimer timer_;
     std::unique_ptr<TestSupport::ScratchFolder> pictures_;
 };
 

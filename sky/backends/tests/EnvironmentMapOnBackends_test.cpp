@@ -4,6 +4,7 @@
 // convention gives for its direction (the ocean samples the map that way);
 // the downward face holds no sky; and the faces change with the time of day.
 #include "support/BackendFixture.h"
+#include "support/FacadeCamera.h"
 #include "support/PngDump.h"
 
 #include <Welkara/Atmosphere.h>
@@ -50,14 +51,7 @@ protected:
         Welkara::Camera camera(true);
         camera.SetPerspective(2.0, 100000.0, 0.8, 0.6, 0.0f, 1.0f, false);
         camera.LookAt(Vector3(), Vector3(0, 0, -1), Vector3(0, 1, 0));
-        double modelview[16], projection[16];
-        for (int row = 0; row < 4; ++row)
-            for (int column = 0; column < 4; ++column) {
-                modelview[column * 4 + row] = camera.GetModelview().elem[row][column];
-                projection[column * 4 + row] = camera.GetProjection().elem[row][column];
-            }
-        atmosphere_->SetCameraMatrix(modelview);
-        atmosphere_->SetProjectionMatrix(projection);
+        SetFacadeCamera(*atmosphere_, camera);
         atmosphere_->SetViewport(0, 0, 64, 64);
     }
 

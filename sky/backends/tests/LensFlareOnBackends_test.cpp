@@ -5,6 +5,7 @@
 // it over the sun (in colour or in depth), or a sun outside the view, leaves
 // no ghost at all.
 #include "support/BackendFixture.h"
+#include "support/FacadeCamera.h"
 #include "support/PngDump.h"
 
 #include <Welkara/Atmosphere.h>
@@ -73,14 +74,7 @@ protected:
         const double fov = Welkara::DegreesToRadians(30.0);
         camera.SetPerspective(2.0, 100000.0, fov, fov, 0.0f, 1.0f, false);
         camera.LookAt(Vector3(), direction, Vector3(0, 1, 0));
-        double modelview[16], projection[16];
-        for (int row = 0; row < 4; ++row)
-            for (int column = 0; column < 4; ++column) {
-                modelview[column * 4 + row] = camera.GetModelview().elem[row][column];
-                projection[column * 4 + row] = camera.GetProjection().elem[row][column];
-            }
-        atmosphere_->SetCameraMatrix(modelview);
-        atmosphere_->SetProjectionMatrix(projection);
+        SetFacadeCamera(*atmosphere_, camera);
         atmosphere_->SetViewport(0, 0, kSize, kSize);
     }
 

@@ -1,5 +1,6 @@
 #include "CloudSceneFixture.h"
 
+#include "FacadeCamera.h"
 #include "PngDump.h"
 
 #include <Welkara/AtmosphericConditions.h>
@@ -14,16 +15,6 @@
 #include <GL/glext.h>
 
 namespace BackendTest {
-
-namespace {
-
-void ColumnMajor(const Welkara::Matrix4& m, double out[16])
-{
-    for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 4; ++column) out[column * 4 + row] = m.elem[row][column];
-}
-
-} // namespace
 
 void CloudSceneFixture::SetUp()
 {
@@ -60,11 +51,7 @@ void CloudSceneFixture::LookFrom(const Welkara::Vector3& eye, const Welkara::Vec
     const double fov = Welkara::DegreesToRadians(fieldOfViewDegrees);
     camera.SetPerspective(1.0, 300000.0, fov, fov, 0.0f, 1.0f, false);
     camera.LookAt(eye, target, up);
-    double modelview[16], projection[16];
-    ColumnMajor(camera.GetModelview(), modelview);
-    ColumnMajor(camera.GetProjection(), projection);
-    atmosphere_->SetCameraMatrix(modelview);
-    atmosphere_->SetProjectionMatrix(projection);
+    SetFacadeCamera(*atmosphere_, camera);
 }
 
 RgbFrame CloudSceneFixture::DrawFrame(float rays, unsigned stepMs)

@@ -1,5 +1,6 @@
 #include "FacadeView.h"
 
+#include "FacadeCamera.h"
 #include "PngDump.h"
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -50,16 +51,9 @@ RgbFrame FacadeView::Draw(const Welkara::Vector3& eye, const Welkara::Vector3& t
     const double fov = Welkara::DegreesToRadians(fieldOfViewDegrees);
     camera.SetPerspective(1.0, 100000.0, fov, fov, 0.0f, 1.0f, false);
     camera.LookAt(eye, target, Welkara::Vector3(0, 1, 0));
-    double modelview[16], projection[16];
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) {
-            modelview[c * 4 + r] = camera.GetModelview().elem[r][c];
-            projection[c * 4 + r] = camera.GetProjection().elem[r][c];
-        }
     viewProjection_ = camera.GetProjection() * camera.GetModelview();
     timer_.now += stepMs;
-    atmosphere_->SetCameraMatrix(modelview);
-    atmosphere_->SetProjectionMatrix(projection);
+    SetFacadeCamera(*atmosphere_, camera);
     EXPECT_TRUE(atmosphere_->DrawSky(true, false, 0, false, true, true, nullptr, 0, 0, nullptr));
     EXPECT_TRUE(atmosphere_->DrawObjects(true, true, true, 0.0f, false, nullptr, true, true, true, false, nullptr));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
