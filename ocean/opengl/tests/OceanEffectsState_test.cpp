@@ -1,6 +1,7 @@
 // The host's OpenGL state survives the ocean's draw with every effect on:
 // wake sprays, crest spray and decals above the water, god rays below it.
 #define GL_GLEXT_PROTOTYPES 1
+#include "support/HostGLState.h"
 #include "support/OceanScene.h"
 
 #include <Marova/Configuration.h>
@@ -11,7 +12,7 @@
 #include <GL/glext.h>
 #include <gtest/gtest.h>
 
-#include <vector>
+#include <string>
 
 using namespace Marova;
 using MarovaTest::OceanScene;
@@ -38,43 +39,18 @@ TEST_P(OceanEffectsStateTest, HostStateIsRestored)
     ocean->GetWakeManager()->AddSprayAt(WAKE_SPRAY, 20.0, Vector3(0.0, 0.0, -60.0), 0.8, -1.0, 1.0);
     if (underwater) scene.SetView(Vector3(0.0, -6.0, 0.0), Vector3(0.0, 0.3, -1.0), Vector3(0.0, 1.0, 0.0));
 
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glFrontFace(GL_CW);
-    glDepthMask(GL_FALSE);
-    glViewport(1, 2, 30, 40);
+    MarovaTest::HostGLState host;
+    host.Set();
     glActiveTexture(GL_TEXTURE3);
-    GLint framebuffer = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
 
     ocean->Draw(1.0, true, true, true, nullptr, nullptr);
 
-    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
-    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
-    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    host.ExpectRestored();
     EXPECT_FALSE(glIsEnabled(GL_POINT_SPRITE));
     EXPECT_FALSE(glIsEnabled(GL_PROGRAM_POINT_SIZE));
     GLint value = 0;
-    glGetIntegerv(GL_BLEND_SRC, &value);
-    EXPECT_EQ(value, GL_ONE);
-    glGetIntegerv(GL_BLEND_DST, &value);
-    EXPECT_EQ(value, GL_ONE);
-    glGetIntegerv(GL_FRONT_FACE, &value);
-    EXPECT_EQ(value, GL_CW);
-    GLboolean depthMask = GL_TRUE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-    EXPECT_EQ(depthMask, GL_FALSE);
-    GLint viewport[4] = {};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{1, 2, 30, 40}));
     glGetIntegerv(GL_ACTIVE_TEXTURE, &value);
     EXPECT_EQ(value, GL_TEXTURE3);
-    glGetIntegerv(GL_CURRENT_PROGRAM, &value);
-    EXPECT_EQ(value, 0);
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &value);
-    EXPECT_EQ(value, framebuffer);
     glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &value);
     EXPECT_EQ(value, 0);
     glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &value);
@@ -85,10 +61,6 @@ TEST_P(OceanEffectsStateTest, HostStateIsRestored)
         glGetVertexAttribiv(index, GL_VERTEX_ATTRIB_ARRAY_DIVISOR, &value);
         EXPECT_EQ(value, 0) << "attribute " << index;
     }
-    glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &value);
-    EXPECT_EQ(value, 0);
-    glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &value);
-    EXPECT_EQ(value, 0);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -5,6 +5,7 @@
 #include "EffectContainerGL.h"
 #include "GLCapabilities.h"
 #include "ProjectedGridOpenGL.h"
+#include "support/HostGLState.h"
 #include "support/OceanScene.h"
 #include "support/RecordingStream.h"
 
@@ -121,42 +122,12 @@ TEST_F(ProjectedGridLegacyTest, HostStateIsRestoredAfterTheOceanDraws)
 {
     ASSERT_TRUE(scene_.InitializeEnvironment());
     ASSERT_TRUE(scene_.CreateOcean());
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glFrontFace(GL_CW);
-    glDepthMask(GL_FALSE);
-    glViewport(1, 2, 30, 40);
-    GLint framebuffer = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    MarovaTest::HostGLState host;
+    host.Set();
 
     scene_.GetOcean()->Draw(1.0, true, true, false, nullptr, nullptr);
 
-    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
-    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
-    EXPECT_TRUE(glIsEnabled(GL_BLEND));
-    GLint value = 0;
-    glGetIntegerv(GL_BLEND_SRC, &value);
-    EXPECT_EQ(value, GL_ONE);
-    glGetIntegerv(GL_BLEND_DST, &value);
-    EXPECT_EQ(value, GL_ONE);
-    glGetIntegerv(GL_FRONT_FACE, &value);
-    EXPECT_EQ(value, GL_CW);
-    GLboolean depthMask = GL_TRUE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
-    EXPECT_EQ(depthMask, GL_FALSE);
-    GLint viewport[4] = {};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{1, 2, 30, 40}));
-    glGetIntegerv(GL_CURRENT_PROGRAM, &value);
-    EXPECT_EQ(value, 0);
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &value);
-    EXPECT_EQ(value, framebuffer);
-    glGetIntegerv(GL_CLIENT_ATTRIB_STACK_DEPTH, &value);
-    EXPECT_EQ(value, 0);
-    glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &value);
-    EXPECT_EQ(value, 0);
+    host.ExpectRestored();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
