@@ -70,4 +70,17 @@ void ClearDebugMessages()
     TheLog().messages.clear();
 }
 
+std::vector<std::string> TakeDebugErrors()
+{
+    std::vector<DebugMessage> messages;
+    {
+        std::lock_guard<std::mutex> hold(TheLog().mutex);
+        messages.swap(TheLog().messages);
+    }
+    std::vector<std::string> errors;
+    for (const auto& message : messages)
+        if (message.severity == Severity::Error) errors.push_back(message.text);
+    return errors;
+}
+
 } // namespace D3DTest

@@ -119,4 +119,13 @@ void ObjectTracker::DestroyAll()
     tearingDown_ = false;
 }
 
+void ObjectTracker::ReleaseDevice(const std::string& device)
+{
+    const std::size_t live = ReportLiveObjects(device + " released");
+    if (live > 0)
+        Report(layer_, Severity::Error,
+               device + " released with " + std::to_string(live) + " object(s) still referenced (leaks)");
+    DestroyAll();
+}
+
 } // namespace D3DCommon

@@ -121,11 +121,6 @@ std::vector<std::string> DX9OceanScene::OceanMessages() const
     return lines;
 }
 
-std::vector<std::string> DX9OceanScene::TakeLayerErrors()
-{
-    std::vector<std::string> errors = D3DTest::DebugErrors();
-    D3DTest::ClearDebugMessages();
-    return errors;
-}
+std::vector<std::string> DX9OceanScene::TakeLayerErrors() { return D3DTest::TakeDebugErrors(); }
 
 } // namespace MarovaTest

@@ -175,10 +175,7 @@ ULONG Device::Release()
     if (left != 0) return left;
     // The immediate context goes first, so that what is merely bound is not a leak.
     immediate_->ReleaseInternal();
-    std::size_t live = tracker_.ReportLiveObjects("ID3D11Device released");
-    if (live > 0)
-        ReportError("ID3D11Device released with " + std::to_string(live) + " object(s) still referenced (leaks)");
-    tracker_.DestroyAll();
+    tracker_.ReleaseDevice("ID3D11Device");
     delete this;
     return 0;
 }

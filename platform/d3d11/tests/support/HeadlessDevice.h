@@ -47,12 +47,7 @@ protected:
     }
 
     // Errors reported since the last call, which are then forgotten.
-    std::vector<std::string> TakeErrors()
-    {
-        std::vector<std::string> errors = D3DTest::DebugErrors();
-        D3DTest::ClearDebugMessages();
-        return errors;
-    }
+    std::vector<std::string> TakeErrors() { return D3DTest::TakeDebugErrors(); }
 
     ID3D11Buffer* MakeBuffer(UINT bytes, UINT bind, D3D11_USAGE usage = D3D11_USAGE_DEFAULT, UINT cpu = 0,
                              const void* data = nullptr, UINT misc = 0, UINT stride = 0)

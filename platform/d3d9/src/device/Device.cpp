@@ -92,10 +92,7 @@ ULONG Device::Release()
     activeValues_.reset();
     SetState(D3D9Test::DeviceState());
     DropImplicitSurfaces();
-    std::size_t live = tracker_.ReportLiveObjects("IDirect3DDevice9 released");
-    if (live > 0)
-        ReportError("IDirect3DDevice9 released with " + std::to_string(live) + " object(s) still referenced (leaks)");
-    tracker_.DestroyAll();
+    tracker_.ReleaseDevice("IDirect3DDevice9");
     delete this;
     return 0;
 }

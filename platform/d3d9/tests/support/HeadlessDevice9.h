@@ -46,12 +46,7 @@ protected:
     }
 
     // Errors reported since the last call, which are then forgotten.
-    std::vector<std::string> TakeErrors()
-    {
-        std::vector<std::string> errors = D3DTest::DebugErrors();
-        D3DTest::ClearDebugMessages();
-        return errors;
-    }
+    std::vector<std::string> TakeErrors() { return D3DTest::TakeDebugErrors(); }
 
     IDirect3DVertexBuffer9* MakeVertexBuffer(UINT bytes, DWORD usage = 0, D3DPOOL pool = D3DPOOL_MANAGED)
     {

@@ -77,13 +77,17 @@ public:
     void Adopt(TrackedObject* object);
     // Objects not yet destroyed, in creation order.
     std::vector<TrackedObject*> LiveObjects() const;
-    // Reports every live object as an error; returns how many there were.
-    std::size_t ReportLiveObjects(const std::string& reason);
     // Destroys every object and frees all shells.
     void DestroyAll();
+    // The device's last reference went: reports each live object and their
+    // number as leaks of the named device, then destroys every object.
+    void ReleaseDevice(const std::string& device);
     bool TearingDown() const { return tearingDown_; }
 
 private:
+    // Reports every live object as an error; returns how many there were.
+    std::size_t ReportLiveObjects(const std::string& reason);
+
     const char* layer_;
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<TrackedObject>> objects_;

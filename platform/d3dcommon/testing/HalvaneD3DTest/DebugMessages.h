@@ -20,5 +20,8 @@ std::vector<std::string> DebugWarnings();
 // Whether some message of any severity contains fragment.
 bool DebugMessagesContain(const std::string& fragment);
 void ClearDebugMessages();
+// Texts of the errors reported since the last clear, then clears every
+// message: what a test that provokes errors takes before its end.
+std::vector<std::string> TakeDebugErrors();
 
 } // namespace D3DTest
