@@ -69,10 +69,13 @@ bool RecordDeviceReset(const void* device)
     return true;
 }
 
-class FakeCUDA : public Marova::IFFTCUDA, public Marova::MemObject {
+// The CUDA and OpenCL interfaces hold the same operations (in another
+// order), answered alike.
+template <class Interface>
+class FakeEndToEnd : public Interface, public Marova::MemObject {
 public:
-    FakeCUDA() { ++g_state.liveObjects; }
-    ~FakeCUDA() override { --g_state.liveObjects; }
+    FakeEndToEnd() { ++g_state.liveObjects; }
+    ~FakeEndToEnd() override { --g_state.liveObjects; }
     void Cleanup() override { ++g_state.cleanupCalls; }
     bool Setup(unsigned int nx, unsigned int ny, int fieldCount, Marova::ResourceLoader* loader,
                const Marova::FFTSetupParams* params) override
@@ -107,44 +110,8 @@ public:
     void SetSprayEnabled(int enabled) override { g_state.sprayEnabled = enabled; }
 };
 
-// The same behaviour in the OpenCL interface's operation order.
-class FakeOpenCL : public Marova::IFFTOpenCL, public Marova::MemObject {
-public:
-    FakeOpenCL() { ++g_state.liveObjects; }
-    ~FakeOpenCL() override { --g_state.liveObjects; }
-    void Cleanup() override { ++g_state.cleanupCalls; }
-    bool Setup(unsigned int nx, unsigned int ny, int fieldCount, Marova::ResourceLoader* loader,
-               const Marova::FFTSetupParams* params) override
-    {
-        g_state.params = *params;
-        return RecordSetup(nx, ny, fieldCount, loader);
-    }
-    bool TransformEndToEnd(const std::complex<float>*, float time, float timeStep, float choppiness, float depth,
-                           float loopPeriod, bool h0Changed) override
-    {
-        return RecordTransform(time, timeStep, choppiness, depth, loopPeriod, h0Changed);
-    }
-    bool UpdateOutputTextures() override { return ++g_state.updateCalls > 0; }
-    bool SetOutputTextures(ID3D11Texture2D* displacement, ID3D11Texture2D* slopeFoam) override
-    {
-        return RecordTextures(displacement, slopeFoam);
-    }
-    bool SetOutputTextures(IDirect3DTexture9*, IDirect3DTexture9*) override { return false; }
-    bool SetOutputTextures(unsigned int displacement, unsigned int slopeFoam) override
-    {
-        return RecordTextures(displacement, slopeFoam);
-    }
-    bool D3D9DeviceLost() override { return ++g_state.deviceLostCalls > 0; }
-    bool D3D9DeviceReset(IDirect3DDevice9* device) override { return RecordDeviceReset(device); }
-    float GetHeight(float u, float v, bool interpolate) override { return FakeHeight(u, v, interpolate); }
-    void GetDisplacement(float u, float v, float& dx, float& dz, bool) override
-    {
-        dx = u;
-        dz = v;
-    }
-    void GetSprayPoints(Marova::SprayPointVector& points, bool flag) override { FakeSprayPoints(points, flag); }
-    void SetSprayEnabled(int enabled) override { g_state.sprayEnabled = enabled; }
-};
+using FakeCUDA = FakeEndToEnd<Marova::IFFTCUDA>;
+using FakeOpenCL = FakeEndToEnd<Marova::IFFTOpenCL>;
 
 // Doubles the real part of each input element: easy to check, clearly not
 // the CPU back-end.
