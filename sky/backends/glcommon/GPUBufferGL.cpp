@@ -1,7 +1,7 @@
 #include "GPUBufferGL.h"
 
 #include "Backend.h"
-#include "VertexBufferGL.h"
+#include "ObjectLabel.h"
 
 #include <cstring>
 

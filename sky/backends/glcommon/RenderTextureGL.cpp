@@ -1,6 +1,6 @@
 #include "RenderTextureGL.h"
 
-#include "VertexBufferGL.h"
+#include "ObjectLabel.h"
 
 namespace WelkaraGL {
 

@@ -1,6 +1,6 @@
 #include "ShaderProgram.h"
 
-#include "VertexBufferGL.h"
+#include "ObjectLabel.h"
 #include "VertexLayout.h"
 
 #include <cctype>

@@ -2,7 +2,7 @@
 
 #include "Backend.h"
 #include "TgaImage.h"
-#include "VertexBufferGL.h"
+#include "ObjectLabel.h"
 
 #include <Welkara/ResourceLoader.h>
 
