@@ -11,6 +11,7 @@
 #include "scene/Environment.h"
 #include "scene/FramePassTimes.h"
 #include "scene/Scene.h"
+#include "scene/SceneFlags.h"
 
 #include <Marova/Environment.h>
 #include <Marova/Ocean.h>
@@ -70,11 +71,18 @@ bool OpenView(DemoView& view)
         return false;
     }
     view.scene->Resize(kWidth, kHeight);
+    // The tour stays at its start, with the water drawn: every frame shows
+    // the same scene. Its pause blows a breeze; the sea gets the benchmark's
+    // wind instead.
+    view.environment->SetPaused(true);
+    g_drawOcean = true;
 
     Marova::WindFetch wind;
     wind.SetWind(DemoSea::kWindSpeed, DemoSea::kWindDirection);
     wind.SetFetchLength(DemoSea::kFetch);
-    view.environment->GetOcean()->GetEnvironment()->AddWindFetch(wind, false);
+    Marova::Environment* sea = view.environment->GetOcean()->GetEnvironment();
+    sea->ClearWindFetches();
+    sea->AddWindFetch(wind, false);
     return true;
 }
 

@@ -1,11 +1,15 @@
 #include "CMainFrame.h"
 
 #include "ui/CDialog.h"
+#include "ui/ControlMap.h"
+#include "scene/SceneControls.h"
 #include "CommandIds.h"
 #include "view/FrameLayout.h"
 #include "MenuResource.h"
 #include "PostedCommand.h"
 #include "WebPage.h"
+
+#include <cstdio>
 
 #include <HalvanePlatform/DebugOutput.h>
 
@@ -15,9 +19,16 @@
 
 CMainFrame::CMainFrame()
 {
-    // The settings, viewpoint and pause commands join this map with their
-    // handlers; until then their menu items stay greyed.
+    m_commands.Add(kIdChangeViewpoint, [this] { OnChangeViewpoint(); });
+    m_commands.Add(kIdSetWind, [this] { OnSettingsCommand(RunWindCommand); });
+    m_commands.Add(kIdSetTime, [this] { OnSettingsCommand(RunTimeCommand); });
+    m_commands.Add(kIdSetLocation, [this] { OnSettingsCommand(RunLocationCommand); });
+    m_commands.Add(kIdEditCumulus, [this] { OnSettingsCommand(RunCumulusCommand); });
+    m_commands.Add(kIdEditStratus, [this] { OnSettingsCommand(RunStratusCommand); });
+    m_commands.Add(kIdEditCirrus, [this] { OnSettingsCommand(RunCirrusCommand); });
     m_commands.Add(kIdVisitWebSite, [this] { OnVisitWebSite(); });
+    m_commands.Add(kIdPauseDemo, [this] { OnPauseDemo(true); });
+    m_commands.Add(kIdResumeDemo, [this] { OnPauseDemo(false); });
 }
 
 CMainFrame::~CMainFrame()
@@ -210,6 +221,24 @@ void CMainFrame::OnWindowSize()
     m_view.OnSize(FrameLayout::ViewRectangle(m_windowWidth, m_windowHeight));
 }
 
+void CMainFrame::OnChangeViewpoint()
+{
+    if (SceneControls* scene = m_view.Controls())
+        scene->SetInteractiveMode(true);
+}
+
+void CMainFrame::OnPauseDemo(bool paused)
+{
+    if (SceneControls* scene = m_view.Controls())
+        scene->SetPaused(paused);
+}
+
+void CMainFrame::OnSettingsCommand(void (*command)(SceneControls&, const RunDialog&))
+{
+    if (SceneControls* scene = m_view.Controls())
+        command(*scene, [this](CDialog& dialog) { return RunModalLoop(dialog); });
+}
+
 void CMainFrame::OnVisitWebSite()
 {
     // Like a failed launch, a missing address is not reported.
@@ -229,6 +258,7 @@ void CMainFrame::DrawChrome()
     m_route.menuOpen = DrawMenuBar(m_modal == nullptr, hoveredCommand, posted);
     m_menuPrompt.Update(m_route.menuOpen, hoveredCommand, m_statusBar);
     m_statusBar.Draw(static_cast<float>(m_windowWidth), static_cast<float>(m_windowHeight));
+    ControlMap::BeginPicture();
     if (m_modal)
         DrawModal(*m_modal);
     // Modal boxes open only from posted commands, handled after this picture
@@ -270,15 +300,35 @@ void CMainFrame::DrawModal(CDialog& dialog)
     if (!ImGui::IsPopupOpen(caption))
         ImGui::OpenPopup(caption);
     const ImVec2 centre(m_windowWidth * 0.5f, m_windowHeight * 0.5f);
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings;
     ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-    if (!ImGui::BeginPopupModal(caption, nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings))
+    if (!ImGui::BeginPopupModal(caption, nullptr, flags))
         return;
+    ControlMap::SetBox(caption);
+    const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                       ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+    const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+    const bool messageShown = dialog.HasMessage();
     dialog.DrawContents();
-    if (dialog.IsOpen() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+    // The box's own message box over it takes Enter and Escape while it shows.
+    if (dialog.HasMessage()) {
+        if (!ImGui::IsPopupOpen(CDialog::kMessageCaption))
+            ImGui::OpenPopup(CDialog::kMessageCaption);
+        ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+        if (ImGui::BeginPopupModal(CDialog::kMessageCaption, nullptr, flags)) {
+            ControlMap::SetBox(CDialog::kMessageCaption);
+            dialog.DrawMessage();
+            if (messageShown && (enter || escape))
+                dialog.DismissMessage();
+            if (!dialog.HasMessage())
+                ImGui::CloseCurrentPopup();
+            ImGui::EndPopup();
+        }
+    } else if (dialog.IsOpen() && !messageShown && escape) {
         dialog.OnCancel();
-    else if (dialog.IsOpen() && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
-                                    ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false)))
+    } else if (dialog.IsOpen() && !messageShown && enter) {
         dialog.OnOK();
+    }
     if (!dialog.IsOpen())
         ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
@@ -298,6 +348,23 @@ void CMainFrame::AfterDraw()
         Platform::DebugOutput("Halvane: couldn't save the screenshot to " + m_hooks.screenshotPath + "\n");
     if (post)
         PostFrameCommand(m_hooks.postCommand);
+    if (!m_hooks.controlMapPath.empty())
+        WriteControlMap();
+}
+
+void CMainFrame::WriteControlMap()
+{
+    // Written only when it changed, and whole: under another name first.
+    const std::string text = ControlMap::Text();
+    if (text == m_writtenControlMap)
+        return;
+    const std::string partial = m_hooks.controlMapPath + ".part";
+    std::FILE* file = std::fopen(partial.c_str(), "w");
+    if (!file)
+        return;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (std::fclose(file) == 0 && written && std::rename(partial.c_str(), m_hooks.controlMapPath.c_str()) == 0)
+        m_writtenControlMap = text;
 }
 
 void CMainFrame::Destroy()

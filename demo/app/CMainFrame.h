@@ -11,6 +11,7 @@
 #include "ImGuiLayer.h"
 #include "view/InputRoute.h"
 #include "MenuPromptTracker.h"
+#include "SettingsCommands.h"
 #include "view/ViewSnapshot.h"
 
 #include <SDL.h>
@@ -19,6 +20,7 @@
 #include <vector>
 
 class CDialog;
+class SceneControls;
 
 class CMainFrame {
 public:
@@ -62,7 +64,13 @@ private:
     // The events of a modal loop; false when the window is to close.
     bool DispatchModal(const SDL_Event& event, std::vector<int>& deferredCommands);
     void OnWindowSize();
+    void OnChangeViewpoint();
+    void OnPauseDemo(bool paused);
+    // A settings command over the scene, its dialog run by the modal loop.
+    void OnSettingsCommand(void (*command)(SceneControls&, const RunDialog&));
     void OnVisitWebSite();
+    // The HALVANE_CONTROL_MAP hook: where the open box's controls are.
+    void WriteControlMap();
 
     // The menu bar, the status bar and any modal box over the drawn view.
     void DrawChrome();
@@ -94,4 +102,5 @@ private:
 
     DiagnosticHooks m_hooks;
     int m_presentedFrames = 0;
+    std::string m_writtenControlMap;
 };

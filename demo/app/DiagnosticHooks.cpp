@@ -53,6 +53,8 @@ DiagnosticHooks DiagnosticHooks::FromEnvironment()
         hooks.crashAfterFrames = Platform::ParseInt(frames);
     if (const char* alerts = std::getenv("HALVANE_ALERTS_TO_STDERR"))
         hooks.alertsToStderr = alerts[0] != '\0' && alerts[0] != '0';
+    if (const char* path = std::getenv("HALVANE_CONTROL_MAP"))
+        hooks.controlMapPath = path;
     return hooks;
 }
 

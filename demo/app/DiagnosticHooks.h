@@ -7,6 +7,8 @@
 //   HALVANE_CRASH_AFTER_FRAMES=<n>  after n drawn frames the program makes an invalid memory access,
 //                                   to check the crash report
 //   HALVANE_ALERTS_TO_STDERR=1      alerts go to standard error only, never to a modal box
+//   HALVANE_CONTROL_MAP=<file>      after each shown picture the controls of the open modal box
+//                                   are listed there (ControlMap::Text), rewritten when they change
 #include <string>
 
 struct DiagnosticHooks {
@@ -16,6 +18,7 @@ struct DiagnosticHooks {
     int postCommandFrame = 1;
     int crashAfterFrames = 0; // 0: never
     bool alertsToStderr = false;
+    std::string controlMapPath;
 
     static DiagnosticHooks FromEnvironment();
 };

@@ -8,7 +8,9 @@
 #include "models/Helicopter.h"
 #include "terrain/TerrainGL.h"
 #include "terrain/TerrainManager.h"
+#include "gl/CompressedTexture.h"
 #include "ui/GlutText.h"
+#include "ui/WaitCursor.h"
 
 #include <Marova/Environment.h>
 #include <Marova/Ocean.h>
@@ -79,12 +81,16 @@ bool Environment::SetUp(const SceneSetup& setup)
     m_caption[0] = '\0';
     m_atmosphere->GetConditions()->SetTurbidity(3.0);
 
-    // The scene's decks: the cirrus sheet overhead (the tour adds its own
-    // decks when it runs).
-    m_atmosphere->GetConditions()->RemoveAllCloudLayers(nullptr, true, true);
-    RebuildCirrusLayer();
-
-    StartTerrain();
+    // Every overlay button is a compressed texture.
+    if (!HasCompressedTextures()) {
+        Platform::ShowAlert("ERROR", kNoCompressedTextures);
+        return false;
+    }
+    {
+        WaitCursor wait;
+        BuildTourScene();
+        StartTerrain();
+    }
 
     if (m_oceanEnvironment) {
         Marova::BreakingWavesParameters& waves = g_breakingWaves.Get();
@@ -106,8 +112,9 @@ bool Environment::SetUp(const SceneSetup& setup)
         CreateSceneObjects();
     }
 
-    // The water stays on: nothing else would switch it on.
+    // The tour switches them on when it shows the water.
     g_reflectionsOn = false;
+    g_drawOcean = false;
     g_oceanHeightMapOn = false;
     g_scene = this;
     return true;
@@ -186,6 +193,7 @@ Environment::~Environment()
     m_oceanEnvironment = nullptr;
     m_oceanLoader = nullptr;
     m_reflection.reset();
+    m_buttons.DeleteAll();
 }
 
 void Environment::ClampCamera(double& x, double& y, double& z) const
@@ -216,8 +224,3 @@ void Environment::ForceRelight()
         m_atmosphere->ForceLightingRecompute();
 }
 
-void Environment::OnKeyUp(int virtualKey)
-{
-    if (virtualKey == 'F')
-        m_showFrameRate = !m_showFrameRate;
-}

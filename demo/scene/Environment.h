@@ -1,15 +1,23 @@
 #pragma once
 // The demo's scene controller (not Marova::Environment, which it holds): it
 // starts both libraries on the view's OpenGL context, draws every frame of
-// sky, water and overlay, and releases the libraries in a fixed order.
+// sky, water and overlay, runs the looping tour or the interactive scene with
+// their cloud decks and overlay buttons, and releases the libraries in a
+// fixed order.
+#include "CameraPath.h"
 #include "Scene.h"
+#include "SceneControls.h"
+#include "MyMillisecondTimer.h"
+#include "ui/GLButton.h"
 
 #include <Marova/BreakingWavesParameters.h>
 #include <Marova/Lazy.h>
 #include <Marova/Matrix3.h>
+#include <HalvanePlatform/Clock.h>
 #include <Welkara/Matrix4.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace Marova {
@@ -20,7 +28,9 @@ class ResourceLoader;
 
 namespace Welkara {
 class Atmosphere;
-}
+class CloudLayer;
+class LocalTime;
+} // namespace Welkara
 
 class Buoy;
 class ContainerShip;
@@ -31,11 +41,17 @@ class Model3D;
 class ReflectionManager;
 class TerrainManager;
 
-class Environment : public Scene {
+class Environment : public Scene, public SceneControls {
 public:
     static constexpr const char* kSkyStartFailure =
         "Couldn't initialize Welkara; please make sure you have the latest drivers installed from your 3D graphics "
         "card's manufacturer.";
+    static constexpr const char* kNoCompressedTextures = "DDS texture compression not supported on this system!";
+    // Steps of the tour, which then starts again.
+    static constexpr int kTourSteps = 45;
+    // The millisecond tick counter the tour, its fades and captions and the
+    // sky's fast clock run on.
+    using MillisecondClock = std::function<std::uint32_t()>;
 
     Environment();
     Environment(const Environment&) = delete;
@@ -43,25 +59,86 @@ public:
     ~Environment() override;
 
     // Starts the ocean (optional: without it the scene has no water) and the
-    // sky (required: false after the message when it cannot start).
+    // sky (required: false after the message when it cannot start), then
+    // builds the tour.
     bool SetUp(const SceneSetup& setup) override;
-    void Render() override;
+    // Advances the tour first; false, drawing nothing, in a frame in which a
+    // tour step fired.
+    bool Render() override;
+    // F: frame-rate read-out; A: skip to the next tour step; T: terrain.
     void OnKeyUp(int virtualKey) override;
     void AdjustGamma(double delta) override;
     void AdjustTurbidity(double delta) override;
     void ForceRelight() override;
     void ClampCamera(double& x, double& y, double& z) const override;
+    bool IsInteractive() const override { return m_interactive; }
+    void OnMouseDown(int x, int y) override { OnMouseDownHit(x, y); }
+    void OnMouseUp(int x, int y) override { OnMouseUpHit(x, y); }
+    void OnMouseMove(int x, int y) override;
+    SceneControls* Controls() override { return this; }
 
-    // The interactive cloud decks, made anew from their settings: the
-    // previous deck goes, and a new one comes when the deck is enabled.
+    // The overlay buttons' answers: whether a button took the press or the
+    // release.
+    bool OnMouseDownHit(int x, int y);
+    bool OnMouseUpHit(int x, int y);
+
+    // The tour: one tick; true when a step fired.
+    bool AdvanceTour();
+    // Decks, tour buttons and winds of the tour.
+    void BuildTourScene();
+    void EnterInteractiveMode();
+    void BuildTourButtons();
+    void BuildInteractiveButtons();
     void RebuildCirrusLayer();
+    void RebuildCumulusLayer();
     void RebuildStratusLayer();
-    void SetCirrusSettings(double altitude, bool enabled);
-    void GetCirrusSettings(double& altitude, bool& enabled) const;
+    int GetTourStep() const { return m_tourStep; }
+    double GetNextStepTime() const { return m_nextStepTime; }
+    bool IsPaused() const { return m_paused; }
+    double GetFadeAlpha() const { return m_fadeAlpha; }
+    const char* GetCaption() const { return m_caption; }
+    bool IsFollowingPath() const { return m_followingPath; }
+    bool HasCameraPath() const { return m_cameraPath != nullptr; }
+    double GetVisibility() const { return m_visibility; }
+    double GetTerrainDrawDistance() const { return m_terrainDrawDistance; }
+    bool GetShowFrameRate() const { return m_showFrameRate; }
+    GLButtonList& Buttons() { return m_buttons; }
+    // The tour's decks (null when the sky cannot make that kind).
+    Welkara::CloudLayer* GetTourCumulus() const { return m_tourCumulus; }
+    Welkara::CloudLayer* GetTourCumulonimbus() const { return m_tourCumulonimbus; }
+    Welkara::CloudLayer* GetTourOvercast() const { return m_tourOvercast; }
+    Welkara::CloudLayer* GetTourStratus() const { return m_tourStratus; }
+    Welkara::CloudLayer* GetTourStratocumulus() const { return m_tourStratocumulus; }
+    // Handles of the interactive decks in the sky's conditions; 0 for none.
+    int GetCumulusHandle() const { return m_cumulusHandle; }
+    int GetStratusHandle() const { return m_stratusHandle; }
+    int GetCirrusHandle() const { return m_cirrusHandle; }
+    Welkara::Atmosphere* GetAtmosphere() const { return m_atmosphere; }
+    // Set before SetUp; the default is the system's tick counter.
+    void SetClock(MillisecondClock clock) { m_clock = std::move(clock); }
+
+    // SceneControls.
+    void SetInteractiveMode(bool on) override;
+    bool IsInteractiveMode() const override { return m_interactive; }
+    void SetPaused(bool paused) override;
+    void SetWind(double heading, double speed) override;
+    void GetWind(double& heading, double& speed) const override;
+    void SetTime(int year, int month, int day, int hour, int minute, int seconds, int timeZone,
+        bool daylightSaving) override;
+    void GetTime(int& year, int& month, int& day, int& hour, int& minute, int& seconds, int& timeZone,
+        bool& daylightSaving) const override;
+    void SetLocation(double latitude, double longitude) override;
+    void GetLocation(double& latitude, double& longitude) const override;
+    void SetCirrusSettings(double altitude, bool enabled) override;
+    void GetCirrusSettings(double& altitude, bool& enabled) const override;
+    void SetCumulusSettings(int type, double baseAltitude, double size, double coverage, bool optionFlag,
+        bool enabled, int precipitationType, double precipitationRate) override;
+    void GetCumulusSettings(int& type, double& baseAltitude, double& size, double& coverage, bool& optionFlag,
+        bool& enabled, int& precipitationType, double& precipitationRate) const override;
     void SetStratusSettings(double altitude, double thickness, double coverage, bool enabled, int precipitationType,
-                            double precipitationRate);
+        double precipitationRate) override;
     void GetStratusSettings(double& altitude, double& thickness, double& coverage, bool& enabled,
-                            int& precipitationType, double& precipitationRate) const;
+        int& precipitationType, double& precipitationRate) const override;
 
     void SetupCamera();
     void RenderReflections();
@@ -69,6 +146,7 @@ public:
     void UpdateFog();
     void DrawModels(bool mirrored);
     void UpdateShadowsAndHeightMap();
+    void LayoutButtons();
     void DrawInfoBar();
     void DrawTitle();
     void DrawFade();
@@ -76,7 +154,8 @@ public:
     Marova::Ocean* GetOcean() const { return m_ocean; }
     Marova::Environment* GetOceanEnvironment() const { return m_oceanEnvironment; }
     ReflectionManager* GetReflectionTarget() const { return m_reflection.get(); }
-    // Two of the scene objects (null without the ocean).
+    // The scene objects (null without the ocean).
+    CruiseShip* GetCruiseShip() const { return m_cruiseShip.get(); }
     ContainerShip* GetContainerShip() const { return m_containerShip.get(); }
     Buoy* GetBuoy() const { return m_buoy.get(); }
 
@@ -92,26 +171,77 @@ private:
     void CreateSceneObjects();
     void DrawTerrain();
 
+    // The tour's parts.
+    void RunTourStep(int step);
+    double TourStepDuration(int step) const;
+    void UpdateFades(std::uint32_t nowMs);
+    void SkipTourStep();
+    void SetCaption(const char* text);
+    void FadeIn(int ms);
+    void FadeOut(int ms);
+    // The sky's local time, edited and handed back.
+    void EditSkyTime(const std::function<void(Welkara::LocalTime&)>& edit);
+    void SetSeaState(int state);
+    void ShowDeck(Welkara::CloudLayer* deck, bool shown);
+    void SetDeckBase(Welkara::CloudLayer* deck, double altitude);
+    void StartCameraPath(const double (*points)[3], int count, double speed);
+    void PlaceCamera(double x, double y, double z, double yaw, double pitch);
+    void SetSkyTimer(bool fast);
+    void CentreSplash(GLButton* splash);
+    void DetachSceneCameras();
+    std::uint32_t Now() const { return m_clock(); }
+    // A new deck of the kind for the sky's default stream, null when the sky
+    // cannot make it.
+    Welkara::CloudLayer* CreateDeck(int type);
+    // Seeds the deck and hands it to the sky's conditions; its handle.
+    int AddDeck(Welkara::CloudLayer* deck);
+    void RemoveDeck(int& handle);
+
     char m_caption[256] = "";
+    double m_nextStepTime = 0.0; // seconds on the scene clock
     std::uint32_t m_captionStartTime = 0;
+    int m_cumulusHandle = 0;
+    int m_stratusHandle = 0;
+    int m_cirrusHandle = 0;
     std::int64_t m_startTime = 0; // calendar seconds since 1970 at construction
 
     Welkara::Atmosphere* m_atmosphere = nullptr;
+    // The tour's decks, owned by the sky's conditions once added.
+    Welkara::CloudLayer* m_tourCumulus = nullptr;
+    Welkara::CloudLayer* m_tourCumulonimbus = nullptr;
+    Welkara::CloudLayer* m_tourOvercast = nullptr;
+    Welkara::CloudLayer* m_tourUpperOvercast = nullptr;
+    Welkara::CloudLayer* m_tourStratus = nullptr;
+    Welkara::CloudLayer* m_tourStratocumulus = nullptr;
 
-    // Handles of the interactive decks in the sky's conditions (0: none),
-    // and their settings.
-    int m_cirrusHandle = 0;
-    int m_stratusHandle = 0;
+    int m_tourStep = 0;
+    bool m_interactive = false;
+    // The interactive decks' settings.
+    bool m_cumulusOptionFlag = false;
+    bool m_cumulusEnabled = true;
     bool m_cirrusEnabled = true;
-    double m_cirrusAltitude = 8000.0;
     bool m_stratusEnabled = false;
-    double m_stratusAltitude = 1800.0;
+    int m_cumulusType = 4; // congestus
+    double m_cumulusBaseAltitude = 1500.0;
+    double m_cumulusSize = 80000.0;
+    double m_cirrusAltitude = 8000.0;
+    double m_cumulusCoverage = 0.2;
+    double m_stratusAltitude = 1800.0; // also the base of the tour's overcast decks
     double m_stratusThickness = 200.0;
     double m_stratusCoverage = 1.0;
     int m_stratusPrecipitationType = 1; // rain
+    int m_cumulusPrecipitationType = 0;
     double m_stratusPrecipitationRate = 10.0;
+    double m_cumulusPrecipitationRate = 0.0;
 
+    std::uint32_t m_pathStartTime = 0;
     double m_fadeAlpha = 0.0; // opacity of the black full-screen quad
+    int m_fadeInDuration = 0;  // fade from black, ms; 0: none
+    int m_fadeOutDuration = 0; // fade to black, ms; 0: none
+    std::uint32_t m_fadeStartTime = 0;
+    bool m_paused = false;
+    double m_pausedWindSpeed = 0.0;
+    bool m_tourWindSign = false; // alternates the sign of the tour's opening wind
     bool m_showFrameRate = true;
     double m_terrainDrawDistance = 40000.0; // tiles beyond it are not drawn
 
@@ -125,6 +255,19 @@ private:
     double m_lastShadowWindSpeed = -1.0;
     std::uint32_t m_lastShadowTime = 0;
     bool m_relightRequested = false;
+
+    GLButtonList m_buttons;
+    // Owned by the list; null while the other set is shown.
+    GLButton* m_webSiteButton = nullptr;
+    GLButton* m_pauseButton = nullptr;
+    GLButton* m_resumeButton = nullptr;
+    GLButton* m_logoSplash = nullptr;
+    GLButton* m_splash = nullptr;
+    GLButton* m_outro = nullptr;
+
+    std::unique_ptr<CameraPath> m_cameraPath;
+    Welkara::Matrix4 m_pathMatrix;
+    bool m_followingPath = false;
 
     double m_visibility = 50000.0; // fog visibility distance
 
@@ -141,6 +284,10 @@ private:
     std::unique_ptr<Helicopter> m_helicopter;
 
     FramePassTimes* m_passTimes = nullptr;
+    MillisecondClock m_clock = Platform::MillisecondTicks;
+    // The sky's fast clock of the tour's opening, installed and removed by
+    // the tour.
+    MyMillisecondTimer m_tourTimer{[this] { return m_clock(); }};
 };
 
 // The scene once it is built; read by the lightning listener.

@@ -78,8 +78,11 @@ void EndPass(FramePassTimes* times, FramePassTimes::Pass pass)
 
 } // namespace
 
-void Environment::Render()
+bool Environment::Render()
 {
+    // A frame in which a tour step fires draws nothing.
+    if (AdvanceTour())
+        return false;
     RenderReflections();
     SetupCamera();
 
@@ -128,13 +131,16 @@ void Environment::Render()
 
     GLint viewport[4];
     Viewport(viewport);
+    LayoutButtons();
     BeginOverlay(viewport[2], viewport[3]);
     DrawInfoBar();
     DrawTitle();
+    m_buttons.Draw();
     DrawFade();
     EndOverlay();
 
     CountDrawnFrame();
+    return true;
 }
 
 void Environment::DrawTerrain()
@@ -161,7 +167,14 @@ void Environment::SetupCamera()
             break;
         }
     }
-    if (!placed) {
+    if (!placed && m_followingPath && !m_interactive) {
+        // The path's view matrix is row-major; OpenGL takes it column by column.
+        double columns[16];
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                columns[column * 4 + row] = m_pathMatrix.elem[row][column];
+        glMultMatrixd(columns);
+    } else if (!placed) {
         glRotated(m_camera.pitch, 1, 0, 0);
         glRotated(m_camera.yaw, 0, 1, 0);
         glTranslated(-m_camera.x, -m_camera.y, -m_camera.z);
@@ -433,7 +446,7 @@ void Environment::DrawTitle()
     glEnable(GL_LINE_SMOOTH);
     glLineWidth(3.0f);
     // The caption fades in over its first second.
-    std::uint32_t shown = Platform::MillisecondTicks() - m_captionStartTime;
+    std::uint32_t shown = Now() - m_captionStartTime;
     glColor4d(0.2, 0.2, 0.2, std::min(1.0, shown / 1000.0));
 
     // Each character takes its stroke width plus 10 units of spacing, at a

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+class SceneControls;
+
 struct SceneSetup {
     int width = 0;                   // the view's client size when the scene is made
     int height = 0;
@@ -28,8 +30,9 @@ public:
     // the scene has shown its message and the program ends with a failure.
     virtual bool SetUp(const SceneSetup& setup) = 0;
 
-    // One frame into the back buffer.
-    virtual void Render() = 0;
+    // One frame into the back buffer; false when the scene drew nothing this
+    // time (the view then shows nothing new).
+    virtual bool Render() = 0;
 
     // The client area changed (height above 0); the view has already set the
     // viewport and a default projection.
@@ -57,6 +60,9 @@ public:
 
     // The window got the focus back: lighting may be stale.
     virtual void ForceRelight() {}
+
+    // The settings the frame's commands change; null for a scene without them.
+    virtual SceneControls* Controls() { return nullptr; }
 
 protected:
     CameraPose m_camera;

@@ -98,14 +98,15 @@ void CChildView::OnPaint()
     if (!m_painting) {
         m_painting = true;
         MoveCamera();
-        if (m_scene)
-            m_scene->Render();
-        ++m_drawnFrames;
-        if (m_afterRender)
-            m_afterRender();
-        if (m_hooks.crashAfterFrames > 0 && m_drawnFrames >= m_hooks.crashAfterFrames)
-            CrashOnPurpose();
-        SDL_GL_SwapWindow(m_window);
+        // A scene that drew nothing leaves the last picture on the screen.
+        if (!m_scene || m_scene->Render()) {
+            ++m_drawnFrames;
+            if (m_afterRender)
+                m_afterRender();
+            if (m_hooks.crashAfterFrames > 0 && m_drawnFrames >= m_hooks.crashAfterFrames)
+                CrashOnPurpose();
+            SDL_GL_SwapWindow(m_window);
+        }
         m_painting = false;
     }
     m_invalid = !m_paused;

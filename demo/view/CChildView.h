@@ -52,7 +52,8 @@ public:
     // nothing.
     void OnSize(const ViewRect& rect);
     // Draws the scene, then whatever the frame draws over the window
-    // (SetAfterRender), then shows it.
+    // (SetAfterRender), then shows it; nothing is shown when the scene drew
+    // nothing.
     void OnPaint();
     void SetAfterRender(std::function<void()> draw) { m_afterRender = std::move(draw); }
     void OnKeyDown(SDL_Keycode key);
@@ -70,6 +71,8 @@ public:
     const ViewRect& Rectangle() const { return m_rect; }
     // The view is offered every command first; it handles none of its own yet.
     const CommandMap& Commands() const { return m_commands; }
+    // The scene's settings; null without a scene or when it has none.
+    SceneControls* Controls() { return m_scene ? m_scene->Controls() : nullptr; }
 
     // A paint is due: the loop draws when the event queue is empty.
     bool NeedsPaint() const { return m_invalid; }

@@ -1,5 +1,7 @@
 #include "support/HeadlessScene.h"
 
+#include "scene/SceneFlags.h"
+
 #include <TestSupport/PngFile.h>
 
 #include <GL/gl.h>
@@ -17,7 +19,7 @@ HeadlessScene::~HeadlessScene()
     }
 }
 
-bool HeadlessScene::Open(int width, int height, std::string& error)
+bool HeadlessScene::Open(int width, int height, std::string& error, const HeadlessOptions& options)
 {
     if (symlink(HALVANE_DEMO_DATA "/terrain-olympic", (run_.Path() + "terrain-olympic").c_str()) != 0 ||
         symlink(HALVANE_DEMO_DATA "/DemoResources", (run_.Path() + "DemoResources").c_str()) != 0 ||
@@ -41,19 +43,27 @@ bool HeadlessScene::Open(int width, int height, std::string& error)
     setup.width = width;
     setup.height = height;
     setup.skyResourceFolder = HALVANE_RESOURCE_DIR "/sky/";
-    setup.oceanResourceFolder = HALVANE_RESOURCE_DIR "/ocean/";
+    if (options.withOcean)
+        setup.oceanResourceFolder = HALVANE_RESOURCE_DIR "/ocean/";
     scene_ = std::make_unique<Environment>();
-    if (!scene_->SetUp(setup) || !scene_->GetOcean()) {
+    if (options.clock)
+        scene_->SetClock(options.clock);
+    if (!scene_->SetUp(setup) || (options.withOcean && !scene_->GetOcean())) {
         error = "the demo scene did not start with its sky and ocean";
         return false;
     }
     scene_->Resize(width, height);
+    if (!options.runTour) {
+        scene_->SetPaused(true);
+        g_drawOcean = true;
+    }
     return true;
 }
 
 std::vector<std::uint8_t> HeadlessScene::Frame()
 {
-    scene_->Render();
+    for (int tries = 0; tries < 10 && !scene_->Render(); ++tries) {
+    }
     glFinish();
     last_ = context_.ReadPixels(0, 0, width_, height_);
     return last_;

@@ -13,16 +13,27 @@
 #include <string>
 #include <vector>
 
+struct HeadlessOptions {
+    // Without the tour the scene is paused before the tour's first step, with
+    // the water drawn, and the tests place the camera themselves.
+    bool runTour = false;
+    // The scene's clock, when given.
+    Environment::MillisecondClock clock;
+    // Without it the scene has no ocean resource folder, so no water.
+    bool withOcean = true;
+};
+
 class HeadlessScene {
 public:
     HeadlessScene();
     ~HeadlessScene();
 
     // False with the reason (tests skip or fail with it).
-    bool Open(int width, int height, std::string& error);
+    bool Open(int width, int height, std::string& error, const HeadlessOptions& options = {});
 
     Environment& Scene() { return *scene_; }
-    // One frame; its pixels, RGBA bottom row first.
+    // One drawn frame (frames in which a tour step fires draw nothing and
+    // are followed by another); its pixels, RGBA bottom row first.
     std::vector<std::uint8_t> Frame();
     // Saves the last frame under the test's scratch folder, for looking at.
     void Save(const std::string& name) const;

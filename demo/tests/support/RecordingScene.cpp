@@ -20,11 +20,12 @@ bool RecordingScene::SetUp(const SceneSetup& setup)
     return true;
 }
 
-void RecordingScene::Render()
+bool RecordingScene::Render()
 {
     ++renders;
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixd(modelview.data());
+    return true;
 }
 
 void RecordingScene::ClampCamera(double&, double& y, double&) const

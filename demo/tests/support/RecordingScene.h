@@ -28,7 +28,7 @@ public:
     static Matrix Identity();
 
     bool SetUp(const SceneSetup& setup) override;
-    void Render() override;
+    bool Render() override;
 
     bool IsInteractive() const override { return interactive; }
     void ClampCamera(double& x, double& y, double& z) const override;

@@ -1,0 +1,12 @@
+#include "LightningFlash.h"
+
+#include "Environment.h"
+#include "SceneFlags.h"
+
+MyLightningListener g_lightningListener;
+
+void MyLightningListener::OnStrike(double, double, double)
+{
+    if (g_scene && g_lightningFlashesAllowed)
+        g_lightningFlashFrames = kFlashFrames;
+}

@@ -1,0 +1,359 @@
+// The two scenes the demo shows: the tour's decks and buttons, and the
+// interactive scene with the decks the settings dialogs configure.
+#include "Environment.h"
+
+#include "LightningFlash.h"
+#include "SceneFlags.h"
+#include "app/CommandIds.h"
+#include "models/Buoy.h"
+#include "models/ContainerShip.h"
+#include "models/CruiseShip.h"
+#include "models/Helicopter.h"
+#include "ui/WaitCursor.h"
+
+#include <Welkara/Atmosphere.h>
+#include <Welkara/AtmosphericConditions.h>
+#include <Welkara/CloudLayer.h>
+#include <Welkara/CloudLayerFactory.h>
+#include <Welkara/CloudType.h>
+
+#include "gl/DemoGL.h"
+
+namespace {
+
+// Where the overlay pictures are read from.
+const std::string kButtonFolder = "DemoResources/";
+
+// Decks of the interactive scene and of the overcast tour steps are centred
+// here (x, z).
+constexpr double kCumulusCentre[2] = {73091.0, -31952.0};
+constexpr double kOvercastCentre[2] = {50655.98, -75202.84};
+constexpr double kTourCumulusCentre[2] = {60324.0, -17649.0};
+constexpr double kThunderheadCentre[2] = {53000.0, -1000.0};
+
+struct ButtonSpec {
+    const char* file;
+    int x, y, width, height;
+    int command;
+    const char* hoverText;
+    bool visible;
+};
+
+GLButton* MakeButton(const ButtonSpec& spec)
+{
+    GLButton* button = new GLButton(kButtonFolder + spec.file);
+    button->x = spec.x;
+    button->y = spec.y;
+    button->width = spec.width;
+    button->height = spec.height;
+    button->command = spec.command;
+    button->hoverText = spec.hoverText;
+    button->visible = spec.visible;
+    return button;
+}
+
+// The settings every tour deck starts from.
+void ConfigureDeck(Welkara::CloudLayer* deck, double base, double thickness, double size, double density)
+{
+    deck->SetBaseAltitude(base, true, nullptr);
+    deck->SetThickness(thickness);
+    deck->SetBaseLength(size);
+    deck->SetBaseWidth(size);
+    deck->SetDensity(density);
+}
+
+void PlaceDeck(Welkara::CloudLayer* deck, const double centre[2], bool shown)
+{
+    deck->SetLayerPosition(centre[0], centre[1], nullptr);
+    deck->SetEnabled(shown, 0, nullptr, true);
+}
+
+} // namespace
+
+Welkara::CloudLayer* Environment::CreateDeck(int type)
+{
+    // A kind the sky cannot make gives no deck; the scene goes on without it.
+    return m_atmosphere ? Welkara::CloudLayerFactory::Create(type, m_atmosphere) : nullptr;
+}
+
+int Environment::AddDeck(Welkara::CloudLayer* deck)
+{
+    if (!deck)
+        return 0;
+    return m_atmosphere->GetConditions()->AddCloudLayer(deck);
+}
+
+void Environment::RemoveDeck(int& handle)
+{
+    if (m_atmosphere && handle != 0)
+        m_atmosphere->GetConditions()->RemoveCloudLayer(handle, nullptr, true, true);
+    handle = 0;
+}
+
+void Environment::BuildTourScene()
+{
+    SetWind(180, 10);
+    if (m_atmosphere) {
+        m_atmosphere->GetConditions()->RemoveAllCloudLayers(nullptr, true, true);
+        m_cumulusHandle = m_stratusHandle = m_cirrusHandle = 0;
+    }
+    RebuildCirrusLayer();
+
+    m_tourCumulus = CreateDeck(Welkara::CloudType::CumulusCongestus);
+    m_tourStratocumulus = CreateDeck(Welkara::CloudType::Stratocumulus);
+    if (m_tourCumulus) {
+        ConfigureDeck(m_tourCumulus, 1200, 1000, 50000, 0.7);
+        m_tourCumulus->SetGrowthAnimation(0.001, false, 0, 0);
+        m_tourCumulus->alpha = 0.6;
+        m_tourCumulus->fadeEdges = true;
+        m_tourCumulus->SetWrapAroundCamera(true);
+    }
+    if (m_tourStratocumulus) {
+        ConfigureDeck(m_tourStratocumulus, 2200, 5000, 50000, 0.7);
+        m_tourStratocumulus->SetGrowthAnimation(0.001, false, 0, 0);
+        m_tourStratocumulus->alpha = 1.0;
+        m_tourStratocumulus->fadeEdges = false;
+        m_tourStratocumulus->SetWrapAroundCamera(true);
+    }
+    for (Welkara::CloudLayer* deck : {m_tourCumulus, m_tourStratocumulus}) {
+        if (!deck)
+            continue;
+        PlaceDeck(deck, kTourCumulusCentre, deck == m_tourCumulus);
+        deck->SeedClouds(m_atmosphere, nullptr);
+        AddDeck(deck);
+    }
+
+    m_tourCumulonimbus = CreateDeck(Welkara::CloudType::Cumulonimbus);
+    if (Welkara::CloudLayer* deck = m_tourCumulonimbus) {
+        ConfigureDeck(deck, 1000, 10000, 10000, 1.0);
+        deck->SetGrowthAnimation(0.2, false, 0, 0);
+        deck->SetCloudWrapping(false);
+        deck->SetWrapAroundCamera(false);
+        deck->AddLightningListener(&g_lightningListener);
+        if (deck->SupportsOptionFlag())
+            deck->SetOptionFlag(m_cumulusOptionFlag);
+        PlaceDeck(deck, kThunderheadCentre, false);
+        deck->SeedClouds(m_atmosphere, nullptr);
+        AddDeck(deck);
+    }
+
+    // The overcast pair rests on the stratus deck's altitude.
+    m_tourOvercast = CreateDeck(Welkara::CloudType::StratocumulusParticle);
+    m_tourUpperOvercast = CreateDeck(Welkara::CloudType::StratocumulusParticle);
+    for (Welkara::CloudLayer* deck : {m_tourOvercast, m_tourUpperOvercast}) {
+        if (!deck)
+            continue;
+        ConfigureDeck(deck, deck == m_tourOvercast ? m_stratusAltitude : m_stratusAltitude + 3000, 3000, 100000, 1.0);
+        deck->SetWrapAroundCamera(true);
+        deck->SetPrecipitation(0, 0, -1, -1, false);
+        PlaceDeck(deck, kOvercastCentre, false);
+        deck->SeedClouds(m_atmosphere, nullptr);
+        AddDeck(deck);
+    }
+
+    m_tourStratus = CreateDeck(Welkara::CloudType::Stratus);
+    if (Welkara::CloudLayer* deck = m_tourStratus) {
+        ConfigureDeck(deck, 4000, 1000, 100000, 1.0);
+        deck->SetWrapAroundCamera(true);
+        deck->fadeEdges = true;
+        PlaceDeck(deck, kOvercastCentre, false);
+        deck->SeedClouds(m_atmosphere, nullptr);
+        AddDeck(deck);
+    }
+
+    BuildTourButtons();
+    SetWind(180, 20);
+    m_terrainDrawDistance = 40000;
+    m_relightRequested = true;
+}
+
+void Environment::EnterInteractiveMode()
+{
+    SetWind(180, 5);
+    m_caption[0] = '\0';
+    // A splash or a fade the tour had running would otherwise stay over the
+    // view for good: the tour that ends them no longer runs.
+    g_splashMode = false;
+    m_fadeAlpha = 0.0;
+    m_fadeInDuration = 0;
+    m_fadeOutDuration = 0;
+
+    if (m_atmosphere) {
+        m_atmosphere->GetConditions()->RemoveAllCloudLayers(nullptr, true, true);
+        m_cumulusHandle = m_stratusHandle = m_cirrusHandle = 0;
+    }
+    m_tourCumulus = m_tourCumulonimbus = m_tourOvercast = m_tourUpperOvercast = m_tourStratus =
+        m_tourStratocumulus = nullptr;
+    RebuildCirrusLayer();
+    RebuildCumulusLayer();
+    // The stratus deck waits for its settings to be changed.
+
+    EditSkyTime([](Welkara::LocalTime& time) {
+        time.SetHour(14);
+        time.SetMinute(0);
+    });
+    PlaceCamera(68091, 1304, -36952, -233, 1);
+    m_terrainDrawDistance = 100000;
+    m_visibility = 100000;
+
+    BuildInteractiveButtons();
+    if (m_atmosphere)
+        m_atmosphere->GetConditions()->SetTurbidity(3.0);
+    SetSkyTimer(false);
+
+    g_cloudShadowsOn = true;
+    m_relightRequested = true;
+    g_oceanHeightMapOn = true;
+    g_reflectionsOn = true;
+    g_drawOcean = true;
+    g_crepuscularRaysOn = false;
+    DetachSceneCameras();
+}
+
+void Environment::DetachSceneCameras()
+{
+    for (Model3D* model : {static_cast<Model3D*>(m_cruiseShip.get()), static_cast<Model3D*>(m_containerShip.get()),
+             static_cast<Model3D*>(m_buoy.get()), static_cast<Model3D*>(m_helicopter.get())})
+        if (model)
+            model->DetachCamera();
+}
+
+void Environment::RebuildCirrusLayer()
+{
+    WaitCursor wait;
+    RemoveDeck(m_cirrusHandle);
+    if (!m_cirrusEnabled)
+        return;
+    Welkara::CloudLayer* deck = CreateDeck(Welkara::CloudType::Cirrus);
+    if (!deck)
+        return;
+    deck->SetBaseAltitude(m_cirrusAltitude, true, nullptr);
+    deck->SetThickness(500);
+    deck->SetBaseWidth(100000);
+    deck->SetBaseLength(100000);
+    deck->SetLayerPosition(g_layerCenter[0], g_layerCenter[1], nullptr);
+    deck->SeedClouds(m_atmosphere, nullptr);
+    deck->SetWrapAroundCamera(true);
+    m_cirrusHandle = AddDeck(deck);
+}
+
+void Environment::RebuildCumulusLayer()
+{
+    WaitCursor wait;
+    RemoveDeck(m_cumulusHandle);
+    if (!m_cumulusEnabled)
+        return;
+    Welkara::CloudLayer* deck = CreateDeck(m_cumulusType);
+    if (!deck)
+        return;
+    const bool thick = m_cumulusType == Welkara::CloudType::Cumulonimbus ||
+                       m_cumulusType == Welkara::CloudType::Stratocumulus;
+    deck->SetBaseAltitude(m_cumulusBaseAltitude, true, nullptr);
+    deck->SetThickness(thick ? 3000 : 100);
+    deck->SetBaseWidth(m_cumulusSize);
+    deck->SetBaseLength(m_cumulusSize);
+    deck->SetDensity(m_cumulusCoverage);
+    deck->SetLayerPosition(kCumulusCentre[0], kCumulusCentre[1], nullptr);
+    deck->SetPrecipitation(m_cumulusPrecipitationType, m_cumulusPrecipitationRate, -1, -1, false);
+    // A thunderhead stands where it was put.
+    if (m_cumulusType != Welkara::CloudType::Cumulonimbus)
+        deck->SetWrapAroundCamera(true);
+    if (m_cumulusType == Welkara::CloudType::CumulusMediocris ||
+        m_cumulusType == Welkara::CloudType::CumulusCongestus ||
+        m_cumulusType == Welkara::CloudType::CumulusCongestusHiRes)
+        deck->fadeEdges = true;
+    deck->alpha = 0.6;
+    deck->SeedClouds(m_atmosphere, nullptr);
+    deck->AddLightningListener(&g_lightningListener);
+    if (deck->SupportsOptionFlag())
+        deck->SetOptionFlag(m_cumulusOptionFlag);
+    m_cumulusHandle = AddDeck(deck);
+}
+
+void Environment::RebuildStratusLayer()
+{
+    WaitCursor wait;
+    RemoveDeck(m_stratusHandle);
+    if (!m_stratusEnabled)
+        return;
+    Welkara::CloudLayer* deck = CreateDeck(Welkara::CloudType::Stratus);
+    if (!deck)
+        return;
+    deck->SetWrapAroundCamera(true);
+    deck->SetBaseAltitude(m_stratusAltitude, true, nullptr);
+    deck->SetThickness(m_stratusThickness);
+    deck->SetDensity(m_stratusCoverage);
+    deck->SetLayerPosition(g_layerCenter[0], g_layerCenter[1], nullptr);
+    deck->SetPrecipitation(m_stratusPrecipitationType, m_stratusPrecipitationRate, -1, -1, false);
+    deck->SeedClouds(m_atmosphere, nullptr);
+    m_stratusHandle = AddDeck(deck);
+}
+
+void Environment::BuildTourButtons()
+{
+    m_buttons.Clear();
+    const ButtonSpec specs[] = {
+        {"view.dds", 10, 10, 64, 64, kIdChangeViewpoint, "Enter interactive mode.", true},
+        {"pause.dds", 74, 10, 64, 64, kIdPauseDemo, "Pause demo", true},
+        {"play.dds", 74, 10, 64, 64, kIdResumeDemo, "Resume demo", false},
+        {"vornis.dds", 0, 0, 128, 64, kIdVisitWebSite, "Visit our website", true},
+        {"vornis-logo.dds", 0, 0, 700, 400, kIdVisitWebSite, "", false},
+        {"splash.dds", 0, 0, 800, 600, kIdVisitWebSite, "", false},
+        {"outro.dds", 0, 0, 800, 600, kIdVisitWebSite, "", false},
+    };
+    GLButton* made[7];
+    for (int i = 0; i < 7; ++i) {
+        made[i] = MakeButton(specs[i]);
+        m_buttons.Add(made[i]);
+    }
+    m_pauseButton = made[1];
+    m_resumeButton = made[2];
+    m_webSiteButton = made[3];
+    m_logoSplash = made[4];
+    m_splash = made[5];
+    m_outro = made[6];
+    LayoutButtons();
+}
+
+void Environment::BuildInteractiveButtons()
+{
+    m_buttons.Clear();
+    // The tour-only buttons went with the list.
+    m_pauseButton = m_resumeButton = m_logoSplash = m_splash = m_outro = nullptr;
+    const ButtonSpec specs[] = {
+        {"wind.dds", 10, 10, 64, 64, kIdSetWind, "Set simulated wind speed and direction", true},
+        {"time.dds", 106, 10, 64, 64, kIdSetTime, "Set simulated time and date", true},
+        {"location.dds", 202, 10, 64, 64, kIdSetLocation, "Set simulated location", true},
+        {"cumulus.dds", 298, 10, 64, 64, kIdEditCumulus, "Configure cumulus cloud deck", true},
+        {"stratus.dds", 394, 10, 64, 64, kIdEditStratus, "Configure stratus cloud deck", true},
+        {"cirrus.dds", 490, 0, 89, 89, kIdEditCirrus, "Configure cirrus cloud deck", true},
+        {"vornis.dds", 0, 0, 128, 64, kIdVisitWebSite, "Visit our website", true},
+    };
+    GLButton* last = nullptr;
+    for (const ButtonSpec& spec : specs)
+        m_buttons.Add(last = MakeButton(spec));
+    m_webSiteButton = last;
+    LayoutButtons();
+}
+
+void Environment::LayoutButtons()
+{
+    if (!m_webSiteButton)
+        return;
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    m_webSiteButton->x = viewport[2] - 138;
+    m_webSiteButton->y = viewport[3] - 74;
+}
+
+void Environment::CentreSplash(GLButton* splash)
+{
+    if (!splash)
+        return;
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    splash->x = static_cast<int>(viewport[2] * 0.5) - static_cast<int>(splash->width * 0.5);
+    splash->y = static_cast<int>(viewport[3] * 0.5) - static_cast<int>(splash->height * 0.5);
+    splash->visible = true;
+    splash->lit = true;
+}

@@ -1,0 +1,321 @@
+// The tour on the scene's own clock, driven faster than real time: its 45
+// steps in order and on time, looping; what the steps set up; pausing,
+// skipping and running without water. Decks are the sky's test decks, made
+// for every type, so their settings can be read back.
+#include "models/CruiseShip.h"
+#include "scene/SceneFlags.h"
+#include "support/HeadlessScene.h"
+#include "support/RecordingDeck.h"
+
+#include <Marova/Environment.h>
+#include <Welkara/Atmosphere.h>
+#include <Welkara/AtmosphericConditions.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kTick = 50; // ms of the scene's clock per tour tick
+
+class TourTest : public ::testing::Test {
+protected:
+    void Open(bool withOcean = true)
+    {
+        HeadlessOptions options;
+        options.runTour = true;
+        options.clock = [this] { return now; };
+        options.withOcean = withOcean;
+        std::string error;
+        ASSERT_TRUE(view.Open(160, 120, error, options)) << error;
+    }
+
+    Environment& Scene() { return view.Scene(); }
+
+    // Ticks until the step fires (or the clock has run for the limit);
+    // whether it fired.
+    bool RunTo(int step, double limitSeconds = 400.0)
+    {
+        const std::uint32_t end = now + static_cast<std::uint32_t>(limitSeconds * 1000.0);
+        while (now < end) {
+            now += kTick;
+            if (Scene().AdvanceTour() && Scene().GetTourStep() == step)
+                return true;
+        }
+        return false;
+    }
+
+    // Ticks for the given time without expecting a step.
+    void Wait(double seconds)
+    {
+        const std::uint32_t end = now + static_cast<std::uint32_t>(seconds * 1000.0);
+        while (now < end) {
+            now += kTick;
+            Scene().AdvanceTour();
+        }
+    }
+
+    double WindSpeed()
+    {
+        double heading = 0.0, speed = 0.0;
+        Scene().GetWind(heading, speed);
+        return speed;
+    }
+
+    Welkara::AtmosphericConditions& Conditions() { return *Scene().GetAtmosphere()->GetConditions(); }
+
+    RecordingDecks decks;
+    std::uint32_t now = 5000000;
+    HeadlessScene view;
+};
+
+// Seconds each step lasts; 0 for the steps that last as long as their path.
+const double kDurations[45] = {2, 0.6, 4, 0.5, 17, 1, 5, 3, 0.5, 6, 0.5, 5, 0.5, 5, 0.5, 15, 1, 0, 2, 7, 1, 5, 0, 0,
+    2, 18, 13, 2, 5, 0, 2, 10, 2, 5, 5, 5, 10, 17, 15, 10, 5, 10, 2, 4, 2};
+
+TEST_F(TourTest, RunsItsStepsInOrderAndOnTimeThenStartsAgain)
+{
+    Open();
+    std::vector<std::pair<int, std::uint32_t>> fired;
+    bool pathAfter[46] = {};
+    while (fired.size() < 47 && now < 5000000 + 700000) {
+        now += kTick;
+        if (Scene().AdvanceTour()) {
+            fired.push_back({Scene().GetTourStep(), now});
+            pathAfter[fired.back().first] = Scene().HasCameraPath();
+        }
+    }
+    ASSERT_EQ(fired.size(), 47u);
+    for (std::size_t i = 0; i < fired.size(); ++i)
+        EXPECT_EQ(fired[i].first, static_cast<int>(i % 45) + 1) << i;
+
+    for (int step = 1; step <= 45; ++step) {
+        const double lasted = (fired[step].second - fired[step - 1].second) / 1000.0;
+        if (kDurations[step - 1] > 0) {
+            EXPECT_GE(lasted, kDurations[step - 1]) << "step " << step;
+            EXPECT_LE(lasted, kDurations[step - 1] + kTick / 1000.0 + 1e-9) << "step " << step;
+        } else {
+            // A path step ends with its path, some 18 to 29 s of flight.
+            EXPECT_GT(lasted, 15.0) << "step " << step;
+            EXPECT_LT(lasted, 32.0) << "step " << step;
+        }
+    }
+    // A path that has ended is gone; only path steps start one.
+    for (int step = 1; step <= 45; ++step)
+        EXPECT_EQ(pathAfter[step], kDurations[step - 1] == 0) << "step " << step;
+    // One loop takes some five minutes.
+    const double loop = (fired[45].second - fired[0].second) / 1000.0;
+    EXPECT_GT(loop, 290.0);
+    EXPECT_LT(loop, 330.0);
+}
+
+TEST_F(TourTest, StepsSetUpCaptionsFadesTimeWindDecksAndObjects)
+{
+    Open();
+    Welkara::CloudLayer* cumulus = Scene().GetTourCumulus();
+    Welkara::CloudLayer* thunderhead = Scene().GetTourCumulonimbus();
+    Welkara::CloudLayer* stratocumulus = Scene().GetTourStratocumulus();
+    Welkara::CloudLayer* overcast = Scene().GetTourOvercast();
+    ASSERT_TRUE(cumulus && thunderhead && stratocumulus && overcast && Scene().GetTourStratus());
+    // The tour's decks as the tour builds them.
+    auto* thunder = static_cast<RecordingDeck*>(thunderhead);
+    EXPECT_EQ(thunder->ListenerCount(), 1u);
+    EXPECT_DOUBLE_EQ(thunder->spinRate, 0.2);
+    EXPECT_EQ(thunder->optionFlag, 0);
+    EXPECT_FALSE(thunder->GetWrapAroundCamera());
+    EXPECT_DOUBLE_EQ(cumulus->alpha, 0.6);
+    EXPECT_TRUE(cumulus->fadeEdges);
+    EXPECT_DOUBLE_EQ(cumulus->GetBaseAltitude(nullptr), 1200.0);
+    EXPECT_DOUBLE_EQ(overcast->GetBaseAltitude(nullptr), 1800.0);
+    EXPECT_DOUBLE_EQ(cumulus->GetDensity(), 0.7);
+    EXPECT_TRUE(cumulus->IsEnabledFor(nullptr));
+    EXPECT_FALSE(stratocumulus->IsEnabledFor(nullptr));
+
+    ASSERT_TRUE(RunTo(1));
+    EXPECT_TRUE(g_splashMode);
+    GLButton* logo = Scene().Buttons().At(4);
+    EXPECT_TRUE(logo->visible && logo->lit);
+    EXPECT_EQ(logo->x, 80 - 350);
+    Wait(0.25);
+    EXPECT_NEAR(Scene().GetFadeAlpha(), 0.5, 0.06);
+    // A fade to black ends at the last opacity a tick gave it.
+    ASSERT_TRUE(RunTo(2));
+    Wait(0.55);
+    EXPECT_NEAR(Scene().GetFadeAlpha(), 0.9, 1e-9);
+
+    // The opening: dawn running 500 times faster than real time.
+    ASSERT_TRUE(RunTo(5));
+    EXPECT_STREQ(Scene().GetCaption(), "Welkara: real-time skies and 3D clouds.");
+    EXPECT_FALSE(g_splashMode);
+    EXPECT_DOUBLE_EQ(WindSpeed(), 1.0);
+    EXPECT_DOUBLE_EQ(Scene().Camera().yaw, 103.0);
+    EXPECT_DOUBLE_EQ(Scene().Camera().y, 818.0);
+    EXPECT_DOUBLE_EQ(cumulus->GetBaseAltitude(nullptr), 2500.0);
+    EXPECT_TRUE(Scene().GetOcean() && !g_drawOcean);
+    EXPECT_EQ(Conditions().GetTime().GetYear(), 2006);
+    Wait(2.0);
+    const Welkara::LocalTime& dawn = Conditions().GetTime();
+    EXPECT_EQ(dawn.GetHour(), 6);
+    EXPECT_EQ(dawn.GetMinute(), 16);
+    EXPECT_NEAR(dawn.GetSeconds(), 40.0, 1.0);
+
+    // The water: a fixed time again.
+    ASSERT_TRUE(RunTo(7));
+    EXPECT_DOUBLE_EQ(WindSpeed(), 15.0);
+    Wait(3.0);
+    EXPECT_EQ(Conditions().GetTime().GetHour(), 7);
+    EXPECT_EQ(Conditions().GetTime().GetMinute(), 0);
+    EXPECT_TRUE(g_drawOcean);
+
+    // The storm: sea state 9 with the sky's wind following the sea's.
+    ASSERT_TRUE(RunTo(16));
+    EXPECT_TRUE(Scene().GetOceanEnvironment()->IsConfusedSea());
+    EXPECT_GT(WindSpeed(), 20.0);
+    EXPECT_DOUBLE_EQ(Scene().GetVisibility(), 10000.0);
+    EXPECT_TRUE(thunderhead->IsEnabledFor(nullptr));
+    double east = 0, south = 0;
+    thunderhead->GetLayerPosition(&east, &south, nullptr);
+    EXPECT_DOUBLE_EQ(east, 50000.0);
+    EXPECT_DOUBLE_EQ(south, -80000.0);
+    EXPECT_TRUE(g_lightningFlashesAllowed);
+
+    ASSERT_TRUE(RunTo(18));
+    EXPECT_TRUE(Scene().IsFollowingPath());
+    EXPECT_TRUE(Scene().HasCameraPath());
+    EXPECT_FALSE(g_lightningFlashesAllowed);
+    EXPECT_FALSE(thunderhead->IsEnabledFor(nullptr));
+    Wait(5.0);
+    // The camera flies along path A, between its first and last points.
+    EXPECT_GT(Scene().Camera().x, 52518.0);
+    EXPECT_LT(Scene().Camera().x, 62483.0);
+
+    ASSERT_TRUE(RunTo(22));
+    EXPECT_DOUBLE_EQ(WindSpeed(), 60.0);
+    EXPECT_FALSE(Scene().IsFollowingPath());
+    ASSERT_TRUE(RunTo(24));
+    EXPECT_TRUE(stratocumulus->IsEnabledFor(nullptr));
+    EXPECT_FALSE(cumulus->IsEnabledFor(nullptr));
+    ASSERT_TRUE(RunTo(26));
+    EXPECT_TRUE(Scene().GetCruiseShip()->IsVisible());
+    ASSERT_TRUE(RunTo(29));
+    EXPECT_TRUE(overcast->IsEnabledFor(nullptr));
+
+    ASSERT_TRUE(RunTo(37));
+    EXPECT_EQ(Conditions().GetTime().GetDay(), 15);
+    EXPECT_EQ(Conditions().GetTime().GetHour(), 0);
+    EXPECT_EQ(Conditions().GetTime().GetMinute(), 30);
+
+    // Breaking waves go off for the buoy and come back with the water.
+    ASSERT_TRUE(RunTo(38));
+    EXPECT_FLOAT_EQ(Scene().GetOceanEnvironment()->GetBreakingWavesParameters().amplitude, 0.0f);
+    EXPECT_FLOAT_EQ(g_breakingWaves.Get().amplitude, 10.0f);
+
+    ASSERT_TRUE(RunTo(44));
+    EXPECT_TRUE(g_splashMode);
+    EXPECT_STREQ(Scene().GetCaption(), "");
+    EXPECT_TRUE(Scene().Buttons().At(6)->visible);
+
+    // The second time round the opening wind blows the other way, and so
+    // does the clouds' wind.
+    ASSERT_TRUE(RunTo(1));
+    EXPECT_FALSE(Scene().Buttons().At(6)->visible);
+    EXPECT_TRUE(logo->visible);
+    ASSERT_TRUE(RunTo(5));
+    EXPECT_DOUBLE_EQ(WindSpeed(), -1.0);
+    ASSERT_TRUE(RunTo(7));
+    EXPECT_FLOAT_EQ(Scene().GetOceanEnvironment()->GetBreakingWavesParameters().amplitude, 10.0f);
+    ASSERT_TRUE(RunTo(22));
+    EXPECT_DOUBLE_EQ(WindSpeed(), -60.0);
+}
+
+TEST_F(TourTest, PauseFreezesTheTourWithABreezeAndResumeGivesTheWindBack)
+{
+    Open();
+    ASSERT_TRUE(RunTo(5));
+    Wait(1.0);
+    EXPECT_DOUBLE_EQ(WindSpeed(), 1.0);
+    GLButton* pause = Scene().Buttons().At(1);
+    GLButton* resume = Scene().Buttons().At(2);
+    for (int round = 0; round < 2; ++round) {
+        Scene().SetPaused(true);
+        EXPECT_FALSE(pause->visible);
+        EXPECT_TRUE(resume->visible);
+        EXPECT_DOUBLE_EQ(WindSpeed(), 5.0);
+        // A second pause (a quick second click) keeps the wind to go back to.
+        Scene().SetPaused(true);
+        const CameraPose before = Scene().Camera();
+        for (int tick = 0; tick < 1000; ++tick) {
+            now += kTick;
+            EXPECT_FALSE(Scene().AdvanceTour());
+        }
+        EXPECT_EQ(Scene().GetTourStep(), 5);
+        EXPECT_DOUBLE_EQ(Scene().Camera().x, before.x);
+        Scene().SetPaused(false);
+        EXPECT_TRUE(pause->visible);
+        EXPECT_FALSE(resume->visible);
+        EXPECT_DOUBLE_EQ(WindSpeed(), 1.0);
+    }
+    // The step's time ran out while paused: the next step comes at once.
+    now += kTick;
+    EXPECT_TRUE(Scene().AdvanceTour());
+    EXPECT_EQ(Scene().GetTourStep(), 6);
+}
+
+TEST_F(TourTest, SkipEndsAPathAndAFadeAtOnce)
+{
+    Open();
+    ASSERT_TRUE(RunTo(18));
+    Wait(0.5);
+    ASSERT_TRUE(Scene().HasCameraPath());
+    EXPECT_GT(Scene().GetFadeAlpha(), 0.3);
+    Scene().OnKeyUp('A');
+    EXPECT_FALSE(Scene().HasCameraPath());
+    EXPECT_DOUBLE_EQ(Scene().GetFadeAlpha(), 0.0);
+    EXPECT_TRUE(Scene().IsFollowingPath());
+    now += kTick;
+    EXPECT_TRUE(Scene().AdvanceTour());
+    EXPECT_EQ(Scene().GetTourStep(), 19);
+    // A fade-out skipped over ends too.
+    Wait(0.5);
+    Scene().OnKeyUp('A');
+    now += kTick;
+    EXPECT_TRUE(Scene().AdvanceTour());
+    EXPECT_EQ(Scene().GetTourStep(), 20);
+    now += kTick;
+    Scene().AdvanceTour();
+    EXPECT_LT(Scene().GetFadeAlpha(), 1.0);
+
+    // T hides the terrain, F the frame rate.
+    const bool terrain = g_drawTerrain;
+    const bool frameRate = Scene().GetShowFrameRate();
+    Scene().OnKeyUp('T');
+    Scene().OnKeyUp('F');
+    EXPECT_NE(g_drawTerrain, terrain);
+    EXPECT_NE(Scene().GetShowFrameRate(), frameRate);
+}
+
+TEST_F(TourTest, WithoutWaterTheWaterStepsPassOnTheNextTick)
+{
+    Open(false);
+    ASSERT_FALSE(Scene().GetOcean());
+    ASSERT_TRUE(RunTo(6));
+    for (int step = 7; step <= 22; ++step) {
+        now += kTick;
+        ASSERT_TRUE(Scene().AdvanceTour()) << step;
+        EXPECT_EQ(Scene().GetTourStep(), step);
+    }
+    // Step 22 needs no water: it takes its 5 s.
+    now += kTick;
+    EXPECT_FALSE(Scene().AdvanceTour());
+    ASSERT_TRUE(RunTo(26, 60.0));
+    now += kTick;
+    EXPECT_TRUE(Scene().AdvanceTour());
+    EXPECT_EQ(Scene().GetTourStep(), 27);
+}
+
+} // namespace

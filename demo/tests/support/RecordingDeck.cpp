@@ -1,0 +1,31 @@
+#include "support/RecordingDeck.h"
+
+#include <utility>
+
+namespace {
+
+template <int Type>
+Welkara::CloudLayer* MakeDeck(Welkara::Atmosphere* atmosphere)
+{
+    return new RecordingDeck(atmosphere, Type);
+}
+
+template <int... Types>
+constexpr Welkara::CloudLayerFactory::Maker kMakers[] = {MakeDeck<Types>...};
+
+constexpr auto& kAllMakers = kMakers<0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10>;
+static_assert(sizeof(kAllMakers) / sizeof(kAllMakers[0]) == Welkara::CloudType::kCount);
+
+} // namespace
+
+RecordingDecks::RecordingDecks()
+{
+    for (int type = 0; type < Welkara::CloudType::kCount; ++type)
+        saved_[type] = Welkara::CloudLayerFactory::SetMaker(type, kAllMakers[type]);
+}
+
+RecordingDecks::~RecordingDecks()
+{
+    for (int type = 0; type < Welkara::CloudType::kCount; ++type)
+        Welkara::CloudLayerFactory::SetMaker(type, saved_[type]);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// A deck of any type that keeps the settings the scene gives it, made by the
+// sky's factory in place of the real decks while a RecordingDecks object
+// lives. Its base records altitude, size, density, position, wrapping, fade,
+// enabled state and precipitation; this adds the growth, option flag and
+// lightning listeners.
+#include "TestCloudLayer.h"
+
+#include <Welkara/CloudLayerFactory.h>
+#include <Welkara/CloudType.h>
+
+class RecordingDeck : public WelkaraTest::TestCloudLayer {
+public:
+    RecordingDeck(Welkara::Atmosphere* atmosphere, int deckType) : TestCloudLayer(atmosphere, deckType) {}
+
+    void SetGrowthAnimation(double maxSpinRate, bool, int, int) override { spinRate = maxSpinRate; }
+    bool SupportsOptionFlag() override { return true; }
+    void SetOptionFlag(bool on) override { optionFlag = on ? 1 : 0; }
+    std::size_t ListenerCount() const { return lightningListeners.size(); }
+
+    double spinRate = -1.0;
+    int optionFlag = -1; // -1: never set
+};
+
+// Every deck type is a RecordingDeck while this lives.
+class RecordingDecks {
+public:
+    RecordingDecks();
+    ~RecordingDecks();
+    RecordingDecks(const RecordingDecks&) = delete;
+    RecordingDecks& operator=(const RecordingDecks&) = delete;
+
+private:
+    Welkara::CloudLayerFactory::Maker saved_[Welkara::CloudType::kCount];
+};
