@@ -1,0 +1,195 @@
+// The scene as drawn headless after the settings change it and at steps of
+// the tour: night after day, a rougher sea in a gale, clouds from the
+// cumulus deck, and the tour's pictures by day and night. Each test saves its
+// pictures beside its run folder.
+#include "support/HeadlessScene.h"
+
+#include <Welkara/CloudLayerFactory.h>
+#include <Welkara/CloudType.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+
+struct Stats {
+    double mean = 0.0; // brightness, the three channels together
+    double r = 0.0, g = 0.0, b = 0.0;
+    // Brightness variance within each row, averaged over the rows: the
+    // texture of a surface, without the gradient from near to far.
+    double rowVariance = 0.0;
+};
+
+// Over the rows [y0, y1) from the bottom and the columns [0, columns), left
+// of the web-site button unless all are asked for.
+Stats RowStats(const std::vector<std::uint8_t>& pixels, int y0, int y1, int columns = 170)
+{
+    Stats stats;
+    for (int y = y0; y < y1; ++y) {
+        double sum = 0.0, squares = 0.0;
+        for (int x = 0; x < columns; ++x) {
+            const std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * kWidth + x) * 4];
+            const double brightness = (p[0] + p[1] + p[2]) / 3.0;
+            sum += brightness;
+            squares += brightness * brightness;
+            stats.r += p[0];
+            stats.g += p[1];
+            stats.b += p[2];
+        }
+        stats.mean += sum;
+        stats.rowVariance += squares / columns - (sum / columns) * (sum / columns);
+    }
+    const double count = static_cast<double>(y1 - y0) * columns;
+    stats.mean /= count;
+    stats.r /= count;
+    stats.g /= count;
+    stats.b /= count;
+    stats.rowVariance /= (y1 - y0);
+    return stats;
+}
+
+class ScenePictures : public ::testing::Test {
+protected:
+    void Open(bool runTour)
+    {
+        HeadlessOptions options;
+        options.runTour = runTour;
+        options.clock = [this] { return now; };
+        std::string error;
+        ASSERT_TRUE(view.Open(kWidth, kHeight, error, options)) << error;
+    }
+
+    Environment& Scene() { return view.Scene(); }
+
+    // A few frames for the sky's lighting and the waves to settle; the last.
+    std::vector<std::uint8_t> Settle(int frames = 3)
+    {
+        std::vector<std::uint8_t> pixels;
+        for (int i = 0; i < frames; ++i) {
+            now += 100;
+            pixels = view.Frame();
+        }
+        return pixels;
+    }
+
+    // Ticks the tour's clock until the step fires.
+    void RunTo(int step)
+    {
+        for (int tick = 0; tick < 20000; ++tick) {
+            now += 50;
+            if (Scene().AdvanceTour() && Scene().GetTourStep() == step)
+                return;
+        }
+        FAIL() << "step " << step << " never came";
+    }
+
+    std::uint32_t now = 9000000;
+    HeadlessScene view;
+};
+
+TEST_F(ScenePictures, ANightTimeTurnsTheDayIntoNight)
+{
+    Open(false);
+    Scene().SetInteractiveMode(true);
+    Scene().SetTime(2011, 8, 22, 14, 0, 0, -8, true);
+    const Stats day = RowStats(Settle(), 180, kHeight);
+    view.Save("day");
+    Scene().SetTime(2011, 8, 22, 23, 30, 0, -8, true);
+    const Stats night = RowStats(Settle(), 180, kHeight);
+    view.Save("night");
+    EXPECT_GT(day.b, 150.0) << day.r << " " << day.g << " " << day.b;
+    EXPECT_LT(night.mean, 40.0) << night.r << " " << night.g << " " << night.b;
+    EXPECT_LT(night.mean, day.mean / 4.0);
+}
+
+TEST_F(ScenePictures, AGaleMakesTheSeaRougher)
+{
+    Open(false);
+    // 40 m over the open sea, looking 8 degrees down at it; the horizon lies
+    // some 64 rows above the middle, the info bar covers the lowest 84.
+    CameraPose pose;
+    pose.x = 55503;
+    pose.y = 40;
+    pose.z = -81671;
+    pose.yaw = -20;
+    pose.pitch = 8;
+    Scene().SetCamera(pose);
+    Scene().SetWind(180, 2);
+    const Stats calm = RowStats(Settle(4), 90, 170, kWidth);
+    view.Save("calm-sea");
+    Scene().SetWind(180, 22);
+    const Stats gale = RowStats(Settle(4), 90, 170, kWidth);
+    view.Save("gale");
+    EXPECT_GT(gale.rowVariance, calm.rowVariance * 4.0) << "calm " << calm.rowVariance << ", gale " << gale.rowVariance;
+}
+
+TEST_F(ScenePictures, TheCumulusDeckShowsClouds)
+{
+    if (!Welkara::CloudLayerFactory::GetMaker(Welkara::CloudType::CumulusCongestus))
+        GTEST_SKIP() << "this build's sky makes no cumulus congestus deck yet";
+    Open(false);
+    Scene().SetInteractiveMode(true);
+    Scene().SetCumulusSettings(4, 1500, 80000, 0.2, false, false, 0, 0);
+    const std::vector<std::uint8_t> clear = Settle();
+    view.Save("without-cumulus");
+    Scene().SetCumulusSettings(4, 1500, 80000, 0.2, false, true, 0, 0);
+    const std::vector<std::uint8_t> cloudy = Settle();
+    view.Save("with-cumulus");
+    // Clouds whiten the blue sky above the horizon.
+    int whiter = 0;
+    for (int y = 130; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * kWidth + x) * 4;
+            whiter += cloudy[i] > clear[i] + 25 && cloudy[i + 1] > clear[i + 1] + 15;
+        }
+    EXPECT_GT(whiter, 300);
+}
+
+TEST_F(ScenePictures, TourStepsByDayAndNight)
+{
+    Open(true);
+    // The logo splash: its centre disc in the middle of the view.
+    RunTo(1);
+    now += 600; // past the fade-in
+    std::vector<std::uint8_t> pixels = view.Frame();
+    view.Save("tour-01-logo");
+    const std::uint8_t* centre = &pixels[(static_cast<std::size_t>(kHeight / 2) * kWidth + kWidth / 2) * 4];
+    EXPECT_GT(centre[0], 200);
+    EXPECT_LT(centre[1], 110);
+    EXPECT_LT(centre[2], 80);
+
+    RunTo(5);
+    now += 600;
+    view.Frame();
+    view.Save("tour-05-dawn");
+    RunTo(7);
+    now += 1100;
+    view.Frame();
+    view.Save("tour-07-water");
+    RunTo(16);
+    now += 600;
+    view.Frame();
+    view.Save("tour-16-storm");
+    RunTo(35);
+    now += 2100;
+    const Stats noon = RowStats(Settle(2), 150, kHeight);
+    view.Save("tour-35-noon");
+    RunTo(37);
+    now += 100;
+    const Stats night = RowStats(Settle(2), 150, kHeight);
+    view.Save("tour-37-night");
+    // The moon is up: a dark sky, not a black one.
+    EXPECT_LT(night.mean, noon.mean - 80.0) << "noon " << noon.mean << ", night " << night.mean;
+    RunTo(44);
+    now += 2100;
+    view.Frame();
+    view.Save("tour-44-outro");
+}
+
+} // namespace
