@@ -10,7 +10,7 @@ packages=(
   libegl-dev libgl-dev libgles-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0
   freeglut3-dev libsdl2-dev libassimp-dev libdevil-dev libimgui-dev libstb-dev
   ocl-icd-opencl-dev opencl-headers pocl-opencl-icd libclfft-dev
-  xvfb xauth x11-utils imagemagick
+  xvfb xauth x11-utils imagemagick xdotool
   glslang-tools
 )
 

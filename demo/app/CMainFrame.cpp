@@ -160,9 +160,12 @@ bool CMainFrame::Dispatch(const SDL_Event& event)
 
 int CMainFrame::RunModalLoop(CDialog& dialog)
 {
-    // The view pauses as when the frame is deactivated; its last picture
-    // stays behind the box.
+    // The view pauses as when the frame is deactivated, with the scene as it
+    // is now behind the box: the command that opens it may just have changed
+    // the scene, and the window shows menus or buttons over the last picture.
     m_view.OnActivate(false);
+    m_view.DrawScene();
+    m_snapshot.Take(m_view.Rectangle());
     dialog.Open();
     m_modal = &dialog;
     m_route.modalOpen = true;
@@ -254,22 +257,16 @@ void CMainFrame::DrawChrome()
     if (m_modal)
         m_snapshot.Draw(static_cast<float>(m_windowHeight));
     int hoveredCommand = 0;
-    bool posted = false;
-    m_route.menuOpen = DrawMenuBar(m_modal == nullptr, hoveredCommand, posted);
+    m_route.menuOpen = DrawMenuBar(m_modal == nullptr, hoveredCommand);
     m_menuPrompt.Update(m_route.menuOpen, hoveredCommand, m_statusBar);
     m_statusBar.Draw(static_cast<float>(m_windowWidth), static_cast<float>(m_windowHeight));
     ControlMap::BeginPicture();
     if (m_modal)
         DrawModal(*m_modal);
-    // Modal boxes open only from posted commands, handled after this picture
-    // is shown, when the back buffer no longer holds it: a frame that posts one
-    // keeps its scene for the box, before the menus are drawn over it.
-    if (!m_modal && (posted || HookPostsAfterThisPicture()))
-        m_snapshot.Take(m_view.Rectangle());
     m_gui.EndFrame();
 }
 
-bool CMainFrame::DrawMenuBar(bool enabled, int& hoveredCommand, bool& posted)
+bool CMainFrame::DrawMenuBar(bool enabled, int& hoveredCommand)
 {
     bool open = false;
     if (!ImGui::BeginMainMenuBar())
@@ -281,10 +278,8 @@ bool CMainFrame::DrawMenuBar(bool enabled, int& hoveredCommand, bool& posted)
         for (const MenuItem& item : popup.items) {
             // The framework's rule: a command no target handles is greyed.
             const bool handled = OnCmdMsg(item.command, CommandAction::kQuery);
-            if (ImGui::MenuItem(item.label.c_str(), nullptr, false, handled)) {
+            if (ImGui::MenuItem(item.label.c_str(), nullptr, false, handled))
                 PostFrameCommand(item.command);
-                posted = true;
-            }
             if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
                 hoveredCommand = item.command;
         }
@@ -302,8 +297,13 @@ void CMainFrame::DrawModal(CDialog& dialog)
     const ImVec2 centre(m_windowWidth * 0.5f, m_windowHeight * 0.5f);
     const ImGuiWindowFlags flags = ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings;
     ImGui::SetNextWindowPos(centre, ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-    if (!ImGui::BeginPopupModal(caption, nullptr, flags))
+    // Framed controls: on the light box, empty radios, check boxes and
+    // slider tracks would not show otherwise.
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
+    if (!ImGui::BeginPopupModal(caption, nullptr, flags)) {
+        ImGui::PopStyleVar();
         return;
+    }
     ControlMap::SetBox(caption);
     const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
                        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
@@ -332,6 +332,7 @@ void CMainFrame::DrawModal(CDialog& dialog)
     if (!dialog.IsOpen())
         ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
+    ImGui::PopStyleVar();
 }
 
 bool CMainFrame::HookPostsAfterThisPicture() const

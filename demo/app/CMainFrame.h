@@ -75,9 +75,8 @@ private:
     // The menu bar, the status bar and any modal box over the drawn view.
     void DrawChrome();
     // True while one of its menus is open; the command of the item under the
-    // pointer in hoveredCommand (0 for none); posted set when an item was
-    // chosen and its command posted.
-    bool DrawMenuBar(bool enabled, int& hoveredCommand, bool& posted);
+    // pointer in hoveredCommand (0 for none).
+    bool DrawMenuBar(bool enabled, int& hoveredCommand);
     void DrawModal(CDialog& dialog);
     // Whether AfterDraw will post the hook's command after the picture being
     // drawn.

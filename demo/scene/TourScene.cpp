@@ -188,6 +188,9 @@ void Environment::EnterInteractiveMode()
     RebuildCumulusLayer();
     // The stratus deck waits for its settings to be changed.
 
+    // The sky's own clock first: the time set on the tour's fast clock would
+    // jump by whatever lies between the two clocks' readings.
+    SetSkyTimer(false);
     EditSkyTime([](Welkara::LocalTime& time) {
         time.SetHour(14);
         time.SetMinute(0);
@@ -199,7 +202,6 @@ void Environment::EnterInteractiveMode()
     BuildInteractiveButtons();
     if (m_atmosphere)
         m_atmosphere->GetConditions()->SetTurbidity(3.0);
-    SetSkyTimer(false);
 
     g_cloudShadowsOn = true;
     m_relightRequested = true;

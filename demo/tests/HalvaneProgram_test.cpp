@@ -1,5 +1,6 @@
 // The whole program under a virtual X server of the test's own.
 #include "app/CommandIds.h"
+#include "support/ProgramRun.h"
 #include "view/FrameLayout.h"
 
 #include <TestSupport/ScratchFolder.h>
@@ -23,197 +24,7 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-struct RunResult {
-    bool exited = false;
-    int exitCode = -1;
-    int signal = 0;
-    bool timedOut = false;
-    std::string output; // standard output and standard error together
-};
-
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgb; // rows from the top
-
-    const unsigned char* At(int x, int yFromBottom) const
-    {
-        return &rgb[(static_cast<std::size_t>(height - 1 - yFromBottom) * width + x) * 3];
-    }
-
-    // The rows [top, top + rows) counted from the top.
-    Image Rows(int top, int rows) const
-    {
-        Image part;
-        part.width = width;
-        part.height = rows;
-        auto begin = rgb.begin() + static_cast<std::ptrdiff_t>(top) * width * 3;
-        part.rgb.assign(begin, begin + static_cast<std::ptrdiff_t>(rows) * width * 3);
-        return part;
-    }
-};
-
-bool ReadPpm(const std::string& path, Image& image)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int maxValue = 0;
-    in >> magic >> image.width >> image.height >> maxValue;
-    in.get();
-    if (magic != "P6" || maxValue != 255 || image.width <= 0 || image.height <= 0)
-        return false;
-    image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
-    in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
-    return in.gcount() == static_cast<std::streamsize>(image.rgb.size());
-}
-
-class HalvaneProgram : public ::testing::Test {
-protected:
-    // One X server for the tests of this process; -displayfd picks a free display.
-    static void SetUpTestSuite()
-    {
-        int pipeEnds[2];
-        ASSERT_EQ(pipe(pipeEnds), 0);
-        s_xvfb = fork();
-        ASSERT_GE(s_xvfb, 0);
-        if (s_xvfb == 0) {
-            close(pipeEnds[0]);
-            int devNull = open("/dev/null", O_WRONLY);
-            dup2(devNull, STDOUT_FILENO);
-            dup2(devNull, STDERR_FILENO);
-            std::string fd = std::to_string(pipeEnds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(pipeEnds[1]);
-        std::string number;
-        char c;
-        while (read(pipeEnds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(pipeEnds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        s_display = ":" + number;
-    }
-
-    static void TearDownTestSuite()
-    {
-        if (s_xvfb > 0) {
-            kill(s_xvfb, SIGTERM);
-            waitpid(s_xvfb, nullptr, 0);
-            s_xvfb = 0;
-        }
-    }
-
-    // A run folder holding the two resource folders and the terrain and
-    // models, as the build's own.
-    void LinkResources() const
-    {
-        ASSERT_EQ(symlink(HALVANE_STAGED_RESOURCES "/sky", (run.Path() + "Resources").c_str()), 0);
-        ASSERT_EQ(symlink(HALVANE_STAGED_RESOURCES "/ocean", (run.Path() + "MarovaResources").c_str()), 0);
-        ASSERT_EQ(symlink(HALVANE_DEMO_DATA "/terrain-olympic", (run.Path() + "terrain-olympic").c_str()), 0);
-        ASSERT_EQ(symlink(HALVANE_DEMO_DATA "/DemoResources", (run.Path() + "DemoResources").c_str()), 0);
-    }
-
-    // With stopWhenWritten, the program is asked to end (as closing its
-    // window does) once that file has appeared: the screenshot writer gives
-    // it its name only when complete.
-    RunResult Run(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-        int timeoutSeconds = 60, const std::string& stopWhenWritten = "") const
-    {
-        std::string outputPath = run.Path() + "output.txt";
-        pid_t child = fork();
-        if (child == 0) {
-            if (chdir(run.Path().c_str()) != 0)
-                _exit(126);
-            int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(output, STDOUT_FILENO);
-            dup2(output, STDERR_FILENO);
-            setenv("DISPLAY", s_display.c_str(), 1);
-            setenv("HALVANE_ALERTS_TO_STDERR", "1", 1);
-            for (const std::string& assignment : environment)
-                putenv(const_cast<char*>(assignment.c_str()));
-            std::vector<char*> argv{const_cast<char*>(HALVANE_PROGRAM)};
-            for (const std::string& argument : arguments)
-                argv.push_back(const_cast<char*>(argument.c_str()));
-            argv.push_back(nullptr);
-            execv(HALVANE_PROGRAM, argv.data());
-            _exit(127);
-        }
-        RunResult result;
-        int status = 0;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-        bool stopSent = false;
-        while (waitpid(child, &status, WNOHANG) == 0) {
-            struct stat written {};
-            if (!stopSent && !stopWhenWritten.empty() && stat(stopWhenWritten.c_str(), &written) == 0) {
-                kill(child, SIGTERM);
-                stopSent = true;
-            }
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(child, SIGKILL);
-                waitpid(child, &status, 0);
-                result.timedOut = true;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        result.exited = WIFEXITED(status);
-        result.exitCode = result.exited ? WEXITSTATUS(status) : -1;
-        result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-        result.output = ReadFile(outputPath);
-        return result;
-    }
-
-    TestSupport::ScratchFolder run;
-    static pid_t s_xvfb;
-    static std::string s_display;
-};
-
-pid_t HalvaneProgram::s_xvfb = 0;
-std::string HalvaneProgram::s_display;
-
-struct MeanColour {
-    double r = 0.0, g = 0.0, b = 0.0;
-};
-
-// Mean colour of the rows [y0, y1) counted from the bottom.
-MeanColour Mean(const Image& image, int y0, int y1)
-{
-    MeanColour mean;
-    int count = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = 0; x < image.width; ++x, ++count) {
-            const unsigned char* pixel = image.At(x, y);
-            mean.r += pixel[0];
-            mean.g += pixel[1];
-            mean.b += pixel[2];
-        }
-    mean.r /= count;
-    mean.g /= count;
-    mean.b /= count;
-    return mean;
-}
-
-// Dark pixels (text) in the rows [y0, y1) from the top and columns [x0, x1).
-int DarkPixels(const Image& image, int y0, int y1, int x0, int x1)
-{
-    int dark = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const unsigned char* pixel = image.At(x, image.height - 1 - y);
-            dark += pixel[0] < 90 && pixel[1] < 90 && pixel[2] < 90;
-        }
-    return dark;
-}
+using HalvaneProgram = ProgramTest;
 
 // A grey strip (no colour cast, light) with its labels on it.
 void ExpectGreyBar(const Image& bar, const char* what, int x0, int x1)
@@ -232,53 +43,76 @@ void ExpectMenuAndStatusBars(const Image& window)
     ExpectGreyBar(window.Rows(statusTop, FrameLayout::kStatusBarHeight), "status bar", 0, 60);
 }
 
-// Every frame is slow on a software renderer: the ocean's grid has a
-// million vertices.
-constexpr int kSixtyFramesSeconds = 400;
+// Every frame with the water is slow on a software renderer: the ocean's
+// grid has a million vertices.
+constexpr int kWaterFramesSeconds = 300;
 
-TEST_F(HalvaneProgram, FrameLimitEndsARunWithSuccessAfterDrawingSkyCoastAndInfoBar)
+TEST_F(HalvaneProgram, TourOpensWithTheLogoAndTheFrameLimitEndsTheRunWithSuccess)
 {
     LinkResources();
-    std::string shot = run.Path() + "frame.ppm";
-    RunResult result = Run({"N:60", "W:640", "H:480"},
-        {"HALVANE_SCREENSHOT=" + shot, "HALVANE_SCREENSHOT_FRAME=30"}, kSixtyFramesSeconds);
+    std::string shot = run.Path() + "logo.ppm";
+    RunResult result = Run({"N:4", "W:640", "H:360"}, {"HALVANE_SCREENSHOT=" + shot, "HALVANE_SCREENSHOT_FRAME=2"});
     ASSERT_FALSE(result.timedOut) << result.output;
     ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output;
     EXPECT_EQ(result.exitCode, 0) << result.output;
 
-    // The whole window: menu bar, the 640 x 480 view, status bar.
     Image window;
     ASSERT_TRUE(ReadPpm(shot, window));
     ASSERT_EQ(window.width, 640);
-    ASSERT_EQ(window.height, FrameLayout::WindowHeightForView(480));
+    ASSERT_EQ(window.height, FrameLayout::WindowHeightForView(360));
+    ExpectMenuAndStatusBars(window);
+    // The 700 x 400 logo picture covers the whole view, centred, fading in
+    // from black: its blue sky at the top, its red-orange disc in the middle.
+    Image view = window.Rows(FrameLayout::kMenuBarHeight, 360);
+    MeanColour sky = Mean(view, 340, 360);
+    EXPECT_GT(sky.b, sky.r + 20) << sky.r << " " << sky.g << " " << sky.b;
+    const unsigned char* disc = view.At(320, 180);
+    EXPECT_GT(disc[0], 40);
+    EXPECT_GT(disc[0], 2 * disc[1]) << int(disc[0]) << " " << int(disc[1]) << " " << int(disc[2]);
+    EXPECT_GT(disc[0], 3 * disc[2]) << int(disc[0]) << " " << int(disc[1]) << " " << int(disc[2]);
+}
+
+TEST_F(HalvaneProgram, InteractiveViewShowsSkyLandInfoBarAndItsButtons)
+{
+    LinkResources();
+    std::string shot = run.Path() + "interactive.ppm";
+    RunResult result = Run({"N:6", "W:640", "H:480"},
+        {"HALVANE_POST_COMMAND=" + std::to_string(kIdChangeViewpoint), "HALVANE_POST_COMMAND_FRAME=1",
+            "HALVANE_SCREENSHOT=" + shot, "HALVANE_SCREENSHOT_FRAME=4"},
+        kWaterFramesSeconds);
+    ASSERT_FALSE(result.timedOut) << result.output;
+    ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+
+    Image window;
+    ASSERT_TRUE(ReadPpm(shot, window));
     ExpectMenuAndStatusBars(window);
     Image image = window.Rows(FrameLayout::kMenuBarHeight, 480);
-    // Sky right under the menu bar: the view starts there.
-    MeanColour top = Mean(image, 470, 480);
-    EXPECT_GT(top.b, top.r + 40) << top.r << " " << top.g << " " << top.b;
-    // The camera looks 7 degrees up from 200 m over low land by a sound: the
-    // horizon lies about 130 pixels up, just above the 84-pixel info bar.
-    // Between them the sound's water, then the far shore's textured land
-    // rising into hills and mountains against the sky.
-    MeanColour sky = Mean(image, 320, 480);
-    MeanColour water = Mean(image, 86, 95);
-    MeanColour land = Mean(image, 110, 170);
-    // A clear midday sky: blue well above red and green.
+    // From 1304 m over the hills at 2 pm: a blue sky over green land, the
+    // info bar along the bottom (84 rows) with the buttons on it.
+    MeanColour sky = Mean(image, 400, 480);
     EXPECT_GT(sky.b, sky.r + 40) << sky.r << " " << sky.g << " " << sky.b;
-    EXPECT_GT(sky.b, sky.g + 20) << sky.r << " " << sky.g << " " << sky.b;
-    EXPECT_GT(water.b, water.g + 3) << water.r << " " << water.g << " " << water.b;
-    EXPECT_GT(water.b, water.r + 20) << water.r << " " << water.g << " " << water.b;
-    EXPECT_GT(land.g, land.b + 8) << land.r << " " << land.g << " " << land.b;
-    EXPECT_GT(land.g, land.r + 5) << land.r << " " << land.g << " " << land.b;
-
-    // The info bar: (0.9, 0.9, 1.0) at 0.8 over the scene, away from the text.
-    const unsigned char* bar = image.At(20, 70);
-    EXPECT_GE(bar[0], 200);
-    EXPECT_GE(bar[2], 235);
-    // Frame-rate text: black, right-aligned 10 pixels from the right edge, baseline 10 up.
+    EXPECT_GT(sky.b, sky.g + 15) << sky.r << " " << sky.g << " " << sky.b;
+    MeanColour land = Mean(image, 100, 180);
+    EXPECT_GT(land.g, land.b + 5) << land.r << " " << land.g << " " << land.b;
+    // Bar colour (0.9, 0.9, 1.0) at 0.8 over the land, between the stratus
+    // and cirrus buttons.
+    const unsigned char* bar = image.At(475, 40);
+    EXPECT_GE(bar[0], 180);
+    EXPECT_GE(bar[2], bar[0] + 8);
+    // At the buttons' 0.6 opacity: the wind button's cyan streak and the
+    // location button's red pin.
+    const unsigned char* streak = image.At(30, 42);
+    EXPECT_GT(streak[1], 150);
+    EXPECT_GT(streak[2], 150);
+    EXPECT_LT(streak[0], 140);
+    const unsigned char* pin = image.At(234, 42);
+    EXPECT_GT(pin[0], pin[1] + 60);
+    EXPECT_GT(pin[0], pin[2] + 50);
+    // Frame-rate text: black, right-aligned 10 pixels from the right edge.
     int black = 0;
     for (int y = 8; y < 24; ++y)
-        for (int x = 520; x < 640; ++x)
+        for (int x = 580; x < 640; ++x)
             black += image.At(x, y)[0] < 60 && image.At(x, y)[2] < 60;
     EXPECT_GT(black, 20);
     for (int y = 8; y < 24; ++y)

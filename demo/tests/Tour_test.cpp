@@ -299,6 +299,19 @@ TEST_F(TourTest, SkipEndsAPathAndAFadeAtOnce)
     EXPECT_NE(Scene().GetShowFrameRate(), frameRate);
 }
 
+TEST_F(TourTest, InteractiveModeEnteredInTheFastOpeningShowsTwoInTheAfternoon)
+{
+    Open();
+    ASSERT_TRUE(RunTo(5));
+    Wait(3.0);
+    Scene().SetInteractiveMode(true);
+    Wait(10.0);
+    // Time passes on at its real pace from 2 pm.
+    const Welkara::LocalTime& time = Conditions().GetTime();
+    EXPECT_EQ(time.GetHour(), 14);
+    EXPECT_EQ(time.GetMinute(), 0);
+}
+
 TEST_F(TourTest, WithoutWaterTheWaterStepsPassOnTheNextTick)
 {
     Open(false);

@@ -81,7 +81,7 @@ void StratusDialog::DrawContents()
     };
     for (const Row& row : rows) {
         DrawLabel(row.label);
-        ImGui::SameLine(130.0f);
+        ImGui::SameLine(150.0f);
         DrawValueBox(row.boxId, row.box, 70.0f);
         if (DrawSlider(row.sliderId, row.slider, 300.0f))
             OnReleasedCapture(row.sliderId);
@@ -91,7 +91,7 @@ void StratusDialog::DrawContents()
     if (int clicked = precipitation.Draw())
         OnPrecipitationClicked(clicked);
     DrawLabel("Precipitation Rate:");
-    ImGui::SameLine(130.0f);
+    ImGui::SameLine(150.0f);
     DrawValueBox(kRateBox, rateBox, 70.0f);
     if (DrawSlider(kRateSlider, rateSlider, 300.0f))
         OnReleasedCapture(kRateSlider);

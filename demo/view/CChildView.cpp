@@ -112,6 +112,13 @@ void CChildView::OnPaint()
     m_invalid = !m_paused;
 }
 
+void CChildView::DrawScene()
+{
+    // A frame in which the scene drew nothing is followed by one that draws.
+    for (int tries = 0; m_scene && tries < 3 && !m_scene->Render(); ++tries) {
+    }
+}
+
 void CChildView::MoveCamera()
 {
     if (!m_scene)

@@ -56,6 +56,9 @@ public:
     // nothing.
     void OnPaint();
     void SetAfterRender(std::function<void()> draw) { m_afterRender = std::move(draw); }
+    // Draws the scene alone into the back buffer, nothing shown (for the
+    // picture behind a modal box).
+    void DrawScene();
     void OnKeyDown(SDL_Keycode key);
     void OnKeyUp(SDL_Keycode key);
     void OnLButtonDown(int x, int y);

@@ -1,0 +1,364 @@
+// The whole program driven through the X server as a user drives it: the
+// pointer over and on the overlay buttons, the settings dialogs' controls
+// (found through HALVANE_CONTROL_MAP), the keys; and what the window shows
+// afterwards. Views of 640 x 360 pixels.
+#include "app/CommandIds.h"
+#include "support/ProgramRun.h"
+#include "support/XSession.h"
+#include "view/FrameLayout.h"
+
+#include <Welkara/CloudLayerFactory.h>
+#include <Welkara/CloudType.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kViewWidth = 640;
+constexpr int kViewHeight = 360;
+// A picture with the water takes about a second here, and more on a loaded
+// machine: waits are long, and end as soon as the picture shows what they
+// wait for.
+constexpr double kWaitSeconds = 90.0;
+
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+    int CentreX() const { return x + width / 2; }
+    int CentreY() const { return y + height / 2; }
+};
+
+class HalvaneInput : public ProgramTest {
+protected:
+    void TearDown() override
+    {
+        if (program_ > 0) {
+            kill(program_, SIGTERM);
+            RunResult result = Wait(program_, 30);
+            EXPECT_TRUE(result.exited) << result.output;
+        }
+    }
+
+    // Starts the program and waits until it draws; the window has the
+    // keyboard focus.
+    void Launch(std::vector<std::string> environment = {})
+    {
+        LinkResources();
+        const std::string drawing = run.Path() + "drawing.ppm";
+        environment.push_back("HALVANE_SCREENSHOT=" + drawing);
+        environment.push_back("HALVANE_SCREENSHOT_FRAME=2");
+        environment.push_back("HALVANE_CONTROL_MAP=" + run.Path() + "controls.txt");
+        program_ = Start({"W:640", "H:360"}, environment);
+        ASSERT_TRUE(WaitFor([&] { return access(drawing.c_str(), F_OK) == 0; }, kWaitSeconds))
+            << ReadFile(run.Path() + "output.txt");
+        window_ = x_.FindWindow("Vornis Halvane", 10);
+        ASSERT_FALSE(window_.empty());
+        ASSERT_TRUE(x_.Focus(window_));
+    }
+
+    // Window coordinates of a view point given with y upwards, as the
+    // overlay buttons are placed.
+    static int WindowX(int x) { return x; }
+    static int WindowY(int yUp) { return FrameLayout::kMenuBarHeight + kViewHeight - 1 - yUp; }
+
+    bool ClickView(int x, int yUp) { return x_.Click(window_, WindowX(x), WindowY(yUp)); }
+
+    // The view part of a capture.
+    Image CaptureView()
+    {
+        Image window;
+        EXPECT_TRUE(x_.Capture(window_, window));
+        if (window.height < FrameLayout::WindowHeightForView(kViewHeight))
+            return window;
+        return window.Rows(FrameLayout::kMenuBarHeight, kViewHeight);
+    }
+
+    // The status bar part of a capture.
+    Image CaptureStatusBar()
+    {
+        Image window;
+        EXPECT_TRUE(x_.Capture(window_, window));
+        if (window.height < FrameLayout::kStatusBarHeight)
+            return window;
+        return window.Rows(window.height - FrameLayout::kStatusBarHeight, FrameLayout::kStatusBarHeight);
+    }
+
+    // Whether a capture of the view now passes the check.
+    template <typename Check>
+    bool ViewShows(Check check)
+    {
+        const Image view = CaptureView();
+        return view.width == kViewWidth && view.height == kViewHeight && check(view);
+    }
+
+    // Waits for a capture of the view that passes the check; the last one.
+    template <typename Check>
+    Image WaitForView(Check check, const char* what)
+    {
+        Image view;
+        const bool seen = WaitFor(
+            [&] {
+                view = CaptureView();
+                return view.width == kViewWidth && view.height == kViewHeight && check(view);
+            },
+            kWaitSeconds);
+        EXPECT_TRUE(seen) << "the view never showed " << what;
+        return view;
+    }
+
+    // The controls of the open box with that caption, once their places
+    // have stopped changing.
+    std::map<int, Rect> Controls(const std::string& box)
+    {
+        std::map<int, Rect> controls;
+        std::string last;
+        const bool settled = WaitFor(
+            [&] {
+                const std::string text = ReadFile(run.Path() + "controls.txt");
+                const bool stable = text == last && text.find(box + "\t") != std::string::npos;
+                last = text;
+                return stable;
+            },
+            kWaitSeconds);
+        EXPECT_TRUE(settled) << "no box \"" << box << "\" came: " << last;
+        std::istringstream lines(last);
+        for (std::string line; std::getline(lines, line);) {
+            // A box's own message box lists its controls too.
+            if (line.compare(0, box.size() + 1, box + "\t") != 0)
+                continue;
+            std::istringstream fields(line.substr(box.size() + 1));
+            int id = 0;
+            Rect rect;
+            fields >> id >> rect.x >> rect.y >> rect.width >> rect.height;
+            controls[id] = rect;
+        }
+        return controls;
+    }
+
+    bool BoxClosed()
+    {
+        return WaitFor([&] { return ReadFile(run.Path() + "controls.txt").empty(); }, kWaitSeconds);
+    }
+
+    // Enters interactive mode with the eye button and waits for its view.
+    void EnterInteractiveMode()
+    {
+        ASSERT_TRUE(ClickView(42, 42));
+        WaitForView([](const Image& view) { return IsLocationPin(view.At(234, 42)); }, "the interactive buttons");
+    }
+
+    // The pin's red at the button's 0.6 opacity over the info bar.
+    static bool IsLocationPin(const unsigned char* p) { return p[0] > p[1] + 60 && p[0] > p[2] + 50; }
+
+    XSession x_{Display(), run.Path()};
+    std::string window_;
+
+private:
+    pid_t program_ = 0;
+};
+
+// Brightness variance within each row, averaged over the rows [y0, y1)
+// from the bottom and the columns [x0, x1): a surface's texture, without the
+// gradient from near to far.
+double RowVariance(const Image& image, int y0, int y1, int x0, int x1)
+{
+    double total = 0.0;
+    for (int y = y0; y < y1; ++y) {
+        double sum = 0.0, squares = 0.0;
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = image.At(x, y);
+            const double brightness = (p[0] + p[1] + p[2]) / 3.0;
+            sum += brightness;
+            squares += brightness * brightness;
+        }
+        const double n = x1 - x0;
+        total += squares / n - (sum / n) * (sum / n);
+    }
+    return total / (y1 - y0);
+}
+
+// Mean difference per channel between two views, over the scene above the
+// info bar and left of the web-site button.
+double MeanChange(const Image& a, const Image& b)
+{
+    double change = 0.0;
+    int count = 0;
+    for (int y = 100; y < 340; y += 4)
+        for (int x = 0; x < 480; x += 4, ++count)
+            for (int c = 0; c < 3; ++c)
+                change += std::abs(a.At(x, y)[c] - b.At(x, y)[c]);
+    return change / (count * 3);
+}
+
+TEST_F(HalvaneInput, HoverShowsAButtonsTextAndTheEyeHandsTheViewToTheUser)
+{
+    Launch();
+    // Past the opening pictures (whose splash covers the view and has no
+    // text) with the tour's skip key, to the scene at dawn.
+    for (int step = 2; step <= 5; ++step)
+        ASSERT_TRUE(x_.Key("a"));
+    WaitForView(
+        [](const Image& view) {
+            const unsigned char* centre = view.At(320, 180);
+            const bool disc = std::abs(centre[0] - centre[1]) > 100;
+            return !disc && Mean(view, 300, 360).b > 120.0;
+        },
+        "the scene after the opening pictures");
+    // The status bar's text: the tour's hint over the view, the button's
+    // own text over the eye ("Enter interactive mode.", which ends sooner).
+    auto textReaches = [](const Image& bar, int x0, int x1) { return DarkPixels(bar, 0, bar.height, x0, x1) > 8; };
+    ASSERT_TRUE(x_.MoveTo(window_, 320, 150));
+    EXPECT_TRUE(WaitFor([&] { return textReaches(CaptureStatusBar(), 220, 330); }, kWaitSeconds))
+        << "no hint over the view";
+    ASSERT_TRUE(x_.MoveTo(window_, WindowX(42), WindowY(42)));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const Image bar = CaptureStatusBar();
+            return textReaches(bar, 100, 150) && !textReaches(bar, 220, 330);
+        },
+        kWaitSeconds))
+        << "no hover text over the eye";
+
+    EnterInteractiveMode();
+    // The tour no longer moves the camera: once the camera has climbed to
+    // its height over the hills, the view stands still...
+    Image later;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            Image first;
+            if (!ViewShows([&](const Image& view) { return (first = view).width > 0; }))
+                return false;
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            return ViewShows([&](const Image& view) { return (later = view).width > 0; }) &&
+                   MeanChange(first, later) < 1.5;
+        },
+        kWaitSeconds));
+    // ...until the user turns it: the hills move with a drag.
+    ASSERT_TRUE(x_.Drag(window_, 400, 150, 300, 150));
+    WaitForView([&](const Image& view) { return MeanChange(view, later) > 12.0; }, "the view turned");
+}
+
+TEST_F(HalvaneInput, PauseHoldsTheTourAndResumeCarriesItOn)
+{
+    Launch();
+    // The logo's red-orange disc in the middle, then the splash's green one.
+    auto logo = [](const Image& view) {
+        const unsigned char* p = view.At(320, 180);
+        return p[0] > 150 && p[1] < 110 && p[2] < 90;
+    };
+    auto splash = [](const Image& view) {
+        const unsigned char* p = view.At(320, 180);
+        return p[1] > 150 && p[0] < 90 && p[2] < 120;
+    };
+    ASSERT_TRUE(ClickView(106, 42)); // pause
+    // The logo would last two seconds: it stays.
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    EXPECT_TRUE(ViewShows(logo));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(ViewShows(logo));
+    ASSERT_TRUE(ClickView(106, 42)); // resume, where pause was
+    WaitForView(splash, "the splash after the logo");
+}
+
+TEST_F(HalvaneInput, SetTimeToANightHourTurnsTheDayIntoNight)
+{
+    Launch();
+    EnterInteractiveMode();
+    auto sky = [](const Image& view) { return Mean(view, 300, 360, 0, 480); };
+    MeanColour day;
+    ASSERT_TRUE(ViewShows([&](const Image& view) { return (day = sky(view)).b > 150.0; })) << day.b;
+
+    ASSERT_TRUE(ClickView(138, 42));
+    std::map<int, Rect> controls = Controls("Set Simulated Time");
+    ASSERT_TRUE(controls.count(1029) && controls.count(1));
+    const Rect time = controls[1029];
+    // The hour is the picker's first field.
+    ASSERT_TRUE(x_.Click(window_, time.x + 12, time.CentreY()));
+    ASSERT_TRUE(x_.Key("ctrl+a"));
+    ASSERT_TRUE(x_.Type("23"));
+    ASSERT_TRUE(x_.Click(window_, controls[1].CentreX(), controls[1].CentreY()));
+    ASSERT_TRUE(BoxClosed());
+    WaitForView(
+        [&](const Image& view) {
+            const MeanColour night = sky(view);
+            return night.b < 60.0 && night.b < day.b / 3.0;
+        },
+        "a night sky");
+}
+
+TEST_F(HalvaneInput, SetWindToAGaleMakesTheSeaRougher)
+{
+    Launch();
+    EnterInteractiveMode();
+    // The interactive view looks over the hills: turn north (a drag of one
+    // degree per pixel), fly to the coast with the up arrow (1 km/s; the
+    // camera stops at the edge of the land, z = -67000, some 30 km on) and
+    // look down at the sea.
+    ASSERT_TRUE(x_.Drag(window_, 100, 150, 333, 150));
+    ASSERT_TRUE(x_.KeyDown("Up"));
+    std::this_thread::sleep_for(std::chrono::seconds(32));
+    ASSERT_TRUE(x_.KeyUp("Up"));
+    ASSERT_TRUE(x_.Drag(window_, 300, 100, 300, 120));
+    auto sea = [](const Image& view) { return RowVariance(view, 100, 330, 0, 480); };
+    // The interactive wind, 5 m/s: a smooth sea.
+    double calm = 0.0;
+    WaitForView(
+        [&](const Image& view) {
+            const MeanColour water = Mean(view, 100, 330, 0, 480);
+            calm = sea(view);
+            return water.b > water.r + 40;
+        },
+        "the sea from the coast");
+
+    ASSERT_TRUE(ClickView(42, 42));
+    std::map<int, Rect> controls = Controls("Set Wind");
+    ASSERT_TRUE(controls.count(1048) && controls.count(1));
+    const Rect speed = controls[1048];
+    // A fifth of the way along 0..100: a 20 m/s gale.
+    ASSERT_TRUE(x_.Click(window_, speed.x + speed.width / 5, speed.CentreY()));
+    ASSERT_TRUE(x_.Click(window_, controls[1].CentreX(), controls[1].CentreY()));
+    ASSERT_TRUE(BoxClosed());
+    WaitForView([&](const Image& view) { return sea(view) > calm * 2.0; }, "a rougher sea");
+}
+
+TEST_F(HalvaneInput, TogglingTheCumulusDeckShowsClouds)
+{
+    if (!Welkara::CloudLayerFactory::GetMaker(Welkara::CloudType::CumulusCongestus))
+        GTEST_SKIP() << "this build's sky makes no cumulus congestus deck yet";
+    Launch();
+    EnterInteractiveMode();
+    auto toggle = [&] {
+        ASSERT_TRUE(ClickView(330, 42));
+        std::map<int, Rect> controls = Controls("Edit Cumulus Deck");
+        ASSERT_TRUE(controls.count(1009) && controls.count(1));
+        ASSERT_TRUE(x_.Click(window_, controls[1009].x + 8, controls[1009].CentreY()));
+        ASSERT_TRUE(x_.Click(window_, controls[1].CentreX(), controls[1].CentreY()));
+        ASSERT_TRUE(BoxClosed());
+    };
+    // The deck starts enabled: off, then on again.
+    toggle();
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    Image clear;
+    ASSERT_TRUE(ViewShows([&](const Image& view) { return (clear = view).width > 0; }));
+    toggle();
+    WaitForView(
+        [&](const Image& view) {
+            int whiter = 0;
+            for (int y = 200; y < 340; ++y)
+                for (int x = 0; x < 480; ++x)
+                    whiter += view.At(x, y)[0] > clear.At(x, y)[0] + 25;
+            return whiter > 500;
+        },
+        "clouds");
+}
+
+} // namespace
