@@ -12,11 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -37,13 +40,61 @@ struct Rect {
     int CentreY() const { return y + height / 2; }
 };
 
+// Mean brightness step between neighbouring pixels of a row, over the rows
+// [y0, y1) from the bottom and the columns [x0, x1): the fine texture of
+// waves, not the broad one of reflected clouds.
+double Roughness(const Image& image, int y0, int y1, int x0, int x1)
+{
+    double total = 0.0;
+    for (int y = y0; y < y1; ++y) {
+        double previous = 0.0;
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = image.At(x, y);
+            const double brightness = (p[0] + p[1] + p[2]) / 3.0;
+            if (x > x0)
+                total += std::abs(brightness - previous);
+            previous = brightness;
+        }
+    }
+    return total / ((y1 - y0) * (x1 - x0 - 1));
+}
+
+// Mean difference per channel between two views, over the scene above the
+// info bar and left of the web-site button.
+double MeanChange(const Image& a, const Image& b)
+{
+    double change = 0.0;
+    int count = 0;
+    for (int y = 100; y < 340; y += 4)
+        for (int x = 0; x < 480; x += 4, ++count)
+            for (int c = 0; c < 3; ++c)
+                change += std::abs(a.At(x, y)[c] - b.At(x, y)[c]);
+    return change / (count * 3);
+}
+
+// Share of the points of two views, over the same part as MeanChange, whose
+// colour differs by more than 20 per channel on average: a view that moves
+// changes most of them, the flicker of the clouds' puffs only a few.
+double ChangedShare(const Image& a, const Image& b)
+{
+    int changed = 0, count = 0;
+    for (int y = 100; y < 340; y += 4)
+        for (int x = 0; x < 480; x += 4, ++count) {
+            int difference = 0;
+            for (int c = 0; c < 3; ++c)
+                difference += std::abs(a.At(x, y)[c] - b.At(x, y)[c]);
+            changed += difference > 60;
+        }
+    return static_cast<double>(changed) / count;
+}
+
 class HalvaneInput : public ProgramTest {
 protected:
     void TearDown() override
     {
         if (program_ > 0) {
             kill(program_, SIGTERM);
-            RunResult result = Wait(program_, 30);
+            RunResult result = Wait(program_, 60);
             EXPECT_TRUE(result.exited) << result.output;
         }
     }
@@ -58,7 +109,7 @@ protected:
         environment.push_back("HALVANE_SCREENSHOT_FRAME=2");
         environment.push_back("HALVANE_CONTROL_MAP=" + run.Path() + "controls.txt");
         program_ = Start({"W:640", "H:360"}, environment);
-        ASSERT_TRUE(WaitFor([&] { return access(drawing.c_str(), F_OK) == 0; }, kWaitSeconds))
+        ASSERT_TRUE(WaitFor([&] { return access(drawing.c_str(), F_OK) == 0; }, kRunDeadlineSeconds))
             << ReadFile(run.Path() + "output.txt");
         window_ = x_.FindWindow("Vornis Halvane", 10);
         ASSERT_FALSE(window_.empty());
@@ -98,6 +149,19 @@ protected:
     {
         const Image view = CaptureView();
         return view.width == kViewWidth && view.height == kViewHeight && check(view);
+    }
+
+    // The view as two looks two seconds apart agree on it (at most 2% of
+    // its points changed); empty when they differ.
+    Image SteadyView()
+    {
+        Image first, later;
+        if (!ViewShows([&](const Image& view) { return (first = view).width > 0; }))
+            return {};
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        if (!ViewShows([&](const Image& view) { return (later = view).width > 0; }))
+            return {};
+        return ChangedShare(first, later) <= 0.02 ? later : Image();
     }
 
     // Waits for a capture of the view that passes the check; the last one.
@@ -166,39 +230,6 @@ private:
     pid_t program_ = 0;
 };
 
-// Brightness variance within each row, averaged over the rows [y0, y1)
-// from the bottom and the columns [x0, x1): a surface's texture, without the
-// gradient from near to far.
-double RowVariance(const Image& image, int y0, int y1, int x0, int x1)
-{
-    double total = 0.0;
-    for (int y = y0; y < y1; ++y) {
-        double sum = 0.0, squares = 0.0;
-        for (int x = x0; x < x1; ++x) {
-            const unsigned char* p = image.At(x, y);
-            const double brightness = (p[0] + p[1] + p[2]) / 3.0;
-            sum += brightness;
-            squares += brightness * brightness;
-        }
-        const double n = x1 - x0;
-        total += squares / n - (sum / n) * (sum / n);
-    }
-    return total / (y1 - y0);
-}
-
-// Mean difference per channel between two views, over the scene above the
-// info bar and left of the web-site button.
-double MeanChange(const Image& a, const Image& b)
-{
-    double change = 0.0;
-    int count = 0;
-    for (int y = 100; y < 340; y += 4)
-        for (int x = 0; x < 480; x += 4, ++count)
-            for (int c = 0; c < 3; ++c)
-                change += std::abs(a.At(x, y)[c] - b.At(x, y)[c]);
-    return change / (count * 3);
-}
-
 TEST_F(HalvaneInput, HoverShowsAButtonsTextAndTheEyeHandsTheViewToTheUser)
 {
     Launch();
@@ -230,18 +261,10 @@ TEST_F(HalvaneInput, HoverShowsAButtonsTextAndTheEyeHandsTheViewToTheUser)
 
     EnterInteractiveMode();
     // The tour no longer moves the camera: once the camera has climbed to
-    // its height over the hills, the view stands still...
+    // its height over the hills, the view stands still (but for the clouds'
+    // flicker)...
     Image later;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            Image first;
-            if (!ViewShows([&](const Image& view) { return (first = view).width > 0; }))
-                return false;
-            std::this_thread::sleep_for(std::chrono::seconds(2));
-            return ViewShows([&](const Image& view) { return (later = view).width > 0; }) &&
-                   MeanChange(first, later) < 1.5;
-        },
-        kWaitSeconds));
+    ASSERT_TRUE(WaitFor([&] { return (later = SteadyView()).width > 0; }, kWaitSeconds));
     // ...until the user turns it: the hills move with a drag.
     ASSERT_TRUE(x_.Drag(window_, 400, 150, 300, 150));
     WaitForView([&](const Image& view) { return MeanChange(view, later) > 12.0; }, "the view turned");
@@ -250,23 +273,21 @@ TEST_F(HalvaneInput, HoverShowsAButtonsTextAndTheEyeHandsTheViewToTheUser)
 TEST_F(HalvaneInput, PauseHoldsTheTourAndResumeCarriesItOn)
 {
     Launch();
-    // The logo's red-orange disc in the middle, then the splash's green one.
-    auto logo = [](const Image& view) {
-        const unsigned char* p = view.At(320, 180);
-        return p[0] > 150 && p[1] < 110 && p[2] < 90;
-    };
-    auto splash = [](const Image& view) {
-        const unsigned char* p = view.At(320, 180);
-        return p[1] > 150 && p[0] < 90 && p[2] < 120;
-    };
+    // Paused among the opening pictures (logo, splash and their fades, over
+    // the scene), the view holds still: no step, fade or flight goes on.
+    // Unpaused, none of them lasts as long as the two looks below.
     ASSERT_TRUE(ClickView(106, 42)); // pause
-    // The logo would last two seconds: it stays.
-    std::this_thread::sleep_for(std::chrono::seconds(4));
-    EXPECT_TRUE(ViewShows(logo));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    EXPECT_TRUE(ViewShows(logo));
-    ASSERT_TRUE(ClickView(106, 42)); // resume, where pause was
-    WaitForView(splash, "the splash after the logo");
+    Image paused;
+    ASSERT_TRUE(WaitFor([&] { return (paused = SteadyView()).width > 0; }, kWaitSeconds))
+        << "the view never held still";
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    Image later;
+    ASSERT_TRUE(ViewShows([&](const Image& view) { return (later = view).width > 0; }));
+    EXPECT_LE(ChangedShare(paused, later), 0.02);
+    // Resumed (the resume button lies where pause was), the tour goes on to
+    // other pictures.
+    ASSERT_TRUE(ClickView(106, 42));
+    WaitForView([&](const Image& view) { return MeanChange(view, paused) > 20.0; }, "the tour going on");
 }
 
 TEST_F(HalvaneInput, SetTimeToANightHourTurnsTheDayIntoNight)
@@ -275,7 +296,7 @@ TEST_F(HalvaneInput, SetTimeToANightHourTurnsTheDayIntoNight)
     EnterInteractiveMode();
     auto sky = [](const Image& view) { return Mean(view, 300, 360, 0, 480); };
     MeanColour day;
-    ASSERT_TRUE(ViewShows([&](const Image& view) { return (day = sky(view)).b > 150.0; })) << day.b;
+    WaitForView([&](const Image& view) { return (day = sky(view)).b > 150.0; }, "a day sky");
 
     ASSERT_TRUE(ClickView(138, 42));
     std::map<int, Rect> controls = Controls("Set Simulated Time");
@@ -308,14 +329,16 @@ TEST_F(HalvaneInput, SetWindToAGaleMakesTheSeaRougher)
     std::this_thread::sleep_for(std::chrono::seconds(32));
     ASSERT_TRUE(x_.KeyUp("Up"));
     ASSERT_TRUE(x_.Drag(window_, 300, 100, 300, 120));
-    auto sea = [](const Image& view) { return RowVariance(view, 100, 330, 0, 480); };
-    // The interactive wind, 5 m/s: a smooth sea.
+    // The water below the middle of the view: a deep blue, far darker in
+    // red than the sky.
+    auto sea = [](const Image& view) { return Roughness(view, 100, 260, 0, 480); };
+    // The interactive wind, 5 m/s: a calm sea.
     double calm = 0.0;
     WaitForView(
         [&](const Image& view) {
-            const MeanColour water = Mean(view, 100, 330, 0, 480);
+            const MeanColour water = Mean(view, 100, 260, 0, 480);
             calm = sea(view);
-            return water.b > water.r + 40;
+            return water.r < 100 && water.b > water.r + 60;
         },
         "the sea from the coast");
 
@@ -327,7 +350,9 @@ TEST_F(HalvaneInput, SetWindToAGaleMakesTheSeaRougher)
     ASSERT_TRUE(x_.Click(window_, speed.x + speed.width / 5, speed.CentreY()));
     ASSERT_TRUE(x_.Click(window_, controls[1].CentreX(), controls[1].CentreY()));
     ASSERT_TRUE(BoxClosed());
-    WaitForView([&](const Image& view) { return sea(view) > calm * 2.0; }, "a rougher sea");
+    double gale = 0.0;
+    WaitForView([&](const Image& view) { return (gale = sea(view)) > calm * 3.0; }, "a rougher sea");
+    EXPECT_GT(gale, calm * 3.0) << "calm " << calm << ", gale " << gale;
 }
 
 TEST_F(HalvaneInput, TogglingTheCumulusDeckShowsClouds)

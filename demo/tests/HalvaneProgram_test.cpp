@@ -105,7 +105,7 @@ TEST_F(HalvaneProgram, InteractiveViewShowsSkyLandInfoBarAndItsButtons)
     const unsigned char* streak = image.At(30, 42);
     EXPECT_GT(streak[1], 150);
     EXPECT_GT(streak[2], 150);
-    EXPECT_LT(streak[0], 140);
+    EXPECT_LT(streak[0] + 40, streak[1]);
     const unsigned char* pin = image.At(234, 42);
     EXPECT_GT(pin[0], pin[1] + 60);
     EXPECT_GT(pin[0], pin[2] + 50);
@@ -125,7 +125,7 @@ TEST_F(HalvaneProgram, ExitCommandClosesTheProgramWithSuccess)
     LinkResources();
     // No frame limit: only the command can end this run.
     RunResult result = Run({"W:320", "H:240"},
-        {"HALVANE_POST_COMMAND=" + std::to_string(kIdAppExit), "HALVANE_POST_COMMAND_FRAME=3"}, 120);
+        {"HALVANE_POST_COMMAND=" + std::to_string(kIdAppExit), "HALVANE_POST_COMMAND_FRAME=3"});
     ASSERT_FALSE(result.timedOut) << result.output;
     ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output;
     EXPECT_EQ(result.exitCode, 0) << result.output;
@@ -140,7 +140,7 @@ TEST_F(HalvaneProgram, AboutBoxPausesTheSceneOverItsLastPicture)
     RunResult result = Run({"N:6", "W:320", "H:240"},
         {"HALVANE_POST_COMMAND=" + std::to_string(kIdAppAbout), "HALVANE_POST_COMMAND_FRAME=3",
             "HALVANE_SCREENSHOT=" + shot, "HALVANE_SCREENSHOT_FRAME=12"},
-        120, shot);
+        kRunDeadlineSeconds, shot);
     ASSERT_FALSE(result.timedOut) << result.output;
     // Closing the window under the box ends the program normally.
     ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output;
@@ -151,9 +151,11 @@ TEST_F(HalvaneProgram, AboutBoxPausesTheSceneOverItsLastPicture)
     ASSERT_EQ(window.height, FrameLayout::WindowHeightForView(240));
     ExpectMenuAndStatusBars(window);
     Image view = window.Rows(FrameLayout::kMenuBarHeight, 240);
-    // The scene's last picture, dimmed, behind the box: still sky at the top.
+    // The scene behind the box, paused in the tour's opening: the logo's
+    // blue sky at the top, dark as far as its fade from black has come.
     MeanColour sky = Mean(view, 230, 240);
-    EXPECT_GT(sky.b, sky.r + 25) << sky.r << " " << sky.g << " " << sky.b;
+    EXPECT_LT(sky.r, 120.0) << sky.r << " " << sky.g << " " << sky.b;
+    EXPECT_GE(sky.b, sky.r) << sky.r << " " << sky.g << " " << sky.b;
     // The box in the middle: light and colourless, with its line of text.
     const unsigned char* centre = view.At(160, 120);
     EXPECT_GT(centre[0], 200);

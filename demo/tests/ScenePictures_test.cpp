@@ -24,6 +24,9 @@ struct Stats {
     // Brightness variance within each row, averaged over the rows: the
     // texture of a surface, without the gradient from near to far.
     double rowVariance = 0.0;
+    // Mean brightness step between neighbouring pixels of a row: the fine
+    // texture of waves, not the broad one of reflected clouds.
+    double roughness = 0.0;
 };
 
 // Over the rows [y0, y1) from the bottom and the columns [0, columns), left
@@ -32,10 +35,13 @@ Stats RowStats(const std::vector<std::uint8_t>& pixels, int y0, int y1, int colu
 {
     Stats stats;
     for (int y = y0; y < y1; ++y) {
-        double sum = 0.0, squares = 0.0;
+        double sum = 0.0, squares = 0.0, previous = 0.0;
         for (int x = 0; x < columns; ++x) {
             const std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * kWidth + x) * 4];
             const double brightness = (p[0] + p[1] + p[2]) / 3.0;
+            if (x > 0)
+                stats.roughness += std::abs(brightness - previous) / (columns - 1);
+            previous = brightness;
             sum += brightness;
             squares += brightness * brightness;
             stats.r += p[0];
@@ -51,6 +57,7 @@ Stats RowStats(const std::vector<std::uint8_t>& pixels, int y0, int y1, int colu
     stats.g /= count;
     stats.b /= count;
     stats.rowVariance /= (y1 - y0);
+    stats.roughness /= (y1 - y0);
     return stats;
 }
 
@@ -126,7 +133,7 @@ TEST_F(ScenePictures, AGaleMakesTheSeaRougher)
     Scene().SetWind(180, 22);
     const Stats gale = RowStats(Settle(4), 90, 170, kWidth);
     view.Save("gale");
-    EXPECT_GT(gale.rowVariance, calm.rowVariance * 4.0) << "calm " << calm.rowVariance << ", gale " << gale.rowVariance;
+    EXPECT_GT(gale.roughness, calm.roughness * 1.6) << "calm " << calm.roughness << ", gale " << gale.roughness;
 }
 
 TEST_F(ScenePictures, TheCumulusDeckShowsClouds)

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,6 +86,8 @@ void ProgramTest::SetUpTestSuite()
     s_xvfb = fork();
     ASSERT_GE(s_xvfb, 0);
     if (s_xvfb == 0) {
+        // Gone with the test, however the test ends.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         close(pipeEnds[0]);
         int devNull = open("/dev/null", O_WRONLY);
         dup2(devNull, STDOUT_FILENO);
@@ -126,6 +129,7 @@ pid_t ProgramTest::Start(const std::vector<std::string>& arguments, const std::v
     const std::string outputPath = run.Path() + "output.txt";
     pid_t child = fork();
     if (child == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (chdir(run.Path().c_str()) != 0)
             _exit(126);
         int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

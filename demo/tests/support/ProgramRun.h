@@ -48,6 +48,11 @@ bool ReadPpm(const std::string& path, Image& image);
 
 std::string ReadFile(const std::string& path);
 
+// The program's start (the tour's cloud decks are grown first) takes half a
+// minute here, and longer on a loaded machine: this deadline only ends a run,
+// or a wait for its first picture, that hangs.
+constexpr int kRunDeadlineSeconds = 300;
+
 class ProgramTest : public ::testing::Test {
 protected:
     // One X server for the tests of this process; -displayfd picks a free display.
@@ -67,7 +72,7 @@ protected:
     // screenshot writer gives it its name only when complete.
     RunResult Wait(pid_t child, int timeoutSeconds, const std::string& stopWhenWritten = "") const;
     RunResult Run(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-        int timeoutSeconds = 60, const std::string& stopWhenWritten = "") const
+        int timeoutSeconds = kRunDeadlineSeconds, const std::string& stopWhenWritten = "") const
     {
         return Wait(Start(arguments, environment), timeoutSeconds, stopWhenWritten);
     }
