@@ -32,8 +32,8 @@ Platform::Mutex& PlannerMutex()
     return mutex;
 }
 
-// One measured plan per size for the process: specifications only point at
-// them, so a specification's memory can be freed like any block. The plans
+// One measured plan per size for the process: transform setups only point at
+// them, so a setup's memory can be freed like any block. The plans
 // go with the process (or with the module this layer is linked into).
 class PlanTable {
 public:

@@ -22,7 +22,7 @@ int Order(int size)
     return order;
 }
 
-// A specification and work buffer for one size, through the layer's calls.
+// A transform setup and work buffer for one size, through the layer's calls.
 struct Transform {
     Transform(int width, int height) : width(width), height(height)
     {

@@ -3,7 +3,7 @@
 // names and signatures, implemented here on FFTW's single-precision
 // transforms: sizing, setting up and running an unnormalised inverse 2-D
 // transform from a packed half spectrum to a real image, the packing of a
-// half spectrum, and the aligned allocator the specifications live in.
+// half spectrum, and the aligned allocator the transform setups live in.
 //
 // Images are width (x, fastest) by height (y) samples; steps are row pitches
 // in bytes. Both dimensions are powers of two given by their orders
@@ -62,13 +62,13 @@ void* ippMalloc(int len);
 // Releases a block from ippMalloc; null is ignored.
 void ippFree(void* ptr);
 
-// Sizes in bytes of the specification, of the initialisation buffer (0: none
+// Sizes in bytes of the transform setup, of the initialisation buffer (0: none
 // needed) and of the work buffer each transform needs. flag must be
 // IPP_FFT_NODIV_BY_ANY.
 IppStatus ippiFFTGetSize_R_32f(int orderX, int orderY, int flag, IppHintAlgorithm hint, int* pSizeSpec,
                                int* pSizeInit, int* pSizeBuf);
 
-// Builds the specification in pSpec (pMemInit may be null when its size is
+// Builds the transform setup in pSpec (pMemInit may be null when its size is
 // 0). Plans the transform once per size for the whole process, so the first
 // set-up of a size takes a while.
 IppStatus ippiFFTInit_R_32f(int orderX, int orderY, int flag, IppHintAlgorithm hint, IppiFFTSpec_R_32f* pSpec,
