@@ -1,7 +1,5 @@
 #include <Welkara/DefaultRandomNumberGenerator.h>
 
-#include <cstdint>
-
 namespace Welkara {
 
 void DefaultRandomNumberGenerator::Reset()
@@ -14,18 +12,9 @@ void DefaultRandomNumberGenerator::Seed(int seed)
     seed_ = seed;
 }
 
-int DefaultRandomNumberGenerator::Next()
-{
-    // Unsigned arithmetic wraps where the signed product would overflow; the
-    // 31-bit mask keeps the seed non-negative.
-    const std::uint32_t next = static_cast<std::uint32_t>(seed_) * 1103515245u + 12345u;
-    seed_ = static_cast<int>(next & 0x7FFFFFFFu);
-    return seed_;
-}
-
 double DefaultRandomNumberGenerator::UniformRandomDouble()
 {
-    return Next() / 2147483647.0;
+    return NextDouble();
 }
 
 float DefaultRandomNumberGenerator::UniformRandomFloat()

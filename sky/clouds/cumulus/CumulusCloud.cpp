@@ -66,11 +66,6 @@ void CumulusCloud::AllocateGrid(int countX, int countY, int countZ)
     voxels.assign(static_cast<std::size_t>(nx) * ny * nz, nullptr);
 }
 
-bool CumulusCloud::IsActivated(int i, int j, int k) const
-{
-    return InGrid(i, j, k) && voxels[Index(i, j, k)] && voxels[Index(i, j, k)]->Has(Voxel::kActivation);
-}
-
 void CumulusCloud::SetBatches(QuadBatches* compiled)
 {
     if (compiled == batches) return;

@@ -9,6 +9,7 @@
 // from it along the deck's local axes. Subclasses give the automaton's shape
 // (InitializeAutomaton, NextState) and may lean in the wind (ApplyShear).
 #include "CumulusCloudParameters.h"
+#include "Voxel.h"
 
 #include <Welkara/Cloud.h>
 #include <Welkara/WelkaraAllocator.h>
@@ -20,7 +21,6 @@ namespace Welkara {
 
 class CumulusCloudCompilationOperation;
 class QuadBatches;
-class Voxel;
 
 class CumulusCloud : public Cloud {
 public:
@@ -137,8 +137,14 @@ protected:
         return (static_cast<std::size_t>(i) * nz + j) * ny + k;
     }
     bool InGrid(int i, int j, int k) const { return i >= 0 && i < nx && j >= 0 && j < nz && k >= 0 && k < ny; }
-    // The voxel exists within the grid and has the activation state.
-    bool IsActivated(int i, int j, int k) const;
+    // The voxel exists within the grid and has the activation state. Inline:
+    // the growth rules ask it of ten neighbours of every voxel each step.
+    bool IsActivated(int i, int j, int k) const
+    {
+        if (!InGrid(i, j, k)) return false;
+        const Voxel* voxel = voxels[Index(i, j, k)];
+        return voxel && voxel->Has(Voxel::kActivation);
+    }
     // Width, height and depth from the voxel centres, plus the margin.
     void ComputeExtentFromVoxels();
     // How far the culling box reaches up and down from the cloud's base.

@@ -143,6 +143,9 @@ protected:
 
 private:
     struct Block;
+    // EvolveStep with draw() giving each uniform draw.
+    template <typename Generator>
+    void EvolveCells(Generator draw);
     std::size_t CellIndex(int x, int z, int y) const
     {
         return (static_cast<std::size_t>(x) * gridZ + z) * gridY + y;

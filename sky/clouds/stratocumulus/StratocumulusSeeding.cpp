@@ -12,6 +12,7 @@
 
 #include <Welkara/Atmosphere.h>
 #include <Welkara/CloudLayerTcsUserData.h>
+#include <Welkara/DefaultRandomNumberGenerator.h>
 #include <Welkara/IndexBuffer.h>
 #include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/StratocumulusShaders.h>
@@ -20,6 +21,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <typeinfo>
 
 namespace Welkara {
 
@@ -215,35 +218,59 @@ void StratocumulusCloudLayer::FreeCoverage()
     WkVector<std::uint8_t>().swap(coverage);
 }
 
-void StratocumulusCloudLayer::EvolveStep(RandomNumberGenerator* random)
+template <typename Generator>
+void StratocumulusCloudLayer::EvolveCells(Generator draw)
 {
+    const std::ptrdiff_t dx = static_cast<std::ptrdiff_t>(gridZ) * gridY, dz = gridY;
     auto active = [this](int x, int z, int y) {
         if (x < 0 || z < 0 || y < 0 || x >= gridX || z >= gridZ || y >= gridY) return false;
         return (cells[CellIndex(x, z, y)].flags & Cell::kActivation) != 0;
     };
     for (int x = 0; x < gridX; ++x)
-        for (int z = 0; z < gridZ; ++z)
+        for (int z = 0; z < gridZ; ++z) {
+            const bool innerColumn = x >= 2 && x < gridX - 2 && z >= 2 && z < gridZ - 2;
             // The bottom layer stays as it is.
             for (int y = 1; y < gridY; ++y) {
-                Cell& cell = cells[CellIndex(x, z, y)];
-                const bool f = active(x + 1, z, y) || active(x, z + 1, y) || active(x, z, y + 1) ||
-                               active(x - 1, z, y) || active(x, z - 1, y) || active(x, z, y - 1) ||
-                               active(x - 2, z, y) || active(x + 2, z, y) || active(x, z - 2, y) ||
-                               active(x, z + 2, y) || active(x, z, y - 2);
-                const bool a = (cell.flags & Cell::kActivation) != 0;
-                const bool humid = (cell.flags & Cell::kHumidity) != 0;
-                const bool cloud = (cell.flags & Cell::kCloud) != 0;
+                Cell* cell = &cells[CellIndex(x, z, y)];
+                bool f;
+                if (innerColumn && y >= 2 && y < gridY - 2) {
+                    // Every neighbour is in the grid.
+                    auto on = [cell](std::ptrdiff_t offset) { return (cell[offset].flags & Cell::kActivation) != 0; };
+                    f = on(dx) || on(dz) || on(1) || on(-dx) || on(-dz) || on(-1) || on(-2 * dx) || on(2 * dx) ||
+                        on(-2 * dz) || on(2 * dz) || on(-2);
+                } else {
+                    f = active(x + 1, z, y) || active(x, z + 1, y) || active(x, z, y + 1) || active(x - 1, z, y) ||
+                        active(x, z - 1, y) || active(x, z, y - 1) || active(x - 2, z, y) || active(x + 2, z, y) ||
+                        active(x, z - 2, y) || active(x, z + 2, y) || active(x, z, y - 2);
+                }
+                const bool a = (cell->flags & Cell::kActivation) != 0;
+                const bool humid = (cell->flags & Cell::kHumidity) != 0;
+                const bool cloud = (cell->flags & Cell::kCloud) != 0;
                 // Three draws for every cell, whatever the flags.
-                const double r1 = random->UniformRandomDouble();
-                const double r2 = random->UniformRandomDouble();
-                const double r3 = random->UniformRandomDouble();
-                const bool newActivation = (!a && humid && f) || r1 < cell.activation;
-                const bool newHumidity = (humid && !a) || r2 < cell.humidity;
-                const bool newCloud = (cloud || a) && r3 > cell.extinction;
-                cell.flags = static_cast<std::uint8_t>((newCloud ? Cell::kCloud : 0) |
-                                                       (newActivation ? Cell::kActivation : 0) |
-                                                       (newHumidity ? Cell::kHumidity : 0));
+                const double r1 = draw();
+                const double r2 = draw();
+                const double r3 = draw();
+                const bool newActivation = (!a && humid && f) || r1 < cell->activation;
+                const bool newHumidity = (humid && !a) || r2 < cell->humidity;
+                const bool newCloud = (cloud || a) && r3 > cell->extinction;
+                cell->flags = static_cast<std::uint8_t>((newCloud ? Cell::kCloud : 0) |
+                                                        (newActivation ? Cell::kActivation : 0) |
+                                                        (newHumidity ? Cell::kHumidity : 0));
             }
+        }
+}
+
+void StratocumulusCloudLayer::EvolveStep(RandomNumberGenerator* random)
+{
+    // A deck of the largest size holds tens of millions of cells, each drawing
+    // three times a step: the library's own generator is drawn from without a
+    // virtual call (the sequence is the same).
+    if (typeid(*random) == typeid(DefaultRandomNumberGenerator)) {
+        auto* own = static_cast<DefaultRandomNumberGenerator*>(random);
+        EvolveCells([own] { return own->NextDouble(); });
+    } else {
+        EvolveCells([random] { return random->UniformRandomDouble(); });
+    }
 }
 
 void StratocumulusCloudLayer::TrimGrid()

@@ -4,6 +4,8 @@
 // Distinct from the Windows rand() sequence (Platform::CRandom).
 #include <Welkara/RandomNumberGenerator.h>
 
+#include <cstdint>
+
 namespace Welkara {
 
 class DefaultRandomNumberGenerator : public RandomNumberGenerator {
@@ -16,8 +18,19 @@ public:
     int UniformRandomIntRange(unsigned a, unsigned b) override;
     void Seed(int seed) override;
 
+    // UniformRandomDouble without the virtual call, for loops that draw
+    // millions of times from a generator known to be this one.
+    double NextDouble() { return Next() / 2147483647.0; }
+
 private:
-    int Next();
+    int Next()
+    {
+        // Unsigned arithmetic wraps where the signed product would overflow;
+        // the 31-bit mask keeps the seed non-negative.
+        const std::uint32_t next = static_cast<std::uint32_t>(seed_) * 1103515245u + 12345u;
+        seed_ = static_cast<int>(next & 0x7FFFFFFFu);
+        return seed_;
+    }
 
     int seed_ = 0;
 };

@@ -5,10 +5,12 @@
 
 #include "stratocumulus/StratocumulusCloud.h"
 
+#include <Welkara/DefaultRandomNumberGenerator.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/RandomNumberGenerator.h>
 
 #include <algorithm>
+#include <random>
 
 namespace StratocumulusTest {
 namespace {
@@ -60,6 +62,54 @@ TEST_F(StratocumulusGrowth, AStepUpdatesCellsInPlaceAndLeavesTheBottomLayer)
     EXPECT_EQ(cell(2, 2, 2).flags, Cell::kHumidity);
     EXPECT_EQ(cell(0, 0, 3).flags, 0);
     EXPECT_EQ(cell(4, 4, 0).flags, Cell::kHumidity);
+}
+
+TEST_F(StratocumulusGrowth, TheLibrarysOwnGeneratorGrowsWhatItsSequenceGrowsThroughAnyGenerator)
+{
+    // The library's generator is drawn from directly; any other generator
+    // through its interface. Fed the same sequence, both grow the same cells
+    // and use up the same number of draws.
+    constexpr int kSize = 12, kSteps = 2;
+    StratocumulusCloudLayer* direct = MakeVolumetric();
+    StratocumulusCloudLayer* general = MakeVolumetric();
+    ASSERT_TRUE(direct->AllocateGrid(kSize, kSize, kSize));
+    ASSERT_TRUE(general->AllocateGrid(kSize, kSize, kSize));
+    std::minstd_rand pattern(3);
+    std::uniform_real_distribution<float> chance(0.0f, 1.0f);
+    for (int x = 0; x < kSize; ++x)
+        for (int z = 0; z < kSize; ++z)
+            for (int y = 0; y < kSize; ++y) {
+                Cell cell;
+                cell.flags = static_cast<std::uint8_t>(pattern() % 8);
+                cell.activation = chance(pattern) * 0.3f;
+                cell.humidity = chance(pattern);
+                cell.extinction = chance(pattern);
+                *direct->GetCell(x, z, y) = cell;
+                *general->GetCell(x, z, y) = cell;
+            }
+
+    Welkara::DefaultRandomNumberGenerator own, sequence;
+    own.Seed(7);
+    sequence.Seed(7);
+    WelkaraTest::ScriptedGenerator scripted;
+    for (int i = 0; i < kSteps * 3 * kSize * kSize * (kSize - 1); ++i)
+        scripted.script.push_back(sequence.UniformRandomDouble());
+    for (int step = 0; step < kSteps; ++step) {
+        direct->EvolveStep(&own);
+        general->EvolveStep(&scripted);
+    }
+
+    EXPECT_TRUE(scripted.script.empty());
+    EXPECT_EQ(own.UniformRandomDouble(), sequence.UniformRandomDouble()) << "the same number of draws";
+    int differing = 0, clouds = 0;
+    for (int x = 0; x < kSize; ++x)
+        for (int z = 0; z < kSize; ++z)
+            for (int y = 0; y < kSize; ++y) {
+                differing += direct->GetCell(x, z, y)->flags != general->GetCell(x, z, y)->flags;
+                clouds += (direct->GetCell(x, z, y)->flags & Cell::kCloud) != 0;
+            }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(clouds, 0);
 }
 
 TEST_F(StratocumulusGrowth, TrimmingCutsTheGridToTwoLayersAboveTheHighestCloud)
