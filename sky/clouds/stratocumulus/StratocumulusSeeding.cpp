@@ -234,10 +234,13 @@ void StratocumulusCloudLayer::EvolveCells(Generator draw)
                 Cell* cell = &cells[CellIndex(x, z, y)];
                 bool f;
                 if (innerColumn && y >= 2 && y < gridY - 2) {
-                    // Every neighbour is in the grid.
-                    auto on = [cell](std::ptrdiff_t offset) { return (cell[offset].flags & Cell::kActivation) != 0; };
-                    f = on(dx) || on(dz) || on(1) || on(-dx) || on(-dz) || on(-1) || on(-2 * dx) || on(2 * dx) ||
-                        on(-2 * dz) || on(2 * dz) || on(-2);
+                    // Every neighbour is in the grid: all are read, without a
+                    // branch on each.
+                    const unsigned neighbours = cell[dx].flags | cell[dz].flags | cell[1].flags | cell[-dx].flags |
+                                                cell[-dz].flags | cell[-1].flags | cell[-2 * dx].flags |
+                                                cell[2 * dx].flags | cell[-2 * dz].flags | cell[2 * dz].flags |
+                                                cell[-2].flags;
+                    f = (neighbours & Cell::kActivation) != 0;
                 } else {
                     f = active(x + 1, z, y) || active(x, z + 1, y) || active(x, z, y + 1) || active(x - 1, z, y) ||
                         active(x, z - 1, y) || active(x, z, y - 1) || active(x - 2, z, y) || active(x + 2, z, y) ||
@@ -250,9 +253,11 @@ void StratocumulusCloudLayer::EvolveCells(Generator draw)
                 const double r1 = draw();
                 const double r2 = draw();
                 const double r3 = draw();
-                const bool newActivation = (!a && humid && f) || r1 < cell->activation;
-                const bool newHumidity = (humid && !a) || r2 < cell->humidity;
-                const bool newCloud = (cloud || a) && r3 > cell->extinction;
+                // Bitwise, not short-circuit: the outcomes are random, so
+                // branches on them would mostly be mispredicted.
+                const bool newActivation = (!a & humid & f) | (r1 < cell->activation);
+                const bool newHumidity = (humid & !a) | (r2 < cell->humidity);
+                const bool newCloud = (cloud | a) & (r3 > cell->extinction);
                 cell->flags = static_cast<std::uint8_t>((newCloud ? Cell::kCloud : 0) |
                                                         (newActivation ? Cell::kActivation : 0) |
                                                         (newHumidity ? Cell::kHumidity : 0));
