@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -151,15 +152,17 @@ TEST_F(HalvaneProgram, AboutBoxPausesTheSceneOverItsLastPicture)
     ASSERT_EQ(window.height, FrameLayout::WindowHeightForView(240));
     ExpectMenuAndStatusBars(window);
     Image view = window.Rows(FrameLayout::kMenuBarHeight, 240);
-    // The scene behind the box, paused in the tour's opening: the logo's
-    // blue sky at the top, dark as far as its fade from black has come.
-    MeanColour sky = Mean(view, 230, 240);
-    EXPECT_LT(sky.r, 120.0) << sky.r << " " << sky.g << " " << sky.b;
-    EXPECT_GE(sky.b, sky.r) << sky.r << " " << sky.g << " " << sky.b;
     // The box in the middle: light and colourless, with its line of text.
     const unsigned char* centre = view.At(160, 120);
     EXPECT_GT(centre[0], 200);
     EXPECT_LT(std::abs(centre[2] - centre[0]), 12);
+    // Above it the scene, paused somewhere in the tour's opening (how far
+    // depends on the machine's speed: a fade from black, the logo or the
+    // splash), not the box.
+    MeanColour scene = Mean(view, 230, 240);
+    const double apart = std::max({std::abs(scene.r - centre[0]), std::abs(scene.g - centre[1]),
+        std::abs(scene.b - centre[2])});
+    EXPECT_GT(apart, 25.0) << scene.r << " " << scene.g << " " << scene.b;
     EXPECT_GT(DarkPixels(view, 90, 150, 40, 280), 30) << "no text in the About box";
 }
 
