@@ -1,0 +1,163 @@
+// halvane_gallery [folder] [name...]: draws the tour's key steps and the
+// interactive view headless at 640 x 360 on the scene's own clock, one PNG
+// per picture into the folder (default: the build's gallery/), for looking
+// at what the demo shows. Names pick pictures ("16-storm"); the tour is
+// still walked from its start, so each picture shows what the steps before
+// it left behind.
+#include "support/HeadlessScene.h"
+
+#include <Welkara/CloudLayer.h>
+#include <Welkara/LightningDischargeMode.h>
+
+#include <TestSupport/PngFile.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+
+struct Picture {
+    int step;      // the tour step that shows it
+    int intoStep;  // milliseconds after the step fires: past its fade-in
+    const char* name;
+};
+
+// One per thing the tour shows off.
+constexpr Picture kPictures[] = {
+    {5, 600, "05-sunrise-cumulus"},
+    {7, 1100, "07-water"},
+    {10, 2100, "10-sea-state-2"},
+    {12, 600, "12-sea-state-4"},
+    {14, 600, "14-sea-state-6"},
+    {16, 600, "16-storm-sea-state-9"},
+    {18, 1100, "18-water-and-sky"},
+    {20, 1100, "20-specular-sun"},
+    {22, 1100, "22-cumulus"},
+    {24, 1100, "24-volumetric"},
+    {26, 3000, "26-ship-wake"},
+    {27, 3000, "27-rotor-wash"},
+    {29, 2100, "29-overcast"},
+    {30, 1100, "30-overcast-flight"},
+    {32, 2100, "32-reflections"},
+    {34, 2100, "34-seven-am"},
+    {35, 600, "35-noon"},
+    {36, 600, "36-sunset"},
+    {37, 600, "37-midnight"},
+    {38, 1100, "38-buoy"},
+    {39, 3100, "39-cumulonimbus"},
+    {40, 600, "40-lightning"},
+};
+
+class Gallery {
+public:
+    Gallery(std::string folder, std::set<std::string> wanted) : folder_(std::move(folder)), wanted_(std::move(wanted))
+    {
+    }
+
+    bool Open()
+    {
+        HeadlessOptions options;
+        options.runTour = true;
+        options.clock = [this] { return now_; };
+        std::string error;
+        if (!view_.Open(kWidth, kHeight, error, options)) {
+            std::fprintf(stderr, "halvane_gallery: %s\n", error.c_str());
+            return false;
+        }
+        return true;
+    }
+
+    bool Run()
+    {
+        for (const Picture& picture : kPictures) {
+            if (!Wanted(picture.name))
+                continue;
+            if (!RunTo(picture.step)) {
+                std::fprintf(stderr, "halvane_gallery: tour step %d never came\n", picture.step);
+                return false;
+            }
+            now_ += picture.intoStep;
+            if (picture.step == 40)
+                Strike();
+            Shoot(picture.name);
+        }
+        if (Wanted("interactive")) {
+            Scene().SetInteractiveMode(true);
+            Shoot("interactive");
+        }
+        return saved_ > 0;
+    }
+
+private:
+    Environment& Scene() { return view_.Scene(); }
+    bool Wanted(const std::string& name) const { return wanted_.empty() || wanted_.count(name) > 0; }
+
+    // Ticks the tour's clock until the step fires (the tour runs its steps
+    // in order, so a picture's step may come round only on the next loop).
+    bool RunTo(int step)
+    {
+        for (int tick = 0; tick < 40000; ++tick) {
+            now_ += 50;
+            if (Scene().AdvanceTour() && Scene().GetTourStep() == step)
+                return true;
+        }
+        return false;
+    }
+
+    // Lightning strikes at random; the picture asks the storm for a bolt.
+    void Strike()
+    {
+        if (Welkara::CloudLayer* storm = Scene().GetTourCumulonimbus()) {
+            storm->SetLightningDischargeMode(Welkara::LightningDischargeMode::FireAndForget);
+            storm->ForceLightning(true, nullptr);
+        }
+    }
+
+    // A few frames let the lighting and the waves settle; the last is saved.
+    void Shoot(const std::string& name)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (int frame = 0; frame < 3; ++frame) {
+            now_ += 100;
+            pixels_ = view_.Frame();
+        }
+        const std::string path = folder_ + "/" + name + ".png";
+        if (!TestSupport::SavePng(path, kWidth, kHeight, pixels_)) {
+            std::fprintf(stderr, "halvane_gallery: cannot write %s\n", path.c_str());
+            return;
+        }
+        ++saved_;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%s (%.1f s)\n", path.c_str(), seconds);
+        std::fflush(stdout);
+    }
+
+    std::string folder_;
+    std::set<std::string> wanted_;
+    std::uint32_t now_ = 9000000;
+    std::vector<std::uint8_t> pixels_;
+    int saved_ = 0;
+    HeadlessScene view_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string folder = argc > 1 ? argv[1] : HALVANE_GALLERY_DIR;
+    std::set<std::string> wanted(argv + (argc > 1 ? 2 : 1), argv + argc);
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    folder = std::filesystem::absolute(folder).string();
+    Gallery gallery(folder, wanted);
+    if (!gallery.Open())
+        return 1;
+    return gallery.Run() ? 0 : 1;
+}
