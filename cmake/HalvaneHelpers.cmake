@@ -11,6 +11,9 @@ set(HALVANE_TEST_SCRATCH_ROOT "${CMAKE_BINARY_DIR}/test-scratch")
 set(HALVANE_KERNEL_CACHE "${HALVANE_TEST_SCRATCH_ROOT}/pocl-cache")
 file(MAKE_DIRECTORY "${HALVANE_KERNEL_CACHE}")
 set(HALVANE_TEST_ENVIRONMENT "TZ=UTC;LC_ALL=C;POCL_CACHE_DIR=${HALVANE_KERNEL_CACHE}")
+# Test code is compiled lightly optimised: the code under test comes from the
+# libraries, built as configured, and the tests' own compile time halves.
+set(HALVANE_TEST_COMPILE_OPTIONS $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
 
 function(halvane_add_gtests prefix folder)
   cmake_parse_arguments(ARG "" "" "LIBS;INCLUDES;DEPENDS;DEFINITIONS" ${ARGN})
@@ -27,6 +30,7 @@ function(halvane_add_gtests prefix folder)
   if(support_sources)
     add_library(${prefix}_tests_support STATIC ${support_sources})
     target_link_libraries(${prefix}_tests_support PUBLIC ${common_target})
+    target_compile_options(${prefix}_tests_support PRIVATE ${HALVANE_TEST_COMPILE_OPTIONS})
     target_compile_definitions(${prefix}_tests_support PRIVATE
       HALVANE_TEST_SCRATCH_DIR="${HALVANE_TEST_SCRATCH_ROOT}/${prefix}_support")
     target_link_libraries(${common_target} INTERFACE ${prefix}_tests_support)
@@ -36,6 +40,7 @@ function(halvane_add_gtests prefix folder)
     set(target "${prefix}_${name}")
     add_executable(${target} "${source}")
     target_link_libraries(${target} PRIVATE ${common_target} GTest::gtest_main)
+    target_compile_options(${target} PRIVATE ${HALVANE_TEST_COMPILE_OPTIONS})
     target_compile_definitions(${target} PRIVATE
       HALVANE_TEST_SCRATCH_DIR="${HALVANE_TEST_SCRATCH_ROOT}/${target}")
     add_dependencies(${target} stage_resources ${ARG_DEPENDS})
