@@ -11,9 +11,11 @@
 #include <Welkara/LightningListener.h>
 #include <Welkara/LocalTime.h>
 #include <Welkara/RandomNumberGenerator.h>
+#include <Welkara/WindVolume.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace BackendTest {
@@ -79,6 +81,24 @@ protected:
         return n ? sum / n : 0.0;
     }
 
+    // The mean column of the pixels that differ between the frames in the
+    // rows [y0, y1); -1 where none do.
+    static double MeanColumnOfDifference(const RgbFrame& a, const RgbFrame& b, int y0, int y1)
+    {
+        double sum = 0.0;
+        int n = 0;
+        for (int y = std::max(0, y0); y < std::min(a.Height(), y1); ++y)
+            for (int x = 0; x < a.Width(); ++x) {
+                double d = 0.0;
+                for (int c = 0; c < 3; ++c) d += std::fabs(a.At(x, y, c) - b.At(x, y, c));
+                if (d > 0.1) {
+                    sum += x;
+                    ++n;
+                }
+            }
+        return n ? sum / n : -1.0;
+    }
+
     const Vector3 kEye{0, 200, 22000};
     const Vector3 kTarget{0, 4000, 0};
 };
@@ -115,6 +135,32 @@ TEST_P(StormOnBackends, ACumulonimbusTowersAboveACongestusDeckWithRainShaftsUnde
     const int cx = static_cast<int>(clearX), cy = static_cast<int>(clearY);
     EXPECT_LT(Grey(clouds, sx - 10, sy - 1, sx + 10, sy + 2), Grey(sky, sx - 10, sy - 1, sx + 10, sy + 2) - 0.05);
     EXPECT_NEAR(Grey(clouds, cx - 10, cy - 1, cx + 10, cy + 2), Grey(sky, cx - 10, cy - 1, cx + 10, cy + 2), 0.01);
+}
+
+TEST_P(StormOnBackends, AStormGrownInABreezeStillStandsUpright)
+{
+    // The tour's storm grows under a 10 m/s wind; blowing across the view it
+    // would lean the storm's top sideways.
+    Welkara::WindVolume breeze;
+    breeze.SetWindSpeed(10.0);
+    breeze.SetDirection(90.0);
+    atmosphere_->GetConditions()->AddWindVolume(breeze);
+    const RgbFrame sky = Draw(kEye, kTarget, 60.0);
+    ASSERT_NE(AddDeck(Welkara::CloudType::Cumulonimbus, 0, 10000, 1000, 10000, 1.0), nullptr);
+    const RgbFrame storm = Draw(kEye, kTarget, 60.0);
+    Save("cumulonimbus-in-a-breeze");
+
+    double x, base, top;
+    ASSERT_TRUE(ToFrame(Vector3(0, 1000, 0), &x, &base));
+    ASSERT_TRUE(ToFrame(Vector3(0, 11000, 0), &x, &top));
+    const double third = (top - base) / 3.0;
+    const double low = MeanColumnOfDifference(storm, sky, static_cast<int>(base), static_cast<int>(base + third));
+    const double high = MeanColumnOfDifference(storm, sky, static_cast<int>(top - third), static_cast<int>(top));
+    ASSERT_GE(low, 0.0);
+    ASSERT_GE(high, 0.0);
+    // A storm's updraft is far stronger than the breeze: its upper third sits
+    // over its lower third, not a storm's width downwind.
+    EXPECT_LT(std::fabs(high - low), 0.25 * (top - base)) << "lower third at " << low << ", upper at " << high;
 }
 
 TEST_P(StormOnBackends, ALightningStrikeDrawsItsBoltLightsTheCloudAndFades)
