@@ -226,6 +226,26 @@ TEST_F(ChildViewInput, ClampKeepsTheInteractiveCameraAboveTheFloorUntilCTurnsItO
     }
 }
 
+TEST_F(ChildViewInput, TheClampLeavesACameraThatDoesNotMoveWhereTheScenePutIt)
+{
+    // Interactive mode starts 196 m under the cumulus deck's base, lower than
+    // the clamp's 1500 m over the hills: it must not climb into the deck.
+    scene->interactive = true;
+    scene->modelview = kLookingDown;
+    CameraPose pose;
+    pose.y = -50.0;
+    scene->SetCamera(pose);
+    PaintAt(1000);
+    PaintAt(2000);
+    EXPECT_NEAR(scene->Camera().y, -50.0, 1e-6);
+    EXPECT_EQ(scene->clamps, 0);
+    // Flying on, it is kept over the floor again.
+    view.OnKeyDown(SDLK_RIGHT);
+    PaintAt(2100);
+    EXPECT_NEAR(scene->Camera().y, 0.0, 1e-6);
+    EXPECT_GT(scene->clamps, 0);
+}
+
 struct KeyUpCase {
     const char* name;
     SDL_Keycode key;
