@@ -1,5 +1,6 @@
 #include "FFTOpenCLImpl.h"
 
+#include "ClfftLibrary.h"
 #include "CurrentGLContext.h"
 #include "FlipSignsKernel.h"
 #include "OpenCLPlatforms.h"
@@ -61,8 +62,7 @@ bool FFTOpenCLImpl::Setup(unsigned int nx, unsigned int ny, int, ResourceLoader*
     if (spray_ && !(foamCopy_ = ZeroedFloats(Cells()))) return false;
     sprayThreshold_ = params->sprayThreshold;
 
-    clfftSetupData setupData;
-    if (clfftInitSetupData(&setupData) != CLFFT_SUCCESS || clfftSetup(&setupData) != CLFFT_SUCCESS) return false;
+    if (!OpenCL::AcquireClfft()) return false;
     clfftReady_ = true;
 
     const std::size_t chosen = OpenCL::PreferredPlatform(platforms);
@@ -196,7 +196,7 @@ bool FFTOpenCLImpl::CreatePlan()
         clfftSetResultLocation(plan_, CLFFT_INPLACE) != CLFFT_SUCCESS ||
         clfftSetPlanBatchSize(plan_, RESULTS_FIELDS) != CLFFT_SUCCESS ||
         clfftSetPlanScale(plan_, CLFFT_BACKWARD, 1.0f) != CLFFT_SUCCESS ||
-        clfftBakePlan(plan_, 1, &queue_, nullptr, nullptr) != CLFFT_SUCCESS)
+        OpenCL::BakePlan(plan_, queue_) != CLFFT_SUCCESS)
         return false;
     std::size_t temporaryBytes = 0;
     if (clfftGetTmpBufSize(plan_, &temporaryBytes) != CLFFT_SUCCESS) return false;
@@ -421,9 +421,8 @@ void FFTOpenCLImpl::Cleanup()
     if (queue_) clFinish(queue_);
     if (planMade_) clfftDestroyPlan(&plan_);
     planMade_ = false;
-    // clFFT was set up here (one object a process gets that far), so it is
-    // torn down here, plan or not.
-    if (clfftReady_) clfftTeardown();
+    // clFFT was set up for this object, so it is let go here, plan or not.
+    if (clfftReady_) OpenCL::ReleaseClfft();
     clfftReady_ = false;
     ReleaseObject(planBuffer_, clReleaseMemObject);
     ReleaseObject(flipSigns_, clReleaseKernel);

@@ -9,10 +9,12 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 using namespace Marova;
@@ -190,6 +192,23 @@ TEST_F(OpenCLModuleTest, OnlyOneObjectAProcessSetsUp)
     openCL_ = factory_(&allocator_);
     EXPECT_FALSE(SetUpModule(Parameters(FFTSetupParams::API_NONE, true, false)))
         << "the platform cursor is not reset by Cleanup";
+}
+
+TEST_F(OpenCLModuleTest, AProcessThatEndsWithTheObjectSetUpPrintsNothing)
+{
+    // Kernels compiled afresh (pocl counts a compile's warnings on standard
+    // error), and a process that exits without cleaning up (clFFT then
+    // complains when it was left set up). The child process starts the test
+    // again with the environment as it is here.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const TestSupport::ScratchFolder kernelCache("kernels");
+    setenv("POCL_CACHE_DIR", kernelCache.Path().c_str(), 1);
+    EXPECT_EXIT(
+        {
+            if (!SetUpModule(Parameters(FFTSetupParams::API_NONE, true, false)) || !Step(true)) std::exit(1);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), testing::IsEmpty());
 }
 
 TEST_F(OpenCLModuleTest, WithoutCopiesTheQueriesAnswerNothing)
