@@ -308,8 +308,11 @@ void Environment::UpdateLighting()
     glMaterialfv(GL_FRONT, GL_EMISSION, none);
 
     if (m_oceanEnvironment) {
+        // The ocean's light colours lie in 0..1 (a flash's overdriven light
+        // is OpenGL's alone); the water takes a flash as full white light.
+        auto unit = [](float c) { return std::min(c, 1.0f); };
         m_oceanEnvironment->SetDirectionalLight(
-            Marova::Vector3(x, y, z), Marova::Vector3(diffuse[0], diffuse[1], diffuse[2]));
+            Marova::Vector3(x, y, z), Marova::Vector3(unit(diffuse[0]), unit(diffuse[1]), unit(diffuse[2])));
         m_oceanEnvironment->SetAmbientLight(ambient[0], ambient[1], ambient[2]);
     }
 }
