@@ -9,8 +9,6 @@
 #include "PostedCommand.h"
 #include "WebPage.h"
 
-#include <cstdio>
-
 #include <HalvanePlatform/DebugOutput.h>
 
 #include <GL/gl.h>
@@ -40,6 +38,8 @@ bool CMainFrame::LoadFrame(int clientWidth, int clientHeight, bool maximised, co
     const DiagnosticHooks& hooks)
 {
     m_hooks = hooks;
+    m_controlMap.SetPath(m_hooks.controlMapPath);
+    m_controlMap.Write(""); // no box is open yet
     CChildView::RequestPixelFormat();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
     int width = clientWidth;
@@ -349,23 +349,7 @@ void CMainFrame::AfterDraw()
         Platform::DebugOutput("Halvane: couldn't save the screenshot to " + m_hooks.screenshotPath + "\n");
     if (post)
         PostFrameCommand(m_hooks.postCommand);
-    if (!m_hooks.controlMapPath.empty())
-        WriteControlMap();
-}
-
-void CMainFrame::WriteControlMap()
-{
-    // Written only when it changed, and whole: under another name first.
-    const std::string text = ControlMap::Text();
-    if (text == m_writtenControlMap)
-        return;
-    const std::string partial = m_hooks.controlMapPath + ".part";
-    std::FILE* file = std::fopen(partial.c_str(), "w");
-    if (!file)
-        return;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (std::fclose(file) == 0 && written && std::rename(partial.c_str(), m_hooks.controlMapPath.c_str()) == 0)
-        m_writtenControlMap = text;
+    m_controlMap.Write(ControlMap::Text());
 }
 
 void CMainFrame::Destroy()

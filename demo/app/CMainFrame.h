@@ -8,6 +8,7 @@
 #include "view/CChildView.h"
 #include "CStatusBar.h"
 #include "CommandMap.h"
+#include "ControlMapFile.h"
 #include "ImGuiLayer.h"
 #include "view/InputRoute.h"
 #include "MenuPromptTracker.h"
@@ -69,8 +70,6 @@ private:
     // A settings command over the scene, its dialog run by the modal loop.
     void OnSettingsCommand(void (*command)(SceneControls&, const RunDialog&));
     void OnVisitWebSite();
-    // The HALVANE_CONTROL_MAP hook: where the open box's controls are.
-    void WriteControlMap();
 
     // The menu bar, the status bar and any modal box over the drawn view.
     void DrawChrome();
@@ -101,5 +100,5 @@ private:
 
     DiagnosticHooks m_hooks;
     int m_presentedFrames = 0;
-    std::string m_writtenControlMap;
+    ControlMapFile m_controlMap; // the HALVANE_CONTROL_MAP hook
 };

@@ -1,0 +1,52 @@
+// The HALVANE_CONTROL_MAP file: empty from the start (a list left by an
+// earlier run is gone), then rewritten whole when the open box's controls
+// change.
+#include "app/ControlMapFile.h"
+
+#include <TestSupport/ScratchFolder.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string Contents(const std::string& path)
+{
+    std::ifstream file(path);
+    if (!file)
+        return "(missing)";
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+TEST(ControlMapFile, ExistsEmptyFromTheStartAndFollowsTheControls)
+{
+    const TestSupport::ScratchFolder folder;
+    const std::string path = folder.Path() + "controls.txt";
+    const std::string fresh = folder.Path() + "fresh.txt";
+    TestSupport::WriteFile(path, "Set Wind\t1\t10\t20\t30\t40\n");
+
+    ControlMapFile stale;
+    stale.SetPath(path);
+    stale.Write("");
+    EXPECT_EQ(Contents(path), "");
+    ControlMapFile created;
+    created.SetPath(fresh);
+    created.Write("");
+    EXPECT_EQ(Contents(fresh), "");
+
+    stale.Write("About\t1\t5\t6\t7\t8\n");
+    EXPECT_EQ(Contents(path), "About\t1\t5\t6\t7\t8\n");
+    // Unchanged controls leave the file alone.
+    TestSupport::WriteFile(path, "touched");
+    stale.Write("About\t1\t5\t6\t7\t8\n");
+    EXPECT_EQ(Contents(path), "touched");
+    stale.Write("");
+    EXPECT_EQ(Contents(path), "");
+    EXPECT_EQ(Contents(path + ".part"), "(missing)");
+}
