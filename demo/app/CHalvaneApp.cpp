@@ -65,12 +65,15 @@ bool CHalvaneApp::InitInstance(int argc, const char* const* argv)
     if (!m_hooks.alertsToStderr)
         InstallAlertBoxes();
 
-    ResourceFolders folders = ResourceFolders::Find(HALVANE_OCEAN_RESOURCE_FALLBACK);
-    std::string missing = folders.MissingFolderMessage();
-    if (!missing.empty()) {
-        Platform::ShowAlert("Halvane", missing);
+    const ResourceFolders folders = ResourceFolders::Find(HALVANE_OCEAN_RESOURCE_FALLBACK);
+    const std::string missingSky = folders.MissingSkyMessage();
+    if (!missingSky.empty()) {
+        Platform::ShowAlert("Halvane", missingSky);
         return false;
     }
+    const std::string noWater = folders.NoWaterNotice();
+    if (!noWater.empty())
+        Platform::DebugOutput(noWater + "\n");
 
     PleaseWaitWindow pleaseWait;
     pleaseWait.Show();

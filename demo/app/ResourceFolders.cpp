@@ -34,13 +34,19 @@ ResourceFolders ResourceFolders::Find(const std::string& fallbackOceanFolder)
     return folders;
 }
 
-std::string ResourceFolders::MissingFolderMessage() const
+std::string ResourceFolders::MissingSkyMessage() const
 {
-    if (sky.empty())
-        return "The sky's resource folder \"" + Platform::AbsolutePath(Platform::NormalizeSeparators(kSkyFolder)) +
-               "\" is missing. Run Halvane from the folder that holds it.";
-    if (ocean.empty())
-        return "The ocean's resource folder \"" + Platform::AbsolutePath(Platform::NormalizeSeparators(kOceanFolder)) +
-               "\" is missing. Run Halvane from the folder that holds it.";
-    return "";
+    if (!sky.empty())
+        return "";
+    return "The sky's resource folder \"" + Platform::AbsolutePath(Platform::NormalizeSeparators(kSkyFolder)) +
+           "\" is missing. Run Halvane from the folder that holds it.";
+}
+
+std::string ResourceFolders::NoWaterNotice() const
+{
+    if (!ocean.empty())
+        return "";
+    return "Halvane: the ocean's resource folder \"" +
+           Platform::AbsolutePath(Platform::NormalizeSeparators(kOceanFolder)) +
+           "\" is missing; the scene runs without water, reflections, ships, buoy and helicopter.";
 }

@@ -2,7 +2,8 @@
 // Where the libraries' run-time files are: the sky's in ".\Resources", the
 // ocean's in ".\MarovaResources\" when its "marova.config" is readable there,
 // else in the folder the build staged them in. Names follow the platform path
-// rules (either separator, case-insensitive fallback).
+// rules (either separator, case-insensitive fallback). The program cannot run
+// without the sky's; without the ocean's it runs without water.
 #include <string>
 
 struct ResourceFolders {
@@ -13,6 +14,10 @@ struct ResourceFolders {
     // staged copy.
     static ResourceFolders Find(const std::string& fallbackOceanFolder);
 
-    // The message for the first missing folder, empty when both exist.
-    std::string MissingFolderMessage() const;
+    // Why the program cannot start without the sky's folder; empty when it
+    // exists.
+    std::string MissingSkyMessage() const;
+    // The line saying the scene runs without water, as it does without the
+    // ocean's folder; empty when that exists.
+    std::string NoWaterNotice() const;
 };
