@@ -5,6 +5,8 @@
 
 #include <HalvanePlatform/DebugOutput.h>
 
+#include <set>
+
 bool HasCompressedTextures()
 {
     return HasGLExtension("GL_EXT_texture_compression_s3tc");
@@ -32,12 +34,16 @@ unsigned UploadCompressedTexture(const DdsImage& image, const TextureSampling& s
     return texture;
 }
 
-unsigned LoadCompressedTexture(const std::string& path, const TextureSampling& sampling)
+unsigned LoadCompressedTexture(const std::string& path, const TextureSampling& sampling, const std::string& withoutIt)
 {
     DdsImage image;
     std::string error;
     if (!image.Read(path, error)) {
-        Platform::DebugOutput("DDS texture " + path + " " + error + "\n");
+        // Button sets are made again at every change of mode: a file is
+        // reported once.
+        static std::set<std::string> reported;
+        if (reported.insert(path).second)
+            Platform::DebugOutput("DDS texture " + path + " " + error + "; " + withoutIt + "\n");
         return 0;
     }
     return UploadCompressedTexture(image, sampling);

@@ -15,8 +15,9 @@ struct TextureSampling {
 // it goes.
 unsigned UploadCompressedTexture(const DdsImage& image, const TextureSampling& sampling);
 
-// The file as a texture; 0 when it cannot be read or used (the reason goes
-// to the debugger output).
-unsigned LoadCompressedTexture(const std::string& path, const TextureSampling& sampling);
+// The file as a texture; 0 when it cannot be read or used. The first time a
+// file fails, the debugger output gets one line naming it, why, and what
+// goes without it (withoutIt: "its button is drawn blank", say).
+unsigned LoadCompressedTexture(const std::string& path, const TextureSampling& sampling, const std::string& withoutIt);
 
 bool HasCompressedTextures();

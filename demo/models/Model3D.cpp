@@ -3,6 +3,7 @@
 #include "gl/DemoGL.h"
 #include "scene/DemoClock.h"
 
+#include <HalvanePlatform/DebugOutput.h>
 #include <HalvanePlatform/Path.h>
 
 #include <assimp/cimport.h>
@@ -17,10 +18,14 @@ std::string g_modelTextureFolder = "DemoResources/tex/";
 Model3D::Model3D(const char* path, float scale, bool flipV, bool useDisplayList, bool textured)
     : flipV_(flipV), useDisplayList_(useDisplayList), scale_(scale), textured_(textured)
 {
-    std::string found = Platform::ResolveExistingPath(path);
+    const std::string found = Platform::ResolveExistingPath(path);
+    if (!found.empty())
+        scene_ = aiImportFile(found.c_str(), kImportFlags);
+    // Without its scene the model still moves but is never drawn.
     if (found.empty())
-        found = Platform::NormalizeSeparators(path);
-    scene_ = aiImportFile(found.c_str(), kImportFlags);
+        Platform::DebugOutput("Model " + Platform::NormalizeSeparators(path) + " cannot be opened; it is not drawn\n");
+    else if (!scene_)
+        Platform::DebugOutput("Model " + found + " cannot be read (" + aiGetErrorString() + "); it is not drawn\n");
     creationTime_ = DemoClock();
 }
 

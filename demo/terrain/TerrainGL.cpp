@@ -114,7 +114,8 @@ bool InitTerrainGL(const std::string& folder)
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
     g_terrain.canTexture = maxTextureSize >= 512;
     if (g_terrain.canTexture)
-        g_terrain.detailTexture = LoadCompressedTexture(folder + "terrain-olympic/tiles/detail.dds", {true, true});
+        g_terrain.detailTexture = LoadCompressedTexture(
+            folder + "terrain-olympic/tiles/detail.dds", {true, true}, "the terrain is drawn without its detail");
 
     for (int level = 0; level < TerrainMesh::kLevelCount; ++level) {
         TerrainStrip& strip = g_terrain.strips[level];

@@ -42,7 +42,7 @@ bool TerrainTile::LoadTexture(const std::string& folder, int i, int j)
         return false;
     char name[64];
     std::snprintf(name, sizeof name, "terrain-olympic/tiles/%03d-%03d-512.dds", i, j);
-    texture_ = LoadCompressedTexture(folder + name, {false, true});
+    texture_ = LoadCompressedTexture(folder + name, {false, true}, "its tile is drawn untextured");
     return texture_ != 0;
 }
 

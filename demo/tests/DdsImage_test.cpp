@@ -112,7 +112,7 @@ TEST_F(DdsImageTest, UploadTakesEveryLevelAndAShortChainStaysComplete)
     fixture.dataBytes = 1024 + 256 + 64;
     const std::string path = folder.Path() + "short.dds";
     TestSupport::WriteFile(path, fixture.Bytes());
-    const GLuint texture = LoadCompressedTexture(path, {false, true});
+    const GLuint texture = LoadCompressedTexture(path, {false, true}, "the quad is blank");
     ASSERT_NE(texture, 0u);
     GLint maxLevel = 0, width = 0;
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &maxLevel);
@@ -137,10 +137,12 @@ TEST_F(DdsImageTest, UploadTakesEveryLevelAndAShortChainStaysComplete)
     EXPECT_EQ(context.PixelAt(4, 4) & 0xFFFFFF00u, 0xFF000000u) << std::hex << context.PixelAt(4, 4);
     glDeleteTextures(1, &texture);
 
-    // A file that cannot be used gives texture 0 and says why.
+    // A file that cannot be used gives texture 0 and says why, and what goes
+    // without it.
     TestSupport::MessageCapture messages;
-    EXPECT_EQ(LoadCompressedTexture(folder.Path() + "missing.dds", {}), 0u);
-    EXPECT_TRUE(messages.DebugContains("missing.dds cannot be opened")) << messages.DebugText();
+    EXPECT_EQ(LoadCompressedTexture(folder.Path() + "missing.dds", {}, "the quad is blank"), 0u);
+    EXPECT_TRUE(messages.DebugHas("DDS texture " + folder.Path() + "missing.dds cannot be opened; the quad is blank\n"))
+        << messages.DebugText();
 }
 
 } // namespace

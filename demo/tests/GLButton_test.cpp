@@ -9,6 +9,7 @@
 #include "ui/GLButton.h"
 
 #include <HalvanePlatform/GLContextEGL.h>
+#include <TestSupport/MessageCapture.h>
 #include <TestSupport/ScratchFolder.h>
 
 #include <gtest/gtest.h>
@@ -214,6 +215,36 @@ TEST_F(ButtonPicture, FirstRowOnTopAndOpacityByState)
     std::uint32_t top = 0, bottom = 0;
     Draw(button, top, bottom);
     EXPECT_EQ(top >> 8, 0u);
+}
+
+TEST_F(ButtonPicture, AMissingOrDamagedPictureIsNamedOnceAndItsButtonDrawnBlank)
+{
+    TestSupport::MessageCapture messages;
+    folder.Write("damaged.dds", "DDS |");
+    struct Case {
+        std::string file, reason;
+    };
+    const Case cases[] = {{folder.Path() + "missing.dds", "cannot be opened"},
+        {folder.Path() + "damaged.dds", "is shorter than a DDS header"}};
+    for (const Case& c : cases) {
+        // Every change of mode makes the buttons again.
+        for (int made = 0; made < 3; ++made) {
+            GLButton button(c.file);
+            EXPECT_EQ(button.GetTexture(), 0u);
+            button.x = 16;
+            button.y = 8;
+            button.width = 32;
+            button.height = 48;
+            button.hovered = true;
+            std::uint32_t top = 0, bottom = 0;
+            Draw(button, top, bottom);
+            EXPECT_EQ(top, bottom) << "one plain colour";
+            EXPECT_GT(top >> 24, 200u) << std::hex << top;
+        }
+        EXPECT_TRUE(messages.DebugHas("DDS texture " + c.file + " " + c.reason + "; its button is drawn blank\n"))
+            << messages.DebugText();
+    }
+    EXPECT_EQ(messages.debug.size(), 2u) << messages.DebugText();
 }
 
 TEST_F(ButtonPicture, AMipmapCountOfZeroUploadsOneLevel)

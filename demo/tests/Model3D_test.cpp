@@ -3,6 +3,7 @@
 #include "gl/DemoGL.h"
 #include "models/ContainerShip.h"
 #include "models/Helicopter.h"
+#include "models/Model3D.h"
 
 #include <HalvanePlatform/GLContextEGL.h>
 #include <TestSupport/MessageCapture.h>
@@ -78,6 +79,31 @@ TEST_F(Model3DTest, MissingTextureDrawsUntexturedAndIsReportedOnce)
     EXPECT_NE(names.at("cargo_hull.tga"), 0u);
     EXPECT_NE(context.PixelAt(32, 32) & 0xFFFFFF00u, 0u) << "the ship was drawn";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(Model3DTest, AMissingOrDamagedModelFileIsNamedAndTheModelNotDrawn)
+{
+    run.Write("DemoResources-damaged/ship.3ds", "not a 3DS scene");
+    struct Case {
+        std::string file, message;
+    };
+    const Case cases[] = {
+        {"DemoResources\\none.3DS", "Model DemoResources/none.3DS cannot be opened; it is not drawn\n"},
+        {"DemoResources-damaged\\ship.3ds", "Model DemoResources-damaged/ship.3ds cannot be read ("}};
+    for (const Case& c : cases) {
+        TestSupport::MessageCapture messages;
+        Model3D model(c.file.c_str(), 1.0f, false, true, true);
+        EXPECT_FALSE(model.HasScene());
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (int frame = 0; frame < 3; ++frame)
+            model.Draw(false);
+        EXPECT_EQ(context.PixelAt(32, 32) & 0xFFFFFF00u, 0u);
+        ASSERT_EQ(messages.debug.size(), 1u) << messages.DebugText();
+        EXPECT_EQ(messages.debug[0].compare(0, c.message.size(), c.message), 0) << messages.debug[0];
+        EXPECT_NE(messages.debug[0].find("; it is not drawn\n"), std::string::npos) << messages.debug[0];
+        EXPECT_TRUE(messages.alerts.empty());
+    }
 }
 
 TEST_F(Model3DTest, WindingTurnsOverWhenMirroredAndAgainForBrokenModels)

@@ -21,7 +21,7 @@ unsigned GLButton::LoadDDS(const std::string& fileName)
     TextureSampling sampling;
     sampling.repeat = false;
     sampling.mipmaps = false;
-    return LoadCompressedTexture(fileName, sampling);
+    return LoadCompressedTexture(fileName, sampling, "its button is drawn blank");
 }
 
 bool GLButton::Contains(int px, int py) const
