@@ -1,5 +1,7 @@
 #include "SkyViewFixture.h"
 
+#include "PngDump.h"
+
 #include <Welkara/Camera.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/Glare.h>
@@ -13,8 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace BackendTest {
 
@@ -110,17 +110,8 @@ GreyFrame SkyViewFixture::DrawToward(const Welkara::Vector3& target, const Welka
 
 void SkyViewFixture::SavePicture(const std::string& name) const
 {
-    const char* folder = std::getenv("WELKARA_TEST_PICTURES");
-    if (!folder || !*folder) return;
-    const std::string path = std::string(folder) + "/" + name + "-" + GetParam().fileName + ".ppm";
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return;
-    const std::vector<std::uint8_t> rgba = gl_.ReadPixels(0, 0, gl_.Width(), gl_.Height());
-    std::fprintf(file, "P6\n%d %d\n255\n", gl_.Width(), gl_.Height());
-    // The frame's rows go upward, the picture's downward.
-    for (int row = gl_.Height() - 1; row >= 0; --row)
-        for (int x = 0; x < gl_.Width(); ++x) std::fwrite(&rgba[(static_cast<std::size_t>(row) * gl_.Width() + x) * 4], 1, 3, file);
-    std::fclose(file);
+    DumpPng(name + "-" + GetParam().fileName, gl_.Width(), gl_.Height(),
+            gl_.ReadPixels(0, 0, gl_.Width(), gl_.Height()));
 }
 
 double ElevationDegrees(const Welkara::Vector3& direction)

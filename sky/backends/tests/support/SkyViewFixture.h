@@ -62,8 +62,8 @@ protected:
         return atmosphereWithoutPrograms_ ? *atmosphereWithoutPrograms_ : *atmosphere_;
     }
 
-    // Writes the last frame drawn as "<name>-<module>.ppm" into the folder
-    // named by WELKARA_TEST_PICTURES, for a person to look at; nothing
+    // Writes the last frame drawn as "<name>-<module>.png" into the folder
+    // named by HALVANE_TEST_PNG_DIR, for a person to look at; nothing
     // without it.
     void SavePicture(const std::string& name) const;
 
