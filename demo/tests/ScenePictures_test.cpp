@@ -191,8 +191,10 @@ TEST_F(ScenePictures, TourStepsByDayAndNight)
     now += 100;
     const Stats night = RowStats(Settle(2), 150, kHeight);
     view.Save("tour-37-night");
-    // The moon is up: a dark sky, not a black one.
+    // The moon is up: a dark sky, not a black one, and by night vision a
+    // blue-grey one, never brown.
     EXPECT_LT(night.mean, noon.mean - 80.0) << "noon " << noon.mean << ", night " << night.mean;
+    EXPECT_GE(night.b, night.r) << night.r << " " << night.g << " " << night.b;
     RunTo(44);
     now += 2100;
     view.Frame();

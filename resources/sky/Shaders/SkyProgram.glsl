@@ -157,10 +157,14 @@ void main()
 #endif
 
 #ifdef SKY_TONE_MAPPED
-    // The eye's response to the luminance, scotopic and photopic, keeping the chromaticity.
+    // The eye's response as the sky's colour queries map it (the clouds and
+    // the fog take their colours from those): cones by day, rods by night,
+    // which see the colourless blue-grey of the default scotopic tint
+    // (0.3, 0.3, 0.4), weighted by the mesopic blend k.
     float scotopic = max(0.0, 1.039 * XYZ.y - 0.702 * XYZ.x + 0.433 * XYZ.z);
-    float mapped = (scotopic * wk_luminanceScales.x * wk_kAndLdmax.x + XYZ.y * wk_luminanceScales.y) / wk_kAndLdmax.y;
-    XYZ = XYZ.y > 0.0 ? XYZ * (mapped / XYZ.y) : vec3(0.0);
+    float k = wk_kAndLdmax.x;
+    XYZ = (XYZ * ((1.0 - k) * wk_luminanceScales.y) +
+           vec3(0.3, 0.3, 0.4) * (scotopic * k * wk_luminanceScales.x)) / wk_kAndLdmax.y;
     vec3 rgb = (vec4(XYZ, 1.0) * wk_XYZtoRGB).rgb;
     float lowest = min(rgb.r, min(rgb.g, rgb.b));
     if (lowest < 0.0) rgb -= lowest;

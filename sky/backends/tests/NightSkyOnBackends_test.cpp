@@ -3,7 +3,8 @@
 // small bright points, more of them through a wider view, each catalogued
 // star where it stands in the sky and as bright as its magnitude makes it,
 // with the star program and without; light pollution brightens the
-// background; at noon no stars are drawn.
+// background; a moonlit sky is dark and colourless even toward the moon; at
+// noon no stars are drawn.
 #include "support/RgbFrame.h"
 #include "support/SkyViewFixture.h"
 
@@ -120,8 +121,9 @@ TEST_P(NightSkyOnBackends, MoonlessNightIsDarkWithManyStars)
     noStars.drawStars = false;
     const GreyFrame wideWithoutStars = LookUp(90.0, noStars);
 
-    // A dark navy: about (11, 22, 35) of 255 overhead, the display gamma
-    // lifting a luminance of a few thousandths of the display's maximum.
+    // Near black, a trace bluer than grey: about (14, 14, 15) of 255
+    // overhead, the night vision's blue-grey at a few thousandths of the
+    // display's maximum, lifted by the display gamma.
     EXPECT_LT(wide.Median(), 0.15) << "the background is dark";
     const int wideStars = wide.CountPeaks(kStarContrast);
     const int narrowStars = narrow.CountPeaks(kStarContrast);
@@ -202,6 +204,34 @@ TEST_P(NightSkyOnBackends, LightPollutionBrightensTheBackgroundAndHidesTheStars)
         if (pollution >= 1e-2) EXPECT_EQ(stars, 0) << "no star shows through";
         else EXPECT_GT(stars, cleanStars / 3) << "bright stars still show; clean " << cleanStars;
     }
+}
+
+TEST_P(NightSkyOnBackends, AMoonlitSkyIsDarkAndNotWarmEvenTowardTheMoon)
+{
+    // The demo tour's midnight: 2006-08-15 at 00:30, the waning moon (six
+    // tenths lit) some 14 degrees up in the east.
+    Welkara::LocalTime time = MoonlessMidnight();
+    time.SetYear(2006);
+    time.SetDay(15);
+    time.SetMinute(30);
+    SetTimeAndPlace(time, Welkara::Location());
+    Vector3 moon = GetEphemeris()->moonHorizon;
+    moon.Normalize();
+    ASSERT_GT(ElevationDegrees(moon), 10.0);
+
+    // The sky box alone, 15 degrees up toward the moon: its glow over the
+    // horizon is where the moonlit sky's own colour is warmest.
+    Welkara::SkyDrawingParameters skyOnly;
+    skyOnly.drawSunAndMoon = false;
+    skyOnly.drawStars = false;
+    const Vector3 target(moon.x, 0.27 * std::hypot(moon.x, moon.z), moon.z);
+    DrawToward(target, Vector3(0, 1, 0), 60.0, skyOnly);
+    SavePicture("tour-midnight-toward-the-moon");
+    const RgbColor mean = RgbFrame(gl_).Mean(0, 0, size_, size_);
+    // The eye sees by its rods at these levels: a dark blue-grey, never the
+    // olive or brown of the daylight colour the moon's sky light carries.
+    EXPECT_LT(mean.Brightness(), 0.2) << mean.r << " " << mean.g << " " << mean.b;
+    EXPECT_GE(mean.b, mean.r - 1.0 / 255.0) << mean.r << " " << mean.g << " " << mean.b;
 }
 
 TEST_P(NightSkyOnBackends, NoonSkyHasNoStars)

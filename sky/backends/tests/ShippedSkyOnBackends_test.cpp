@@ -1,11 +1,13 @@
 // The sky as the shipped configuration draws it, on the real OpenGL back-ends
 // in a headless context: every sky model per pixel with its program, the
-// colours drawn being the sky model's own at noon and at sunset; and the
+// colours drawn being the sky model's own at noon, at sunset and by
+// moonlight (where the eye's night vision greys them); and the
 // display gamma (the program's G and H keys) reaching the drawn sky, with
 // the programs and without them.
 #include "support/RgbFrame.h"
 #include "support/SkyViewFixture.h"
 
+#include <Welkara/RadiansToDegrees.h>
 #include <Welkara/SkyShaders.h>
 
 #include <algorithm>
@@ -59,25 +61,28 @@ TEST_P(ShippedSkyOnBackends, EverySkyModelIsDrawnPerPixelInTheModelsColours)
     const struct {
         const char* name;
         int hour, minute;
-        double azimuth;  // of the view, toward the sun
-    } times[] = {{"noon", 12, 0, 134.0}, {"sunset", 19, 40, 285.0}};
+        bool towardMoon;  // the view turns toward the moon, else the sun
+    } times[] = {{"noon", 12, 0, false}, {"sunset", 19, 40, false}, {"moonlit-night", 1, 0, true}};
     for (const int model : {Welkara::HosekWilkie, Welkara::Preetham}) {
         EXPECT_NE(shaders->GetShader(model, false), nullptr) << "model " << model;
         sky_->SetSkyModel(model);
         for (const auto& time : times) {
             SCOPED_TRACE(::testing::Message() << time.name << ", model " << model);
             SetTimeAndPlace(At(time.hour, time.minute), Welkara::Location());
-            const Vector3 target = Direction(time.azimuth, 30.0);
+            const Vector3 light = time.towardMoon ? GetEphemeris()->moonHorizon : GetEphemeris()->sunHorizon;
+            const double azimuth = Welkara::RadiansToDegrees(std::atan2(light.x, -light.z));
+            const Vector3 target = Direction(azimuth, 30.0);
             DrawToward(target, Vector3(0, 1, 0), 90.0, SkyBoxOnly());
             const RgbFrame frame(gl_);
-            if (model == Welkara::HosekWilkie) SavePicture(std::string(time.name) + "-toward-the-sun");
+            if (model == Welkara::HosekWilkie)
+                SavePicture(std::string(time.name) + (time.towardMoon ? "-toward-the-moon" : "-toward-the-sun"));
 
-            // The sky box's own directions, from the horizon up past the sun.
+            // The sky box's own directions, from the horizon up past the sun or moon.
             const Welkara::Camera camera = ViewToward(target, Vector3(0, 1, 0), 90.0);
             int compared = 0;
             for (double elevation = 2.0; elevation <= 70.0; elevation += 8.0) {
                 for (double turn = -40.0; turn <= 40.0; turn += 10.0) {
-                    const Vector3 d = Direction(time.azimuth + turn, elevation);
+                    const Vector3 d = Direction(azimuth + turn, elevation);
                     double x = 0, y = 0;
                     if (!ToFrame(camera, d, &x, &y) || x < 1 || y < 1 || x > kSize - 1 || y > kSize - 1) continue;
                     const Welkara::Color expected = sky_->SkyColorAt(d, 0.0);
