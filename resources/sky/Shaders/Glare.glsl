@@ -41,7 +41,12 @@ WK_VARYING_IN vec2 texCoord;
 
 void main()
 {
-    vec3 spread = WK_TEXTURE2D(wk_texture0, texCoord).rgb;
+    // The eye's spread reaches far past the billboard (its flare lines even
+    // brighten outward): over the outer half of the radius it is faded out,
+    // value and slope, so that neither the inscribed circle nor the square
+    // shows.
+    float fade = 1.0 - smoothstep(0.5, 1.0, length(texCoord * 2.0 - 1.0));
+    vec3 spread = WK_TEXTURE2D(wk_texture0, texCoord).rgb * fade;
     WK_FRAG_COLOR = vec4(spread * wk_intensity.rgb * wk_outputScale.x, 1.0);
 }
 #endif
