@@ -234,8 +234,12 @@ void Environment::RebuildCirrusLayer()
     deck->SetBaseWidth(100000);
     deck->SetBaseLength(100000);
     deck->SetLayerPosition(g_layerCenter[0], g_layerCenter[1], nullptr);
-    deck->SeedClouds(m_atmosphere, nullptr);
+    // The sheet follows the camera but ends 50 km out, some 8 degrees up:
+    // it fades out toward its border, which the seeding builds in only for
+    // a deck that already wraps.
     deck->SetWrapAroundCamera(true);
+    deck->fadeEdges = true;
+    deck->SeedClouds(m_atmosphere, nullptr);
     m_cirrusHandle = AddDeck(deck);
 }
 

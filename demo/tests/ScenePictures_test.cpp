@@ -1,6 +1,7 @@
 // The scene as drawn headless after the settings change it and at steps of
 // the tour: night after day, a rougher sea in a gale, clouds from the
-// cumulus deck, and the tour's pictures by day and night. Each test saves its
+// cumulus deck, the cirrus sheet fading out toward its border, and the
+// tour's pictures by day and night. Each test saves its
 // pictures beside its run folder.
 #include "support/HeadlessScene.h"
 
@@ -9,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -156,6 +159,63 @@ TEST_F(ScenePictures, TheCumulusDeckShowsClouds)
             whiter += cloudy[i] > clear[i] + 25 && cloudy[i + 1] > clear[i + 1] + 15;
         }
     EXPECT_GT(whiter, 300);
+}
+
+TEST_F(ScenePictures, TheCirrusDeckFadesOutTowardItsBorder)
+{
+    Open(false);
+    Scene().SetInteractiveMode(true);
+    Scene().SetCumulusSettings(4, 1500, 80000, 0.2, false, false, 0, 0);
+    // The tour's midnight: the moon lights the sheet against a dark sky.
+    Scene().SetTime(2006, 8, 15, 0, 30, 0, -8, true);
+
+    // The deck as its dialog builds it, then none, seen 8 degrees up square
+    // onto each side of the 100 km sheet in turn.
+    const int yaws[] = {0, 90, 180, 270};
+    std::vector<std::vector<std::uint8_t>> withDeck, without;
+    for (const bool deck : {true, false}) {
+        Scene().SetCirrusSettings(8000, deck);
+        for (const int yaw : yaws) {
+            CameraPose pose = Scene().Camera();
+            pose.yaw = yaw;
+            pose.pitch = -8;
+            Scene().SetCamera(pose);
+            (deck ? withDeck : without).push_back(Settle());
+            view.Save((deck ? "cirrus-toward-" : "sky-toward-") + std::to_string(yaw));
+        }
+    }
+
+    // The sheet's own light, row by row over the four views.
+    auto sheetLight = [&](int y) {
+        double sum = 0.0;
+        for (std::size_t v = 0; v < withDeck.size(); ++v)
+            for (int x = 0; x < kWidth; ++x) {
+                const std::size_t i = (static_cast<std::size_t>(y) * kWidth + x) * 4;
+                const std::uint8_t* a = &withDeck[v][i];
+                const std::uint8_t* b = &without[v][i];
+                sum += std::abs((a[0] + a[1] + a[2]) - (b[0] + b[1] + b[2])) / 3.0;
+            }
+        return sum / (kWidth * withDeck.size());
+    };
+    // Its border, 50 km out and 196 m down the earth's curve, in rows from
+    // the bottom of the 30-degree view.
+    const double degree = 0.017453292519943;
+    const double border = std::atan((8000.0 - 196.0 - Scene().Camera().y) / 50000.0);
+    const int borderRow =
+        static_cast<int>(kHeight / 2 * (1.0 + std::tan(border - 8.0 * degree) / std::tan(15.0 * degree)));
+    ASSERT_GT(borderRow, 100) << "the border shows above the info bar";
+
+    // From two degrees above the border to one below, the sheet's light
+    // thins out to nothing instead of ending in a line.
+    double most = 0.0, largestStep = 0.0;
+    for (int y = borderRow - 8; y < borderRow + 16; ++y) {
+        most = std::max(most, sheetLight(y));
+        largestStep = std::max(largestStep, std::abs(sheetLight(y + 1) - sheetLight(y)));
+    }
+    EXPECT_LT(largestStep, 0.5) << "a row-to-row step in the sheet's light (of 255), at most " << most;
+    double above = 0.0;
+    for (int y = borderRow + 16; y < 160; ++y) above = std::max(above, sheetLight(y));
+    EXPECT_GT(above, 0.5) << "the sheet shows higher up";
 }
 
 TEST_F(ScenePictures, TourStepsByDayAndNight)
