@@ -1,14 +1,20 @@
 // Stratus decks drawn by the sky façade on the real OpenGL back-ends: an
 // overcast deck over the noon sky darkens and greys it overhead and hides
-// the sun, its top seen from above is a bright floor, a camera inside the
+// the sun, its base takes its tint from the sky's ambient light alone, its
+// top seen from above is a bright floor, a camera inside the
 // deck sees fog, and a deck switched off fades out over its fade time.
 #include "support/CloudSceneFixture.h"
 
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudType.h>
+#include <Welkara/Configuration.h>
+#include <Welkara/Sky.h>
+#include <Welkara/ThreadCameraStreamData.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace BackendTest {
 namespace {
@@ -80,6 +86,32 @@ TEST_P(StratusOnBackends, AnOvercastNoonIsDarkerAndGreyerOverheadAndHidesTheSun)
     const RgbColor middle = overcastSun.Mean(28, 28, 36, 36), all = overcastSun.Mean(0, 0, 64, 64);
     EXPECT_LT(middle.Brightness(), 0.9);
     EXPECT_LT(middle.Brightness(), all.Brightness() + 0.1);
+}
+
+TEST_P(StratusOnBackends, TheBaseTakesItsTintFromTheSkysAmbientLight)
+{
+    // The base is lit through the deck's sky and ground colours, both the
+    // sky's cloud ambient colour (the clear sky's light, blue at noon); the
+    // deck adds no tint of its own.
+    ASSERT_NE(AddOvercast(), nullptr);
+    const RgbColor tinted = Centre(LookUp());
+    Welkara::Color ambient;
+    atmosphere_->GetDefaultStream()->GetSky()->GetCloudAmbientColor(&ambient);
+    ASSERT_GT(ambient.b, ambient.r + 0.1) << "a blue ambient light at noon";
+    EXPECT_GT(tinted.b, tinted.r + 0.05) << "the base in the ambient's blue";
+
+    // Scales that turn both colours grey turn the base grey.
+    const double least = std::min({ambient.r, ambient.g, ambient.b});
+    for (const char* colour : {"stratus-sky-color-scale-", "stratus-ground-color-scale-"}) {
+        Welkara::Configuration::Set((std::string(colour) + "r").c_str(), std::to_string(least / ambient.r).c_str());
+        Welkara::Configuration::Set((std::string(colour) + "g").c_str(), std::to_string(least / ambient.g).c_str());
+        Welkara::Configuration::Set((std::string(colour) + "b").c_str(), std::to_string(least / ambient.b).c_str());
+    }
+    atmosphere_->GetConditions()->RemoveAllCloudLayers(nullptr, true, true);
+    ASSERT_NE(AddOvercast(), nullptr);
+    const RgbFrame greyed = LookUp();
+    Save(greyed, "overcast-zenith-grey-ambient");
+    EXPECT_LT(Centre(greyed).Saturation(), 0.02);
 }
 
 TEST_P(StratusOnBackends, FromAboveTheDeckIsABrightWhiteFloor)
