@@ -79,6 +79,18 @@ TEST(DemoData, CoastLiesWhereTheScenesCamerasAndObjectsNeedIt)
     auto along = [&](double distance) { return coast.Height(60134 + 0.951 * distance, -17222 + 0.309 * distance); };
     EXPECT_LT(along(4000), 0.0f);
     EXPECT_GT(along(8000), 0.0f);
+    // The user's camera stands 1304 m up east of the sound and looks
+    // south-east (yaw -233): across an arm of the sound, whose water no hill
+    // before it hides.
+    auto view = [&](double distance) { return coast.Height(68091 + 0.7986 * distance, -36952 + 0.6018 * distance); };
+    double arm = 0.0;
+    for (double d = 1000; d <= 25000 && arm == 0.0; d += 100)
+        if (view(d) <= 0.0f)
+            arm = d;
+    EXPECT_GT(arm, 5000.0);
+    EXPECT_LT(arm, 20000.0);
+    for (double d = 100; d < arm; d += 100)
+        EXPECT_LT(view(d), 1304.0 * (1.0 - d / arm)) << "a hill at " << d << " m hides the arm";
     // Land lower than the fly-through over the sound, which starts at 818 m.
     for (double t = 0.0; t <= 1.0; t += 0.1)
         EXPECT_LT(coast.Height(60134 + t * (73711 - 60134), -17222 - t * (22931 - 17222)), 700.0f) << t;

@@ -93,13 +93,17 @@ TEST_F(HalvaneProgram, InteractiveViewShowsSkyLandInfoBarAndItsButtons)
     ASSERT_TRUE(ReadPpm(shot, window));
     ExpectMenuAndStatusBars(window);
     Image image = window.Rows(FrameLayout::kMenuBarHeight, 480);
-    // From 1304 m over the hills at 2 pm: a blue sky over green land, the
-    // info bar along the bottom (84 rows) with the buttons on it.
+    // From 1304 m over the hills at 2 pm: a blue sky over green land and the
+    // water of an arm of the sound, the info bar along the bottom (84 rows)
+    // with the buttons on it.
     MeanColour sky = Mean(image, 400, 480);
     EXPECT_GT(sky.b, sky.r + 40) << sky.r << " " << sky.g << " " << sky.b;
     EXPECT_GT(sky.b, sky.g + 15) << sky.r << " " << sky.g << " " << sky.b;
-    MeanColour land = Mean(image, 100, 180);
+    MeanColour land = Mean(image, 100, 140, 0, 60);
     EXPECT_GT(land.g, land.b + 5) << land.r << " " << land.g << " " << land.b;
+    MeanColour water = Mean(image, 120, 160, 250, 500);
+    EXPECT_GT(water.b, water.g + 10) << water.r << " " << water.g << " " << water.b;
+    EXPECT_GT(water.b, land.b + 40) << water.b << " " << land.b;
     // Bar colour (0.9, 0.9, 1.0) at 0.8 over the land, between the stratus
     // and cirrus buttons.
     const unsigned char* bar = image.At(475, 40);

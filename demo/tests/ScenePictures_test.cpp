@@ -66,13 +66,13 @@ Stats RowStats(const std::vector<std::uint8_t>& pixels, int y0, int y1, int colu
 
 class ScenePictures : public ::testing::Test {
 protected:
-    void Open(bool runTour)
+    void Open(bool runTour, int width = kWidth, int height = kHeight)
     {
         HeadlessOptions options;
         options.runTour = runTour;
         options.clock = [this] { return now; };
         std::string error;
-        ASSERT_TRUE(view.Open(kWidth, kHeight, error, options)) << error;
+        ASSERT_TRUE(view.Open(width, height, error, options)) << error;
     }
 
     Environment& Scene() { return view.Scene(); }
@@ -116,6 +116,25 @@ TEST_F(ScenePictures, ANightTimeTurnsTheDayIntoNight)
     EXPECT_GT(day.b, 150.0) << day.r << " " << day.g << " " << day.b;
     EXPECT_LT(night.mean, 40.0) << night.r << " " << night.g << " " << night.b;
     EXPECT_LT(night.mean, day.mean / 4.0);
+}
+
+TEST_F(ScenePictures, TheUsersViewLooksAcrossWater)
+{
+    // Tall enough to see the land over the info bar, the lowest 84 rows.
+    constexpr int kTall = 480;
+    Open(false, kWidth, kTall);
+    Scene().SetInteractiveMode(true);
+    const std::vector<std::uint8_t> pixels = Settle();
+    view.Save("users-view");
+    // Between the bar and the hills' skyline, a little over the middle:
+    // water mirroring the blue sky, where the land is green or sandy.
+    int water = 0;
+    for (int y = 84; y < 220; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * kWidth + x) * 4];
+            water += p[2] > p[1] + 10 && p[2] > p[0] + 40;
+        }
+    EXPECT_GT(water, (220 - 84) * kWidth / 5);
 }
 
 TEST_F(ScenePictures, AGaleMakesTheSeaRougher)

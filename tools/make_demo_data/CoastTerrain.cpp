@@ -99,6 +99,21 @@ double CoastTerrain::SoundDistance(double x, double north) const
     return std::hypot(x - centre, along - north) - width + ragged;
 }
 
+double CoastTerrain::ArmDistance(double x, double north) const
+{
+    // An arm of the sound running east-south-east from its east shore,
+    // across the view the scene gives the user (south-east from the camera
+    // at (68091, -36952)): water between the near and the far hills. It
+    // widens from its mouth to a round head.
+    constexpr double kMouthX = 65000.0, kMouthNorth = 31000.0, kHeadX = 86000.0, kHeadNorth = 27500.0;
+    const double dx = kHeadX - kMouthX, dn = kHeadNorth - kMouthNorth;
+    const double t = std::clamp(((x - kMouthX) * dx + (north - kMouthNorth) * dn) / (dx * dx + dn * dn), 0.0, 1.0);
+    const double bend = 1200.0 * std::sin(t * 3.14159265) + 500.0 * std::sin(t * 9.0 + 1.0);
+    const double width = 1300.0 + 1700.0 * t + 300.0 * Noise(t * 4.0, 0.7, 9);
+    const double ragged = 300.0 * Fbm(x / 1700.0, north / 1700.0, 3, 10);
+    return std::hypot(x - (kMouthX + t * dx), north - (kMouthNorth + t * dn + bend)) - width + ragged;
+}
+
 double CoastTerrain::IslandDistance(double x, double north) const
 {
     double best = -1e9;
@@ -116,12 +131,14 @@ double CoastTerrain::Lowland(double x, double north) const
     // Around the first camera and under the fly-through over the sound.
     const double around = Bump(std::hypot(x - 57500.0, north - 18500.0), 9000.0);
     const double along = Bump(SegmentDistance(x, north, 60134.0, 17222.0, 73710.0, 22931.0), 4500.0);
-    return std::max(around, along);
+    // Between the user's camera and the arm, and along the arm.
+    const double arm = Bump(SegmentDistance(x, north, 68091.0, 36952.0, 84000.0, 28500.0), 7000.0);
+    return std::max({around, along, arm});
 }
 
 double CoastTerrain::ShoreDistance(double x, double north) const
 {
-    const double mainland = std::min(CoastDistance(x, north), SoundDistance(x, north));
+    const double mainland = std::min({CoastDistance(x, north), SoundDistance(x, north), ArmDistance(x, north)});
     return std::max(mainland, IslandDistance(x, north));
 }
 

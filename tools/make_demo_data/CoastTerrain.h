@@ -1,11 +1,11 @@
 #pragma once
 // The demo's coast as a height function over world coordinates (metres, y up,
 // north towards negative z): open sea in the north beyond a ragged coastline
-// near z = -70000, a long sound reaching south to the scene's first camera,
-// a few islands, low hills under the scene's land cameras and mountains
-// elsewhere. Water is exactly 0, land is always above 0, so the demo's
-// sea-floor shaping finds every shore. Fixed noise seeds: every run gives the
-// same heights.
+// near z = -70000, a long sound reaching south to the scene's first camera
+// with an arm east-south-east across the user's view, a few islands, low
+// hills under the scene's land cameras and mountains elsewhere. Water is
+// exactly 0, land is always above 0, so the demo's sea-floor shaping finds
+// every shore. Fixed noise seeds: every run gives the same heights.
 class CoastTerrain {
 public:
     struct Point {
@@ -21,6 +21,7 @@ public:
 private:
     double CoastDistance(double x, double north) const;
     double SoundDistance(double x, double north) const;
+    double ArmDistance(double x, double north) const;
     double IslandDistance(double x, double north) const;
     double Lowland(double x, double north) const;
     double ShoreDistance(double x, double north) const;
