@@ -128,13 +128,37 @@ TEST_F(ScenePictures, TheUsersViewLooksAcrossWater)
     view.Save("users-view");
     // Between the bar and the hills' skyline, a little over the middle:
     // water mirroring the blue sky, where the land is green or sandy.
-    int water = 0;
+    auto at = [&](const std::vector<std::uint8_t>& frame, int x, int y) {
+        return &frame[(static_cast<std::size_t>(y) * kWidth + x) * 4];
+    };
+    std::vector<bool> water(static_cast<std::size_t>(kWidth) * kTall, false);
+    int wet = 0;
     for (int y = 84; y < 220; ++y)
         for (int x = 0; x < kWidth; ++x) {
-            const std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * kWidth + x) * 4];
-            water += p[2] > p[1] + 10 && p[2] > p[0] + 40;
+            const std::uint8_t* p = at(pixels, x, y);
+            wet += water[y * kWidth + x] = p[2] > p[1] + 10 && p[2] > p[0] + 40;
         }
-    EXPECT_GT(water, (220 - 84) * kWidth / 5);
+    EXPECT_GT(wet, (220 - 84) * kWidth / 5);
+
+    // A gale shows on it: the brightness steps between neighbouring pixels
+    // of the nearer water grow.
+    auto roughness = [&](const std::vector<std::uint8_t>& frame) {
+        double sum = 0.0;
+        int n = 0;
+        for (int y = 84; y < 150; ++y)
+            for (int x = 1; x < kWidth; ++x)
+                if (water[y * kWidth + x] && water[y * kWidth + x - 1]) {
+                    const std::uint8_t *p = at(frame, x, y), *q = at(frame, x - 1, y);
+                    sum += std::abs((p[0] + p[1] + p[2]) - (q[0] + q[1] + q[2])) / 3.0;
+                    ++n;
+                }
+        return n ? sum / n : 0.0;
+    };
+    const double calm = roughness(pixels);
+    Scene().SetWind(180, 22);
+    const double gale = roughness(Settle(4));
+    view.Save("users-view-gale");
+    EXPECT_GT(gale, calm * 1.3) << "calm " << calm << ", gale " << gale;
 }
 
 TEST_F(ScenePictures, AGaleMakesTheSeaRougher)
