@@ -173,24 +173,40 @@ void CumulusCloud::GetSize(double* outWidth, double* outDepth, double* outHeight
     *outHeight = height;
 }
 
-void CumulusCloud::ComputeExtentFromVoxels()
+void CumulusCloud::UprightPosition(std::size_t index, const Vector3& lean, double meanLevel, float p[3]) const
 {
-    float lo[3] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-                   std::numeric_limits<float>::max()};
-    float hi[3] = {-lo[0], -lo[1], -lo[2]};
+    voxels[index]->GetPosition(p);
+    if (lean.x == 0.0 && lean.z == 0.0) return;
+    const double level = static_cast<double>(index % ny) - meanLevel;
+    p[0] -= static_cast<float>(lean.x * level);
+    p[2] -= static_cast<float>(lean.z * level);
+}
+
+bool CumulusCloud::VoxelRange(const Vector3& lean, double meanLevel, float lo[3], float hi[3]) const
+{
+    for (int a = 0; a < 3; ++a) {
+        lo[a] = std::numeric_limits<float>::max();
+        hi[a] = -lo[a];
+    }
     bool any = false;
-    for (const Voxel* voxel : voxels) {
-        if (!voxel) continue;
+    for (std::size_t index = 0; index < voxels.size(); ++index) {
+        if (!voxels[index]) continue;
         float p[3];
-        voxel->GetPosition(p);
+        UprightPosition(index, lean, meanLevel, p);
         for (int a = 0; a < 3; ++a) {
             lo[a] = std::min(lo[a], p[a]);
             hi[a] = std::max(hi[a], p[a]);
         }
         any = true;
     }
+    return any;
+}
+
+void CumulusCloud::ComputeExtentFromVoxels()
+{
+    float lo[3], hi[3];
     const double margin = kMarginVoxels * voxelSize;
-    if (!any) {
+    if (!VoxelRange(Vector3(), 0.0, lo, hi)) {
         width = height = depth = margin;
         return;
     }
@@ -319,13 +335,53 @@ void CumulusCloud::IntersectRay(const Vector3& origin, const Vector3& direction,
             }
 }
 
+Vector3 CumulusCloud::LeanPerLevel(double* meanLevel) const
+{
+    // The wind moved every level by the same step over the one below; a
+    // straight line through the voxels' (x, z) against their level finds it
+    // in a restored cloud too.
+    double n = 0.0, sk = 0.0, skk = 0.0, sx = 0.0, skx = 0.0, sz = 0.0, skz = 0.0;
+    for (std::size_t index = 0; index < voxels.size(); ++index) {
+        if (!voxels[index]) continue;
+        float p[3];
+        voxels[index]->GetPosition(p);
+        const double k = static_cast<double>(index % ny);
+        n += 1.0;
+        sk += k;
+        skk += k * k;
+        sx += p[0];
+        skx += k * p[0];
+        sz += p[2];
+        skz += k * p[2];
+    }
+    *meanLevel = n > 0.0 ? sk / n : 0.0;
+    const double spread = n * skk - sk * sk;
+    if (!(spread > 0.0)) return Vector3();
+    const Vector3 lean((n * skx - sk * sx) / spread, 0.0, (n * skz - sk * sz) / spread);
+    // The voxels' jitter alone tilts the line by a little: a cloud leaning
+    // less than half a voxel from base to top stands upright.
+    return lean.Length() * (ny - 1) < 0.5 * voxelSize ? Vector3() : lean;
+}
+
 void CumulusCloud::ComputeVoxelLighting(const Vector3& lightDirection, const Color& lightColor,
                                         ThreadCameraStreamData* s)
 {
     if (!(width > 0.0) || !(height > 0.0) || !(depth > 0.0)) return;
-    const double halfWidth = width * 0.5;
-    const double d = (width / (2.0 * height)) * (width / (2.0 * height));
-    const double g = (width / depth) * (width / depth);
+    // A cloud leaning in the wind is lit where its voxels stood before the
+    // lean, in the ellipsoid of its upright extent: around the leaning
+    // voxels an upright ellipsoid would light or shade whole levels
+    // together, with straight cuts between them.
+    double meanLevel = 0.0;
+    const Vector3 lean = LeanPerLevel(&meanLevel);
+    double uprightWidth = width, uprightDepth = depth;
+    float lo[3], hi[3];
+    if (lean.SquaredLength() > 0.0 && VoxelRange(lean, meanLevel, lo, hi)) {
+        uprightWidth = hi[0] - lo[0] + kMarginVoxels * voxelSize;
+        uprightDepth = hi[2] - lo[2] + kMarginVoxels * voxelSize;
+    }
+    const double halfWidth = uprightWidth * 0.5;
+    const double d = (uprightWidth / (2.0 * height)) * (uprightWidth / (2.0 * height));
+    const double g = (uprightWidth / uprightDepth) * (uprightWidth / uprightDepth);
     const Vector3 walk = -ToLocal(s->GetCamera()->GetBasis3x3(), lightDirection);
     const double a = walk.x * walk.x + d * walk.y * walk.y + g * walk.z * walk.z;
 
@@ -338,10 +394,11 @@ void CumulusCloud::ComputeVoxelLighting(const Vector3& lightDirection, const Col
         attenuation = parameters.attenuation > 0.0 ? parameters.attenuation : rendering->GetLightingAttenuation();
     const double k = parameters.albedo / (4.0 * Pi());
 
-    for (Voxel* voxel : voxels) {
+    for (std::size_t index = 0; index < voxels.size(); ++index) {
+        Voxel* voxel = voxels[index];
         if (!voxel) continue;
         float p[3];
-        voxel->GetPosition(p);
+        UprightPosition(index, lean, meanLevel, p);
         const double b = 2.0 * (p[0] * walk.x + d * p[1] * walk.y + g * p[2] * walk.z);
         const double c = p[0] * p[0] + d * p[1] * p[1] + g * p[2] * p[2] - halfWidth * halfWidth;
         const double discriminant = b * b - 4.0 * a * c;

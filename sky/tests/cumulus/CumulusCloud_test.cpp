@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -247,6 +248,27 @@ TEST_F(CumulusCloudTest, SunlightFadesWithTheDepthTowardTheLight)
         }
     EXPECT_GT(cloud->GetVoxel(3, 3, 5)->GetLitColor().r, 1.2f * cloud->GetVoxel(3, 3, 0)->GetLitColor().r)
         << "the top is brighter than the base";
+
+    // Leaning in the wind, a voxel is lit as it was upright (in a calm,
+    // which leaves it where it is): a low sun from downwind lights it no
+    // more and no less.
+    Vector3 lowSun(1, 0.1, 0.2);
+    lowSun.Normalize();
+    cloud->ApplyShear(Vector3(0, 0, 0), Stream());
+    cloud->ComputeVoxelLighting(lowSun, light, Stream());
+    std::vector<float> upright;
+    for (int i = 0; i < cloud->GetCountX(); ++i)
+        for (int j = 0; j < cloud->GetCountZ(); ++j)
+            for (int level = 0; level < cloud->GetCountY(); ++level)
+                upright.push_back(cloud->GetVoxel(i, j, level)->GetLitColor().r);
+    cloud->ApplyShear(Vector3(20, 0, 0), Stream());
+    cloud->ComputeVoxelLighting(lowSun, light, Stream());
+    std::size_t n = 0;
+    for (int i = 0; i < cloud->GetCountX(); ++i)
+        for (int j = 0; j < cloud->GetCountZ(); ++j)
+            for (int level = 0; level < cloud->GetCountY(); ++level)
+                EXPECT_NEAR(cloud->GetVoxel(i, j, level)->GetLitColor().r, upright[n++], 0.01)
+                    << i << " " << j << " " << level;
 
     // A voxel whose way to the light misses the ellipsoid gets the full light.
     Voxel* outside = cloud->GetVoxel(0, 0, 0);
