@@ -12,6 +12,7 @@
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudLayerFactory.h>
 #include <Welkara/CloudType.h>
+#include <Welkara/LocalTime.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/RandomNumberGenerator.h>
 
@@ -62,13 +63,13 @@ protected:
 
     CumulusOnBackends() : FacadeView(kSize) {}
 
-    // A deck of the type over an 8 km square, its base 1500 m up.
-    Welkara::CloudLayer* AddDeck(int type, double density)
+    // A deck of the type over a square (8 km unless said), its base 1500 m up.
+    Welkara::CloudLayer* AddDeck(int type, double density, double size = 8000.0)
     {
         Welkara::CloudLayer* deck = Welkara::CloudLayerFactory::Create(type, atmosphere_.get());
         if (!deck) return nullptr;
-        deck->SetBaseLength(8000.0);
-        deck->SetBaseWidth(8000.0);
+        deck->SetBaseLength(size);
+        deck->SetBaseWidth(size);
         deck->SetThickness(20.0);
         deck->SetDensity(density);
         deck->SetBaseAltitude(1500.0, true, nullptr);
@@ -169,6 +170,23 @@ TEST_P(CumulusOnBackends, ACongestusDeckAtNoonHasWhiteSunlitTopsOverDarkerBases)
     Save("congestus-from-the-ground");
     const CloudPixels fromBelow(above, skyAbove);
     EXPECT_GT(fromBelow.Count(), kSize * kSize / 50);
+    // A deep base seen from below is grey, lit by the sky and by the cloud
+    // itself, not nearly black: its darkest tenth keeps over half the
+    // brightness of the sky it hides.
+    std::vector<float> greys;
+    double hidden = 0.0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            if (fromBelow.At(x, y)) {
+                greys.push_back(above.Grey(x, y));
+                hidden += skyAbove.Grey(x, y);
+            }
+    std::sort(greys.begin(), greys.end());
+    const std::size_t darkest = greys.size() / 10;
+    ASSERT_GT(darkest, 0u);
+    double base = 0.0;
+    for (std::size_t i = 0; i < darkest; ++i) base += greys[i] / darkest;
+    EXPECT_GT(base, 0.55 * hidden / greys.size()) << "the darkest tenth of the bases " << base;
 
     const Frame side = Draw(kSideEye, kSideTarget, 50.0);
     Save("congestus-from-the-side");
@@ -204,6 +222,70 @@ TEST_P(CumulusOnBackends, ACongestusDeckAtNoonHasWhiteSunlitTopsOverDarkerBases)
         for (int c = 0; c < 3; ++c) EXPECT_GT(mean[c], 0.75) << "channel " << c;
         EXPECT_LT(mean[2] - mean[0], 0.5 * skySpread) << "blue over red; the sky's " << skySpread;
     }
+}
+
+TEST_P(CumulusOnBackends, UnderALowSunACongestusDeckIsWarmWhereSunlitAndGreyBlueWhereShaded)
+{
+    // Seven in the morning: the sun a few degrees up in the east, to the
+    // right of a view northward across a deck of large clouds.
+    Welkara::LocalTime morning;
+    morning.SetYear(2011);
+    morning.SetMonth(8);
+    morning.SetDay(22);
+    morning.SetHour(7);
+    morning.SetMinute(0);
+    morning.SetSeconds(0.0);
+    atmosphere_->GetConditions()->SetTime(morning);
+    const Vector3 eye(0, 1000, 16000), target(0, 2200, 0);
+    const Frame sky = Draw(eye, target, 40.0);
+    ASSERT_NE(AddDeck(Welkara::CloudType::CumulusCongestus, 0.7, 24000.0), nullptr);
+    const Frame side = Draw(eye, target, 40.0);
+    Save("congestus-at-seven");
+    const CloudPixels clouds(side, sky);
+    ASSERT_GT(clouds.Count(), kSize * kSize / 100);
+
+    std::vector<std::array<float, 3>> pixels;
+    double skyBrightness = 0.0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            if (clouds.At(x, y)) {
+                const float* p = side.At(x, y);
+                pixels.push_back({p[0], p[1], p[2]});
+                skyBrightness += sky.Grey(x, y);
+            }
+    skyBrightness /= static_cast<double>(pixels.size());
+    std::sort(pixels.begin(), pixels.end(),
+              [](const auto& a, const auto& b) { return a[0] + a[1] + a[2] > b[0] + b[1] + b[2]; });
+    auto mean = [&](std::size_t from, std::size_t to) {
+        std::array<double, 3> m{};
+        for (std::size_t i = from; i < to; ++i)
+            for (int c = 0; c < 3; ++c) m[c] += pixels[i][c] / (to - from);
+        return m;
+    };
+    const std::size_t tenth = pixels.size() / 10;
+    const std::array<double, 3> lit = mean(0, tenth), shaded = mean(pixels.size() - tenth, pixels.size());
+    // Sunlit: bright and warm.
+    EXPECT_GT(lit[0], 0.75);
+    EXPECT_GT(lit[0], lit[2] + 0.05) << "sunlit puffs are not warm";
+    // Shaded: grey-blue, lit by the sky and by the cloud itself rather than
+    // by what is left of the sunlight (brown), and well down from the
+    // sunlit side.
+    EXPECT_GE(shaded[2], shaded[0]) << "shaded puffs are not grey-blue: " << shaded[0] << " " << shaded[1] << " "
+                                    << shaded[2];
+    const double shadedGrey = (shaded[0] + shaded[1] + shaded[2]) / 3.0;
+    EXPECT_GT(shadedGrey, 0.4 * skyBrightness);
+    EXPECT_LT(shadedGrey, 0.8 * (lit[0] + lit[1] + lit[2]) / 3.0);
+
+    // Soft: few steps between neighbouring cloud pixels of a row are hard
+    // edges.
+    int steps = 0, hard = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 1; x < kSize; ++x)
+            if (clouds.At(x, y) && clouds.At(x - 1, y)) {
+                ++steps;
+                hard += std::fabs(side.Grey(x, y) - side.Grey(x - 1, y)) > 0.1f;
+            }
+    EXPECT_LT(hard, steps * 12 / 1000) << hard << " hard edges in " << steps << " steps";
 }
 
 TEST_P(CumulusOnBackends, ToweringCumulusRisesHigherThanMediocris)
