@@ -9,7 +9,8 @@
 //                              so that the image repeats along a streak
 //   rain/normalized_env_max.txt the brightness of each of those 50 images
 //   rain/rain-shaft.tga        the virga's shaft: fine vertical streaks that
-//                              thin out toward the sides and both ends
+//                              thin out toward the sides and fade out
+//                              downward, each at its own height
 //   snow/Snowflake.TGA         a six-armed flake with a soft rim
 //   sleet/cv0_osc<n>.TGA       a round ice pellet whose highlight turns with n
 //
@@ -97,7 +98,10 @@ double SleetPellet(int n, double u, double v)
 }
 
 // Fine vertical streaks of a few fixed widths and phases, strongest in the
-// middle of the shaft.
+// middle of the shaft. The shaft hangs from the cloud's base, so it starts
+// at once at the top; it thins out downward, its streaks ending at their own
+// heights between a quarter and three quarters of the way up, so that shafts
+// side by side fade out along a ragged line rather than end on one.
 double RainShaft(double u, double v)
 {
     double streaks = 0.0;
@@ -108,8 +112,12 @@ double RainShaft(double u, double v)
     }
     streaks /= 9.0;
     const double sides = std::pow(std::sin(kPi * u), 1.5);
-    const double ends = Clamp01(v * 6.0) * Clamp01((1.0 - v) * 3.0);
-    return sides * ends * (0.45 + 0.55 * streaks);
+    const double top = Clamp01((1.0 - v) * 15.0);
+    const double end =
+        0.47 + 0.15 * std::sin(2.0 * kPi * (1.7 * u + 0.2)) + 0.08 * std::sin(2.0 * kPi * (4.3 * u + 0.6));
+    const double t = Clamp01((v - end + 0.15) / 0.35);
+    const double bottom = t * t * (3.0 - 2.0 * t);
+    return sides * top * bottom * (0.45 + 0.55 * streaks);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace BackendTest {
 namespace {
@@ -135,6 +136,35 @@ TEST_P(StormOnBackends, ACumulonimbusTowersAboveACongestusDeckWithRainShaftsUnde
     const int cx = static_cast<int>(clearX), cy = static_cast<int>(clearY);
     EXPECT_LT(Grey(clouds, sx - 10, sy - 1, sx + 10, sy + 2), Grey(sky, sx - 10, sy - 1, sx + 10, sy + 2) - 0.05);
     EXPECT_NEAR(Grey(clouds, cx - 10, cy - 1, cx + 10, cy + 2), Grey(sky, cx - 10, cy - 1, cx + 10, cy + 2), 0.01);
+}
+
+TEST_P(StormOnBackends, ItsRainShaftsFadeOutOnTheirWayDown)
+{
+    // From 150 m up, 4 km off the storm's near edge, along its base.
+    const Vector3 eye(4000, 150, 9000), target(4000, 700, 0);
+    const RgbFrame sky = Draw(eye, target, 40.0);
+    ASSERT_NE(AddDeck(Welkara::CloudType::Cumulonimbus, 4000, 10000, 1000, 10000, 1.0), nullptr);
+    const RgbFrame storm = Draw(eye, target, 40.0);
+    Save("rain-shafts");
+    // How far the shafts change the view of the sky along the row that shows
+    // the given height at the storm's near edge, across its middle.
+    double x0, x1, y;
+    ASSERT_TRUE(ToFrame(Vector3(1000, 0, 5000), &x0, &y));
+    ASSERT_TRUE(ToFrame(Vector3(7000, 0, 5000), &x1, &y));
+    auto rain = [&](double height) {
+        double x, y;
+        EXPECT_TRUE(ToFrame(Vector3(4000, height, 5000), &x, &y));
+        const int row = static_cast<int>(y), from = static_cast<int>(x0), to = static_cast<int>(x1);
+        double sum = 0.0;
+        for (int px = from; px < to; ++px)
+            for (int c = 0; c < 3; ++c) sum += std::fabs(storm.At(px, row, c) - sky.At(px, row, c));
+        return sum / (3.0 * (to - from));
+    };
+    // Rain hangs from the base and thins out before the ground, its streaks
+    // ending at their own heights, instead of every shaft ending on one line.
+    const double high = rain(500.0), low = rain(30.0);
+    EXPECT_GT(high, 0.05);
+    EXPECT_LT(low, 0.25 * high) << "at 30 m " << low << ", at 500 m " << high;
 }
 
 TEST_P(StormOnBackends, AStormGrownInABreezeStillStandsUpright)
