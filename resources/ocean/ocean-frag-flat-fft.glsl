@@ -149,9 +149,18 @@ void main()
     n = normalize(n);
     vec3 N = normalize(marv_invBasis * n + up - marv_invBasis * vec3(0.0, 0.0, 1.0));
     if (underwater) N = -N;
+    // On a steep crest seen at a grazing angle the normal can turn away from
+    // the eye, though the eye sees that facet's front: tilt it back until the
+    // eye sees the facet edge-on.
+    float facing = dot(N, V);
+    if (facing < 0.0) N = normalize(N - V * facing);
 
     float cosView = clamp(dot(N, V), 0.0, 1.0);
     vec3 R = reflect(-V, N);
+    // A reflected ray that still heads down meets the next wave rather than
+    // the sky below the horizon, which environment maps leave black: the sky
+    // lookups take it mirrored upwards.
+    vec3 skyR = R - up * (2.0 * min(dot(R, up), 0.0));
     float sunUp = max(dot(up, marv_L), 0.0);
     vec3 diffuseLight = marv_lightColor * sunUp + marv_ambientColor;
 
@@ -160,9 +169,9 @@ void main()
     float fresnel;
     if (!underwater) {
         if (marv_hasEnvMap != 0)
-            reflection = MARV_TEXCUBE(marv_cubeMap, marv_cubeMapMatrix * R).rgb;
+            reflection = MARV_TEXCUBE(marv_cubeMap, marv_cubeMapMatrix * skyR).rgb;
         else
-            reflection = marvSkyReflection(R, up);
+            reflection = marvSkyReflection(skyR, up);
         if (marv_hasPlanarReflectionMap != 0) {
             // The host's texture matrix (Ocean::ComputeReflectionMatrices) takes
             // the camera-relative position to projective texture coordinates
