@@ -63,6 +63,23 @@ vec3 marvSkyReflection(vec3 R, vec3 up)
     return mix(marv_fogColor, marv_ambientColor, 1.0 - exp(-8.0 * elevation));
 }
 
+// The light the sky sheds on the sea. With an environment map it is the sky
+// the water reflects, so the water follows that sky from a clear day's blue to
+// an overcast's grey, which the host's ambient colour need not (a sky's
+// ambient keeps its clear-day colour under cloud): the zenith and four points
+// 30 degrees up, cosine weighted. Without one, the host's ambient light.
+vec3 marvSkyLight(vec3 up)
+{
+    if (marv_hasEnvMap == 0) return marv_ambientColor;
+    vec3 side = normalize(cross(up, abs(up.x) < 0.9 ? vec3(1.0, 0.0, 0.0) : vec3(0.0, 0.0, 1.0)));
+    vec3 other = cross(up, side);
+    vec3 ring = MARV_TEXCUBE(marv_cubeMap, marv_cubeMapMatrix * (0.5 * up + 0.866 * side)).rgb
+              + MARV_TEXCUBE(marv_cubeMap, marv_cubeMapMatrix * (0.5 * up - 0.866 * side)).rgb
+              + MARV_TEXCUBE(marv_cubeMap, marv_cubeMapMatrix * (0.5 * up + 0.866 * other)).rgb
+              + MARV_TEXCUBE(marv_cubeMap, marv_cubeMapMatrix * (0.5 * up - 0.866 * other)).rgb;
+    return (MARV_TEXCUBE(marv_cubeMap, marv_cubeMapMatrix * up).rgb + 0.5 * ring) / 3.0;
+}
+
 float marvCameraAltitude()
 {
 #ifdef MARV_ELLIPSOID
@@ -162,7 +179,14 @@ void main()
     // lookups take it mirrored upwards.
     vec3 skyR = R - up * (2.0 * min(dot(R, up), 0.0));
     float sunUp = max(dot(up, marv_L), 0.0);
-    vec3 diffuseLight = marv_lightColor * sunUp + marv_ambientColor;
+#ifdef HDR
+    vec3 sunLight = marv_lightColor;
+#else
+    // Light colours run from 0 to 1 on a display; a host's brighter flash
+    // (lightning) lights the water as the full sun would, not beyond.
+    vec3 sunLight = min(marv_lightColor, vec3(1.0));
+#endif
+    vec3 diffuseLight = sunLight * sunUp + marvSkyLight(up);
 
     vec3 reflection;
     vec3 refraction;
@@ -204,7 +228,7 @@ void main()
         specular += pow(max(dot(R, marv_L), 0.0), max(marv_shininess * MARV_SPECULAR_SCALE * 0.25, 1.0))
                     * step(0.9, noiseValue / 1.9) * noiseFade * 4.0;
 #endif
-        color += marv_lightColor * specular * marv_sunIntensity;
+        color += sunLight * specular * marv_sunIntensity;
     }
 
     // Foam: whitecaps from the FFT, wakes, propeller washes and breakers,

@@ -1,6 +1,7 @@
 // The water's colours as the grid shaders of the resource folder draw them:
 // steep storm crests seen at a grazing angle reflect sky, not the black below
-// an environment map's horizon.
+// an environment map's horizon, and a sea under an overcast sky takes the
+// sky's grey, dim light, also while lightning flashes.
 #include "support/OceanScene.h"
 
 #include <Marova/Matrix3.h>
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <cstdint>
 #include <vector>
 
@@ -21,31 +24,42 @@ namespace {
 constexpr int kWidth = 240;
 constexpr int kHeight = 160;
 
-// A cube map of a bright sky over a black lower half, as a sky's
-// environment map leaves it below the horizon (Y up).
+struct Rgb {
+    double r, g, b;
+};
+
+// A sky cube map (Y up) shading from its horizon colour to its zenith colour,
+// black below the horizon as a sky's environment map leaves it.
 class SkyCubeMap {
 public:
-    SkyCubeMap()
+    SkyCubeMap(Rgb horizon, Rgb zenith)
     {
         constexpr int kSize = 16;
         glGenTextures(1, &texture_);
         glBindTexture(GL_TEXTURE_CUBE_MAP, texture_);
         std::vector<std::uint8_t> face(kSize * kSize * 4);
         for (int f = 0; f < 6; ++f) {
-            const GLenum target = GL_TEXTURE_CUBE_MAP_POSITIVE_X + f;
             for (int y = 0; y < kSize; ++y) {
-                // Side faces: row 0 is their top (+Y) edge.
-                const bool sky = target == GL_TEXTURE_CUBE_MAP_POSITIVE_Y ||
-                                 (target != GL_TEXTURE_CUBE_MAP_NEGATIVE_Y && y < kSize / 2);
                 for (int x = 0; x < kSize; ++x) {
+                    // The face's direction through the texel (OpenGL's cube layout).
+                    const double s = 2.0 * (x + 0.5) / kSize - 1.0, t = 2.0 * (y + 0.5) / kSize - 1.0;
+                    const double directions[6][3] = {{1, -t, -s}, {-1, -t, s}, {s, 1, t},
+                                                     {s, -1, -t}, {s, -t, 1}, {-s, -t, -1}};
+                    const double* d = directions[f];
+                    const double elevation = d[1] / std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+                    const double w = elevation < 0.0 ? -1.0 : std::sqrt(elevation);
                     std::uint8_t* p = &face[(y * kSize + x) * 4];
-                    p[0] = sky ? 190 : 0;
-                    p[1] = sky ? 205 : 0;
-                    p[2] = sky ? 225 : 0;
+                    auto channel = [&](double h, double z) {
+                        return static_cast<std::uint8_t>(w < 0.0 ? 0.0 : 255.0 * (h + (z - h) * w));
+                    };
+                    p[0] = channel(horizon.r, zenith.r);
+                    p[1] = channel(horizon.g, zenith.g);
+                    p[2] = channel(horizon.b, zenith.b);
                     p[3] = 255;
                 }
             }
-            glTexImage2D(target, 0, GL_RGBA, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, face.data());
+            glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, 0, GL_RGBA, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         face.data());
         }
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -87,7 +101,7 @@ protected:
 // black.
 TEST_F(WaterShading, StormCrestsReflectTheSkyNotTheBlackBelowTheHorizon)
 {
-    SkyCubeMap sky;
+    SkyCubeMap sky({0.75, 0.8, 0.88}, {0.75, 0.8, 0.88});
     Environment& environment = *scene_.GetEnvironment();
     environment.SetEnvironmentMap(sky.Handle(), Matrix3());
     environment.SetAboveWaterVisibility(1e9, 0.8, 0.85, 0.9);
@@ -115,6 +129,80 @@ TEST_F(WaterShading, StormCrestsReflectTheSkyNotTheBlackBelowTheHorizon)
     }
     ASSERT_GT(water, kWidth * kHeight);
     EXPECT_EQ(black, 0) << "of " << water << " water pixels";
+}
+
+// The sky's light as a host hands it over, and the sky the water reflects.
+struct SkyLight {
+    Rgb sun;       // direct light, from 60 degrees up
+    Rgb ambient;
+    Rgb fog;
+    double visibility;
+    Rgb horizon;   // the environment map
+    Rgb zenith;
+};
+
+struct WaterColour {
+    double brightness = 0.0;  // mean of the three channels, 0..255
+    double saturation = 0.0;  // (max - min) / max of the mean colour
+};
+
+// Mean colour of the water 20 m below the eye, looking 10 degrees down over a
+// fresh breeze's sea under the sky.
+WaterColour DrawUnder(OceanScene& scene, const SkyLight& light, const std::string& name)
+{
+    SkyCubeMap sky(light.horizon, light.zenith);
+    Environment& environment = *scene.GetEnvironment();
+    environment.SetEnvironmentMap(sky.Handle(), Matrix3());
+    environment.SetDirectionalLight(Vector3(0.0, 0.866, -0.5), Vector3(light.sun.r, light.sun.g, light.sun.b));
+    environment.SetAmbientLight(light.ambient.r, light.ambient.g, light.ambient.b);
+    environment.SetAboveWaterVisibility(light.visibility, light.fog.r, light.fog.g, light.fog.b);
+    scene.DrawFrame(3.0);
+    scene.SavePicture(name);
+    const std::vector<std::uint8_t> pixels = scene.Pixels();
+    double sum[3] = {};
+    int count = 0;
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        if (pixels[i] == OceanScene::kBackground[0] && pixels[i + 1] == OceanScene::kBackground[1] &&
+            pixels[i + 2] == OceanScene::kBackground[2])
+            continue;
+        for (int c = 0; c < 3; ++c) sum[c] += pixels[i + c];
+        ++count;
+    }
+    WaterColour colour;
+    if (count == 0) return colour;
+    const double r = sum[0] / count, g = sum[1] / count, b = sum[2] / count;
+    colour.brightness = (r + g + b) / 3.0;
+    colour.saturation = (std::max({r, g, b}) - std::min({r, g, b})) / std::max({r, g, b, 1.0});
+    return colour;
+}
+
+// Under a full overcast the sun's direct light is gone and the sky is a dim
+// grey, though a sky's ambient colour keeps its clear-day blue; a lightning
+// flash doubles the direct light and whitens the ambient for a moment.
+TEST_F(WaterShading, StormSeaIsDarkerAndGreyerThanAClearOneAndAFlashDoesNotFloodIt)
+{
+    scene_.SetWind(12.0);
+    scene_.SetView(Vector3(0.0, 20.0, 0.0), Vector3(0.0, -0.18, -1.0), Vector3(0.0, 1.0, 0.0));
+    ASSERT_TRUE(scene_.CreateOcean());
+    const Rgb skyAmbient{0.52, 0.69, 0.85};
+    const SkyLight clear{{0.97, 1.0, 0.98}, skyAmbient, {0.8, 0.87, 0.95}, 40000, {0.8, 0.87, 0.95},
+                         {0.35, 0.55, 0.95}};
+    const SkyLight storm{{0.0, 0.0, 0.0}, skyAmbient, {0.4, 0.4, 0.42}, 10000, {0.4, 0.4, 0.42},
+                         {0.33, 0.34, 0.36}};
+    SkyLight flash = storm;
+    flash.sun = {2.0, 2.0, 2.0};
+    flash.ambient = {1.0, 1.0, 1.0};
+
+    const WaterColour underClearSky = DrawUnder(scene_, clear, "clear");
+    const WaterColour underStorm = DrawUnder(scene_, storm, "storm");
+    const WaterColour underFlash = DrawUnder(scene_, flash, "lightning");
+    EXPECT_LT(underStorm.brightness, 0.7 * underClearSky.brightness);
+    EXPECT_LT(underStorm.saturation, 0.8 * underClearSky.saturation);
+    // The flash lights the storm's sea no brighter and no bluer than the sun
+    // lights a clear day's.
+    EXPECT_LT(underFlash.brightness, underClearSky.brightness);
+    EXPECT_LT(underFlash.saturation, underClearSky.saturation);
+    EXPECT_GT(underFlash.brightness, underStorm.brightness);
 }
 
 } // namespace
