@@ -1,8 +1,8 @@
 // Decals: the water point seen through this pixel is rebuilt from the
 // ocean's depth texture, taken into decal space and, inside the decal's box,
 // coloured by the decal's texture under the ambient light, faded where the
-// surface turns edge-on to the view and where it nears the box's top and
-// bottom, and fogged.
+// surface turns edge-on to the view, where it nears the box's top and bottom
+// and, for a scrolling texture, the sides it crosses, and fogged.
 
 #ifdef OPENGL32
 out vec4 marv_fragColor;
@@ -31,7 +31,12 @@ void main()
     // A surface seen edge-on smears the decal across the box: fade it there.
     vec3 normal = cross(dFdx(surface), dFdy(surface));
     float facing = length(normal) > 0.0 ? abs(dot(normalize(normal), marv_up)) : 1.0;
-    float fade = smoothstep(0.1, 0.4, facing) * (1.0 - smoothstep(0.8, 1.0, abs(decal.z)));
+    // A texture that scrolls runs out over the box's sides, whatever its
+    // author drew at its edges: it fades out towards the sides it crosses.
+    vec2 scrolls = step(vec2(1e-6), abs(marv_colorUVOffset));
+    float side = max(abs(decal.x) * scrolls.x, abs(decal.y) * scrolls.y);
+    float fade = smoothstep(0.1, 0.4, facing) * (1.0 - smoothstep(0.8, 1.0, abs(decal.z))) *
+                 (1.0 - smoothstep(0.8, 1.0, side));
 
     vec3 color = texel.rgb * marv_lightColor.rgb;
     float fog = clamp(1.0 - exp(-marv_fogDensity * length(surface)), 0.0, 1.0);

@@ -125,14 +125,18 @@ Shader Rotor(const TileableNoise& noise)
     };
 }
 
-// Tidal stream: repeating streaks of foam drawn along v by the current.
+// Tidal stream: streaks of foam drawn along v by the current, in a band that
+// thins out towards both sides (u), so the decal has no edge there. The decal
+// scrolls it along v, so it must tile there: the streaks are a pattern across
+// u varied by coarse noise, both tiling.
 Shader TidalStream(const TileableNoise& noise)
 {
     return [&noise](float u, float v, float rgba[4]) {
-        const float streak = noise.Fractal(u, v * 0.125f, 16, 4);
-        const float f = Smoothstep(0.55f, 0.8f, streak);
+        const float streak = 0.7f * noise.Fractal(u, 0.37f, 16, 4) + 0.3f * noise.Fractal(u, v, 4, 2);
+        const float f = Smoothstep(0.5f, 0.68f, streak);
+        const float band = 1.0f - Smoothstep(0.3f, 0.9f, std::fabs(u - 0.5f) * 2.0f);
         rgba[0] = rgba[1] = rgba[2] = 1.0f;
-        rgba[3] = f * 0.8f;
+        rgba[3] = f * 0.8f * band;
     };
 }
 
@@ -142,9 +146,14 @@ float KelvinHeight(float u, float v)
 {
     const float across = std::fabs(u - 0.5f) * 2.0f;
     const float along = std::max(v, 1e-3f);
-    const float divergent = std::sin((along * 3.0f + across * 6.0f) * 2.0f * kPi) * Smoothstep(0.6f, 1.0f, across);
+    // The divergent waves crest towards the cusp line and die out on it, so
+    // the pattern meets the sea outside the wedge without a step.
+    const float cusp = Smoothstep(0.6f, 0.9f, across) * (1.0f - Smoothstep(0.9f, 1.0f, across));
+    const float divergent = std::sin((along * 3.0f + across * 6.0f) * 2.0f * kPi) * cusp;
     const float transverse = std::sin(along * 12.0f * 2.0f * kPi) * (1.0f - Smoothstep(0.4f, 0.9f, across));
-    const float envelope = (1.0f - along) * Smoothstep(0.0f, 0.05f, along);
+    // The waves grow over the first fifth of the wake instead of rising as a
+    // wall right behind the bow.
+    const float envelope = (1.0f - along) * Smoothstep(0.0f, 0.2f, along);
     return (divergent * 0.6f + transverse * 0.4f) * envelope;
 }
 

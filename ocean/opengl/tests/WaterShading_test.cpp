@@ -1,10 +1,12 @@
 // The water's colours as the grid shaders of the resource folder draw them:
 // steep storm crests seen at a grazing angle reflect sky, not the black below
 // an environment map's horizon, and a sea under an overcast sky takes the
-// sky's grey, dim light, also while lightning flashes.
+// sky's grey, dim light, also while lightning flashes; a buoy's tidal-stream
+// wake fades into the sea around it.
 #include "support/OceanScene.h"
 
 #include <Marova/Matrix3.h>
+#include <Marova/TidalStreamWake.h>
 #include <Marova/Vector3.h>
 
 #include <GL/gl.h>
@@ -203,6 +205,57 @@ TEST_F(WaterShading, StormSeaIsDarkerAndGreyerThanAClearOneAndAFlashDoesNotFlood
     EXPECT_LT(underFlash.brightness, underClearSky.brightness);
     EXPECT_LT(underFlash.saturation, underClearSky.saturation);
     EXPECT_GT(underFlash.brightness, underStorm.brightness);
+}
+
+// A buoy's tidal-stream wake (the demo's: 100 m long, 5 m draft, a 10 m/s
+// stream along +z from the origin) seen from 150 m straight above a calm sea:
+// its decal of streaks shows, and fades out before the sides and the far end
+// of its 100 m box, leaving no edge there, and nothing is black.
+TEST_F(WaterShading, TidalStreamWakeFadesIntoTheSeaAroundIt)
+{
+    scene_.SetWind(0.0);
+    constexpr double kHeight = 150.0, kCentreZ = 50.0;
+    scene_.LookDown(0.0, kCentreZ, kHeight);
+    ASSERT_TRUE(scene_.CreateOcean());
+    scene_.GetEnvironment()->SetAmbientLight(0.5, 0.55, 0.6);
+    scene_.GetEnvironment()->SetDirectionalLight(Vector3(0.0, 1.0, 0.0), Vector3(1.0, 1.0, 1.0));
+    TidalStreamWake wake(scene_.GetOcean(), 100.0, 5.0, 5.0, 0.0, true, true);
+    for (double t : {19.8, 20.0}) {
+        wake.Update(Vector3(0.0, 0.0, 0.0), Vector3(0.0, 0.0, 1.0), 10.0, t);
+        scene_.GetOcean()->UpdateSimulation(t, nullptr);
+        scene_.DrawFrame(t);
+    }
+    scene_.SavePicture("tidal-stream-wake");
+    const std::vector<std::uint8_t> pixels = scene_.Pixels();
+
+    // The brightest pixel of a strip of the sea, x and z in metres (east,
+    // south); north is up in the frame, east to the right.
+    const double halfHeight = kHeight * std::tan(30.0 * 3.14159265358979 / 180.0);
+    const double halfWidth = halfHeight * kWidth / kHeight;
+    auto brightest = [&](double x0, double x1, double z0, double z1) {
+        const int c0 = static_cast<int>((0.5 + 0.5 * x0 / halfWidth) * kWidth);
+        const int c1 = static_cast<int>((0.5 + 0.5 * x1 / halfWidth) * kWidth);
+        // Rows run from the bottom of the frame, the south.
+        const int r0 = static_cast<int>((0.5 - 0.5 * (z1 - kCentreZ) / halfHeight) * kHeight);
+        const int r1 = static_cast<int>((0.5 - 0.5 * (z0 - kCentreZ) / halfHeight) * kHeight);
+        double most = 0.0;
+        for (int r = r0; r < r1; ++r)
+            for (int c = c0; c < c1; ++c) {
+                const std::uint8_t* p = &pixels[(static_cast<std::size_t>(r) * kWidth + c) * 4];
+                most = std::max(most, (p[0] + p[1] + p[2]) / 3.0);
+            }
+        return most;
+    };
+    const double sea = brightest(70.0, 100.0, 5.0, 95.0);
+    EXPECT_GT(brightest(-15.0, 15.0, 10.0, 90.0) - sea, 20.0) << "the wake shows";
+    // Along the decal's sides and across its downstream end.
+    EXPECT_LT(brightest(46.0, 49.5, 2.0, 98.0) - sea, 4.0);
+    EXPECT_LT(brightest(-49.5, -46.0, 2.0, 98.0) - sea, 4.0);
+    EXPECT_LT(brightest(-45.0, 45.0, 96.0, 99.5) - sea, 4.0);
+    int black = 0;
+    for (std::size_t i = 0; i < pixels.size(); i += 4)
+        black += std::max({pixels[i], pixels[i + 1], pixels[i + 2]}) < 40;
+    EXPECT_EQ(black, 0);
 }
 
 } // namespace
