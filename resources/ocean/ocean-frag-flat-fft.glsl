@@ -107,15 +107,15 @@ vec3 marvPropWash(vec3 position)
         vec3 d = point - marv_washes[i].propPosition;
         float t = dot(d, segment) / (segmentLength * segmentLength);
         if (t < 0.0 || t > 1.0) continue;
-        float across = length(d - segment * t);
         float halfWidth = marv_washes[i].washWidth * 0.5;
-        if (across < halfWidth) {
+        float across = length(d - segment * t) / max(halfWidth, 1e-3);
+        if (across < 1.0) {
             // t runs from the newer end (the propeller side) to the older;
             // alphaStart belongs to the older end, alphaEnd to the newer.
-            float alpha = mix(marv_washes[i].alphaEnd, marv_washes[i].alphaStart, t);
+            float alpha = mix(marv_washes[i].alphaEnd, marv_washes[i].alphaStart, t) * MARV_WASH_EDGE(across);
             if (alpha > wash.z) {
                 float travelled = marv_washes[i].distFromSource + t * segmentLength;
-                wash = vec3(0.5 + 0.5 * across / halfWidth,
+                wash = vec3(0.5 + 0.5 * across,
                             (marv_washes[i].washLength - travelled) / max(marv_washLength, 1e-3), alpha);
             }
         }

@@ -214,6 +214,14 @@ layout(std140) uniform marv_TextureHandles_UBO {
 
 #define MARV_PI 3.14159265
 
+// A propeller wash's foam across its band (0 on the centre line, 1 at its
+// half width): full in the core, fading out over the outer part, so the band
+// has no hard outline. Points out to MARV_WASH_REACH half widths still take
+// the band's coordinates. (Macros: every shader object of a stage takes this
+// text.)
+#define MARV_WASH_EDGE(across) (1.0 - smoothstep(0.6, 1.0, (across)))
+#define MARV_WASH_REACH 1.25
+
 // The grid and patch vertex shaders' shared work. Every other shader object
 // that takes this text (fragment, user) defines MARV_DECLARATIONS_ONLY: a
 // stage may define each function only once.
@@ -357,6 +365,7 @@ vec3 marvSurfaceDisplacement(vec3 position, vec3 worldPosition, vec3 local, vec3
     // Outside the wash its u sits at the texture's dark edge, so the edge of
     // a wash band does not sweep through the trail's bright core.
     wash = vec4(1.0, 0.0, 0.0, 0.0);
+    float washWeight = -1.0;
     // Beyond the wakes' reach nothing is tested; within it each disturbance
     // is first tested cheaply, with squared distances: a vertex shader runs
     // its vertices in groups, and a group skips work only when none of its
@@ -472,13 +481,18 @@ vec3 marvSurfaceDisplacement(vec3 position, vec3 worldPosition, vec3 local, vec3
             float t = a / ss;
             float halfWidth = marv_washes[i].washWidth * 0.5;
             float across2 = max(dot(d, d) - a * t, 0.0);
-            if (across2 >= halfWidth * halfWidth) continue;
-            // t runs from the newer end (the propeller side) to the older;
-            // alphaStart belongs to the older end, alphaEnd to the newer.
-            float alpha = mix(marv_washes[i].alphaEnd, marv_washes[i].alphaStart, t);
-            if (alpha > wash.z) {
+            // Vertices a little outside the band take its coordinates with no
+            // alpha: the foam then fades out across the cells along the edge
+            // instead of stopping at them, and its texture coordinates do
+            // not jump there.
+            float reach = halfWidth * MARV_WASH_REACH;
+            if (across2 >= reach * reach) continue;
+            float across = sqrt(across2) / max(halfWidth, 1e-3);
+            float alpha = mix(marv_washes[i].alphaEnd, marv_washes[i].alphaStart, t) * MARV_WASH_EDGE(across);
+            if (alpha > washWeight) {
+                washWeight = alpha;
                 float travelled = marv_washes[i].distFromSource + t * sqrt(ss);
-                wash = vec4(0.5 + 0.5 * sqrt(across2) / halfWidth,
+                wash = vec4(0.5 + 0.5 * min(across, 1.0),
                             (marv_washes[i].washLength - travelled) / max(marv_washLength, 1e-3), alpha, 0.0);
             }
         }

@@ -2,18 +2,23 @@
 // steep storm crests seen at a grazing angle reflect sky, not the black below
 // an environment map's horizon, and a sea under an overcast sky takes the
 // sky's grey, dim light, also while lightning flashes; a buoy's tidal-stream
-// wake fades into the sea around it.
+// wake fades into the sea around it, and a ship's propeller wash into the sea
+// beside it.
 #include "support/OceanScene.h"
 
+#include <Marova/Configuration.h>
 #include <Marova/Matrix3.h>
 #include <Marova/TidalStreamWake.h>
+#include <Marova/WakeGenerator.h>
 #include <Marova/Vector3.h>
 
 #include <GL/gl.h>
+#include <TestSupport/ScratchFolder.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <cstdint>
 #include <vector>
@@ -256,6 +261,74 @@ TEST_F(WaterShading, TidalStreamWakeFadesIntoTheSeaAroundIt)
     for (std::size_t i = 0; i < pixels.size(); i += 4)
         black += std::max({pixels[i], pixels[i + 1], pixels[i + 2]}) < 40;
     EXPECT_EQ(black, 0);
+}
+
+// A ship at 10 m/s on a calm sea, its propeller wash seen from 50 m up and
+// 100 m to the side. With uniform wash and
+// foam textures the foam's brightness follows the wash's alpha: across the
+// wash it falls to the sea's without a step, also where the grid's cells
+// straddle the wash's edges.
+TEST_F(WaterShading, PropellerWashFoamFadesOutAtItsEdges)
+{
+    for (const char* texture : {"wash.tga", "lightfoam.tga"})
+        TestSupport::WriteFile(scene_.ResourceFolder() + texture, MarovaTest::UniformTga(128, 128, 128));
+    scene_.SetWind(0.0);
+    const Vector3 eye(-150.0, 50.0, 100.0);
+    Vector3 forward = Vector3(-200.0, 0.0, 0.0) - eye;
+    forward.Normalize();
+    scene_.SetView(eye, forward, Vector3(0.0, 1.0, 0.0));
+    // A fine grid, as the demo's: cells of about a pixel.
+    Configuration::Set("default-grid-resolution", "256");
+    ASSERT_TRUE(scene_.CreateOcean());
+    scene_.GetEnvironment()->SetAmbientLight(0.5, 0.55, 0.6);
+    // The sun's glint falls outside the frame.
+    scene_.GetEnvironment()->SetDirectionalLight(Vector3(0.0, 0.5, 0.866), Vector3(0.8, 0.8, 0.8));
+    auto ship = std::make_unique<WakeGenerator>(scene_.GetOcean(), WakeGeneratorParameters());
+    double t = 1.0;
+    for (int step = 0; step < 300; ++step, t += 0.1) {
+        ship->Update(Vector3(-400.0 + 10.0 * (t - 1.0), 0.0, 0.0), Vector3(1.0, 0.0, 0.0), 10.0, t);
+        scene_.GetOcean()->UpdateSimulation(t, nullptr);
+    }
+    scene_.DrawFrame(t);
+    scene_.SavePicture("propeller-wash");
+    const std::vector<std::uint8_t> pixels = scene_.Pixels();
+
+    // Each pixel's sea point (the frame's 60 degree view, y = 0), binned by
+    // its distance from the wash's centre line (z = 0) in half metres, over
+    // the trail behind the ship (x from -300 to -150 m): the foam's mean
+    // profile across the wash.
+    Vector3 right = forward.Cross(Vector3(0.0, 1.0, 0.0));
+    right.Normalize();
+    const Vector3 up = right.Cross(forward);
+    const double tanHalf = std::tan(30.0 * 3.14159265358979 / 180.0);
+    constexpr int kBins = 80;
+    std::vector<double> sum(kBins, 0.0);
+    std::vector<int> count(kBins, 0);
+    for (int row = 0; row < kHeight; ++row)
+        for (int column = 0; column < kWidth; ++column) {
+            const double sx = (2.0 * (column + 0.5) / kWidth - 1.0) * tanHalf * kWidth / kHeight;
+            const double sy = (2.0 * (row + 0.5) / kHeight - 1.0) * tanHalf;
+            const Vector3 ray = forward + right * sx + up * sy;
+            if (ray.y >= -1e-3) continue;
+            const Vector3 sea = eye + ray * (-eye.y / ray.y);
+            const int bin = static_cast<int>(std::fabs(sea.z) * 2.0);
+            if (sea.x < -300.0 || sea.x > -150.0 || bin >= kBins) continue;
+            const std::uint8_t* p = &pixels[(static_cast<std::size_t>(row) * kWidth + column) * 4];
+            sum[bin] += (p[0] + p[1] + p[2]) / 3.0;
+            ++count[bin];
+        }
+    std::vector<double> profile(kBins);
+    for (int bin = 0; bin < kBins; ++bin) {
+        ASSERT_GT(count[bin], 0) << bin;
+        profile[bin] = sum[bin] / count[bin];
+    }
+    const double rise = profile[0] - profile[kBins - 1];
+    double steepest = 0.0;
+    for (int bin = 1; bin < kBins; ++bin) steepest = std::max(steepest, profile[bin - 1] - profile[bin]);
+    EXPECT_GT(rise, 30.0) << "the wash shows";
+    // A step at the edge falls by a quarter of the rise within half a metre;
+    // the fade takes the outer 40 % of the half width (about 6 m).
+    EXPECT_LT(steepest, 0.15 * rise);
 }
 
 } // namespace

@@ -16,9 +16,7 @@ using namespace Marova;
 
 namespace MarovaTest {
 
-namespace {
-
-std::string Tga(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+std::string UniformTga(std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
     std::string bytes(18, '\0');
     bytes[2] = 2;                       // uncompressed true colour
@@ -28,6 +26,8 @@ std::string Tga(std::uint8_t r, std::uint8_t g, std::uint8_t b)
     for (int i = 0; i < 16; ++i) bytes += {static_cast<char>(b), static_cast<char>(g), static_cast<char>(r)};
     return bytes;
 }
+
+namespace {
 
 std::string ReadFile(const std::filesystem::path& path)
 {
@@ -51,12 +51,12 @@ void StageOceanResources(const std::string& folder, const std::set<std::string>&
     auto standIn = [&](const std::string& name, const std::string& bytes) {
         if (!fs::exists(source / name)) write(name, bytes);
     };
-    standIn("lightfoam.tga", Tga(230, 230, 230));
-    standIn("lightfoam-hires.tga", Tga(235, 235, 235));
-    standIn("perlin.tga", Tga(128, 128, 128));
-    standIn("wash.tga", Tga(200, 200, 200));
-    standIn("hull-wake.tga", Tga(180, 180, 180));
-    standIn("breaker.tga", Tga(240, 240, 240));
+    standIn("lightfoam.tga", UniformTga(230, 230, 230));
+    standIn("lightfoam-hires.tga", UniformTga(235, 235, 235));
+    standIn("perlin.tga", UniformTga(128, 128, 128));
+    standIn("wash.tga", UniformTga(200, 200, 200));
+    standIn("hull-wake.tga", UniformTga(180, 180, 180));
+    standIn("breaker.tga", UniformTga(240, 240, 240));
 }
 
 OceanScene::OceanScene(int width, int height) : width_(width), height_(height)

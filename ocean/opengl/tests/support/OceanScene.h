@@ -26,6 +26,9 @@ namespace MarovaTest {
 // get small stand-ins.
 void StageOceanResources(const std::string& folder, const std::set<std::string>& omit = {});
 
+// A 4 x 4 TGA file of one colour.
+std::string UniformTga(std::uint8_t r, std::uint8_t g, std::uint8_t b);
+
 class OceanScene {
 public:
     static constexpr int kWidth = 96;
