@@ -80,6 +80,8 @@ FFTWaterModel::FFTWaterModel(Environment* environment, WaterModelType type, int 
     Configuration::GetFloat("fft-grid-size-y", &tileSizeY_);
     tileSizeX_ = static_cast<float>(tileSizeX_ / unitScale);
     tileSizeY_ = static_cast<float>(tileSizeY_ / unitScale);
+    configuredTileSizeX_ = tileSizeX_;
+    configuredTileSizeY_ = tileSizeY_;
     if (quality == 2) {
         nx_ *= 2;
         ny_ *= 2;
@@ -171,6 +173,9 @@ bool FFTWaterModel::Initialize(const WaterModelInitRecord& record, bool directUp
     cpuFFT_ = nullptr;
 
     const int fieldCount = 1 + (choppinessEnabled_ ? 2 : 0) + (exactNormals_ ? 2 : 0);
+    // The sea starts on the configured tile; the first regeneration fits it.
+    tileSizeX_ = configuredTileSizeX_;
+    tileSizeY_ = configuredTileSizeY_;
     if (!SetUpBackEnd(fieldCount, record, directUpload)) return false;
     cpuFFT_ = dynamic_cast<FFTCPU*>(fft_);
 

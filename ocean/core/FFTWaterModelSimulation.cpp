@@ -12,6 +12,7 @@
 #include <Marova/FFT.h>
 #include <Marova/FFTCPU.h>
 #include <Marova/LogMessage.h>
+#include <Marova/Swell.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,17 @@ namespace Marova {
 namespace {
 
 constexpr float kTwoPi = 6.2831853f;
+
+// A tile holds a sea whose peak wavelength spans at least this many of its
+// cells (from 6 m/s up the shipped 1,024 m tile of 128 points does; a third
+// of the variance lies beyond the peak, and much of it is lost when the
+// cells are coarser). Lighter airs get the tile halved until it does, but
+// not below a 128th of the configured tile, where a float texture coordinate
+// across a world of 100 km no longer tells its cells apart, nor below this
+// many times the longest swell's wavelength.
+constexpr float kPeakCells = 3.0f;
+constexpr float kSmallestTileScale = 1.0f / 128.0f;
+constexpr float kSwellsPerTile = 4.0f;
 
 // sqrt by halving the float's exponent bits: within a few percent, and the
 // spectrum is random-scaled anyway.
@@ -181,6 +193,28 @@ void FFTWaterModel::ComputeFrequencies()
     if (evolution_) evolution_->SetFrequencies(kVectors_);
 }
 
+void FFTWaterModel::FitTileToSea(float peakWavelength)
+{
+    // A calm keeps the tile it has: it has no waves to hold. A back-end that
+    // synthesises the fields itself took its tile when it was set up.
+    if (!(peakWavelength > 0.0f) || nx_ == 0 || ny_ == 0 || fft_->WritesOutputTextures()) return;
+    float longestSwell = 0.0f;
+    for (const Swell& swell : environment_->GetSwells()) longestSwell = std::max(longestSwell, swell.wavelength);
+    // Columns run along x, rows along z: the larger cell decides.
+    const float cell = std::max(configuredTileSizeX_ / ny_, configuredTileSizeY_ / nx_);
+    const float shortestTile = std::min(configuredTileSizeX_, configuredTileSizeY_);
+    float scale = 1.0f;
+    while (scale > kSmallestTileScale && cell * scale * kPeakCells > peakWavelength &&
+           shortestTile * scale * 0.5f >= kSwellsPerTile * longestSwell)
+        scale *= 0.5f;
+    const float x = configuredTileSizeX_ * scale, y = configuredTileSizeY_ * scale;
+    if (x == tileSizeX_ && y == tileSizeY_) return;
+    tileSizeX_ = x;
+    tileSizeY_ = y;
+    BuildTables();
+    ComputeFrequencies();
+}
+
 void FFTWaterModel::RegenerateH0(float windSpeed, float fetch)
 {
     confusedSea_ = environment_->IsConfusedSea();
@@ -199,6 +233,7 @@ void FFTWaterModel::RegenerateH0(float windSpeed, float fetch)
     settings.confusedSea = confusedSea_;
     const WaveSpectrum spectrum(settings);
     effectiveType_ = spectrum.GetEffectiveType();
+    FitTileToSea(spectrum.PeakWavelength());
 
     // The spectrum is a variance density over the wave-vector plane: a bin
     // holds its value times the bin's area. The field's wave at k is built

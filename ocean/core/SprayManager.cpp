@@ -120,8 +120,12 @@ bool SprayManager::GenerateSprays(ParticleSystem::PositionList& positions, Spray
     const double reach = environment_->GetZoom() * cullDistance_;
     if (distanceSquared > reach * reach) return true;
 
-    const double lx = tileSizeX_;
-    const double ly = tileSizeY_;
+    // The spray points lie on the tile the model synthesises the sea on,
+    // which light airs shrink.
+    float tileX = 0.0f, tileY = 0.0f;
+    waterModel->GetGridSize(tileX, tileY);
+    const double lx = tileX;
+    const double ly = tileY;
     const double bx = x0 - Wrap(tx + x0, lx);
     const double by = y0 - Wrap(ty + y0, ly);
     const double tiles[9][2] = {{bx, by},           {bx, by + ly},      {bx + lx, by + ly},

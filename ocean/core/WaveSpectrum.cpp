@@ -62,6 +62,7 @@ WaveSpectrum::WaveSpectrum(const Settings& settings) : settings_(settings), effe
         sinTheta_ = std::sin(settings.waveDirection);
         cosTheta_ = std::cos(settings.waveDirection);
         const float largest = u * u / g; // largest wave arising from this wind
+        largest_ = largest;
         invL2_ = 1.0f / (largest * largest);
         const float smallest = largest * 0.001f;
         smallL2_ = smallest * smallest;
@@ -140,6 +141,14 @@ float WaveSpectrum::Directional(const SpectrumBin& bin, bool jonswap) const
         if (std::isnan(spreading) || spreading < settings_.precisionLimit) spreading = settings_.precisionLimit;
     }
     return spreading * s * bin.jacobian;
+}
+
+float WaveSpectrum::PeakWavelength() const
+{
+    if (!known_ || !(settings_.windSpeed > 0.0f)) return 0.0f;
+    // Phillips: k^-4 exp(-1 / (k L)^2) peaks at k = 1 / (L sqrt 2).
+    if (effectiveType_ == PHILLIPS) return kTwoPi * 1.4142136f * largest_;
+    return kTwoPi * settings_.gravity / (peakOmega_ * peakOmega_);
 }
 
 } // namespace Marova

@@ -59,6 +59,9 @@ public:
     int GetEffectiveType() const { return effectiveType_; }
 
     float Value(const SpectrumBin& bin) const;
+    // Deep-water wavelength at the spectrum's peak (world units); 0 without
+    // wind or for an unknown type.
+    float PeakWavelength() const;
 
 private:
     float Phillips(const SpectrumBin& bin) const;
@@ -68,7 +71,7 @@ private:
     int effectiveType_;
     bool known_ = true;
     // Phillips
-    float sinTheta_ = 0.0f, cosTheta_ = 0.0f, invL2_ = 0.0f, smallL2_ = 0.0f;
+    float sinTheta_ = 0.0f, cosTheta_ = 0.0f, invL2_ = 0.0f, smallL2_ = 0.0f, largest_ = 0.0f;
     // Pierson-Moskowitz and JONSWAP
     float alpha_ = 0.0f, peakOmega_ = 0.0f, referenceAngle_ = 0.0f, spreadingScale_ = 0.0f;
 };

@@ -108,6 +108,33 @@ INSTANTIATE_TEST_SUITE_P(
                     // A fetch far beyond full development grows no higher.
                     SeaCase{JONSWAP, 12.0, 1e8, 1024.0f, 0}));
 
+// The shipped 1,024 m tile of 128 points, as a host gets it: in light airs
+// the model synthesises the sea on a half, a quarter... of the tile, so the
+// wind's peak does not fall between the grid's points. Hs follows the fully
+// developed relation within 25 % from 3 m/s (Beaufort 2) up and within 12 %
+// from 6 m/s up, where the tile stays the configured one.
+TEST_F(SignificantWaveHeight, TheShippedTileHoldsLightAirsAndGales)
+{
+    struct Wind {
+        double speed;     // m/s
+        double tolerance; // of Hs against 0.21 U^2 / g
+        float tile;       // the tile the sea is synthesised on, m
+    };
+    const Wind winds[] = {{3.0, 0.25, 256.0f}, {4.0, 0.25, 512.0f}, {5.0, 0.25, 512.0f}, {6.0, 0.12, 1024.0f},
+                          {10.0, 0.12, 1024.0f}, {18.0, 0.12, 1024.0f}, {25.0, 0.12, 1024.0f}};
+    for (const Wind& wind : winds) {
+        SCOPED_TRACE(testing::Message() << wind.speed << " m/s");
+        UseTile(1024.0f);
+        MakeModel(PIERSON_MOSKOWITZ);
+        SetWind(wind.speed, 0.4);
+        EXPECT_NEAR(MeasureHs() / FullyDevelopedHs(wind.speed), 1.0, wind.tolerance);
+        float x = 0.0f, y = 0.0f;
+        model->GetGridSize(x, y);
+        EXPECT_EQ(x, wind.tile);
+        EXPECT_EQ(y, wind.tile);
+    }
+}
+
 // The margin the projected grid leaves for the waves comes from the sea the
 // model holds: its height deviation, from the spectrum, must be the field's
 // (Hs within 10 %), its crests must stay inside the bound, and choppy waves

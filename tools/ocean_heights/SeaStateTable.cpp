@@ -104,8 +104,8 @@ void PrintWindTable(Marova::Environment* environment)
         UseTile(tile);
         int points = 128;
         Marova::Configuration::GetInt("fft-grid-dimension-x", &points);
-        std::printf("\nTile %s m, %d-point grid%s\n", tile, points,
-                    std::string(tile) == "1024" ? " (the default)" : "");
+        std::printf("\nTile %s m, %d-point grid%s; winds whose peak would span fewer than 3 cells get a half,\n"
+                    "a quarter... of it\n", tile, points, std::string(tile) == "1024" ? " (the default)" : "");
         std::printf("%5s %9s %9s %9s %9s %9s %9s %9s %6s %6s\n", "U", "Phillips", "PM", "PM ref", "JONSWAP",
                     "JON ref", "JON/PM*", "PM crest", "WMO", "max");
         for (double speed : speeds) {

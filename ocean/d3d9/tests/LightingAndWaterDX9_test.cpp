@@ -169,7 +169,10 @@ TEST_F(DX9LightingAndWaterTest, TheWaveFieldIsCopiedIntoTheTexturesEveryFrame)
     const D3D9Test::EffectValues& values = *draws[0].effect;
     EXPECT_EQ(values.Texture("displacementMap"), water->GetDisplacementTexture());
     EXPECT_EQ(values.Texture("slopeFoamMap"), water->GetSlopeFoamTexture());
-    EXPECT_THAT(values.Values("textureSize"), ElementsAre(1024.0f, 1024.0f, 0.0f, 0.0f));
+    // The tile the model synthesises this sea on.
+    float tileX = 0.0f, tileY = 0.0f;
+    water->GetGridSize(tileX, tileY);
+    EXPECT_THAT(values.Values("textureSize"), ElementsAre(tileX, tileY, 0.0f, 0.0f));
     EXPECT_EQ(values.Float("time"), 3.0f);
     EXPECT_FLOAT_EQ(values.Float("invDampingDistance"), 1.0f / 300.0f);
 }

@@ -113,8 +113,14 @@ protected:
     int ny_ = 128;
     int transformRows_ = 0;
     int transformColumns_ = 0;
-    float tileSizeX_ = 1024.0f;            // Lx, world units
+    float tileSizeX_ = 1024.0f;            // Lx, world units: the tile the sea is synthesised on
     float tileSizeY_ = 1024.0f;            // Ly, world units
+    // The configured tile. On the CPU-side back-ends light airs take a half,
+    // a quarter... of it, so that their short waves do not fall between the
+    // grid's points; a back-end that synthesises the fields itself keeps the
+    // tile it was set up with.
+    float configuredTileSizeX_ = 1024.0f;
+    float configuredTileSizeY_ = 1024.0f;
     // Spectrum constants (variance densities over the wave-vector plane):
     // each gives a significant wave height near 0.21 U^2 / g for a fully
     // developed sea, JONSWAP's 0.0016 U sqrt(F / g) below full development.
@@ -192,6 +198,7 @@ private:
     void ComputeFrequencies();
     bool RunFrame(float windSpeed, float time, float fetch);
     void RegenerateH0(float windSpeed, float fetch);
+    void FitTileToSea(float peakWavelength);
     // The height deviation of the sea H0 now holds (WaterModel::GetDisplacementBound).
     void MeasureHeightDeviation();
     void PostProcess();
