@@ -70,4 +70,42 @@ TEST(DefaultRandomNumberGenerator, IntRangeSwapsBoundsAndTakesTheRemainder)
     for (int i = 0; i < 20; ++i) EXPECT_EQ(generator.UniformRandomIntRange(5, 5), 5);
 }
 
+TEST(DefaultRandomNumberGenerator, AJumpLeavesTheSequenceWhereDrawingThroughWould)
+{
+    for (std::uint64_t draws : {0ull, 1ull, 2ull, 3ull, 7ull, 64ull, 1000ull, 123457ull}) {
+        Welkara::DefaultRandomNumberGenerator drawn, jumped;
+        drawn.Seed(-5);
+        jumped.Seed(-5);
+        for (std::uint64_t i = 0; i < draws; ++i) drawn.UniformRandomDouble();
+        jumped.Discard(draws);
+        EXPECT_EQ(jumped.UniformRandomDouble(), drawn.UniformRandomDouble()) << draws << " draws";
+    }
+    // Past the sequence's period of 2^31 the generator is back where it was.
+    Welkara::DefaultRandomNumberGenerator generator, again;
+    generator.Seed(77);
+    again.Seed(77);
+    generator.Discard(std::uint64_t(1) << 31);
+    EXPECT_EQ(generator.NextValue(), again.NextValue());
+    // Jumps compose like the draws they stand for.
+    generator.Apply(Welkara::DefaultRandomNumberGenerator::JumpOver(5));
+    generator.Apply(Welkara::DefaultRandomNumberGenerator::JumpOver(6));
+    again.Discard(11);
+    EXPECT_EQ(generator.NextValue(), again.NextValue());
+}
+
+TEST(DefaultRandomNumberGenerator, CountBelowSplitsTheRawDrawsAsTheDoublesCompare)
+{
+    using Generator = Welkara::DefaultRandomNumberGenerator;
+    EXPECT_EQ(Generator::CountBelow(0.0), 0u);
+    EXPECT_EQ(Generator::CountBelow(-1.0), 0u);
+    EXPECT_EQ(Generator::CountBelow(1.0), 2147483647u) << "only the top value reaches 1";
+    EXPECT_EQ(Generator::CountBelow(2.0), 2147483648u);
+    for (double p : {1e-9, 0.002, 0.08f * 0.37, 0.15, 0.5, 0.6 * 0.999, 1.0 - 1e-12}) {
+        const std::uint32_t count = Generator::CountBelow(p);
+        ASSERT_GT(count, 0u);
+        EXPECT_LT((count - 1) / Generator::kDivisor, p) << p;
+        EXPECT_GE(count / Generator::kDivisor, p) << p;
+    }
+}
+
 } // namespace
