@@ -14,7 +14,6 @@
 #include <Welkara/LocalTime.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/MillisecondTimer.h>
-#include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/Renderer.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <HalvanePlatform/GLContextEGL.h>
@@ -124,7 +123,7 @@ bool MakeScene(Scene& scene)
     // Growing, one step a second per cloud.
     deck->SetGrowthAnimation(0.1, true, 0, 1);
     conditions->AddCloudLayer(deck);
-    scene.atmosphere->GetRandomNumberGenerator()->Seed(1);
+    deck->SetRandomSeed(1);
     if (!deck->SeedClouds(scene.atmosphere.get(), nullptr)) return false;
     scene.NextFrame();
     scene.Draw();

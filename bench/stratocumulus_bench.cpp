@@ -11,7 +11,6 @@
 #include <Welkara/Configuration.h>
 #include <Welkara/LocalTime.h>
 #include <Welkara/MathFunctions.h>
-#include <Welkara/RandomNumberGenerator.h>
 #include <HalvanePlatform/GLContextEGL.h>
 
 #include "FacadeCamera.h"
@@ -64,7 +63,7 @@ struct Scene {
 
     bool Seed()
     {
-        atmosphere->GetRandomNumberGenerator()->Seed(1);
+        deck->SetRandomSeed(1);
         return deck->SeedClouds(atmosphere.get(), nullptr);
     }
 

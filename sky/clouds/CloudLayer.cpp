@@ -10,6 +10,7 @@
 #include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/CloudType.h>
 #include <Welkara/LightningListener.h>
+#include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
 
@@ -28,6 +29,12 @@ CloudLayer::CloudLayer(Atmosphere* owner)
     const double polar = ConfigDouble("earth-radius-meters-polar", 6356752.3142) * UnitScale;
     if (ConfigBool("geocentric-z-is-up", true)) earthRadii = Vector3(equatorial, equatorial, polar);
     else earthRadii = Vector3(equatorial, polar, equatorial);
+
+    // Decks made in the same order from an alike-seeded atmosphere get alike
+    // seeds, and so the same clouds, whenever and wherever they grow.
+    if (RandomNumberGenerator* generator = owner ? owner->GetRandomNumberGenerator() : nullptr)
+        randomSeed = generator->UniformRandomIntRange(0, 0x7FFFFFFEu);
+    RestartRandom();
 }
 
 CloudLayer::~CloudLayer() = default;

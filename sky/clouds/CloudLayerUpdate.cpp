@@ -36,7 +36,7 @@ void CloudLayer::Update(bool geocentric, Atmosphere* owner, unsigned nowMs, Came
     Configuration::GetInt("max-cellular-automata-updates-per-frame", budget);
     const int count = static_cast<int>(data->clouds.size());
     if (growthCursor >= count) growthCursor = 0;
-    RandomNumberGenerator* generator = owner ? owner->GetRandomNumberGenerator() : nullptr;
+    RandomNumberGenerator* generator = GetRandomNumberGenerator();
     int grown = 0;
     for (int i = 0; i < count && grown < budget; ++i) {
         Cloud* cloud = data->clouds[growthCursor];

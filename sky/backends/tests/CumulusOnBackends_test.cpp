@@ -14,7 +14,6 @@
 #include <Welkara/CloudType.h>
 #include <Welkara/LocalTime.h>
 #include <Welkara/MathFunctions.h>
-#include <Welkara/RandomNumberGenerator.h>
 
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -74,7 +73,7 @@ protected:
         deck->SetDensity(density);
         deck->SetBaseAltitude(1500.0, true, nullptr);
         atmosphere_->GetConditions()->AddCloudLayer(deck);
-        atmosphere_->GetRandomNumberGenerator()->Seed(7);
+        deck->SetRandomSeed(7);
         EXPECT_TRUE(deck->SeedClouds(atmosphere_.get(), nullptr));
         return deck;
     }

@@ -10,7 +10,6 @@
 #include <Welkara/LightningDischargeMode.h>
 #include <Welkara/LightningListener.h>
 #include <Welkara/LocalTime.h>
-#include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/WindVolume.h>
 
 #include <gtest/gtest.h>
@@ -54,7 +53,7 @@ protected:
         deck->SetBaseAltitude(base, true, nullptr);
         deck->SetLayerPosition(east, 0.0, nullptr);
         atmosphere_->GetConditions()->AddCloudLayer(deck);
-        atmosphere_->GetRandomNumberGenerator()->Seed(11);
+        deck->SetRandomSeed(11);
         EXPECT_TRUE(deck->SeedClouds(atmosphere_.get(), nullptr));
         return deck;
     }

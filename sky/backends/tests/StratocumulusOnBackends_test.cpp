@@ -8,7 +8,6 @@
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/CloudType.h>
-#include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <algorithm>
@@ -76,8 +75,8 @@ protected:
     // A 12 km deck 600 m thick, its base at 1500 m, about half covered.
     CloudLayer* AddDeck(int type)
     {
-        atmosphere_->GetRandomNumberGenerator()->Seed(7);
         return CloudSceneFixture::AddDeck(type, [](CloudLayer* deck) {
+            deck->SetRandomSeed(7);
             deck->SetBaseLength(12000.0);
             deck->SetBaseWidth(12000.0);
             deck->SetBaseAltitude(1500.0, true, nullptr);

@@ -103,7 +103,7 @@ bool CumulusCloud::CreateVoxels(const CumulusCloudParameters& p, Atmosphere& atm
     AllocateGrid(static_cast<int>(p.width / voxelSize), static_cast<int>(p.height / voxelSize),
                  static_cast<int>(p.depth / voxelSize));
 
-    RandomNumberGenerator* random = atmosphere.GetRandomNumberGenerator();
+    RandomNumberGenerator* random = layer->GetRandomNumberGenerator();
     BillboardBufferProvider* provider = s->GetBillboardBufferProvider();
     const bool hiRes = layer && layer->IsHighResolution();
     const double n = p.dropletsPerCubicCm;

@@ -8,6 +8,7 @@
 
 #include <Welkara/Atmosphere.h>
 #include <Welkara/BillboardBufferProvider.h>
+#include <Welkara/CloudLayer.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/ThreadCameraStreamData.h>
@@ -189,7 +190,7 @@ bool CumulusCloud::LoadPremade(const CumulusCloudParameters& p, std::istream& in
 {
     voxelsChanged = true;
     CopyParameters(p, s);
-    RandomNumberGenerator* random = atmosphere.GetRandomNumberGenerator();
+    RandomNumberGenerator* random = layer->GetRandomNumberGenerator();
     WkVector<PremadePuff> puffs;
     if (vrml) ReadPremadeVrmlFile(in, &puffs, &voxelSize, scale);
     else ReadPremadeDatFile(in, &puffs, &voxelSize, random, scale);

@@ -146,7 +146,7 @@ CumulusCloud* CumulusCloudLayer::MakeCloud(Atmosphere& owner, ThreadCameraStream
 {
     BillboardShader* shader = stream->GetBillboardShader(false);
     const bool shaderLayout = shader && shader->GetShader();
-    const double random = owner.GetRandomNumberGenerator()->UniformRandomDouble();
+    const double random = GetRandomNumberGenerator()->UniformRandomDouble();
     return CreateCloud(random, shaderLayout, stream->CanDrawCumulusBindlessIndirect(), stream);
 }
 
@@ -171,7 +171,7 @@ void CumulusCloudLayer::NoteSize(CumulusCloud* cloud)
 void CumulusCloudLayer::AddAndEvolve(Atmosphere& owner, CumulusCloud* cloud, ThreadCameraStreamData* stream)
 {
     if (!AddCloud(cloud, stream)) return;
-    RandomNumberGenerator* random = owner.GetRandomNumberGenerator();
+    RandomNumberGenerator* random = GetRandomNumberGenerator();
     for (int i = 0; i < parameters.initialEvolveSteps; ++i)
         cloud->GrowthStep(0, random, stream->GetBillboardBufferProvider(), stream);
     cloud->FinishCreation(&owner, stream);
@@ -231,7 +231,7 @@ void CumulusCloudLayer::AddGeneratedCloud(Atmosphere& owner, double w, double d,
     cloud->CreateVoxels(parameters, owner, stream);
     NoteSize(cloud);
     ApplyWind(owner, cloud, stream);
-    if (!distributor->PlaceCloud(cloud, parameters.minimumCloudDistanceScale, owner.GetRandomNumberGenerator(),
+    if (!distributor->PlaceCloud(cloud, parameters.minimumCloudDistanceScale, GetRandomNumberGenerator(),
                                  stream)) {
         delete cloud;
         return;
@@ -248,6 +248,7 @@ bool CumulusCloudLayer::SeedClouds(Atmosphere* owner, ThreadCameraStreamData* st
     s->SetForceImmediate(true);
     offscreen = false;
     DeleteClouds(s);
+    RestartRandom();
     FindPremadeCloudFiles();
     CreateLuminanceTexture(s);
 
@@ -264,7 +265,7 @@ bool CumulusCloudLayer::SeedClouds(Atmosphere* owner, ThreadCameraStreamData* st
         tallest = widest = 0.0;
         ResetCoverageGrid();
 
-        RandomNumberGenerator* random = owner->GetRandomNumberGenerator();
+        RandomNumberGenerator* random = GetRandomNumberGenerator();
         double w = 0.0, d = 0.0, h = 0.0;
         while (generator->GetNextCloud(&w, &d, &h, random)) AddGeneratedCloud(*owner, w, d, h, s);
 

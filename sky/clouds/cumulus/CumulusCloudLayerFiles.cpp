@@ -75,7 +75,7 @@ void CumulusCloudLayer::FindPremadeCloudFiles()
 bool CumulusCloudLayer::AddPremadeCloud(Atmosphere& owner, double size, ThreadCameraStreamData* stream)
 {
     if (premadeFiles.empty()) return false;
-    RandomNumberGenerator* random = owner.GetRandomNumberGenerator();
+    RandomNumberGenerator* random = GetRandomNumberGenerator();
     const int pick = random->UniformRandomIntRange(0, static_cast<unsigned>(premadeFiles.size() - 1));
     parameters.width = baseLength;
     parameters.depth = baseWidth;
@@ -169,7 +169,7 @@ bool CumulusCloudLayer::UnserializeClouds(Atmosphere* owner, std::istream& in, T
     bool ok = true;
     for (std::int32_t i = 0; i < count && ok; ++i) {
         CumulusCloud* cloud = MakeCloud(*owner, s);
-        ok = cloud && cloud->Unserialize(in, owner->GetRandomNumberGenerator(), s->GetBillboardBufferProvider(), s);
+        ok = cloud && cloud->Unserialize(in, GetRandomNumberGenerator(), s->GetBillboardBufferProvider(), s);
         if (cloud) read.push_back(cloud);
     }
     if (!ok) {

@@ -38,6 +38,7 @@ bool CumulonimbusCloudLayer::SeedClouds(Atmosphere* owner, ThreadCameraStreamDat
     if (!s) return false;
     s->SetForceImmediate(true);
     DeleteClouds(s);
+    RestartRandom();
     FindPremadeCloudFiles();
     CreateLuminanceTexture(s);
 

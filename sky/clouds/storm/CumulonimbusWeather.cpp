@@ -53,7 +53,7 @@ void CumulonimbusCloud::FinishCreation(Atmosphere* owner, ThreadCameraStreamData
 
     const Matrix3& basis = s->GetCamera()->GetBasis3x3();
     const double Y = ToLocal(basis, worldPosition).y;
-    RandomNumberGenerator* random = owner->GetRandomNumberGenerator();
+    RandomNumberGenerator* random = layer->GetRandomNumberGenerator();
     for (int i = 0; i < nx; ++i)
         for (int j = 0; j < nz; ++j) {
             if (withVirga) {

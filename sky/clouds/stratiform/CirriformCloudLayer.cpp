@@ -28,7 +28,8 @@ bool CirriformCloudLayer::SeedClouds(Atmosphere* owner, ThreadCameraStreamData* 
     if (!data) return false;
     s->SetForceImmediate(true);
     DeleteClouds(s);
-    RandomNumberGenerator* generator = owner->GetRandomNumberGenerator();
+    RestartRandom();
+    RandomNumberGenerator* generator = GetRandomNumberGenerator();
     CirriformCloud* cloud = MakeCloud(generator->UniformRandomDouble());
     if (cloud) {
         const Vector3 centre(data->centerX, data->altitude, data->centerZ);

@@ -63,12 +63,13 @@ bool StratusCloudLayer::SeedClouds(Atmosphere* owner, ThreadCameraStreamData* st
     if (!data) return false;
     s->SetForceImmediate(true);
     DeleteClouds(s);
+    RestartRandom();
     double length = baseLength, width = baseWidth;
     if (wrapAroundCamera) {
         length = ConfigDouble("stratus-deck-width", 50000.0) * UnitScale;
         width = ConfigDouble("stratus-deck-height", 50000.0) * UnitScale;
     }
-    auto* cloud = new StratusCloud(this, owner->GetRandomNumberGenerator()->UniformRandomDouble());
+    auto* cloud = new StratusCloud(this, GetRandomNumberGenerator()->UniformRandomDouble());
     if (cloud) {
         const Vector3 centre(data->centerX, data->altitude, data->centerZ);
         cloud->SetWorldPosition(ToWorld(centre, s->GetCamera()->GetBasis3x3()));

@@ -162,6 +162,7 @@ bool StratocumulusParticleCloudLayer::SeedClouds(Atmosphere* owner, ThreadCamera
     ThreadCameraStreamData* s = stream ? stream : owner->GetDefaultStream();
     if (!GetStreamRecord(s)) return false;
     s->SetForceImmediate(true);
+    RestartRandom();
     gridX = voxelSize > 0.0f ? static_cast<int>(std::min(baseLength / voxelSize, 1e6)) : 0;
     gridZ = voxelSize > 0.0f ? static_cast<int>(std::min(baseWidth / voxelSize, 1e6)) : 0;
     DeleteClouds(s);
@@ -189,7 +190,7 @@ void StratocumulusParticleCloudLayer::CreateBlock(int bx, int bz, int q, const T
     StratocumulusParticleCloudLayerTcsUserData* record = GetStreamRecord(s);
     CloudLayerTcsUserData* data = GetStreamData(s);
     if (!record || !data) return;
-    RandomNumberGenerator* random = owner->GetRandomNumberGenerator();
+    RandomNumberGenerator* random = GetRandomNumberGenerator();
     const double v = voxelSize;
     const double half = q * 0.5;
     const double r1 = random->UniformRandomDouble();

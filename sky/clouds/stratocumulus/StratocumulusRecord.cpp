@@ -224,10 +224,11 @@ bool StratocumulusCloudLayer::Unserialize(Atmosphere* owner, std::istream& in, T
         record->boxIndices->Unlock();
     }
     record->volume.swap(block.volume);
-    Atmosphere* generatorOwner = owner ? owner : GetAtmosphere();
-    RandomNumberGenerator* random = generatorOwner ? generatorOwner->GetRandomNumberGenerator() : nullptr;
+    // The same record restores the same light.
+    RestartRandom();
+    RandomNumberGenerator* random = GetRandomNumberGenerator();
     record->lightModulation.resize(record->volume.size() / 2);
-    for (float& m : record->lightModulation) m = random ? 1.0f - 0.1f * random->UniformRandomFloat() : 1.0f;
+    for (float& m : record->lightModulation) m = 1.0f - 0.1f * random->UniformRandomFloat();
     record->LoadVolumeTexture(gridX, gridZ, gridY, wrapAroundCamera,
                               "Welkara::Stratocumulus Cloud Layer Cloud Texture Data");
     return true;

@@ -53,6 +53,7 @@ bool StratocumulusCloudLayer::SeedClouds(Atmosphere* owner, ThreadCameraStreamDa
     if (!data || voxelDimension <= 0.0) return false;
     s->SetForceImmediate(true);
     DeleteClouds(s);
+    RestartRandom();
 
     const Vector3 deckPoint(data->centerX, data->altitude, data->centerZ);
     const double cellsX = baseLength / voxelDimension, cellsZ = baseWidth / voxelDimension;
@@ -81,7 +82,7 @@ bool StratocumulusCloudLayer::SeedClouds(Atmosphere* owner, ThreadCameraStreamDa
         delete generator;
     }
 
-    RandomNumberGenerator* random = owner->GetRandomNumberGenerator();
+    RandomNumberGenerator* random = GetRandomNumberGenerator();
     for (int step = 0; step < initialEvolutionSteps; ++step) EvolveStep(random);
     TrimGrid();
     SetThickness(thickness * ConfigDouble("stratocumulus-thickness-multiplier", 1.0));
@@ -107,7 +108,7 @@ bool StratocumulusCloudLayer::SeedClouds(Atmosphere* owner, ThreadCameraStreamDa
 void StratocumulusCloudLayer::PlaceClouds(CloudGenerator* generator, double target, bool untilCovered,
                                           const Vector3& deckPoint, Atmosphere* owner, ThreadCameraStreamData* s)
 {
-    RandomNumberGenerator* random = owner->GetRandomNumberGenerator();
+    RandomNumberGenerator* random = GetRandomNumberGenerator();
     generator->Reset();
     double sizeX = 0.0, sizeZ = 0.0, height = 0.0;
     while (!(untilCovered && GetCoverage() >= target) && generator->GetNextCloud(&sizeX, &sizeZ, &height, random))
@@ -145,7 +146,7 @@ void StratocumulusCloudLayer::StampCloud(double sizeX, double sizeZ, double heig
     const int hx = static_cast<int>(sizeX / v) / 2;
     const int hz = static_cast<int>(sizeZ / v) / 2;
     const int ny = static_cast<int>(height / v);
-    RandomNumberGenerator* random = owner->GetRandomNumberGenerator();
+    RandomNumberGenerator* random = GetRandomNumberGenerator();
     int cx = 0, cz = 0;
     if (wrapAroundCamera) {
         cx = random->UniformRandomIntRange(0, static_cast<unsigned>(gridX));
@@ -299,7 +300,7 @@ bool StratocumulusCloudLayer::BuildVolumeTexture(ThreadCameraStreamData* s)
 {
     StratocumulusCloudLayerTcsUserData* record = GetStreamRecord(s);
     if (!record) return false;
-    RandomNumberGenerator* random = GetAtmosphere() ? GetAtmosphere()->GetRandomNumberGenerator() : nullptr;
+    RandomNumberGenerator* random = GetRandomNumberGenerator();
     const std::size_t count = cells.size();
     record->volume.assign(count * 2, 0);
     record->lightModulation.assign(count, 1.0f);

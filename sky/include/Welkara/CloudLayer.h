@@ -14,6 +14,7 @@
 // UnserializeClouds (read its own block of the record), and overrides what it
 // does differently; its clouds derive from Welkara::Cloud.
 #include <Welkara/Color.h>
+#include <Welkara/DefaultRandomNumberGenerator.h>
 #include <Welkara/MemObject.h>
 #include <Welkara/Vector3.h>
 #include <Welkara/WelkaraAllocator.h>
@@ -29,6 +30,7 @@ class CloudLayerTcsUserData;
 class LightningListener;
 class Matrix3;
 class Matrix4;
+class RandomNumberGenerator;
 class Sky;
 class ThreadCameraStreamData;
 class ViewPositionSource;
@@ -46,8 +48,9 @@ public:
     using PrecipitationRangeTable = WkMap<int, PrecipitationRange>;
 
     // Reads "cloud-edge-fade-threshold", "enable-cloud-layer-culling",
-    // "cloud-relight-budget" and the earth radii. The atmosphere owns the deck
-    // once it is added to its conditions; it may be null for a deck that only
+    // "cloud-relight-budget" and the earth radii, and draws the deck's random
+    // seed from the atmosphere's generator. The atmosphere owns the deck once
+    // it is added to its conditions; it may be null for a deck that only
     // keeps settings.
     explicit CloudLayer(Atmosphere* atmosphere);
     CloudLayer(const CloudLayer&) = delete;
@@ -248,6 +251,14 @@ public:
     bool IsSandstorm() const { return sandstorm; }
     // Whether the per-frame update steps the clouds' growth.
     bool GetGrowthAnimation() const { return growthAnimation; }
+    // The deck's own random numbers: whatever the deck draws to make, grow
+    // and restore its clouds comes from them, so that its clouds depend on
+    // its seed and settings alone, not on what else drew numbers before, nor
+    // on the order in which decks grow. Every seeding restarts the sequence
+    // from the seed.
+    void SetRandomSeed(int seed) { randomSeed = seed; }
+    int GetRandomSeed() const { return randomSeed; }
+    RandomNumberGenerator* GetRandomNumberGenerator() { return &deckRandom; }
     bool IsCullingEnabled() const { return cullingEnabled; }
     const Vector3& GetEarthRadii() const { return earthRadii; }
     // The key the atmospheric conditions hold the deck under; 0 while none holds it.
@@ -277,6 +288,8 @@ protected:
     // The deck's centre (local x, z): the camera's while the deck wraps
     // around it, else the record's.
     void GetCenter(Camera* camera, CloudLayerTcsUserData* data, double* x, double* z) const;
+    // The deck's random sequence back at its seed: each seeding starts here.
+    void RestartRandom() { deckRandom.Seed(randomSeed); }
 
     double edgeFadeThreshold = 0.1;
     double baseLength = 2000.0;
@@ -309,6 +322,8 @@ protected:
     int relightBudget = 1000;
     Atmosphere* atmosphere;
     int handle = 0;
+    DefaultRandomNumberGenerator deckRandom;
+    int randomSeed = 0;
 };
 
 } // namespace Welkara

@@ -31,7 +31,7 @@ protected:
     {
         Welkara::CumulusCloudLayer* deck = MakeDeck(type);
         deck->SetDensity(density);
-        atmosphere_.GetRandomNumberGenerator()->Seed(seed);
+        deck->SetRandomSeed(seed);
         EXPECT_TRUE(deck->SeedClouds(&atmosphere_, nullptr));
         return deck;
     }
@@ -94,10 +94,12 @@ TEST_F(CumulusDeckTest, SeedingFillsTheBoxToTheDensity)
     // A deck of no density gets no cloud; seeding again replaces the clouds.
     Welkara::CumulusCloudLayer* empty = Seeded(CumulusCongestus, 0.0);
     EXPECT_TRUE(Clouds(empty).empty());
+    const std::size_t more = clouds.size();
+    const float fuller = deck->GetCoverage();
     deck->SetDensity(0.1);
     ASSERT_TRUE(deck->SeedClouds(&atmosphere_, nullptr));
-    EXPECT_LT(Clouds(deck).size(), clouds.size() + 0u + 1000u);
-    EXPECT_LT(deck->GetCoverage(), 0.3);
+    EXPECT_LT(Clouds(deck).size(), more);
+    EXPECT_LT(deck->GetCoverage(), fuller);
 }
 
 TEST_F(CumulusDeckTest, ExtraRunsAndSizesAtTheVoxelDimension)
@@ -139,6 +141,34 @@ TEST_F(CumulusDeckTest, TheSameSeedGivesTheSameClouds)
         if (i < Clouds(c).size()) differs = differs || x->worldPosition != CloudAt(c, i)->worldPosition;
     }
     EXPECT_TRUE(differs) << "another seed, other clouds";
+}
+
+TEST_F(CumulusDeckTest, ADecksCloudsComeFromItsSeedWhateverElseDrawsAndInWhateverOrderDecksGrow)
+{
+    auto positions = [this](Welkara::CumulusCloudLayer* deck) {
+        std::vector<Vector3> out;
+        for (std::size_t i = 0; i < Clouds(deck).size(); ++i) out.push_back(CloudAt(deck, i)->worldPosition);
+        return out;
+    };
+    Welkara::CumulusCloudLayer* first = Seeded(CumulusCongestus, 0.2, 5);
+    Welkara::CumulusCloudLayer* second = Seeded(CumulusMediocris, 0.2, 9);
+    const std::vector<Vector3> firstClouds = positions(first), secondClouds = positions(second);
+    ASSERT_FALSE(firstClouds.empty());
+    // Again the other way round, with the atmosphere's numbers drawn in between.
+    for (int i = 0; i < 1000; ++i) atmosphere_.GetRandomNumberGenerator()->UniformRandomDouble();
+    ASSERT_TRUE(second->SeedClouds(&atmosphere_, nullptr));
+    atmosphere_.GetRandomNumberGenerator()->UniformRandomDouble();
+    ASSERT_TRUE(first->SeedClouds(&atmosphere_, nullptr));
+    EXPECT_EQ(positions(first), firstClouds);
+    EXPECT_EQ(positions(second), secondClouds);
+
+    // A new deck takes its seed from the atmosphere's generator: decks made
+    // alike from a generator seeded alike grow alike; the next deck differs.
+    atmosphere_.GetRandomNumberGenerator()->Seed(21);
+    const int seed = MakeDeck()->GetRandomSeed();
+    EXPECT_NE(MakeDeck()->GetRandomSeed(), seed);
+    atmosphere_.GetRandomNumberGenerator()->Seed(21);
+    EXPECT_EQ(MakeDeck()->GetRandomSeed(), seed);
 }
 
 TEST_F(CumulusDeckTest, ToweringCumulusRisesHigherThanMediocris)

@@ -55,7 +55,7 @@ protected:
         deck->SetThickness(1000.0);
         deck->SetBaseAltitude(2000.0, true, nullptr);
         atmosphere_.GetConditions()->AddCloudLayer(deck);
-        atmosphere_.GetRandomNumberGenerator()->Seed(3);
+        deck->SetRandomSeed(3);
         EXPECT_TRUE(deck->SeedClouds(&atmosphere_, nullptr));
         return deck;
     }

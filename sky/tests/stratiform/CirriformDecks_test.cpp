@@ -138,10 +138,12 @@ TEST_F(CirriformDecksTest, OnAWrappingDeckWithEdgeFadingTheAlphaFallsFromOffCent
 
 TEST_F(CirriformDecksTest, EachKindLoadsItsOwnSheetImage)
 {
-    // Cirrus draws the cloud's random value, then the image.
+    // The deck's seed is the atmosphere's next draw; from it, cirrus draws
+    // the cloud's random value, then the image.
     atmosphere_.GetRandomNumberGenerator()->Seed(7);
     Welkara::DefaultRandomNumberGenerator replay;
     replay.Seed(7);
+    replay.Seed(replay.UniformRandomIntRange(0, 0x7FFFFFFEu));
     replay.UniformRandomDouble();
     const std::string expected = replay.UniformRandomIntRange(0, 1) == 1 ? "cirrus2.tga" : "cirrus.tga";
     ASSERT_NE(MakeSheet(CloudType::Cirrus), nullptr);

@@ -194,7 +194,7 @@ TEST_F(StratocumulusGrowth, AFootprintOverTheEdgeMarksNothingOnTheNextRow)
 TEST_F(StratocumulusGrowth, SeedingGrowsCloudsUpToTheCoverageAndTrimsTheVolumeToThem)
 {
     StratocumulusCloudLayer* deck = MakeVolumetric(3000.0, 2000.0, 1000.0, 0.4);
-    atmosphere_.GetRandomNumberGenerator()->Seed(11);
+    deck->SetRandomSeed(11);
     const std::size_t uploads = Control()->textureUploads.size();
     ASSERT_TRUE(deck->SeedClouds(&atmosphere_, nullptr));
 
