@@ -39,6 +39,41 @@ CloudLayer::CloudLayer(Atmosphere* owner)
 
 CloudLayer::~CloudLayer() = default;
 
+bool CloudLayer::BeginGrowth(Atmosphere* owner, ThreadCameraStreamData* stream)
+{
+    growthState = kIdle;
+    if (!owner || !owner->IsRendererInitialized(stream)) return false;
+    ThreadCameraStreamData* s = stream ? stream : owner->GetDefaultStream();
+    if (!s) return false;
+    RestartRandom();
+    if (!PrepareGrowth(owner, s)) return false;
+    growthAtmosphere = owner;
+    growthStream = s;
+    growthState = kBegun;
+    return true;
+}
+
+void CloudLayer::Grow()
+{
+    if (growthState != kBegun) return;
+    GrowClouds();
+    growthState = kGrown;
+}
+
+bool CloudLayer::FinishGrowth()
+{
+    if (growthState != kGrown) return false;
+    growthState = kIdle;
+    return FinishClouds(growthAtmosphere, growthStream);
+}
+
+bool CloudLayer::SeedInSteps(Atmosphere* owner, ThreadCameraStreamData* stream)
+{
+    if (!BeginGrowth(owner, stream)) return false;
+    Grow();
+    return FinishGrowth();
+}
+
 ThreadCameraStreamData* CloudLayer::ResolveStream(ThreadCameraStreamData* stream) const
 {
     if (stream) return stream;

@@ -19,6 +19,7 @@
 #include <Welkara/Vector3.h>
 #include <Welkara/WelkaraAllocator.h>
 
+#include <atomic>
 #include <iosfwd>
 
 namespace Welkara {
@@ -89,6 +90,24 @@ public:
 
     // Makes the deck's clouds for the stream from its current settings.
     virtual bool SeedClouds(Atmosphere* atmosphere, ThreadCameraStreamData* stream) = 0;
+    // Seeding in three steps, for a host that grows decks on a thread of its
+    // own (the library starts none); SeedClouds is the three at once.
+    // BeginGrowth, on the drawing thread, with the deck configured and not in
+    // the conditions: takes what growing reads of the atmosphere and the
+    // stream, and restarts the deck's random sequence. False, with nothing to
+    // grow, when the stream's renderer is not initialised.
+    bool BeginGrowth(Atmosphere* atmosphere, ThreadCameraStreamData* stream);
+    // On any one thread, once after BeginGrowth: the costly part, on the CPU.
+    // It reads only the deck and what BeginGrowth took, so the drawing thread
+    // may go on meanwhile, and other decks may grow on other threads; the
+    // deck itself and the sky's configuration must stay as they are.
+    void Grow();
+    // On the drawing thread once Grow has returned: uploads the deck's
+    // textures and buffers and hands its clouds to the stream. The result is
+    // SeedClouds'; false when there was no growth to finish.
+    bool FinishGrowth();
+    // Grow has returned since the last BeginGrowth (asked from any thread).
+    bool IsGrown() const { return growthState == kGrown; }
     // Cumulus decks: one cloud of the given size with the centre of its base
     // at a point of the local frame relative to the deck's centre and base.
     virtual bool AddCloudAt(Atmosphere& atmosphere, const Vector3& position, const Vector3& size,
@@ -173,6 +192,17 @@ public:
     virtual void ReleaseUserData(ThreadCameraStreamData* stream);
 
 protected:
+    // The steps of growth a deck class splits its seeding into; its
+    // SeedClouds then calls SeedInSteps. By default everything is left to
+    // FinishGrowth, which seeds.
+    virtual bool PrepareGrowth(Atmosphere* atmosphere, ThreadCameraStreamData* stream) { return true; }
+    virtual void GrowClouds() {}
+    virtual bool FinishClouds(Atmosphere* atmosphere, ThreadCameraStreamData* stream)
+    {
+        return SeedClouds(atmosphere, stream);
+    }
+    bool SeedInSteps(Atmosphere* atmosphere, ThreadCameraStreamData* stream);
+
     // Bracket the clouds of one pass of Draw; a false SetupDrawState skips them.
     virtual bool SetupDrawState(int pass, const Vector3* lightPosition, const Color* lightColor,
                                 ThreadCameraStreamData* stream) = 0;
@@ -324,6 +354,12 @@ protected:
     int handle = 0;
     DefaultRandomNumberGenerator deckRandom;
     int randomSeed = 0;
+
+private:
+    enum GrowthState { kIdle, kBegun, kGrown };
+    std::atomic<int> growthState{kIdle};
+    Atmosphere* growthAtmosphere = nullptr;
+    ThreadCameraStreamData* growthStream = nullptr;
 };
 
 } // namespace Welkara

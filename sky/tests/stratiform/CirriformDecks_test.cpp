@@ -157,6 +157,29 @@ TEST_F(CirriformDecksTest, EachKindLoadsItsOwnSheetImage)
     EXPECT_EQ(CountCalls("LoadTextureFromFile(cirrocumulus.tga,ptr,false,true,null)"), 1);
 }
 
+TEST_F(CirriformDecksTest, GrownInStepsASheetIsMadeWhenTheGrowthFinishes)
+{
+    CloudLayer* deck = Make(CloudType::Cirrus);
+    ASSERT_NE(deck, nullptr);
+    Welkara::Atmosphere uninitialised;
+    EXPECT_FALSE(deck->BeginGrowth(&uninitialised, nullptr));
+    deck->Grow();
+    EXPECT_FALSE(deck->IsGrown()) << "nothing begun, nothing grown";
+    EXPECT_FALSE(deck->FinishGrowth());
+
+    ASSERT_TRUE(deck->BeginGrowth(&atmosphere_, nullptr));
+    EXPECT_FALSE(deck->FinishGrowth()) << "not grown yet";
+    deck->Grow();
+    EXPECT_TRUE(deck->IsGrown());
+    EXPECT_EQ(CloudOf<CirriformCloud>(deck), nullptr) << "a sheet is all uploads: the finish makes it";
+    const int loads = Control()->Count("LoadTextureFromFile");
+    EXPECT_TRUE(deck->FinishGrowth());
+    EXPECT_FALSE(deck->IsGrown());
+    ASSERT_NE(CloudOf<CirriformCloud>(deck), nullptr);
+    EXPECT_EQ(Control()->Count("LoadTextureFromFile"), loads + 1);
+    EXPECT_FALSE(deck->FinishGrowth()) << "finished once";
+}
+
 TEST_F(CirriformDecksTest, TheSortDistanceIsWhereTheRayMeetsTheSheet)
 {
     CloudLayer* deck = MakeSheet(CloudType::Cirrus);
