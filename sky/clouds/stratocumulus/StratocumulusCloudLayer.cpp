@@ -45,11 +45,6 @@ StratocumulusCloudLayer::StratocumulusCloudLayer(Atmosphere* owner)
     updateCloudsWithWind = ConfigBool("update-stratocumulus-clouds-with-wind", false);
 }
 
-StratocumulusCloudLayer::~StratocumulusCloudLayer()
-{
-    FreeGrid();
-}
-
 StratocumulusCloudLayerTcsUserData* StratocumulusCloudLayer::FindStreamRecord(ThreadCameraStreamData* stream) const
 {
     if (!stream) return nullptr;

@@ -7,6 +7,12 @@
 // the stratocumulus program over the deck's bounding box. The clouds seeding
 // lists only mark where the ellipsoids went; they are never drawn. The deck
 // itself is the renderable the renderer queues.
+//
+// Seeding grows in steps: the ellipsoids, the automaton and the volume are
+// made on the CPU (Grow, any thread), the texture, box and programs on the
+// drawing thread (FinishGrowth).
+#include "StratocumulusAutomaton.h"
+
 #include <Welkara/CloudLayer.h>
 #include <Welkara/Renderable.h>
 #include <Welkara/Vector3.h>
@@ -16,23 +22,11 @@
 
 namespace Welkara {
 
-class CloudGenerator;
-class RandomNumberGenerator;
-class StratocumulusCloud;
 class StratocumulusCloudLayerTcsUserData;
 class StratocumulusShaderConstantLocations;
 
 class StratocumulusCloudLayer : public CloudLayer, public Renderable {
 public:
-    // One voxel of the automaton, while seeding.
-    struct Cell {
-        enum : std::uint8_t { kCloud = 1, kActivation = 2, kHumidity = 4 };
-        std::uint8_t flags = 0;
-        float extinction = 1.0f;
-        float activation = 0.0f;
-        float humidity = 0.0f;
-    };
-
     // Reads the "stratocumulus-*" settings.
     explicit StratocumulusCloudLayer(Atmosphere* atmosphere);
     ~StratocumulusCloudLayer() override;
@@ -82,23 +76,27 @@ public:
     StratocumulusCloudLayerTcsUserData* GetStreamRecord(ThreadCameraStreamData* stream);
     StratocumulusCloudLayerTcsUserData* FindStreamRecord(ThreadCameraStreamData* stream) const;
 
-    // The automaton's grid, alive only while seeding.
-    bool AllocateGrid(int sizeX, int sizeZ, int sizeY);
-    Cell* GetCell(int x, int z, int y);
-    void FreeGrid();
-    // One ellipsoid of cloud chances around a random centre cell, and its
-    // marker cloud; nothing for a size not above one voxel.
-    void StampCloud(double sizeX, double sizeZ, double height, const Vector3& deckPoint, Atmosphere* atmosphere,
-                    ThreadCameraStreamData* stream);
-    // The footprint map of the placed clouds.
+    // The automaton's grid, alive only while seeding: the deck's grid size,
+    // holding the layers up to stampedTop.
+    bool AllocateGrid(int sizeX, int sizeZ, int sizeY, int stampedTop);
+    StratocumulusAutomaton& GetAutomaton() { return automaton; }
+    // Places one cloud at a random centre column while a growth goes on: its
+    // marker cloud, its footprint, and its ellipsoid of chances for the grid
+    // to come; nothing for a size not above one voxel.
+    void StampCloud(double sizeX, double sizeZ, double height);
+    // The footprint map of the placed clouds: the columns within hx and hz of
+    // (cx, cz), kept within the map along each axis.
     void ResetCoverage();
-    void MarkCoverage(StratocumulusCloud* cloud, ThreadCameraStreamData* stream);
+    void MarkCoverage(int cx, int cz, int hx, int hz);
     double GetCoverage() const;
     void FreeCoverage();
-    // One automaton step over every cell above the bottom layer, in place.
-    void EvolveStep(RandomNumberGenerator* random);
+    // One automaton step with the deck's chances and random sequence.
+    void EvolveStep();
     // Cuts the grid to two layers above its highest cloud.
     void TrimGrid();
+    // The volume of the grid (occupancy, light) and its light modulation,
+    // drawn from the deck's sequence.
+    void BuildVolume(WkVector<std::uint8_t>* volume, WkVector<std::uint8_t>* modulation);
     // The stream's volume from the grid, and its texture.
     bool BuildVolumeTexture(ThreadCameraStreamData* stream);
 
@@ -134,6 +132,13 @@ public:
     static constexpr long long kMaxVoxels = 64LL * 1024 * 1024;
 
 protected:
+    // Growth: the deck's place and frame and the cloud generator are taken
+    // from the stream; the clouds, automaton and volume grow on the CPU; the
+    // volume becomes the stream's texture.
+    bool PrepareGrowth(Atmosphere* atmosphere, ThreadCameraStreamData* stream) override;
+    void GrowClouds() override;
+    bool FinishClouds(Atmosphere* atmosphere, ThreadCameraStreamData* stream) override;
+
     bool SetupDrawState(int, const Vector3*, const Color*, ThreadCameraStreamData*) override { return true; }
     bool FinishDrawState(int) override { return true; }
     // The clouds are not part of the record.
@@ -143,17 +148,12 @@ protected:
 
 private:
     struct Block;
-    // EvolveStep with draw() giving each uniform draw.
-    template <typename Generator>
-    void EvolveCells(Generator draw);
-    std::size_t CellIndex(int x, int z, int y) const
-    {
-        return (static_cast<std::size_t>(x) * gridZ + z) * gridY + y;
-    }
-    // Runs the generator once; with untilCovered, stops as soon as the
-    // footprints reach the coverage target.
-    void PlaceClouds(CloudGenerator* generator, double target, bool untilCovered, const Vector3& deckPoint,
-                     Atmosphere* atmosphere, ThreadCameraStreamData* stream);
+    struct Growth;
+    // Runs the growth's cloud generator once; with untilCovered, stops as
+    // soon as the footprints reach the coverage target.
+    void PlaceClouds(bool untilCovered);
+    // The volume's texture (and a relight of it) for the stream's record.
+    bool LoadVolume(StratocumulusCloudLayerTcsUserData* record);
     // Extinction per unit length of the droplets: pi r^2 times their number
     // per cubic metre.
     double ExtinctionCoefficient() const;
@@ -194,7 +194,9 @@ private:
     std::int32_t coveredCells = 0;
     std::int32_t coverageColumns = 0;
     std::int32_t coverageRows = 0;
-    WkVector<Cell> cells;
+    StratocumulusAutomaton automaton;
+    // The growth between its steps; null when none is under way.
+    Growth* growth = nullptr;
     double fullRelightThreshold;
     double relightThreshold;
     bool updateCloudsWithWind = false;

@@ -61,8 +61,14 @@ public:
     std::int32_t relightCounter = 0;
     // Grid x by z by y voxels, x fastest: occupancy (255 cloud, 0 clear), light.
     WkVector<std::uint8_t> volume;
-    // One factor per voxel that varies the light a little.
-    WkVector<float> lightModulation;
+    // One byte per voxel that varies its light a little: the factor 1 - 0.1 x
+    // a uniform draw, the draw kept in 256 steps.
+    WkVector<std::uint8_t> lightModulation;
+    static std::uint8_t ModulationOf(float uniform)
+    {
+        return static_cast<std::uint8_t>(uniform * 255.0f + 0.5f);
+    }
+    static float ModulationFactor(std::uint8_t modulation) { return 1.0f - (0.1f / 255.0f) * modulation; }
 
     StratocumulusCloudLayer* deck;
     ThreadCameraStreamData* stream;

@@ -139,7 +139,7 @@ void StratocumulusCloudLayer::LightSlice(StratocumulusCloudLayerTcsUserData* rec
                 const int my = std::max(0, std::min(gridY - 1, static_cast<int>(std::floor(p.y + 0.5))));
                 const std::size_t at = static_cast<std::size_t>(mx) + static_cast<std::size_t>(gridX) *
                                                                          (mz + static_cast<std::size_t>(gridZ) * my);
-                factor = inCloud * record->lightModulation[at];
+                factor = inCloud * StratocumulusCloudLayerTcsUserData::ModulationFactor(record->lightModulation[at]);
             }
             // Held at full light: more than full would wrap to dark.
             const double lit = std::min(255.0, factor * reaching);

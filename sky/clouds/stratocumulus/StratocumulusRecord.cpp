@@ -228,7 +228,8 @@ bool StratocumulusCloudLayer::Unserialize(Atmosphere* owner, std::istream& in, T
     RestartRandom();
     RandomNumberGenerator* random = GetRandomNumberGenerator();
     record->lightModulation.resize(record->volume.size() / 2);
-    for (float& m : record->lightModulation) m = 1.0f - 0.1f * random->UniformRandomFloat();
+    for (std::uint8_t& m : record->lightModulation)
+        m = StratocumulusCloudLayerTcsUserData::ModulationOf(random->UniformRandomFloat());
     record->LoadVolumeTexture(gridX, gridZ, gridY, wrapAroundCamera,
                               "Welkara::Stratocumulus Cloud Layer Cloud Texture Data");
     return true;

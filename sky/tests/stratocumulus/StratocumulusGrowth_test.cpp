@@ -3,20 +3,23 @@
 // seeding from end to end.
 #include "support/StratocumulusFixture.h"
 
+#include "stratocumulus/StratocumulusAutomaton.h"
 #include "stratocumulus/StratocumulusCloud.h"
 
 #include <Welkara/DefaultRandomNumberGenerator.h>
-#include <Welkara/MathFunctions.h>
 #include <Welkara/RandomNumberGenerator.h>
 
 #include <algorithm>
 #include <random>
+#include <thread>
+#include <vector>
 
 namespace StratocumulusTest {
 namespace {
 
-using Cell = Welkara::StratocumulusCloudLayer::Cell;
-using Welkara::StratocumulusCloud;
+using State = Welkara::StratocumulusAutomaton::State;
+using Bytes = std::vector<std::uint8_t>;
+using Welkara::StratocumulusAutomaton;
 using Welkara::StratocumulusCloudLayer;
 using Welkara::Vector3;
 
@@ -35,160 +38,157 @@ TEST_F(StratocumulusGrowth, TheFactoryMakesBothDecksAndTheSizeStaysWithinTheMaxi
 
 TEST_F(StratocumulusGrowth, AStepUpdatesCellsInPlaceAndLeavesTheBottomLayer)
 {
-    StratocumulusCloudLayer* deck = MakeVolumetric();
-    ASSERT_TRUE(deck->AllocateGrid(5, 5, 4));
-    auto cell = [&](int x, int z, int y) -> Cell& { return *deck->GetCell(x, z, y); };
+    // No chance of vapour or activation: only spreading, and a cloud that
+    // stays where the weight is whole and goes where there is none.
+    StratocumulusAutomaton grid;
+    ASSERT_TRUE(grid.Allocate(5, 5, 4, 3, 1000));
     // An active cell with humid neighbours: the one visited before it (z
     // first) sees it still active, those visited after see it spent.
-    cell(2, 2, 1).flags = Cell::kActivation;
-    cell(2, 2, 1).extinction = 0.0f;
-    cell(2, 1, 1).flags = Cell::kHumidity;
-    cell(3, 2, 1).flags = Cell::kHumidity;
-    cell(2, 2, 2).flags = Cell::kHumidity;
-    // A cloud more likely to vanish than the draw.
-    cell(0, 0, 3).flags = Cell::kCloud;
-    cell(0, 0, 3).extinction = 0.7f;
-    // The bottom layer would turn active by chance, but never changes.
-    cell(4, 4, 0).flags = Cell::kHumidity;
-    cell(4, 4, 0).activation = 1.0f;
+    grid.Set(2, 2, 1, State::kActivation, 1.0);
+    grid.Set(2, 1, 1, State::kHumidity, 0.0);
+    grid.Set(3, 2, 1, State::kHumidity, 0.0);
+    grid.Set(2, 2, 2, State::kHumidity, 0.0);
+    grid.Set(0, 0, 3, State::kCloud, 0.0);
+    // The bottom layer would lose its cloud, but never changes.
+    grid.Set(4, 4, 0, State::kCloud, 0.0);
 
-    WelkaraTest::ScriptedGenerator random(0.5);
-    deck->EvolveStep(&random);
+    Welkara::DefaultRandomNumberGenerator random, drawnThrough;
+    random.Seed(3);
+    drawnThrough.Seed(3);
+    grid.Step({0.0, 0.0, 1.0}, random);
 
-    EXPECT_EQ(random.draws, 3 * 5 * 5 * 3) << "three draws for every cell above the bottom";
-    EXPECT_EQ(cell(2, 2, 1).flags, Cell::kCloud) << "an active cell turns to cloud and is spent";
-    EXPECT_EQ(cell(2, 1, 1).flags, Cell::kActivation | Cell::kHumidity);
-    EXPECT_EQ(cell(3, 2, 1).flags, Cell::kHumidity);
-    EXPECT_EQ(cell(2, 2, 2).flags, Cell::kHumidity);
-    EXPECT_EQ(cell(0, 0, 3).flags, 0);
-    EXPECT_EQ(cell(4, 4, 0).flags, Cell::kHumidity);
+    drawnThrough.Discard(3 * 5 * 5 * 3);
+    EXPECT_EQ(random.NextValue(), drawnThrough.NextValue()) << "three draws for every cell above the bottom";
+    EXPECT_EQ(grid.GetStates(2, 2, 1), State::kCloud) << "an active cell turns to cloud and is spent";
+    EXPECT_EQ(grid.GetStates(2, 1, 1), State::kActivation | State::kHumidity);
+    EXPECT_EQ(grid.GetStates(3, 2, 1), State::kHumidity);
+    EXPECT_EQ(grid.GetStates(2, 2, 2), State::kHumidity);
+    EXPECT_EQ(grid.GetStates(0, 0, 3), 0);
+    EXPECT_EQ(grid.GetStates(4, 4, 0), State::kCloud);
 }
 
-TEST_F(StratocumulusGrowth, TheLibrarysOwnGeneratorGrowsWhatItsSequenceGrowsThroughAnyGenerator)
+TEST_F(StratocumulusGrowth, SkippingCellsThatCannotChangeGrowsWhatDrawingThroughThemWould)
 {
-    // The library's generator is drawn from directly; any other generator
-    // through its interface. Fed the same sequence, both grow the same cells
-    // and use up the same number of draws.
-    constexpr int kSize = 12, kSteps = 2;
-    StratocumulusCloudLayer* direct = MakeVolumetric();
-    StratocumulusCloudLayer* general = MakeVolumetric();
-    ASSERT_TRUE(direct->AllocateGrid(kSize, kSize, kSize));
-    ASSERT_TRUE(general->AllocateGrid(kSize, kSize, kSize));
+    // Scattered cells of random states and weights in a grid that is mostly
+    // clear, its upper layers not held; stepped against the rules written
+    // out plainly, drawing three numbers for every cell.
+    constexpr int kX = 14, kZ = 11, kY = 9, kHeld = 5, kSteps = 3;
+    const StratocumulusAutomaton::Probabilities chances{0.6, 0.2, 0.1};
+    StratocumulusAutomaton grid;
+    ASSERT_TRUE(grid.Allocate(kX, kZ, kY, kHeld, 100000));
     std::minstd_rand pattern(3);
-    std::uniform_real_distribution<float> chance(0.0f, 1.0f);
-    for (int x = 0; x < kSize; ++x)
-        for (int z = 0; z < kSize; ++z)
-            for (int y = 0; y < kSize; ++y) {
-                Cell cell;
-                cell.flags = static_cast<std::uint8_t>(pattern() % 8);
-                cell.activation = chance(pattern) * 0.3f;
-                cell.humidity = chance(pattern);
-                cell.extinction = chance(pattern);
-                *direct->GetCell(x, z, y) = cell;
-                *general->GetCell(x, z, y) = cell;
+    for (int x = 0; x < kX; ++x)
+        for (int z = 0; z < kZ; ++z) {
+            if (pattern() % 3 == 0) continue;
+            const int top = static_cast<int>(pattern() % (kHeld + 1));
+            for (int y = 0; y <= top; ++y)
+                grid.Set(x, z, y, static_cast<std::uint8_t>(pattern() % 8), (pattern() % 1000) / 999.0);
+        }
+    std::vector<std::uint8_t> states(kX * kZ * kY);
+    std::vector<double> weights(kX * kZ * kY);
+    auto at = [](int x, int z, int y) { return (static_cast<std::size_t>(x) * kZ + z) * kY + y; };
+    for (int x = 0; x < kX; ++x)
+        for (int z = 0; z < kZ; ++z)
+            for (int y = 0; y < kY; ++y) {
+                states[at(x, z, y)] = grid.GetStates(x, z, y);
+                weights[at(x, z, y)] = grid.GetWeight(x, z, y);
             }
+    auto active = [&](int x, int z, int y) {
+        return x >= 0 && z >= 0 && y >= 0 && x < kX && z < kZ && y < kY &&
+               (states[at(x, z, y)] & State::kActivation) != 0;
+    };
 
-    Welkara::DefaultRandomNumberGenerator own, sequence;
-    own.Seed(7);
-    sequence.Seed(7);
-    WelkaraTest::ScriptedGenerator scripted;
-    for (int i = 0; i < kSteps * 3 * kSize * kSize * (kSize - 1); ++i)
-        scripted.script.push_back(sequence.UniformRandomDouble());
+    Welkara::DefaultRandomNumberGenerator skipping, drawing;
+    skipping.Seed(17);
+    drawing.Seed(17);
+    int clouds = 0;
     for (int step = 0; step < kSteps; ++step) {
-        direct->EvolveStep(&own);
-        general->EvolveStep(&scripted);
+        grid.Step(chances, skipping);
+        for (int x = 0; x < kX; ++x)
+            for (int z = 0; z < kZ; ++z)
+                for (int y = 1; y < kY; ++y) {
+                    std::uint8_t& s = states[at(x, z, y)];
+                    const double w = weights[at(x, z, y)];
+                    const bool f = active(x + 1, z, y) || active(x, z + 1, y) || active(x, z, y + 1) ||
+                                   active(x - 1, z, y) || active(x, z - 1, y) || active(x, z, y - 1) ||
+                                   active(x - 2, z, y) || active(x + 2, z, y) || active(x, z - 2, y) ||
+                                   active(x, z + 2, y) || active(x, z, y - 2);
+                    const bool a = s & State::kActivation, h = s & State::kHumidity, c = s & State::kCloud;
+                    const double r1 = drawing.UniformRandomDouble();
+                    const double r2 = drawing.UniformRandomDouble();
+                    const double r3 = drawing.UniformRandomDouble();
+                    const bool nextA = (!a && h && f) || r1 < static_cast<float>(w * chances.transition);
+                    const bool nextH = (h && !a) || r2 < static_cast<float>(w * chances.vapor);
+                    const bool nextC = (c || a) && r3 > static_cast<float>((1.0 - w) * chances.extinction);
+                    s = static_cast<std::uint8_t>((nextC ? State::kCloud : 0) | (nextA ? State::kActivation : 0) |
+                                                  (nextH ? State::kHumidity : 0));
+                }
+        int differing = 0;
+        for (int x = 0; x < kX; ++x)
+            for (int z = 0; z < kZ; ++z)
+                for (int y = 0; y < kY; ++y) {
+                    differing += grid.GetStates(x, z, y) != states[at(x, z, y)];
+                    clouds += (states[at(x, z, y)] & State::kCloud) != 0;
+                }
+        EXPECT_EQ(differing, 0) << "step " << step;
+        EXPECT_EQ(skipping.NextValue(), drawing.NextValue()) << "the same place in the sequence, step " << step;
     }
-
-    EXPECT_TRUE(scripted.script.empty());
-    EXPECT_EQ(own.UniformRandomDouble(), sequence.UniformRandomDouble()) << "the same number of draws";
-    int differing = 0, clouds = 0;
-    for (int x = 0; x < kSize; ++x)
-        for (int z = 0; z < kSize; ++z)
-            for (int y = 0; y < kSize; ++y) {
-                differing += direct->GetCell(x, z, y)->flags != general->GetCell(x, z, y)->flags;
-                clouds += (direct->GetCell(x, z, y)->flags & Cell::kCloud) != 0;
-            }
-    EXPECT_EQ(differing, 0);
     EXPECT_GT(clouds, 0);
 }
 
 TEST_F(StratocumulusGrowth, TrimmingCutsTheGridToTwoLayersAboveTheHighestCloud)
 {
     StratocumulusCloudLayer* deck = MakeVolumetric();
-    ASSERT_TRUE(deck->AllocateGrid(3, 3, 10));
-    deck->GetCell(1, 1, 2)->flags = Cell::kCloud;
-    deck->GetCell(2, 0, 1)->flags = Cell::kCloud;
+    ASSERT_TRUE(deck->AllocateGrid(3, 3, 10, 9));
+    deck->GetAutomaton().Set(1, 1, 2, State::kCloud, 0.5);
+    deck->GetAutomaton().Set(2, 0, 1, State::kCloud, 0.5);
     deck->TrimGrid();
     int x = 0, z = 0, y = 0;
     deck->GetGridSize(&x, &z, &y);
     EXPECT_EQ(y, 4);
     EXPECT_DOUBLE_EQ(deck->GetThickness(), 400.0);
-    ASSERT_NE(deck->GetCell(1, 1, 2), nullptr);
-    EXPECT_EQ(deck->GetCell(1, 1, 2)->flags, Cell::kCloud) << "the cells keep their places";
-    EXPECT_EQ(deck->GetCell(2, 0, 1)->flags, Cell::kCloud);
-    EXPECT_EQ(deck->GetCell(1, 1, 4), nullptr);
+    EXPECT_EQ(deck->GetAutomaton().GetStates(1, 1, 2), State::kCloud) << "the cells keep their places";
+    EXPECT_EQ(deck->GetAutomaton().GetStates(2, 0, 1), State::kCloud);
 
     // A cloud near the top leaves the grid as it is.
-    ASSERT_TRUE(deck->AllocateGrid(3, 3, 10));
-    deck->GetCell(0, 0, 8)->flags = Cell::kCloud;
+    ASSERT_TRUE(deck->AllocateGrid(3, 3, 10, 9));
+    deck->GetAutomaton().Set(0, 0, 8, State::kCloud, 0.5);
     deck->TrimGrid();
     deck->GetGridSize(&x, &z, &y);
     EXPECT_EQ(y, 10);
 }
 
-TEST_F(StratocumulusGrowth, ACloudStampsAnEllipsoidOfChancesAndMarksItsFootprint)
+TEST_F(StratocumulusGrowth, ACloudStampsAnEllipsoidOfWeightsAndMarksItsFootprint)
 {
+    // Half sizes 4 and 3 cells and 3 layers around column (10, 8).
+    StratocumulusAutomaton grid;
+    ASSERT_TRUE(grid.Allocate(20, 20, 6, 3, 10000));
+    grid.Stamp(10, 8, 4, 3, 3);
+    EXPECT_DOUBLE_EQ(grid.GetWeight(10, 8, 1), 1.0);
+    EXPECT_NEAR(grid.GetWeight(10, 8, 3), 1.0 - 4.0 / 9.0, 1.0 / StratocumulusAutomaton::kWeightSteps);
+    EXPECT_NEAR(grid.GetWeight(12, 9, 2), 1.0 - (4.0 / 16.0 + 1.0 / 9.0 + 1.0 / 9.0),
+                1.0 / StratocumulusAutomaton::kWeightSteps);
+    EXPECT_EQ(grid.GetWeight(14, 8, 1), 0.0) << "the range ends before cx + hx";
+    EXPECT_EQ(grid.GetWeight(10, 8, 4), 0.0) << "above the layers held";
+    EXPECT_EQ(grid.GetWeight(10, 8, 0), 0.0) << "the bottom layer is not stamped";
+    // A later cloud overwrites.
+    grid.Stamp(10, 8, 1, 1, 1);
+    EXPECT_DOUBLE_EQ(grid.GetWeight(10, 8, 1), 1.0);
+    EXPECT_EQ(grid.GetWeight(9, 8, 1), 0.0);
+
     StratocumulusCloudLayer* deck = MakeVolumetric(2000.0, 2000.0, 500.0);
-    ASSERT_TRUE(deck->AllocateGrid(20, 20, 6));
     deck->ResetCoverage();
-    const Vector3 deckPoint(0.0, 1500.0, 0.0);
-    // Less than a voxel along any axis: nothing.
-    deck->StampCloud(800.0, 100.0, 300.0, deckPoint, &atmosphere_, Stream());
-    EXPECT_TRUE(deck->GetStreamData(Stream())->clouds.empty());
-
-    deck->StampCloud(800.0, 600.0, 300.0, deckPoint, &atmosphere_, Stream());
-    const auto& clouds = deck->GetStreamData(Stream())->clouds;
-    ASSERT_EQ(clouds.size(), 1u);
-    const Vector3 offset = clouds[0]->layerOffset;
-    const int cx = static_cast<int>(std::lround((offset.x + 1000.0) / 100.0));
-    const int cz = static_cast<int>(std::lround((offset.z + 1000.0) / 100.0));
-    // Half sizes 4 and 3 cells, 3 layers: the centre keeps the ellipsoid inside.
-    EXPECT_GE(cx, 5);
-    EXPECT_LE(cx, 15);
-    EXPECT_GE(cz, 4);
-    EXPECT_LE(cz, 16);
-    EXPECT_DOUBLE_EQ(offset.y, 100.0);
-    double sx = 0.0, sz = 0.0, sy = 0.0;
-    clouds[0]->GetSize(&sx, &sz, &sy);
-    EXPECT_EQ(Vector3(sx, sz, sy), Vector3(800.0, 600.0, 300.0));
-
-    const Cell& centre = *deck->GetCell(cx, cz, 1);
-    EXPECT_FLOAT_EQ(centre.humidity, 0.6f);
-    EXPECT_FLOAT_EQ(centre.activation, 0.2f);
-    EXPECT_FLOAT_EQ(centre.extinction, 0.0f);
-    const Cell& higher = *deck->GetCell(cx, cz, 3);
-    EXPECT_NEAR(higher.humidity, 0.6 * (1.0 - 4.0 / 9.0), 1e-6);
-    EXPECT_NEAR(higher.extinction, 0.1 * (4.0 / 9.0), 1e-6);
-    EXPECT_FLOAT_EQ(deck->GetCell(cx + 4, cz, 1)->extinction, 1.0f) << "the range ends before cx + hx";
-    EXPECT_FLOAT_EQ(deck->GetCell(cx, cz, 4)->extinction, 1.0f);
-    EXPECT_FLOAT_EQ(deck->GetCell(cx, cz, 0)->humidity, 0.0f);
-
+    deck->MarkCoverage(10, 8, 4, 3);
     EXPECT_EQ(deck->GetCoverageCells(), 400);
     EXPECT_EQ(deck->GetCoveredCells(), 8 * 6);
     EXPECT_DOUBLE_EQ(deck->GetCoverage(), 48.0 / 400.0);
-}
-
-TEST_F(StratocumulusGrowth, AFootprintOverTheEdgeMarksNothingOnTheNextRow)
-{
-    StratocumulusCloudLayer* deck = MakeVolumetric(2000.0, 2000.0, 500.0);
+    deck->MarkCoverage(10, 8, 4, 3);
+    EXPECT_EQ(deck->GetCoveredCells(), 8 * 6) << "a column counts once";
+    // One column from the west edge: columns 0 to 4 of six rows, nothing on
+    // the row before.
     deck->ResetCoverage();
-    // One column from the west edge, 8 columns wide and 6 rows deep.
-    auto* cloud = new StratocumulusCloud(deck, 0.5);
-    cloud->SetSize(800.0, 600.0, 300.0);
-    cloud->SetWorldPosition(Vector3(-900.0, 1600.0, 0.0));
-    ASSERT_TRUE(deck->AddCloud(cloud, Stream()));
-    deck->MarkCoverage(cloud, Stream());
-    EXPECT_EQ(deck->GetCoveredCells(), 5 * 6) << "columns 0 to 4 of six rows";
+    deck->MarkCoverage(1, 10, 4, 3);
+    EXPECT_EQ(deck->GetCoveredCells(), 5 * 6);
 }
 
 TEST_F(StratocumulusGrowth, SeedingGrowsCloudsUpToTheCoverageAndTrimsTheVolumeToThem)
@@ -200,12 +200,20 @@ TEST_F(StratocumulusGrowth, SeedingGrowsCloudsUpToTheCoverageAndTrimsTheVolumeTo
 
     const auto& clouds = deck->GetStreamData(Stream())->clouds;
     ASSERT_FALSE(clouds.empty());
-    // Footprints of 3 to 6 cells a side cover 40 % of the 30 x 20 cells.
+    // Footprints of 3 to 6 cells a side cover 40 % of the 30 x 20 cells,
+    // each centred a cell beyond its half size from the edges.
     double footprint = 0.0;
     for (const auto* cloud : clouds) {
         double sx = 0.0, sz = 0.0, sy = 0.0;
         cloud->GetSize(&sx, &sz, &sy);
-        footprint += (static_cast<int>(sx / 100.0) / 2 * 2) * (static_cast<int>(sz / 100.0) / 2 * 2);
+        const int hx = static_cast<int>(sx / 100.0) / 2, hz = static_cast<int>(sz / 100.0) / 2;
+        footprint += (2 * hx) * (2 * hz);
+        const double cx = (cloud->layerOffset.x + 1500.0) / 100.0, cz = (cloud->layerOffset.z + 1000.0) / 100.0;
+        EXPECT_GE(cx, hx + 1 - 1e-9);
+        EXPECT_LE(cx, 30 - hx - 1 + 1e-9);
+        EXPECT_GE(cz, hz + 1 - 1e-9);
+        EXPECT_LE(cz, 20 - hz - 1 + 1e-9);
+        EXPECT_DOUBLE_EQ(cloud->layerOffset.y, 100.0);
     }
     EXPECT_GE(footprint, 0.4 * 600.0 * 0.95);
 
@@ -226,14 +234,57 @@ TEST_F(StratocumulusGrowth, SeedingGrowsCloudsUpToTheCoverageAndTrimsTheVolumeTo
     EXPECT_GE(top, 1) << "clouds grew";
     EXPECT_EQ(y, top + 2);
     EXPECT_DOUBLE_EQ(deck->GetThickness(), y * 100.0 * 1.5) << "times stratocumulus-thickness-multiplier";
-    EXPECT_TRUE(std::all_of(record->lightModulation.begin(), record->lightModulation.end(),
-                            [](float m) { return m >= 0.9f && m <= 1.0f; }));
+    ASSERT_EQ(record->lightModulation.size(), record->volume.size() / 2);
+    EXPECT_NE(*std::min_element(record->lightModulation.begin(), record->lightModulation.end()),
+              *std::max_element(record->lightModulation.begin(), record->lightModulation.end()))
+        << "the light varies from voxel to voxel";
 
     ASSERT_EQ(Control()->textureUploads.size(), uploads + 1);
     EXPECT_EQ(Control()->textureUploads.back(), std::vector<unsigned char>(record->volume.begin(), record->volume.end()));
     EXPECT_EQ(CountCalls("Load3DTextureLA(ptr,30,20," + std::to_string(y) + ",ptr,false,false,false"), 1);
     EXPECT_EQ(CountCalls("LoadShaderFromFile(Shaders/Stratocumulus.cg,"), 1);
     EXPECT_EQ(CountCalls("LoadShaderFromFile(Shaders/StratocumulusHDR.cg,"), 1);
+}
+
+TEST_F(StratocumulusGrowth, GrownOnAnotherThreadADeckHasTheCloudsSeedingGivesItAndUploadsOnlyWhenFinished)
+{
+    auto make = [this] {
+        auto* deck = dynamic_cast<StratocumulusCloudLayer*>(
+            Welkara::CloudLayerFactory::Create(Welkara::CloudType::Stratocumulus, &atmosphere_));
+        deck->SetBaseLength(3000.0);
+        deck->SetBaseWidth(2000.0);
+        deck->SetThickness(1000.0);
+        deck->SetDensity(0.4);
+        deck->SetBaseAltitude(1500.0, true, nullptr);
+        deck->SetRandomSeed(11);
+        return deck;
+    };
+    StratocumulusCloudLayer* seeded = make();
+    ASSERT_TRUE(seeded->SeedClouds(&atmosphere_, nullptr));
+    const Bytes expected(seeded->FindStreamRecord(Stream())->volume.begin(),
+                                 seeded->FindStreamRecord(Stream())->volume.end());
+    atmosphere_.GetConditions()->AddCloudLayer(seeded);
+
+    StratocumulusCloudLayer* deck = make();
+    ASSERT_TRUE(deck->BeginGrowth(&atmosphere_, nullptr));
+    const std::size_t uploads = Control()->textureUploads.size();
+    std::thread worker([deck] { deck->Grow(); });
+    // The drawing thread draws on meanwhile.
+    while (!deck->IsGrown()) {
+        atmosphere_.GetRandomNumberGenerator()->UniformRandomDouble();
+        Welkara::Camera* camera = Camera();
+        camera->LookAt(Vector3(0, 10, 0), Vector3(1, 10, -1), Vector3(0, 1, 0));
+    }
+    worker.join();
+    EXPECT_EQ(Control()->textureUploads.size(), uploads) << "nothing uploaded while growing";
+    EXPECT_EQ(deck->FindStreamData(Stream()) ? deck->FindStreamData(Stream())->clouds.size() : 0u, 0u);
+    ASSERT_TRUE(deck->FinishGrowth());
+    atmosphere_.GetConditions()->AddCloudLayer(deck);
+    EXPECT_EQ(Control()->textureUploads.size(), uploads + 1);
+    EXPECT_EQ(deck->GetStreamData(Stream())->clouds.size(), seeded->GetStreamData(Stream())->clouds.size());
+    EXPECT_EQ(Bytes(deck->FindStreamRecord(Stream())->volume.begin(),
+                            deck->FindStreamRecord(Stream())->volume.end()),
+              expected);
 }
 
 TEST_F(StratocumulusGrowth, SeedingNeedsTheRendererAndAVoxelSize)

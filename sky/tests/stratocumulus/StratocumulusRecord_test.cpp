@@ -16,7 +16,6 @@
 namespace StratocumulusTest {
 namespace {
 
-using Cell = Welkara::StratocumulusCloudLayer::Cell;
 using Welkara::StratocumulusCloudLayer;
 using Welkara::Vector3;
 
@@ -35,9 +34,9 @@ protected:
     StratocumulusCloudLayer* MakeLitDeck()
     {
         StratocumulusCloudLayer* deck = MakeVolumetric(1000.0, 800.0, 400.0);
-        if (!deck || !deck->AllocateGrid(10, 8, 4)) return nullptr;
+        if (!deck || !deck->AllocateGrid(10, 8, 4, 3)) return nullptr;
         for (int x = 2; x < 6; ++x)
-            for (int z = 1; z < 5; ++z) deck->GetCell(x, z, 1)->flags = Cell::kCloud;
+            for (int z = 1; z < 5; ++z) deck->GetAutomaton().Set(x, z, 1, Welkara::StratocumulusAutomaton::kCloud, 0.0);
         deck->BuildVolumeTexture(Stream());
         deck->SetPrecipitation(1, 0.5, -1.0, -1.0, false);
         DrawFrame(deck, Vector3(0.0, 0.8, 0.6));

@@ -20,7 +20,6 @@
 namespace StratocumulusTest {
 namespace {
 
-using Cell = Welkara::StratocumulusCloudLayer::Cell;
 using Welkara::StratocumulusCloudLayer;
 using Welkara::StratocumulusCloudLayerTcsUserData;
 using Welkara::Vector3;
@@ -40,12 +39,12 @@ protected:
     StratocumulusCloudLayer* MakeVolume(int gx, int gz, int gy, std::initializer_list<int> cloudLayers)
     {
         StratocumulusCloudLayer* deck = MakeVolumetric(gx * 100.0, gz * 100.0, gy * 100.0);
-        if (!deck || !deck->AllocateGrid(gx, gz, gy)) return nullptr;
+        if (!deck || !deck->AllocateGrid(gx, gz, gy, gy - 1)) return nullptr;
         for (int x = 0; x < gx; ++x)
             for (int z = 0; z < gz; ++z)
-                for (int y : cloudLayers) deck->GetCell(x, z, y)->flags = Cell::kCloud;
+                for (int y : cloudLayers) deck->GetAutomaton().Set(x, z, y, Welkara::StratocumulusAutomaton::kCloud, 0.0);
         deck->BuildVolumeTexture(Stream());
-        Record(deck)->lightModulation.assign(Record(deck)->lightModulation.size(), 1.0f);
+        Record(deck)->lightModulation.assign(Record(deck)->lightModulation.size(), 0);
         return deck;
     }
     StratocumulusCloudLayerTcsUserData* Record(StratocumulusCloudLayer* deck)
