@@ -65,6 +65,17 @@ bool Billboard::Write(const Vertex corners[4])
     return buffer_->GetVertexBuffer()->Update(start_, corners, 4, false);
 }
 
+void Billboard::WritePlainQuad(float half)
+{
+    Vertex corners[4];
+    for (int i = 0; i < 4; ++i) {
+        corners[i].SetColor(Color(1.0f, 1.0f, 1.0f, 1.0f));
+        corners[i].SetUV(kCornerX[i] > 0.0f ? 1.0f : 0.0f, kCornerY[i] > 0.0f ? 1.0f : 0.0f);
+    }
+    WritePlainCorners(corners, half, true);
+    Write(corners);
+}
+
 void Billboard::Initialize(float angle, float spinRate, float size, bool spinLayout, const BillboardBufferSlot& slot)
 {
     buffer_ = slot.buffer;
@@ -73,22 +84,26 @@ void Billboard::Initialize(float angle, float spinRate, float size, bool spinLay
     spinLayout_ = spinLayout;
     angle_ = angle;
     spinRate_ = spinRate;
+    if (size > 0.0f) halfSize_ = size * 0.5f;
     if (start_ < 0 || !buffer_) return;
 
-    Vertex corners[4];
     if (size > 0.0f && spinLayout_) {
-        halfSize_ = size * 0.5f;
+        Vertex corners[4];
         WriteSpinCorners(corners, halfSize_ * spinRate_ > 1.0f ? 1.0f : -1.0f, 0.0f);
+        Write(corners);
     } else {
-        if (size > 0.0f) halfSize_ = size * 0.5f;
-        const float half = size > 0.0f ? halfSize_ : 0.5f;
-        for (int i = 0; i < 4; ++i) {
-            corners[i].SetColor(Color(1.0f, 1.0f, 1.0f, 1.0f));
-            corners[i].SetUV(kCornerX[i] > 0.0f ? 1.0f : 0.0f, kCornerY[i] > 0.0f ? 1.0f : 0.0f);
-        }
-        WritePlainCorners(corners, half, true);
+        WritePlainQuad(size > 0.0f ? halfSize_ : 0.5f);
     }
-    Write(corners);
+}
+
+void Billboard::Attach(const BillboardBufferSlot& slot)
+{
+    if (buffer_ || !slot.buffer || static_cast<int>(slot.start) < 0) return;
+    buffer_ = slot.buffer;
+    start_ = static_cast<int>(slot.start);
+    buffer_->Retain();
+    if (spinLayout_ && halfSize_ > 0.0f) UpdateVertices(false, 0.0, true, fadeRate_);
+    else WritePlainQuad(halfSize_ > 0.0f ? halfSize_ : 0.5f);
 }
 
 void Billboard::UpdateVertices(bool resize, double size, bool rotate, float fadeRate)
@@ -121,8 +136,9 @@ Color* Billboard::GetColor(Color* out) const
 
 void Billboard::SetFadeRate(float perSecond)
 {
-    if (perSecond == fadeRate_ || !buffer_ || !spinLayout_) return;
-    UpdateVertices(false, 0.0, true, perSecond);
+    if (perSecond == fadeRate_ || !spinLayout_) return;
+    // Without a slot the rate waits for one (Attach).
+    if (buffer_) UpdateVertices(false, 0.0, true, perSecond);
     fadeRate_ = perSecond;
 }
 

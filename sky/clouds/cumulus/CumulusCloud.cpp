@@ -104,7 +104,6 @@ bool CumulusCloud::CreateVoxels(const CumulusCloudParameters& p, Atmosphere& atm
                  static_cast<int>(p.depth / voxelSize));
 
     RandomNumberGenerator* random = layer->GetRandomNumberGenerator();
-    BillboardBufferProvider* provider = s->GetBillboardBufferProvider();
     const bool hiRes = layer && layer->IsHighResolution();
     const double n = p.dropletsPerCubicCm;
     for (int i = 0; i < nx; ++i)
@@ -125,10 +124,9 @@ bool CumulusCloud::CreateVoxels(const CumulusCloudParameters& p, Atmosphere& atm
                     }
                     float angle = GetEpsilon(), rate = GetEpsilon();
                     if (!tower) RandomSpinAngleAndRate(random, static_cast<float>(p.maxSpinRate), &angle, &rate);
-                    BillboardBufferSlot slot;
-                    if (provider) provider->AllocateQuad(&slot);
+                    // The slot comes when the voxel is first drawn (AttachBillboards).
                     voxel = new Voxel(VariedRadius(r0, s), p.dropletSize, n, static_cast<float>(p.maxSpinRate), atlas,
-                                      angle, rate, shaderLayout, slot);
+                                      angle, rate, shaderLayout, BillboardBufferSlot());
                 }
                 voxels[Index(i, j, k)] = voxel;
             }
@@ -149,21 +147,28 @@ bool CumulusCloud::CreateVoxels(const CumulusCloudParameters& p, Atmosphere& atm
 void CumulusCloud::CreateVoxelBillboard(Voxel* voxel, int k, RandomNumberGenerator* random,
                                         BillboardBufferProvider* provider, ThreadCameraStreamData* s)
 {
-    if (!lazyVoxels || !voxel || voxel->GetSharedBuffer()) return;
-    const float r0 = random->UniformRandomFloat();
-    bool tower = false;
-    std::uint8_t atlas = 0;
-    if (layer && layer->IsHighResolution()) {
-        tower = true;
-        if (ny > minimumSpinHeight) tower = static_cast<float>(k) / static_cast<float>(ny) > random->UniformRandomFloat();
-        atlas = tower ? kTowerAtlasCells[random->UniformRandomIntRange(0, 13)]
-                      : kBillowAtlasCells[random->UniformRandomIntRange(0, 3)];
+    if (!voxel) return;
+    if (lazyVoxels && !voxel->HasBillboard()) {
+        const float r0 = random->UniformRandomFloat();
+        bool tower = false;
+        std::uint8_t atlas = 0;
+        if (layer && layer->IsHighResolution()) {
+            tower = true;
+            if (ny > minimumSpinHeight)
+                tower = static_cast<float>(k) / static_cast<float>(ny) > random->UniformRandomFloat();
+            atlas = tower ? kTowerAtlasCells[random->UniformRandomIntRange(0, 13)]
+                          : kBillowAtlasCells[random->UniformRandomIntRange(0, 3)];
+        }
+        voxel->InitializeBillboard(VariedRadius(r0, s), static_cast<float>(parameters.maxSpinRate), atlas, !tower,
+                                   random, shaderLayout, nullptr);
     }
-    voxel->InitializeBillboard(VariedRadius(r0, s), static_cast<float>(parameters.maxSpinRate), atlas, !tower, random,
-                               shaderLayout, provider);
-    float position[3];
-    voxel->GetPosition(position);
-    voxel->SetPosition(position);
+    voxel->AttachSlot(provider);
+}
+
+void CumulusCloud::AttachBillboards(BillboardBufferProvider* provider)
+{
+    for (Voxel* voxel : voxels)
+        if (voxel && (voxel->Has(Voxel::kCloud) || voxel->Has(Voxel::kVanishing))) voxel->AttachSlot(provider);
 }
 
 void CumulusCloud::GetSize(double* outWidth, double* outDepth, double* outHeight) const

@@ -96,10 +96,15 @@ public:
     // Lights every voxel from the light direction (world axes, toward the
     // light): the deeper in the cloud's ellipsoid toward the light, the darker.
     void ComputeVoxelLighting(const Vector3& lightDirection, const Color& lightColor, ThreadCameraStreamData* stream);
-    // Gives a voxel made without a billboard its billboard when it first
-    // turns to cloud (lazy voxels only).
+    // Readies the billboard of a voxel that turns to cloud: a lazy voxel's
+    // puff is drawn first; its slot comes from the provider (without one,
+    // from AttachBillboards later).
     void CreateVoxelBillboard(Voxel* voxel, int level, RandomNumberGenerator* random, BillboardBufferProvider* provider,
                               ThreadCameraStreamData* stream);
+    // Slots from the provider for the voxels to be drawn (cloud or fading
+    // out) that have none. Voxels are made without: only those drawn ever
+    // take vertices.
+    void AttachBillboards(BillboardBufferProvider* provider);
     void DrawVoxels(Atmosphere* atmosphere, Camera* camera, Camera* drawCamera, BillboardMatrixSource* matrixSource,
                     ThreadCameraStreamData* stream);
 

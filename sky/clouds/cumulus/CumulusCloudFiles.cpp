@@ -133,9 +133,7 @@ bool CumulusCloud::Unserialize(std::istream& in, RandomNumberGenerator* random, 
         VoxelRecord record;
         ok = record.Read(reader);
         if (!ok) break;
-        BillboardBufferSlot slot;
-        if (provider) provider->AllocateQuad(&slot);
-        read.push_back(new Voxel(record, random, shaderLayout, slot));
+        read.push_back(new Voxel(record, random, shaderLayout, BillboardBufferSlot()));
     }
     if (!ok) {
         for (Voxel* voxel : read) delete voxel;
@@ -155,6 +153,7 @@ bool CumulusCloud::Unserialize(std::istream& in, RandomNumberGenerator* random, 
     height = h;
     depth = d;
     voxelsChanged = true;
+    AttachBillboards(provider);
     return true;
 }
 
@@ -210,7 +209,6 @@ bool CumulusCloud::LoadPremade(const CumulusCloudParameters& p, std::istream& in
     const double shift[3] = {(lo[0] + hi[0]) * 0.5, lo[1], (lo[2] + hi[2]) * 0.5};
 
     AllocateGrid(static_cast<int>(puffs.size()), 1, 1);
-    BillboardBufferProvider* provider = s->GetBillboardBufferProvider();
     const float maxSpin = static_cast<float>(p.maxSpinRate);
     for (std::size_t q = 0; q < puffs.size(); ++q) {
         const PremadePuff& puff = puffs[q];
@@ -224,10 +222,9 @@ bool CumulusCloud::LoadPremade(const CumulusCloudParameters& p, std::istream& in
         }
         float angle = GetEpsilon(), rate = GetEpsilon();
         if (spin) RandomSpinAngleAndRate(random, maxSpin, &angle, &rate);
-        BillboardBufferSlot slot;
-        if (provider) provider->AllocateQuad(&slot);
         auto* voxel = new Voxel(puff.size, p.dropletSize, p.dropletsPerCubicCm, maxSpin,
-                                static_cast<std::uint8_t>(puff.atlasIndex), angle, rate, shaderLayout, slot);
+                                static_cast<std::uint8_t>(puff.atlasIndex), angle, rate, shaderLayout,
+                                BillboardBufferSlot());
         if (!voxel) continue;
         const float position[3] = {static_cast<float>(puff.x - shift[0]), static_cast<float>(puff.y - shift[1]),
                                    static_cast<float>(puff.z - shift[2])};

@@ -171,9 +171,10 @@ void CumulusCloudLayer::NoteSize(CumulusCloud* cloud)
 void CumulusCloudLayer::AddAndEvolve(Atmosphere& owner, CumulusCloud* cloud, ThreadCameraStreamData* stream)
 {
     if (!AddCloud(cloud, stream)) return;
+    // Grown without slots: only the voxels drawn at the end take theirs.
     RandomNumberGenerator* random = GetRandomNumberGenerator();
-    for (int i = 0; i < parameters.initialEvolveSteps; ++i)
-        cloud->GrowthStep(0, random, stream->GetBillboardBufferProvider(), stream);
+    for (int i = 0; i < parameters.initialEvolveSteps; ++i) cloud->GrowthStep(0, random, nullptr, stream);
+    cloud->AttachBillboards(stream->GetBillboardBufferProvider());
     cloud->FinishCreation(&owner, stream);
 }
 

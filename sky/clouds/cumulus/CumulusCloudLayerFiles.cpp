@@ -134,6 +134,7 @@ bool CumulusCloudLayer::AddPremadeCloud(Atmosphere& owner, double size, ThreadCa
         cloud->layerOffset = Vector3();
     }
     if (!AddCloud(cloud, stream)) return false;
+    cloud->AttachBillboards(stream->GetBillboardBufferProvider());
     cloud->FinishCreation(&owner, stream);
     return true;
 }

@@ -24,12 +24,18 @@ void Metaball::Initialize(float radius, float maxSpinRate, std::uint8_t atlasInd
 void Metaball::InitializeBillboard(float radius, float maxSpinRate, std::uint8_t atlasIndex, bool spin,
                                    RandomNumberGenerator* random, bool shaderLayout, BillboardBufferProvider* provider)
 {
-    if (GetSharedBuffer()) return;
+    if (HasBillboard()) return;
     float angle = GetEpsilon(), rate = GetEpsilon();
     if (spin) RandomSpinAngleAndRate(random, maxSpinRate, &angle, &rate);
+    Initialize(radius * kDiagonal, maxSpinRate, atlasIndex, angle, rate, shaderLayout, BillboardBufferSlot());
+    AttachSlot(provider);
+}
+
+void Metaball::AttachSlot(BillboardBufferProvider* provider)
+{
+    if (!provider || GetSharedBuffer() || !HasBillboard()) return;
     BillboardBufferSlot slot;
-    if (provider) provider->AllocateQuad(&slot);
-    Initialize(radius * kDiagonal, maxSpinRate, atlasIndex, angle, rate, shaderLayout, slot);
+    if (provider->AllocateQuad(&slot)) Attach(slot);
 }
 
 void Metaball::ComputeColor(bool lit, double randomness, float ambient, ThreadCameraStreamData* stream)

@@ -25,11 +25,16 @@ public:
     // The billboard of 2 x radius across in the slot; the lit colour turns white.
     void Initialize(float radius, float maxSpinRate, std::uint8_t atlasIndex, float spinAngle, float spinRate,
                     bool shaderLayout, const BillboardBufferSlot& slot);
-    // For a puff made without a billboard: a slot from the provider and a
-    // billboard of radius x kDiagonal, spinning at random when asked (else
-    // angle and rate 1e-6). Nothing when the puff has its billboard already.
+    // For a puff made without a billboard: a billboard of radius x
+    // kDiagonal, spinning at random when asked (else angle and rate 1e-6),
+    // in a slot from the provider (without one, Attach gives it its slot
+    // later). Nothing when the puff has its billboard already.
     void InitializeBillboard(float radius, float maxSpinRate, std::uint8_t atlasIndex, bool spin,
                              RandomNumberGenerator* random, bool shaderLayout, BillboardBufferProvider* provider);
+    // The puff has its billboard's settings (a slot or not).
+    bool HasBillboard() const { return radius_ > 0.0f; }
+    // A slot from the provider for a puff whose billboard has none yet.
+    void AttachSlot(BillboardBufferProvider* provider);
 
     // The colour to draw: lit, the lit colour weighted by the phase function
     // between the light and the eye's view of the puff plus the ambient light,

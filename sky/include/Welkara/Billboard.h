@@ -41,8 +41,13 @@ public:
                      ThreadCameraStreamData* stream);
 
     // Keeps (and retains) the slot's buffer and writes the four corners; a
-    // size of 0 or less gives the unit quad in the plain layout.
+    // size of 0 or less gives the unit quad in the plain layout. With an
+    // empty slot the billboard keeps its settings until Attach gives it one.
     void Initialize(float angle, float spinRate, float size, bool spinLayout, const BillboardBufferSlot& slot);
+    // A billboard initialised without a slot takes this one and writes its
+    // corners as it stands (place, size, spin, fade rate); nothing for a
+    // billboard that has a slot, or for an empty one.
+    void Attach(const BillboardBufferSlot& slot);
 
     void SetPosition(const float xyz[3]);
     void GetPosition(float xyz[3]) const
@@ -75,6 +80,9 @@ protected:
 private:
     void WriteSpinCorners(Vertex corners[4], float u, float fadeRate) const;
     void WritePlainCorners(Vertex corners[4], float half, bool rotate) const;
+    // The plain layout's whole quad: white corners, texture coordinates and
+    // the half size turned by the angle.
+    void WritePlainQuad(float half);
     bool Write(const Vertex corners[4]);
     // The camera's modelview moved to the billboard and turned by the matrix source.
     Matrix4 PlacedModelview(Camera* camera, BillboardMatrixSource* matrixSource) const;

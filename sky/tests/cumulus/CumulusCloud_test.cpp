@@ -62,17 +62,32 @@ TEST_F(CumulusCloudTest, TheGridFillsTheSizeInWholeVoxelsAndTheExtentAddsTheMarg
     EXPECT_DOUBLE_EQ(d, 600 + kMargin);
     EXPECT_DOUBLE_EQ(h, 300 + kMargin);
     // Every voxel has a billboard whose puff covers its cell's corners and an
-    // opacity from its optical depth: pi r^2 x path x droplets per cubic metre.
+    // opacity from its optical depth: pi r^2 x path x droplets per cubic
+    // metre; its vertices come when it is first drawn.
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
             for (int k = 0; k < 3; ++k) {
-                const Voxel* voxel = cloud->GetVoxel(i, j, k);
-                ASSERT_NE(voxel->GetSharedBuffer(), nullptr);
+                Voxel* voxel = cloud->GetVoxel(i, j, k);
+                ASSERT_TRUE(voxel->HasBillboard());
+                EXPECT_EQ(voxel->GetSharedBuffer(), nullptr);
+                voxel->Set(Voxel::kCloud, (i + j + k) % 2 == 0);
                 const double path = voxel->GetRadius() / 1.4142f;
                 EXPECT_NEAR(path, 100.0, 10.0 + 1e-3) << "the size varies by at most a tenth either way";
                 EXPECT_NEAR(voxel->opticalDepth, 3.14159265 * 1e-10 * path * 1e9, 1e-3);
                 EXPECT_NEAR(voxel->GetLitColor().a, 1.0 - std::exp(-voxel->opticalDepth), 1e-6);
                 EXPECT_NEAR(PositionOf(voxel).y, k * 100.0, 50.0);
+            }
+    cloud->AttachBillboards(Stream()->GetBillboardBufferProvider());
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 3; ++k) {
+                const Voxel* voxel = cloud->GetVoxel(i, j, k);
+                ASSERT_EQ(voxel->GetSharedBuffer() != nullptr, voxel->Has(Voxel::kCloud)) << "cloud voxels only";
+                if (!voxel->GetSharedBuffer()) continue;
+                Welkara::Vertex v[4];
+                Vertices(voxel, v);
+                EXPECT_EQ(v[3].y, static_cast<float>(PositionOf(voxel).y)) << "written as the puff stands";
+                EXPECT_NEAR(std::fabs(v[0].u), voxel->GetHalfSize(), 1e-6);
             }
 
     // A cloud lower than a voxel has no grid; its height is the margin alone.
@@ -91,6 +106,8 @@ TEST_F(CumulusCloudTest, HiResPuffsOfALowCloudBillowAndSpinUnlessMadeLazily)
     ASSERT_TRUE(hiRes->IsHighResolution());
     auto made = Make(450, 350, 450, hiRes);
     ASSERT_EQ(made->GetCountY(), 3) << "not above the minimum spin height";
+    for (int i = 0; i < made->GetCountX(); ++i) made->GetVoxel(i, 0, 2)->Set(Voxel::kCloud, true);
+    made->AttachBillboards(Stream()->GetBillboardBufferProvider());
     for (int i = 0; i < made->GetCountX(); ++i) {
         const Voxel* voxel = made->GetVoxel(i, 0, 2);
         const int cell = voxel->GetAtlasIndex();
@@ -127,6 +144,9 @@ TEST_F(CumulusCloudTest, ShowAndHideFadeOnlyWhenTheStateChanges)
     EXPECT_EQ(cloud->GetVisibilityState(), Welkara::Cloud::kHidden);
     EXPECT_EQ(cloud->GetFadeStartTime(), 5000u);
     EXPECT_TRUE(cloud->lightingDirty);
+    // A puff first drawn after the fade began is drawn fading.
+    cloud->GetVoxel(0, 0, 0)->Set(Voxel::kCloud, true);
+    cloud->AttachBillboards(Stream()->GetBillboardBufferProvider());
     Welkara::Vertex v[4];
     Vertices(cloud->GetVoxel(0, 0, 0), v);
     EXPECT_FLOAT_EQ(v[0].fadeRate, -0.1f) << "out over the 10 s time step";

@@ -26,8 +26,11 @@ int CountFlag(const CumulusCloud& cloud, std::uint8_t flag)
     return n;
 }
 
-float FadeRate(const Voxel* voxel)
+// The fade rate the voxel's billboard is drawn with; a voxel not yet drawn
+// takes its slot for it.
+float FadeRate(Voxel* voxel, Welkara::BillboardBufferProvider* provider)
 {
+    voxel->AttachSlot(provider);
     Welkara::Vertex v[4];
     voxel->GetSharedBuffer()->GetVertexBuffer()->Read(voxel->GetStartIndex(), v, 4);
     return v[0].fadeRate;
@@ -115,7 +118,8 @@ TEST_F(GrowthTest, UpdateGrowthNeverStepsWhileTheStreamDisablesGrowth)
     for (unsigned step = 0; step < 5; ++step) Step(*cloud, 0);
     ASSERT_GT(CountFlag(*cloud, Voxel::kCloud), 0);
     for (int i = 0; i < 4; ++i)
-        for (int k = 0; k < 4; ++k) EXPECT_EQ(FadeRate(cloud->GetVoxel(i, 2, k)), 0.0f);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(FadeRate(cloud->GetVoxel(i, 2, k), Stream()->GetBillboardBufferProvider()), 0.0f);
 }
 
 class GrowingTest : public GrowthTest {
@@ -177,8 +181,8 @@ TEST_F(GrowingTest, ADeckGrowsAndDissipatesOverSimulatedTime)
             for (int i = 0; i < cloud->GetCountX(); ++i)
                 for (int j = 0; j < cloud->GetCountZ(); ++j)
                     for (int k = 0; k < cloud->GetCountY(); ++k) {
-                        const Voxel* voxel = cloud->GetVoxel(i, j, k);
-                        const float rate = FadeRate(voxel);
+                        Voxel* voxel = cloud->GetVoxel(i, j, k);
+                        const float rate = FadeRate(voxel, Stream()->GetBillboardBufferProvider());
                         if (voxel->Has(Voxel::kVanishing)) EXPECT_FLOAT_EQ(rate, -0.1f);
                         else if (rate != 0.0f) {
                             EXPECT_FLOAT_EQ(rate, 0.1f);

@@ -116,7 +116,10 @@ TEST_F(CumulusRecordTest, ARestoredDeckSavesTheSameRecord)
             for (int k = 0; k < a->GetCountY(); ++k) {
                 EXPECT_EQ(b->GetVoxel(i, 1, k)->flags, a->GetVoxel(i, 1, k)->flags);
                 EXPECT_EQ(b->GetVoxel(i, 1, k)->GetLitColor(), a->GetVoxel(i, 1, k)->GetLitColor()) << "opacity too";
-                EXPECT_NE(b->GetVoxel(i, 1, k)->GetSharedBuffer(), nullptr);
+                const Voxel* voxel = b->GetVoxel(i, 1, k);
+                EXPECT_EQ(voxel->GetSharedBuffer() != nullptr,
+                          voxel->Has(Voxel::kCloud) || voxel->Has(Voxel::kVanishing))
+                    << "drawn voxels have their vertices, the others none";
             }
     }
 }

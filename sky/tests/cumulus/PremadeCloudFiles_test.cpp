@@ -187,6 +187,7 @@ TEST_F(PremadeCloudTest, ACloudFromADatFileSitsOnItsBaseAndSpinsAsFlagged)
     ASSERT_TRUE(cloud->LoadPremade(deck->GetParameters(), in, &flags, false, atmosphere_, 1.0, Stream()));
     ASSERT_EQ(cloud->GetCountX(), 3);
     EXPECT_DOUBLE_EQ(cloud->GetVoxelSize(), 30.0);
+    cloud->AttachBillboards(Stream()->GetBillboardBufferProvider());
     double lowest = 1e9, left = 1e9, right = -1e9;
     for (int i = 0; i < 3; ++i) {
         const Welkara::Voxel* voxel = cloud->GetVoxel(i, 0, 0);
