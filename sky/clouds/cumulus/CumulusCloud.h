@@ -89,6 +89,10 @@ public:
                               ThreadCameraStreamData* stream);
     // Places every voxel and sets its first state.
     virtual void InitializeAutomaton(RandomNumberGenerator* random, ThreadCameraStreamData* stream) = 0;
+    // Deletes the voxels that can never turn to cloud: those without a state
+    // where the cloud's shape gives no chance of vapour or activation. The
+    // automaton's steps jump over their draws.
+    void ReleaseBarrenVoxels();
 
     // Leans the cloud along the wind (world axes) around its mid-height,
     // rising at least at the minimum speed.
@@ -171,10 +175,14 @@ protected:
     bool StepAutomaton(unsigned nowMs, bool alwaysSetFadeRates, RandomNumberGenerator* random,
                        BillboardBufferProvider* provider, ThreadCameraStreamData* stream);
     // The new vapour, activation and cloud states of voxel (i, j, k) from its
-    // old ones; draws the voxel's random numbers.
+    // old ones; draws the voxel's random numbers, kDrawsPerVoxel of them.
     virtual void NextState(int i, int j, int k, bool vapor, bool activation, bool cloud,
                            RandomNumberGenerator* random, bool* nextVapor, bool* nextActivation,
                            bool* nextCloud) = 0;
+    static constexpr int kDrawsPerVoxel = 3;
+    // Whether the shape lets voxel (i, j, k) gain vapour or activation by
+    // chance; a voxel it does not, and that has neither, stays clear.
+    virtual bool CanTurnToCloud(int i, int j, int k) const { return true; }
     // The Dobashi rules with a shape weight w and neighbour activation f:
     // activation from a vapour neighbour's activation or by chance w p_act,
     // vapour kept until activated or by chance w p_hum, cloud kept from

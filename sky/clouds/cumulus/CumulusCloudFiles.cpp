@@ -133,7 +133,10 @@ bool CumulusCloud::Unserialize(std::istream& in, RandomNumberGenerator* random, 
         VoxelRecord record;
         ok = record.Read(reader);
         if (!ok) break;
-        read.push_back(new Voxel(record, random, shaderLayout, BillboardBufferSlot()));
+        // A voxel that was not there saved no puff and no state.
+        const bool none = !(record.radius > 0.0f) && !record.cloud && !record.vapor && !record.activation &&
+                          !record.litByLightning;
+        read.push_back(none ? nullptr : new Voxel(record, random, shaderLayout, BillboardBufferSlot()));
     }
     if (!ok) {
         for (Voxel* voxel : read) delete voxel;

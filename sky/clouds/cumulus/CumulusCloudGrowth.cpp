@@ -6,10 +6,37 @@
 #include "Voxel.h"
 
 #include <Welkara/CumulusCloudRenderingParameters.h>
+#include <Welkara/DefaultRandomNumberGenerator.h>
 #include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 namespace Welkara {
+
+namespace {
+
+// Moves the generator over draws as making them would: the library's own
+// generator jumps, any other draws.
+void SkipDraws(RandomNumberGenerator* random, std::uint64_t draws)
+{
+    if (!draws) return;
+    if (auto* own = dynamic_cast<DefaultRandomNumberGenerator*>(random)) own->Discard(draws);
+    else
+        while (draws--) random->UniformRandomDouble();
+}
+
+} // namespace
+
+void CumulusCloud::ReleaseBarrenVoxels()
+{
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < nz; ++j)
+            for (int k = 0; k < ny; ++k) {
+                Voxel*& voxel = voxels[Index(i, j, k)];
+                if (!voxel || voxel->flags || CanTurnToCloud(i, j, k)) continue;
+                delete voxel;
+                voxel = nullptr;
+            }
+}
 
 bool CumulusCloud::UpdateGrowth(unsigned nowMs, bool force, RandomNumberGenerator* random,
                                 BillboardBufferProvider* provider, ThreadCameraStreamData* s)
@@ -45,11 +72,18 @@ bool CumulusCloud::StepAutomaton(unsigned nowMs, bool alwaysSetFadeRates, Random
     const float seconds = static_cast<float>(fadeTime) * 0.001f;
     // Without a time step the puffs change at once.
     const float rate = seconds > 0.0f ? 1.0f / seconds : 0.0f;
+    // A voxel that is not there stays clear; its draws are jumped over.
+    std::uint64_t skipped = 0;
     for (int i = 0; i < nx; ++i)
         for (int j = 0; j < nz; ++j)
             for (int k = 0; k < ny; ++k) {
                 Voxel* voxel = voxels[Index(i, j, k)];
-                if (!voxel) continue;
+                if (!voxel) {
+                    skipped += kDrawsPerVoxel;
+                    continue;
+                }
+                SkipDraws(random, skipped);
+                skipped = 0;
                 const bool vapor = voxel->Has(Voxel::kVapor);
                 const bool activation = voxel->Has(Voxel::kActivation);
                 const bool cloud = voxel->Has(Voxel::kCloud);
@@ -72,6 +106,7 @@ bool CumulusCloud::StepAutomaton(unsigned nowMs, bool alwaysSetFadeRates, Random
                 voxel->Set(Voxel::kCloud, nextCloud);
                 if (nextCloud) CreateVoxelBillboard(voxel, k, random, provider, s);
             }
+    SkipDraws(random, skipped);
     lastGrowthTime = nowMs;
     lightingDirty = true;
     return true;

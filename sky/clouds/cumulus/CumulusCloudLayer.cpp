@@ -171,6 +171,7 @@ void CumulusCloudLayer::NoteSize(CumulusCloud* cloud)
 void CumulusCloudLayer::AddAndEvolve(Atmosphere& owner, CumulusCloud* cloud, ThreadCameraStreamData* stream)
 {
     if (!AddCloud(cloud, stream)) return;
+    cloud->ReleaseBarrenVoxels();
     // Grown without slots: only the voxels drawn at the end take theirs.
     RandomNumberGenerator* random = GetRandomNumberGenerator();
     for (int i = 0; i < parameters.initialEvolveSteps; ++i) cloud->GrowthStep(0, random, nullptr, stream);

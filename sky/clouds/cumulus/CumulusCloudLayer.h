@@ -113,7 +113,8 @@ protected:
     CumulusCloud* MakeCloud(Atmosphere& atmosphere, ThreadCameraStreamData* stream);
     // The wind at the base and the deck's drift, in world axes, leans the cloud.
     void ApplyWind(Atmosphere& atmosphere, CumulusCloud* cloud, ThreadCameraStreamData* stream);
-    // Adds the placed cloud, grows it its initial steps and finishes it.
+    // Adds the placed cloud, lets go of its barren voxels, grows it its
+    // initial steps and finishes it.
     void AddAndEvolve(Atmosphere& atmosphere, CumulusCloud* cloud, ThreadCameraStreamData* stream);
     void NoteSize(CumulusCloud* cloud);
 

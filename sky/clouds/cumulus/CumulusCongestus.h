@@ -27,6 +27,8 @@ public:
 protected:
     void NextState(int i, int j, int k, bool vapor, bool activation, bool cloud, RandomNumberGenerator* random,
                    bool* nextVapor, bool* nextActivation, bool* nextCloud) override;
+    // Outside the half-ellipsoid nothing grows.
+    bool CanTurnToCloud(int i, int j, int k) const override { return ShapeWeight(i, j, k) > 0.0; }
     // The key of the updraft speed (metres per second), and whether the
     // voxels are jittered upward too.
     virtual const char* UpdraftSpeedKey() const { return "cumulus-congestus-updraft-speed"; }

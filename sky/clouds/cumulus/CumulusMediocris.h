@@ -22,6 +22,8 @@ public:
 protected:
     void NextState(int i, int j, int k, bool vapor, bool activation, bool cloud, RandomNumberGenerator* random,
                    bool* nextVapor, bool* nextActivation, bool* nextCloud) override;
+    // Outside the ellipsoid nothing grows.
+    bool CanTurnToCloud(int i, int j, int k) const override { return ShapeWeight(i, j, k) > 0.0; }
 };
 
 class CumulusMediocrisCloudLayer : public CumulusCloudLayer {

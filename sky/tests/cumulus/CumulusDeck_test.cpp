@@ -131,13 +131,18 @@ TEST_F(CumulusDeckTest, TheSameSeedGivesTheSameClouds)
         const CumulusCloud* y = CloudAt(b, i);
         EXPECT_EQ(x->worldPosition, y->worldPosition);
         ASSERT_EQ(x->GetCountX() * x->GetCountY() * x->GetCountZ(), y->GetCountX() * y->GetCountY() * y->GetCountZ());
-        for (int v = 0; v < x->GetCountX(); ++v) {
-            float p[3], q[3];
-            x->GetVoxel(v, 0, 0)->GetPosition(p);
-            y->GetVoxel(v, 0, 0)->GetPosition(q);
-            EXPECT_EQ(p[0], q[0]);
-            EXPECT_EQ(x->GetVoxel(v, 0, 0)->flags, y->GetVoxel(v, 0, 0)->flags);
-        }
+        for (int v = 0; v < x->GetCountX(); ++v)
+            for (int k = 0; k < x->GetCountY(); ++k) {
+                const Voxel* xv = x->GetVoxel(v, x->GetCountZ() / 2, k);
+                const Voxel* yv = y->GetVoxel(v, x->GetCountZ() / 2, k);
+                ASSERT_EQ(xv == nullptr, yv == nullptr);
+                if (!xv) continue;
+                float p[3], q[3];
+                xv->GetPosition(p);
+                yv->GetPosition(q);
+                EXPECT_EQ(p[0], q[0]);
+                EXPECT_EQ(xv->flags, yv->flags);
+            }
         if (i < Clouds(c).size()) differs = differs || x->worldPosition != CloudAt(c, i)->worldPosition;
     }
     EXPECT_TRUE(differs) << "another seed, other clouds";

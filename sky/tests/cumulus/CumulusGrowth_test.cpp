@@ -1,8 +1,10 @@
 // The growth automaton: first states and seeds of each cloud class, the
 // extinction rule, when clouds step, and clouds that grow and dissipate over
-// simulated time with their puffs fading in and out.
+// simulated time with their puffs fading in and out, and the voxels that can
+// never turn to cloud let go.
 #include "support/CumulusFixture.h"
 
+#include <Welkara/DefaultRandomNumberGenerator.h>
 #include <Welkara/SharedVertexBuffer.h>
 #include <Welkara/VertexBuffer.h>
 
@@ -22,7 +24,10 @@ int CountFlag(const CumulusCloud& cloud, std::uint8_t flag)
     int n = 0;
     for (int i = 0; i < cloud.GetCountX(); ++i)
         for (int j = 0; j < cloud.GetCountZ(); ++j)
-            for (int k = 0; k < cloud.GetCountY(); ++k) n += cloud.GetVoxel(i, j, k)->Has(flag) ? 1 : 0;
+            for (int k = 0; k < cloud.GetCountY(); ++k) {
+                const Voxel* voxel = cloud.GetVoxel(i, j, k);
+                n += voxel && voxel->Has(flag) ? 1 : 0;
+            }
     return n;
 }
 
@@ -122,6 +127,54 @@ TEST_F(GrowthTest, UpdateGrowthNeverStepsWhileTheStreamDisablesGrowth)
             EXPECT_EQ(FadeRate(cloud->GetVoxel(i, 2, k), Stream()->GetBillboardBufferProvider()), 0.0f);
 }
 
+TEST_F(GrowthTest, VoxelsThatCanNeverTurnToCloudAreLetGoAndTheStepsJumpOverTheirDraws)
+{
+    // The same cloud twice from the same numbers; one lets go of its barren
+    // voxels. Stepped from alike generators, both grow the same cloud and
+    // leave the generators alike.
+    for (int type : {CumulusCongestus, CumulusMediocris}) {
+        Welkara::CumulusCloudLayer* deck = MakeDeck(type);
+        auto make = [&] {
+            deck->GetRandomNumberGenerator()->Seed(5);
+            std::unique_ptr<CumulusCloud> cloud(deck->CreateCloud(0.5, true, false, Stream()));
+            Welkara::CumulusCloudParameters p = deck->GetParameters();
+            p.width = 750;
+            p.height = 650;
+            p.depth = 650;
+            cloud->CreateVoxels(p, atmosphere_, Stream());
+            return cloud;
+        };
+        auto whole = make();
+        auto lean = make();
+        lean->ReleaseBarrenVoxels();
+        const int all = whole->GetCountX() * whole->GetCountY() * whole->GetCountZ();
+        int released = 0;
+        for (int i = 0; i < whole->GetCountX(); ++i)
+            for (int j = 0; j < whole->GetCountZ(); ++j)
+                for (int k = 0; k < whole->GetCountY(); ++k) released += lean->GetVoxel(i, j, k) == nullptr;
+        EXPECT_GT(released, all / 5) << type;
+        EXPECT_LT(released, all) << type;
+
+        Welkara::DefaultRandomNumberGenerator a, b;
+        a.Seed(9);
+        b.Seed(9);
+        for (int step = 0; step < 12; ++step) {
+            whole->GrowthStep(0, &a, nullptr, Stream());
+            lean->GrowthStep(0, &b, nullptr, Stream());
+        }
+        EXPECT_EQ(a.NextValue(), b.NextValue()) << type;
+        int differing = 0;
+        for (int i = 0; i < whole->GetCountX(); ++i)
+            for (int j = 0; j < whole->GetCountZ(); ++j)
+                for (int k = 0; k < whole->GetCountY(); ++k) {
+                    const Voxel* kept = lean->GetVoxel(i, j, k);
+                    differing += whole->GetVoxel(i, j, k)->flags != (kept ? kept->flags : 0);
+                }
+        EXPECT_EQ(differing, 0) << type;
+        EXPECT_GT(CountFlag(*lean, Voxel::kCloud), 0) << type;
+    }
+}
+
 class GrowingTest : public GrowthTest {
 protected:
     GrowingTest() : GrowthTest("cumulus-minimum-voxel-size-factor = 1\ndisable-cloud-growth = no\n") {}
@@ -182,6 +235,7 @@ TEST_F(GrowingTest, ADeckGrowsAndDissipatesOverSimulatedTime)
                 for (int j = 0; j < cloud->GetCountZ(); ++j)
                     for (int k = 0; k < cloud->GetCountY(); ++k) {
                         Voxel* voxel = cloud->GetVoxel(i, j, k);
+                        if (!voxel) continue;
                         const float rate = FadeRate(voxel, Stream()->GetBillboardBufferProvider());
                         if (voxel->Has(Voxel::kVanishing)) EXPECT_FLOAT_EQ(rate, -0.1f);
                         else if (rate != 0.0f) {

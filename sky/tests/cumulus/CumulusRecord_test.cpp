@@ -89,12 +89,17 @@ TEST_F(CumulusRecordTest, TheBlockFollowsTheCommonPartCloudByCloud)
     EXPECT_EQ(Int32At(bytes, cloud + 28), 3);
     EXPECT_DOUBLE_EQ(DoubleAt(bytes, cloud + 36), -500.0) << "layer offset";
     EXPECT_DOUBLE_EQ(DoubleAt(bytes, cloud + 132), 100.0) << "voxel size";
-    // The second voxel record: x outermost, z, then height innermost.
-    const std::size_t voxel = cloud + kCloudHeader + Welkara::VoxelRecord::kBytes;
+    // Voxel (1, 1, 1)'s record: x outermost, z, then height innermost.
+    const std::size_t voxel = cloud + kCloudHeader + ((1 * 4 + 1) * 3 + 1) * Welkara::VoxelRecord::kBytes;
     float p[3];
-    first->GetVoxel(0, 0, 1)->GetPosition(p);
+    first->GetVoxel(1, 1, 1)->GetPosition(p);
     EXPECT_DOUBLE_EQ(DoubleAt(bytes, voxel + 24), p[1]);
-    EXPECT_EQ(bytes[voxel + 4], first->GetVoxel(0, 0, 1)->Has(Voxel::kCloud) ? 1 : 0);
+    EXPECT_EQ(bytes[voxel + 4], first->GetVoxel(1, 1, 1)->Has(Voxel::kCloud) ? 1 : 0);
+    // Voxel (0, 0, 1), outside the cloud's shape, is not there: a clear record.
+    EXPECT_EQ(first->GetVoxel(0, 0, 1), nullptr);
+    const std::size_t barren = cloud + kCloudHeader + Welkara::VoxelRecord::kBytes;
+    EXPECT_EQ(bytes.substr(barren, Welkara::VoxelRecord::kBytes), std::string(Welkara::VoxelRecord::kBytes, '\0'))
+        << "no puff and no state";
     EXPECT_EQ(Int32At(bytes, cloud + kCloudHeader + firstVoxels * Welkara::VoxelRecord::kBytes + 24),
               second->GetCountX());
 }
@@ -114,9 +119,11 @@ TEST_F(CumulusRecordTest, ARestoredDeckSavesTheSameRecord)
         EXPECT_EQ(b->worldPosition, a->worldPosition);
         for (int i = 0; i < a->GetCountX(); ++i)
             for (int k = 0; k < a->GetCountY(); ++k) {
-                EXPECT_EQ(b->GetVoxel(i, 1, k)->flags, a->GetVoxel(i, 1, k)->flags);
-                EXPECT_EQ(b->GetVoxel(i, 1, k)->GetLitColor(), a->GetVoxel(i, 1, k)->GetLitColor()) << "opacity too";
                 const Voxel* voxel = b->GetVoxel(i, 1, k);
+                ASSERT_EQ(voxel == nullptr, a->GetVoxel(i, 1, k) == nullptr) << "a voxel not there restores as none";
+                if (!voxel) continue;
+                EXPECT_EQ(voxel->flags, a->GetVoxel(i, 1, k)->flags);
+                EXPECT_EQ(voxel->GetLitColor(), a->GetVoxel(i, 1, k)->GetLitColor()) << "opacity too";
                 EXPECT_EQ(voxel->GetSharedBuffer() != nullptr,
                           voxel->Has(Voxel::kCloud) || voxel->Has(Voxel::kVanishing))
                     << "drawn voxels have their vertices, the others none";

@@ -219,7 +219,9 @@ TEST_F(PremadeCloudTest, AnExportedCloudReadsBackTurnedFromZUp)
     Welkara::CumulusCloudLayer* deck = MakeDeck();
     ASSERT_TRUE(deck->AddCloudAt(atmosphere_, Welkara::Vector3(), Welkara::Vector3(450, 450, 450), nullptr));
     Welkara::CumulusCloud* cloud = CloudAt(deck, 0);
-    for (int i = 0; i < 4; ++i) cloud->GetVoxel(i, 1, 2)->Set(Welkara::Voxel::kCloud, true);
+    // Four voxels inside the cloud's shape, in the grid's order.
+    const int cells[4][3] = {{1, 2, 1}, {2, 1, 1}, {2, 2, 1}, {3, 2, 1}};
+    for (const auto& c : cells) cloud->GetVoxel(c[0], c[1], c[2])->Set(Welkara::Voxel::kCloud, true);
 
     TestSupport::ScratchFolder folder;
     ASSERT_TRUE(deck->ExportToVRML(folder.Path().c_str(), nullptr));
@@ -237,7 +239,7 @@ TEST_F(PremadeCloudTest, AnExportedCloudReadsBackTurnedFromZUp)
     EXPECT_DOUBLE_EQ(size, 100.0);
     for (int i = 0; i < 4; ++i) {
         float p[3];
-        cloud->GetVoxel(i, 1, 2)->GetPosition(p);
+        cloud->GetVoxel(cells[i][0], cells[i][1], cells[i][2])->GetPosition(p);
         EXPECT_NEAR(puffs[i].x, p[0], 1e-5);
         EXPECT_NEAR(puffs[i].y, -p[2], 1e-5);
         EXPECT_NEAR(puffs[i].z, p[1], 1e-5);
