@@ -2,6 +2,7 @@
 // lightning listeners and release.
 #include <Welkara/CloudLayer.h>
 
+#include "CloudGrowthFrame.h"
 #include "ConfigValue.h"
 
 #include <Welkara/Atmosphere.h>
@@ -37,18 +38,28 @@ CloudLayer::CloudLayer(Atmosphere* owner)
     RestartRandom();
 }
 
-CloudLayer::~CloudLayer() = default;
+CloudLayer::~CloudLayer()
+{
+    delete growthFrame;
+}
 
 bool CloudLayer::BeginGrowth(Atmosphere* owner, ThreadCameraStreamData* stream)
 {
     growthState = kIdle;
+    delete growthFrame;
+    growthFrame = nullptr;
     if (!owner || !owner->IsRendererInitialized(stream)) return false;
     ThreadCameraStreamData* s = stream ? stream : owner->GetDefaultStream();
     if (!s) return false;
     RestartRandom();
-    if (!PrepareGrowth(owner, s)) return false;
     growthAtmosphere = owner;
     growthStream = s;
+    growthFrame = new CloudGrowthFrame(*this, *owner, s);
+    if (!PrepareGrowth(owner, s)) {
+        delete growthFrame;
+        growthFrame = nullptr;
+        return false;
+    }
     growthState = kBegun;
     return true;
 }
@@ -64,7 +75,16 @@ bool CloudLayer::FinishGrowth()
 {
     if (growthState != kGrown) return false;
     growthState = kIdle;
+    // The finish, on the drawing thread, reads the atmosphere itself.
+    delete growthFrame;
+    growthFrame = nullptr;
     return FinishClouds(growthAtmosphere, growthStream);
+}
+
+const Matrix3& CloudLayer::GetPlacingBasis(ThreadCameraStreamData* stream) const
+{
+    if (growthFrame && stream == growthStream) return growthFrame->basis;
+    return stream->GetCamera()->GetBasis3x3();
 }
 
 bool CloudLayer::SeedInSteps(Atmosphere* owner, ThreadCameraStreamData* stream)

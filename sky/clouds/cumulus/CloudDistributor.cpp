@@ -3,6 +3,7 @@
 #include "LocalFrame.h"
 
 #include <Welkara/Cloud.h>
+#include <Welkara/CloudLayer.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/ThreadCameraStreamData.h>
@@ -17,7 +18,8 @@ namespace Welkara {
 void CloudDistributor::Put(Cloud* cloud, const Vector3& local, double centerX, double minY, double centerZ,
                            ThreadCameraStreamData* stream) const
 {
-    const Matrix3& basis = stream->GetCamera()->GetBasis3x3();
+    CloudLayer* deck = cloud->GetLayer();
+    const Matrix3& basis = deck ? deck->GetPlacingBasis(stream) : stream->GetCamera()->GetBasis3x3();
     cloud->SetWorldPosition(ToWorld(local, basis));
     cloud->layerOffset = Vector3(local.x - centerX, local.y - minY, local.z - centerZ);
 }

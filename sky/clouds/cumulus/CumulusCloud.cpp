@@ -2,6 +2,7 @@
 // ray tests, the lean in the wind and the lighting of its voxels.
 #include "CumulusCloud.h"
 
+#include "CloudGrowthFrame.h"
 #include "CumulusCloudCompilationOperation.h"
 #include "LocalFrame.h"
 #include "Voxel.h"
@@ -73,11 +74,15 @@ void CumulusCloud::SetBatches(QuadBatches* compiled)
     batches = compiled;
 }
 
-void CumulusCloud::CopyParameters(const CumulusCloudParameters& p, ThreadCameraStreamData* s)
+void CumulusCloud::CopyParameters(const CumulusCloudParameters& p)
 {
-    fogRefreshSlot = static_cast<std::int32_t>(s->GetCumulusCloudRenderingParameters()->NextFogRefreshCounter());
     parameters = p;
     fadeTime = static_cast<unsigned>(p.timeStepInterval * 1000.0);
+}
+
+void CumulusCloud::TakeFogRefreshSlot(ThreadCameraStreamData* s)
+{
+    fogRefreshSlot = static_cast<std::int32_t>(s->GetCumulusCloudRenderingParameters()->NextFogRefreshCounter());
 }
 
 float CumulusCloud::VariedRadius(float r0, ThreadCameraStreamData* s) const
@@ -89,7 +94,7 @@ float CumulusCloud::VariedRadius(float r0, ThreadCameraStreamData* s) const
 
 bool CumulusCloud::CreateVoxels(const CumulusCloudParameters& p, Atmosphere& atmosphere, ThreadCameraStreamData* s)
 {
-    CopyParameters(p, s);
+    CopyParameters(p);
     const double f = ConfigDouble("cumulus-minimum-voxel-size-factor", 0.25);
     voxelSize = p.voxelDimension;
     voxelSize = std::min(voxelSize, f * p.width);
@@ -136,10 +141,15 @@ bool CumulusCloud::CreateVoxels(const CumulusCloudParameters& p, Atmosphere& atm
     depth = (nz + 2) * voxelSize + margin;
     height = ny * voxelSize + margin;
     voxelsChanged = true;
-    // Timed steps count from now, in the timer's milliseconds.
-    AtmosphericConditions* conditions = atmosphere.GetConditions();
-    MillisecondTimer* timer = conditions ? conditions->GetMillisecondTimer() : nullptr;
-    lastGrowthTime = timer ? timer->GetMilliseconds() : 0;
+    // Timed steps count from now, in the timer's milliseconds (as the growth
+    // took them while the deck grows).
+    if (const CloudGrowthFrame* frame = layer ? layer->GetGrowthFrame() : nullptr) {
+        lastGrowthTime = frame->nowMs;
+    } else {
+        AtmosphericConditions* conditions = atmosphere.GetConditions();
+        MillisecondTimer* timer = conditions ? conditions->GetMillisecondTimer() : nullptr;
+        lastGrowthTime = timer ? timer->GetMilliseconds() : 0;
+    }
     InitializeAutomaton(random, s);
     return true;
 }
@@ -223,7 +233,7 @@ void CumulusCloud::ComputeExtentFromVoxels()
 void CumulusCloud::ShearByWind(double minimumSpeed, const Vector3& wind, ThreadCameraStreamData* s)
 {
     if (nx <= 0 || ny <= 0 || !(voxelSize > 0.0)) return;
-    const Vector3 w = ToLocal(s->GetCamera()->GetBasis3x3(), wind);
+    const Vector3 w = ToLocal(layer ? layer->GetPlacingBasis(s) : s->GetCamera()->GetBasis3x3(), wind);
     const double top = (ny - 1) * voxelSize;
     const double speed = std::max(w.Length() * top / (nx * voxelSize), minimumSpeed);
     if (!(speed > 0.0)) return;

@@ -134,10 +134,13 @@ public:
     // The compilation operation's side: the sorted visible voxels become the
     // cloud's batches (owned).
     void SetBatches(QuadBatches* compiled);
+    // The frame of the stream's fog refresh cycle in which this cloud
+    // refreshes its fog colour: the stream's next, taken as the cloud joins it.
+    void TakeFogRefreshSlot(ThreadCameraStreamData* stream);
 
 protected:
-    // The deck's settings a new cloud copies; the fog refresh slot and the fade time.
-    void CopyParameters(const CumulusCloudParameters& p, ThreadCameraStreamData* stream);
+    // The deck's settings a new cloud copies, and its fade time.
+    void CopyParameters(const CumulusCloudParameters& p);
     // A new, empty grid of the given counts (the old one deleted).
     void AllocateGrid(int countX, int countY, int countZ);
     void DeleteVoxels();

@@ -191,7 +191,7 @@ bool CumulusCloud::LoadPremade(const CumulusCloudParameters& p, std::istream& in
                                bool vrml, Atmosphere& atmosphere, double scale, ThreadCameraStreamData* s)
 {
     voxelsChanged = true;
-    CopyParameters(p, s);
+    CopyParameters(p);
     RandomNumberGenerator* random = layer->GetRandomNumberGenerator();
     WkVector<PremadePuff> puffs;
     if (vrml) ReadPremadeVrmlFile(in, &puffs, &voxelSize, scale);

@@ -4,6 +4,7 @@
 
 #include "CloudDistributor.h"
 #include "CloudGenerator.h"
+#include "CloudGrowthFrame.h"
 #include "CumulusCloud.h"
 #include "LocalFrame.h"
 
@@ -43,12 +44,6 @@ CumulusCloudLayer::CumulusCloudLayer(Atmosphere* owner)
 {
     Configuration::GetBool("render-offscreen", offscreen);
     offscreen = false;
-}
-
-CumulusCloudLayer::~CumulusCloudLayer()
-{
-    delete generator;
-    delete distributor;
 }
 
 void CumulusCloudLayer::ReadTypeSettings(const char* name)
@@ -142,22 +137,60 @@ bool CumulusCloudLayer::SetupDrawState(int, const Vector3*, const Color*, Thread
     return true;
 }
 
-CumulusCloud* CumulusCloudLayer::MakeCloud(Atmosphere& owner, ThreadCameraStreamData* stream)
+namespace {
+
+// Whether the stream's puff billboards carry their spin for the billboard
+// program, and whether it draws cumulus clouds bindless.
+void ReadBillboardAbilities(ThreadCameraStreamData* stream, bool* shaderLayout, bool* bindlessIndirect)
 {
     BillboardShader* shader = stream->GetBillboardShader(false);
-    const bool shaderLayout = shader && shader->GetShader();
-    const double random = GetRandomNumberGenerator()->UniformRandomDouble();
-    return CreateCloud(random, shaderLayout, stream->CanDrawCumulusBindlessIndirect(), stream);
+    *shaderLayout = shader && shader->GetShader();
+    *bindlessIndirect = stream->CanDrawCumulusBindlessIndirect();
 }
 
-void CumulusCloudLayer::ApplyWind(Atmosphere& owner, CumulusCloud* cloud, ThreadCameraStreamData* stream)
+} // namespace
+
+// What a growth keeps between its steps.
+struct CumulusCloudLayer::Growth {
+    ~Growth()
+    {
+        for (CumulusCloud* cloud : clouds) delete cloud;
+    }
+
+    bool shaderLayout = false;
+    bool bindlessIndirect = false;
+    int extraRuns = 1;
+    double precision = 0.05;
+    // The clouds made, placed and evolved, in order.
+    WkVector<CumulusCloud*> clouds;
+};
+
+CumulusCloudLayer::~CumulusCloudLayer()
 {
-    double speed = 0.0, direction = 0.0;
-    if (AtmosphericConditions* conditions = owner.GetConditions())
-        conditions->GetWindAtAltitude(&speed, &direction, GetBaseAltitude(stream));
-    const double radians = DegreesToRadians(direction);
-    const Vector3 local(std::sin(radians) * speed + driftX, 0.0, std::cos(radians) * speed + driftZ);
-    cloud->ApplyShear(ToWorld(local, stream->GetCamera()->GetBasis3x3()), stream);
+    delete generator;
+    delete distributor;
+    delete growth;
+}
+
+CumulusCloud* CumulusCloudLayer::MakeCloud(ThreadCameraStreamData* stream)
+{
+    bool shaderLayout = false, bindlessIndirect = false;
+    if (growth) {
+        shaderLayout = growth->shaderLayout;
+        bindlessIndirect = growth->bindlessIndirect;
+    } else {
+        ReadBillboardAbilities(stream, &shaderLayout, &bindlessIndirect);
+    }
+    const double random = GetRandomNumberGenerator()->UniformRandomDouble();
+    return CreateCloud(random, shaderLayout, bindlessIndirect, stream);
+}
+
+void CumulusCloudLayer::ApplyWind(CumulusCloud* cloud, const CloudGrowthFrame& frame, ThreadCameraStreamData* stream)
+{
+    const double radians = DegreesToRadians(frame.windDirection);
+    const Vector3 local(std::sin(radians) * frame.windSpeed + driftX, 0.0,
+                        std::cos(radians) * frame.windSpeed + driftZ);
+    cloud->ApplyShear(ToWorld(local, frame.basis), stream);
 }
 
 void CumulusCloudLayer::NoteSize(CumulusCloud* cloud)
@@ -168,13 +201,23 @@ void CumulusCloudLayer::NoteSize(CumulusCloud* cloud)
     widest = std::max(widest, std::max(w, d));
 }
 
-void CumulusCloudLayer::AddAndEvolve(Atmosphere& owner, CumulusCloud* cloud, ThreadCameraStreamData* stream)
+void CumulusCloudLayer::Evolve(CumulusCloud* cloud, ThreadCameraStreamData* stream)
 {
-    if (!AddCloud(cloud, stream)) return;
     cloud->ReleaseBarrenVoxels();
     // Grown without slots: only the voxels drawn at the end take theirs.
     RandomNumberGenerator* random = GetRandomNumberGenerator();
     for (int i = 0; i < parameters.initialEvolveSteps; ++i) cloud->GrowthStep(0, random, nullptr, stream);
+}
+
+void CumulusCloudLayer::KeepGrown(CumulusCloud* cloud)
+{
+    growth->clouds.push_back(cloud);
+}
+
+void CumulusCloudLayer::Join(Atmosphere& owner, CumulusCloud* cloud, ThreadCameraStreamData* stream)
+{
+    cloud->TakeFogRefreshSlot(stream);
+    if (!AddCloud(cloud, stream)) return;
     cloud->AttachBillboards(stream->GetBillboardBufferProvider());
     cloud->FinishCreation(&owner, stream);
 }
@@ -195,14 +238,13 @@ float CumulusCloudLayer::GetCoverage() const
     return gridCells > 0 ? static_cast<float>(coveredCells) / static_cast<float>(gridCells) : 0.0f;
 }
 
-void CumulusCloudLayer::MarkCoverage(CumulusCloud* cloud, ThreadCameraStreamData* stream)
+void CumulusCloudLayer::MarkCoverage(CumulusCloud* cloud, const CloudGrowthFrame& frame)
 {
     const double d = parameters.voxelDimension;
     if (!(d > 0.0) || gridCells <= 0) return;
-    CloudLayerTcsUserData* data = GetStreamData(stream);
-    const Vector3 local = ToLocal(stream->GetCamera()->GetBasis3x3(), cloud->worldPosition);
-    const double cx = (local.x - (data->centerX - baseLength * 0.5)) / d;
-    const double cz = (local.z - (data->centerZ - baseWidth * 0.5)) / d;
+    const Vector3 local = ToLocal(frame.basis, cloud->worldPosition);
+    const double cx = (local.x - (frame.centerX - baseLength * 0.5)) / d;
+    const double cz = (local.z - (frame.centerZ - baseWidth * 0.5)) / d;
     double w = 0.0, depthSize = 0.0, h = 0.0;
     cloud->GetSize(&w, &depthSize, &h);
     const int nw = static_cast<int>(w / d), nd = static_cast<int>(depthSize / d);
@@ -217,74 +259,91 @@ void CumulusCloudLayer::MarkCoverage(CumulusCloud* cloud, ThreadCameraStreamData
         }
 }
 
-void CumulusCloudLayer::AddGeneratedCloud(Atmosphere& owner, double w, double d, double h,
-                                          ThreadCameraStreamData* stream)
+void CumulusCloudLayer::AddGeneratedCloud(double w, double d, double h)
 {
     const double voxel = parameters.voxelDimension;
     if (!(w > voxel && d > voxel && h > voxel)) return;
-    if (AddPremadeCloud(owner, 0.0, stream)) return;
+    if (AddPremadeCloud(0.0)) return;
 
+    ThreadCameraStreamData* s = GetGrowthStream();
+    const CloudGrowthFrame& frame = *GetGrowthFrame();
     parameters.width = w;
     parameters.depth = d;
     parameters.height = h;
     parameters.maxSpinRate = maxSpinRate;
-    CumulusCloud* cloud = MakeCloud(owner, stream);
+    CumulusCloud* cloud = MakeCloud(s);
     if (!cloud) return;
-    cloud->CreateVoxels(parameters, owner, stream);
+    cloud->CreateVoxels(parameters, *GetGrowthAtmosphere(), s);
     NoteSize(cloud);
-    ApplyWind(owner, cloud, stream);
-    if (!distributor->PlaceCloud(cloud, parameters.minimumCloudDistanceScale, GetRandomNumberGenerator(),
-                                 stream)) {
+    ApplyWind(cloud, frame, s);
+    if (!distributor->PlaceCloud(cloud, parameters.minimumCloudDistanceScale, GetRandomNumberGenerator(), s)) {
         delete cloud;
         return;
     }
-    MarkCoverage(cloud, stream);
-    AddAndEvolve(owner, cloud, stream);
+    MarkCoverage(cloud, frame);
+    Evolve(cloud, s);
+    KeepGrown(cloud);
 }
 
 bool CumulusCloudLayer::SeedClouds(Atmosphere* owner, ThreadCameraStreamData* stream)
 {
-    if (!owner || !owner->IsRendererInitialized(stream)) return false;
-    ThreadCameraStreamData* s = ResolveStream(stream);
-    if (!s) return false;
-    s->SetForceImmediate(true);
+    return SeedInSteps(owner, stream);
+}
+
+bool CumulusCloudLayer::PrepareGrowth(Atmosphere*, ThreadCameraStreamData* s)
+{
+    delete growth;
+    growth = new Growth();
+    ReadBillboardAbilities(s, &growth->shaderLayout, &growth->bindlessIndirect);
+    Configuration::GetInt("cumulus-max-extra-generation-runs", growth->extraRuns);
+    growth->precision = ConfigDouble("cumulus-density-precision", 0.05);
     offscreen = false;
-    DeleteClouds(s);
-    RestartRandom();
     FindPremadeCloudFiles();
-    CreateLuminanceTexture(s);
+    return true;
+}
 
-    CloudLayerTcsUserData* data = GetStreamData(s);
-    if (generator && distributor && data) {
-        generator->SetLayerArea(baseLength * baseWidth);
-        generator->SetCoverageTarget(density);
-        const double base = data->altitude;
-        distributor->Initialize(Vector3(data->centerX - baseLength * 0.5, base, data->centerZ - baseWidth * 0.5),
-                                Vector3(data->centerX + baseLength * 0.5, base + thickness,
-                                        data->centerZ + baseWidth * 0.5),
-                                parameters.voxelDimension);
+void CumulusCloudLayer::GrowClouds()
+{
+    if (!growth || !generator || !distributor) return;
+    const CloudGrowthFrame& frame = *GetGrowthFrame();
+    generator->SetLayerArea(baseLength * baseWidth);
+    generator->SetCoverageTarget(density);
+    distributor->Initialize(Vector3(frame.centerX - baseLength * 0.5, frame.altitude, frame.centerZ - baseWidth * 0.5),
+                            Vector3(frame.centerX + baseLength * 0.5, frame.altitude + thickness,
+                                    frame.centerZ + baseWidth * 0.5),
+                            parameters.voxelDimension);
+    generator->Reset();
+    tallest = widest = 0.0;
+    ResetCoverageGrid();
+
+    RandomNumberGenerator* random = GetRandomNumberGenerator();
+    double w = 0.0, d = 0.0, h = 0.0;
+    while (generator->GetNextCloud(&w, &d, &h, random)) AddGeneratedCloud(w, d, h);
+
+    for (int run = 0;;) {
+        if ((1.0 - growth->precision) * density <= GetCoverage() || ++run > growth->extraRuns) break;
         generator->Reset();
-        tallest = widest = 0.0;
-        ResetCoverageGrid();
-
-        RandomNumberGenerator* random = GetRandomNumberGenerator();
-        double w = 0.0, d = 0.0, h = 0.0;
-        while (generator->GetNextCloud(&w, &d, &h, random)) AddGeneratedCloud(*owner, w, d, h, s);
-
-        int maxRuns = 1;
-        Configuration::GetInt("cumulus-max-extra-generation-runs", maxRuns);
-        const double precision = ConfigDouble("cumulus-density-precision", 0.05);
-        for (int run = 0;;) {
-            if ((1.0 - precision) * density <= GetCoverage() || ++run > maxRuns) break;
-            generator->Reset();
-            while (generator->GetNextCloud(&w, &d, &h, random)) {
-                AddGeneratedCloud(*owner, w, d, h, s);
-                if (density <= GetCoverage()) break;
-            }
+        while (generator->GetNextCloud(&w, &d, &h, random)) {
+            AddGeneratedCloud(w, d, h);
+            if (density <= GetCoverage()) break;
         }
-        coverageGrid.clear();
-        coverageGrid.shrink_to_fit();
     }
+    coverageGrid.clear();
+    coverageGrid.shrink_to_fit();
+}
+
+bool CumulusCloudLayer::FinishClouds(Atmosphere* owner, ThreadCameraStreamData* s)
+{
+    if (!growth) return false;
+    s->SetForceImmediate(true);
+    DeleteClouds(s);
+    CreateLuminanceTexture(s);
+    // The texture of binary pre-made clouds, at once for a stream that asks so.
+    if (!deckTextureName.empty() && s->GetStreamFlag()) GetCloudTexture(s);
+    for (CumulusCloud* cloud : growth->clouds) Join(*owner, cloud, s);
+    growth->clouds.clear();
+    delete growth;
+    growth = nullptr;
     s->SetForceImmediate(false);
     return true;
 }
@@ -298,22 +357,23 @@ bool CumulusCloudLayer::AddCloudAt(Atmosphere& owner, const Vector3& position, c
         size.x < voxel || size.y < voxel || size.z < voxel)
         return false;
     ThreadCameraStreamData* s = ResolveStream(stream);
-    CloudLayerTcsUserData* data = GetStreamData(s);
-    if (!data) return false;
+    if (!GetStreamData(s)) return false;
+    const CloudGrowthFrame frame(*this, owner, s);
 
     parameters.width = size.x;
     parameters.height = size.y;
     parameters.depth = size.z;
     parameters.maxSpinRate = maxSpinRate;
-    CumulusCloud* cloud = MakeCloud(owner, s);
+    CumulusCloud* cloud = MakeCloud(s);
     if (!cloud) return false;
     cloud->CreateVoxels(parameters, owner, s);
-    ApplyWind(owner, cloud, s);
-    const Vector3 local(position.x + data->centerX, position.y + data->altitude, position.z + data->centerZ);
-    cloud->SetWorldPosition(ToWorld(local, s->GetCamera()->GetBasis3x3()));
+    ApplyWind(cloud, frame, s);
+    const Vector3 local(position.x + frame.centerX, position.y + frame.altitude, position.z + frame.centerZ);
+    cloud->SetWorldPosition(ToWorld(local, frame.basis));
     cloud->needsReposition = true;
     cloud->layerOffset = position;
-    AddAndEvolve(owner, cloud, s);
+    Evolve(cloud, s);
+    Join(owner, cloud, s);
     return true;
 }
 

@@ -20,6 +20,7 @@ namespace Welkara {
 class CloudDistributor;
 class CloudGenerator;
 class CumulusCloud;
+struct CloudGrowthFrame;
 
 // A cumulus deck's own record in a camera stream: its luminance texture.
 class CumulusCloudLayerTcsUserData : public TcsUserData {
@@ -48,8 +49,8 @@ public:
     // The puffs' spin for every deck; growth, its initial steps and time step
     // (values above 0) only for congestus decks.
     void SetGrowthAnimation(double maxSpinRate, bool grow, int initialEvolveSteps, int timeStepInterval) override;
-    // Fills the stream's deck to its density. False only without an
-    // initialised renderer.
+    // Fills the stream's deck to its density, in steps of growth. False only
+    // without an initialised renderer.
     bool SeedClouds(Atmosphere* atmosphere, ThreadCameraStreamData* stream) override;
     // One cloud of size (width, height, depth) with the centre of its base at
     // a point of the local frame relative to the deck's centre and base. False
@@ -98,24 +99,38 @@ protected:
     // refused as a whole and changes nothing.
     bool UnserializeClouds(Atmosphere* atmosphere, std::istream& in, ThreadCameraStreamData* stream) override;
 
-    // Steps of seeding.
-    void AddGeneratedCloud(Atmosphere& atmosphere, double width, double depth, double height,
-                           ThreadCameraStreamData* stream);
+    // Growth: the stream's billboard abilities, the pre-made files and the
+    // settings of the runs are taken on the drawing thread; the clouds are
+    // made, placed, leant and evolved on the CPU; the finish gives the
+    // stream its luminance texture and the clouds, their drawn voxels their
+    // vertices.
+    bool PrepareGrowth(Atmosphere* atmosphere, ThreadCameraStreamData* stream) override;
+    void GrowClouds() override;
+    bool FinishClouds(Atmosphere* atmosphere, ThreadCameraStreamData* stream) override;
+
+    // Steps of a growth.
+    void AddGeneratedCloud(double width, double depth, double height);
     // A cloud from a random pre-made file; with size above 0 scaled to that
     // height. False without pre-made files or when the file gives no cloud.
-    bool AddPremadeCloud(Atmosphere& atmosphere, double size, ThreadCameraStreamData* stream);
+    bool AddPremadeCloud(double size);
     void FindPremadeCloudFiles();
     void CreateLuminanceTexture(ThreadCameraStreamData* stream);
     void ResetCoverageGrid();
-    void MarkCoverage(CumulusCloud* cloud, ThreadCameraStreamData* stream);
+    void MarkCoverage(CumulusCloud* cloud, const CloudGrowthFrame& frame);
 
-    // A new cloud with the settings every path shares.
-    CumulusCloud* MakeCloud(Atmosphere& atmosphere, ThreadCameraStreamData* stream);
+    // A new cloud with the settings every path shares, among them the
+    // stream's billboard abilities (as the growth took them while one is
+    // under way).
+    CumulusCloud* MakeCloud(ThreadCameraStreamData* stream);
     // The wind at the base and the deck's drift, in world axes, leans the cloud.
-    void ApplyWind(Atmosphere& atmosphere, CumulusCloud* cloud, ThreadCameraStreamData* stream);
-    // Adds the placed cloud, lets go of its barren voxels, grows it its
-    // initial steps and finishes it.
-    void AddAndEvolve(Atmosphere& atmosphere, CumulusCloud* cloud, ThreadCameraStreamData* stream);
+    void ApplyWind(CumulusCloud* cloud, const CloudGrowthFrame& frame, ThreadCameraStreamData* stream);
+    // Lets go of the cloud's barren voxels and grows it its initial steps.
+    void Evolve(CumulusCloud* cloud, ThreadCameraStreamData* stream);
+    // Keeps a grown cloud for the growth's finish.
+    void KeepGrown(CumulusCloud* cloud);
+    // Hands a made cloud to the stream: its fog refresh slot, the vertices
+    // of the voxels it draws, its own finish (a storm's weather).
+    void Join(Atmosphere& atmosphere, CumulusCloud* cloud, ThreadCameraStreamData* stream);
     void NoteSize(CumulusCloud* cloud);
 
     WkVector<unsigned char> coverageGrid;
@@ -138,6 +153,10 @@ protected:
     double widest = 0.0;
     bool useVrmlFormat = true;
     std::string deckTextureName;
+
+private:
+    struct Growth;
+    Growth* growth = nullptr;
 };
 
 } // namespace Welkara

@@ -3,12 +3,12 @@
 #include "CumulusCloudLayer.h"
 
 #include "CloudDistributor.h"
+#include "CloudGrowthFrame.h"
 #include "CloudRecordIO.h"
 #include "CumulusCloud.h"
 #include "LocalFrame.h"
 
 #include <Welkara/Atmosphere.h>
-#include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/ResourceLoader.h>
 #include <Welkara/ThreadCameraStreamData.h>
@@ -72,9 +72,12 @@ void CumulusCloudLayer::FindPremadeCloudFiles()
     }
 }
 
-bool CumulusCloudLayer::AddPremadeCloud(Atmosphere& owner, double size, ThreadCameraStreamData* stream)
+bool CumulusCloudLayer::AddPremadeCloud(double size)
 {
     if (premadeFiles.empty()) return false;
+    Atmosphere& owner = *GetGrowthAtmosphere();
+    ThreadCameraStreamData* stream = GetGrowthStream();
+    const CloudGrowthFrame& frame = *GetGrowthFrame();
     RandomNumberGenerator* random = GetRandomNumberGenerator();
     const int pick = random->UniformRandomIntRange(0, static_cast<unsigned>(premadeFiles.size() - 1));
     parameters.width = baseLength;
@@ -93,8 +96,8 @@ bool CumulusCloudLayer::AddPremadeCloud(Atmosphere& owner, double size, ThreadCa
             for (const std::string& name : names) {
                 const std::string extension = Extension(name);
                 if (extension != "TGA" && extension != "tga") continue;
+                // The finish asks for the texture.
                 deckTextureName = folder + name;
-                if (stream->GetStreamFlag()) GetCloudTexture(stream);
                 highResolution = true;
                 break;
             }
@@ -102,7 +105,7 @@ bool CumulusCloudLayer::AddPremadeCloud(Atmosphere& owner, double size, ThreadCa
     }
     const ResourceText flags(highResolution ? loader : nullptr, folder + "rotationFlags.in", true);
 
-    CumulusCloud* cloud = MakeCloud(owner, stream);
+    CumulusCloud* cloud = MakeCloud(stream);
     if (!cloud) return false;
     std::istringstream in(file.Bytes());
     std::istringstream flagsIn(flags.Bytes());
@@ -128,14 +131,11 @@ bool CumulusCloudLayer::AddPremadeCloud(Atmosphere& owner, double size, ThreadCa
     const bool placed = distributor && distributor->PlaceCloud(cloud, parameters.minimumCloudDistanceScale, random,
                                                                stream);
     if (!placed) {
-        CloudLayerTcsUserData* data = GetStreamData(stream);
-        const Vector3 centre(data->centerX, data->altitude, data->centerZ);
-        cloud->SetWorldPosition(ToWorld(centre, stream->GetCamera()->GetBasis3x3()));
+        const Vector3 centre(frame.centerX, frame.altitude, frame.centerZ);
+        cloud->SetWorldPosition(ToWorld(centre, frame.basis));
         cloud->layerOffset = Vector3();
     }
-    if (!AddCloud(cloud, stream)) return false;
-    cloud->AttachBillboards(stream->GetBillboardBufferProvider());
-    cloud->FinishCreation(&owner, stream);
+    KeepGrown(cloud);
     return true;
 }
 
@@ -169,7 +169,7 @@ bool CumulusCloudLayer::UnserializeClouds(Atmosphere* owner, std::istream& in, T
     WkVector<CumulusCloud*> read;
     bool ok = true;
     for (std::int32_t i = 0; i < count && ok; ++i) {
-        CumulusCloud* cloud = MakeCloud(*owner, s);
+        CumulusCloud* cloud = MakeCloud(s);
         ok = cloud && cloud->Unserialize(in, GetRandomNumberGenerator(), s->GetBillboardBufferProvider(), s);
         if (cloud) read.push_back(cloud);
     }
@@ -184,9 +184,8 @@ bool CumulusCloudLayer::UnserializeClouds(Atmosphere* owner, std::istream& in, T
     growthAnimation = grow;
     CreateLuminanceTexture(s);
     for (CumulusCloud* cloud : read) {
-        if (!AddCloud(cloud, s)) continue;
         NoteSize(cloud);
-        cloud->FinishCreation(owner, s);
+        Join(*owner, cloud, s);
     }
     return true;
 }

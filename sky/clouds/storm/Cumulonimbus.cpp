@@ -3,6 +3,7 @@
 
 #include "StormDeckMakers.h"
 
+#include "CloudGrowthFrame.h"
 #include "LocalFrame.h"
 
 #include <Welkara/Atmosphere.h>
@@ -31,37 +32,26 @@ CumulusCloud* CumulonimbusCloudLayer::CreateCloud(double randomValue, bool shade
     return new CumulonimbusCloud(this, randomValue, shaderLayout, bindlessIndirect, stream);
 }
 
-bool CumulonimbusCloudLayer::SeedClouds(Atmosphere* owner, ThreadCameraStreamData* stream)
+void CumulonimbusCloudLayer::GrowClouds()
 {
-    if (!owner || !owner->IsRendererInitialized(stream)) return false;
-    ThreadCameraStreamData* s = ResolveStream(stream);
-    if (!s) return false;
-    s->SetForceImmediate(true);
-    DeleteClouds(s);
-    RestartRandom();
-    FindPremadeCloudFiles();
-    CreateLuminanceTexture(s);
-
     parameters.width = baseLength;
     parameters.depth = baseWidth;
     parameters.height = thickness;
     parameters.maxSpinRate = maxSpinRate;
     tallest = widest = 0.0;
-    CloudLayerTcsUserData* data = GetStreamData(s);
-    if (data && !AddPremadeCloud(*owner, thickness, s)) {
-        // The deck's generator and distributor have no part in a grown storm.
-        if (CumulusCloud* cloud = MakeCloud(*owner, s)) {
-            cloud->CreateVoxels(parameters, *owner, s);
-            NoteSize(cloud);
-            ApplyWind(*owner, cloud, s);
-            const Vector3 base(data->centerX, data->altitude, data->centerZ);
-            cloud->SetWorldPosition(ToWorld(base, s->GetCamera()->GetBasis3x3()));
-            cloud->needsReposition = true;
-            AddAndEvolve(*owner, cloud, s);
-        }
-    }
-    s->SetForceImmediate(false);
-    return true;
+    if (AddPremadeCloud(thickness)) return;
+    // The deck's generator and distributor have no part in a grown storm.
+    ThreadCameraStreamData* s = GetGrowthStream();
+    const CloudGrowthFrame& frame = *GetGrowthFrame();
+    CumulusCloud* cloud = MakeCloud(s);
+    if (!cloud) return;
+    cloud->CreateVoxels(parameters, *GetGrowthAtmosphere(), s);
+    NoteSize(cloud);
+    ApplyWind(cloud, frame, s);
+    cloud->SetWorldPosition(ToWorld(Vector3(frame.centerX, frame.altitude, frame.centerZ), frame.basis));
+    cloud->needsReposition = true;
+    Evolve(cloud, s);
+    KeepGrown(cloud);
 }
 
 bool CumulonimbusCloudLayer::ForceLightning(bool on, ThreadCameraStreamData* stream)

@@ -113,10 +113,6 @@ public:
     // The storm stays where it is put: neither wraps around the camera.
     void SetWrapAroundCamera(bool) override {}
     void SetCloudWrapping(bool) override {}
-    // One storm cloud as large as the deck: a pre-made one scaled to the
-    // deck's thickness when there are any, else a grown one at the deck's
-    // centre. False only without an initialised renderer.
-    bool SeedClouds(Atmosphere* atmosphere, ThreadCameraStreamData* stream) override;
     // The stream's storm cloud strikes; false without one or without bolts.
     bool ForceLightning(bool on, ThreadCameraStreamData* stream) override;
     void SetLightningDischargeMode(int mode) override { dischargeMode = mode; }
@@ -129,6 +125,10 @@ public:
     virtual void SetEnabledAndResetLightning(bool enabled, unsigned fadeMs, ThreadCameraStreamData* stream);
 
 protected:
+    // One storm cloud as large as the deck: a pre-made one scaled to the
+    // deck's thickness when there are any, else a grown one at the deck's
+    // centre.
+    void GrowClouds() override;
     // The storm keeps its shape: no lowering with the earth's curvature.
     void ApplyEarthCurvature(bool, Atmosphere*, Camera*, CloudLayerTcsUserData*) override {}
 

@@ -6,6 +6,7 @@
 // stream, so that it may run off the drawing thread.
 #include "StratocumulusCloudLayer.h"
 
+#include "../CloudGrowthFrame.h"
 #include "../LocalFrame.h"
 #include "../cumulus/CloudGenerator.h"
 #include "ConfigValue.h"
@@ -15,7 +16,6 @@
 #include <Welkara/Atmosphere.h>
 #include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/IndexBuffer.h>
-#include <Welkara/Matrix3.h>
 #include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/StratocumulusShaders.h>
 #include <Welkara/ThreadCameraStreamData.h>
@@ -54,10 +54,6 @@ struct StratocumulusCloudLayer::Growth {
         for (StratocumulusCloud* cloud : clouds) delete cloud;
     }
 
-    // The deck's base point (its centre and altitude in the stream) and the
-    // stream camera's frame.
-    Vector3 deckPoint;
-    Matrix3 basis;
     CloudGenerator* generator = nullptr;
     double target = 0.0;
     double precision = 0.05;
@@ -100,8 +96,6 @@ bool StratocumulusCloudLayer::PrepareGrowth(Atmosphere*, ThreadCameraStreamData*
     gridY = static_cast<int>(cellsY);
 
     growth = new Growth();
-    growth->deckPoint = Vector3(data->centerX, data->altitude, data->centerZ);
-    growth->basis = s->GetCamera()->GetBasis3x3();
     growth->generator = CreateCloudGenerator("stratocumulus");
     growth->target = density * ConfigDouble("stratocumulus-density", 1.0);
     Configuration::GetInt("stratocumulus-max-extra-generation-runs", growth->extraRuns);
@@ -191,7 +185,7 @@ bool StratocumulusCloudLayer::AllocateGrid(int sizeX, int sizeZ, int sizeY, int 
 void StratocumulusCloudLayer::StampCloud(double sizeX, double sizeZ, double height)
 {
     const double v = voxelDimension;
-    if (!growth || sizeX <= v || sizeZ <= v || height <= v) return;
+    if (!growth || !GetGrowthFrame() || sizeX <= v || sizeZ <= v || height <= v) return;
     const int hx = static_cast<int>(sizeX / v) / 2;
     const int hz = static_cast<int>(sizeZ / v) / 2;
     const int ny = static_cast<int>(height / v);
@@ -205,9 +199,11 @@ void StratocumulusCloudLayer::StampCloud(double sizeX, double sizeZ, double heig
         cz = PickCell(random, hz + 1, gridZ - hz - 1, gridZ);
     }
 
+    const CloudGrowthFrame* frame = GetGrowthFrame();
+    const Vector3 deckPoint(frame->centerX, frame->altitude, frame->centerZ);
     const Vector3 offset(cx * v - baseLength * 0.5, v, cz * v - baseWidth * 0.5);
     if (auto* cloud = new StratocumulusCloud(this, random->UniformRandomDouble())) {
-        cloud->SetWorldPosition(ToWorld(growth->deckPoint + offset, growth->basis));
+        cloud->SetWorldPosition(ToWorld(deckPoint + offset, frame->basis));
         cloud->layerOffset = offset;
         cloud->SetSize(sizeX, sizeZ, height);
         growth->clouds.push_back(cloud);

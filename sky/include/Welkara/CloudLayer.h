@@ -28,6 +28,7 @@ class Atmosphere;
 class Camera;
 class Cloud;
 class CloudLayerTcsUserData;
+struct CloudGrowthFrame;
 class LightningListener;
 class Matrix3;
 class Matrix4;
@@ -108,6 +109,12 @@ public:
     bool FinishGrowth();
     // Grow has returned since the last BeginGrowth (asked from any thread).
     bool IsGrown() const { return growthState == kGrown; }
+    // While a growth is under way (from BeginGrowth to FinishGrowth), what it
+    // took of the atmosphere and the stream; null otherwise.
+    const CloudGrowthFrame* GetGrowthFrame() const { return growthFrame; }
+    // The basis clouds are placed with: the growth's for the stream it grows
+    // for, else the stream camera's.
+    const Matrix3& GetPlacingBasis(ThreadCameraStreamData* stream) const;
     // Cumulus decks: one cloud of the given size with the centre of its base
     // at a point of the local frame relative to the deck's centre and base.
     virtual bool AddCloudAt(Atmosphere& atmosphere, const Vector3& position, const Vector3& size,
@@ -202,6 +209,9 @@ protected:
         return SeedClouds(atmosphere, stream);
     }
     bool SeedInSteps(Atmosphere* atmosphere, ThreadCameraStreamData* stream);
+    // The atmosphere and stream of the last BeginGrowth.
+    Atmosphere* GetGrowthAtmosphere() const { return growthAtmosphere; }
+    ThreadCameraStreamData* GetGrowthStream() const { return growthStream; }
 
     // Bracket the clouds of one pass of Draw; a false SetupDrawState skips them.
     virtual bool SetupDrawState(int pass, const Vector3* lightPosition, const Color* lightColor,
@@ -360,6 +370,7 @@ private:
     std::atomic<int> growthState{kIdle};
     Atmosphere* growthAtmosphere = nullptr;
     ThreadCameraStreamData* growthStream = nullptr;
+    CloudGrowthFrame* growthFrame = nullptr;
 };
 
 } // namespace Welkara

@@ -15,7 +15,10 @@
 #include "cumulus/CumulusMediocris.h"
 #include "cumulus/ToweringCumulus.h"
 
+#include <Welkara/WindVolume.h>
+
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -174,6 +177,64 @@ TEST_F(CumulusDeckTest, ADecksCloudsComeFromItsSeedWhateverElseDrawsAndInWhateve
     EXPECT_NE(MakeDeck()->GetRandomSeed(), seed);
     atmosphere_.GetRandomNumberGenerator()->Seed(21);
     EXPECT_EQ(MakeDeck()->GetRandomSeed(), seed);
+}
+
+TEST_F(CumulusDeckTest, GrownOnAnotherThreadADeckHasTheCloudsSeedingGivesItAndNothingBeforeItsFinish)
+{
+    auto make = [this] {
+        auto* deck = dynamic_cast<Welkara::CumulusCloudLayer*>(
+            Welkara::CloudLayerFactory::Create(CumulusCongestus, &atmosphere_));
+        deck->SetBaseLength(4000.0);
+        deck->SetBaseWidth(4000.0);
+        deck->SetThickness(100.0);
+        deck->SetDensity(0.3);
+        deck->SetBaseAltitude(2000.0, true, nullptr);
+        deck->SetRandomSeed(4);
+        return deck;
+    };
+    auto shape = [this](Welkara::CumulusCloudLayer* deck) {
+        std::vector<Vector3> out;
+        for (std::size_t i = 0; i < Clouds(deck).size(); ++i) {
+            const CumulusCloud* cloud = CloudAt(deck, i);
+            out.push_back(cloud->worldPosition);
+            int drawn = 0, withVertices = 0;
+            for (int x = 0; x < cloud->GetCountX(); ++x)
+                for (int z = 0; z < cloud->GetCountZ(); ++z)
+                    for (int y = 0; y < cloud->GetCountY(); ++y)
+                        if (const Voxel* voxel = cloud->GetVoxel(x, z, y)) {
+                            drawn += voxel->Has(Voxel::kCloud) || voxel->Has(Voxel::kVanishing);
+                            withVertices += voxel->GetSharedBuffer() != nullptr;
+                        }
+            out.push_back(Vector3(drawn, withVertices, 0.0));
+        }
+        return out;
+    };
+    Welkara::CumulusCloudLayer* seeded = make();
+    ASSERT_TRUE(seeded->SeedClouds(&atmosphere_, nullptr));
+    atmosphere_.GetConditions()->AddCloudLayer(seeded);
+    const std::vector<Vector3> expected = shape(seeded);
+    ASSERT_FALSE(expected.empty());
+
+    Welkara::CumulusCloudLayer* deck = make();
+    ASSERT_TRUE(deck->BeginGrowth(&atmosphere_, nullptr));
+    const int textures = folder_.Control()->liveTextures;
+    std::thread worker([deck] { deck->Grow(); });
+    // The drawing thread goes on meanwhile: its camera, its wind, its numbers.
+    while (!deck->IsGrown()) {
+        Stream()->GetCamera()->LookAt(Vector3(0, 10, 0), Vector3(1, 10, -1), Vector3(0, 1, 0));
+        atmosphere_.GetRandomNumberGenerator()->UniformRandomDouble();
+        Welkara::WindVolume wind;
+        wind.SetWindSpeed(30.0);
+        atmosphere_.GetConditions()->AddWindVolume(wind);
+        atmosphere_.GetConditions()->RemoveAllWindVolumes();
+    }
+    worker.join();
+    EXPECT_TRUE(Clouds(deck).empty()) << "the stream has no clouds before the finish";
+    EXPECT_EQ(folder_.Control()->liveTextures, textures) << "nor its texture";
+    ASSERT_TRUE(deck->FinishGrowth());
+    atmosphere_.GetConditions()->AddCloudLayer(deck);
+    EXPECT_EQ(folder_.Control()->liveTextures, textures + 1);
+    EXPECT_EQ(shape(deck), expected) << "the same clouds, their drawn voxels with vertices";
 }
 
 TEST_F(CumulusDeckTest, ToweringCumulusRisesHigherThanMediocris)

@@ -1,0 +1,26 @@
+#include "CloudGrowthFrame.h"
+
+#include <Welkara/Atmosphere.h>
+#include <Welkara/AtmosphericConditions.h>
+#include <Welkara/CloudLayer.h>
+#include <Welkara/CloudLayerTcsUserData.h>
+#include <Welkara/MillisecondTimer.h>
+#include <Welkara/ThreadCameraStreamData.h>
+
+namespace Welkara {
+
+CloudGrowthFrame::CloudGrowthFrame(CloudLayer& deck, Atmosphere& atmosphere, ThreadCameraStreamData* stream)
+    : basis(stream->GetCamera()->GetBasis3x3())
+{
+    if (const CloudLayerTcsUserData* data = deck.GetStreamData(stream)) {
+        centerX = data->centerX;
+        centerZ = data->centerZ;
+        altitude = data->altitude;
+    }
+    if (AtmosphericConditions* conditions = atmosphere.GetConditions()) {
+        conditions->GetWindAtAltitude(&windSpeed, &windDirection, altitude);
+        if (MillisecondTimer* timer = conditions->GetMillisecondTimer()) nowMs = timer->GetMilliseconds();
+    }
+}
+
+} // namespace Welkara
