@@ -1,9 +1,11 @@
 // Growing each of the demo tour's cloud decks, as the tour configures it, on
 // the OpenGL back-end in a headless context: the seeding's processor time on
-// the calling thread (the time reported), and the memory the process holds
-// for the deck once it is grown (held_MB, resident memory against before the
-// deck was made, the allocator's free memory given back) and at most while it
-// grew (peak_MB). Each repetition grows its deck in a fresh sky.
+// the calling thread (the time reported: BeginGrowth, Grow and FinishGrowth,
+// which is SeedClouds; finish_ms the part a host leaves on its drawing
+// thread), and the memory the process holds for the deck once it is grown
+// (held_MB, resident memory against before the deck was made, the
+// allocator's free memory given back) and at most while it grew (peak_MB).
+// Each repetition grows its deck in a fresh sky.
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/CloudLayer.h>
@@ -114,20 +116,30 @@ void GrowDeck(benchmark::State& state, const DeckSpec& spec)
     const double before = ResidentMB();
     ResetPeak();
     Welkara::CloudLayer* deck = nullptr;
+    double finish = 0.0;
     for (auto _ : state) {
         const double start = ThreadSeconds();
         deck = scene.MakeDeck(spec);
-        if (!deck || !deck->SeedClouds(scene.atmosphere.get(), nullptr)) {
+        if (!deck || !deck->BeginGrowth(scene.atmosphere.get(), nullptr)) {
             state.SkipWithError("the deck did not grow");
             return;
         }
-        state.SetIterationTime(ThreadSeconds() - start);
+        deck->Grow();
+        const double grown = ThreadSeconds();
+        if (!deck->FinishGrowth()) {
+            state.SkipWithError("the deck did not finish");
+            return;
+        }
+        const double end = ThreadSeconds();
+        finish = end - grown;
+        state.SetIterationTime(end - start);
     }
     const double peak = PeakMB();
     scene.atmosphere->GetConditions()->AddCloudLayer(deck);
     malloc_trim(0);
     state.counters["held_MB"] = ResidentMB() - before;
     state.counters["peak_MB"] = peak - before;
+    state.counters["finish_ms"] = 1000.0 * finish;
 }
 
 // The tour's decks (demo/scene/TourScene.cpp), and the interactive scene's
