@@ -3,8 +3,9 @@
 // the calling thread (the time reported: BeginGrowth, Grow and FinishGrowth,
 // which is SeedClouds; finish_ms the part a host leaves on its drawing
 // thread), and the memory the process holds for the deck once it is grown
-// (held_MB, resident memory against before the deck was made, the
-// allocator's free memory given back) and at most while it grew (peak_MB).
+// (held_MB: anonymous resident memory, the heap's and the driver's buffers,
+// against before the deck was made, the allocator's free memory given back)
+// and at most while it grew (peak_MB, sampled every millisecond).
 // Each repetition grows its deck in a fresh sky.
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
@@ -20,41 +21,63 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
-// Resident memory of the process, in MB.
-double ResidentMB()
-{
-    long pages = 0, resident = 0;
-    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(statm);
-    }
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-// The highest resident memory since the last ResetPeak, in MB.
-double PeakMB()
+// A line of /proc/self/status in MB (its figures are kB).
+double StatusMB(const char* key)
 {
     std::ifstream status("/proc/self/status");
+    const std::size_t length = std::strlen(key);
     std::string line;
     while (std::getline(status, line))
-        if (line.compare(0, 6, "VmHWM:") == 0) return std::stod(line.substr(6)) / 1024.0;
+        if (line.compare(0, length, key) == 0) return std::stod(line.substr(length)) / 1024.0;
     return 0.0;
 }
 
-void ResetPeak()
+// Anonymous resident memory: what the process allocated and touched, not the
+// code and files it maps, which the system may drop and read again.
+double ResidentMB()
 {
-    std::ofstream("/proc/self/clear_refs") << "5";
+    return StatusMB("RssAnon:");
 }
+
+// The highest anonymous resident memory while it lives, looked at every
+// millisecond from a thread of its own.
+class PeakSampler {
+public:
+    PeakSampler()
+        : thread_([this] {
+              while (!stop_) {
+                  peak_ = std::max(peak_.load(), ResidentMB());
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          })
+    {
+    }
+    // Stops looking; the highest seen, in MB.
+    double Stop()
+    {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        return std::max(peak_.load(), ResidentMB());
+    }
+    ~PeakSampler() { Stop(); }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<double> peak_{0.0};
+    std::thread thread_;
+};
 
 // One tour deck: its type and what the tour sets.
 struct DeckSpec {
@@ -114,7 +137,7 @@ void GrowDeck(benchmark::State& state, const DeckSpec& spec)
     }
     malloc_trim(0);
     const double before = ResidentMB();
-    ResetPeak();
+    PeakSampler sampler;
     Welkara::CloudLayer* deck = nullptr;
     double finish = 0.0;
     for (auto _ : state) {
@@ -134,7 +157,7 @@ void GrowDeck(benchmark::State& state, const DeckSpec& spec)
         finish = end - grown;
         state.SetIterationTime(end - start);
     }
-    const double peak = PeakMB();
+    const double peak = sampler.Stop();
     scene.atmosphere->GetConditions()->AddCloudLayer(deck);
     malloc_trim(0);
     state.counters["held_MB"] = ResidentMB() - before;

@@ -149,14 +149,11 @@ protected:
         return (static_cast<std::size_t>(i) * nz + j) * ny + k;
     }
     bool InGrid(int i, int j, int k) const { return i >= 0 && i < nx && j >= 0 && j < nz && k >= 0 && k < ny; }
-    // The voxel exists within the grid and has the activation state. Inline:
-    // the growth rules ask it of ten neighbours of every voxel each step.
-    bool IsActivated(int i, int j, int k) const
-    {
-        if (!InGrid(i, j, k)) return false;
-        const Voxel* voxel = voxels[Index(i, j, k)];
-        return voxel && voxel->Has(Voxel::kActivation);
-    }
+    // While a step runs: the voxel exists within the grid (or two cells
+    // beyond it) and has the activation state, as the step has left it.
+    // Inline and read from a map of bytes: the growth rules ask it of ten
+    // neighbours of every voxel each step.
+    bool IsActivated(int i, int j, int k) const { return activeMap[ActivationIndex(i, j, k)] != 0; }
     // Width, height and depth from the voxel centres, plus the margin.
     void ComputeExtentFromVoxels();
     // The step (x, z) by which the wind's lean moved each level of the grid
@@ -215,6 +212,13 @@ protected:
     Vector3 lastSortPosition;
     QuadBatches* batches = nullptr;
     bool voxelsChanged = true;
+    // While a step runs, every voxel's activation, with two inactive cells
+    // around the grid so that neighbours are read without a test.
+    WkVector<std::uint8_t> activeMap;
+    std::size_t ActivationIndex(int i, int j, int k) const
+    {
+        return (static_cast<std::size_t>(i + 2) * (nz + 4) + (j + 2)) * (ny + 4) + (k + 2);
+    }
     CumulusCloudCompilationOperation* compilation = nullptr;
     bool bindlessIndirect;
     ThreadCameraStreamData* stream;

@@ -72,6 +72,13 @@ bool CumulusCloud::StepAutomaton(unsigned nowMs, bool alwaysSetFadeRates, Random
     const float seconds = static_cast<float>(fadeTime) * 0.001f;
     // Without a time step the puffs change at once.
     const float rate = seconds > 0.0f ? 1.0f / seconds : 0.0f;
+    activeMap.assign(static_cast<std::size_t>(nx + 4) * (nz + 4) * (ny + 4), 0);
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < nz; ++j)
+            for (int k = 0; k < ny; ++k) {
+                const Voxel* voxel = voxels[Index(i, j, k)];
+                activeMap[ActivationIndex(i, j, k)] = voxel && voxel->Has(Voxel::kActivation);
+            }
     // A voxel that is not there stays clear; its draws are jumped over.
     std::uint64_t skipped = 0;
     for (int i = 0; i < nx; ++i)
@@ -91,6 +98,7 @@ bool CumulusCloud::StepAutomaton(unsigned nowMs, bool alwaysSetFadeRates, Random
                 NextState(i, j, k, vapor, activation, cloud, random, &nextVapor, &nextActivation, &nextCloud);
                 voxel->Set(Voxel::kVapor, nextVapor);
                 voxel->Set(Voxel::kActivation, nextActivation);
+                activeMap[ActivationIndex(i, j, k)] = nextActivation;
 
                 float fadeRate = 0.0f;
                 if (nextCloud && !cloud) {
@@ -107,6 +115,7 @@ bool CumulusCloud::StepAutomaton(unsigned nowMs, bool alwaysSetFadeRates, Random
                 if (nextCloud) CreateVoxelBillboard(voxel, k, random, provider, s);
             }
     SkipDraws(random, skipped);
+    WkVector<std::uint8_t>().swap(activeMap);
     lastGrowthTime = nowMs;
     lightingDirty = true;
     return true;
