@@ -15,9 +15,19 @@ namespace Welkara {
 
 double CumulusCongestusCloud::ShapeWeight(int i, int j, int k) const
 {
-    const double hx = nx * 0.5, hz = nz * 0.5;
-    const double e = static_cast<double>(k) * k / (static_cast<double>(ny) * ny) + (i - hx) * (i - hx) / (hx * hx) +
-                     (j - hz) * (j - hz) / (hz * hz);
+    // The ellipsoid's three terms, kept per grid size: the growth rules ask
+    // for the weight of every voxel each step.
+    if (shapeTermsGrid[0] != nx || shapeTermsGrid[1] != nz || shapeTermsGrid[2] != ny) {
+        shapeTermsGrid[0] = nx;
+        shapeTermsGrid[1] = nz;
+        shapeTermsGrid[2] = ny;
+        shapeTerms.resize(static_cast<std::size_t>(nx + nz + ny));
+        const double hx = nx * 0.5, hz = nz * 0.5;
+        for (int x = 0; x < nx; ++x) shapeTerms[x] = (x - hx) * (x - hx) / (hx * hx);
+        for (int z = 0; z < nz; ++z) shapeTerms[nx + z] = (z - hz) * (z - hz) / (hz * hz);
+        for (int y = 0; y < ny; ++y) shapeTerms[nx + nz + y] = static_cast<double>(y) * y / (static_cast<double>(ny) * ny);
+    }
+    const double e = shapeTerms[nx + nz + k] + shapeTerms[i] + shapeTerms[nx + j];
     const double w = std::max(0.0, 1.0 - e);
     return k == 0 ? 2.0 * w : w;
 }

@@ -33,6 +33,12 @@ protected:
     // voxels are jittered upward too.
     virtual const char* UpdraftSpeedKey() const { return "cumulus-congestus-updraft-speed"; }
     virtual bool JitterHeight() const { return true; }
+
+private:
+    // ShapeWeight's terms along x, then z, then y, for a grid of the size
+    // noted beside them.
+    mutable WkVector<double> shapeTerms;
+    mutable int shapeTermsGrid[3] = {-1, -1, -1};
 };
 
 class CumulusCongestusCloudLayer : public CumulusCloudLayer {
