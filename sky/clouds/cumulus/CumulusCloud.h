@@ -12,10 +12,12 @@
 #include "Voxel.h"
 
 #include <Welkara/Cloud.h>
+#include <Welkara/DefaultRandomNumberGenerator.h>
 #include <Welkara/WelkaraAllocator.h>
 
 #include <cstdint>
 #include <iosfwd>
+#include <typeinfo>
 
 namespace Welkara {
 
@@ -154,6 +156,11 @@ protected:
     // Inline and read from a map of bytes: the growth rules ask it of ten
     // neighbours of every voxel each step.
     bool IsActivated(int i, int j, int k) const { return activeMap[ActivationIndex(i, j, k)] != 0; }
+    // The same map at voxel (i, j, k), and its strides along x and z (1 up):
+    // neighbours by offset.
+    const std::uint8_t* ActivationAt(int i, int j, int k) const { return &activeMap[ActivationIndex(i, j, k)]; }
+    std::ptrdiff_t ActivationStrideX() const { return static_cast<std::ptrdiff_t>(nz + 4) * (ny + 4); }
+    std::ptrdiff_t ActivationStrideZ() const { return ny + 4; }
     // Width, height and depth from the voxel centres, plus the margin.
     void ComputeExtentFromVoxels();
     // The step (x, z) by which the wind's lean moved each level of the grid
@@ -187,9 +194,26 @@ protected:
     // activation from a vapour neighbour's activation or by chance w p_act,
     // vapour kept until activated or by chance w p_hum, cloud kept from
     // activation unless it dies out with probability (1 - w) p_ext. Three
-    // draws, in that order.
+    // draws, in that order; the library's own generator without a virtual
+    // call each (the same numbers). Inline: it runs for every voxel each step.
     void ApplyGrowthRules(double w, bool f, bool vapor, bool activation, bool cloud, RandomNumberGenerator* random,
-                          bool* nextVapor, bool* nextActivation, bool* nextCloud) const;
+                          bool* nextVapor, bool* nextActivation, bool* nextCloud) const
+    {
+        double r1 = 0.0, r2 = 0.0, r3 = 0.0;
+        if (typeid(*random) == typeid(DefaultRandomNumberGenerator)) {
+            auto* own = static_cast<DefaultRandomNumberGenerator*>(random);
+            r1 = own->NextDouble();
+            r2 = own->NextDouble();
+            r3 = own->NextDouble();
+        } else {
+            r1 = random->UniformRandomDouble();
+            r2 = random->UniformRandomDouble();
+            r3 = random->UniformRandomDouble();
+        }
+        *nextActivation = (!activation && vapor && f) || r1 < w * parameters.transitionProbability;
+        *nextVapor = (vapor && !activation) || r2 < w * parameters.vaporProbability;
+        *nextCloud = (cloud || activation) && r3 > (1.0 - w) * parameters.extinctionProbability;
+    }
 
     int nx = 0, ny = 0, nz = 0;
     unsigned lastGrowthTime = 0;

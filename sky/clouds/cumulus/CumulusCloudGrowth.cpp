@@ -50,19 +50,6 @@ bool CumulusCloud::UpdateGrowth(unsigned nowMs, bool force, RandomNumberGenerato
     return true;
 }
 
-void CumulusCloud::ApplyGrowthRules(double w, bool f, bool vapor, bool activation, bool cloud,
-                                    RandomNumberGenerator* random, bool* nextVapor, bool* nextActivation,
-                                    bool* nextCloud) const
-{
-    // Every voxel draws its three numbers, whatever decides its states.
-    const double r1 = random->UniformRandomDouble();
-    const double r2 = random->UniformRandomDouble();
-    const double r3 = random->UniformRandomDouble();
-    *nextActivation = (!activation && vapor && f) || r1 < w * parameters.transitionProbability;
-    *nextVapor = (vapor && !activation) || r2 < w * parameters.vaporProbability;
-    *nextCloud = (cloud || activation) && r3 > (1.0 - w) * parameters.extinctionProbability;
-}
-
 bool CumulusCloud::StepAutomaton(unsigned nowMs, bool alwaysSetFadeRates, RandomNumberGenerator* random,
                                  BillboardBufferProvider* provider, ThreadCameraStreamData* s)
 {
@@ -74,46 +61,46 @@ bool CumulusCloud::StepAutomaton(unsigned nowMs, bool alwaysSetFadeRates, Random
     const float rate = seconds > 0.0f ? 1.0f / seconds : 0.0f;
     activeMap.assign(static_cast<std::size_t>(nx + 4) * (nz + 4) * (ny + 4), 0);
     for (int i = 0; i < nx; ++i)
-        for (int j = 0; j < nz; ++j)
-            for (int k = 0; k < ny; ++k) {
-                const Voxel* voxel = voxels[Index(i, j, k)];
-                activeMap[ActivationIndex(i, j, k)] = voxel && voxel->Has(Voxel::kActivation);
-            }
+        for (int j = 0; j < nz; ++j) {
+            Voxel* const* column = &voxels[Index(i, j, 0)];
+            std::uint8_t* active = &activeMap[ActivationIndex(i, j, 0)];
+            for (int k = 0; k < ny; ++k) active[k] = column[k] && column[k]->Has(Voxel::kActivation);
+        }
     // A voxel that is not there stays clear; its draws are jumped over.
     std::uint64_t skipped = 0;
     for (int i = 0; i < nx; ++i)
-        for (int j = 0; j < nz; ++j)
+        for (int j = 0; j < nz; ++j) {
+            Voxel* const* column = &voxels[Index(i, j, 0)];
+            std::uint8_t* active = &activeMap[ActivationIndex(i, j, 0)];
             for (int k = 0; k < ny; ++k) {
-                Voxel* voxel = voxels[Index(i, j, k)];
+                Voxel* voxel = column[k];
                 if (!voxel) {
                     skipped += kDrawsPerVoxel;
                     continue;
                 }
-                SkipDraws(random, skipped);
-                skipped = 0;
-                const bool vapor = voxel->Has(Voxel::kVapor);
-                const bool activation = voxel->Has(Voxel::kActivation);
-                const bool cloud = voxel->Has(Voxel::kCloud);
+                if (skipped) {
+                    SkipDraws(random, skipped);
+                    skipped = 0;
+                }
+                const std::uint8_t flags = voxel->flags;
+                const bool vapor = flags & Voxel::kVapor;
+                const bool activation = flags & Voxel::kActivation;
+                const bool cloud = flags & Voxel::kCloud;
                 bool nextVapor = false, nextActivation = false, nextCloud = false;
                 NextState(i, j, k, vapor, activation, cloud, random, &nextVapor, &nextActivation, &nextCloud);
-                voxel->Set(Voxel::kVapor, nextVapor);
-                voxel->Set(Voxel::kActivation, nextActivation);
-                activeMap[ActivationIndex(i, j, k)] = nextActivation;
+                active[k] = nextActivation;
 
-                float fadeRate = 0.0f;
-                if (nextCloud && !cloud) {
-                    fadeRate = rate;
-                    voxel->Set(Voxel::kVanishing, false);
-                } else if (!nextCloud && cloud) {
-                    fadeRate = -rate;
-                    voxel->Set(Voxel::kVanishing, true);
-                } else {
-                    voxel->Set(Voxel::kVanishing, false);
-                }
+                // A voxel that loses its cloud fades out, one that gains it fades in.
+                const bool vanishing = cloud && !nextCloud;
+                const float fadeRate = nextCloud && !cloud ? rate : (vanishing ? -rate : 0.0f);
+                voxel->flags = static_cast<std::uint8_t>(
+                    (flags & ~(Voxel::kVapor | Voxel::kActivation | Voxel::kCloud | Voxel::kVanishing)) |
+                    (nextVapor ? Voxel::kVapor : 0) | (nextActivation ? Voxel::kActivation : 0) |
+                    (nextCloud ? Voxel::kCloud : 0) | (vanishing ? Voxel::kVanishing : 0));
                 if (setRates) voxel->SetFadeRate(fadeRate);
-                voxel->Set(Voxel::kCloud, nextCloud);
-                if (nextCloud) CreateVoxelBillboard(voxel, k, random, provider, s);
+                if (nextCloud && (lazyVoxels || provider)) CreateVoxelBillboard(voxel, k, random, provider, s);
             }
+        }
     SkipDraws(random, skipped);
     WkVector<std::uint8_t>().swap(activeMap);
     lastGrowthTime = nowMs;

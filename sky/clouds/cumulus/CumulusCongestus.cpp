@@ -13,23 +13,16 @@
 
 namespace Welkara {
 
-double CumulusCongestusCloud::ShapeWeight(int i, int j, int k) const
+void CumulusCongestusCloud::FindShapeTerms() const
 {
-    // The ellipsoid's three terms, kept per grid size: the growth rules ask
-    // for the weight of every voxel each step.
-    if (shapeTermsGrid[0] != nx || shapeTermsGrid[1] != nz || shapeTermsGrid[2] != ny) {
-        shapeTermsGrid[0] = nx;
-        shapeTermsGrid[1] = nz;
-        shapeTermsGrid[2] = ny;
-        shapeTerms.resize(static_cast<std::size_t>(nx + nz + ny));
-        const double hx = nx * 0.5, hz = nz * 0.5;
-        for (int x = 0; x < nx; ++x) shapeTerms[x] = (x - hx) * (x - hx) / (hx * hx);
-        for (int z = 0; z < nz; ++z) shapeTerms[nx + z] = (z - hz) * (z - hz) / (hz * hz);
-        for (int y = 0; y < ny; ++y) shapeTerms[nx + nz + y] = static_cast<double>(y) * y / (static_cast<double>(ny) * ny);
-    }
-    const double e = shapeTerms[nx + nz + k] + shapeTerms[i] + shapeTerms[nx + j];
-    const double w = std::max(0.0, 1.0 - e);
-    return k == 0 ? 2.0 * w : w;
+    shapeTermsGrid[0] = nx;
+    shapeTermsGrid[1] = nz;
+    shapeTermsGrid[2] = ny;
+    shapeTerms.resize(static_cast<std::size_t>(nx + nz + ny));
+    const double hx = nx * 0.5, hz = nz * 0.5;
+    for (int x = 0; x < nx; ++x) shapeTerms[x] = (x - hx) * (x - hx) / (hx * hx);
+    for (int z = 0; z < nz; ++z) shapeTerms[nx + z] = (z - hz) * (z - hz) / (hz * hz);
+    for (int y = 0; y < ny; ++y) shapeTerms[nx + nz + y] = static_cast<double>(y) * y / (static_cast<double>(ny) * ny);
 }
 
 void CumulusCongestusCloud::NextState(int i, int j, int k, bool vapor, bool activation, bool cloud,
@@ -37,10 +30,9 @@ void CumulusCongestusCloud::NextState(int i, int j, int k, bool vapor, bool acti
                                       bool* nextCloud)
 {
     // Activation spreads sideways and upward only: nothing comes from above.
-    const bool f = IsActivated(i + 1, j, k) || IsActivated(i, j + 1, k) || IsActivated(i - 1, j, k) ||
-                   IsActivated(i, j - 1, k) || IsActivated(i, j, k - 1) || IsActivated(i - 2, j, k) ||
-                   IsActivated(i + 2, j, k) || IsActivated(i, j - 2, k) || IsActivated(i, j + 2, k) ||
-                   IsActivated(i, j, k - 2);
+    const std::uint8_t* m = ActivationAt(i, j, k);
+    const std::ptrdiff_t x = ActivationStrideX(), z = ActivationStrideZ();
+    const bool f = (m[x] | m[z] | m[-x] | m[-z] | m[-1] | m[-2 * x] | m[2 * x] | m[-2 * z] | m[2 * z] | m[-2]) != 0;
     ApplyGrowthRules(ShapeWeight(i, j, k), f, vapor, activation, cloud, random, nextVapor, nextActivation, nextCloud);
 }
 

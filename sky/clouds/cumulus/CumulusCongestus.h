@@ -21,8 +21,16 @@ public:
     void InitializeAutomaton(RandomNumberGenerator* random, ThreadCameraStreamData* stream) override;
 
     // 1 at the base's centre, falling to 0 at the half-ellipsoid's surface;
-    // doubled in the bottom layer, where the updraft feeds the cloud.
-    double ShapeWeight(int i, int j, int k) const;
+    // doubled in the bottom layer, where the updraft feeds the cloud. Inline,
+    // from the ellipsoid's three terms kept per grid size: the growth rules
+    // ask it of every voxel each step.
+    double ShapeWeight(int i, int j, int k) const
+    {
+        if (shapeTermsGrid[0] != nx || shapeTermsGrid[1] != nz || shapeTermsGrid[2] != ny) FindShapeTerms();
+        const double e = shapeTerms[nx + nz + k] + shapeTerms[i] + shapeTerms[nx + j];
+        const double w = 1.0 - e > 0.0 ? 1.0 - e : 0.0;
+        return k == 0 ? 2.0 * w : w;
+    }
 
 protected:
     void NextState(int i, int j, int k, bool vapor, bool activation, bool cloud, RandomNumberGenerator* random,
@@ -35,6 +43,7 @@ protected:
     virtual bool JitterHeight() const { return true; }
 
 private:
+    void FindShapeTerms() const;
     // ShapeWeight's terms along x, then z, then y, for a grid of the size
     // noted beside them.
     mutable WkVector<double> shapeTerms;

@@ -23,10 +23,10 @@ void CumulusMediocrisCloud::NextState(int i, int j, int k, bool vapor, bool acti
 {
     // Activation spreads from the neighbours, two cells along each axis,
     // except two above.
-    const bool f = IsActivated(i + 1, j, k) || IsActivated(i, j + 1, k) || IsActivated(i, j, k + 1) ||
-                   IsActivated(i - 1, j, k) || IsActivated(i, j - 1, k) || IsActivated(i, j, k - 1) ||
-                   IsActivated(i - 2, j, k) || IsActivated(i + 2, j, k) || IsActivated(i, j - 2, k) ||
-                   IsActivated(i, j + 2, k) || IsActivated(i, j, k - 2);
+    const std::uint8_t* m = ActivationAt(i, j, k);
+    const std::ptrdiff_t x = ActivationStrideX(), z = ActivationStrideZ();
+    const bool f =
+        (m[x] | m[z] | m[1] | m[-x] | m[-z] | m[-1] | m[-2 * x] | m[2 * x] | m[-2 * z] | m[2 * z] | m[-2]) != 0;
     ApplyGrowthRules(ShapeWeight(i, j, k), f, vapor, activation, cloud, random, nextVapor, nextActivation, nextCloud);
 }
 
