@@ -1,6 +1,7 @@
 #include <Welkara/BillboardBufferProvider.h>
 
 #include <Welkara/ThreadCameraStreamData.h>
+#include <Welkara/VertexBuffer.h>
 
 #include <algorithm>
 
@@ -15,6 +16,20 @@ BillboardBufferProvider::~BillboardBufferProvider() = default;
 void BillboardBufferProvider::ObjectBeingDeleted(SharedVertexBuffer* buffer)
 {
     buffers_.erase(std::remove(buffers_.begin(), buffers_.end(), buffer), buffers_.end());
+    locked_.erase(std::remove(locked_.begin(), locked_.end(), buffer), locked_.end());
+}
+
+void BillboardBufferProvider::OpenBatch()
+{
+    batching_ = true;
+}
+
+void BillboardBufferProvider::CloseBatch()
+{
+    batching_ = false;
+    WkVector<SharedVertexBuffer*> locked;
+    locked.swap(locked_);
+    for (SharedVertexBuffer* buffer : locked) buffer->GetVertexBuffer()->Unlock();
 }
 
 SharedVertexBuffer* BillboardBufferProvider::AppendBuffer()
@@ -47,6 +62,10 @@ bool BillboardBufferProvider::Allocate(int count, BillboardBufferSlot* out, Shar
         }
     }
     *buffer = buffers_.empty() ? nullptr : buffers_.back();
+    SharedVertexBuffer* used = allocated ? *buffer : nullptr;
+    // Slots come from the newest buffer: one the batch locked is its last.
+    if (batching_ && used && (locked_.empty() || locked_.back() != used) && used->GetVertexBuffer()->Lock())
+        locked_.push_back(used);
     return allocated;
 }
 

@@ -20,7 +20,8 @@ bool VertexBufferGL::Update(int start, const Welkara::Vertex* in, int count)
 {
     if (!in || !InRange(start, count)) return false;
     if (in != elements_.data() + start) std::memmove(elements_.data() + start, in, count * sizeof(Welkara::Vertex));
-    Upload(start, count);
+    // While locked the copy alone changes: Unlock sends it whole.
+    if (!Locked()) Upload(start, count);
     return true;
 }
 

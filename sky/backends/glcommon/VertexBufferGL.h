@@ -12,6 +12,8 @@ public:
     // The copy while locked, else null.
     Welkara::Vertex* Vertices() { return Locked(); }
     bool Read(int start, Welkara::Vertex* out, int count) const;
+    // Into the copy, and to the buffer object unless locked (Unlock sends
+    // the copy then).
     bool Update(int start, const Welkara::Vertex* in, int count);
 
 private:

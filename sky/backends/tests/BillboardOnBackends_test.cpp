@@ -178,6 +178,30 @@ TEST_P(BillboardOnBackends, QueuedQuadsBecomeBatchesThatDrawEachQuadInItsColour)
     EXPECT_EQ(gl_.PixelAt(1, kSize - 2), kBlackPixel);
 }
 
+TEST_P(BillboardOnBackends, ASlotTakenLateAndWrittenInABatchReachesTheBufferWhenTheBatchCloses)
+{
+    // A billboard set up and placed without a slot, then given one while a
+    // batch is open.
+    provider_->OpenBatch();
+    billboards_.emplace_back(new Welkara::Billboard());
+    Welkara::Billboard* late = billboards_.back().get();
+    late->Initialize(1e-6f, 1e-6f, 2, true, Welkara::BillboardBufferSlot());
+    const float position[3] = {3, 2, -10};
+    late->SetPosition(position);
+    late->SetColor(Color(kRed[0], kRed[1], kRed[2], kRed[3]));
+    Welkara::BillboardBufferSlot slot;
+    ASSERT_TRUE(provider_->AllocateQuad(&slot));
+    late->Attach(slot);
+    ASSERT_TRUE(late->Draw(texture_, false, 1.0, 1.0f, false, 0, camera_, matrixSource_.get(), stream_.get()));
+    EXPECT_EQ(PixelAt(Project(3, 2, -10)), kBlackPixel) << "the corners wait for the batch";
+
+    provider_->CloseBatch();
+    ASSERT_TRUE(late->Draw(texture_, false, 1.0, 1.0f, false, 0, camera_, matrixSource_.get(), stream_.get()));
+    ExpectHostStateKept();
+    EXPECT_EQ(PixelAt(Project(3, 2, -10)), kRedPixel);
+    EXPECT_EQ(PixelAt(Project(-3, 2, -10)), kBlackPixel);
+}
+
 TEST_P(BillboardOnBackends, ImmediateDrawOrQueueDrawsTheQuadAtOnce)
 {
     Welkara::Billboard* green = MakeBillboard(-3, 2, -10, 2, kGreen);

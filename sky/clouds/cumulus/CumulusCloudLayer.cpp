@@ -12,6 +12,7 @@
 
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
+#include <Welkara/BillboardBufferProvider.h>
 #include <Welkara/BillboardShader.h>
 #include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/CloudType.h>
@@ -340,7 +341,11 @@ bool CumulusCloudLayer::FinishClouds(Atmosphere* owner, ThreadCameraStreamData* 
     CreateLuminanceTexture(s);
     // The texture of binary pre-made clouds, at once for a stream that asks so.
     if (!deckTextureName.empty() && s->GetStreamFlag()) GetCloudTexture(s);
+    // The puffs' corners go to each vertex buffer in one upload.
+    BillboardBufferProvider* provider = s->GetBillboardBufferProvider();
+    if (provider) provider->OpenBatch();
     for (CumulusCloud* cloud : growth->clouds) Join(*owner, cloud, s);
+    if (provider) provider->CloseBatch();
     growth->clouds.clear();
     delete growth;
     growth = nullptr;

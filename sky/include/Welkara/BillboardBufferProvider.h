@@ -32,12 +32,21 @@ public:
 
     const WkVector<SharedVertexBuffer*>& GetBuffers() const { return buffers_; }
 
+    // Between OpenBatch and CloseBatch the vertex buffers slots are handed
+    // from stay locked, so that the corners written to many slots reach each
+    // buffer in one upload when the batch closes.
+    void OpenBatch();
+    void CloseBatch();
+
 private:
     SharedVertexBuffer* AppendBuffer();
     // Frees a buffer that no billboard holds.
     void Drop(SharedVertexBuffer* buffer);
 
     WkVector<SharedVertexBuffer*> buffers_;
+    // The buffers the open batch locked.
+    WkVector<SharedVertexBuffer*> locked_;
+    bool batching_ = false;
     ThreadCameraStreamData* stream_;
 };
 
