@@ -3,7 +3,6 @@
 #include "support/FacadeCamera.h"
 #include "support/FacadeView.h"
 
-#include <TestSupport/PngFile.h>
 #include <TestSupport/ScratchFolder.h>
 
 #include <Welkara/Atmosphere.h>
@@ -25,7 +24,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,16 +90,6 @@ protected:
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         return Frame::Read(gl_);
     }
-
-    // Into the test's scratch folder, for a person to look at.
-    void Save(const std::string& name)
-    {
-        if (!pictures_) pictures_.reset(new TestSupport::ScratchFolder());
-        const std::string path = pictures_->Path() + name + ".png";
-        EXPECT_TRUE(TestSupport::SavePng(path, kSize, kSize, gl_.ReadPixels(0, 0, kSize, kSize))) << path;
-    }
-
-    std::unique_ptr<TestSupport::ScratchFolder> pictures_;
 };
 
 // The cloud pixels of a frame: those that differ from the sky without clouds.
