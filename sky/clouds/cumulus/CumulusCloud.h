@@ -95,6 +95,9 @@ public:
     // where the cloud's shape gives no chance of vapour or activation. The
     // automaton's steps jump over their draws.
     void ReleaseBarrenVoxels();
+    // Deletes the voxels not drawn (neither cloud nor fading out), for a
+    // cloud that grows no more: only growth steps would ask for them.
+    void ReleaseUndrawnVoxels();
 
     // Leans the cloud along the wind (world axes) around its mid-height,
     // rising at least at the minimum speed.
@@ -248,6 +251,9 @@ protected:
     ThreadCameraStreamData* stream;
 
 private:
+    // Deletes the voxels the test picks (by grid index and voxel).
+    template <typename Test>
+    void ReleaseVoxels(Test release);
     void StartFade(MillisecondTimer* timer, int state, float sign);
     void RebuildVisibleList(ThreadCameraStreamData* stream);
     bool IsInterior(int i, int j, int k) const;

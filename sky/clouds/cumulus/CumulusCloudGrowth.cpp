@@ -26,16 +26,31 @@ void SkipDraws(RandomNumberGenerator* random, std::uint64_t draws)
 
 } // namespace
 
-void CumulusCloud::ReleaseBarrenVoxels()
+template <typename Test>
+void CumulusCloud::ReleaseVoxels(Test release)
 {
     for (int i = 0; i < nx; ++i)
         for (int j = 0; j < nz; ++j)
             for (int k = 0; k < ny; ++k) {
                 Voxel*& voxel = voxels[Index(i, j, k)];
-                if (!voxel || voxel->flags || CanTurnToCloud(i, j, k)) continue;
+                if (!voxel || !release(i, j, k, *voxel)) continue;
                 delete voxel;
                 voxel = nullptr;
             }
+}
+
+void CumulusCloud::ReleaseBarrenVoxels()
+{
+    ReleaseVoxels([this](int i, int j, int k, const Voxel& voxel) { return !voxel.flags && !CanTurnToCloud(i, j, k); });
+}
+
+void CumulusCloud::ReleaseUndrawnVoxels()
+{
+    ReleaseVoxels([](int, int, int, const Voxel& voxel) {
+        return !voxel.Has(Voxel::kCloud) && !voxel.Has(Voxel::kVanishing);
+    });
+    visibleVoxels.clear();
+    voxelsChanged = true;
 }
 
 bool CumulusCloud::UpdateGrowth(unsigned nowMs, bool force, RandomNumberGenerator* random,

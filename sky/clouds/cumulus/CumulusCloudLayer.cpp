@@ -283,6 +283,8 @@ void CumulusCloudLayer::AddGeneratedCloud(double w, double d, double h)
     }
     MarkCoverage(cloud, frame);
     Evolve(cloud, s);
+    // The deck's own clouds keep only what they draw unless the deck grows on.
+    if (!growthAnimation) cloud->ReleaseUndrawnVoxels();
     KeepGrown(cloud);
 }
 

@@ -47,7 +47,9 @@ public:
     void ReadTypeSettings(const char* typeName);
 
     // The puffs' spin for every deck; growth, its initial steps and time step
-    // (values above 0) only for congestus decks.
+    // (values above 0) only for congestus decks. Growth is set before
+    // seeding: the clouds a deck seeds without it keep only the voxels they
+    // draw.
     void SetGrowthAnimation(double maxSpinRate, bool grow, int initialEvolveSteps, int timeStepInterval) override;
     // Fills the stream's deck to its density, in steps of growth. False only
     // without an initialised renderer.

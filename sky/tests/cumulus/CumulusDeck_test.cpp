@@ -237,6 +237,36 @@ TEST_F(CumulusDeckTest, GrownOnAnotherThreadADeckHasTheCloudsSeedingGivesItAndNo
     EXPECT_EQ(shape(deck), expected) << "the same clouds, their drawn voxels with vertices";
 }
 
+TEST_F(CumulusDeckTest, TheCloudsOfADeckThatDoesNotGrowKeepOnlyTheVoxelsTheyDraw)
+{
+    // Alike decks grown ten steps, one to grow on, one not.
+    auto voxels = [this](bool grows, int* present, int* drawn) {
+        Welkara::CumulusCloudLayer* deck = MakeDeck(CumulusCongestus);
+        deck->SetDensity(0.3);
+        deck->SetRandomSeed(8);
+        deck->SetGrowthAnimation(0.1, grows, 10, 10);
+        ASSERT_TRUE(deck->SeedClouds(&atmosphere_, nullptr));
+        *present = *drawn = 0;
+        for (std::size_t c = 0; c < Clouds(deck).size(); ++c) {
+            const CumulusCloud* cloud = CloudAt(deck, c);
+            for (int x = 0; x < cloud->GetCountX(); ++x)
+                for (int z = 0; z < cloud->GetCountZ(); ++z)
+                    for (int y = 0; y < cloud->GetCountY(); ++y)
+                        if (const Voxel* voxel = cloud->GetVoxel(x, z, y)) {
+                            ++*present;
+                            *drawn += voxel->Has(Voxel::kCloud) || voxel->Has(Voxel::kVanishing);
+                        }
+        }
+    };
+    int stillPresent = 0, stillDrawn = 0, growingPresent = 0, growingDrawn = 0;
+    voxels(false, &stillPresent, &stillDrawn);
+    voxels(true, &growingPresent, &growingDrawn);
+    ASSERT_GT(stillDrawn, 0);
+    EXPECT_EQ(stillDrawn, growingDrawn) << "the same clouds";
+    EXPECT_EQ(stillPresent, stillDrawn);
+    EXPECT_GT(growingPresent, growingDrawn) << "a growing deck keeps the voxels its clouds may grow into";
+}
+
 TEST_F(CumulusDeckTest, ToweringCumulusRisesHigherThanMediocris)
 {
     Welkara::CumulusCloudLayer* towering = Seeded(ToweringCumulus, 0.2);
