@@ -13,7 +13,6 @@
 #include <Welkara/CloudLayerFactory.h>
 #include <Welkara/CloudType.h>
 #include <Welkara/Configuration.h>
-#include <Welkara/LocalTime.h>
 #include <Welkara/WindVolume.h>
 #include <HalvanePlatform/GLContextEGL.h>
 
@@ -98,12 +97,7 @@ struct Scene {
         atmosphere.reset(new Welkara::Atmosphere());
         if (atmosphere->Initialize(0, HALVANE_RESOURCE_DIR "/sky", true, nullptr) != Welkara::Atmosphere::kOk)
             return false;
-        Welkara::LocalTime noon;
-        noon.SetYear(2011);
-        noon.SetMonth(8);
-        noon.SetDay(22);
-        noon.SetHour(12);
-        atmosphere->GetConditions()->SetTime(noon);
+        // The tour's wind: it leans the cumulus clouds as they grow.
         Welkara::WindVolume wind;
         wind.SetMinAltitude(0.0);
         wind.SetMaxAltitude(20000.0);
