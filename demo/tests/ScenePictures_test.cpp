@@ -107,6 +107,12 @@ TEST_F(ScenePictures, ANightTimeTurnsTheDayIntoNight)
 {
     Open(false);
     Scene().SetInteractiveMode(true);
+    // The sky tells the time, whatever the cumulus deck's clouds hide of it.
+    int type = 0, precipitation = 0;
+    double base = 0.0, size = 0.0, coverage = 0.0, rate = 0.0;
+    bool optionFlag = false, enabled = false;
+    Scene().GetCumulusSettings(type, base, size, coverage, optionFlag, enabled, precipitation, rate);
+    Scene().SetCumulusSettings(type, base, size, coverage, optionFlag, false, precipitation, rate);
     Scene().SetTime(2011, 8, 22, 14, 0, 0, -8, true);
     const Stats day = RowStats(Settle(), 180, kHeight);
     view.Save("day");
