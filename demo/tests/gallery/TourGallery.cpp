@@ -3,11 +3,16 @@
 // per picture into the folder (default: the build's gallery/), for looking
 // at what the demo shows. Names pick pictures ("16-storm"); the tour is
 // still walked from its start, so each picture shows what the steps before
-// it left behind.
+// it left behind. The sky runs on the scene's clock too (fades and drifts
+// as far into a step as the picture is taken), except where the tour runs
+// it fast; the water and the models keep real time.
 #include "support/HeadlessScene.h"
 
+#include <Welkara/Atmosphere.h>
+#include <Welkara/AtmosphericConditions.h>
 #include <Welkara/CloudLayer.h>
 #include <Welkara/LightningDischargeMode.h>
+#include <Welkara/MillisecondTimer.h>
 
 #include <TestSupport/PngFile.h>
 
@@ -23,6 +28,19 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
 
+// The sky's clock read from the scene's, going on from the reading of the
+// clock it replaces (a jump would blow the clouds away on the wind).
+class SceneClockTimer : public Welkara::MillisecondTimer {
+public:
+    explicit SceneClockTimer(const std::uint32_t& now) : now_(now) {}
+    void ContinueFrom(unsigned reading) { offset_ = reading - now_; }
+    unsigned GetMilliseconds() override { return now_ + offset_; }
+
+private:
+    const std::uint32_t& now_;
+    unsigned offset_ = 0;
+};
+
 struct Picture {
     int step;      // the tour step that shows it
     int intoStep;  // milliseconds after the step fires: past its fade-in
@@ -36,7 +54,7 @@ constexpr Picture kPictures[] = {
     {10, 2100, "10-sea-state-2"},
     {12, 600, "12-sea-state-4"},
     {14, 600, "14-sea-state-6"},
-    {16, 600, "16-storm-sea-state-9"},
+    {16, 8000, "16-storm-sea-state-9"},
     {18, 1100, "18-water-and-sky"},
     {20, 1100, "20-specular-sun"},
     {22, 1100, "22-cumulus"},
@@ -83,6 +101,7 @@ public:
                 std::fprintf(stderr, "halvane_gallery: tour step %d never came\n", picture.step);
                 return false;
             }
+            SkyOnSceneClock();
             now_ += picture.intoStep;
             if (picture.step == 40)
                 Strike();
@@ -90,6 +109,7 @@ public:
         }
         if (Wanted("interactive")) {
             Scene().SetInteractiveMode(true);
+            SkyOnSceneClock();
             Shoot("interactive");
         }
         return saved_ > 0;
@@ -109,6 +129,18 @@ private:
                 return true;
         }
         return false;
+    }
+
+    // The tour's fast clock of its opening stays; any other is the scene's.
+    void SkyOnSceneClock()
+    {
+        Welkara::AtmosphericConditions* conditions = Scene().GetAtmosphere()->GetConditions();
+        const bool fast = Scene().GetTourStep() <= 6 && !Scene().IsInteractive();
+        Welkara::MillisecondTimer* current = conditions->GetMillisecondTimer();
+        if (fast || current == &skyTimer_)
+            return;
+        skyTimer_.ContinueFrom(current ? current->GetMilliseconds() : 0);
+        conditions->SetMillisecondTimer(&skyTimer_);
     }
 
     // Lightning strikes at random; the picture asks the storm for a bolt.
@@ -142,6 +174,7 @@ private:
     std::string folder_;
     std::set<std::string> wanted_;
     std::uint32_t now_ = 9000000;
+    SceneClockTimer skyTimer_{now_};
     std::vector<std::uint8_t> pixels_;
     int saved_ = 0;
     HeadlessScene view_;
