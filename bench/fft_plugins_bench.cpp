@@ -1,5 +1,5 @@
 // The FFT plug-in modules against the CPU back-end, one frame's update each
-// at 256 and 512: the water model's update on the CPU back-end and on the IPP
+// at 128 (the demo's size), 256 and 512: the water model's update on the CPU back-end and on the IPP
 // module (default keys: five fields, exact normals), and the OpenCL module's
 // step (spectrum, transforms, sign flip, textures, results read back) on the
 // first OpenCL platform. The summary prints each module's time and its ratio
@@ -139,9 +139,9 @@ public:
 
 } // namespace
 
-BENCHMARK(CPUUpdate)->Arg(256)->Arg(512)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(IPPUpdate)->Arg(256)->Arg(512)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(OpenCLUpdate)->Arg(256)->Arg(512)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(100);
+BENCHMARK(CPUUpdate)->Arg(128)->Arg(256)->Arg(512)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(IPPUpdate)->Arg(128)->Arg(256)->Arg(512)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(OpenCLUpdate)->Arg(128)->Arg(256)->Arg(512)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(100);
 
 int main(int argc, char** argv)
 {
@@ -154,7 +154,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     std::printf("\nOne frame's update against the CPU back-end's (targets: IPP <= 1; OpenCL <= 1 at 512):\n");
-    for (const int size : {256, 512}) {
+    for (const int size : {128, 256, 512}) {
         const auto cpu = g_seconds.find({CPU, size});
         if (cpu == g_seconds.end()) continue;
         std::printf("  %4dx%-4d %-14s %9.1f us\n", size, size, kNames[CPU], cpu->second * 1e6);

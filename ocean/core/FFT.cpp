@@ -9,6 +9,8 @@
 #include <Marova/FFTOpenCL.h>
 #include <Marova/LogMessage.h>
 
+#include "FFTChoice.h"
+
 namespace Marova {
 
 namespace {
@@ -53,28 +55,39 @@ FFT* FFT::Create(Environment* environment, bool skipGPU)
 
     ResourceLoader* loader = environment->GetResourceLoader();
     const RendererType rendererType = environment->GetRendererType();
+    // What the machine lacks goes into the one line that names the choice.
+    FFTChoice choice;
 
     if (!skipGPU) {
         if (FFTCUDA::LoadDLL(loader) && FFTCUDA::IsCompatible(rendererType)) {
-            LogMessage("(INFO) Using FFTCUDA.");
+            choice.ReportChoice("FFTCUDA");
             return MakeBackend<FFTCUDA>(environment);
         }
         if (rendererType == DIRECTX11 && FFTComputeShader::LoadDLL(loader)
             && FFTComputeShader::IsCompatible(static_cast<ID3D11Device*>(environment->GetDevice()))) {
-            LogMessage("(INFO) Using FFTComputeShader.");
+            choice.ReportChoice("FFTComputeShader");
             return MakeBackend<FFTComputeShader>(environment);
         }
         if (FFTOpenCL::LoadDLL(loader) && FFTOpenCL::IsCompatible(rendererType)) {
-            LogMessage("(INFO) Using FFTOpenCL.");
-            return MakeBackend<FFTOpenCL>(environment);
+            // On a CPU device the OpenCL module runs several times slower
+            // than the CPU transforms it would stand in for.
+            bool skipCPUDevices = true;
+            Configuration::GetBool("fft-skip-cpu-devices", &skipCPUDevices);
+            if (!skipCPUDevices || !FFTOpenCL::RunsOnCPU()) {
+                choice.ReportChoice("FFTOpenCL");
+                return MakeBackend<FFTOpenCL>(environment);
+            }
+            ReportRefusal("(INFO) The OpenCL device is a CPU; FFTOpenCL passed over.",
+                          "OpenCL runs on a CPU here, where the CPU transforms are faster");
         }
     }
 
     if (FFTIPP::LoadDLL(loader) && FFTIPP::IsCompatible()) {
-        LogMessage("(INFO) Using FFTIPP.");
+        choice.ReportChoice("FFTIPP");
         return MakeBackend<FFTIPP>(environment);
     }
 
+    choice.ReportRefusals();
     LogMessage("Using FFTCPU, which really shouldn't happen. Did you move Marova's FFT DLL's out of your "
                "resources folder?");
     return MakeBackend<FFTCPU>(environment);

@@ -6,6 +6,7 @@
 #include <Marova/IFFTCUDA.h>
 #include <Marova/LogMessage.h>
 
+#include "FFTChoice.h"
 #include "FFTPluginModules.h"
 #include "FFTSetupParamsBuilder.h"
 
@@ -57,7 +58,7 @@ bool FFTCUDA::LoadDLL(ResourceLoader* loader)
 
     const CUDARuntimeProbe& probe = ProbeCUDARuntime();
     if (!probe.runtimeFound) {
-        LogMessage("(INFO) CUDA runtime DLL not found; FFTCUDA::LoadDLL fails.");
+        ReportRefusal("(INFO) CUDA runtime DLL not found; FFTCUDA::LoadDLL fails.", "no CUDA run time");
         return false;
     }
     if (!probe.cufftFound) {
@@ -87,7 +88,7 @@ bool FFTCUDA::IsCompatible(RendererType)
         return false;
     }
     if (!isCompatible()) {
-        LogMessage("(INFO) CUDA compatibility test failed.");
+        ReportRefusal("(INFO) CUDA compatibility test failed.", "no CUDA device");
         return false;
     }
     return true;
@@ -123,7 +124,6 @@ bool FFTCUDA::Setup(unsigned int nx, unsigned int ny, int fieldCount, Environmen
         LogMessage("No valid DLL interface present in FFTCUDA::Setup");
         return false;
     }
-    LogMessage("(INFO) FFTCUDA DLL successfully loaded.");
 
     params_ = FFTSetupParams{};
     FillCommonSetupParams(params_, *environment, heightReads);

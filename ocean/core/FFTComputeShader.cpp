@@ -74,10 +74,7 @@ bool FFTComputeShader::Setup(unsigned int nx, unsigned int ny, int fieldCount, E
     }
 
     ReleaseInterface();
-    if (ComputeShaderModule().IsLoaded() && g_getInterface) {
-        interface_ = g_getInterface(GetAllocator());
-        if (interface_) LogMessage("(INFO) Compute Shader DLL loaded.");
-    }
+    if (ComputeShaderModule().IsLoaded() && g_getInterface) interface_ = g_getInterface(GetAllocator());
     if (!interface_) {
         LogMessage("No IFFTComputeShader present in FFTComputeShader::Setup");
         return false;

@@ -47,10 +47,7 @@ bool FFTIPP::Setup(unsigned int nx, unsigned int ny, int fieldCount, Environment
 
     ReleaseInterface();
     auto getInterface = reinterpret_cast<GetIFFTIPPFunction>(IPPModule().GetProcAddress(kGetIFFTIPPExport));
-    if (getInterface) {
-        interface_ = getInterface(GetAllocator());
-        if (interface_) LogMessage("(INFO) MarovaIPP dll successfully loaded.");
-    }
+    if (getInterface) interface_ = getInterface(GetAllocator());
     if (!interface_) {
         LogMessage("No DLL interface present in FFTIPP::Setup");
         return false;

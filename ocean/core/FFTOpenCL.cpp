@@ -6,6 +6,7 @@
 #include <Marova/IFFTOpenCL.h>
 #include <Marova/LogMessage.h>
 
+#include "FFTChoice.h"
 #include "FFTPluginModules.h"
 #include "FFTSetupParamsBuilder.h"
 
@@ -20,19 +21,19 @@ bool FFTOpenCL::LoadDLL(ResourceLoader* loader)
 
     DynamicLibrary openCL;
     if (!LoadRuntimeLibrary(openCL, "libOpenCL.so.1", nullptr)) {
-        LogMessage("(INFO) OpenCL library not found; FFTOpenCL::LoadDLL fails.");
+        ReportRefusal("(INFO) OpenCL library not found; FFTOpenCL::LoadDLL fails.", "no OpenCL run time");
         return false;
     }
     const bool openCL20 = openCL.GetProcAddress("clCreateCommandQueueWithProperties") != nullptr;
     openCL.Free();
     if (!openCL20) {
-        LogMessage("(INFO) OpenCL 2.0 not present; FFTOpenCL::LoadDLL fails.");
+        ReportRefusal("(INFO) OpenCL 2.0 not present; FFTOpenCL::LoadDLL fails.", "no OpenCL 2.0");
         return false;
     }
 
     DynamicLibrary clFFT;
     if (!LoadRuntimeLibrary(clFFT, "libclFFT.so.2", nullptr)) {
-        LogMessage("(INFO) clFFT library not found; FFTOpenCL::LoadDLL fails.");
+        ReportRefusal("(INFO) clFFT library not found; FFTOpenCL::LoadDLL fails.", "no clFFT");
         return false;
     }
     clFFT.Free();
@@ -55,6 +56,13 @@ bool FFTOpenCL::IsCompatible(RendererType rendererType)
         return false;
     }
     return isCompatible(rendererType);
+}
+
+bool FFTOpenCL::RunsOnCPU()
+{
+    auto deviceIsCPU =
+        reinterpret_cast<OpenCLDeviceIsCPUFunction>(OpenCLModule().GetProcAddress(kOpenCLDeviceIsCPUExport));
+    return deviceIsCPU && deviceIsCPU();
 }
 
 FFTOpenCL::~FFTOpenCL()
@@ -89,7 +97,6 @@ bool FFTOpenCL::Setup(unsigned int nx, unsigned int ny, int fieldCount, Environm
         LogMessage("No DLL interface present in FFTOpenCL::Setup");
         return false;
     }
-    LogMessage("(INFO) MarovaOpenCL DLL successfully loaded.");
 
     params_ = FFTSetupParams{};
     FillCommonSetupParams(params_, *environment, heightReads);

@@ -85,7 +85,8 @@ TEST(FFTPlugin, IPPModuleIsBoundCountedAndReleasedWithTheLastBackEnd)
         EXPECT_EQ(state->nx, 4u);
         EXPECT_EQ(state->ny, 2u);
         EXPECT_EQ(state->liveObjects, 1);
-        EXPECT_TRUE(Contains(folder.Messages(), "(INFO) MarovaIPP dll successfully loaded."));
+        EXPECT_EQ(folder.Messages(), std::vector<std::string>(2, "(INFO) Using FFTIPP."))
+            << "the choice's line says it all";
 
         // Forwarded as it stands: the stand-in doubles the real parts.
         std::vector<std::complex<float>> input(8, {1.5f, 9.0f});
@@ -232,6 +233,50 @@ TEST(FFTPlugin, OpenCLModuleIsCalledInItsOwnOperationOrder)
     EXPECT_EQ(state->liveObjects, 1) << "a new Setup replaces the interface";
 }
 
+// An OpenCL module whose device is a CPU is passed over for the faster CPU
+// transforms, and the one line naming the choice says why; a GPU device, or
+// the switch, keeps it. (No CUDA module here: where the CUDA run time is
+// present, its failed load is reported in full before.)
+TEST(FFTPlugin, OpenCLOnACPUDeviceGivesWayToIPPSaidInOneLine)
+{
+    if (!MarovaTest::OpenCLRuntimePresent()) GTEST_SKIP() << "no OpenCL 2.0 loader or clFFT here";
+    FFTPluginFolder folder;
+    folder.InstallModule(kFakePlugin, "MarovaOpenCL");
+    folder.InstallModule(kFakePlugin, "MarovaIPP");
+    const std::string cuda = MarovaTest::CUDARuntimePresent() ? "" : "no CUDA run time";
+    // The informational lines but the CUDA module's failed load.
+    auto infoLines = [&] {
+        std::vector<std::string> lines;
+        for (const std::string& m : folder.Messages())
+            if (m.rfind("(INFO) ", 0) == 0 && m != "(INFO) Failed to load the MarovaCUDA dll.") lines.push_back(m);
+        return lines;
+    };
+    // The module passed over stays loaded, as one that fails its
+    // compatibility test does; a back-end's end gives that load back.
+    FFTOpenCL givesBack;
+
+    std::unique_ptr<FFT> fft(FFT::Create(folder.environment(), false));
+    ASSERT_NE(fft, nullptr);
+    EXPECT_STREQ(fft->GetName(), "OpenCL clAMDFFT") << "a GPU device";
+    EXPECT_EQ(infoLines(), std::vector<std::string>{"(INFO) Using FFTOpenCL" + (cuda.empty() ? "" : ": " + cuda) + "."});
+    PluginState state(folder.ModulePath("MarovaOpenCL"));
+    ASSERT_TRUE(state.IsLoaded());
+
+    state->openCLDeviceIsCPU = true;
+    Configuration::Set("fft-skip-cpu-devices", "no");
+    fft.reset(FFT::Create(folder.environment(), false));
+    EXPECT_STREQ(fft->GetName(), "OpenCL clAMDFFT") << "kept by the switch";
+
+    Configuration::Set("fft-skip-cpu-devices", "yes");
+    folder.ClearMessages();
+    fft.reset(FFT::Create(folder.environment(), false));
+    EXPECT_STREQ(fft->GetName(), "Intel Integrated Performance Primitives");
+    ASSERT_TRUE(fft->Setup(8, 8, 1, folder.environment(), false, false));
+    EXPECT_EQ(infoLines(), std::vector<std::string>{"(INFO) Using FFTIPP: " + (cuda.empty() ? "" : cuda + "; ") +
+                                                      "OpenCL runs on a CPU here, where the CPU transforms are "
+                                                      "faster."});
+}
+
 TEST(FFTPlugin, CUDAModuleIsCalledInItsOwnOperationOrder)
 {
     if (!MarovaTest::CUDARuntimePresent()) GTEST_SKIP() << "no CUDA run time or cuFFT here";
@@ -247,7 +292,7 @@ TEST(FFTPlugin, CUDAModuleIsCalledInItsOwnOperationOrder)
 
     PluginState state(folder.ModulePath("MarovaCUDA"));
     ASSERT_TRUE(fft->Setup(8, 8, 3, folder.environment(), false, true));
-    EXPECT_TRUE(Contains(folder.Messages(), "(INFO) FFTCUDA DLL successfully loaded."));
+    EXPECT_EQ(folder.Messages(), std::vector<std::string>{"(INFO) Using FFTCUDA."});
     EXPECT_EQ(state->allocator, GetAllocator());
     EXPECT_TRUE(state->params.enableSync);
     EXPECT_TRUE(state->params.directUpload);
@@ -279,15 +324,17 @@ TEST(FFTPlugin, IncompatibleOrDisabledPluginsFallThroughToTheCPU)
     ASSERT_NE(fft, nullptr);
     EXPECT_STREQ(fft->GetName(), "CPU-based FFTSS library");
 
-    std::vector<std::string> expected;
-    if (MarovaTest::CUDARuntimePresent()) expected.push_back("(INFO) CUDA compatibility test failed.");
-    expected.push_back("(INFO) FFTIPP explicitly disabled with disable-ipp setting.");
-    expected.push_back("Using FFTCPU, which really shouldn't happen. Did you move Marova's FFT DLL's out of your "
-                       "resources folder?");
-    std::vector<std::string> messages = folder.Messages();
-    if (!MarovaTest::CUDARuntimePresent() || !MarovaTest::OpenCLRuntimePresent())
-        messages.erase(messages.begin(), messages.end() - static_cast<long>(expected.size()));
-    EXPECT_EQ(messages, expected);
+    // Without a module that serves, the GPU modules' refusals come out in
+    // full (after the setting's, which is told at once) ahead of the warning.
+    const std::string warning = "Using FFTCPU, which really shouldn't happen. Did you move Marova's FFT DLL's out "
+                                "of your resources folder?";
+    const std::vector<std::string> messages = folder.Messages();
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages.front(), "(INFO) FFTIPP explicitly disabled with disable-ipp setting.");
+    EXPECT_EQ(messages.back(), warning);
+    if (MarovaTest::CUDARuntimePresent() && MarovaTest::OpenCLRuntimePresent())
+        EXPECT_EQ(messages, (std::vector<std::string>{messages.front(), "(INFO) CUDA compatibility test failed.",
+                                                      warning}));
     EXPECT_TRUE(ModuleIsLoaded(folder.ModulePath("MarovaIPP")));
 }
 

@@ -33,7 +33,7 @@ protected:
 TEST_F(ComputeShaderBackEndTest, ADeviceWithoutComputeWorkFallsBackToTheNextTransform)
 {
     ASSERT_TRUE(CreateOceanWithModules()) << messages.DebugText();
-    EXPECT_TRUE(messages.DebugContains("(INFO) Using FFTComputeShader.")) << messages.DebugText();
+    EXPECT_TRUE(messages.DebugContains("(INFO) Using FFTComputeShader")) << messages.DebugText();
     EXPECT_TRUE(messages.DebugContains("IFFTComputeShader::Setup failed."));
     EXPECT_TRUE(messages.DebugContains("FFT::Setup failed; falling back to the IPP implementation."));
     EXPECT_FALSE(Model()->GetFFT()->WritesOutputTextures());

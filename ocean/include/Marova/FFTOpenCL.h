@@ -17,6 +17,9 @@ public:
     static bool LoadDLL(ResourceLoader* loader);
     // "disable-opencl", then the module's compatibility test for the type.
     static bool IsCompatible(RendererType rendererType);
+    // Whether the loaded module would run on a CPU device, where the CPU
+    // transforms are faster; false when it cannot tell.
+    static bool RunsOnCPU();
 
     FFTOpenCL() = default;
     ~FFTOpenCL() override;

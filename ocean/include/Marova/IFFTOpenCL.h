@@ -52,11 +52,16 @@ MAROVA_FFT_PLUGIN_EXPORT IFFTOpenCL* GetIFFTOpenCL(Allocator* allocator);
 // False for the Direct3D 9 types and every type above OPENGL_BINDLESS except
 // DIRECTX11; otherwise true when an OpenCL platform exists.
 MAROVA_FFT_PLUGIN_EXPORT bool IsCompatibleOpenCL(RendererType rendererType);
+// Whether the device Setup would choose is a CPU (no platform has a GPU or
+// an accelerator); false without any device.
+MAROVA_FFT_PLUGIN_EXPORT bool OpenCLDeviceIsCPU();
 }
 
 using GetIFFTOpenCLFunction = IFFTOpenCL* (*)(Allocator*);
 using IsCompatibleOpenCLFunction = bool (*)(RendererType);
+using OpenCLDeviceIsCPUFunction = bool (*)();
 constexpr const char* kGetIFFTOpenCLExport = "GetIFFTOpenCL";
 constexpr const char* kIsCompatibleOpenCLExport = "IsCompatibleOpenCL";
+constexpr const char* kOpenCLDeviceIsCPUExport = "OpenCLDeviceIsCPU";
 
 } // namespace Marova

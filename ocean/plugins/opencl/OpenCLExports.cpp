@@ -17,4 +17,14 @@ bool IsCompatibleOpenCL(RendererType rendererType)
     return !OpenCL::Platforms().empty();
 }
 
+bool OpenCLDeviceIsCPU()
+{
+    const std::vector<cl_platform_id> platforms = OpenCL::Platforms();
+    if (platforms.empty()) return false;
+    const cl_device_id device = OpenCL::PreferredDevice(platforms[OpenCL::PreferredPlatform(platforms)]);
+    cl_device_type type = 0;
+    if (!device || clGetDeviceInfo(device, CL_DEVICE_TYPE, sizeof type, &type, nullptr) != CL_SUCCESS) return false;
+    return (type & CL_DEVICE_TYPE_CPU) && !(type & (CL_DEVICE_TYPE_GPU | CL_DEVICE_TYPE_ACCELERATOR));
+}
+
 } // namespace Marova

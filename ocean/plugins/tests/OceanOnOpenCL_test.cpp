@@ -1,6 +1,7 @@
 // The ocean on the OpenGL renderer types with the built plug-in modules in
-// its resource folder: the library's factory picks the OpenCL module, whose
-// sea, drawn, looks as the CPU back-end's does.
+// its resource folder: the library's factory picks the OpenCL module (on a
+// CPU device too, when told to keep such devices), whose sea, drawn, looks as
+// the CPU back-end's does.
 #include "support/OceanScene.h"
 #include "support/PluginModule.h"
 
@@ -39,6 +40,7 @@ Frame DrawSea(RendererType type, bool withPlugins, const std::string& png)
             std::filesystem::copy_file(MarovaPluginTest::BuiltModulePath(module),
                                        scene.ResourceFolder() + "vc14/x64/" + module + "-MT-DLL.so");
         Configuration::Set("fft-force-cpu", "no");
+        Configuration::Set("fft-skip-cpu-devices", "no");
     }
     // The CPU road's slopes as the GPU modules compute them.
     Configuration::Set("fft-exact-normals", "no");

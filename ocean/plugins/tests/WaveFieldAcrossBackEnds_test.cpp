@@ -1,5 +1,6 @@
 // One sea on the CPU back-end, the IPP module and the OpenCL module (chosen
-// by the ocean library's own factory for an OpenGL renderer): the same seed
+// by the ocean library's own factory for an OpenGL renderer, on a CPU device
+// too): the same seed
 // and settings give the same heights, displacements, slopes and foam, and
 // the same height queries, step after step. Then the fallback when the
 // OpenCL module cannot be set up.
@@ -93,6 +94,9 @@ protected:
     void SetUp() override
     {
         if (!scene_.Create({"MarovaIPP", "MarovaOpenCL"})) GTEST_SKIP() << scene_.Error();
+        // The factory keeps the OpenCL module even where its device is the
+        // CPU (pocl here).
+        Configuration::Set("fft-skip-cpu-devices", "no");
     }
     BackEndScene scene_;
     TestSupport::MessageCapture messages_;
@@ -174,7 +178,7 @@ TEST_F(WaveFieldAcrossBackEnds, WhenOpenCLCannotSetUpIPPTakesOverWithTheSameSea)
     const auto fallback = scene_.MakeModel(false);
     ASSERT_TRUE(fallback);
     EXPECT_STREQ(fallback->GetFFTName(), kIPPName);
-    EXPECT_TRUE(messages_.DebugHas("MAROVA: (INFO) Using FFTOpenCL.\n")) << messages_.DebugText();
+    EXPECT_TRUE(messages_.DebugContains("MAROVA: (INFO) Using FFTOpenCL")) << messages_.DebugText();
     EXPECT_TRUE(messages_.DebugHas("MAROVA: IFFTOpenCL::Setup failed.\n")) << messages_.DebugText();
     EXPECT_TRUE(messages_.DebugHas("MAROVA: FFT::Setup failed; falling back to the IPP implementation.\n"));
 

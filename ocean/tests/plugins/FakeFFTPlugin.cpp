@@ -2,7 +2,8 @@
 // interfaces with their exports, answering from plain memory and recording
 // what the host asks, so tests can follow binding, reference counting and
 // the allocator hand-over without any vendor library. The compatibility
-// exports answer FAKE_FFT_PLUGIN_COMPATIBLE.
+// exports answer FAKE_FFT_PLUGIN_COMPATIBLE; the OpenCL device is what the
+// state says.
 #include "FakeFFTPluginState.h"
 
 #include <Marova/Allocator.h>
@@ -181,6 +182,11 @@ IFFTOpenCL* GetIFFTOpenCL(Allocator* allocator)
 bool IsCompatibleOpenCL(RendererType)
 {
     return FAKE_FFT_PLUGIN_COMPATIBLE;
+}
+
+bool OpenCLDeviceIsCPU()
+{
+    return g_state.openCLDeviceIsCPU;
 }
 
 IFFTIPP* GetIFFTIPP(Allocator* allocator)

@@ -29,6 +29,7 @@ struct FakeFFTPluginState {
     int deviceLostCalls = 0;
     bool sprayFlag = false;
     int sprayEnabled = -1;
+    bool openCLDeviceIsCPU = false;         // what the OpenCL device query answers
 };
 
 using FakeFFTPluginStateFunction = FakeFFTPluginState* (*)();
