@@ -54,6 +54,7 @@ public:
     double OnScreenShare() const { return values_[1] > 0.0 ? values_[2] / values_[1] : 0.0; }
     // Vertex shader runs per vertex of a mesh of the given vertex count.
     double ShadedPerVertex(double vertices) const { return vertices > 0.0 ? values_[0] / vertices : 0.0; }
+    double VertexShaderRuns() const { return values_[0]; }
 
 private:
     static constexpr int kCount = 3;

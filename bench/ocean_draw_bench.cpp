@@ -9,11 +9,13 @@
 //   simulated and drawn, to compare with demo_frame_bench's frame in one run.
 // Each draw reports the frames per second, the share of the grid's triangles
 // that reach the screen (the rest is the projector's margin), how often each
-// grid vertex runs through the vertex shader, and the
+// grid vertex runs through the vertex shader (below 1 where the rows beyond
+// the horizon are left out) and the runs per frame in thousands, and the
 // processor time of llvmpipe's rasterising threads per frame (the CPU column
 // is the drawing thread's own).
 #include "DemoSea.h"
 #include "scene/Environment.h"
+#include "scene/OceanSettings.h"
 #include "OceanBenchScene.h"
 #include "ProcessorTime.h"
 #include "DrawStatistics.h"
@@ -54,7 +56,7 @@ bool MakeScene(Scene& scene)
 }
 
 // The demo's view: its camera and projection as the demo scene sets them up,
-// and its ocean as it starts it (quality 1, a 1026 x 1026 grid; height reads,
+// and its ocean as it starts it (its settings, quality 1; height reads,
 // breaking waves, choppiness 1.3, fog at its visibility), under the wind
 // demo_frame_bench gives it. The demo hands the ocean the sky's environment
 // map; a cube map of one sky colour stands in for it.
@@ -93,6 +95,7 @@ bool MakeDemoScene(Scene& scene)
     glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
     scene.environment->SetEnvironmentMap(scene.environmentMap, Marova::Matrix3());
 
+    ConfigureDemoOcean(kWidth, kHeight);
     scene.ocean = Marova::Ocean::Create(scene.environment.get(), Marova::JONSWAP, true, true, 1);
     if (scene.ocean) scene.ocean->SetChoppiness(1.3f);
     return scene.ocean != nullptr;
@@ -107,6 +110,7 @@ void ReportFrames(benchmark::State& state, const Scene& scene, const DrawStatist
     const double n = scene.ocean->GetProjectedGrid()->GetGridResolution();
     state.counters["grid_on_screen_%"] = 100.0 * statistics.OnScreenShare();
     state.counters["shaded_per_vertex"] = statistics.ShadedPerVertex(n * n);
+    state.counters["shaded_vertices_k"] = statistics.VertexShaderRuns() / 1000.0;
 }
 
 void OceanSimulation(benchmark::State& state)

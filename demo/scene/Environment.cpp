@@ -1,5 +1,6 @@
 #include "Environment.h"
 
+#include "OceanSettings.h"
 #include "ReflectionManager.h"
 #include "SceneFlags.h"
 #include "models/Buoy.h"
@@ -62,7 +63,7 @@ bool Environment::SetUp(const SceneSetup& setup)
     SDL_SetClipboardText(stamp);
 
     // Without water the scene still runs: the ocean reports its own failures.
-    if (!StartOcean(setup.oceanResourceFolder)) {
+    if (!StartOcean(setup)) {
         delete m_ocean;
         delete m_oceanEnvironment;
         delete m_oceanLoader;
@@ -120,8 +121,9 @@ bool Environment::SetUp(const SceneSetup& setup)
     return true;
 }
 
-bool Environment::StartOcean(const std::string& folder)
+bool Environment::StartOcean(const SceneSetup& setup)
 {
+    const std::string& folder = setup.oceanResourceFolder;
     if (folder.empty())
         return false;
     m_oceanLoader = new Marova::ResourceLoader(folder.c_str(), false);
@@ -131,6 +133,7 @@ bool Environment::StartOcean(const std::string& folder)
     if (m_oceanEnvironment->Initialize(Marova::FLAT_YUP, Marova::OPENGL_LEGACY, m_oceanLoader, nullptr, false) !=
         Marova::SUCCEEDED)
         return false;
+    ConfigureDemoOcean(setup.width, setup.height);
     m_ocean = Marova::Ocean::Create(m_oceanEnvironment, Marova::JONSWAP, true, true, 1);
     return m_ocean != nullptr;
 }

@@ -165,7 +165,7 @@ public:
     void SetPassTimes(FramePassTimes* times) { m_passTimes = times; }
 
 private:
-    bool StartOcean(const std::string& folder);
+    bool StartOcean(const SceneSetup& setup);
     bool StartSky(const std::string& folder);
     void StartTerrain();
     void CreateSceneObjects();

@@ -161,19 +161,20 @@ double ProjectedGrid::GetDisplacementMargin() const
     return environment_ ? environment_->GetMaximumWaveHeight() * gridClipFactor_ : 0.0;
 }
 
-void ProjectedGrid::ComputeProjectorMatrix(Matrix4& projector, const Camera* camera) const
+void ProjectedGrid::ComputeProjectorMatrix(Matrix4& projector, const Camera* camera, GridRows* rows) const
 {
-    ComputeProjector(projector, GetDisplacementMargin(), camera);
+    ComputeProjector(projector, rows, GetDisplacementMargin(), camera);
 }
 
 void ProjectedGrid::ComputeProjectorMatrix(Matrix4& projector, double maximumWaveHeight, const Camera* camera) const
 {
-    ComputeProjector(projector, maximumWaveHeight * gridClipFactor_, camera);
+    ComputeProjector(projector, nullptr, maximumWaveHeight * gridClipFactor_, camera);
 }
 
-void ProjectedGrid::ComputeProjector(Matrix4& projector, double waveReach, const Camera* camera) const
+void ProjectedGrid::ComputeProjector(Matrix4& projector, GridRows* rows, double waveReach, const Camera* camera) const
 {
     projector = Matrix4();
+    if (rows) *rows = GridRows();
     if (!environment_ || !camera) return;
 
     // Camera-relative view, so that large world coordinates keep precision.
@@ -215,10 +216,12 @@ void ProjectedGrid::ComputeProjector(Matrix4& projector, double waveReach, const
         found = true;
     }
     if (!found) displacement = maxAllowableDisplacement_;
+    const double margin = std::min(maxAllowableDisplacement_, displacement);
 
     Vector3 offset;
     double angle = 0.0;
-    if (!ComputeHorizon(offset, angle, camera)) {
+    const bool horizon = ComputeHorizon(offset, angle, camera);
+    if (!horizon) {
         // No horizon on screen: keep the camera's roll.
         const Vector3 up = camera->GetUpVector();
         const Matrix4& mv = camera->GetModelviewMatrix();
@@ -233,17 +236,72 @@ void ProjectedGrid::ComputeProjector(Matrix4& projector, double waveReach, const
     const double s = std::sin(angle);
     const Matrix4 rotation(c, -s, 0, 0, s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
 
-    // How far the rotated, offset screen square reaches outside the screen.
-    static const double kSquare[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
-    double overhang = 0.0;
-    for (const auto& corner : kSquare) {
-        const Vector4 p = Vector4(corner[0] + offset.x, corner[1] + offset.y, offset.z, 1.0).MultiplyMatrix(rotation);
-        overhang = std::max({overhang, std::fabs(p.x) - 1.0, std::fabs(p.y) - 1.0});
+    // The grid's frame: turned with the horizon, its origin at the offset.
+    // The screen's corners in that frame, with the waves' margin around
+    // them, bound the grid: every vertex can reach the screen, and the rows'
+    // spacing on screen stays the same whatever the view.
+    double low[2] = {HUGE_VAL, HUGE_VAL};
+    double high[2] = {-HUGE_VAL, -HUGE_VAL};
+    for (const auto& corner : kCorners) {
+        const double x = corner[0] - offset.x;
+        const double y = corner[1] - offset.y;
+        const double local[2] = {x * c - y * s, x * s + y * c};
+        for (int i = 0; i < 2; ++i) {
+            low[i] = std::min(low[i], local[i] - margin);
+            high[i] = std::max(high[i], local[i] + margin);
+        }
     }
+    const double scaleX = 0.5 * (high[0] - low[0]);
+    const double scaleY = 0.5 * (high[1] - low[1]);
+    const double shiftX = 0.5 * (high[0] + low[0]);
+    const double shiftY = 0.5 * (high[1] + low[1]);
+    const Matrix4 scaling(scaleX, 0, 0, 0, 0, scaleY, 0, 0, 0, 0, 1, 0, shiftX, shiftY, 0, 1);
+    const Matrix4 translation(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, offset.x, offset.y, offset.z, 1);
+    projector = scaling.Multiply(rotation).Multiply(translation);
 
-    const double scale = overhang * gridExpansionScale_ + 1.0 + std::min(maxAllowableDisplacement_, displacement);
-    const Matrix4 scaling(scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, 1, 0, offset.x, offset.y, offset.z, 1);
-    projector = rotation.Multiply(scaling);
+    if (rows && horizon && IsFlat()) ComputeSeaRows(*rows, camera, m, inverse, angle, offset, scaleY, shiftY);
+}
+
+void ProjectedGrid::ComputeSeaRows(GridRows& rows, const Camera* camera, const Matrix4& m, const Matrix4& inverse,
+                                   double angle, const Vector3& offset, double scaleY, double shiftY) const
+{
+    // A flat sea ends, seen from anywhere, at the line where the directions
+    // along it meet the screen; the grid's rows run parallel to it.
+    Vector3 nearCentre, farCentre;
+    if (!ProjectPoint(Vector4(0.0, 0.0, 0.0, 1.0), inverse, nearCentre) ||
+        !ProjectPoint(Vector4(0.0, 0.0, 1.0, 1.0), inverse, farCentre))
+        return;
+    Vector3 up = camera->GetUpVector();
+    up.Normalize();
+    Vector3 level = farCentre - nearCentre;
+    level = level - up * up.Dot(level);
+    const double length = level.Length();
+    if (length < 1e-9) return;
+
+    // The surface lies below the horizon from above the sea, above it from
+    // below.
+    const bool aboveSea = up.Dot(camera->GetPosition()) > GetSeaLevel();
+    const Vector3 towardSurface = level + up * (aboveSea ? -0.01 * length : 0.01 * length);
+    const Vector4 vanishing = Vector4(level, 0.0).MultiplyMatrix(m);
+    const Vector4 surface = Vector4(towardSurface, 0.0).MultiplyMatrix(m);
+    if (vanishing.w <= 0.0 || surface.w <= 0.0) return;
+
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    auto localY = [&](const Vector4& p) {
+        return (p.x / p.w - offset.x) * s + (p.y / p.w - offset.y) * c;
+    };
+    const double horizonY = localY(vanishing);
+    // The last row lies a little past the horizon, where the rays miss the
+    // sea and the grid folds onto its far edge.
+    const double past = std::fabs(gridHorizonOffset_);
+    double lowY = shiftY - scaleY, highY = shiftY + scaleY;
+    if (localY(surface) < horizonY)
+        highY = std::min(highY, horizonY + past);
+    else
+        lowY = std::max(lowY, horizonY - past);
+    rows.low = std::clamp((lowY - shiftY) / scaleY, -1.0, 1.0);
+    rows.high = std::clamp((highY - shiftY) / scaleY, -1.0, 1.0);
 }
 
 void ProjectedGrid::ComputeMeshMatrix(Matrix4& meshMatrix, const Camera* camera) const

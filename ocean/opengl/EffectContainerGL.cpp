@@ -353,7 +353,7 @@ void EffectContainerGL::SetProgramParameters(GLuint program, const GridUniformTa
     setMatrix3(kPlanarReflectionMapMatrix, environment_->GetPlanarReflectionMapMatrix());
 
     Matrix4 projector;
-    grid_->ComputeProjectorMatrix(projector, camera);
+    grid_->ComputeProjectorMatrix(projector, camera, patch ? nullptr : &gridRows_);
     setMatrix4(kGridScale, projector);
     Matrix3 basis, inverseBasis;
     grid_->ComputeBasis(basis, inverseBasis, camera);

@@ -10,6 +10,7 @@
 #include "OpenGLUtils.h"
 
 #include <Marova/Matrix4.h>
+#include <Marova/ProjectedGrid.h>
 #include <Marova/Vector3.h>
 #include <Marova/UserShaderList.h>
 
@@ -20,7 +21,6 @@ namespace Marova {
 class Camera;
 class Environment;
 class EnvironmentGL;
-class ProjectedGrid;
 class ShaderContainerGL;
 class Stream;
 class UniformBufferGL;
@@ -67,6 +67,8 @@ public:
     // Uploads the grid program's uniforms (the program is bound, or
     // programUniforms is on). Always true.
     bool SetParameters(bool aboveWater, Camera* camera);
+    // The grid's rows on the sea under the projector SetParameters sent.
+    const ProjectedGrid::GridRows& GetGridRows() const { return gridRows_; }
     // The same for the patch program, with the host's model matrix.
     bool SetPatchParameters(const Matrix4& modelMatrix, bool aboveWater, Camera* camera);
     // Only "marv_modelMatrix" of the patch program.
@@ -119,6 +121,7 @@ private:
     Environment* environment_ = nullptr;
     const GLCapabilities* capabilities_ = nullptr;
     GLuint placeholderTexture_ = 0;
+    ProjectedGrid::GridRows gridRows_;
 };
 
 } // namespace Marova

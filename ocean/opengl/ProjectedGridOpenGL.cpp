@@ -32,6 +32,14 @@ void LabelBuffer(bool labels, GLuint buffer, const char* label)
 // The wake manager's and water model's context is the grid's effect container.
 Stream* AsContext(EffectContainerGL* container) { return reinterpret_cast<Stream*>(container); }
 
+// A run of the bound strip indices.
+void DrawIndices(Stream* stream, const ProjectedGridOpenGL::IndexRange& indices)
+{
+    if (indices.count <= 0) return;
+    const auto offset = static_cast<std::uintptr_t>(indices.first) * sizeof(std::uint32_t);
+    stream->DrawElements(GL_TRIANGLE_STRIP, indices.count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(offset));
+}
+
 } // namespace
 
 ProjectedGridOpenGL::ProjectedGridOpenGL(bool breakingWaves, const UserShaderList& userShaders)
@@ -98,6 +106,28 @@ std::vector<std::uint32_t> ProjectedGridOpenGL::MakeStripIndices(int n)
         }
     }
     return indices;
+}
+
+ProjectedGridOpenGL::IndexRange ProjectedGridOpenGL::StripIndicesForRows(int n, double low, double high)
+{
+    IndexRange range;
+    if (n < 2 || !(low <= high)) return range;
+    // Quads along the second coordinate, and the bands that hold them; every
+    // band but the last holds quadsPerBand of them.
+    const int quads = n - 1;
+    const int quadsPerBand = kStripBand - 1;
+    auto quadAt = [&](double g) {
+        return std::clamp(static_cast<int>(std::floor((g + 1.0) * 0.5 * quads)), 0, quads - 1);
+    };
+    const int firstBand = quadAt(low) / quadsPerBand;
+    const int lastBand = quadAt(high) / quadsPerBand;
+    // A band's row pair: a repeat, two indices per column, a repeat.
+    const int fullBand = quads * (2 * kStripBand + 2);
+    const int lastBandQuads = quads - lastBand * quadsPerBand;
+    const int lastBandSize = quads * (2 * (std::min(lastBandQuads, quadsPerBand) + 1) + 2);
+    range.first = firstBand * fullBand;
+    range.count = (lastBand - firstBand) * fullBand + lastBandSize;
+    return range;
 }
 
 bool ProjectedGridOpenGL::Initialize(Environment* environment, WaterModelType waterModelType, int gridResolution,
@@ -303,6 +333,10 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
     }
     container->CommitParameters();
 
+    // Only the rows that reach the sea on screen: the others would fold onto
+    // the horizon.
+    const ProjectedGrid::GridRows& rows = container->GetGridRows();
+    const IndexRange indices = StripIndicesForRows(GetGridResolution(), rows.low, rows.high);
     SetCulling(stream);
     stream->FrontFace(GL_CW);
     stream->Enable(GL_DEPTH_TEST);
@@ -310,8 +344,8 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
     stream->Enable(GL_BLEND);
     stream->BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    stream->DrawElements(GL_TRIANGLE_STRIP, gridIndexCount_, GL_UNSIGNED_INT, nullptr);
-    if (depthPass) DepthPass(gridIndexCount_, false, container, stream, camera);
+    DrawIndices(stream, indices);
+    if (depthPass) DepthPass(indices, false, container, stream, camera);
     if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     stream->DepthMask(GL_TRUE);
     stream->FrontFace(GL_CCW);
@@ -341,8 +375,9 @@ void ProjectedGridOpenGL::DrawMesh(double time, bool depthWrites, bool aboveWate
         stream->Enable(GL_BLEND);
         stream->BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-        stream->DrawElements(GL_TRIANGLE_STRIP, meshIndexCount_, GL_UNSIGNED_INT, nullptr);
-        if (depthPass) DepthPass(meshIndexCount_, true, container, stream, camera);
+        const IndexRange indices{0, meshIndexCount_};
+        DrawIndices(stream, indices);
+        if (depthPass) DepthPass(indices, true, container, stream, camera);
         if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         stream->DepthMask(GL_TRUE);
     }
@@ -350,8 +385,8 @@ void ProjectedGridOpenGL::DrawMesh(double time, bool depthWrites, bool aboveWate
     OpenGLUtils::UnbindGeometry(*caps, GetEnvironment(), stream);
 }
 
-void ProjectedGridOpenGL::DepthPass(int indexCount, bool patch, EffectContainerGL* container, Stream* stream,
-                                    Camera* camera)
+void ProjectedGridOpenGL::DepthPass(const IndexRange& indices, bool patch, EffectContainerGL* container,
+                                    Stream* stream, Camera* camera)
 {
     DepthTextureGL* depth = FindDepthTexture(stream, camera);
     if (!depth || !depth->IsValid()) return;
@@ -361,7 +396,7 @@ void ProjectedGridOpenGL::DepthPass(int indexCount, bool patch, EffectContainerG
         // With uniform blocks the flag lives in the block's copy: send it.
         container->CommitParameters();
     }
-    stream->DrawElements(GL_TRIANGLE_STRIP, indexCount, GL_UNSIGNED_INT, nullptr);
+    DrawIndices(stream, indices);
     depth->End();
 }
 

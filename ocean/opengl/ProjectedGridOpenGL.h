@@ -63,6 +63,15 @@ public:
     // enough for it to be shaded once (see MakeStripIndices).
     static constexpr int kStripBand = 32;
     static std::vector<std::uint32_t> MakeStripIndices(int n);
+    // The run of MakeStripIndices(n) that draws the rows between low and
+    // high (the grid's second coordinate, -1 to 1): the whole bands they
+    // touch, each starting on an even index so its triangles keep their
+    // winding. count is 0 when no row lies between.
+    struct IndexRange {
+        int first = 0;
+        int count = 0;
+    };
+    static IndexRange StripIndicesForRows(int n, double low, double high);
 
 private:
     using PairKey = std::pair<Stream*, Camera*>;
@@ -71,7 +80,8 @@ private:
     bool CreateMeshBuffers(int resolution, bool labels);
     void DrawMesh(double time, bool depthWrites, bool aboveWater, bool depthPass, Stream* stream, Camera* camera,
                   EffectContainerGL* container);
-    void DepthPass(int indexCount, bool patch, EffectContainerGL* container, Stream* stream, Camera* camera);
+    void DepthPass(const IndexRange& indices, bool patch, EffectContainerGL* container, Stream* stream,
+                   Camera* camera);
     void SetCulling(Stream* stream);
     DepthTextureGL* FindDepthTexture(Stream* stream, Camera* camera);
     const GLCapabilities* Capabilities() const;

@@ -235,28 +235,75 @@ TEST(ProjectedGridHorizonTest, RoundWorldHorizonFromAboveTheEquator)
 
 // --- Projector matrix ---------------------------------------------------------
 
-TEST(ProjectedGridProjectorTest, LevelCameraGetsTheHorizonOffsetAndTheOverhangScale)
+TEST(ProjectedGridProjectorTest, LevelCameraGetsTheScreenAndTheRowsUpToTheHorizon)
 {
     World world(FLAT_YUP);
     Camera* camera = world.CameraAt(Vector3(0, 10, 0), Vector3(0, 0, -1), Vector3(0, 1, 0));
     Matrix4 projector;
-    world.grid.ComputeProjectorMatrix(projector, 0.0, camera);
+    ProjectedGrid::GridRows rows;
+    world.grid.ComputeProjectorMatrix(projector, camera, &rows);
 
-    // Offset (0, -0.002); the offset square overhangs the screen by 0.002,
-    // grown by the expansion scale 1.3; flat water adds no displacement.
-    const double s = 1.0 + 1.3 * 0.002;
-    ExpectNear(projector, Matrix4(s, 0, 0, 0, 0, s, 0, 0, 0, 0, 1, 0, 0, -0.002, 0, 1), 1e-9);
+    // Calm water needs no margin and the horizon is level: the grid is the
+    // screen. Its sea rows end a horizon offset (0.001) past the horizon,
+    // which a level eye sees through the centre.
+    ExpectNear(projector, Matrix4(), 1e-9);
+    EXPECT_EQ(rows.low, -1.0);
+    EXPECT_NEAR(rows.high, 0.001, 1e-9);
 
     // The bottom grid corners land on the sea where the eye sees those screen
-    // corners (a 90-degree view: direction (x, y, -1)); the top ones are sky.
+    // corners (a 90-degree view: direction (x, -1, -1)); the top ones are sky.
     for (double gx : {-1.0, 1.0}) {
-        const double sx = s * gx;
-        const double sy = -s - 0.002;
         Vector3 hit;
         ASSERT_TRUE(world.GridVertexOnSea(projector, camera, gx, -1, hit));
-        ExpectNear(hit, Vector3(10 * sx / -sy, 0, -10 / -sy), 1e-6);
+        ExpectNear(hit, Vector3(10 * gx, 0, -10), 1e-6);
         EXPECT_FALSE(world.GridVertexOnSea(projector, camera, gx, 1, hit));
     }
+}
+
+// The rows left out are those past the horizon, on whichever side of it the
+// surface lies: views pitched, rolled and from under the sea.
+TEST(ProjectedGridProjectorTest, SeaRowsEndJustPastTheHorizon)
+{
+    struct View {
+        double height, pitch, roll; // units, radians
+    };
+    for (const View& v : {View{10, 0.0, 0.0}, View{200, -0.3, 0.0}, View{50, 0.2, 0.4}, View{-10, 0.1, -0.3},
+                          View{-30, 0.0, 0.0}}) {
+        World world(FLAT_YUP);
+        const Vector3 forward(0, std::sin(v.pitch), -std::cos(v.pitch));
+        const Vector3 level(0, std::cos(v.pitch), std::sin(v.pitch));
+        Camera* camera = world.CameraAt(Vector3(0, v.height, 0), forward,
+                                        level * std::cos(v.roll) + Vector3(-std::sin(v.roll), 0, 0));
+        Matrix4 projector;
+        ProjectedGrid::GridRows rows;
+        world.grid.ComputeProjectorMatrix(projector, camera, &rows);
+        SCOPED_TRACE(testing::Message() << "height " << v.height << ", pitch " << v.pitch << ", roll " << v.roll);
+
+        // One edge of the grid stays, the other comes in to the horizon.
+        const bool below = v.height > 0;
+        EXPECT_EQ(below ? rows.low : rows.high, below ? -1.0 : 1.0);
+        const double edge = below ? rows.high : rows.low;
+        ASSERT_LT(std::fabs(edge), 1.0);
+        const double inward = below ? -1.0 : 1.0;
+        for (double gx : {-1.0, 0.0, 1.0}) {
+            Vector3 hit;
+            EXPECT_TRUE(world.GridVertexOnSea(projector, camera, gx, edge + 0.01 * inward, hit)) << gx;
+            EXPECT_FALSE(world.GridVertexOnSea(projector, camera, gx, edge - 0.002 * inward, hit)) << gx;
+        }
+    }
+}
+
+// A round sea's horizon curves on screen: every row stays.
+TEST(ProjectedGridProjectorTest, RoundWorldsKeepEveryRow)
+{
+    World world(SPHERICAL_ZUP);
+    Camera* camera = world.CameraAt(Vector3(kMeanRadius + 10, 0, 0), Vector3(0, 0, 1), Vector3(1, 0, 0));
+    Matrix4 projector;
+    ProjectedGrid::GridRows rows;
+    rows.low = rows.high = 0.5;
+    world.grid.ComputeProjectorMatrix(projector, camera, &rows);
+    EXPECT_EQ(rows.low, -1.0);
+    EXPECT_EQ(rows.high, 1.0);
 }
 
 TEST(ProjectedGridProjectorTest, CameraLookingAtTheSkyGetsNoSurface)
@@ -284,9 +331,10 @@ TEST(ProjectedGridProjectorTest, WithoutAHorizonTheCameraRollTurnsTheGrid)
     Matrix4 projector;
     world.grid.ComputeProjectorMatrix(projector, 0.0, camera);
 
-    // The camera's right axis rises by -sin(roll) cos(60 degrees).
+    // The camera's right axis rises by -sin(roll) cos(60 degrees); the
+    // turned grid reaches the screen's corners.
     const double a = std::asin(-0.5 * std::sin(roll));
-    const double s = 1.0 + 1.3 * (std::cos(a) + std::fabs(std::sin(a)) - 1.0);
+    const double s = std::cos(a) + std::fabs(std::sin(a));
     ExpectNear(projector,
                Matrix4(s * std::cos(a), -s * std::sin(a), 0, 0, s * std::sin(a), s * std::cos(a), 0, 0, 0, 0, 1, 0, 0,
                        0, 0, 1),

@@ -135,13 +135,23 @@ public:
     // The horizon's screen offset and roll angle; false unless the horizon
     // crosses the screen's edges exactly twice.
     bool ComputeHorizon(Vector3& offset, double& angle, const Camera* camera) const;
-    // The matrix that stretches the unit screen square over the visible sea
-    // ("gridScale"), leaving room for waves of the maximum height times the
-    // grid clip factor; identity without environment or camera.
+    // The part of the unit grid, along its second coordinate (-1 to 1), that
+    // the sea fills on screen: the rows between lie on the water, the others
+    // beyond the horizon.
+    struct GridRows {
+        double low = -1.0;
+        double high = 1.0;
+    };
+    // The matrix that lays the unit grid over the screen ("gridScale"): its
+    // rows run along the horizon and span the screen, with room around it for
+    // waves of the maximum height times the grid clip factor; identity
+    // without environment or camera.
     void ComputeProjectorMatrix(Matrix4& projector, double maximumWaveHeight, const Camera* camera) const;
     // The same with the margin of GetDisplacementMargin: what the renderers
-    // draw with.
-    void ComputeProjectorMatrix(Matrix4& projector, const Camera* camera) const;
+    // draw with. When rows is given it receives the rows that reach the sea
+    // (on flat worlds, where the horizon is a straight line on screen; all of
+    // them elsewhere), so a renderer may leave the others out.
+    void ComputeProjectorMatrix(Matrix4& projector, const Camera* camera, GridRows* rows = nullptr) const;
     // How far (world units) waves may move the surface, which the projector
     // leaves around the view: the water model's bound for the sea it holds
     // now (WaterModel::GetDisplacementBound), else the environment's maximum
@@ -210,8 +220,15 @@ protected:
 
 private:
     // The projector for waves that reach waveReach (world units) above and
-    // below the sea.
-    void ComputeProjector(Matrix4& projector, double waveReach, const Camera* camera) const;
+    // below the sea, and the rows on the sea when asked.
+    void ComputeProjector(Matrix4& projector, GridRows* rows, double waveReach, const Camera* camera) const;
+    // Flat worlds: the rows between the screen's edge and the horizon line
+    // (the vanishing line of the sea plane), on the side that shows the
+    // surface. m and inverse: the camera-relative view and projection and
+    // its inverse; angle and offset: the grid's frame on screen; scaleY and
+    // shiftY: how the grid's rows map onto that frame.
+    void ComputeSeaRows(GridRows& rows, const Camera* camera, const Matrix4& m, const Matrix4& inverse, double angle,
+                        const Vector3& offset, double scaleY, double shiftY) const;
     void ReadSettings();
     void SetWorldShape(CoordinateSystem coordinateSystem);
     // Segment test of the sea surface for the world's shape, altitude 0.
@@ -227,6 +244,8 @@ private:
     WaterModelType waterModelType_ = PHILLIPS;
     float planarHeight_ = 100.0f;
     double maxAllowableDisplacement_ = 1.5;
+    // Kept for hosts that read it: the projector now fits the screen exactly
+    // and no longer grows an offset square by it.
     double gridExpansionScale_ = 1.3;
     float planarAdjust_ = 10.0f;
     float planarReflectionBlend_ = 1.0f;

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -40,36 +41,86 @@ TEST(ProjectedGridOpenGLStrip, TwoByTwoGridIsOneStrip)
     EXPECT_TRUE(ProjectedGridOpenGL::MakeStripIndices(1).empty());
 }
 
+// How many triangles of a run of strip indices fall on each cell of an n x n
+// lattice (x major, as the lattice is stored); fails the test on a triangle
+// that is not half a cell wound clockwise (with x along the rows and y along
+// the columns, as a row-by-row strip winds them) or that has area elsewhere.
+std::vector<int> CellTriangles(const std::vector<std::uint32_t>& indices, std::size_t first, std::size_t count,
+                               int n)
+{
+    std::vector<int> cells(static_cast<std::size_t>(n - 1) * (n - 1), 0);
+    for (std::size_t i = first; i + 2 < first + count; ++i) {
+        std::uint32_t v[3] = {indices[i], indices[i + 1], indices[i + 2]};
+        if ((i - first) % 2) std::swap(v[0], v[1]); // odd triangles of a strip are wound backwards
+        if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2]) continue;
+        int x[3], y[3];
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_LT(v[k], static_cast<std::uint32_t>(n * n));
+            x[k] = static_cast<int>(v[k]) / n;
+            y[k] = static_cast<int>(v[k]) % n;
+        }
+        const int area = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+        EXPECT_EQ(area, -1) << n << ": triangle " << i << " is not half a cell wound clockwise";
+        const int cx = std::min({x[0], x[1], x[2]});
+        const int cy = std::min({y[0], y[1], y[2]});
+        EXPECT_LE(std::max({x[0], x[1], x[2]}) - cx, 1);
+        EXPECT_LE(std::max({y[0], y[1], y[2]}) - cy, 1);
+        ++cells[static_cast<std::size_t>(cx) * (n - 1) + cy];
+    }
+    return cells;
+}
+
 // The strip in bands must still cover every cell of the lattice with its two
-// triangles, all wound the same way as a row-by-row strip (clockwise with x
-// along the rows and y along the columns), and draw nothing else: every
-// other triangle of the strip has no area. One band, a band and a bit, and
-// several bands.
+// triangles, all wound the same way, and draw nothing else: every other
+// triangle of the strip has no area. One band, a band and a bit, and several
+// bands.
 TEST(ProjectedGridOpenGLStrip, BandsCoverEveryCellOnceWithOneWinding)
 {
     const int band = ProjectedGridOpenGL::kStripBand;
     for (int n : {5, band, band + 1, 3 * band + 7}) {
         const std::vector<std::uint32_t> indices = ProjectedGridOpenGL::MakeStripIndices(n);
-        std::vector<int> cellTriangles(static_cast<std::size_t>(n - 1) * (n - 1), 0);
-        for (std::size_t i = 0; i + 2 < indices.size(); ++i) {
-            std::uint32_t v[3] = {indices[i], indices[i + 1], indices[i + 2]};
-            if (i % 2) std::swap(v[0], v[1]); // odd triangles of a strip are wound backwards
-            if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2]) continue;
-            int x[3], y[3];
-            for (int k = 0; k < 3; ++k) {
-                ASSERT_LT(v[k], static_cast<std::uint32_t>(n * n));
-                x[k] = static_cast<int>(v[k]) / n;
-                y[k] = static_cast<int>(v[k]) % n;
+        for (int count : CellTriangles(indices, 0, indices.size(), n)) ASSERT_EQ(count, 2) << n;
+        const ProjectedGridOpenGL::IndexRange all = ProjectedGridOpenGL::StripIndicesForRows(n, -1.0, 1.0);
+        EXPECT_EQ(all.first, 0);
+        EXPECT_EQ(static_cast<std::size_t>(all.count), indices.size());
+    }
+}
+
+// A run of rows draws every cell between its rows twice, with the strip's
+// winding (it starts on an even index), and nothing outside the bands those
+// rows touch; an empty run draws nothing.
+TEST(ProjectedGridOpenGLStrip, RowRunsDrawTheirBandsWhole)
+{
+    const int band = ProjectedGridOpenGL::kStripBand;
+    const int quadsPerBand = band - 1;
+    struct Run {
+        double low, high;
+    };
+    for (int n : {5, band + 1, 3 * band + 7}) {
+        const std::vector<std::uint32_t> indices = ProjectedGridOpenGL::MakeStripIndices(n);
+        const int quads = n - 1;
+        for (const Run& run : {Run{-1.0, 0.001}, Run{-0.3, 0.2}, Run{0.9, 1.0}, Run{-1.0, -1.0}, Run{0.5, 3.0}}) {
+            SCOPED_TRACE(testing::Message() << n << " points, rows " << run.low << " to " << run.high);
+            const ProjectedGridOpenGL::IndexRange range =
+                ProjectedGridOpenGL::StripIndicesForRows(n, run.low, run.high);
+            ASSERT_EQ(range.first % 2, 0);
+            ASSERT_LE(static_cast<std::size_t>(range.first + range.count), indices.size());
+            const std::vector<int> cells = CellTriangles(indices, range.first, range.count, n);
+            auto quadOf = [&](double g) {
+                return std::clamp(static_cast<int>(std::floor((g + 1.0) * 0.5 * quads)), 0, quads - 1);
+            };
+            const int firstQuad = quadOf(run.low), lastQuad = quadOf(run.high);
+            for (int x = 0; x < quads; ++x) {
+                for (int y = 0; y < quads; ++y) {
+                    const int drawn = cells[static_cast<std::size_t>(x) * quads + y];
+                    if (y >= firstQuad && y <= lastQuad)
+                        ASSERT_EQ(drawn, 2) << "cell " << x << ", " << y;
+                    else if (y / quadsPerBand < firstQuad / quadsPerBand || y / quadsPerBand > lastQuad / quadsPerBand)
+                        ASSERT_EQ(drawn, 0) << "cell " << x << ", " << y;
+                }
             }
-            const int area = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
-            ASSERT_EQ(area, -1) << n << ": triangle " << i << " is not half a cell wound clockwise";
-            const int cx = std::min({x[0], x[1], x[2]});
-            const int cy = std::min({y[0], y[1], y[2]});
-            ASSERT_LE(std::max({x[0], x[1], x[2]}) - cx, 1);
-            ASSERT_LE(std::max({y[0], y[1], y[2]}) - cy, 1);
-            ++cellTriangles[static_cast<std::size_t>(cx) * (n - 1) + cy];
         }
-        for (int count : cellTriangles) ASSERT_EQ(count, 2) << n;
+        EXPECT_EQ(ProjectedGridOpenGL::StripIndicesForRows(n, 0.5, 0.4).count, 0);
     }
 }
 
@@ -165,7 +216,9 @@ TEST_F(ProjectedGridLegacyTest, AvoidingStallsSavesNoProgram)
     EXPECT_EQ(stream.Count("PopAttrib"), 1u);
 }
 
-TEST_F(ProjectedGridLegacyTest, DrawIssuesOneStripOfTheWholeGrid)
+// The scene's level view shows the sea in the lower half: one strip of the
+// bands that hold the rows up to the horizon, not the whole grid.
+TEST_F(ProjectedGridLegacyTest, DrawIssuesOneStripOfTheSeasRows)
 {
     ASSERT_TRUE(scene_.InitializeEnvironment());
     ASSERT_TRUE(scene_.CreateOcean());
@@ -174,10 +227,14 @@ TEST_F(ProjectedGridLegacyTest, DrawIssuesOneStripOfTheWholeGrid)
 
     const int n = Grid()->GetGridResolution();
     EXPECT_EQ(n, 48);
+    const ProjectedGrid::GridRows& rows = Grid()->GetEffectContainer(&stream, DefaultCamera())->GetGridRows();
+    EXPECT_EQ(rows.low, -1.0);
+    EXPECT_NEAR(rows.high, 0.0, 0.01);
+    const ProjectedGridOpenGL::IndexRange drawn = ProjectedGridOpenGL::StripIndicesForRows(n, rows.low, rows.high);
+    EXPECT_LT(static_cast<std::size_t>(drawn.count), ProjectedGridOpenGL::MakeStripIndices(n).size());
     EXPECT_EQ(stream.With("DrawElements"),
               (std::vector<std::string>{"DrawElements " + std::to_string(GL_TRIANGLE_STRIP) + " " +
-                                        std::to_string(ProjectedGridOpenGL::MakeStripIndices(n).size()) + " " +
-                                        std::to_string(GL_UNSIGNED_INT)}));
+                                        std::to_string(drawn.count) + " " + std::to_string(GL_UNSIGNED_INT)}));
     EXPECT_EQ(stream.With("VertexPointer"),
               (std::vector<std::string>{"VertexPointer 2 " + std::to_string(GL_FLOAT) + " 0"}));
     EXPECT_EQ(stream.With("FrontFace"), (std::vector<std::string>{"FrontFace " + std::to_string(GL_CW),

@@ -101,7 +101,7 @@ bool OceanScene::InitializeEnvironment(RendererType type, const std::set<std::st
     return true;
 }
 
-void OceanScene::SetView(const Vector3& eye, const Vector3& forward, const Vector3& up)
+void OceanScene::SetView(const Vector3& eye, const Vector3& forward, const Vector3& up, double verticalFovDegrees)
 {
     Vector3 back = -forward;
     back.Normalize();
@@ -111,7 +111,7 @@ void OceanScene::SetView(const Vector3& eye, const Vector3& forward, const Vecto
     const Matrix4 view(right.x, trueUp.x, back.x, 0, right.y, trueUp.y, back.y, 0, right.z, trueUp.z, back.z, 0,
                        -right.Dot(eye), -trueUp.Dot(eye), -back.Dot(eye), 1);
     const double zNear = 1.0, zFar = 50000.0;
-    const double f = 1.0 / std::tan(0.5 * 60.0 * 3.14159265358979 / 180.0);
+    const double f = 1.0 / std::tan(0.5 * verticalFovDegrees * 3.14159265358979 / 180.0);
     const Matrix4 projection(f * height_ / width_, 0, 0, 0, 0, f, 0, 0, 0, 0, (zFar + zNear) / (zNear - zFar), -1,
                              0, 0, 2.0 * zFar * zNear / (zNear - zFar), 0);
     environment_->SetCameraMatrix(&view.elem[0][0]);

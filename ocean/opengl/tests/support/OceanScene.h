@@ -55,8 +55,9 @@ public:
     bool CreateOcean();
 
     // The default camera at eye looking along forward (60 degrees vertical
-    // field of view, near 1, far 50000).
-    void SetView(const Marova::Vector3& eye, const Marova::Vector3& forward, const Marova::Vector3& up);
+    // field of view unless given, near 1, far 50000).
+    void SetView(const Marova::Vector3& eye, const Marova::Vector3& forward, const Marova::Vector3& up,
+                 double verticalFovDegrees = 60.0);
     // Straight down on the sea point (x, 0, z) from the height; north (-z)
     // at the top of the frame, east (+x) to the right.
     void LookDown(double x, double z, double height);
