@@ -29,8 +29,9 @@ void StdoutToStderr()
     dup2(STDERR_FILENO, STDOUT_FILENO);
 }
 
-// A real invalid access, so the report has a genuine fault address and frame.
-__attribute__((noinline)) void WriteThroughNull(volatile int* target)
+// A real invalid access, so the report has a genuine fault address and frame
+// (not stopped earlier by the undefined-behaviour sanitizer's null check).
+__attribute__((noinline, no_sanitize("undefined"))) void WriteThroughNull(volatile int* target)
 {
     *target = 7;
 }

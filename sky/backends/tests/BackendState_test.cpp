@@ -268,6 +268,9 @@ TEST_P(BackendState, TgaTexturesLoadThroughTheResourceLoader)
 
 TEST_P(BackendState, TgaSizesAreCheckedAgainstTheFileAndMemoryBeforeDecoding)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's own mappings fail under an address-space limit";
+#endif
     // Headers of 65535 x 65535 pixels of 32 bits (16 GiB) on files of a few
     // bytes; and a run-length image of 4096 x 4096 (64 MiB) its file can
     // hold, in 128-pixel packets, that will not fit in the memory left.
