@@ -8,6 +8,7 @@
 #include "FramePassTimes.h"
 #include "ReflectionManager.h"
 #include "SceneFlags.h"
+#include "WaterLight.h"
 #include "models/Buoy.h"
 #include "models/ContainerShip.h"
 #include "models/CruiseShip.h"
@@ -24,6 +25,8 @@
 #include <HalvanePlatform/Clock.h>
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
+#include <Welkara/Sky.h>
+#include <Welkara/ThreadCameraStreamData.h>
 
 #include "gl/DemoGL.h"
 
@@ -285,7 +288,8 @@ void Environment::UpdateLighting()
     m_atmosphere->GetSunOrMoonColor(&diffuse[0], &diffuse[1], &diffuse[2]);
     m_atmosphere->GetAmbientColor(&ambient[0], &ambient[1], &ambient[2]);
 
-    if (g_lightningFlashFrames > 0) {
+    const bool flash = g_lightningFlashFrames > 0;
+    if (flash) {
         --g_lightningFlashFrames;
         std::fill(diffuse, diffuse + 3, 2.0f);
         std::fill(ambient, ambient + 3, 1.0f);
@@ -307,13 +311,13 @@ void Environment::UpdateLighting()
     glMaterialfv(GL_FRONT, GL_SPECULAR, none);
     glMaterialfv(GL_FRONT, GL_EMISSION, none);
 
-    if (m_oceanEnvironment) {
-        // The ocean's light colours lie in 0..1 (a flash's overdriven light
-        // is OpenGL's alone); the water takes a flash as full white light.
-        auto unit = [](float c) { return std::min(c, 1.0f); };
-        m_oceanEnvironment->SetDirectionalLight(
-            Marova::Vector3(x, y, z), Marova::Vector3(unit(diffuse[0]), unit(diffuse[1]), unit(diffuse[2])));
-        m_oceanEnvironment->SetAmbientLight(ambient[0], ambient[1], ambient[2]);
+    Welkara::ThreadCameraStreamData* stream = m_atmosphere->GetDefaultStream();
+    if (m_oceanEnvironment && stream && stream->GetSky()) {
+        // A flash's overdriven light is OpenGL's alone; the water takes the
+        // light that reaches the sea under the clouds.
+        const WaterLight water = WaterLightUnder(*stream->GetSky(), diffuse, ambient, flash);
+        m_oceanEnvironment->SetDirectionalLight(Marova::Vector3(x, y, z), water.direct);
+        m_oceanEnvironment->SetAmbientLight(water.ambient.x, water.ambient.y, water.ambient.z);
     }
 }
 

@@ -290,8 +290,14 @@ TEST_F(ScenePictures, TourStepsByDayAndNight)
     view.Save("tour-07-water");
     RunTo(16);
     now += 600;
-    view.Frame();
+    const Stats storm = RowStats(Settle(), 90, 170);
     view.Save("tour-16-storm");
+    // The storm's sea under its overcast, lightning flashing or not: dark
+    // and grey, not a sunlit cyan (some 135 bright with 90 levels between
+    // its red and blue).
+    const double chroma = std::max({storm.r, storm.g, storm.b}) - std::min({storm.r, storm.g, storm.b});
+    EXPECT_LT(storm.mean, 125.0) << storm.r << " " << storm.g << " " << storm.b;
+    EXPECT_LT(chroma, 65.0) << storm.r << " " << storm.g << " " << storm.b;
     RunTo(35);
     now += 2100;
     const Stats noon = RowStats(Settle(2), 150, kHeight);

@@ -172,14 +172,12 @@ void AnalyticSky::ComputeSunLight(double altitude)
         }
     }
 
-    if (overcast) {
-        const double direct = overcastAmount * overcastDirectTransmission + (1.0 - overcastAmount);
-        const double ambient = overcastAmount * overcastAmbientTransmission + (1.0 - overcastAmount);
-        sunTransmitted *= direct;
-        sunTransmittedGround *= direct;
-        sunScattered *= ambient;
-        sunScatteredGround *= ambient;
-    }
+    const double direct = GetOvercastDirectShare();
+    const double ambient = GetOvercastAmbientShare();
+    sunTransmitted *= direct;
+    sunTransmittedGround *= direct;
+    sunScattered *= ambient;
+    sunScatteredGround *= ambient;
     const double transmissionScale = ConfigDouble("sun-transmission-scale", 1.0);
     const double scatteredScale = ConfigDouble("sun-scattered-scale", 1.0);
     sunTransmitted *= transmissionScale;
@@ -214,14 +212,12 @@ void AnalyticSky::ComputeMoonLight(double altitude)
     moonTransmittedGround = SolarSpectrum::ToXYZ(transmitted) * k;
     moonScatteredGround = SolarSpectrum::ToXYZ(scattered) * k;
 
-    if (overcast) {
-        const double direct = overcastAmount * overcastDirectTransmission + (1.0 - overcastAmount);
-        const double ambient = overcastAmount * overcastAmbientTransmission + (1.0 - overcastAmount);
-        moonTransmitted *= direct;
-        moonTransmittedGround *= direct;
-        moonScattered *= ambient;
-        moonScatteredGround *= ambient;
-    }
+    const double direct = GetOvercastDirectShare();
+    const double ambient = GetOvercastAmbientShare();
+    moonTransmitted *= direct;
+    moonTransmittedGround *= direct;
+    moonScattered *= ambient;
+    moonScatteredGround *= ambient;
     const double transmissionScale = ConfigDouble("moon-transmission-scale", 1.0);
     const double scatteredScale = ConfigDouble("moon-scattered-scale", 1.0);
     moonTransmitted *= transmissionScale;

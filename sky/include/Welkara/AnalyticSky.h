@@ -94,11 +94,20 @@ public:
     Color* GetHorizonColor(Color* out, float elevationDegrees, Camera* camera) override;
     Color* GetSkyColorAt(Color* out, const Vector3& direction, double zenithOffset) override;
     Color* GetOvercastAmbientColor(Color* out) override;
+    double GetOvercastAmount() const override { return overcast ? overcastAmount : 0.0; }
+    double GetOvercastDirectShare() const override { return OvercastShare(overcastDirectTransmission); }
+    double GetOvercastAmbientShare() const override { return OvercastShare(overcastAmbientTransmission); }
     Ephemeris* GetEphemeris() override { return ephemeris; }
     bool SetSkyBoxGamma(double gamma) override;
     double GetSkyBoxGamma() const override;
 
     Color GetOvercastAmbientColor() const;
+    // The share of a light the overcast lets through where it covers the sky
+    // with this transmission and none where it leaves the sky open.
+    double OvercastShare(double transmission) const
+    {
+        return overcast ? overcastAmount * transmission + (1.0 - overcastAmount) : 1.0;
+    }
     // Black in infrared; the stream's billboard fog colour under the
     // conditions' fog or with "disable-per-cloud-fog" (when there is a
     // stream); else the sky in the direction, through the haze.

@@ -63,6 +63,12 @@ public:
     virtual Color* GetSkyColorAt(Color* out, const Vector3& direction, double zenithOffset) = 0;
     // The grey light of an overcast sky.
     virtual Color* GetOvercastAmbientColor(Color* out) = 0;
+    // How much of the sky the overcast covers (0 without one), and the shares
+    // of the sun's and moon's direct and scattered light it lets through (1
+    // without one).
+    virtual double GetOvercastAmount() const = 0;
+    virtual double GetOvercastDirectShare() const = 0;
+    virtual double GetOvercastAmbientShare() const = 0;
     virtual Ephemeris* GetEphemeris() = 0;
     // The display gamma of the current sky model's colours; false, keeping
     // the gamma, unless it is a positive finite number.

@@ -63,6 +63,9 @@ public:
     Welkara::Color* GetHorizonColor(Welkara::Color* out, float, Welkara::Camera*) override { return Fill(out); }
     Welkara::Color* GetSkyColorAt(Welkara::Color* out, const Welkara::Vector3&, double) override { return Fill(out); }
     Welkara::Color* GetOvercastAmbientColor(Welkara::Color* out) override { return Fill(out); }
+    double GetOvercastAmount() const override { return 0.0; }
+    double GetOvercastDirectShare() const override { return 1.0; }
+    double GetOvercastAmbientShare() const override { return 1.0; }
     Welkara::Ephemeris* GetEphemeris() override { return nullptr; }
     bool SetSkyBoxGamma(double g) override
     {
