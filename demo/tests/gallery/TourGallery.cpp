@@ -132,6 +132,10 @@ private:
     }
 
     // The tour's fast clock of its opening stays; any other is the scene's.
+    // Once the sky runs on it, it stays on it: a step that hands the sky its
+    // own clock back (its reading tens of seconds behind the scene's, which
+    // the tour ticks faster than real time) would wind the sky's clock back,
+    // and the sky takes a step back as a wrap of 49 days of drift.
     void SkyOnSceneClock()
     {
         Welkara::AtmosphericConditions* conditions = Scene().GetAtmosphere()->GetConditions();
@@ -139,7 +143,9 @@ private:
         Welkara::MillisecondTimer* current = conditions->GetMillisecondTimer();
         if (fast || current == &skyTimer_)
             return;
-        skyTimer_.ContinueFrom(current ? current->GetMilliseconds() : 0);
+        if (!skyOnSceneClock_)
+            skyTimer_.ContinueFrom(current ? current->GetMilliseconds() : 0);
+        skyOnSceneClock_ = true;
         conditions->SetMillisecondTimer(&skyTimer_);
     }
 
@@ -175,6 +181,7 @@ private:
     std::set<std::string> wanted_;
     std::uint32_t now_ = 9000000;
     SceneClockTimer skyTimer_{now_};
+    bool skyOnSceneClock_ = false;
     std::vector<std::uint8_t> pixels_;
     int saved_ = 0;
     HeadlessScene view_;
