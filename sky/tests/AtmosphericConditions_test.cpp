@@ -280,6 +280,31 @@ TEST_F(ConditionsTest, WindVolumeDefaults)
     EXPECT_EQ(0.0, v.GetDirection());
 }
 
+TEST_F(ConditionsTest, WindVolumeSettersRefuseWhatWouldCarryCloudsToNaN)
+{
+    // A NaN wind made every cloud position NaN.
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    WindVolume v = Band(0.0, 1000.0, 5.0, 10.0);
+    for (double speed : {nan, inf, -inf, WindVolume::kMaxWindSpeed * 2.0, -WindVolume::kMaxWindSpeed * 2.0})
+        EXPECT_FALSE(v.SetWindSpeed(speed)) << speed;
+    for (double direction : {nan, inf, -inf}) EXPECT_FALSE(v.SetDirection(direction)) << direction;
+    EXPECT_FALSE(v.SetMinAltitude(nan));
+    EXPECT_FALSE(v.SetMaxAltitude(nan));
+    EXPECT_EQ(v.GetWindSpeed(), 5.0);
+    EXPECT_EQ(v.GetDirection(), 10.0);
+    EXPECT_EQ(v.GetMinAltitude(), 0.0);
+    EXPECT_EQ(v.GetMaxAltitude(), 1000.0);
+
+    // Calm, the fastest wind either way, any turn and open band ends are taken.
+    EXPECT_TRUE(v.SetWindSpeed(-60.0));
+    EXPECT_TRUE(v.SetWindSpeed(0.0));
+    EXPECT_TRUE(v.SetWindSpeed(WindVolume::kMaxWindSpeed));
+    EXPECT_TRUE(v.SetDirection(-450.0));
+    EXPECT_TRUE(v.SetMinAltitude(-inf));
+    EXPECT_TRUE(v.SetMaxAltitude(inf));
+    EXPECT_TRUE(v.Contains(1e7));
+}
+
 TEST_F(ConditionsTest, WindByAltitudeBand)
 {
     AtmosphericConditions conditions;

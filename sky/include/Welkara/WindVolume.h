@@ -8,15 +8,23 @@ namespace Welkara {
 
 class WindVolume : public MemObject {
 public:
+    // No wind blows as fast as sound.
+    static constexpr double kMaxWindSpeed = 340.0;
+
     virtual ~WindVolume();
 
-    void SetMinAltitude(double metres) { minAltitude_ = metres; }
+    // Each setter returns false and keeps the value for one that would carry
+    // the clouds it moves off to NaN: a band end that is NaN (an infinite one
+    // leaves the band open), a speed that is NaN or beyond kMaxWindSpeed
+    // either way (a negative one blows the other way), a direction that is
+    // not finite.
+    bool SetMinAltitude(double metres);
     double GetMinAltitude() const { return minAltitude_; }
-    void SetMaxAltitude(double metres) { maxAltitude_ = metres; }
+    bool SetMaxAltitude(double metres);
     double GetMaxAltitude() const { return maxAltitude_; }
-    void SetWindSpeed(double metresPerSecond) { windSpeed_ = metresPerSecond; }
+    bool SetWindSpeed(double metresPerSecond);
     double GetWindSpeed() const { return windSpeed_; }
-    void SetDirection(double degrees) { direction_ = degrees; }
+    bool SetDirection(double degrees);
     double GetDirection() const { return direction_; }
 
     bool Contains(double altitude) const { return minAltitude_ <= altitude && altitude < maxAltitude_; }
