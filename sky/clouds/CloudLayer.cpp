@@ -242,11 +242,45 @@ void CloudLayer::UpdateFade(unsigned nowMs, ThreadCameraStreamData* stream)
     }
 }
 
-void CloudLayer::SetVisibleCloudFraction(double fraction)
+namespace {
+
+// Takes the value when it lies within [low, high], never NaN.
+bool StoreWithin(double& field, double value, double low, double high)
 {
+    if (!(value >= low && value <= high)) return false;
+    field = value;
+    return true;
+}
+
+} // namespace
+
+bool CloudLayer::SetBaseLength(double length)
+{
+    return StoreWithin(baseLength, length, 0.0, kMaxBaseSize);
+}
+
+bool CloudLayer::SetBaseWidth(double width)
+{
+    return StoreWithin(baseWidth, width, 0.0, kMaxBaseSize);
+}
+
+bool CloudLayer::SetThickness(double newThickness)
+{
+    return StoreWithin(thickness, newThickness, 0.0, kMaxThickness);
+}
+
+bool CloudLayer::SetDensity(double newDensity)
+{
+    return StoreWithin(density, newDensity, 0.0, kMaxDensity);
+}
+
+bool CloudLayer::SetVisibleCloudFraction(double fraction)
+{
+    if (!(fraction >= 0.0 && fraction <= 1.0)) return false;
     if (fraction != visibleFraction) visibleFractionChanged = true;
     visibleFraction = fraction;
     visibleFractionSet = true;
+    return true;
 }
 
 void CloudLayer::SetOverrideColor(const Vector3& rgb, bool multiply)

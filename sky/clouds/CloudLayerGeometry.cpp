@@ -47,12 +47,14 @@ void CloudLayer::GetCenter(Camera* camera, CloudLayerTcsUserData* data, double* 
     }
 }
 
-void CloudLayer::SetBaseAltitude(double altitude, bool captureFrame, ThreadCameraStreamData* stream)
+bool CloudLayer::SetBaseAltitude(double altitude, bool captureFrame, ThreadCameraStreamData* stream)
 {
+    // A NaN or infinite altitude would carry every cloud's position with it.
+    if (!std::isfinite(altitude)) return false;
     CloudLayerTcsUserData* data = GetStreamData(ResolveStream(stream));
-    if (!data) return;
+    if (!data) return false;
     data->altitude = altitude;
-    if (!captureFrame) return;
+    if (!captureFrame) return true;
     CaptureFrame(data);
     const Matrix3& basis = data->stream->GetCamera()->GetBasis3x3();
     for (Cloud* cloud : data->clouds) {
@@ -61,12 +63,14 @@ void CloudLayer::SetBaseAltitude(double altitude, bool captureFrame, ThreadCamer
         cloud->SetWorldPosition(ToWorld(local, basis));
         cloud->needsReposition = true;
     }
+    return true;
 }
 
-void CloudLayer::SetLayerPosition(double east, double south, ThreadCameraStreamData* stream)
+bool CloudLayer::SetLayerPosition(double east, double south, ThreadCameraStreamData* stream)
 {
+    if (!std::isfinite(east) || !std::isfinite(south)) return false;
     CloudLayerTcsUserData* data = GetStreamData(ResolveStream(stream));
-    if (!data) return;
+    if (!data) return false;
     data->centerX = east;
     data->centerZ = south;
     CaptureFrame(data);
@@ -77,6 +81,7 @@ void CloudLayer::SetLayerPosition(double east, double south, ThreadCameraStreamD
         cloud->SetWorldPosition(ToWorld(local, basis));
         cloud->needsReposition = true;
     }
+    return true;
 }
 
 double CloudLayer::EarthRadiusUnder(const Camera* camera) const

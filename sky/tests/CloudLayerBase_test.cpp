@@ -1,5 +1,6 @@
-// The cloud-layer base: enabling with fades, the visible fraction, lightning
-// listeners, which decks count as wrapped flat decks, and who frees clouds.
+// The cloud-layer base: enabling with fades, the visible fraction, the values
+// its setters refuse, lightning listeners, which decks count as wrapped flat
+// decks, and who frees clouds.
 #include "support/TestCloudLayer.h"
 
 #include <Welkara/CloudType.h>
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -142,6 +145,63 @@ TEST_F(CloudLayerBaseTest, GrowthStepsGoRoundTheCloudsWithinTheFramesBudget)
     deck_.CloudAt(2, &stream_)->grows = false;
     deck_.CloudAt(3, &stream_)->grows = false;
     EXPECT_EQ(frame(), (std::vector<int>{2, 2, 2, 2, 2}));
+}
+
+TEST_F(CloudLayerBaseTest, SettersRefuseValuesNoDeckCanMeanAndKeepTheirs)
+{
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    struct Setter {
+        const char* name;
+        std::function<bool(double)> set;
+        std::function<double()> get;
+        std::vector<double> taken, refused;
+    };
+    const std::vector<Setter> setters = {
+        {"length", [this](double v) { return deck_.SetBaseLength(v); }, [this] { return deck_.GetBaseLength(); },
+         {0.0, 150000.0, TestCloudLayer::kMaxBaseSize}, {-1.0, 1e9, inf, -inf, nan}},
+        {"width", [this](double v) { return deck_.SetBaseWidth(v); }, [this] { return deck_.GetBaseWidth(); },
+         {0.0, 80000.0, TestCloudLayer::kMaxBaseSize}, {-1.0, 1e9, inf, -inf, nan}},
+        {"thickness", [this](double v) { return deck_.SetThickness(v); }, [this] { return deck_.GetThickness(); },
+         {0.0, 3000.0, TestCloudLayer::kMaxThickness}, {-1.0, 1e9, inf, nan}},
+        {"density", [this](double v) { return deck_.SetDensity(v); }, [this] { return deck_.GetDensity(); },
+         {0.0, 0.7, 1.0, 2.0}, {-0.1, 2.5, 1e9, inf, nan}},
+        {"visible fraction", [this](double v) { return deck_.SetVisibleCloudFraction(v); },
+         [this] { return deck_.GetVisibleCloudFraction(); }, {0.0, 0.4, 1.0}, {-0.1, 1.5, inf, nan}},
+        {"altitude", [this](double v) { return deck_.SetBaseAltitude(v, true, &stream_); },
+         [this] { return deck_.GetBaseAltitude(&stream_); }, {-400.0, 0.0, 12000.0, 7e6}, {inf, -inf, nan}},
+        {"east", [this](double v) { return deck_.SetLayerPosition(v, 0.0, &stream_); },
+         [this] {
+             double east = 0.0, south = 0.0;
+             deck_.GetLayerPosition(&east, &south, &stream_);
+             return east;
+         },
+         {-5e5, 0.0, 3e4}, {inf, nan}},
+    };
+    for (const Setter& setter : setters) {
+        for (double v : setter.taken) {
+            EXPECT_TRUE(setter.set(v)) << setter.name << " " << v;
+            EXPECT_EQ(setter.get(), v) << setter.name;
+        }
+        const double kept = setter.get();
+        for (double v : setter.refused) {
+            EXPECT_FALSE(setter.set(v)) << setter.name << " " << v;
+            EXPECT_EQ(setter.get(), kept) << setter.name << " " << v;
+        }
+    }
+    EXPECT_FALSE(deck_.SetLayerPosition(0.0, nan, &stream_));
+
+    // The clouds stay where they are when an altitude or place is refused.
+    Seed({0.3});
+    const Vector3 before = deck_.CloudAt(0, &stream_)->worldPosition;
+    EXPECT_FALSE(deck_.SetBaseAltitude(nan, true, &stream_));
+    EXPECT_FALSE(deck_.SetLayerPosition(inf, 0.0, &stream_));
+    EXPECT_EQ(deck_.CloudAt(0, &stream_)->worldPosition.x, before.x);
+    EXPECT_EQ(deck_.CloudAt(0, &stream_)->worldPosition.y, before.y);
+    EXPECT_EQ(deck_.CloudAt(0, &stream_)->worldPosition.z, before.z);
+
+    // Decks without growth or lightning take neither.
+    EXPECT_FALSE(deck_.SetGrowthAnimation(0.1, true, 5, 5));
+    EXPECT_FALSE(deck_.SetLightningDischargeMode(0));
 }
 
 struct StrikeLog : Welkara::LightningListener {

@@ -13,7 +13,11 @@ class RecordingDeck : public WelkaraTest::TestCloudLayer {
 public:
     RecordingDeck(Welkara::Atmosphere* atmosphere, int deckType) : TestCloudLayer(atmosphere, deckType) {}
 
-    void SetGrowthAnimation(double maxSpinRate, bool, int, int) override { spinRate = maxSpinRate; }
+    bool SetGrowthAnimation(double maxSpinRate, bool, int, int) override
+    {
+        spinRate = maxSpinRate;
+        return true;
+    }
     bool SupportsOptionFlag() override { return true; }
     void SetOptionFlag(bool on) override { optionFlag = on ? 1 : 0; }
     std::size_t ListenerCount() const { return lightningListeners.size(); }

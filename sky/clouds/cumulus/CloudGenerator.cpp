@@ -26,6 +26,11 @@ double CloudGenerator::HeightOf(double width, double depth) const
     return std::pow(mean / maximumSize, beta) * nu * mean;
 }
 
+bool CloudGenerator::HasArea() const
+{
+    return layerArea > 0.0 && std::isfinite(layerArea);
+}
+
 void CloudGeneratorExponential::Reset()
 {
     emitted = 0;
@@ -36,6 +41,7 @@ void CloudGeneratorExponential::Reset()
 bool CloudGeneratorExponential::GetNextCloud(double* width, double* depth, double* height,
                                              RandomNumberGenerator* random)
 {
+    if (!HasArea()) return false;
     while (emitted >= binCount) {
         currentSize -= bandwidth;
         if (minimumSize >= currentSize) return false;
@@ -57,6 +63,7 @@ bool CloudGeneratorExponential::GetNextCloud(double* width, double* depth, doubl
 
 bool CloudGeneratorRandom::GetNextCloud(double* width, double* depth, double* height, RandomNumberGenerator* random)
 {
+    if (!HasArea()) return false;
     const double r1 = random->UniformRandomDouble();
     const double r2 = random->UniformRandomDouble();
     *width = r1 * (maximumSize - minimumSize) + minimumSize;

@@ -28,6 +28,9 @@ public:
 protected:
     // The height of a cloud of this footprint: (mean / maximum)^beta x nu x mean.
     double HeightOf(double width, double depth) const;
+    // A run over an area that is not finite and above 0 makes no cloud: it
+    // would never reach its coverage.
+    bool HasArea() const;
 
     double coverageTarget = 0.5;
     double layerArea = 0.0;

@@ -99,14 +99,19 @@ bool CumulusCloud::CreateVoxels(const CumulusCloudParameters& p, Atmosphere& atm
     voxelSize = p.voxelDimension;
     voxelSize = std::min(voxelSize, f * p.width);
     voxelSize = std::min(voxelSize, f * p.depth);
-    if (!(voxelSize > 0.0)) {
-        // No cell size, no grid: the cloud stays empty.
+    double countX = -1.0, countY = -1.0, countZ = -1.0;
+    if (voxelSize > 0.0) {
+        countX = std::floor(p.width / voxelSize);
+        countY = std::floor(p.height / voxelSize);
+        countZ = std::floor(p.depth / voxelSize);
+    }
+    if (!(countX >= 0.0 && countY >= 0.0 && countZ >= 0.0 && countX * countY * countZ <= kMaxVoxels)) {
+        // No cell size, or more cells than a grid may hold: the cloud stays empty.
         AllocateGrid(0, 0, 0);
         width = height = depth = 0.0;
         return true;
     }
-    AllocateGrid(static_cast<int>(p.width / voxelSize), static_cast<int>(p.height / voxelSize),
-                 static_cast<int>(p.depth / voxelSize));
+    AllocateGrid(static_cast<int>(countX), static_cast<int>(countY), static_cast<int>(countZ));
 
     RandomNumberGenerator* random = layer->GetRandomNumberGenerator();
     const bool hiRes = layer && layer->IsHighResolution();

@@ -32,6 +32,9 @@ public:
     static const std::uint8_t kBillowAtlasCells[4];
     // Extent added around the voxel centres, in voxel sizes (four diagonals).
     static constexpr double kMarginVoxels = 4.0 * 1.4142;
+    // The most voxels a grid holds, some 2 GB at 120 bytes each: room for a
+    // storm as wide and high as a deck may be (200 km, 20 km) in 400 m voxels.
+    static constexpr double kMaxVoxels = 16777216.0;
 
     // Reads "lazy-voxel-creation" (off while the deck grows),
     // "cumulus-minimum-spin-height", "cumulus-voxel-flattening",
@@ -68,7 +71,9 @@ public:
     void Hide(MillisecondTimer* timer, Atmosphere* atmosphere) override;
 
     // Builds the grid for the parameters' width, height and depth and sets
-    // the automaton's first state. No voxels for a voxel dimension not above 0.
+    // the automaton's first state. No voxels for a voxel dimension not above
+    // 0, nor for a grid of more than kMaxVoxels (a thin cloud takes voxels a
+    // quarter of its width).
     virtual bool CreateVoxels(const CumulusCloudParameters& parameters, Atmosphere& atmosphere,
                               ThreadCameraStreamData* stream);
     // One automaton step at nowMs.

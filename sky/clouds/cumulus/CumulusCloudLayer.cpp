@@ -58,13 +58,16 @@ void CumulusCloudLayer::ReadTypeSettings(const char* name)
     Configuration::GetBool("use-vrml-cloud-format", useVrmlFormat);
 }
 
-void CumulusCloudLayer::SetGrowthAnimation(double spinRate, bool grow, int initialEvolveSteps, int timeStepInterval)
+bool CumulusCloudLayer::SetGrowthAnimation(double spinRate, bool grow, int initialEvolveSteps, int timeStepInterval)
 {
+    // Every puff's spin would be NaN.
+    if (!std::isfinite(spinRate)) return false;
     maxSpinRate = spinRate;
-    if (type != CloudType::CumulusCongestus && type != CloudType::CumulusCongestusHiRes) return;
+    if (type != CloudType::CumulusCongestus && type != CloudType::CumulusCongestusHiRes) return true;
     growthAnimation = grow;
     if (initialEvolveSteps > 0) parameters.initialEvolveSteps = initialEvolveSteps;
     if (timeStepInterval > 0) parameters.timeStepInterval = timeStepInterval;
+    return true;
 }
 
 void CumulusCloudLayer::ApplyWindDisplacement(double dx, double dy, double dz, ThreadCameraStreamData* stream)

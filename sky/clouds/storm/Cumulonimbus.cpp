@@ -62,6 +62,13 @@ bool CumulonimbusCloudLayer::ForceLightning(bool on, ThreadCameraStreamData* str
     return storm && storm->ForceLightning(on);
 }
 
+bool CumulonimbusCloudLayer::SetLightningDischargeMode(int mode)
+{
+    if (mode < LightningDischargeMode::AutoDischarge || mode > LightningDischargeMode::NoLightning) return false;
+    dischargeMode = mode;
+    return true;
+}
+
 void CumulonimbusCloudLayer::SetEnabledAndResetLightning(bool enabled, unsigned fadeMs, ThreadCameraStreamData* stream)
 {
     SetEnabled(enabled, fadeMs, stream, true);

@@ -115,7 +115,7 @@ public:
     void SetCloudWrapping(bool) override {}
     // The stream's storm cloud strikes; false without one or without bolts.
     bool ForceLightning(bool on, ThreadCameraStreamData* stream) override;
-    void SetLightningDischargeMode(int mode) override { dischargeMode = mode; }
+    bool SetLightningDischargeMode(int mode) override;
     int GetLightningDischargeMode() override { return dischargeMode; }
     double GetCoverageAtCamera(Camera*, ThreadCameraStreamData*) override { return 0.0; }
     CumulusCloud* CreateCloud(double randomValue, bool shaderLayout, bool bindlessIndirect,

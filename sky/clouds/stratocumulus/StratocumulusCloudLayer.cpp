@@ -76,14 +76,15 @@ void StratocumulusCloudLayer::DeleteClouds(ThreadCameraStreamData* stream)
     CloudLayer::DeleteClouds(stream);
 }
 
-void StratocumulusCloudLayer::SetBaseLength(double length)
+bool StratocumulusCloudLayer::SetBaseLength(double length)
 {
-    baseLength = std::min(maxSize, length);
+    // Clamping alone would turn NaN and infinity into the maximum.
+    return std::isfinite(length) && CloudLayer::SetBaseLength(std::min(maxSize, length));
 }
 
-void StratocumulusCloudLayer::SetBaseWidth(double width)
+bool StratocumulusCloudLayer::SetBaseWidth(double width)
 {
-    baseWidth = std::min(maxSize, width);
+    return std::isfinite(width) && CloudLayer::SetBaseWidth(std::min(maxSize, width));
 }
 
 bool StratocumulusCloudLayer::IsOverDeck(const Vector3& local, CloudLayerTcsUserData* data) const

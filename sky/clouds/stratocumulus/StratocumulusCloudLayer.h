@@ -33,9 +33,10 @@ public:
 
     // Also takes the deck out of the stream renderer's queue.
     void DeleteClouds(ThreadCameraStreamData* stream) override;
-    // Kept within the configured maximum size.
-    void SetBaseLength(double length) override;
-    void SetBaseWidth(double width) override;
+    // Kept within the configured maximum size; NaN, infinities and negative
+    // sizes are refused.
+    bool SetBaseLength(double length) override;
+    bool SetBaseWidth(double width) override;
     // Under the base, within the deck (anywhere for a wrapping deck), while
     // the deck has precipitation and is enabled for the stream.
     bool HasPrecipitationAtCamera(Camera* camera, ThreadCameraStreamData* stream) override;

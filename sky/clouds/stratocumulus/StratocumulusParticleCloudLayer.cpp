@@ -115,17 +115,19 @@ void StratocumulusParticleCloudLayer::ReanchorClouds(ThreadCameraStreamData* s)
     }
 }
 
-void StratocumulusParticleCloudLayer::SetBaseAltitude(double altitude, bool captureFrame,
+bool StratocumulusParticleCloudLayer::SetBaseAltitude(double altitude, bool captureFrame,
                                                       ThreadCameraStreamData* stream)
 {
-    CloudLayer::SetBaseAltitude(altitude, captureFrame, stream);
+    if (!CloudLayer::SetBaseAltitude(altitude, captureFrame, stream)) return false;
     if (captureFrame) ReanchorClouds(ResolveStream(stream));
+    return true;
 }
 
-void StratocumulusParticleCloudLayer::SetLayerPosition(double east, double south, ThreadCameraStreamData* stream)
+bool StratocumulusParticleCloudLayer::SetLayerPosition(double east, double south, ThreadCameraStreamData* stream)
 {
-    CloudLayer::SetLayerPosition(east, south, stream);
+    if (!CloudLayer::SetLayerPosition(east, south, stream)) return false;
     ReanchorClouds(ResolveStream(stream));
+    return true;
 }
 
 bool StratocumulusParticleCloudLayer::IsWithinDeck(const Vector3& local, CloudLayerTcsUserData* data,

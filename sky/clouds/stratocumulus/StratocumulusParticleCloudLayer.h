@@ -44,8 +44,8 @@ public:
     // renderer's queue.
     void DeleteClouds(ThreadCameraStreamData* stream) override;
     // Both move every block of the stream with the deck.
-    void SetBaseAltitude(double altitude, bool captureFrame, ThreadCameraStreamData* stream) override;
-    void SetLayerPosition(double east, double south, ThreadCameraStreamData* stream) override;
+    bool SetBaseAltitude(double altitude, bool captureFrame, ThreadCameraStreamData* stream) override;
+    bool SetLayerPosition(double east, double south, ThreadCameraStreamData* stream) override;
     bool HasPrecipitationAtCamera(Camera* camera, ThreadCameraStreamData* stream) override;
     // Anywhere in the deck's box (its top included) while it is enabled.
     bool IsInsideCloud(double x, double y, double z, ThreadCameraStreamData* stream) override;

@@ -16,6 +16,7 @@
 #include <Welkara/Color.h>
 #include <Welkara/DefaultRandomNumberGenerator.h>
 #include <Welkara/MemObject.h>
+#include <Welkara/UnitScale.h>
 #include <Welkara/Vector3.h>
 #include <Welkara/WelkaraAllocator.h>
 
@@ -39,6 +40,14 @@ class ViewPositionSource;
 
 class CloudLayer : public MemObject {
 public:
+    // The widest deck, a side (world units): seen from the ground, clouds
+    // 100 km off stand within a few degrees of the horizon, and the clouds a
+    // cumulus deck holds grow with its area.
+    static constexpr double kMaxBaseSize = 200000.0 * UnitScale;
+    // The thickest: no cloud rises above the tropopause, 18 km high at most.
+    static constexpr double kMaxThickness = 20000.0 * UnitScale;
+    static constexpr double kMaxDensity = 2.0;
+
     // The effect range of one kind of precipitation, handed to the stream's
     // precipitation manager.
     struct PrecipitationRange {
@@ -67,20 +76,32 @@ public:
     // once). Only enabling with fadeIn fades in; any other fade fades out and
     // hides the deck for the stream when it ends.
     virtual void SetEnabled(bool enabled, unsigned fadeMs, ThreadCameraStreamData* stream, bool fadeIn);
-    virtual void SetBaseLength(double length) { baseLength = length; }
-    virtual void SetBaseWidth(double width) { baseWidth = width; }
-    // captureFrame: the stream camera's current frame becomes the deck's and
-    // the clouds move to the new altitude in it.
-    virtual void SetBaseAltitude(double altitude, bool captureFrame, ThreadCameraStreamData* stream);
-    virtual void SetThickness(double newThickness) { thickness = newThickness; }
-    // Coverage, 0 to 1.
-    virtual void SetDensity(double newDensity) { density = newDensity; }
-    // The deck's centre in the local frame; the clouds move with it.
-    virtual void SetLayerPosition(double east, double south, ThreadCameraStreamData* stream);
+    // Each setter of a size, place or amount returns false and keeps its
+    // value for one no deck can mean: NaN, an infinity, a negative size or
+    // amount, or a size beyond its bound (memory grows with a deck's sizes).
+    // From 0 to kMaxBaseSize.
+    virtual bool SetBaseLength(double length);
+    virtual bool SetBaseWidth(double width);
+    // Finite. captureFrame: the stream camera's current frame becomes the
+    // deck's and the clouds move to the new altitude in it. False, changing
+    // nothing, too when the stream has no record for the deck.
+    virtual bool SetBaseAltitude(double altitude, bool captureFrame, ThreadCameraStreamData* stream);
+    // From 0 to kMaxThickness.
+    virtual bool SetThickness(double newThickness);
+    // Coverage, 0 to 1; up to kMaxDensity piles clouds over one another (the
+    // sandstorm's dust).
+    virtual bool SetDensity(double newDensity);
+    // The deck's centre in the local frame, finite; the clouds move with it.
+    virtual bool SetLayerPosition(double east, double south, ThreadCameraStreamData* stream);
     virtual void SetWrapAroundCamera(bool wrap) { wrapAroundCamera = wrap; }
     // Cumulus decks: the puffs' maximum spin rate, and for congestus decks the
     // growth switch, the initial evolve steps and the growth time step (s).
-    virtual void SetGrowthAnimation(double maxSpinRate, bool grow, int initialEvolveSteps, int timeStepInterval) {}
+    // False, changing nothing, for other decks and for a spin rate that is
+    // not finite.
+    virtual bool SetGrowthAnimation(double maxSpinRate, bool grow, int initialEvolveSteps, int timeStepInterval)
+    {
+        return false;
+    }
     virtual void SetCloudWrapping(bool wrap) { cloudWrapping = wrap; }
 
     // Queries at world points.
@@ -124,7 +145,9 @@ public:
     }
     virtual bool CanAddClouds() { return false; }
     virtual bool ForceLightning(bool on, ThreadCameraStreamData* stream) { return false; }
-    virtual void SetLightningDischargeMode(int mode) {}
+    // A LightningDischargeMode value, for decks with lightning; false, changing
+    // nothing, for any other value and for decks without lightning.
+    virtual bool SetLightningDischargeMode(int mode) { return false; }
     // 3: the deck makes no lightning.
     virtual int GetLightningDischargeMode() { return 3; }
 
@@ -142,7 +165,8 @@ public:
     virtual double GetThickness() { return thickness; }
     // Added to the extents of the box (the widest cloud of cumulus decks).
     virtual double GetEdgeOverhang() { return 0.0; }
-    virtual void SetVisibleCloudFraction(double fraction);
+    // From 0 to 1.
+    virtual bool SetVisibleCloudFraction(double fraction);
     virtual double GetVisibleCloudFraction() { return visibleFraction; }
     virtual void SetCurveTowardGround(bool curve) { curveTowardGround = curve; }
     virtual bool GetCurveTowardGround() { return curveTowardGround; }

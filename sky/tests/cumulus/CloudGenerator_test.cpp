@@ -122,4 +122,26 @@ TEST_F(CloudGeneratorTest, TheUniformModelStopsAtTheCloudThatReachesTheTarget)
     EXPECT_FALSE(generator->GetNextCloud(&w, &d, &h, &random));
 }
 
+TEST_F(CloudGeneratorTest, ARunOverAnAreaThatIsNotFiniteAndPositiveMakesNoCloud)
+{
+    // Such areas never reached their coverage: the uniform run went on for
+    // ever, the exponential one made two billion clouds a bin.
+    const std::vector<std::vector<std::pair<const char*, const char*>>> models = {
+        {{"-generation-model", "random"}, {"-generation-min-size", "100"}, {"-generation-max-size", "300"}},
+        {{"-generation-model", "plank-exponential"}, {"-generation-min-size", "100"}, {"-generation-max-size", "500"},
+         {"-generation-bandwidth", "100"}, {"-generation-alpha", "0.004"}}};
+    for (const auto& model : models) {
+        auto generator = Make(model);
+        ASSERT_NE(generator, nullptr);
+        for (double area : {0.0, -1e6, HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+            generator->SetLayerArea(area);
+            generator->SetCoverageTarget(0.5);
+            generator->Reset();
+            ScriptedGenerator random(0.5);
+            double w = 0.0, d = 0.0, h = 0.0;
+            EXPECT_FALSE(generator->GetNextCloud(&w, &d, &h, &random)) << model[0].second << " over " << area;
+        }
+    }
+}
+
 } // namespace

@@ -105,6 +105,23 @@ TEST_F(CumulusDeckTest, SeedingFillsTheBoxToTheDensity)
     EXPECT_LT(deck->GetCoverage(), fuller);
 }
 
+TEST_F(CumulusDeckTest, ALengthNoDeckCanHaveIsRefusedAndSeedingEnds)
+{
+    // Seeding never returned for these lengths: a uniform run never reached
+    // its coverage, an exponential one made billions of clouds.
+    for (int type : {CumulusMediocris, CumulusCongestus})
+        for (double length : {-1.0, HUGE_VAL, -HUGE_VAL, std::nan(""), 1e9}) {
+            Welkara::CumulusCloudLayer* deck = MakeDeck(type);
+            EXPECT_FALSE(deck->SetBaseLength(length)) << type << " " << length;
+            EXPECT_EQ(deck->GetBaseLength(), 4000.0);
+            deck->SetDensity(0.2);
+            ASSERT_TRUE(deck->SeedClouds(&atmosphere_, nullptr)) << type << " " << length;
+            EXPECT_FALSE(Clouds(deck).empty());
+            for (const Welkara::Cloud* cloud : Clouds(deck))
+                EXPECT_LE(std::fabs(cloud->worldPosition.x), 2000.0) << type << " " << length;
+        }
+}
+
 TEST_F(CumulusDeckTest, ExtraRunsAndSizesAtTheVoxelDimension)
 {
     // A precision never met (a full sky, 20 x 0.05): each extra run stops

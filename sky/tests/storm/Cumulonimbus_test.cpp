@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -90,7 +91,10 @@ TEST_F(CumulonimbusTest, TheFactoryMakesAStormDeckThatStaysWhereItIsPut)
         deck->SetCloudWrapping(true);
         EXPECT_FALSE(deck->GetWrapAroundCamera());
         EXPECT_FALSE(deck->GetCloudWrapping());
-        deck->SetLightningDischargeMode(Mode::FireOnOff);
+        EXPECT_TRUE(deck->SetLightningDischargeMode(Mode::FireOnOff));
+        EXPECT_EQ(deck->GetLightningDischargeMode(), Mode::FireOnOff);
+        // No mode of another number: the deck keeps its own.
+        for (int mode : {-1, 4, 1 << 30}) EXPECT_FALSE(deck->SetLightningDischargeMode(mode)) << mode;
         EXPECT_EQ(deck->GetLightningDischargeMode(), Mode::FireOnOff);
         EXPECT_FALSE(deck->ForceLightning(true, nullptr)) << "no storm seeded";
     }
@@ -141,6 +145,45 @@ TEST_F(CumulonimbusTest, SeedingGrowsOneStormWithShaftsUnderItsBaseAndBoltsFromI
     const Welkara::Lightning* bolt = storm->GetLightning().front();
     EXPECT_NEAR(bolt->GetHeight(), 9 * s + Y, 1e-9) << "down to the ground";
     EXPECT_TRUE(deck->ForceLightning(true, nullptr));
+}
+
+TEST_F(CumulonimbusTest, AStormOfSizesNoDeckCanHoldIsRefusedAndAThinOneHasNoGrid)
+{
+    // NaN and infinite sizes ended the process on a length error; 1e9 asked
+    // for tens of gigabytes. Each is refused and the storm grows at 1 km.
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    for (double size : {nan, inf, -inf, -1.0, 1e9}) {
+        std::unique_ptr<Welkara::CloudLayer> deck(
+            Welkara::CloudLayerFactory::Create(Welkara::CloudType::Cumulonimbus, &atmosphere_));
+        ASSERT_NE(deck, nullptr);
+        EXPECT_TRUE(deck->SetBaseLength(1000.0) && deck->SetBaseWidth(1000.0) && deck->SetThickness(1000.0));
+        EXPECT_FALSE(deck->SetBaseLength(size)) << size;
+        EXPECT_FALSE(deck->SetBaseWidth(size)) << size;
+        EXPECT_FALSE(deck->SetThickness(size)) << size;
+        ASSERT_TRUE(deck->SeedClouds(&atmosphere_, nullptr)) << size;
+        ASSERT_EQ(Clouds(deck.get()).size(), 1u);
+        auto* storm = dynamic_cast<CumulonimbusCloud*>(Clouds(deck.get()).front());
+        ASSERT_NE(storm, nullptr);
+        EXPECT_EQ(storm->GetCountX(), 10) << size;
+        EXPECT_EQ(storm->GetCountY(), 10) << size;
+        deck->DeleteClouds(nullptr);
+        deck->ReleaseStreamData(Stream());
+    }
+
+    // A storm 1 m wide and as deep and high as a deck may be would take
+    // voxels of a quarter metre, 10^11 of them: it grows no grid.
+    std::unique_ptr<Welkara::CloudLayer> thin(
+        Welkara::CloudLayerFactory::Create(Welkara::CloudType::Cumulonimbus, &atmosphere_));
+    ASSERT_NE(thin, nullptr);
+    ASSERT_TRUE(thin->SetBaseLength(1.0) && thin->SetBaseWidth(Welkara::CloudLayer::kMaxBaseSize) &&
+                thin->SetThickness(Welkara::CloudLayer::kMaxThickness));
+    ASSERT_TRUE(thin->SeedClouds(&atmosphere_, nullptr));
+    ASSERT_EQ(Clouds(thin.get()).size(), 1u);
+    auto* storm = dynamic_cast<CumulonimbusCloud*>(Clouds(thin.get()).front());
+    ASSERT_NE(storm, nullptr);
+    EXPECT_EQ(storm->GetCountX() * storm->GetCountY() * storm->GetCountZ(), 0);
+    thin->DeleteClouds(nullptr);
+    thin->ReleaseStreamData(Stream());
 }
 
 TEST_F(CumulonimbusTest, WithoutARainTextureOrBoltsTheStormIsDry)
