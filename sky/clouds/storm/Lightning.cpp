@@ -145,6 +145,7 @@ Vector3 Lightning::NextPoint(const Vector3& p, double baseTheta, double basePhi,
 void Lightning::GenerateBranches(RandomNumberGenerator* random)
 {
     DeleteBranches();
+    branchSegmentsLeft = kMaxBranchSegments;
     auto* main = new LightningBranch(initialThickness, true, parameters, stream);
     channelStart = Vector3();
     Vector3 p = channelStart;
@@ -175,7 +176,8 @@ LightningBranch* Lightning::GrowBranch(const Vector3& start, double baseTheta, d
     auto* branch = new LightningBranch(thickness, false, parameters, stream);
     branch->points.push_back(start);
     Vector3 p = start;
-    for (int k = segments; k >= 1; --k) {
+    for (int k = segments; k >= 1 && branchSegmentsLeft > 0; --k) {
+        --branchSegmentsLeft;
         double theta = 0.0, phi = 0.0;
         p = NextPoint(p, baseTheta, basePhi, random, &theta, &phi);
         branch->points.push_back(p);

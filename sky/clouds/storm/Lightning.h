@@ -71,6 +71,11 @@ class Lightning : public MemObject, public Renderable {
 public:
     // The longest a main channel grows, however its settings make it step.
     static constexpr int kMaxMainSegments = 100000;
+    // The most segments a bolt's side branches have in all, ten times what
+    // the default settings give a bolt 3 km deep: each segment of a branch
+    // may split off another, so that with a high branch probability they
+    // would multiply without end.
+    static constexpr int kMaxBranchSegments = 10000;
 
     // cloud: the storm cloud it hangs under (its world position, size and
     // deck). height: depth of the main channel below its start; position:
@@ -129,7 +134,8 @@ private:
     // the base angles; theta and phi receive the angles drawn.
     Vector3 NextPoint(const Vector3& p, double baseTheta, double basePhi, RandomNumberGenerator* random,
                       double* theta, double* phi) const;
-    // A side branch from start and its descendants (appended before it).
+    // A side branch from start and its descendants (appended before it),
+    // within what is left of the branches' segments.
     LightningBranch* GrowBranch(const Vector3& start, double baseTheta, double basePhi, double branchThickness,
                                 int segments, RandomNumberGenerator* random);
     double LocalUp(const Vector3& p) const;
@@ -149,6 +155,8 @@ private:
     double thicknessReduction = 0.8;
     double maxDischargePeriod = 20000.0;
     double perspectiveDistance;
+    // What is left of kMaxBranchSegments while the branches grow.
+    int branchSegmentsLeft = 0;
     bool forcedOn = false;
     std::uint32_t strikeStart = 0;
     std::uint32_t nextStrike = 0;

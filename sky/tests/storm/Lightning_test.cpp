@@ -196,6 +196,22 @@ TEST_F(LightningTest, ChannelsThatCannotReachTheirDepthStopAtABound)
         ASSERT_EQ(bolt->GetBranches()[i]->points.size(), 1u) << "a budget of no segments";
 }
 
+TEST_F(LightningTest, EveryBoltHasABoundedNumberOfSegmentsWhateverItsBranchProbability)
+{
+    // At 0.5 a bolt had 2,497 branches; at 1 its branches split without
+    // end and it ended in an allocation failure.
+    for (const char* probability : {"0.15", "0.5", "1"}) {
+        Welkara::Configuration::Set("lightning-max-branch-probability", probability);
+        auto bolt = Bolt(3000.0);
+        std::size_t segments = 0;
+        for (const Welkara::LightningBranch* branch : bolt->GetBranches()) segments += branch->points.size() - 1;
+        const Welkara::LightningBranch* main = bolt->GetBranches().back();
+        EXPECT_LE(segments, static_cast<std::size_t>(Lightning::kMaxMainSegments + Lightning::kMaxBranchSegments))
+            << probability;
+        EXPECT_LE(main->points.back().y, -3000.0) << "the main channel still reaches its depth";
+    }
+}
+
 TEST_F(LightningTest, DistancesAreTakenToTheChannelsFirstToLastSegment)
 {
     auto bolt = Bolt(1500.0);
