@@ -36,9 +36,9 @@ public:
     // Pass 1: every bolt's schedule (not while an environment map renders).
     void PrepareForPass(int pass, ThreadCameraStreamData* stream) override;
     // The virga coloured and queued; with lightning on ("lightning-max-
-    // discharge-period" not 0), pass 0 takes every flash off before the
-    // relight, pass 1 queues the bolts and lights or unlights their voxels;
-    // then the cumulus passes.
+    // discharge-period" not 0, the bolts' default when absent), pass 0 takes
+    // every flash off before the relight, pass 1 queues the bolts and lights
+    // or unlights their voxels; then the cumulus passes.
     bool UpdateForPass(int pass, const Vector3* lightPosition, const Vector3* lightDirection, const Color* lightColor,
                        bool forceRelight, Sky* sky, bool passFlag, Camera* camera,
                        ThreadCameraStreamData* stream) override;

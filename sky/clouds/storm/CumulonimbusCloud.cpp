@@ -145,7 +145,7 @@ bool CumulonimbusCloud::UpdateForPass(int pass, const Vector3* lightPosition, co
     }
     bool active = true;
     if (s && s->IsDrawingEnvironmentMap()) active = ConfigBool("environment-maps-have-lightning", false);
-    const double period = ConfigDouble("lightning-max-discharge-period", 0.0);
+    const double period = ConfigDouble("lightning-max-discharge-period", Lightning::kDefaultMaxDischargePeriod);
     const bool illuminate = ConfigBool("cumulonimbus-illuminate-from-lightning", true);
     if (active && period != 0.0) {
         if (pass == 0) {

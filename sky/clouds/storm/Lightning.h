@@ -76,6 +76,9 @@ public:
     // may split off another, so that with a high branch probability they
     // would multiply without end.
     static constexpr int kMaxBranchSegments = 10000;
+    // "lightning-max-discharge-period" when the configuration lacks it, for
+    // the bolts and the storm cloud alike (ms).
+    static constexpr double kDefaultMaxDischargePeriod = 20000.0;
 
     // cloud: the storm cloud it hangs under (its world position, size and
     // deck). height: depth of the main channel below its start; position:
@@ -153,7 +156,7 @@ private:
     double minBranchThickness = 0.3;
     double maxBranchThickness = 0.5;
     double thicknessReduction = 0.8;
-    double maxDischargePeriod = 20000.0;
+    double maxDischargePeriod = kDefaultMaxDischargePeriod;
     double perspectiveDistance;
     // What is left of kMaxBranchSegments while the branches grow.
     int branchSegmentsLeft = 0;

@@ -29,6 +29,8 @@ using Welkara::Vector3;
 using Welkara::Voxel;
 namespace Mode = Welkara::LightningDischargeMode;
 
+// Without "lightning-max-discharge-period": the storm draws its bolts by the
+// same default period as they strike by.
 std::string StormSettings()
 {
     const std::string t = "cumulonimbus";
@@ -37,7 +39,7 @@ std::string StormSettings()
            "-initial-vapor-probability = 0.95\n" + t + "-initial-evolve = 3\n" + t + "-time-step-interval = 10\n" +
            t + "-droplet-size = 0.00001\n" + t + "-water-content = 1\n" + t + "-albedo = 0.9\n" + t +
            "-droplets-per-cubic-cm = 1000\n" + t + "-shaft-constriction = 3\n" + t + "-anvil-height = 0.75\n" +
-           "cumulonimbus-rain-texture = rain/rain-shaft.tga\nlightning-max-discharge-period = 20000\n"
+           "cumulonimbus-rain-texture = rain/rain-shaft.tga\n"
            "cumulonimbus-lightning-density = 1\nlightning-light = 250000\n";
 }
 
