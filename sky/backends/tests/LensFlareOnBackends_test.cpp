@@ -21,8 +21,12 @@
 #include <Welkara/SunLensFlare.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
+#include <TestSupport/MessageCapture.h>
+#include <TestSupport/ScratchFolder.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 namespace BackendTest {
@@ -44,14 +48,13 @@ protected:
 
     // A façade at the library's default place at 18:00, when the sun stands
     // 21 degrees up in the west.
-    void MakeAtmosphere(const char* option = nullptr, const char* value = nullptr)
+    void MakeAtmosphere(const std::string& resources = HALVANE_RESOURCE_DIR "/sky")
     {
         atmosphere_.reset();
         Welkara::Configuration::Clear();
         atmosphere_.reset(new Welkara::Atmosphere());
-        ASSERT_EQ(atmosphere_->Initialize(GetParam().rendererType, HALVANE_RESOURCE_DIR "/sky", true, nullptr),
+        ASSERT_EQ(atmosphere_->Initialize(GetParam().rendererType, resources.c_str(), true, nullptr),
                   Welkara::Atmosphere::kOk);
-        if (option) atmosphere_->SetConfigOption(option, value);
         atmosphere_->EnableLensFlare(true);
         Welkara::LocalTime evening = atmosphere_->GetConditions()->GetTime();
         evening.SetHour(18);
@@ -256,6 +259,35 @@ TEST_P(LensFlareOnBackends, RoundFlaresLoadTheirImagesAndDrawAlongTheLine)
     }
     // The halo ring of size 2 is the widest.
     ExpectAlongTheLine(light, round.GetScreenPosition(), 0.4 * kSize / 2.0 + 2.0, {0.0, -0.6});
+}
+
+TEST_P(LensFlareOnBackends, WithoutItsOcclusionImageTheFlareIsStillHiddenByAnOccluderInDepth)
+{
+    // The sky's resources, but for lensflare/black.tga: without it the
+    // occlusion stayed 0 and the flare shone through terrain and clouds.
+    namespace fs = std::filesystem;
+    const fs::path shipped(HALVANE_RESOURCE_DIR "/sky"), folder(TestSupport::ScratchFolder("resources").Path());
+    for (const fs::directory_entry& entry : fs::directory_iterator(shipped))
+        if (entry.path().filename() != "lensflare") fs::create_directory_symlink(entry.path(), folder / entry.path().filename());
+    fs::create_directories(folder / "lensflare");
+    for (const fs::directory_entry& entry : fs::directory_iterator(shipped / "lensflare"))
+        if (entry.path().filename() != "black.tga")
+            fs::create_symlink(entry.path(), folder / "lensflare" / entry.path().filename());
+
+    TestSupport::MessageCapture messages;
+    MakeAtmosphere(folder.string());
+    EXPECT_NE(flare_->GetBlackTexture(), nullptr);
+    int told = 0;
+    for (const std::string& text : messages.debug) told += text.find("lensflare/black.tga") != std::string::npos;
+    EXPECT_LE(told, 1) << "said once a process";
+
+    LookAlong(BesideTheSun());
+    FlareLight(nullptr, "without-black-clear");
+    EXPECT_LT(flare_->GetOcclusion(), 0.5) << "the sun is in view and clear";
+    const Occluder pale = {"without-black-pale-with-depth", 0.95f, 0.5};
+    const std::vector<double> hidden = FlareLight(&pale, pale.name);
+    EXPECT_EQ(flare_->GetOcclusion(), 1.0f);
+    EXPECT_LT(*std::max_element(hidden.begin(), hidden.end()), 0.01);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, LensFlareOnBackends, ::testing::Values(kCompatibilityModule, kCoreModule),

@@ -18,6 +18,9 @@
 #include <Welkara/Vector4.h>
 #include <Welkara/VertexBuffer.h>
 
+#include <HalvanePlatform/DebugOutput.h>
+
+#include <atomic>
 #include <cstdio>
 
 namespace Welkara {
@@ -94,8 +97,18 @@ SunLensFlare::~SunLensFlare()
 
 void SunLensFlare::LoadTextures(bool hexagonal)
 {
-    renderer_->LoadTextureFromFile("lensflare/black.tga", &blackTexture_, false, false,
-                                   RendererObjectName("Welkara::lensflare/black.tga"));
+    if (!renderer_->LoadTextureFromFile("lensflare/black.tga", &blackTexture_, false, false,
+                                        RendererObjectName("Welkara::lensflare/black.tga"))) {
+        // The image is plain black: one opaque black texel draws the occlusion
+        // billboard alike, without which the sun would never count as hidden.
+        static std::atomic<bool> told{false};
+        if (!told.exchange(true))
+            Platform::DebugOutput("Welkara: lensflare/black.tga is missing; the lens flare's occlusion billboard "
+                                  "is drawn plain black\n");
+        const unsigned char opaqueBlack[2] = {0, 255};
+        renderer_->LoadTexture(opaqueBlack, 1, 1, &blackTexture_, false, false,
+                               RendererObjectName("Welkara::lensflare/black.tga"));
+    }
     if (hexagonal) {
         renderer_->LoadTextureFromFile("lensflare/hex.tga", &textures_[0], false, false,
                                        RendererObjectName("Welkara::lensflare/hex.tga"));
