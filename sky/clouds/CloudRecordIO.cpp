@@ -1,6 +1,7 @@
 #include "CloudRecordIO.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <istream>
 #include <ostream>
 
@@ -178,6 +179,19 @@ bool RecordReader::ReadCount(std::int32_t* out, std::size_t entryBytes, std::int
     if (left >= 0 && static_cast<unsigned long long>(count) * entryBytes > static_cast<unsigned long long>(left))
         return ok_ = false;
     *out = count;
+    return true;
+}
+
+bool GridCells(std::int32_t a, std::int32_t b, std::int32_t c, unsigned long long limit, unsigned long long* cells)
+{
+    if (a < 0 || b < 0 || c < 0) return false;
+    unsigned long long spanned = 1;
+    for (std::int32_t count : {a, b, c}) {
+        const unsigned long long factor = count > 0 ? static_cast<unsigned long long>(count) : 1;
+        if (__builtin_mul_overflow(spanned, factor, &spanned) || spanned > limit) return false;
+    }
+    // Within the limit the true product cannot overflow either.
+    *cells = static_cast<unsigned long long>(a) * static_cast<unsigned long long>(b) * static_cast<unsigned long long>(c);
     return true;
 }
 

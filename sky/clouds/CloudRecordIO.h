@@ -58,4 +58,10 @@ private:
     bool ok_;
 };
 
+// The cells of a grid whose three counts a record gives, into *cells: false
+// for a negative count, or when the counts multiply past limit. A count of 0
+// is taken as 1 for the limit, since loops over the other two still run.
+// The products are checked for overflow before the limit is.
+bool GridCells(std::int32_t a, std::int32_t b, std::int32_t c, unsigned long long limit, unsigned long long* cells);
+
 } // namespace Welkara

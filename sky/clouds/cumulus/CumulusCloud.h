@@ -81,8 +81,9 @@ public:
                             ThreadCameraStreamData* stream) = 0;
     using Cloud::Unserialize;
     // Reads a cloud record into this (empty) cloud. False, leaving the cloud
-    // as it was, for a short or damaged record: negative counts, counts the
-    // input cannot hold, flags other than 0 or 1.
+    // as it was, for a short or damaged record: negative counts, a grid of
+    // more than 2^24 cells (a count of 0 taken as 1), counts the input cannot
+    // hold, flags other than 0 or 1.
     virtual bool Unserialize(std::istream& in, RandomNumberGenerator* random, BillboardBufferProvider* provider,
                              ThreadCameraStreamData* stream);
     // One voxel per puff of a pre-made file (VRML text or the editor's binary

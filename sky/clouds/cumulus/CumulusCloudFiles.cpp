@@ -17,7 +17,6 @@
 #include <charconv>
 #include <fstream>
 #include <istream>
-#include <limits>
 #include <ostream>
 #include <string>
 
@@ -27,6 +26,11 @@ namespace {
 
 // The bytes of a cloud record before its voxel records.
 constexpr std::size_t kCloudHeaderBytes = 188;
+
+// The largest grid a cloud record may give: past it a cloud would take
+// gigabytes, and no deck comes near it (a 100 km storm of 400 m voxels has
+// 2.3 million).
+constexpr unsigned long long kMaxVoxels = 1ull << 24;
 
 void WriteVector(RecordWriter& writer, const Vector3& v)
 {
@@ -117,11 +121,9 @@ bool CumulusCloud::Unserialize(std::istream& in, RandomNumberGenerator* random, 
     reader.ReadDouble(&w);
     reader.ReadDouble(&h);
     reader.ReadDouble(&d);
-    if (!reader.Ok() || counts[0] < 0 || counts[1] < 0 || counts[2] < 0) return false;
     // The voxel records must all be there before any is made.
-    const unsigned long long voxelCount =
-        static_cast<unsigned long long>(counts[0]) * static_cast<unsigned long long>(counts[1]) * counts[2];
-    if (voxelCount > std::numeric_limits<unsigned long long>::max() / VoxelRecord::kBytes ||
+    unsigned long long voxelCount = 0;
+    if (!reader.Ok() || !GridCells(counts[0], counts[1], counts[2], kMaxVoxels, &voxelCount) ||
         !reader.Expect(voxelCount * VoxelRecord::kBytes))
         return false;
 

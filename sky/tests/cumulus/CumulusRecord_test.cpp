@@ -153,6 +153,17 @@ TEST_F(CumulusRecordTest, DamagedRecordsAreRefusedAndChangeNothing)
     cases.push_back({"one cloud too many", with(kCommon + 162, 3)});
     cases.push_back({"negative nx", with(cloud + 24, -4)});
     cases.push_back({"huge grid", with(cloud + 28, INT_MAX)});
+    // One cloud whose grid, cut after its header, holds no voxel record.
+    auto grid = [&](std::int32_t nx, std::int32_t ny, std::int32_t nz) {
+        std::string damaged = with(kCommon + 162, 1).substr(0, firstVoxel);
+        PutInt32(damaged, cloud + 24, nx);
+        PutInt32(damaged, cloud + 28, ny);
+        PutInt32(damaged, cloud + 32, nz);
+        return damaged;
+    };
+    cases.push_back({"counts whose product wraps to 0", grid(0x3F800000, 0x3F800000, 0x3F800000)});
+    cases.push_back({"no cells high, 2^30 wide and deep", grid(0x3F800000, 0, 0x3F800000)});
+    cases.push_back({"no cells wide, past the limit high and deep", grid(0, 4097, 4097)});
     std::string flag = bytes;
     flag[firstVoxel + 5] = 2;
     cases.push_back({"a state byte of 2", flag});
@@ -160,21 +171,30 @@ TEST_F(CumulusRecordTest, DamagedRecordsAreRefusedAndChangeNothing)
     growth[kCommon + 161] = 7;
     cases.push_back({"a growth flag of 7", growth});
 
-    Welkara::CumulusCloudLayer* deck = MakeDeck();
-    ASSERT_TRUE(deck->AddCloudAt(atmosphere_, Vector3(), Vector3(650, 650, 650), nullptr));
-    deck->SetGrowthAnimation(0.5, false, 0, 0);
-    Welkara::CumulusCloud* kept = CloudAt(deck, 0);
-    const double density = deck->GetDensity();
-    for (const Case& c : cases) {
-        EXPECT_FALSE(Restore(deck, c.record)) << c.what;
-        ASSERT_EQ(Clouds(deck).size(), 1u) << c.what;
-        EXPECT_EQ(CloudAt(deck, 0), kept);
-        EXPECT_DOUBLE_EQ(deck->GetMaxSpinRate(), 0.5) << c.what;
-        EXPECT_DOUBLE_EQ(deck->GetDensity(), density) << c.what;
+    // The storm deck reads the same cloud records.
+    for (int type : {Welkara::CloudType::CumulusCongestus, Welkara::CloudType::Cumulonimbus}) {
+        Welkara::CumulusCloudLayer* deck = MakeDeck(type);
+        ASSERT_NE(deck, nullptr) << type;
+        ASSERT_TRUE(deck->AddCloudAt(atmosphere_, Vector3(), Vector3(650, 650, 650), nullptr));
+        deck->SetGrowthAnimation(0.5, false, 0, 0);
+        Welkara::CumulusCloud* kept = CloudAt(deck, 0);
+        const double density = deck->GetDensity();
+        for (const Case& c : cases) {
+            EXPECT_FALSE(Restore(deck, c.record)) << c.what << ", deck type " << type;
+            ASSERT_EQ(Clouds(deck).size(), 1u) << c.what;
+            EXPECT_EQ(CloudAt(deck, 0), kept);
+            EXPECT_DOUBLE_EQ(deck->GetMaxSpinRate(), 0.5) << c.what;
+            EXPECT_DOUBLE_EQ(deck->GetDensity(), density) << c.what;
+        }
+        // A sound record adds its clouds to those of the deck.
+        ASSERT_TRUE(Restore(deck, bytes));
+        EXPECT_EQ(Clouds(deck).size(), 3u);
     }
-    // A sound record adds its clouds to those of the deck.
-    ASSERT_TRUE(Restore(deck, bytes));
-    EXPECT_EQ(Clouds(deck).size(), 3u);
+    // A grid of no height, as a cloud lower than its voxels has, is sound.
+    Welkara::CumulusCloudLayer* flat = MakeDeck();
+    const std::string flatRecord = grid(4, 0, 4);
+    ASSERT_TRUE(Restore(flat, flatRecord));
+    EXPECT_EQ(Save(flat), flatRecord);
 }
 
 } // namespace
