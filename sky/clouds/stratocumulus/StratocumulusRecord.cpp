@@ -122,8 +122,10 @@ bool StratocumulusCloudLayer::Block::Read(RecordReader& reader)
     // No grid, or one the deck may hold whose volume the input carries.
     const bool empty = gridX == 0 && gridZ == 0 && gridY == 0;
     if (!empty && (gridX <= 0 || gridZ <= 0 || gridY <= 0)) return false;
-    const long long voxels = static_cast<long long>(gridX) * gridZ * gridY;
-    if (voxels > kMaxVoxels || !reader.Expect(static_cast<unsigned long long>(voxels) * 2)) return false;
+    unsigned long long voxels = 0;
+    if (!GridCells(gridX, gridZ, gridY, static_cast<unsigned long long>(kMaxVoxels), &voxels) ||
+        !reader.Expect(voxels * 2))
+        return false;
     volume.resize(static_cast<std::size_t>(voxels) * 2);
     return reader.ReadBytes(volume.data(), volume.size()) && reader.Ok();
 }

@@ -129,6 +129,13 @@ TEST_F(StratocumulusRecord, ARecordThatDoesNotFitChangesNothing)
         {"one side of no voxels", [](std::string& b) { PutInt(b, kGridX + 8, 0); }},
         {"more voxels than the input holds", [](std::string& b) { PutInt(b, kGridX, 11); }},
         {"a giant grid", [](std::string& b) { PutInt(b, kGridX, 1 << 30); }},
+        {"a grid whose cells wrap to 0, without a volume",
+         [](std::string& b) {
+             PutInt(b, kGridX, 1 << 21);
+             PutInt(b, kGridX + 4, 1 << 22);
+             PutInt(b, kGridX + 8, 1 << 21);
+             b.erase(kVolume, 640);
+         }},
         {"another version", [](std::string& b) { PutInt(b, kVolume + 640, 14); }},
         {"a short common part", [](std::string& b) { b.resize(b.size() - 5); }},
         {"a short block", [](std::string& b) { b.resize(kVolume + 100); }},
