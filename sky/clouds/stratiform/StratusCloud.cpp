@@ -69,9 +69,11 @@ void StratusCloud::CreateGeometry(double length, double width, double thickness,
     int n = 50;
     Configuration::GetInt(coverage >= 1.0 ? "stratus-grid-dimension-solid" : "stratus-grid-dimension", n);
 
-    // Grid points by the deck's length at the configured density.
+    // Grid points by the deck's length at the configured density, worked
+    // out in double so that no length can overflow the count.
     const double scale = ConfigDouble("stratus-scale-factor", 1.0) * 200000.0 * UnitScale;
-    n = static_cast<int>(n / scale * length);
+    const double points = n / scale * length;
+    n = points >= kMaxGridDimension ? kMaxGridDimension : points > 0.0 ? static_cast<int>(points) : 0;
     gridDimension = n;
     if (n <= 1) return;
 

@@ -25,6 +25,10 @@ public:
     static constexpr int kTileCount = 9;
     static constexpr int kColorTextureWidth = 2048;
     static constexpr int kColorTextureHeight = 2;
+    // Grid points a side at most, whatever the deck's length: 100 MB of
+    // vertices, twenty times the 50 points of a 200 km deck at the default
+    // density; a longer deck gets a coarser grid rather than gigabytes.
+    static constexpr int kMaxGridDimension = 1024;
 
     StratusCloud(CloudLayer* layer, double randomValue);
     ~StratusCloud() override;

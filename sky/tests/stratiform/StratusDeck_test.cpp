@@ -12,6 +12,8 @@
 #include <Welkara/StratusCloudLayer.h>
 
 #include <cmath>
+#include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -140,6 +142,37 @@ TEST_F(StratusDeckTest, AWrappingDeckHasOneUnfadedTileAndAShortDeckNone)
     ASSERT_NE(none, nullptr);
     EXPECT_LE(none->gridDimension, 1);
     for (int k = 0; k < StratusCloud::kTileCount; ++k) EXPECT_EQ(none->tileVertexBuffers[k], nullptr);
+}
+
+TEST_F(StratusDeckTest, ARecordOfAVeryLongDeckGetsACoarserGridNotAHugeOne)
+{
+    std::ostringstream out;
+    ASSERT_TRUE(MakeDeck(100000.0, false)->Serialize(out, nullptr));
+    const std::string saved = out.str();
+    ASSERT_EQ(saved.size(), 107u);
+    constexpr int kMost = StratusCloud::kMaxGridDimension;
+    for (double length : {1e7, 1e9}) {
+        SCOPED_TRACE(length);
+        // The length follows the version and the deck's centre.
+        std::string record = saved;
+        std::memcpy(&record[20], &length, sizeof length);
+        auto* deck = dynamic_cast<Welkara::StratusCloudLayer*>(Make(Welkara::CloudType::Stratus));
+        std::istringstream in(record);
+        ASSERT_TRUE(deck->Unserialize(&atmosphere_, in, nullptr));
+        StratusCloud* slab = deck->GetStratusCloud(nullptr);
+        ASSERT_NE(slab, nullptr);
+        EXPECT_EQ(slab->gridDimension, kMost);
+        // The grid still spans the deck, its vertices a whole tile each.
+        EXPECT_FLOAT_EQ(slab->stepX, static_cast<float>(length / (kMost - 1)));
+        int vertices = 0;
+        for (int k = 0; k < StratusCloud::kTileCount; ++k) {
+            if (!slab->tileVertexBuffers[k]) continue;
+            EXPECT_GT(slab->tileVertexBuffers[k]->GetCount(), 0);
+            vertices += slab->tileVertexBuffers[k]->GetCount();
+        }
+        EXPECT_GT(vertices, 2 * (kMost - 4) * (kMost - 4));
+        EXPECT_LE(vertices, 2 * (kMost + 2) * (kMost + 2));
+    }
 }
 
 TEST(StratusColorTable, ThePhaseTablesFallSteeplyAndTheClassesAreTheGivenValues)
