@@ -38,6 +38,14 @@ double WrapInto(double v, double centre, double half, double size)
     return v;
 }
 
+// Whole voxels along a side of the deck: none for a side or voxel of no
+// length, and at most a million, so that no length overflows the count.
+int VoxelsAlong(double length, float voxelSize)
+{
+    const double voxels = voxelSize > 0.0f ? length / voxelSize : 0.0;
+    return voxels > 0.0 ? static_cast<int>(std::min(voxels, 1e6)) : 0;
+}
+
 } // namespace
 
 StratocumulusParticleCloudLayerTcsUserData::~StratocumulusParticleCloudLayerTcsUserData()
@@ -163,10 +171,12 @@ bool StratocumulusParticleCloudLayer::SeedClouds(Atmosphere* owner, ThreadCamera
     if (!owner || !owner->IsRendererInitialized(stream)) return false;
     ThreadCameraStreamData* s = stream ? stream : owner->GetDefaultStream();
     if (!GetStreamRecord(s)) return false;
+    const int columns = VoxelsAlong(baseLength, voxelSize), rows = VoxelsAlong(baseWidth, voxelSize);
+    if (static_cast<long long>(columns) * rows > kMaxVoxels) return false;
     s->SetForceImmediate(true);
     RestartRandom();
-    gridX = voxelSize > 0.0f ? static_cast<int>(std::min(baseLength / voxelSize, 1e6)) : 0;
-    gridZ = voxelSize > 0.0f ? static_cast<int>(std::min(baseWidth / voxelSize, 1e6)) : 0;
+    gridX = columns;
+    gridZ = rows;
     DeleteClouds(s);
 
     TGALoader image;

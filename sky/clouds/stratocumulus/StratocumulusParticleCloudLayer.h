@@ -37,6 +37,10 @@ public:
 
 class StratocumulusParticleCloudLayer : public CloudLayer, public Renderable {
 public:
+    // Each voxel may take a puff of some hundred bytes: a deck of a thousand
+    // voxels a side (a hundred times the demo's) is the most that is seeded.
+    static constexpr long long kMaxVoxels = 1000LL * 1000;
+
     // Reads the "stratocumulus-particle-*" settings.
     explicit StratocumulusParticleCloudLayer(Atmosphere* atmosphere);
 
@@ -50,8 +54,9 @@ public:
     // Anywhere in the deck's box (its top included) while it is enabled.
     bool IsInsideCloud(double x, double y, double z, ThreadCameraStreamData* stream) override;
     // Cuts the deck into blocks of puffs from the coverage image. False when
-    // the stream's renderer is not initialised or the image cannot be read
-    // (the old blocks are gone then).
+    // the stream's renderer is not initialised, the deck holds more than
+    // kMaxVoxels voxels (the old blocks stay then) or the image cannot be
+    // read (the old blocks are gone then).
     bool SeedClouds(Atmosphere* atmosphere, ThreadCameraStreamData* stream) override;
     void UpdateCullSet(Camera* camera, Camera* frustumCamera, ThreadCameraStreamData* stream) override;
     void Update(bool geocentric, Atmosphere* atmosphere, unsigned nowMs, Camera* camera,

@@ -14,6 +14,7 @@
 #include <Welkara/ViewPositionSource.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -368,6 +369,33 @@ TEST_F(StratocumulusParticles, TheRecordIsTheCommonPartAndRestoringSeedsAgain)
     ASSERT_TRUE(restored->Unserialize(&atmosphere_, in, nullptr));
     EXPECT_EQ(restored->GetStreamRecord(Stream())->clouds.size(), 9u);
     EXPECT_DOUBLE_EQ(restored->GetDensity(), 0.5);
+}
+
+TEST_F(StratocumulusParticles, ARecordOfADeckTooLargeToSeedIsRefusedAndTheDeckStays)
+{
+    StratocumulusParticleCloudLayer* deck = MakeSeeded();
+    ASSERT_NE(deck, nullptr);
+    std::ostringstream out;
+    ASSERT_TRUE(deck->Serialize(out, nullptr));
+    const std::string good = out.str();
+    StratocumulusParticleCloud* block = Blocks(deck).front();
+    const struct {
+        double length, width;
+    } sizes[] = {{1001000.0, 1000000.0}, {1e9, 1e9}, {1e300, 2000.0}};
+    for (const auto& size : sizes) {
+        std::string bytes = good;
+        // The deck's length and width follow the version and its centre.
+        std::memcpy(&bytes[20], &size.length, 8);
+        std::memcpy(&bytes[28], &size.width, 8);
+        std::istringstream in(bytes);
+        EXPECT_FALSE(deck->Unserialize(&atmosphere_, in, nullptr)) << size.length << " x " << size.width;
+        EXPECT_DOUBLE_EQ(deck->GetBaseLength(), 10000.0);
+        ASSERT_EQ(Blocks(deck).size(), 9u);
+        EXPECT_EQ(Blocks(deck).front(), block) << "the blocks were not made anew";
+        int x = 0, z = 0;
+        deck->GetGridSize(&x, &z);
+        EXPECT_EQ(x * z, 100);
+    }
 }
 
 TEST_F(StratocumulusParticles, TheWholeBoxIsCloudAndPrecipitationFallsUnderIt)
