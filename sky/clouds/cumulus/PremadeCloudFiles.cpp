@@ -121,7 +121,10 @@ void ReadPremadeVrmlFile(std::istream& in, WkVector<PremadePuff>* puffs, double*
     double sum[3] = {0.0, 0.0, 0.0};
     std::string line;
     while (std::getline(in, line)) {
-        if (line.size() > kLongestLine) continue;
+        // No file of the format has such a line: stop there rather than
+        // read on past damage. A Windows line end does not count.
+        const std::size_t length = line.size() - (!line.empty() && line.back() == '\r' ? 1 : 0);
+        if (length > kLongestLine) break;
         const std::size_t sphere = line.find("geometry Sphere");
         if (sphere != std::string::npos) {
             const std::vector<std::string> words = Words(line, sphere);

@@ -36,8 +36,9 @@ void ReadPremadeDatFile(std::istream& in, WkVector<PremadePuff>* puffs, double* 
 // none open), "translation X Y Z" sets the open group's translation to
 // (X, -Z, Y) x scale (Z-up files into the library's Y-up frame) and adds it
 // to the running sum, and "geometry Sphere { radius R }" puts a puff of
-// radius R x scale at the running sum. Lines over 1023 characters, lines the
-// rules cannot parse and all others are skipped.
+// radius R x scale at the running sum. A line over 1023 characters ends the
+// reading (it gives nothing itself); lines the rules cannot parse and all
+// others are skipped.
 void ReadPremadeVrmlFile(std::istream& in, WkVector<PremadePuff>* puffs, double* voxelSize, double scale);
 
 // "rotationFlags.in": a count N (first line, up to three characters) and N

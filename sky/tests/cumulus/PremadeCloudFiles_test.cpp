@@ -150,10 +150,31 @@ TEST(PremadeCloudFiles, VrmlGroupsAddTheirTranslationsTurnedToYUp)
     EXPECT_DOUBLE_EQ(puffs[2].z, 4.0);
     EXPECT_DOUBLE_EQ(size, 6.0);
 
-    const std::string longLine = "geometry Sphere { radius 5 }" + std::string(2000, ' ') + "\n";
-    EXPECT_TRUE(ReadVrml(longLine, &size).empty());
-    EXPECT_EQ(ReadVrml("geometry Sphere { radius 5 }\n" + longLine + "geometry Sphere { radius 6 }\n", &size).size(), 2u)
-        << "a line too long is skipped, the reading goes on";
+}
+
+TEST(PremadeCloudFiles, AVrmlLineOverTheLongestEndsTheReading)
+{
+    // A sphere line padded to the given length, between two short ones.
+    auto between = [](std::size_t length, const std::string& end) {
+        std::string line = "geometry Sphere { radius 5 }";
+        line += std::string(length - line.size(), ' ');
+        return "geometry Sphere { radius 4 }" + end + line + end + "geometry Sphere { radius 6 }" + end;
+    };
+    const struct {
+        std::size_t length;
+        const char* end;
+        std::vector<float> sizes;
+    } cases[] = {{1023, "\n", {4.0f, 5.0f, 6.0f}},
+                 {1023, "\r\n", {4.0f, 5.0f, 6.0f}},
+                 {1024, "\n", {4.0f}},
+                 {1024, "\r\n", {4.0f}},
+                 {5000, "\n", {4.0f}}};
+    for (const auto& c : cases) {
+        double size = 0.0;
+        std::vector<float> sizes;
+        for (const PremadePuff& puff : ReadVrml(between(c.length, c.end), &size)) sizes.push_back(puff.size);
+        EXPECT_EQ(sizes, c.sizes) << "a line of " << c.length << " characters";
+    }
 }
 
 TEST(PremadeCloudFiles, RotationFlags)
