@@ -1,21 +1,17 @@
 #include "TerrainManager.h"
 
 #include "Frustum.h"
+#include "HeightMapCache.h"
 #include "TerrainMesh.h"
 #include "gl/DemoGL.h"
 
 #include <HalvanePlatform/DebugOutput.h>
-#include <HalvanePlatform/Path.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 constexpr double kCameraClearance = 1500.0;
 constexpr double kCameraClimbPerFrame = 100.0;
@@ -61,20 +57,6 @@ float TerrainManager::GroundHeight(double x, double z) const
     return 0.0f;
 }
 
-bool TerrainManager::ReadHeightMapCache(const std::string& path)
-{
-    std::unique_ptr<std::FILE, FileCloser> file(Platform::OpenFile(path, "rb"));
-    if (!file)
-        return false;
-    // Only a cache of exactly the map's size is trusted.
-    if (std::fseek(file.get(), 0, SEEK_END) != 0 || std::ftell(file.get()) != kHeightMapBytes) {
-        Platform::DebugOutput("Height map cache " + path + " has the wrong size; it is made again\n");
-        return false;
-    }
-    std::fseek(file.get(), 0, SEEK_SET);
-    return std::fread(heightMap_.data(), sizeof(float), heightMap_.size(), file.get()) == heightMap_.size();
-}
-
 void TerrainManager::ComputeHeightMap()
 {
     const float eastStep = static_cast<float>(maxEast_ - minEast_) / kHeightMapSize;
@@ -91,13 +73,13 @@ void TerrainManager::BuildHeightMap()
 {
     heightMap_.assign(static_cast<std::size_t>(kHeightMapSize) * kHeightMapSize, 0.0f);
     const std::string cache = folder_ + "heightmap.dat";
-    if (!ReadHeightMapCache(cache)) {
+    const std::uint64_t key = HeightMapCache::KeyOf(tiles_);
+    std::string why;
+    if (!HeightMapCache::Read(cache, key, heightMap_, why)) {
+        if (!why.empty())
+            Platform::DebugOutput("Height map cache " + cache + " " + why + "; it is made again\n");
         ComputeHeightMap();
-        // Written whole or not at all: a cut-off file would have the wrong
-        // size and be made again next time.
-        std::unique_ptr<std::FILE, FileCloser> file(Platform::OpenFile(cache, "wb"));
-        if (file)
-            std::fwrite(heightMap_.data(), sizeof(float), heightMap_.size(), file.get());
+        HeightMapCache::Write(cache, key, heightMap_);
     }
 
     glEnable(GL_TEXTURE_2D);

@@ -2,7 +2,8 @@
 // The demo's coast: the 7 x 6 grid of terrain tiles, drawn where the view
 // frustum may see them, the ground under the interactive camera, and the
 // terrain's height map for the ocean (1024 x 1024 float texture with its
-// world-to-texture matrix), cached in "heightmap.dat".
+// world-to-texture matrix), cached in "heightmap.dat" with the key of the
+// tiles it was made from.
 #include "TerrainTile.h"
 
 #include <memory>
@@ -12,8 +13,8 @@
 class TerrainManager {
 public:
     static constexpr int kHeightMapSize = 1024;
-    // The cache holds exactly the map's floats, little-endian, row 0 the
-    // northern edge, column 0 the western.
+    // The map's floats, row 0 the northern edge, column 0 the western, as
+    // the cache holds them after its header (HeightMapCache.h).
     static constexpr long kHeightMapBytes = kHeightMapSize * kHeightMapSize * 4;
 
     // folder holds "terrain-olympic/" and the cache (empty: the current
@@ -54,7 +55,6 @@ public:
 
 private:
     void BuildHeightMap();
-    bool ReadHeightMapCache(const std::string& path);
     void ComputeHeightMap();
     float GroundHeight(double x, double z) const;
 

@@ -1,6 +1,7 @@
 // Reading, shaping and refining a tile, and its heights and level of detail.
 #include "TerrainTile.h"
 
+#include "ContentKey.h"
 #include "Frustum.h"
 #include "TerrainMesh.h"
 
@@ -79,6 +80,11 @@ bool TerrainTile::Load(const std::string& path, std::string& error)
         return false;
     }
 
+    ContentKey key;
+    key.Add(header, sizeof header);
+    key.Add(heights_.data(), heights_.size() * sizeof(float));
+    key.Add(normals_.data(), normals_.size() * sizeof(float));
+    fileKey_ = key.Value();
     easting_ = Field<double>(header, 4);
     northing_ = Field<double>(header, 12);
     extentX_ = extentX;

@@ -11,6 +11,7 @@
 // holds at least (2^L + 1) x (2^L + 1) samples); then rows x columns float32
 // heights (row 0 the southern edge, column 0 the western) and as many (x, y,
 // z) float32 normals in the same order.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,9 @@ public:
 
     double CornerEasting() const { return easting_; }
     double CornerNorthing() const { return northing_; }
+    // A key of the file's bytes as read (header, heights and normals): a
+    // change to any of them changes it.
+    std::uint64_t FileKey() const { return fileKey_; }
     int Columns() const { return columns_; }
     int Rows() const { return rows_; }
     int Spacing() const { return spacing_; }
@@ -82,6 +86,7 @@ private:
     int spacing_ = 0;
     int lowestLevel_ = 0;
     int levels_ = 0;
+    std::uint64_t fileKey_ = 0;
     unsigned texture_ = 0;
     std::vector<float> heights_;
     std::vector<float> normals_;

@@ -3,6 +3,7 @@
 #include "gl/DemoGL.h"
 #include "support/DdsFixture.h"
 #include "support/TileFixture.h"
+#include "terrain/HeightMapCache.h"
 #include "terrain/TerrainGL.h"
 #include "terrain/TerrainManager.h"
 
@@ -37,13 +38,7 @@ protected:
         // south, water (exactly 0) in its northern half. Tile (3, 1) at x
         // 46384..62768, z -16384..-32768: flat land at 400 m. Tile (4, 0) is
         // cut short. Only tile (2, 0) has a texture, all red.
-        TileFixture coast = TileFixture::Flat(2, 50.0f);
-        coast.easting = kEasting + 30000.0;
-        coast.northing = kNorthing;
-        for (int r = 3; r < 5; ++r)
-            for (int c = 0; c < 5; ++c)
-                coast.heights[r * 5 + c] = 0.0f;
-        coast.Write(Tile("002-000-lo.til"));
+        WriteCoast(50.0f);
         TileFixture plateau = TileFixture::Flat(2, 400.0f);
         plateau.easting = kEasting + 46384.0;
         plateau.northing = kNorthing + 16384.0;
@@ -59,6 +54,17 @@ protected:
     }
 
     void TearDown() override { ReleaseTerrainGL(); }
+
+    void WriteCoast(float land)
+    {
+        TileFixture coast = TileFixture::Flat(2, land);
+        coast.easting = kEasting + 30000.0;
+        coast.northing = kNorthing;
+        for (int r = 3; r < 5; ++r)
+            for (int c = 0; c < 5; ++c)
+                coast.heights[r * 5 + c] = 0.0f;
+        coast.Write(Tile("002-000-lo.til"));
+    }
 
     std::string Tile(const std::string& name) const { return data.Path() + "terrain-olympic/tiles/" + name; }
     std::string Cache() const { return data.Path() + "heightmap.dat"; }
@@ -112,27 +118,57 @@ TEST_F(TerrainManagerTest, HeightMapCacheIsWrittenOnceAndThenReused)
         first.LoadTiles();
     }
     std::string cache = ReadFile(Cache());
-    ASSERT_EQ(cache.size(), static_cast<std::size_t>(TerrainManager::kHeightMapBytes));
+    ASSERT_EQ(cache.size(), static_cast<std::size_t>(HeightMapCache::kHeaderBytes + TerrainManager::kHeightMapBytes));
+    EXPECT_EQ(cache.substr(0, 8), std::string("HVHM\x01\0\0\0", 8));
 
-    // A later start reads the file instead of computing: a mark put into it
-    // comes back.
+    // A later start over the same tiles reads the file instead of computing:
+    // a mark put into it comes back.
     const float mark = 1234.5f;
-    std::memcpy(&cache[0], &mark, sizeof mark);
+    std::memcpy(&cache[HeightMapCache::kHeaderBytes], &mark, sizeof mark);
     TestSupport::WriteFile(Cache(), cache);
     TerrainManager second(data.Path());
     second.LoadTiles();
     EXPECT_EQ(second.HeightMap()[0], mark);
 }
 
-TEST_F(TerrainManagerTest, CacheOfTheWrongSizeIsMadeAgain)
+TEST_F(TerrainManagerTest, ACacheNotMadeFromTheseTilesIsMadeAgain)
 {
-    TestSupport::WriteFile(Cache(), std::string(1000, '\x7f'));
+    const std::size_t size = HeightMapCache::kHeaderBytes + TerrainManager::kHeightMapBytes;
+    std::string stale;
+    {
+        TerrainManager first(data.Path());
+        first.LoadTiles();
+        stale = ReadFile(Cache());
+    }
+    const struct {
+        const char* what;
+        std::string cache;
+        float land; // the coast's land now
+        const char* message;
+    } cases[] = {
+        {"short", std::string(1000, '\x7f'), 50.0f, "has the wrong size"},
+        {"of the format without a header", std::string(TerrainManager::kHeightMapBytes, '\x7f'), 50.0f,
+         "has the wrong size"},
+        {"foreign", std::string(size, '\x7f'), 50.0f, "is not a height map cache"},
+        {"made before the coast rose to 70 m", stale, 70.0f, "was made from other tiles"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::WriteFile(Cache(), c.cache);
+        WriteCoast(c.land);
+        TestSupport::MessageCapture messages;
+        TerrainManager terrain(data.Path());
+        terrain.LoadTiles();
+        EXPECT_TRUE(messages.DebugContains(std::string(c.message) + "; it is made again")) << messages.DebugText();
+        EXPECT_FLOAT_EQ(terrain.HeightMap()[1023 * 1024 + 512], c.land);
+        EXPECT_EQ(ReadFile(Cache()).size(), size);
+    }
+    // The cache made last serves the next start without a word.
     TestSupport::MessageCapture messages;
-    TerrainManager terrain(data.Path());
-    terrain.LoadTiles();
-    EXPECT_TRUE(messages.DebugContains("has the wrong size; it is made again")) << messages.DebugText();
-    EXPECT_FLOAT_EQ(terrain.HeightMap()[1023 * 1024 + 512], 50.0f);
-    EXPECT_EQ(ReadFile(Cache()).size(), static_cast<std::size_t>(TerrainManager::kHeightMapBytes));
+    TerrainManager again(data.Path());
+    again.LoadTiles();
+    EXPECT_FALSE(messages.DebugContains("Height map cache")) << messages.DebugText();
+    EXPECT_FLOAT_EQ(again.HeightMap()[1023 * 1024 + 512], 70.0f);
 }
 
 TEST_F(TerrainManagerTest, CameraStaysAboveTheGroundAndInsideTheArea)
