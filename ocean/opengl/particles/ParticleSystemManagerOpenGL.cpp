@@ -1,5 +1,6 @@
 #include "particles/ParticleSystemManagerOpenGL.h"
 
+#include "OpenGLHeaders.h"
 #include "particles/GLBuffer.h"
 #include "particles/PSFXContainerOpenGL.h"
 #include "particles/ParticleSystemOpenGL.h"
@@ -46,7 +47,13 @@ bool ParticleSystemManagerOpenGL::DrawBatch(PSFXContainerOpenGL& container, Came
         commands_.push_back({static_cast<std::uint32_t>(system->GetVerticesPerParticle() * system->GetParticleCount()),
                              1u, static_cast<std::uint32_t>(system->GetFirstVertex()), static_cast<std::uint32_t>(i)});
     }
+    // The commands live in client memory, which GL reads only while no
+    // indirect buffer is bound: set the host's aside for the draw.
+    GLint hostIndirect = 0;
+    glGetIntegerv(GL_DRAW_INDIRECT_BUFFER_BINDING, &hostIndirect);
+    if (hostIndirect) stream->BindBuffer(GL_DRAW_INDIRECT_BUFFER, 0);
     stream->MultiDrawArraysIndirect(first->GetPrimitive(), commands_.data(), static_cast<int>(commands_.size()), 0);
+    if (hostIndirect) stream->BindBuffer(GL_DRAW_INDIRECT_BUFFER, static_cast<unsigned>(hostIndirect));
     if (first->HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     return true;
 }

@@ -140,6 +140,27 @@ TEST(WakeSprayRoads, BatchedAndOneByOneDrawTheSamePicture)
     EXPECT_LE(LargestDifference(pictures[0], pictures[1]), 2);
 }
 
+// The batch's commands are in client memory: a host's indirect buffer must
+// neither take their place nor be lost.
+TEST(WakeSprayBatch, AHostsIndirectBufferNeitherHidesTheSprayNorIsLost)
+{
+    WakeSprayScene spray;
+    if (!spray.Start(true)) GTEST_SKIP() << spray.scene.Error();
+    GLuint hostBuffer = 0;
+    glGenBuffers(1, &hostBuffer);
+    glBindBuffer(GL_DRAW_INDIRECT_BUFFER, hostBuffer);
+    glBufferData(GL_DRAW_INDIRECT_BUFFER, 64, nullptr, GL_STATIC_DRAW);
+    std::vector<std::uint8_t> with, without;
+    spray.Draw(10.0, true, with, without);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_GT(BrighterPixels(with, without, 6), 20);
+    GLint bound = 0;
+    glGetIntegerv(GL_DRAW_INDIRECT_BUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, static_cast<GLint>(hostBuffer));
+    glBindBuffer(GL_DRAW_INDIRECT_BUFFER, 0);
+    glDeleteBuffers(1, &hostBuffer);
+}
+
 TEST(WakeSprayBatch, OneLiveSystemStillTakesTheIndirectMultiDraw)
 {
     WakeSprayScene spray;
