@@ -18,8 +18,9 @@ DepthTextureGL::DepthTextureGL(Stream* stream, Camera* camera, Environment* envi
     bool floatingPoint = false;
     Configuration::GetBool("decal-floating-point-depth", &floatingPoint);
 
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLint previousDraw = 0, previousRead = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
     if (!gl.glGenFramebuffers || !gl.glBindFramebuffer || !gl.glFramebufferTexture2D) return;
     gl.glGenFramebuffers(1, &framebuffer_);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
@@ -36,7 +37,8 @@ DepthTextureGL::DepthTextureGL(Stream* stream, Camera* camera, Environment* envi
     if (gl.glDrawBuffers) gl.glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
     glDrawBuffer(GL_NONE);
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousDraw));
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
 
     bool labels = false;
     Configuration::GetBool("enable-renderer-object-names", &labels);
@@ -70,8 +72,9 @@ void DepthTextureGL::Begin(bool enableDepthTest)
     if (avoidStalls_ && camera_)
         savedFramebuffer_ = static_cast<int>(camera_->GetFramebuffer());
     else
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &savedFramebuffer_);
-    stream_->BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &savedFramebuffer_);
+    // The pass only draws: the host's read framebuffer stays as it is.
+    stream_->BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
     stream_->Viewport(0, 0, size_, size_);
     stream_->Clear(GL_DEPTH_BUFFER_BIT);
     if (enableDepthTest) stream_->Enable(GL_DEPTH_TEST);
@@ -79,7 +82,7 @@ void DepthTextureGL::Begin(bool enableDepthTest)
 
 void DepthTextureGL::End()
 {
-    stream_->BindFramebuffer(GL_FRAMEBUFFER, static_cast<unsigned>(savedFramebuffer_));
+    stream_->BindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<unsigned>(savedFramebuffer_));
     if (IsLegacy())
         stream_->PopAttrib();
     else

@@ -12,8 +12,8 @@ class Stream;
 
 class DepthTextureGL {
 public:
-    // Creates the framebuffer and the size x size depth texture; the
-    // framebuffer bound before stays bound.
+    // Creates the framebuffer and the size x size depth texture; the draw
+    // and read framebuffers bound before stay bound.
     DepthTextureGL(Stream* stream, Camera* camera, Environment* environment, int size);
     ~DepthTextureGL();
 
@@ -22,7 +22,7 @@ public:
 
     // Redirects drawing into the depth texture (cleared) until End.
     void Begin(bool enableDepthTest);
-    // Back to the framebuffer and viewport in use at Begin.
+    // Back to the draw framebuffer and viewport in use at Begin.
     void End();
 
     bool IsValid() const { return framebuffer_ != 0 && texture_ != 0; }
@@ -34,7 +34,7 @@ private:
     Stream* stream_;
     Camera* camera_;
     Environment* environment_;
-    int savedFramebuffer_ = 0;
+    int savedFramebuffer_ = 0;  // draw framebuffer
     int savedViewport_[4] = {0, 0, 0, 0};
     int size_;
     std::uint32_t framebuffer_ = 0;

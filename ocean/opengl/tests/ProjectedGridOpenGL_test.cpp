@@ -2,6 +2,7 @@
 // façade in a headless context: where the water lands, the host state around
 // it, the exact command sequences of the state save and restore, and the
 // failures of missing shader files.
+#define GL_GLEXT_PROTOTYPES 1
 #include "EffectContainerGL.h"
 #include "GLCapabilities.h"
 #include "ProjectedGridOpenGL.h"
@@ -285,18 +286,41 @@ TEST_F(ProjectedGridLegacyTest, PatchShaderForDepthPassWithoutDecalsChangesNothi
     EXPECT_EQ(stream.With("UseProgram").back(), "UseProgram 0");
 }
 
+// A host reading from another framebuffer than it draws into: both must be
+// bound as before once the depth texture is made or drawn into.
+class HostReadFramebuffer {
+public:
+    HostReadFramebuffer()
+    {
+        glGenFramebuffers(1, &name_);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, name_);
+    }
+    ~HostReadFramebuffer() { glDeleteFramebuffers(1, &name_); }
+
+    void ExpectBoundBeside(GLuint drawFramebuffer) const
+    {
+        GLint value = 0;
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &value);
+        EXPECT_EQ(static_cast<GLuint>(value), name_);
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &value);
+        EXPECT_EQ(static_cast<GLuint>(value), drawFramebuffer);
+    }
+
+private:
+    GLuint name_ = 0;
+};
+
 TEST_F(ProjectedGridLegacyTest, DepthTextureFollowsItsCamera)
 {
     ASSERT_TRUE(scene_.InitializeEnvironment());
     ASSERT_TRUE(scene_.CreateOcean());
     Camera* camera = scene_.GetEnvironment()->CreateCamera();
+    const HostReadFramebuffer hostRead;
     const std::uint64_t texture = Grid()->GetDepthTexture(nullptr, camera);
     EXPECT_NE(texture, 0u);
     EXPECT_EQ(Grid()->GetDepthTexture(nullptr, camera), texture);
     EXPECT_TRUE(glIsTexture(static_cast<GLuint>(texture)));
-    GLint framebuffer = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
-    EXPECT_EQ(static_cast<GLuint>(framebuffer), scene_.Context().Framebuffer());
+    hostRead.ExpectBoundBeside(scene_.Context().Framebuffer());
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
@@ -306,11 +330,10 @@ TEST_F(ProjectedGridLegacyTest, DepthPassRendersTheSeaIntoTheDepthTexture)
     Configuration::Set("depth-texture-size", "64");
     ASSERT_TRUE(scene_.CreateOcean());
     glViewport(0, 0, OceanScene::kWidth, OceanScene::kHeight);
+    const HostReadFramebuffer hostRead;
     Grid()->Draw(1.0, true, true, true, nullptr, DefaultCamera());
 
-    GLint value = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &value);
-    EXPECT_EQ(static_cast<GLuint>(value), scene_.Context().Framebuffer());
+    hostRead.ExpectBoundBeside(scene_.Context().Framebuffer());
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], OceanScene::kWidth);
