@@ -2,6 +2,7 @@
 
 #include <Marova/Configuration.h>
 #include <Marova/WakeGenerator.h>
+#include <Marova/WakeGeneratorParameters.h>
 
 #include "FastPower.h"
 
@@ -51,6 +52,18 @@ bool KelvinWake::Update(double time, double unitScale)
     const double age = time - creationTime;
     amplitude = (age > settings.fadeInTime || settings.fadeInTime <= 0.0) ? a : age / settings.fadeInTime * a;
     return a > settings.minimumAmplitude * settings.scale / unitScale;
+}
+
+double KelvinWake::GetFoamFactor() const
+{
+    const double shipSpeed = std::max(speed * kSpeedRatio, 0.0);
+    double minimum = 0.0, maximum = 1.0;
+    if (source) {
+        minimum = source->GetParameters().minFoamSpeed;
+        maximum = source->GetParameters().maxFoamSpeed;
+    }
+    if (!(maximum > minimum) || shipSpeed >= maximum) return 1.0;
+    return std::clamp((shipSpeed - minimum) / (maximum - minimum), 0.0, 1.0);
 }
 
 } // namespace Marova

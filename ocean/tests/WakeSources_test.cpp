@@ -153,6 +153,29 @@ TEST_F(WakeSourcesTest, RegisteredCountStaysRightWhenTheOceanGoesFirst)
     EXPECT_EQ(before, WakeGenerator::GetRegisteredCount());
 }
 
+// The foam a Kelvin wake gets from its ship's speed (minimum 8, maximum 15
+// by default), the one rule of every renderer: none at or below the minimum
+// (never negative), a straight rise to full foam at the maximum.
+TEST(KelvinWakeFoam, RisesFromTheMinimumToTheMaximumFoamSpeed)
+{
+    Configuration::Clear();
+    WakeGenerator ship(nullptr, WakeGeneratorParameters());
+    struct Case {
+        double speed;
+        float factor;
+    };
+    for (const Case& c : {Case{0.0, 0.0f}, Case{4.0, 0.0f}, Case{8.0, 0.0f}, Case{11.5, 0.5f}, Case{15.0, 1.0f},
+                          Case{30.0, 1.0f}}) {
+        KelvinWake wake;
+        wake.source = &ship;
+        wake.speed = c.speed / 2.8286;
+        EXPECT_NEAR(wake.GetFoamFactor(), c.factor, 1e-5) << c.speed;
+    }
+    KelvinWake sourceless;
+    sourceless.speed = 0.5 / 2.8286;
+    EXPECT_NEAR(sourceless.GetFoamFactor(), 0.5f, 1e-5);
+}
+
 TEST(WakeGeneratorTest, NullOceanIsReportedAndLeavesItInert)
 {
     TestSupport::MessageCapture messages;

@@ -109,20 +109,6 @@ void LookupEffect(ID3DX11Effect* effect, const WakeManager& manager, WakeEffectH
                 "wakes shader parameter not found in DX11 wake manager.", handles.washes);
 }
 
-// The Kelvin foam's speed factor: 1, or below the generator's maximum foam
-// speed the part of the way from its minimum (negative below the minimum).
-double FoamSpeedFactor(const KelvinWake& wake)
-{
-    double speed = wake.speed * 2.8286;
-    if (!(speed > 0.0)) speed = 0.0;
-    if (!wake.source) return 1.0;
-    const WakeGeneratorParameters& parameters = wake.source->GetParameters();
-    const double minimum = parameters.minFoamSpeed;
-    const double maximum = parameters.maxFoamSpeed;
-    if (minimum < maximum && speed < maximum) return std::min(1.0, (speed - minimum) / (maximum - minimum));
-    return 1.0;
-}
-
 } // namespace
 
 struct WakeManagerDirectX11ContextFX : public MemObject {
@@ -287,7 +273,7 @@ bool WakeManagerDirectX11::Upload(ProjectedGridDirectX11ContextFX* container, Ca
             element.SetScalar(KW_HULL_WAKE_WIDTH, wake.hullWakeWidth);
             element.SetScalar(KW_HULL_WAKE_LENGTH_RECIPROCAL,
                               wake.hullWakeLength > 0.0f ? 1.0 / wake.hullWakeLength : 0.0);
-            element.SetScalar(KW_FOAM_AMOUNT, wake.foamScale * FoamSpeedFactor(wake));
+            element.SetScalar(KW_FOAM_AMOUNT, wake.foamScale * wake.GetFoamFactor());
         }
         ++kelvin;
     }

@@ -89,7 +89,7 @@ TEST_F(WakeManagerTest, OnlyTheFirstVisibleCircularWavesUpToTheLimitAreWritten)
     EXPECT_FALSE(messages.DebugContains("Missing wake array element"));
 }
 
-TEST_F(WakeManagerTest, KelvinWakesBelowTheMinimumFoamSpeedGetNegativeFoam)
+TEST_F(WakeManagerTest, KelvinWakesBelowTheMinimumFoamSpeedGetNoFoam)
 {
     MakeWakes();
     Marova::WakeGeneratorParameters parameters;
@@ -101,7 +101,7 @@ TEST_F(WakeManagerTest, KelvinWakesBelowTheMinimumFoamSpeedGetNegativeFoam)
         double speed;  // the ship's, m/s
         float expectedFactor;
     };
-    for (const Segment& segment : {Segment{4.0, (4.0f - 8.0f) / 7.0f}, Segment{11.5, 0.5f}, Segment{20.0, 1.0f}}) {
+    for (const Segment& segment : {Segment{4.0, 0.0f}, Segment{11.5, 0.5f}, Segment{20.0, 1.0f}}) {
         Marova::KelvinWake* wake = new Marova::KelvinWake();
         wake->position = Marova::Vector3(0, 300, 0);
         wake->source = generator.get();
@@ -114,7 +114,7 @@ TEST_F(WakeManagerTest, KelvinWakesBelowTheMinimumFoamSpeedGetNegativeFoam)
     }
     const D3D11Test::EffectValues values = Upload();
     ASSERT_EQ(values.Int("numKelvinWakes"), 3);
-    EXPECT_NEAR(values.Float("wakes[0].foamAmount"), 2.0f * (4.0f - 8.0f) / 7.0f, 1e-5f);
+    EXPECT_EQ(values.Float("wakes[0].foamAmount"), 0.0f);
     EXPECT_NEAR(values.Float("wakes[1].foamAmount"), 2.0f * 0.5f, 1e-5f);
     EXPECT_NEAR(values.Float("wakes[2].foamAmount"), 2.0f, 1e-5f);
     EXPECT_EQ(values.Values("wakes[0].shipPosition"), (std::vector<float>{0, 400, 0, 1}));

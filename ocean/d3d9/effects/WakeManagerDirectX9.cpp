@@ -198,7 +198,7 @@ bool WakeManagerDirectX9::Prepare(ID3DXEffect* effect, const Handles& handles, C
             batch.Float(h[0], wake->amplitude);
             batch.Vector(h[1], Place(wake->position, eye));
             batch.Vector(h[2], Place(ship, eye));
-            batch.Float(h[3], wake->foamScale);
+            batch.Float(h[3], wake->foamScale * wake->GetFoamFactor());
             batch.Float(h[4], wake->hullWakeWidth);
             batch.Float(h[5], wake->hullWakeLength > 0.0f ? 1.0 / wake->hullWakeLength : 0.0);
             ++kelvinCount;

@@ -80,6 +80,30 @@ TEST_F(DX9WakesAndSprayTest, VisibleWakesFillTheArraysUpToTheLimit)
     EXPECT_THAT(OceanMessages(), IsEmpty());
 }
 
+// A ship's foam grows from none at the minimum foam speed (8 m/s here) to
+// full at the maximum (15 m/s), as on the other renderers: a slower ship
+// makes none, not full foam.
+TEST_F(DX9WakesAndSprayTest, KelvinFoamFollowsTheShipsSpeedBetweenTheFoamSpeeds)
+{
+    ASSERT_TRUE(InitializeEnvironment());
+    ASSERT_TRUE(CreateOcean());
+    WakeManager* wakes = ocean->GetWakeManager();
+    ASSERT_NE(wakes, nullptr);
+    WakeGeneratorParameters parameters;
+    parameters.minFoamSpeed = 8.0f;
+    parameters.maxFoamSpeed = 15.0f;
+    WakeGenerator ship(ocean, parameters);
+    ship.Update(Vector3(0, 0, -120), Vector3(0, 0, -1), 0.0, 0.0);
+    for (const double speed : {4.0, 11.5, 20.0}) wakes->AddKelvinWake(speed, Vector3(0, 0, -100), 1.0, 0.0, &ship);
+    DrawFrame(1.5);
+    const D3D9Test::EffectValues values = *DrawsWith(MarovaTest::EffectOf(ocean->GetProjectedGrid()->GetShader(nullptr, nullptr)))[0].effect;
+    ASSERT_EQ(values.Int("numKelvinWakes"), 3);
+    const float full = values.Float("wakes[2].foamAmount");
+    EXPECT_GT(full, 0.0f);
+    EXPECT_EQ(values.Float("wakes[0].foamAmount"), 0.0f);
+    EXPECT_NEAR(values.Float("wakes[1].foamAmount"), 0.5f * full, 1e-5f);
+}
+
 TEST_F(DX9WakesAndSprayTest, TheWashLengthIsTheConfiguredOneWhileWashesWrapInWorldUnits)
 {
     ASSERT_TRUE(InitializeEnvironment());

@@ -16,6 +16,12 @@ public:
 
     bool Update(double time, double unitScale) override;
 
+    // The share of the foam scale the wake shows at its ship's speed: 0 at or
+    // below the generator's minimum foam speed (0 without a generator),
+    // rising straight to 1 at its maximum (1 without a generator); never
+    // negative. Every renderer writes foamScale times this.
+    double GetFoamFactor() const;
+
     double amplitude = 0.0;
     double speed = 0.0;
     double decay = 0.0;

@@ -283,29 +283,6 @@ TEST_F(WakeUploadTest, EveryWakeUniformOfTheGridProgramsIsFound)
     EXPECT_EQ(bound, 2);
 }
 
-// The foam a Kelvin wake gets from its ship's speed (minimum 8, maximum 15
-// by default): none at or below the minimum, a straight rise to full foam at
-// the maximum. Below the minimum the factor would otherwise turn negative.
-TEST(KelvinWakeFoam, RisesFromTheMinimumToTheMaximumFoamSpeed)
-{
-    Configuration::Clear();
-    WakeGenerator ship(nullptr, WakeGeneratorParameters());
-    struct Case {
-        double speed;
-        float factor;
-    };
-    for (const Case& c : {Case{0.0, 0.0f}, Case{4.0, 0.0f}, Case{8.0, 0.0f}, Case{11.5, 0.5f}, Case{15.0, 1.0f},
-                          Case{30.0, 1.0f}}) {
-        KelvinWake wake;
-        wake.source = &ship;
-        wake.speed = c.speed / 2.8286;
-        EXPECT_NEAR(WakeManagerOpenGL::ComputeFoamFactor(wake), c.factor, 1e-5) << c.speed;
-    }
-    KelvinWake sourceless;
-    sourceless.speed = 0.5 / 2.8286;
-    EXPECT_NEAR(WakeManagerOpenGL::ComputeFoamFactor(sourceless), 0.5f, 1e-5);
-}
-
 // Each wake texture is needed: without it the wake manager, and so the
 // ocean, cannot start.
 struct WakeTextureCase {

@@ -240,20 +240,6 @@ bool WakeManagerOpenGL::Prepare(EffectContainerGL* container, Camera* camera, bo
     return true;
 }
 
-float WakeManagerOpenGL::ComputeFoamFactor(const WaterDisturbance& disturbance)
-{
-    const auto& wake = static_cast<const KelvinWake&>(disturbance);
-    const double speed = std::max(wake.speed * 2.8286, 0.0);
-    double minimum = 0.0, maximum = 1.0;
-    if (wake.source) {
-        minimum = wake.source->GetParameters().minFoamSpeed;
-        maximum = wake.source->GetParameters().maxFoamSpeed;
-    }
-    if (!(maximum > minimum) || speed >= maximum) return 1.0f;
-    // Below the minimum speed a wake makes no foam (not negative foam).
-    return static_cast<float>(std::clamp((speed - minimum) / (maximum - minimum), 0.0, 1.0));
-}
-
 WakeUploadCounts WakeManagerOpenGL::Upload(GLuint program, const WakeUniformArraysGL& arrays,
                                            const WakeScalarTableGL& scalars, UniformBufferGL* block, Stream* stream,
                                            Camera* camera)
@@ -315,7 +301,7 @@ WakeUploadCounts WakeManagerOpenGL::Upload(GLuint program, const WakeUniformArra
         set1f(entry[KW_AMPLITUDE], wake.amplitude);
         set3f(entry[KW_POSITION], point(wake.position));
         set3f(entry[KW_SHIP_POSITION], point(ship));
-        set1f(entry[KW_FOAM_AMOUNT], ComputeFoamFactor(wake) * wake.foamScale);
+        set1f(entry[KW_FOAM_AMOUNT], wake.GetFoamFactor() * wake.foamScale);
         set1f(entry[KW_HULL_WAKE_WIDTH], wake.hullWakeWidth);
         set1f(entry[KW_HULL_WAKE_LENGTH_RECIPROCAL], wake.hullWakeLength > 0.0f ? 1.0 / wake.hullWakeLength : 0.0);
     }

@@ -75,10 +75,6 @@ public:
     float GetLeewardDampeningStrength() const { return leewardDampeningStrength_; }
     bool IsBatched() const { return batched_; }
 
-    // The foam factor a Kelvin wake gets from its generator's speed: 0 at or
-    // below the generator's minimum foam speed, rising to 1 at its maximum.
-    static float ComputeFoamFactor(const WaterDisturbance& wake);
-
 private:
     using PairKey = std::pair<Stream*, Camera*>;
 
