@@ -10,6 +10,7 @@
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 namespace {
 
@@ -87,6 +88,71 @@ void AppendBytes(void* context, void* data, int size)
     static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
 }
 
+void PutBig32(std::string& out, std::uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xff);
+}
+
+// A PNG of the given header whose single IDAT chunk holds idatBytes bytes;
+// without end the IEND chunk is left out. Chunk checksums are not checked
+// before decoding, so they are left 0.
+std::string PngHeader(std::uint32_t width, std::uint32_t height, std::size_t idatBytes, bool end = true)
+{
+    std::string file = "\x89PNG\r\n\x1a\n";
+    auto chunk = [&file](const char* type, const std::string& data) {
+        PutBig32(file, static_cast<std::uint32_t>(data.size()));
+        file += type;
+        file += data;
+        PutBig32(file, 0);
+    };
+    std::string header;
+    PutBig32(header, width);
+    PutBig32(header, height);
+    header += std::string("\x08\x06\0\0\0", 5);  // 8-bit RGBA, deflate, no interlace
+    chunk("IHDR", header);
+    chunk("IDAT", std::string(idatBytes, '\0'));
+    if (end) chunk("IEND", "");
+    return file;
+}
+
+// A DDS header (no pixels) with the pixel format's flags, four-character code
+// and bits; mips above 0 set the mip count, caps2 the cube map and volume bits.
+std::string DdsHeader(std::uint32_t width, std::uint32_t height, std::uint32_t formatFlags, const char* fourCC,
+                      std::uint32_t bits, std::uint32_t mips = 0, std::uint32_t caps2 = 0)
+{
+    std::string file = "DDS ";
+    Put32(file, 124);
+    Put32(file, 0x100F | (mips ? 0x20000u : 0u));
+    Put32(file, height);
+    Put32(file, width);
+    Put32(file, 0);
+    Put32(file, 0);
+    Put32(file, mips);
+    for (int i = 0; i < 11; ++i) Put32(file, 0);
+    Put32(file, 32);
+    Put32(file, formatFlags);
+    file += fourCC ? std::string(fourCC, 4) : std::string(4, '\0');
+    Put32(file, bits);
+    for (std::uint32_t mask : {0x00ff0000u, 0x0000ff00u, 0x000000ffu, 0xff000000u}) Put32(file, mask);
+    Put32(file, 0x1000);
+    Put32(file, caps2);
+    for (int i = 0; i < 3; ++i) Put32(file, 0);
+    return file;
+}
+
+// An uncompressed (type 2) or run-length (type 10) 32-bit TGA header.
+std::string TgaHeader(std::uint16_t width, std::uint16_t height, char type)
+{
+    std::string file(18, '\0');
+    file[2] = type;
+    file[12] = static_cast<char>(width & 0xff);
+    file[13] = static_cast<char>(width >> 8);
+    file[14] = static_cast<char>(height & 0xff);
+    file[15] = static_cast<char>(height >> 8);
+    file[16] = 32;
+    return file;
+}
+
 } // namespace
 
 using TextureLoaderTest = HeadlessDevice;
@@ -138,4 +204,65 @@ TEST_F(TextureLoaderTest, DataThatIsNoImageFails)
         EXPECT_EQ(D3DX11CreateTextureFromMemory(device, file.data(), file.size(), nullptr, nullptr, &resource, nullptr), E_FAIL);
     }
     EXPECT_EQ(D3D11Test::LiveObjectCount(device), 1u);
+}
+
+// Headers are checked before any decoding: a format the layer loads, sizes
+// from 1 to the largest texture side, at most 256 MiB to decode, and the data
+// the header claims within the input. Each of these made DevIL allocate
+// gigabytes, read past the data or hang, or passed for an image.
+TEST_F(TextureLoaderTest, HeadersThatDoNotFitTheirDataAreRefusedBeforeDecoding)
+{
+    const std::vector<unsigned char> rgb(4 * 4 * 3, 77);
+    const std::string bmp = Bmp(4, 4, rgb);
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* refusal;
+    };
+    const std::vector<Case> cases = {
+        {"a 10-byte GIF of 16384 x 18944", std::string("GIF89a\0\x40\0\x4a", 10), "GIF images are not loaded"},
+        {"a JPEG", std::string("\xff\xd8\xff\xe0\0\x10JFIF", 10), "JPEG images are not loaded"},
+        {"bytes of no format", "not an image at all", "no BMP, PNG, TGA or DDS image"},
+        {"a DDS of 7-bit texels", DdsHeader(64, 64, 0x40, nullptr, 7) + std::string(56, '\0'), "DDS pixel format is none"},
+        {"a DDS of DXT5 with 11 levels in 56 bytes", DdsHeader(1024, 1024, 4, "DXT5", 0, 11) + std::string(56, '\0'),
+         "its levels run past its end"},
+        {"a DDS with more levels than its size has", DdsHeader(4, 4, 4, "DXT1", 0, 20) + std::string(64, '\0'),
+         "claims 20 mip levels"},
+        {"a DDS of an unknown compression", DdsHeader(4, 4, 4, "ATI2", 0) + std::string(16, '\0'), "ATI2 is not loaded"},
+        {"a DDS cube map", DdsHeader(4, 4, 0x41, nullptr, 32, 0, 0xfe00) + std::string(384, '\0'), "cube map"},
+        {"a DDS header cut short", DdsHeader(4, 4, 0x41, nullptr, 32).substr(0, 100), "no room for its 124-byte header"},
+        {"a PNG wider than a texture may be", PngHeader(30000, 16, 100), "larger than the largest texture side, 16384"},
+        {"a PNG of no texels", PngHeader(0, 16, 100), "has no texels (0 x 16)"},
+        {"a PNG of 16000 x 16000", PngHeader(16000, 16000, 100), "would take more than 256 MiB"},
+        {"a PNG of 8000 x 8000 from 100 bytes", PngHeader(8000, 8000, 100), "too little compressed data"},
+        {"a PNG without its end", PngHeader(4, 4, 60, false), "ends before its IEND chunk"},
+        {"a PNG whose chunk runs past the end", PngHeader(4, 4, 60).substr(0, 70), "a chunk runs past its end"},
+        {"a BMP cut short", bmp.substr(0, bmp.size() - 1), "its pixels run past its end"},
+        {"a BMP of no width", Bmp(0, 4, {}), "has no texels (0 x 4)"},
+        {"a TGA cut short", TgaHeader(4, 4, 2) + std::string(63, '\0'), "its pixels run past its end"},
+        {"a run-length TGA of 4096 x 4096 in 20 bytes", TgaHeader(4096, 4096, 10) + std::string(20, '\0'),
+         "its pixels run past its end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        D3DTest::ClearDebugMessages();
+        ID3D11Resource* resource = nullptr;
+        HRESULT result = S_OK;
+        EXPECT_EQ(D3DX11CreateTextureFromMemory(device, c.file.data(), c.file.size(), nullptr, nullptr, &resource, &result),
+                  E_FAIL);
+        EXPECT_EQ(result, E_FAIL);
+        EXPECT_EQ(resource, nullptr);
+        const std::vector<D3DTest::DebugMessage> messages = D3DTest::DebugMessages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_THAT(messages[0].text, StartsWith("D3DX11CreateTextureFromMemory: "));
+        EXPECT_THAT(messages[0].text, HasSubstr(c.refusal));
+    }
+    EXPECT_EQ(D3D11Test::LiveObjectCount(device), 1u);
+
+    // The largest side follows the feature level.
+    Recreate(D3D11Test::DeviceOptions{D3D_FEATURE_LEVEL_10_0});
+    const std::string wide = PngHeader(10000, 1, 100);
+    ID3D11Resource* resource = nullptr;
+    EXPECT_EQ(D3DX11CreateTextureFromMemory(device, wide.data(), wide.size(), nullptr, nullptr, &resource, nullptr), E_FAIL);
+    EXPECT_TRUE(D3DTest::DebugMessagesContain("larger than the largest texture side, 8192"));
 }

@@ -72,3 +72,27 @@ TEST_F(D3D9TextureLoaderTest, DataThatIsNoImageFailsAndResizingIsNotOffered)
               D3DERR_INVALIDCALL);
     EXPECT_THAT(TakeErrors(), ElementsAre(HasSubstr("resizing the image is not offered")));
 }
+
+// The header is checked against the data and the adapter's largest texture
+// side before decoding (the cases of every format are the Direct3D 11 layer's).
+TEST_F(D3D9TextureLoaderTest, HeadersThatDoNotFitTheirDataOrTheAdapterAreRefused)
+{
+    const std::string shortTga = Tga(4, 4, 4, std::vector<unsigned char>(63, 1));
+    std::string wideTga = Tga(1, 1, 4, std::vector<unsigned char>(4, 1));
+    wideTga[13] = 0x40;  // 16385 texels wide, beyond the adapter's 8192
+    wideTga[12] = 1;
+    for (const auto& [file, refusal] : {std::pair{shortTga, "its pixels run past its end"},
+                                        std::pair{wideTga, "larger than the largest texture side, 8192"}}) {
+        D3DTest::ClearDebugMessages();
+        IDirect3DTexture9* texture = nullptr;
+        EXPECT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, file.data(), static_cast<UINT>(file.size()), D3DX_DEFAULT,
+                                                      D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                                      D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &texture),
+                  D3DERR_INVALIDCALL);
+        EXPECT_EQ(texture, nullptr);
+        const std::vector<D3DTest::DebugMessage> messages = D3DTest::DebugMessages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_THAT(messages[0].text, ::testing::StartsWith("D3DXCreateTextureFromFileInMemoryEx: "));
+        EXPECT_THAT(messages[0].text, HasSubstr(refusal));
+    }
+}

@@ -1,5 +1,5 @@
-// D3DX11CreateTextureFromMemory over DevIL: any image DevIL reads becomes
-// R8G8B8A8_UNORM texels, top row first, with a box-filtered mip chain.
+// D3DX11CreateTextureFromMemory over DevIL: a BMP, PNG, TGA or DDS image
+// becomes R8G8B8A8_UNORM texels, top row first, with a box-filtered mip chain.
 #include <HalvaneD3D11/d3dx11tex.h>
 
 #include "device/Device.h"
@@ -52,8 +52,9 @@ HRESULT D3DX11CreateTextureFromMemory(ID3D11Device* device, LPCVOID data, SIZE_T
         return finish(E_INVALIDARG);
     }
     D3DCommon::DecodedImage image;
-    if (!D3DCommon::DecodeImage(data, size, image)) {
-        D3D11Headless::ReportInfo(std::string(method) + ": the data is no image this layer can read");
+    std::string refusal;
+    if (!D3DCommon::DecodeImage(data, size, impl->MaxTextureSide(), image, refusal)) {
+        D3D11Headless::ReportInfo(std::string(method) + ": " + refusal);
         return finish(E_FAIL);
     }
     const UINT width = image.width;

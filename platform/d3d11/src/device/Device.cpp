@@ -235,13 +235,15 @@ HRESULT Device::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SU
     return MakeTexture2D(desc, initialData, texture);
 }
 
+UINT Device::MaxTextureSide() const { return MaxTextureSize(options_.featureLevel); }
+
 HRESULT Device::MakeTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData,
                               ID3D11Texture2D** texture)
 {
     const char* method = "ID3D11Device::CreateTexture2D";
     Clear(texture);
     if (!desc) return Invalid(method, "pDesc is null");
-    UINT maxSize = MaxTextureSize(options_.featureLevel);
+    const UINT maxSize = MaxTextureSide();
     if (desc->Width == 0 || desc->Height == 0 || desc->Width > maxSize || desc->Height > maxSize)
         return Invalid(method, "Width and Height must be 1 to " + std::to_string(maxSize) + " at this feature level");
     if (!IsKnownFormat(desc->Format)) return Invalid(method, "Format is unknown to this layer");

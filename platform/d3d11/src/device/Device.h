@@ -58,6 +58,8 @@ public:
     // creation without failure injection.
     HRESULT MakeBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData, ID3D11Buffer** buffer);
     HRESULT MakeTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData, ID3D11Texture2D** texture);
+    // The largest texture side of the device's feature level.
+    UINT MaxTextureSide() const;
     HRESULT MakeBlendState(const D3D11_BLEND_DESC* desc, ID3D11BlendState** state);
     HRESULT MakeDepthStencilState(const D3D11_DEPTH_STENCIL_DESC* desc, ID3D11DepthStencilState** state);
     HRESULT MakeRasterizerState(const D3D11_RASTERIZER_DESC* desc, ID3D11RasterizerState** state);

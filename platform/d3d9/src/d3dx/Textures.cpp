@@ -1,6 +1,6 @@
-// D3DX texture creation: empty textures, and textures decoded from image
-// files in memory with DevIL, converted to the texture's format and given a
-// box-filtered mip chain.
+// D3DX texture creation: empty textures, and textures decoded from BMP, PNG,
+// TGA and DDS files in memory with DevIL, converted to the texture's format
+// and given a box-filtered mip chain.
 #include <HalvaneD3D9/d3dx9tex.h>
 
 #include "device/Device.h"
@@ -64,8 +64,9 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, LPCVOID da
     if (colorKey != 0 || info || palette)
         return D3D9Headless::Invalid(method, "colour keys, image information and palettes are not offered");
     D3DCommon::DecodedImage image;
-    if (!D3DCommon::DecodeImage(data, size, image)) {
-        D3D9Headless::ReportInfo(std::string(method) + ": the data is no image this layer can read");
+    std::string refusal;
+    if (!D3DCommon::DecodeImage(data, size, impl->Adapter().maxTextureSize, image, refusal)) {
+        D3D9Headless::ReportInfo(std::string(method) + ": " + refusal);
         return D3DERR_INVALIDCALL;
     }
     if ((!IsDefault(width) && width != image.width) || (!IsDefault(height) && height != image.height))

@@ -1,0 +1,216 @@
+#include "ImageHeader.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace D3DCommon {
+
+namespace {
+
+using Bytes = const unsigned char*;
+
+std::uint32_t Little16(Bytes p) { return p[0] | (p[1] << 8); }
+std::uint32_t Little32(Bytes p) { return Little16(p) | (Little16(p + 2) << 16); }
+std::uint32_t Big32(Bytes p) { return (std::uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
+
+// a * b, or false when it does not fit in 64 bits.
+bool Multiply(std::uint64_t a, std::uint64_t b, std::uint64_t& product)
+{
+    return !__builtin_mul_overflow(a, b, &product);
+}
+
+std::string Size(std::uint64_t width, std::uint64_t height)
+{
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+// Sizes from 1 to the largest side whose decode stays within the budget.
+std::string CheckSizes(const char* name, std::uint64_t width, std::uint64_t height, unsigned fileBytesPerTexel,
+                       unsigned largestSide, ImageFormat format, ImageHeader& header)
+{
+    if (width == 0 || height == 0) return std::string("the ") + name + " image has no texels (" + Size(width, height) + ")";
+    if (width > largestSide || height > largestSide)
+        return std::string("the ") + name + " image is " + Size(width, height) + ", larger than the largest texture side, "
+               + std::to_string(largestSide);
+    std::uint64_t bytes = 0;
+    if (!Multiply(width * height, std::max(4u, fileBytesPerTexel), bytes) || bytes > kImageDecodeBudget)
+        return std::string("decoding the ") + name + " image of " + Size(width, height) + " would take more than "
+               + std::to_string(kImageDecodeBudget >> 20) + " MiB";
+    header.format = format;
+    header.width = static_cast<unsigned>(width);
+    header.height = static_cast<unsigned>(height);
+    return {};
+}
+
+std::string Short(const char* name, const char* what)
+{
+    return std::string("the ") + name + " data is shorter than its header claims (" + what + ")";
+}
+
+std::string CheckPng(Bytes data, std::size_t size, unsigned largestSide, ImageHeader& header)
+{
+    if (size < 33 || Big32(data + 8) != 13 || std::memcmp(data + 12, "IHDR", 4) != 0)
+        return "the PNG data does not begin with its IHDR chunk";
+    const std::uint32_t width = Big32(data + 16), height = Big32(data + 20);
+    const unsigned depth = data[24], colour = data[25];
+    unsigned channels = 0;
+    bool depthAllowed = false;
+    switch (colour) {
+    case 0: channels = 1; depthAllowed = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16; break;
+    case 3: channels = 1; depthAllowed = depth == 1 || depth == 2 || depth == 4 || depth == 8; break;
+    case 2: channels = 3; depthAllowed = depth == 8 || depth == 16; break;
+    case 4: channels = 2; depthAllowed = depth == 8 || depth == 16; break;
+    case 6: channels = 4; depthAllowed = depth == 8 || depth == 16; break;
+    default: break;
+    }
+    if (!depthAllowed || data[26] != 0 || data[27] != 0 || data[28] > 1)
+        return "the PNG header names no valid pixel format (colour type " + std::to_string(colour) + ", depth "
+               + std::to_string(depth) + ")";
+    const unsigned bits = channels * depth;
+    std::string refusal = CheckSizes("PNG", width, height, (bits + 7) / 8, largestSide, ImageFormat::PNG, header);
+    if (!refusal.empty()) return refusal;
+
+    // Every chunk up to IEND must lie within the data.
+    std::uint64_t compressed = 0;
+    bool ended = false;
+    for (std::size_t at = 8; !ended;) {
+        if (size - at < 12) return Short("PNG", "it ends before its IEND chunk");
+        const std::uint32_t length = Big32(data + at);
+        if (length > size - at - 12) return Short("PNG", "a chunk runs past its end");
+        if (std::memcmp(data + at + 4, "IDAT", 4) == 0) compressed += length;
+        ended = std::memcmp(data + at + 4, "IEND", 4) == 0;
+        at += 12 + std::size_t(length);
+    }
+    // Deflate packs at most 1032 bytes into one: the rows (a filter byte
+    // each) cannot come from less.
+    const std::uint64_t rows = std::uint64_t(height) * (1 + (std::uint64_t(width) * bits + 7) / 8);
+    if (rows / 1032 > compressed) return Short("PNG", "too little compressed data for its rows");
+    return {};
+}
+
+std::string CheckBmp(Bytes data, std::size_t size, unsigned largestSide, ImageHeader& header)
+{
+    if (size < 26) return Short("BMP", "no room for its headers");
+    const std::uint32_t infoSize = Little32(data + 14);
+    if (infoSize != 12 && (infoSize < 40 || infoSize > 124)) return "the BMP header is of no known kind";
+    if (size < 14 + std::size_t(infoSize)) return Short("BMP", "no room for its headers");
+    std::int64_t width, height;
+    std::uint32_t bits, compression = 0;
+    if (infoSize == 12) {
+        width = Little16(data + 18);
+        height = Little16(data + 20);
+        bits = Little16(data + 24);
+    } else {
+        width = static_cast<std::int32_t>(Little32(data + 18));
+        height = static_cast<std::int32_t>(Little32(data + 22));
+        bits = Little16(data + 28);
+        compression = Little32(data + 30);
+    }
+    height = height < 0 ? -height : height;  // negative: rows stored top first
+    const bool uncompressed = compression == 0 || (compression == 3 && (bits == 16 || bits == 32));
+    const bool runLength = (compression == 1 && bits == 8) || (compression == 2 && bits == 4);
+    if (!(bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32) || !(uncompressed || runLength))
+        return "the BMP header names no pixel format this layer loads (" + std::to_string(bits) + " bits, compression "
+               + std::to_string(compression) + ")";
+    std::string refusal = CheckSizes("BMP", width < 0 ? 0 : width, height, 4, largestSide, ImageFormat::BMP, header);
+    if (!refusal.empty()) return refusal;
+    const std::uint32_t offset = Little32(data + 10);
+    if (offset < 14 + infoSize || offset > size) return Short("BMP", "its pixels would begin past its end");
+    const std::uint64_t rowBytes = (std::uint64_t(width) * bits + 31) / 32 * 4;
+    const std::uint64_t pixelBytes = uncompressed ? rowBytes * height : 2;  // run-length: at least its end mark
+    if (pixelBytes > size - offset) return Short("BMP", "its pixels run past its end");
+    return {};
+}
+
+// TGA has no signature: a header that is a sound TGA header is taken as one.
+bool IsTgaHeader(Bytes data, std::size_t size)
+{
+    if (size < 18 || data[1] > 1) return false;
+    const unsigned kind = data[2], type = kind & 7, depth = data[16];
+    if (!(kind == 1 || kind == 2 || kind == 3 || kind == 9 || kind == 10 || kind == 11)) return false;
+    if (type == 1) return data[1] == 1 && depth == 8;
+    if (type == 2) return depth == 15 || depth == 16 || depth == 24 || depth == 32;
+    return depth == 8 || depth == 16;  // grey, with or without alpha
+}
+
+std::string CheckTga(Bytes data, std::size_t size, unsigned largestSide, ImageHeader& header)
+{
+    const std::uint32_t width = Little16(data + 12), height = Little16(data + 14);
+    const unsigned texelBytes = (data[16] + 7) / 8;
+    std::string refusal = CheckSizes("TGA", width, height, texelBytes, largestSide, ImageFormat::TGA, header);
+    if (!refusal.empty()) return refusal;
+    std::uint64_t headerBytes = 18 + std::uint64_t(data[0]);
+    if (data[1] == 1) {
+        const unsigned entryBits = data[7];
+        if (!(entryBits == 15 || entryBits == 16 || entryBits == 24 || entryBits == 32))
+            return "the TGA colour map has entries of " + std::to_string(entryBits) + " bits";
+        headerBytes += std::uint64_t(Little16(data + 5)) * ((entryBits + 7) / 8);
+    }
+    if (headerBytes > size) return Short("TGA", "its colour map runs past its end");
+    const std::uint64_t texels = std::uint64_t(width) * height;
+    // A run-length packet is a byte and at least one texel, for at most 128.
+    const std::uint64_t pixelBytes = (data[2] & 8) ? (texels + 127) / 128 * (1 + texelBytes) : texels * texelBytes;
+    if (pixelBytes > size - headerBytes) return Short("TGA", "its pixels run past its end");
+    return {};
+}
+
+std::string FourCC(std::uint32_t code)
+{
+    std::string text;
+    for (int i = 0; i < 4; ++i) {
+        const char c = static_cast<char>((code >> (8 * i)) & 0xff);
+        text += c >= 32 && c < 127 ? c : '?';
+    }
+    return text;
+}
+
+std::string CheckDds(Bytes data, std::size_t size, unsigned largestSide, ImageHeader& header)
+{
+    if (size < 128 || Little32(data + 4) != 124 || Little32(data + 76) != 32)
+        return Short("DDS", "no room for its 124-byte header");
+    const std::uint32_t flags = Little32(data + 8), height = Little32(data + 12), width = Little32(data + 16);
+    const std::uint32_t formatFlags = Little32(data + 80), fourCC = Little32(data + 84), bits = Little32(data + 88);
+    if (Little32(data + 112) & (0x200u | 0x200000u)) return "cube map and volume DDS textures are not loaded, only 2-D ones";
+
+    std::uint64_t blockBytes = 0;  // compressed: bytes per 4 x 4 block
+    if (formatFlags & 0x4u) {
+        if (fourCC == 0x31545844u) blockBytes = 8;  // DXT1
+        else if (fourCC >= 0x32545844u && fourCC <= 0x35545844u) blockBytes = 16;  // DXT2 to DXT5
+        else return "the DDS format " + FourCC(fourCC) + " is not loaded (DXT1 to DXT5 and uncompressed ones are)";
+    } else if (!(formatFlags & (0x40u | 0x20000u | 0x2u)) || !(bits == 8 || bits == 16 || bits == 24 || bits == 32)) {
+        return "the DDS pixel format is none this layer loads (flags " + std::to_string(formatFlags) + ", "
+               + std::to_string(bits) + " bits)";
+    }
+    std::string refusal = CheckSizes("DDS", width, height, blockBytes ? 4 : bits / 8, largestSide, ImageFormat::DDS, header);
+    if (!refusal.empty()) return refusal;
+
+    std::uint32_t levels = (flags & 0x20000u) ? std::max(1u, Little32(data + 28)) : 1;
+    std::uint32_t possible = 1;
+    for (std::uint32_t side = std::max(width, height); side > 1; side /= 2) ++possible;
+    if (levels > possible) return "the DDS header claims " + std::to_string(levels) + " mip levels for " + Size(width, height);
+    std::uint64_t total = 0;
+    for (std::uint64_t w = width, h = height; levels > 0; --levels, w = std::max<std::uint64_t>(1, w / 2),
+                       h = std::max<std::uint64_t>(1, h / 2))
+        total += blockBytes ? ((w + 3) / 4) * ((h + 3) / 4) * blockBytes : w * h * (bits / 8);
+    if (total > size - 128) return Short("DDS", "its levels run past its end");
+    return {};
+}
+
+} // namespace
+
+std::string CheckImageHeader(const unsigned char* data, std::size_t size, unsigned largestSide, ImageHeader& header)
+{
+    static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size >= 8 && std::memcmp(data, png, 8) == 0) return CheckPng(data, size, largestSide, header);
+    if (size >= 4 && std::memcmp(data, "DDS ", 4) == 0) return CheckDds(data, size, largestSide, header);
+    if (size >= 2 && data[0] == 'B' && data[1] == 'M') return CheckBmp(data, size, largestSide, header);
+    if (size >= 6 && (std::memcmp(data, "GIF87a", 6) == 0 || std::memcmp(data, "GIF89a", 6) == 0))
+        return "GIF images are not loaded (BMP, PNG, TGA and DDS are)";
+    if (size >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff)
+        return "JPEG images are not loaded (BMP, PNG, TGA and DDS are)";
+    if (IsTgaHeader(data, size)) return CheckTga(data, size, largestSide, header);
+    return "the data is no BMP, PNG, TGA or DDS image";
+}
+
+} // namespace D3DCommon
