@@ -86,58 +86,37 @@ float FFTWaterModel::GetHeight(const Vector3& point, ProjectedGrid* grid, Vector
     const float u = x / tileSizeX_;
     const float v = z / tileSizeY_;
 
-    float height, sx = 0.0f, sz = 0.0f;
+    // The height of the surface point that the waves carry sideways onto
+    // (x, z), whichever module made the fields.
+    float cu, cv;
+    ToTextureCoordinates(x, z, u, v, cu, cv, highResolution, 1.0f);
+    float height = SurfaceHeight(cu, cv, highResolution);
+    float sx = 0.0f, sz = 0.0f;
     if (fft_ && fft_->WritesOutputTextures()) {
-        float cu, cv;
-        ToTextureCoordinates(x, z, u, v, cu, cv, highResolution, 1.0f);
-        height = fft_->GetHeight(cu, cv, highResolution);
         const float detail = detailDisplacementIntensity_;
         if (quality_ > 0 && detail > 0.0f) {
             float du = 2.0f * u, dv = 2.0f * v;
             if (du > 1.0f) du -= 1.0f;
             if (dv > 1.0f) dv -= 1.0f;
             ToTextureCoordinates(2.0f * x, 2.0f * z, du, dv, cu, cv, highResolution, detail);
-            height += detail * fft_->GetHeight(cu, cv, highResolution);
+            height += detail * SurfaceHeight(cu, cv, highResolution);
         }
         fft_->GetSlope(u, v, sx, sz, environment_, highResolution);
-        height *= attenuation;
     } else {
+        // Central differences of the copy's heights through the displaced
+        // column and row.
         const float* cells = displacementCopy_;
         const int r = CellIndex(v, nx_);
         const int c = CellIndex(u, ny_);
-        const int rNext = r + 1 < nx_ ? r + 1 : 0;
-        const int cNext = c + 1 < ny_ ? c + 1 : 0;
-        const float* here = cells + 3 * (c + r * ny_);
-        const float* below = cells + 3 * (c + rNext * ny_);
-        const float* right = cells + 3 * (cNext + r * ny_);
-        const float* diagonal = cells + 3 * (cNext + rNext * ny_);
-        const float fy = (v - float(r) / nx_) * nx_;
-        const float fx = (u - float(c) / ny_) * ny_;
-        // Barycentric weights over the cell's triangle holding (fx, fy).
-        auto interpolate = [&](int channel) {
-            if (fy > fx)
-                return (1.0f - fy) * here[channel] + (fy - fx) * below[channel] + fx * diagonal[channel];
-            return (1.0f - fx) * here[channel] + (fx - fy) * right[channel] + fy * diagonal[channel];
-        };
-        float dx = here[0], dz = here[1];
-        if (highResolution) {
-            dx = interpolate(0);
-            dz = interpolate(1);
-            height = interpolate(2);
-        } else {
-            height = here[2];
-        }
-        const float q = Wrap(x - dx, tileSizeX_) / tileSizeX_;
-        const float w = Wrap(z - dz, tileSizeY_) / tileSizeY_;
         auto heightAt = [&](int row, int column) { return cells[3 * (column + row * ny_) + 2]; };
         const float stepU = 1.0f / ny_;
         const float stepV = 1.0f / nx_;
-        sx = attenuation * (heightAt(r, WrappedCellIndex(q + stepU, ny_)) - heightAt(r, WrappedCellIndex(q - stepU, ny_)))
+        sx = attenuation * (heightAt(r, WrappedCellIndex(cu + stepU, ny_)) - heightAt(r, WrappedCellIndex(cu - stepU, ny_)))
              / (2.0f * tileSizeX_ / ny_);
-        sz = attenuation * (heightAt(WrappedCellIndex(w + stepV, nx_), c) - heightAt(WrappedCellIndex(w - stepV, nx_), c))
+        sz = attenuation * (heightAt(WrappedCellIndex(cv + stepV, nx_), c) - heightAt(WrappedCellIndex(cv - stepV, nx_), c))
              / (2.0f * tileSizeY_ / nx_);
-        height *= attenuation;
     }
+    height *= attenuation;
 
     const Vector3 local = Normalized(Vector3(-sx, -sz, 1.0));
     if (flat) normal = local.MultiplyMatrix(inverseBasis);
@@ -149,9 +128,39 @@ void FFTWaterModel::ToTextureCoordinates(float x, float z, float u, float v, flo
                                          bool highResolution, float scale)
 {
     float dx = 0.0f, dz = 0.0f;
-    if (fft_) fft_->GetDisplacement(u, v, dx, dz, highResolution);
+    if (fft_ && fft_->WritesOutputTextures()) {
+        fft_->GetDisplacement(u, v, dx, dz, highResolution);
+    } else if (displacementCopy_) {
+        dx = SampleDisplacementCopy(0, u, v, highResolution);
+        dz = SampleDisplacementCopy(1, u, v, highResolution);
+    }
     correctedU = Wrap(x - dx * scale, tileSizeX_) / tileSizeX_;
     correctedV = Wrap(z - dz * scale, tileSizeY_) / tileSizeY_;
+}
+
+float FFTWaterModel::SurfaceHeight(float u, float v, bool highResolution)
+{
+    if (fft_ && fft_->WritesOutputTextures()) return fft_->GetHeight(u, v, highResolution);
+    return displacementCopy_ ? SampleDisplacementCopy(2, u, v, highResolution) : 0.0f;
+}
+
+float FFTWaterModel::SampleDisplacementCopy(int channel, float u, float v, bool interpolate) const
+{
+    const float* cells = displacementCopy_;
+    const int r = CellIndex(v, nx_);
+    const int c = CellIndex(u, ny_);
+    const float here = cells[3 * (c + r * ny_) + channel];
+    if (!interpolate) return here;
+    const int rNext = r + 1 < nx_ ? r + 1 : 0;
+    const int cNext = c + 1 < ny_ ? c + 1 : 0;
+    const float below = cells[3 * (c + rNext * ny_) + channel];
+    const float right = cells[3 * (cNext + r * ny_) + channel];
+    const float diagonal = cells[3 * (cNext + rNext * ny_) + channel];
+    const float fy = (v - float(r) / nx_) * nx_;
+    const float fx = (u - float(c) / ny_) * ny_;
+    // Barycentric weights over the cell's triangle holding (fx, fy).
+    if (fy > fx) return (1.0f - fy) * here + (fy - fx) * below + fx * diagonal;
+    return (1.0f - fx) * here + (fx - fy) * right + fy * diagonal;
 }
 
 float FFTWaterModel::GetDepth(const Vector3& point, ProjectedGrid* grid, Camera* camera)

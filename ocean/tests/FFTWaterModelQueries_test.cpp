@@ -67,14 +67,29 @@ protected:
         WaterModelFixture::TearDown();
     }
 
-    // A swell of ten waves per tile along x, on a still sea.
-    void MakeSwellSea(double time)
+    // A swell of ten waves per tile along x, on a still sea; with choppiness
+    // its crests also carry the water sideways.
+    void MakeSwellSea(double time, float choppiness = 0.0f)
     {
+        model->SetChoppiness(choppiness);
         environment->AddSwell(102.4f, 2.0f, float(kPi / 2), 0.0f, false);
         ASSERT_TRUE(model->Update(time, nullptr));
     }
 
-    float CellHeight(int row, int column) const { return model->GetDisplacementArray()[3 * (column + row * 128) + 2]; }
+    float Cell(int row, int column, int channel) const
+    {
+        return model->GetDisplacementArray()[3 * (column + row * 128) + channel];
+    }
+    float CellHeight(int row, int column) const { return Cell(row, column, 2); }
+
+    // A channel of row 0 at x, linear between the cells (8 units apart).
+    double AlongRow(double x, int channel) const
+    {
+        const double cells = std::fmod(std::fmod(x / 8.0, 128.0) + 128.0, 128.0);
+        const int c = static_cast<int>(cells) % 128;
+        const double f = cells - std::floor(cells);
+        return (1.0 - f) * Cell(0, c, channel) + f * Cell(0, (c + 1) % 128, channel);
+    }
 
     ProjectedGrid* grid = nullptr;
     HeightMapModel* heightMapModel = nullptr;
@@ -115,6 +130,30 @@ TEST_F(QueriesTest, HighResolutionInterpolatesOverTheCellTriangle)
     }
 }
 
+// The water at x on a choppy swell is the water that the waves carried
+// sideways onto x, from p with p + dx(p) = x: the query reads the height one
+// displacement back, as the GPU modules' queries do, not the height of the
+// cell under x.
+TEST_F(QueriesTest, HeightIsThatOfTheWaterCarriedSidewaysOntoThePoint)
+{
+    MakeSwellSea(2.0, 1.5);
+    Vector3 normal;
+    double largestDisplacement = 0.0, largestError = 0.0, largestUncorrected = 0.0;
+    for (double x = 0.5; x < 1024.0; x += 3.7) {
+        EXPECT_NEAR(AlongRow(x, 1), 0.0, 1e-3) << "the swell runs along x";
+        double p = x;
+        for (int i = 0; i < 50; ++i) p = x - AlongRow(p, 0);
+        const double water = AlongRow(p, 2);
+        const double answer = model->GetHeight(Vector3(x, 0.0, 0.0), grid, normal, true, camera);
+        largestDisplacement = std::max(largestDisplacement, std::fabs(AlongRow(x, 0)));
+        largestError = std::max(largestError, std::fabs(answer - water));
+        largestUncorrected = std::max(largestUncorrected, std::fabs(AlongRow(x, 2) - water));
+    }
+    EXPECT_GT(largestDisplacement, 1.5) << "a choppy sea";
+    EXPECT_GT(largestUncorrected, 0.1) << "the cell under the point holds other water";
+    EXPECT_LT(largestError, 0.02);
+}
+
 TEST_F(QueriesTest, NormalLeansAwayFromTheRisingSlope)
 {
     MakeSwellSea(0.5);
@@ -132,13 +171,15 @@ TEST_F(QueriesTest, NormalLeansAwayFromTheRisingSlope)
 }
 
 // A point a hair below a tile edge wraps to exactly the tile length in float:
-// the query must stay inside the grid (the last cell) rather than read past it.
+// the query must stay inside the grid rather than read past it. The height is
+// read where the displaced surface comes from, wrapped again, so the edge
+// reads as the next tile's first cell.
 TEST_F(QueriesTest, PointsJustBelowATileEdgeStayInsideTheGrid)
 {
     MakeSwellSea(1.0);
     Vector3 normal;
-    EXPECT_NEAR(model->GetHeight(Vector3(-1e-5, 8.0 * 5, 0.0), grid, normal, false, camera), CellHeight(5, 127), 1e-6);
-    EXPECT_NEAR(model->GetHeight(Vector3(8.0 * 9, -1e-5, 0.0), grid, normal, false, camera), CellHeight(127, 9), 1e-6);
+    EXPECT_NEAR(model->GetHeight(Vector3(-1e-5, 8.0 * 5, 0.0), grid, normal, false, camera), CellHeight(5, 0), 1e-6);
+    EXPECT_NEAR(model->GetHeight(Vector3(8.0 * 9, -1e-5, 0.0), grid, normal, false, camera), CellHeight(0, 9), 1e-6);
     // Tiny negatives count as 0.
     EXPECT_NEAR(model->GetHeight(Vector3(-1e-7, -1e-7, 0.0), grid, normal, false, camera), CellHeight(0, 0), 1e-6);
     // With high resolution the edge interpolates to the wrapped neighbour.
@@ -298,12 +339,11 @@ TEST_F(QueriesTest, SprayPointsOnlyWhereFoamExceedsTheThreshold)
     EXPECT_TRUE(points.empty()); // exact normals: no foam, so no spray
 
     Configuration::Set("fft-exact-normals", "no");
-    Configuration::Set("fft-choppiness", "3.0");
     delete model;
     heightMapModel = new HeightMapModel(environment, PIERSON_MOSKOWITZ, 0);
     model = heightMapModel;
     ASSERT_TRUE(model->Initialize(WaterModelInitRecord{false, false, grid}, false));
-    MakeSwellSea(1.0);
+    MakeSwellSea(1.0, 3.0f);
     Configuration::Set("fft-spray-threshold", "0.05");
     model->GetSprayPoints(points, false);
     ASSERT_FALSE(points.empty());

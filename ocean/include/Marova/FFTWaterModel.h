@@ -81,7 +81,8 @@ public:
     // GPU back-end's own list.
     void GetSprayPoints(SprayPointVector& points, bool flag);
     // Texture coordinates of the surface point over world tile coordinates
-    // (x, z), undoing the horizontal displacement found at (u, v).
+    // (x, z), undoing the horizontal displacement found at (u, v) (times
+    // scale) in the module's fields or, for CPU-side modules, the copy.
     void ToTextureCoordinates(float x, float z, float u, float v, float& correctedU, float& correctedV,
                               bool highResolution, float scale);
 
@@ -204,6 +205,12 @@ private:
     void PostProcess();
     void ReleaseArrays();
     float SampleCopy(const HeightMapCopy* copy, const Vector3& point, float defaultValue) const;
+    // The height at texture coordinates (u, v) in the module's fields or the
+    // copy, over the cell's triangle with highResolution.
+    float SurfaceHeight(float u, float v, bool highResolution);
+    // One channel (0 dx, 1 dz, 2 height) of the displacement copy at (u, v):
+    // the cell's value, or interpolated over its triangle.
+    float SampleDisplacementCopy(int channel, float u, float v, bool interpolate) const;
 };
 
 } // namespace Marova

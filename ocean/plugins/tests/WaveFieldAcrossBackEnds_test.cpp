@@ -1,9 +1,9 @@
 // One sea on the CPU back-end, the IPP module and the OpenCL module (chosen
 // by the ocean library's own factory for an OpenGL renderer, on a CPU device
-// too): the same seed
-// and settings give the same heights, displacements, slopes and foam, and
-// the same height queries, step after step. Then the fallback when the
-// OpenCL module cannot be set up.
+// too): the same seed and settings give the same heights, displacements,
+// slopes and foam, and the same height queries (the modules' own and the
+// water model's), step after step. Then the fallback when the OpenCL module
+// cannot be set up.
 #include "support/BackEndScene.h"
 #include "support/WaveFieldReference.h"
 
@@ -12,6 +12,7 @@
 #include <Marova/Configuration.h>
 #include <Marova/FFT.h>
 #include <Marova/FFTOpenCL.h>
+#include <Marova/ProjectedGrid.h>
 
 #include "support/FFTPluginFolder.h"
 #include <TestSupport/MessageCapture.h>
@@ -123,6 +124,8 @@ TEST_P(WaveFieldAcrossBackEnds, CPUIPPAndOpenCLGiveOneSea)
 
     float sizeX = 0.0f, sizeY = 0.0f;
     cpu->GetGridSize(sizeX, sizeY);
+    ProjectedGrid grid(false);
+    ASSERT_TRUE(grid.Initialize(scene_.GetEnvironment(), JONSWAP, 64, 64));
     for (const double time : {1.0, 1.5, 9.0}) {
         SCOPED_TRACE("time " + std::to_string(time));
         ASSERT_TRUE(cpu->Update(time, nullptr));
@@ -136,6 +139,22 @@ TEST_P(WaveFieldAcrossBackEnds, CPUIPPAndOpenCLGiveOneSea)
         ASSERT_NO_FATAL_FAILURE(comparison.Check(ippArrays.displacement, 3, ippArrays.slopeFoam, "IPP"));
         ASSERT_NO_FATAL_FAILURE(comparison.Check(MarovaPluginTest::ReadTextureRGBA(displacement, n, n), 4,
                                                  MarovaPluginTest::ReadTextureRGBA(slopeFoam, n, n), "OpenCL"));
+
+        // The ocean's height query answers the same on every module: the
+        // height of the water carried sideways onto the point.
+        float largestDifference = 0.0f;
+        for (double x = 3.3; x < sizeX; x += sizeX / 23.0) {
+            for (double y = 1.7; y < sizeY; y += sizeY / 19.0) {
+                const Vector3 point(x, y, 0.0);
+                Vector3 normal;
+                const float expectedHeight = cpu->GetHeight(point, &grid, normal, true, nullptr);
+                for (FFTWaterModel* module : {ipp.get(), openCL.get()}) {
+                    const float height = module->GetHeight(point, &grid, normal, true, nullptr);
+                    largestDifference = std::max(largestDifference, std::fabs(height - expectedHeight));
+                }
+            }
+        }
+        EXPECT_LT(largestDifference, 2e-5f * comparison.heightScale) << "as close as the fields";
 
         // Height queries from the module's copies against the CPU road's
         // heights, between cells and on them.
