@@ -147,6 +147,39 @@ TEST_F(ContextTest, EveryBindingReadsBackAsSetAndGetsAddReferences)
     EXPECT_EQ(D3D11Test::CaptureState(context), D3D11Test::PipelineState());
 }
 
+namespace {
+
+// Counts its references; knows when the last one went.
+struct CountedInterface : IUnknown {
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return static_cast<ULONG>(++references); }
+    ULONG Release() override { return static_cast<ULONG>(--references); }
+    int references = 1;
+};
+
+} // namespace
+
+// What a context holds as private data is released as the context goes, or
+// when its GUID is set again: how an owner of per-context data learns that.
+TEST_F(ContextTest, PrivateInterfacesAreHeldUntilTheirContextGoes)
+{
+    const GUID slot{0x1234, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
+    const GUID otherSlot{0x1234, 1, 2, {3, 4, 5, 6, 7, 8, 9, 11}};
+    CountedInterface first, second, third;
+    ID3D11DeviceContext* deferred = nullptr;
+    ASSERT_EQ(device->CreateDeferredContext(0, &deferred), S_OK);
+    EXPECT_EQ(deferred->SetPrivateDataInterface(slot, &first), S_OK);
+    EXPECT_EQ(deferred->SetPrivateDataInterface(otherSlot, &third), S_OK);
+    EXPECT_EQ(first.references, 2);
+    EXPECT_EQ(deferred->SetPrivateDataInterface(slot, &second), S_OK);
+    EXPECT_EQ(first.references, 1) << "replaced";
+    EXPECT_EQ(deferred->SetPrivateDataInterface(otherSlot, nullptr), S_OK);
+    EXPECT_EQ(third.references, 1) << "removed";
+    EXPECT_EQ(second.references, 2);
+    EXPECT_EQ(deferred->Release(), 0u);
+    EXPECT_EQ(second.references, 1) << "released with the context";
+}
+
 TEST_F(ContextTest, AResourceWrittenAsOutputIsNotReadAsInput)
 {
     ID3D11Texture2D* texture =

@@ -69,11 +69,37 @@ void TrackedObject::DestroyIfUnreferenced()
     if (publicRefs_ == 0 && internalRefs_ == 0) Destroy();
 }
 
+void TrackedObject::SetPrivateInterface(const GUID& guid, IUnknown* data)
+{
+    if (data) data->AddRef();
+    IUnknown* previous = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(privateMutex_);
+        auto held = privateInterfaces_.begin();
+        while (held != privateInterfaces_.end() && held->first != guid) ++held;
+        if (held != privateInterfaces_.end()) {
+            previous = held->second;
+            if (data) held->second = data;
+            else privateInterfaces_.erase(held);
+        } else if (data) {
+            privateInterfaces_.emplace_back(guid, data);
+        }
+    }
+    // Released outside the lock: the interface may call back into its holder.
+    if (previous) previous->Release();
+}
+
 void TrackedObject::Destroy()
 {
     bool expected = false;
     if (!destroyed_.compare_exchange_strong(expected, true)) return;
     OnDestroy();
+    std::vector<std::pair<GUID, IUnknown*>> held;
+    {
+        std::lock_guard<std::mutex> hold(privateMutex_);
+        held.swap(privateInterfaces_);
+    }
+    for (auto& entry : held) entry.second->Release();
 }
 
 ObjectTracker::~ObjectTracker() { DestroyAll(); }

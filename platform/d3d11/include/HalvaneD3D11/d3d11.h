@@ -466,6 +466,9 @@ struct ID3D11ClassLinkage;
 
 struct ID3D11DeviceChild : IUnknown {
     virtual void GetDevice(ID3D11Device** ppDevice) = 0;
+    // Holds a reference to pData under guid, released when the object is
+    // destroyed or another call replaces it (null pData removes it).
+    virtual HRESULT SetPrivateDataInterface(REFGUID guid, const IUnknown* pData) = 0;
 
 protected:
     ~ID3D11DeviceChild() = default;

@@ -41,6 +41,13 @@ public:
         AddDeviceReference(OwnerDevice(), out);
     }
 
+    HRESULT SetPrivateDataInterface(REFGUID guid, const IUnknown* data) override
+    {
+        if (!this->CheckAlive("SetPrivateDataInterface")) return E_FAIL;
+        this->SetPrivateInterface(guid, const_cast<IUnknown*>(data));
+        return S_OK;
+    }
+
 protected:
     void* Cast(REFIID iid) override
     {

@@ -48,6 +48,7 @@ struct GUID {
 };
 typedef GUID IID;
 typedef const IID& REFIID;
+typedef const GUID& REFGUID;
 
 inline bool operator==(const GUID& a, const GUID& b)
 {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace D3DCommon {
@@ -44,6 +45,10 @@ public:
 
     // False (and an error reported naming method) when the object was destroyed.
     bool CheckAlive(const char* method) const;
+    // Holds a public reference to data under guid (replacing and releasing
+    // what the guid held; null only releases) until the object is destroyed,
+    // when every held interface is released: SetPrivateDataInterface.
+    void SetPrivateInterface(const GUID& guid, IUnknown* data);
     // "ID3D11Buffer 'name'" for messages.
     std::string Describe() const;
 
@@ -63,6 +68,8 @@ private:
     std::atomic<long> publicRefs_{1};
     std::atomic<long> internalRefs_{0};
     std::atomic<bool> destroyed_{false};
+    std::mutex privateMutex_;
+    std::vector<std::pair<GUID, IUnknown*>> privateInterfaces_;
 };
 
 // Owns the objects of one device, reports the live ones and destroys them all
