@@ -2,9 +2,10 @@
 // Decals on Direct3D 11: per device context and camera, the decal effect and
 // the list of decals the camera sees; each visible decal's box is drawn with
 // the ocean depth texture the grid rendered for that camera.
+#include "common/ContextDataMapDX11.h"
+
 #include <HalvaneD3D11/d3d11.h>
 
-#include <Marova/ContextDataMap.h>
 #include <Marova/DecalManager.h>
 
 #include <utility>
@@ -42,7 +43,7 @@ public:
 
 private:
     using PairKey = std::pair<ID3D11DeviceContext*, Camera*>;
-    ContextDataMap<PairKey, DecalContextDataDX11> records_;
+    ContextDataMapDX11<DecalContextDataDX11> records_;
 };
 
 } // namespace Marova

@@ -3,9 +3,10 @@
 // built once, drawn additively under the camera through one effect
 // container per (device context, camera), whose effect displaces and shades
 // the sheets with the water model's textures.
+#include "common/ContextDataMapDX11.h"
+
 #include <HalvaneD3D11/d3d11.h>
 
-#include <Marova/ContextDataMap.h>
 #include <Marova/GodRays.h>
 
 #include <utility>
@@ -48,7 +49,7 @@ private:
     UINT indexCount_ = 0;
     UINT vertexCount_ = 0;
     // A container goes with its camera.
-    ContextDataMap<PairKey, GodRaysFXContainerDirectX11> containers_;
+    ContextDataMapDX11<GodRaysFXContainerDirectX11> containers_;
 };
 
 } // namespace Marova

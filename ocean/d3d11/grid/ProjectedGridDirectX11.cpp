@@ -5,9 +5,12 @@
 #include "ProjectedGridDirectX11ContextFX.h"
 #include "SavedRenderTargets.h"
 #include "common/ContextHolderDX11.h"
+#include "common/ContextReleaseWatchesDX11.h"
 #include "common/DeviceDX11.h"
 #include "common/StateDescriptionsDX11.h"
+#include "particles/WakeManagerDirectX11.h"
 #include "water/FFTWaterModelDirectX11.h"
+#include "water/OceanLightingModelDirectX11.h"
 
 
 #include <Marova/Configuration.h>
@@ -46,12 +49,15 @@ ID3D11Buffer* CreateFilledBuffer(ID3D11Device* device, UINT bind, const void* da
 } // namespace
 
 ProjectedGridDirectX11::ProjectedGridDirectX11(bool breakingWaves)
-    : ProjectedGrid(breakingWaves), containersMutex_(CreateMutexCell())
+    : ProjectedGrid(breakingWaves), containersMutex_(CreateMutexCell()),
+      contextWatches_(new ContextReleaseWatchesDX11(&OnContextReleased, this))
 {
 }
 
 ProjectedGridDirectX11::~ProjectedGridDirectX11()
 {
+    // No context's end may reach a grid on its way out.
+    delete contextWatches_;
     SafeRelease(gridVertexBuffer_);
     SafeRelease(gridIndexBuffer_);
     SafeRelease(depthState_);
@@ -90,7 +96,7 @@ bool ProjectedGridDirectX11::Initialize(Environment* environment, WaterModelType
     avoidStalls_ = false;
     Configuration::GetBool("avoid-dx11-stalls", &avoidStalls_);
     delete depthTextures_;
-    depthTextures_ = new ContextDataMap<PairKey, DepthTextureDirectX11>();
+    depthTextures_ = new ContextDataMapDX11<DepthTextureDirectX11>();
     return depthTextures_ != nullptr;
 }
 
@@ -229,8 +235,40 @@ ProjectedGridDirectX11ContextFX* ProjectedGridDirectX11::GetEffectContainer(ID3D
     auto found = containers_.find(key);
     if (found != containers_.end()) return found->second;
     ProjectedGridDirectX11ContextFX* container = new ProjectedGridDirectX11ContextFX(context, camera, this);
-    if (container) containers_.emplace(key, container);
+    if (!container) return nullptr;
+    containers_.emplace(key, container);
+    if (contextWatches_) contextWatches_->Watch(context);
     return container;
+}
+
+void ProjectedGridDirectX11::OnContextReleased(void* grid, ID3D11DeviceContext* context)
+{
+    static_cast<ProjectedGridDirectX11*>(grid)->ReleaseContextData(context);
+}
+
+void ProjectedGridDirectX11::ReleaseContextData(ID3D11DeviceContext* context)
+{
+    std::vector<ProjectedGridDirectX11ContextFX*> gone;
+    {
+        MutexLock lock(containersMutex_);
+        for (auto entry = containers_.begin(); entry != containers_.end();) {
+            if (entry->first.first != context) {
+                ++entry;
+                continue;
+            }
+            gone.push_back(entry->second);
+            entry = containers_.erase(entry);
+        }
+    }
+    auto* water = dynamic_cast<FFTWaterModelDirectX11*>(GetWaterModel());
+    auto* lighting = dynamic_cast<OceanLightingModelDirectX11*>(GetLightingModel());
+    auto* wakes = dynamic_cast<WakeManagerDirectX11*>(GetWakeManager());
+    for (ProjectedGridDirectX11ContextFX* container : gone) {
+        if (water) water->ForgetContainer(container);
+        if (lighting) lighting->ForgetContainer(container);
+        if (wakes) wakes->ForgetContainer(container);
+        delete container;
+    }
 }
 
 DepthTextureDirectX11* ProjectedGridDirectX11::GetDepthTextureRecord(ID3D11DeviceContext* context, Camera* camera)

@@ -6,11 +6,11 @@
 // around the ocean's drawing. Effects live in one container per (device
 // context, camera); the water model, wake manager and lighting model add
 // their parameters to the same effects before each draw.
+#include "common/ContextDataMapDX11.h"
 #include "common/D3D11StateSnapshot.h"
 
 #include <HalvaneD3D11/d3d11.h>
 
-#include <Marova/ContextDataMap.h>
 #include <Marova/ProjectedGrid.h>
 
 #include <cstdint>
@@ -19,6 +19,7 @@
 namespace Marova {
 
 class DepthTextureDirectX11;
+class ContextReleaseWatchesDX11;
 class ProjectedGridDirectX11ContextFX;
 class SavedRenderTargets;
 
@@ -77,6 +78,9 @@ private:
     using ContainerMap = std::map<PairKey, ProjectedGridDirectX11ContextFX*, std::less<PairKey>,
                                   MarovaAllocator<std::pair<const PairKey, ProjectedGridDirectX11ContextFX*>>>;
 
+    // The context went: frees its containers and the models' records of them.
+    static void OnContextReleased(void* grid, ID3D11DeviceContext* context);
+    void ReleaseContextData(ID3D11DeviceContext* context);
     bool CreateStates();
     bool CreateGridBuffers(int resolution);
     bool CreateMeshBuffers(int resolution);
@@ -102,11 +106,13 @@ private:
     UINT gridVertexCount_ = 0;
     int meshVertexCount_ = 0;
     int meshIndexCount_ = 0;
-    // Containers live as long as the grid (the models' records are keyed on
-    // them), so this map takes no camera listener.
+    // Containers live as long as the grid or their context (the models'
+    // records are keyed on them, and go with them), so this map takes no
+    // camera listener.
     ContainerMap containers_;
     MutexCell* containersMutex_ = nullptr;
-    ContextDataMap<PairKey, DepthTextureDirectX11>* depthTextures_ = nullptr;
+    ContextReleaseWatchesDX11* contextWatches_ = nullptr;
+    ContextDataMapDX11<DepthTextureDirectX11>* depthTextures_ = nullptr;
     SavedStateStack savedStates_;
     // The host's targets while a SetPatchShader depth pass has the depth texture bound.
     SavedRenderTargets* patchDepthTargets_ = nullptr;

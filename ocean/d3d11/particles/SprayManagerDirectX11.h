@@ -3,9 +3,9 @@
 // system, fed each frame from the crest points the base finds around the
 // camera, drawn through the particle container of each (device context,
 // camera), which goes with its camera.
+#include "common/ContextDataMapDX11.h"
 #include "common/TextureLoaderDX11.h"
 
-#include <Marova/ContextDataMap.h>
 #include <Marova/SprayManager.h>
 
 #include <utility>
@@ -35,7 +35,7 @@ private:
     using PairKey = std::pair<ID3D11DeviceContext*, Camera*>;
 
     LoadedTextureDX11 sprayTexture_;
-    ContextDataMap<PairKey, PSFXContainerDirectX11> containers_;
+    ContextDataMapDX11<PSFXContainerDirectX11> containers_;
 };
 
 // The spray texture file: "spray-blend.bmp" with "particles-traditional-blend", else "spray.bmp".

@@ -196,6 +196,11 @@ void WakeManagerDirectX11::BuildParticleEffect()
 
 bool WakeManagerDirectX11::ReloadShaders(const UserShaderList&) { return true; }
 
+void WakeManagerDirectX11::ForgetContainer(ProjectedGridDirectX11ContextFX* container)
+{
+    effectRecords_.RemoveIf([container](ProjectedGridDirectX11ContextFX* key) { return key == container; });
+}
+
 WakeManagerDirectX11ContextFX* WakeManagerDirectX11::FindEffectRecord(ProjectedGridDirectX11ContextFX* container)
 {
     return effectRecords_.FindOrCreate(container, [this, container]() -> WakeManagerDirectX11ContextFX* {

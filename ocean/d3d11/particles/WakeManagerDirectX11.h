@@ -3,6 +3,7 @@
 // camera written into fixed-size structure arrays of each container's grid
 // and patch effects before every draw, and the wake sprays drawn with the
 // Direct3D 11 particle systems, per (device context, camera).
+#include "common/ContextDataMapDX11.h"
 #include "common/TextureLoaderDX11.h"
 
 #include <HalvaneD3D11/d3dx11effect.h>
@@ -49,6 +50,8 @@ public:
     // The record of (context, camera), made on first use.
     WakeSprayRecordDX11* GetSprayRecord(ID3D11DeviceContext* context, Camera* camera);
     std::size_t GetEffectRecordCount() const { return effectRecords_.GetSize(); }
+    // Drops the records of a container the grid is freeing (its context went).
+    void ForgetContainer(ProjectedGridDirectX11ContextFX* container);
 
 private:
     using PairKey = std::pair<ID3D11DeviceContext*, Camera*>;
@@ -65,7 +68,7 @@ private:
     LoadedTextureDX11 rotorWashTexture_;
     LoadedTextureDX11 tidalStreamTexture_;
     ContextDataMap<ProjectedGridDirectX11ContextFX*, WakeManagerDirectX11ContextFX> effectRecords_;
-    ContextDataMap<PairKey, WakeSprayRecordDX11> sprayRecords_;
+    ContextDataMapDX11<WakeSprayRecordDX11> sprayRecords_;
 };
 
 } // namespace Marova

@@ -7,6 +7,8 @@
 #include "common/EffectValuesDX11.h"
 #include "grid/ProjectedGridDirectX11.h"
 #include "grid/ProjectedGridDirectX11ContextFX.h"
+#include "water/FFTWaterModelDirectX11.h"
+#include "water/OceanLightingModelDirectX11.h"
 #include "support/ViewMatrices.h"
 
 #include <Marova/Configuration.h>
@@ -122,6 +124,43 @@ TEST_F(GridEffectContainerTest, EachContextAndCameraHasItsOwnEffectsAndAHostCont
     EXPECT_EQ(D3D11Test::RefCount(deferred), 1u);
     DeleteOcean();
     deferred->Release();
+}
+
+// A host that draws each frame on a context of its own: the grid's effects,
+// the models' records of them and the spray, decal, god-ray and depth-texture
+// objects of each context go with it instead of piling up for as long as the
+// ocean lives.
+TEST_F(GridEffectContainerTest, AContextsObjectsGoWithTheContext)
+{
+    ASSERT_TRUE(InitializeEnvironment());
+    ASSERT_TRUE(CreateOcean());
+    auto* water = dynamic_cast<Marova::FFTWaterModelDirectX11*>(Grid()->GetWaterModel());
+    auto* lighting = dynamic_cast<Marova::OceanLightingModelDirectX11*>(Grid()->GetLightingModel());
+    ASSERT_TRUE(water && lighting);
+    DrawOcean(1.0);
+    const std::size_t objects = D3D11Test::LiveObjectCount(device);
+    const std::size_t records = water->GetRecordCount();
+    ASSERT_EQ(lighting->GetRecordCount(), records);
+
+    for (int frame = 0; frame < 4; ++frame) {
+        ID3D11DeviceContext* deferred = nullptr;
+        ASSERT_EQ(device->CreateDeferredContext(0, &deferred), S_OK);
+        DrawOcean(1.0 + frame, deferred);
+        ASSERT_EQ(DrawsWith("flat-fft.fx", deferred).size(), 1u);
+        EXPECT_GT(D3D11Test::LiveObjectCount(device), objects + 1) << "the context's effects";
+        EXPECT_EQ(water->GetRecordCount(), records + 1);
+        EXPECT_EQ(D3D11Test::RefCount(deferred), 1u) << "the grid holds no reference to the host's context";
+        deferred->Release();
+        EXPECT_EQ(D3D11Test::LiveObjectCount(device), objects) << "frame " << frame;
+        EXPECT_EQ(water->GetRecordCount(), records);
+        EXPECT_EQ(lighting->GetRecordCount(), records);
+    }
+    // A context still alive when the ocean goes is left as it was, and may go later.
+    ID3D11DeviceContext* deferred = nullptr;
+    ASSERT_EQ(device->CreateDeferredContext(0, &deferred), S_OK);
+    DrawOcean(9.0, deferred);
+    DeleteOcean();
+    EXPECT_EQ(deferred->Release(), 0u);
 }
 
 TEST_F(GridEffectContainerTest, EveryFailureOfAnEffectBuildIsReported)

@@ -154,6 +154,11 @@ bool FFTWaterModelDirectX11::CreateTextures()
     return true;
 }
 
+void FFTWaterModelDirectX11::ForgetContainer(ProjectedGridDirectX11ContextFX* container)
+{
+    records_.RemoveIf([container](ProjectedGridDirectX11ContextFX* key) { return key == container; });
+}
+
 FFTWaterModelDirectX11ContextFX* FFTWaterModelDirectX11::FindRecord(ProjectedGridDirectX11ContextFX* container)
 {
     return records_.FindOrCreate(container, [this, container]() -> FFTWaterModelDirectX11ContextFX* {

@@ -42,6 +42,8 @@ public:
     FFTTextureDirectX11* GetDisplacementRecord() const { return displacementRecord_; }
     FFTTextureDirectX11* GetSlopeFoamRecord() const { return slopeFoamRecord_; }
     std::size_t GetRecordCount() const { return records_.GetSize(); }
+    // Drops the records of a container the grid is freeing (its context went).
+    void ForgetContainer(ProjectedGridDirectX11ContextFX* container);
 
 private:
     bool CreateTextures();

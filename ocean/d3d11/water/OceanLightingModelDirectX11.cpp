@@ -94,6 +94,11 @@ bool OceanLightingModelDirectX11::LoadTextures()
     return true;
 }
 
+void OceanLightingModelDirectX11::ForgetContainer(ProjectedGridDirectX11ContextFX* container)
+{
+    records_.RemoveIf([container](ProjectedGridDirectX11ContextFX* key) { return key == container; });
+}
+
 OceanLightingModelDirectX11ContextFX* OceanLightingModelDirectX11::FindRecord(ProjectedGridDirectX11ContextFX* container)
 {
     return records_.FindOrCreate(container, [this, container]() -> OceanLightingModelDirectX11ContextFX* {

@@ -29,6 +29,8 @@ public:
     const LoadedTextureDX11& GetBreakerTexture() const { return breaker_; }
     const LoadedTextureDX11& GetHullWakeTexture() const { return hullWake_; }
     std::size_t GetRecordCount() const { return records_.GetSize(); }
+    // Drops the records of a container the grid is freeing (its context went).
+    void ForgetContainer(ProjectedGridDirectX11ContextFX* container);
 
 private:
     bool LoadTextures();

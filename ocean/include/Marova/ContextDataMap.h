@@ -83,6 +83,30 @@ public:
         }
     }
 
+    // Deletes the objects whose keys the predicate picks (a context that
+    // went, a container that did), and stops listening to cameras left with
+    // no object.
+    template <typename Predicate>
+    void RemoveIf(Predicate picks)
+    {
+        MutexLock lock(mutex_);
+        std::vector<Camera*> cameras;
+        for (auto entry = entries_.begin(); entry != entries_.end();) {
+            if (!picks(entry->first)) {
+                ++entry;
+                continue;
+            }
+            if (Camera* camera = GetKeyCamera(entry->first)) cameras.push_back(camera);
+            delete entry->second;
+            entry = entries_.erase(entry);
+        }
+        for (Camera* camera : cameras) {
+            bool kept = false;
+            for (const auto& entry : entries_) kept = kept || GetKeyCamera(entry.first) == camera;
+            if (!kept) camera->RemoveDestructionListeners(this);
+        }
+    }
+
     // Deletes every object and forgets the cameras' listeners.
     void Clear()
     {
