@@ -9,6 +9,7 @@
 #include "grid/ProjectedGridDirectX11ContextFX.h"
 #include "water/FFTWaterModelDirectX11.h"
 #include "water/OceanLightingModelDirectX11.h"
+#include "support/GridDrawChecks.h"
 #include "support/ViewMatrices.h"
 
 #include <Marova/Configuration.h>
@@ -237,6 +238,41 @@ TEST_F(GridEffectContainerTest, FogZNearFarCameraAndProjectorReachTheGridDraw)
     EXPECT_FLOAT_EQ(values->Float("fogDensity"), 3.912f / float(environment->GetBelowWaterVisibility()));
 }
 
+// The matrices that place the sea, against the camera as placed: the inverse
+// view-projection takes the screen back along the camera's rays, the
+// projector lays the grid over the screen along the horizon, the modelview
+// and projection are the placement's, and the basis turns the world's up
+// into the local frame's (its inverse back).
+TEST_F(GridEffectContainerTest, TheMatricesPlaceTheSeaWhereTheCameraLooks)
+{
+    struct Case {
+        Marova::CoordinateSystem system;
+        Marova::Vector3 eye, forward, up;
+    };
+    // The second camera rolls: its horizon runs aslant across the screen.
+    for (const Case& c : {Case{Marova::FLAT_ZUP, {100, 200, 30}, {0.3, 1, -0.15}, {0, 0, 1}},
+                          Case{Marova::FLAT_YUP, {-40, 12, 70}, {1, -0.05, -0.4}, {0, 1, 0.3}}}) {
+        SCOPED_TRACE(c.system == Marova::FLAT_ZUP ? "Z up" : "Y up");
+        ASSERT_TRUE(InitializeEnvironment(c.system));
+        ASSERT_TRUE(CreateOcean());
+        PlaceCamera(c.eye, c.forward, c.up);
+        auto values = GridDrawValues();
+        ASSERT_TRUE(values);
+        const CameraPlacement placement{c.eye, c.forward, c.up, 1.0471975512, double(kWidth) / kHeight, 1.0};
+        ExpectInverseViewProjection(values->Values("invModelviewProj"), placement, false);
+        const Marova::Vector3 worldUp = c.system == Marova::FLAT_ZUP ? Marova::Vector3(0, 0, 1) : Marova::Vector3(0, 1, 0);
+        ExpectProjectorCoversTheSea(values->Values("gridScale"), placement, worldUp);
+        const Marova::FloatMatrix view = Marova::ToFloatMatrix(LookAlong(c.eye, c.forward, c.up));
+        EXPECT_EQ(values->Values("modelview"), std::vector<float>(view.begin(), view.end()));
+        const Marova::FloatMatrix projection =
+            Marova::ToFloatMatrix(Perspective(1.0471975512, double(kWidth) / kHeight, 1.0, 100000.0));
+        EXPECT_EQ(values->Values("projection"), std::vector<float>(projection.begin(), projection.end()));
+        ExpectBasisTurnsUpToTheLocalZ(values->Values("basis"), values->Values("invBasis"), worldUp);
+        EXPECT_EQ(values->Values("cameraPos"), Floats({float(c.eye.x), float(c.eye.y), float(c.eye.z), 1.0f}));
+        DeleteOcean();
+    }
+}
+
 TEST_F(GridEffectContainerTest, TheSeaPlaneStaysOffTheCameraAtSeaLevel)
 {
     for (Marova::CoordinateSystem system : {Marova::FLAT_ZUP, Marova::FLAT_YUP}) {
@@ -266,6 +302,10 @@ TEST_F(GridEffectContainerTest, RoundWorldsTakeACameraRelativeModelviewAndTheirL
     modelview.elem[3][0] = modelview.elem[3][1] = modelview.elem[3][2] = 0.0;
     const Marova::FloatMatrix expected = Marova::ToFloatMatrix(modelview);
     EXPECT_EQ(values->Values("modelview"), std::vector<float>(expected.begin(), expected.end()));
+    ExpectInverseViewProjection(values->Values("invModelviewProj"),
+                                CameraPlacement{Marova::Vector3(radius + 50.0, 0, 0), Marova::Vector3(0, 1, -0.05),
+                                                Marova::Vector3(1, 0, 0), 1.0471975512, double(kWidth) / kHeight, 1.0},
+                                true);
     const std::vector<float> plane = values->Values("plane");
     EXPECT_NEAR(plane[0], 1.0f, 1e-6f);
     EXPECT_NEAR(plane[3], 50.0f, 1e-2f) << "the camera's height over the sea";

@@ -25,9 +25,9 @@ namespace {
 class WakeManagerTest : public DirectX11OceanTest {
 protected:
     // A wake manager of its own on the ocean's grid, and the grid effect it writes.
-    void MakeWakes(double unitScale = 1.0)
+    void MakeWakes(double unitScale = 1.0, Marova::CoordinateSystem system = Marova::FLAT_ZUP)
     {
-        ASSERT_TRUE(InitializeEnvironment());
+        ASSERT_TRUE(InitializeEnvironment(system));
         ASSERT_TRUE(CreateOcean());
         camera = environment->GetDefaultCamera();
         wakes = std::make_unique<WakeManagerDirectX11>(environment.get(), unitScale);
@@ -121,6 +121,44 @@ TEST_F(WakeManagerTest, KelvinWakesBelowTheMinimumFoamSpeedGetNoFoam)
     EXPECT_EQ(values.Float("wakes[0].hullWakeLengthReciprocal"), 0.0f);
     EXPECT_FLOAT_EQ(values.Float("wakes[1].hullWakeLengthReciprocal"), 1.0f / 50.0f);
     EXPECT_FLOAT_EQ(values.Float("wakes[1].hullWakeWidth"), 6.0f);
+}
+
+// On a round world the effects work camera-relative: every position is the
+// disturbance's world position less the camera's.
+TEST_F(WakeManagerTest, RoundWorldsTakePositionsRelativeToTheCamera)
+{
+    MakeWakes(1.0, Marova::WGS84_ZUP);
+    const double radius = 6378137.0;
+    const Marova::Vector3 eye(radius + 50.0, 1000.0, -2000.0);
+    PlaceCamera(eye, Marova::Vector3(-0.05, 1, 0), Marova::Vector3(1, 0, 0));
+    auto relative = [&](const Marova::Vector3& p) {
+        const Marova::Vector3 r = p - eye;
+        return std::vector<float>{float(r.x), float(r.y), float(r.z), 1.0f};
+    };
+    Marova::CircularWave* wave = new Marova::CircularWave();
+    wave->position = Marova::Vector3(radius, 1300.0, -1990.0);
+    wave->wavelength = 8.0;
+    wave->radius = 2.0;
+    Visible().Append(wave);
+    Marova::KelvinWake* wake = new Marova::KelvinWake();
+    wake->position = Marova::Vector3(radius, 1400.0, -2020.0);
+    wake->isStatic = true;
+    wake->shipPosition = Marova::Vector3(radius, 1460.0, -2020.0);
+    Visible().Append(wake);
+    Marova::PropWashSegment* wash = new Marova::PropWashSegment();
+    wash->position = Marova::Vector3(radius, 1350.0, -1995.0);
+    wash->deltaVector = Marova::Vector3(0, -10, 0);
+    Visible().Append(wash);
+
+    const D3D11Test::EffectValues values = Upload();
+    ASSERT_EQ(values.Int("numCircularWaves"), 1);
+    ASSERT_EQ(values.Int("numKelvinWakes"), 1);
+    ASSERT_EQ(values.Int("numPropWashes"), 1);
+    EXPECT_EQ(values.Values("circularWaves[0].position"), relative(wave->position));
+    EXPECT_EQ(values.Values("wakes[0].position"), relative(wake->position));
+    EXPECT_EQ(values.Values("wakes[0].shipPosition"), relative(wake->shipPosition));
+    EXPECT_EQ(values.Values("washes[0].propPosition"), relative(wash->position));
+    EXPECT_EQ(values.Values("washes[0].deltaPos"), (std::vector<float>{0, -10, 0, 1})) << "a direction, not moved";
 }
 
 TEST_F(WakeManagerTest, WashesAreWrittenUnculledAndTheirLengthWrapsAtTheScaledWashLength)

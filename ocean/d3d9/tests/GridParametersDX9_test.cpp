@@ -1,9 +1,12 @@
 // The grid's own effect parameters: the earth-shape block of each world, the
-// fog above and below water, the host's height map, breaking waves (off for
-// good when an effect lacks one of their parameters), and the patch effect's
-// model matrix for host geometry.
+// matrices that place the sea (against the camera as placed), the fog above
+// and below water, the host's height map, breaking waves (off for good when
+// an effect lacks one of their parameters), and the patch effect's model
+// matrix for host geometry.
 #include "ProjectedGridDirectX9.h"
 #include "support/DX9OceanScene.h"
+#include "support/GridDrawChecks.h"
+#include "support/ViewMatrices.h"
 
 #include <Marova/Configuration.h>
 #include <Marova/DecalManager.h>
@@ -26,7 +29,24 @@ constexpr double kEquator = 6378137.0;
 
 } // namespace
 
-using DX9GridParametersTest = MarovaTest::DX9OceanScene;
+class DX9GridParametersTest : public MarovaTest::DX9OceanScene {
+protected:
+    // The grid draw's values of a new ocean in the world, seen from the
+    // camera placed so; null when nothing was drawn.
+    std::shared_ptr<const D3D9Test::EffectValues> GridValues(CoordinateSystem coordinates, const Vector3& eye,
+                                                             const Vector3& forward, const Vector3& up)
+    {
+        delete ocean;
+        ocean = nullptr;
+        if (!InitializeEnvironment(DIRECTX9, coordinates) || !CreateOcean()) return nullptr;
+        LookFrom(eye, forward, up);
+        D3D9Test::ClearLog(device);
+        DrawFrame(1.0);
+        const std::vector<D3D9Test::DrawCall> draws =
+            DrawsWith(MarovaTest::EffectOf(ocean->GetProjectedGrid()->GetShader(nullptr, nullptr)));
+        return draws.empty() ? nullptr : draws[0].effect;
+    }
+};
 
 TEST_F(DX9GridParametersTest, TheSeaPlaneFollowsTheWorldsShape)
 {
@@ -45,17 +65,9 @@ TEST_F(DX9GridParametersTest, TheSeaPlaneFollowsTheWorldsShape)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        delete ocean;
-        ocean = nullptr;
-        ASSERT_TRUE(InitializeEnvironment(DIRECTX9, c.coordinates));
-        ASSERT_TRUE(CreateOcean());
-        LookFrom(c.eye, c.forward, c.up);
-        D3D9Test::ClearLog(device);
-        DrawFrame(1.0);
-        const std::vector<D3D9Test::DrawCall> draws =
-            DrawsWith(MarovaTest::EffectOf(ocean->GetProjectedGrid()->GetShader(nullptr, nullptr)));
-        ASSERT_FALSE(draws.empty());
-        const D3D9Test::EffectValues& values = *draws[0].effect;
+        const auto drawn = GridValues(c.coordinates, c.eye, c.forward, c.up);
+        ASSERT_TRUE(drawn);
+        const D3D9Test::EffectValues& values = *drawn;
         if (!c.plane.empty()) {
             EXPECT_EQ(values.Values("plane"), c.plane);
             continue;
@@ -70,6 +82,45 @@ TEST_F(DX9GridParametersTest, TheSeaPlaneFollowsTheWorldsShape)
         // The modelview is the camera's without its translation.
         const std::vector<float> modelview = values.Values("modelview");
         EXPECT_THAT(std::vector<float>(modelview.begin() + 12, modelview.end()), ElementsAre(0, 0, 0, 1));
+        MarovaTest::ExpectInverseViewProjection(values.Values("invModelviewProj"),
+                                                MarovaTest::CameraPlacement{c.eye, c.forward, c.up, 0.9, 640.0 / 480.0, 1.0},
+                                                true);
+    }
+    EXPECT_THAT(OceanMessages(), IsEmpty());
+}
+
+// The matrices that place the sea, against the camera as placed: the inverse
+// view-projection takes the screen back along the camera's rays, the
+// projector lays the grid over the screen along the horizon, the modelview
+// and projection are the placement's, and the basis turns the world's up into
+// the local frame's (its inverse back).
+TEST_F(DX9GridParametersTest, TheMatricesPlaceTheSeaWhereTheCameraLooks)
+{
+    struct Case {
+        CoordinateSystem system;
+        Vector3 eye, forward, up;
+    };
+    const auto floats = [](const Matrix4& m) {
+        std::vector<float> values;
+        for (const auto& row : m.elem)
+            for (const double value : row) values.push_back(static_cast<float>(value));
+        return values;
+    };
+    // The second camera rolls: its horizon runs aslant across the screen.
+    for (const Case& c : {Case{FLAT_ZUP, {100, 200, 30}, {0.3, 1, -0.15}, {0, 0, 1}},
+                          Case{FLAT_YUP, {-40, 12, 70}, {1, -0.05, -0.4}, {0, 1, 0.3}}}) {
+        SCOPED_TRACE(c.system == FLAT_ZUP ? "Z up" : "Y up");
+        const auto drawn = GridValues(c.system, c.eye, c.forward, c.up);
+        ASSERT_TRUE(drawn);
+        const D3D9Test::EffectValues& values = *drawn;
+        const MarovaTest::CameraPlacement placement{c.eye, c.forward, c.up, 0.9, 640.0 / 480.0, 1.0};
+        const Vector3 worldUp = c.system == FLAT_ZUP ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
+        MarovaTest::ExpectInverseViewProjection(values.Values("invModelviewProj"), placement, false);
+        MarovaTest::ExpectProjectorCoversTheSea(values.Values("gridScale"), placement, worldUp);
+        EXPECT_EQ(values.Values("modelview"), floats(MarovaTest::LookAlong(c.eye, c.forward, c.up)));
+        EXPECT_EQ(values.Values("projection"), floats(MarovaTest::Perspective(0.9, 640.0 / 480.0, 1.0, 100000.0)));
+        MarovaTest::ExpectBasisTurnsUpToTheLocalZ(values.Values("basis"), values.Values("invBasis"), worldUp);
+        EXPECT_THAT(values.Values("cameraPos"), ElementsAre(float(c.eye.x), float(c.eye.y), float(c.eye.z), 1.0f));
     }
     EXPECT_THAT(OceanMessages(), IsEmpty());
 }

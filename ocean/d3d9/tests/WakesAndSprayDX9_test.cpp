@@ -1,7 +1,8 @@
 // Wakes and spray on Direct3D 9: the visible disturbances written into the
-// effects' arrays up to the limits, the wash length, the wake-spray systems
-// per (context, camera), the particle ring and what a particle holds, and the
-// blend each spray style draws with.
+// effects' arrays up to the limits (camera-relative on round worlds), the
+// Kelvin foam, the wash length, the wake-spray systems per (context, camera),
+// the particle ring and what a particle holds, and the blend each spray style
+// draws with.
 #include "ParticleSystemDirectX9.h"
 #include "WakeManagerDirectX9.h"
 #include "support/DX9OceanScene.h"
@@ -102,6 +103,41 @@ TEST_F(DX9WakesAndSprayTest, KelvinFoamFollowsTheShipsSpeedBetweenTheFoamSpeeds)
     EXPECT_GT(full, 0.0f);
     EXPECT_EQ(values.Float("wakes[0].foamAmount"), 0.0f);
     EXPECT_NEAR(values.Float("wakes[1].foamAmount"), 0.5f * full, 1e-5f);
+}
+
+// On a round world the effects work camera-relative: every position is the
+// disturbance's world position less the camera's.
+TEST_F(DX9WakesAndSprayTest, RoundWorldsTakePositionsRelativeToTheCamera)
+{
+    ASSERT_TRUE(InitializeEnvironment(DIRECTX9, WGS84_ZUP));
+    ASSERT_TRUE(CreateOcean());
+    const double radius = 6378137.0;
+    const Vector3 eye(radius + 50.0, 1000.0, -2000.0);
+    LookFrom(eye, Vector3(-0.05, 1, 0), Vector3(1, 0, 0));
+    auto relative = [&](const Vector3& p) {
+        const Vector3 r = p - eye;
+        return std::vector<float>{float(r.x), float(r.y), float(r.z), 1.0f};
+    };
+    WakeManager* wakes = ocean->GetWakeManager();
+    ASSERT_NE(wakes, nullptr);
+    WakeGenerator ship(ocean, WakeGeneratorParameters());
+    const Vector3 shipPosition(radius, 1460.0, -2020.0);
+    ship.Update(shipPosition, Vector3(0, 1, 0), 0.0, 0.0);
+    const Vector3 wave(radius, 1300.0, -1990.0), wake(radius, 1400.0, -2020.0), wash(radius, 1350.0, -1995.0);
+    wakes->AddCircularWave(5.0, wave, 1.0, Vector3(), 2.0, 0.0, nullptr);
+    wakes->AddKelvinWake(10.0, wake, 1.0, 0.0, &ship);
+    wakes->AddPropWash(0, wash, Vector3(0, 10, 0), 50.0, 10.0, 1.0, 100.0, &ship);
+    DrawFrame(1.5);
+    const D3D9Test::EffectValues values =
+        *DrawsWith(MarovaTest::EffectOf(ocean->GetProjectedGrid()->GetShader(nullptr, nullptr)))[0].effect;
+    ASSERT_EQ(values.Int("numCircularWaves"), 1);
+    ASSERT_EQ(values.Int("numKelvinWakes"), 1);
+    ASSERT_EQ(values.Int("numPropWashes"), 1);
+    EXPECT_EQ(values.Values("circularWaves[0].position"), relative(wave));
+    EXPECT_EQ(values.Values("wakes[0].position"), relative(wake));
+    EXPECT_EQ(values.Values("wakes[0].shipPosition"), relative(shipPosition));
+    EXPECT_EQ(values.Values("washes[0].propPosition"), relative(wash));
+    EXPECT_THAT(OceanMessages(), IsEmpty());
 }
 
 TEST_F(DX9WakesAndSprayTest, TheWashLengthIsTheConfiguredOneWhileWashesWrapInWorldUnits)
