@@ -21,6 +21,14 @@ std::string Tga(int width, int height, int channels, const std::vector<unsigned 
     return bytes;
 }
 
+// The loader with sizes, levels and format from the file, managed.
+HRESULT LoadManaged(IDirect3DDevice9* device, const std::string& file, IDirect3DTexture9** texture)
+{
+    return D3DXCreateTextureFromFileInMemoryEx(device, file.data(), static_cast<UINT>(file.size()), D3DX_DEFAULT,
+                                               D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                               D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, texture);
+}
+
 } // namespace
 
 TEST_F(D3D9TextureLoaderTest, ImagesKeepTheirSizeAndFormatWithABoxFilteredChain)
@@ -60,10 +68,7 @@ TEST_F(D3D9TextureLoaderTest, DataThatIsNoImageFailsAndResizingIsNotOffered)
 {
     const std::string garbage = "not an image at all";
     IDirect3DTexture9* texture = nullptr;
-    EXPECT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, garbage.data(), static_cast<UINT>(garbage.size()), D3DX_DEFAULT,
-                                                  D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
-                                                  D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &texture),
-              D3DERR_INVALIDCALL);
+    EXPECT_EQ(LoadManaged(device, garbage, &texture), D3DERR_INVALIDCALL);
     EXPECT_EQ(texture, nullptr);
     const std::string image = Tga(2, 2, 3, std::vector<unsigned char>(12, 9));
     EXPECT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, image.data(), static_cast<UINT>(image.size()), 4, 4,
@@ -85,10 +90,7 @@ TEST_F(D3D9TextureLoaderTest, HeadersThatDoNotFitTheirDataOrTheAdapterAreRefused
                                         std::pair{wideTga, "larger than the largest texture side, 8192"}}) {
         D3DTest::ClearDebugMessages();
         IDirect3DTexture9* texture = nullptr;
-        EXPECT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, file.data(), static_cast<UINT>(file.size()), D3DX_DEFAULT,
-                                                      D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
-                                                      D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &texture),
-                  D3DERR_INVALIDCALL);
+        EXPECT_EQ(LoadManaged(device, file, &texture), D3DERR_INVALIDCALL);
         EXPECT_EQ(texture, nullptr);
         const std::vector<D3DTest::DebugMessage> messages = D3DTest::DebugMessages();
         ASSERT_EQ(messages.size(), 1u);
