@@ -152,6 +152,7 @@ TEST(WakeSprayBatch, AHostsIndirectBufferNeitherHidesTheSprayNorIsLost)
     glBufferData(GL_DRAW_INDIRECT_BUFFER, 64, nullptr, GL_STATIC_DRAW);
     std::vector<std::uint8_t> with, without;
     spray.Draw(10.0, true, with, without);
+    spray.scene.SavePicture("batched-beside-host-indirect-buffer");
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_GT(BrighterPixels(with, without, 6), 20);
     GLint bound = 0;
