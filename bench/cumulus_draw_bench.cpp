@@ -18,6 +18,7 @@
 #include <Welkara/ThreadCameraStreamData.h>
 #include <HalvanePlatform/GLContextEGL.h>
 
+#include "BenchPicture.h"
 #include "FacadeCamera.h"
 #include "cumulus/CumulusCloud.h"
 
@@ -127,6 +128,7 @@ bool MakeScene(Scene& scene)
     if (!deck->SeedClouds(scene.atmosphere.get(), nullptr)) return false;
     scene.NextFrame();
     scene.Draw();
+    SaveBenchPicture(scene.context, "cumulus-congestus");
     return glGetError() == GL_NO_ERROR;
 }
 

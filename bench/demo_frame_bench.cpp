@@ -6,6 +6,7 @@
 // it up and drawn by its own Render; glFinish stands in for the buffer swap.
 // The sea gets a wind (DemoSea.h), so its wave transforms run every frame;
 // ocean_draw_bench's OceanDemoFrame draws the same ocean alone.
+#include "BenchPicture.h"
 #include "DemoSea.h"
 #include "ProcessorTime.h"
 #include "scene/Environment.h"
@@ -156,6 +157,7 @@ int main(int argc, char** argv)
     if (OpenView(*view)) {
         for (int frame = 0; frame < kWarmUpFrames; ++frame)
             DrawFrame(*view->scene);
+        SaveBenchPicture(view->context, "demo-frame");
         g_view = view.get();
     }
     benchmark::RunSpecifiedBenchmarks();

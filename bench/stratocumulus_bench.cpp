@@ -1,8 +1,8 @@
 // Costs of a volumetric stratocumulus deck 20 km across (60 % covered, 50 m
 // voxels as shipped) on the OpenGL back-end in a headless context: seeding
 // (the automaton and the volume), relighting the whole volume after the sun
-// turned, and drawing a frame at 640 x 360 from the ground at noon (finished
-// with glFinish so the ray march counts).
+// turned, and drawing a frame at 640 x 360 and at 1280 x 720 from the ground
+// at noon (finished with glFinish so the ray march counts).
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Camera.h>
@@ -13,6 +13,7 @@
 #include <Welkara/MathFunctions.h>
 #include <HalvanePlatform/GLContextEGL.h>
 
+#include "BenchPicture.h"
 #include "FacadeCamera.h"
 #include "stratocumulus/StratocumulusCloudLayer.h"
 #include "stratocumulus/StratocumulusCloudLayerTcsUserData.h"
@@ -22,21 +23,21 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace {
-
-constexpr int kWidth = 640;
-constexpr int kHeight = 360;
 
 struct Scene {
     Platform::GLContextEGL context;
     std::unique_ptr<Welkara::Atmosphere> atmosphere;
     Welkara::StratocumulusCloudLayer* deck = nullptr;
+    int width = 640;
+    int height = 360;
 
     bool Make()
     {
         if (!context.Create(Platform::GLContextEGL::Profile::Compatibility) ||
-            !context.CreateFramebuffer(kWidth, kHeight))
+            !context.CreateFramebuffer(width, height))
             return false;
         Welkara::Configuration::Clear();
         atmosphere.reset(new Welkara::Atmosphere());
@@ -48,7 +49,7 @@ struct Scene {
         noon.SetDay(22);
         noon.SetHour(12);
         atmosphere->GetConditions()->SetTime(noon);
-        atmosphere->SetViewport(0, 0, kWidth, kHeight);
+        atmosphere->SetViewport(0, 0, width, height);
         deck = dynamic_cast<Welkara::StratocumulusCloudLayer*>(
             Welkara::CloudLayerFactory::Create(Welkara::CloudType::Stratocumulus, atmosphere.get()));
         if (!deck) return false;
@@ -72,7 +73,7 @@ struct Scene {
     {
         Welkara::Camera camera(true);
         const double fovY = Welkara::DegreesToRadians(60.0);
-        const double fovX = 2.0 * std::atan(std::tan(fovY / 2) * kWidth / kHeight);
+        const double fovX = 2.0 * std::atan(std::tan(fovY / 2) * width / height);
         camera.SetPerspective(10.0, 60000.0, fovX, fovY, 0.0f, 1.0f, false);
         camera.LookAt(Welkara::Vector3(0, 2, 0), Welkara::Vector3(0, 2.5, -0.866), Welkara::Vector3(0, 1, 0));
         BackendTest::SetFacadeCamera(*atmosphere, camera);
@@ -119,18 +120,22 @@ void StratocumulusFullRelight(benchmark::State& state)
 }
 BENCHMARK(StratocumulusFullRelight)->Unit(benchmark::kMillisecond);
 
+// Arguments: the frame's width and height.
 void StratocumulusDraw(benchmark::State& state)
 {
     Scene scene;
+    scene.width = static_cast<int>(state.range(0));
+    scene.height = static_cast<int>(state.range(1));
     if (!scene.Make()) {
         state.SkipWithError("no headless OpenGL sky with a stratocumulus deck");
         return;
     }
     scene.Look();
     scene.Draw();
+    SaveBenchPicture(scene.context, ("stratocumulus-" + std::to_string(scene.width)).c_str());
     for (auto _ : state) scene.Draw();
 }
-BENCHMARK(StratocumulusDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(StratocumulusDraw)->Unit(benchmark::kMillisecond)->Args({640, 360})->Args({1280, 720});
 
 } // namespace
 
