@@ -3,7 +3,8 @@
 // headless context at 1280 x 720: the deck's update (placement, growth steps
 // and culling) and its draw (lighting pass and objects pass, finished with
 // glFinish so the rasteriser's work counts) measured apart, with the number
-// of clouds and puff billboards drawn per frame.
+// of clouds and puff billboards drawn per frame and the processor time of
+// llvmpipe's worker threads per frame.
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Camera.h>
@@ -20,6 +21,7 @@
 
 #include "BenchPicture.h"
 #include "FacadeCamera.h"
+#include "ProcessorTime.h"
 #include "cumulus/CumulusCloud.h"
 
 #include <GL/gl.h>
@@ -154,6 +156,7 @@ void CumulusCongestusDraw(benchmark::State& state)
         return;
     }
     double clouds = 0.0, billboards = 0.0;
+    const WorkerTime workers;
     for (auto _ : state) {
         state.PauseTiming();
         scene.NextFrame();
@@ -169,6 +172,8 @@ void CumulusCongestusDraw(benchmark::State& state)
     }
     state.counters["clouds"] = benchmark::Counter(clouds, benchmark::Counter::kAvgIterations);
     state.counters["billboards"] = benchmark::Counter(billboards, benchmark::Counter::kAvgIterations);
+    // The rasteriser's work, which the wall clock shows only as waiting.
+    state.counters["workers_cpu_ms"] = workers.MillisecondsPer(static_cast<double>(state.iterations()));
 }
 BENCHMARK(CumulusCongestusDraw)->Unit(benchmark::kMillisecond);
 

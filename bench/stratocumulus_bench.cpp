@@ -2,7 +2,8 @@
 // voxels as shipped) on the OpenGL back-end in a headless context: seeding
 // (the automaton and the volume), relighting the whole volume after the sun
 // turned, and drawing a frame at 640 x 360 and at 1280 x 720 from the ground
-// at noon (finished with glFinish so the ray march counts).
+// at noon (finished with glFinish so the ray march counts; the processor
+// time of llvmpipe's worker threads per frame is given beside it).
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Camera.h>
@@ -15,6 +16,7 @@
 
 #include "BenchPicture.h"
 #include "FacadeCamera.h"
+#include "ProcessorTime.h"
 #include "stratocumulus/StratocumulusCloudLayer.h"
 #include "stratocumulus/StratocumulusCloudLayerTcsUserData.h"
 
@@ -133,7 +135,10 @@ void StratocumulusDraw(benchmark::State& state)
     scene.Look();
     scene.Draw();
     SaveBenchPicture(scene.context, ("stratocumulus-" + std::to_string(scene.width)).c_str());
+    const WorkerTime workers;
     for (auto _ : state) scene.Draw();
+    // The rasteriser's work, which the wall clock shows only as waiting.
+    state.counters["workers_cpu_ms"] = workers.MillisecondsPer(static_cast<double>(state.iterations()));
 }
 BENCHMARK(StratocumulusDraw)->Unit(benchmark::kMillisecond)->Args({640, 360})->Args({1280, 720});
 
