@@ -378,6 +378,14 @@ bool Atmosphere::DrawObjects(bool drawQueuedObjects, bool drawPrecipitation, boo
             if (clear) renderer->ClearRenderables();
         };
         const unsigned ms = record->milliseconds;
+        // The clouds' fill at a fraction of the view's resolution; an
+        // environment map's faces are small already.
+        if (!s->IsDrawingEnvironmentMap()) {
+            int billboards = 1, rayMarch = 1;
+            Configuration::GetInt("cloud-resolution-divisor", billboards);
+            Configuration::GetInt("volumetric-cloud-resolution-divisor", rayMarch);
+            renderer->SetReducedResolution(billboards, rayMarch);
+        }
         for (CloudLayer* layer : sorted) {
             const bool between = drawQueuedObjects && (layer->IsWrappedFlatLayer() || sortByLayer);
             if (between) drawQueue(true, true);
@@ -388,6 +396,7 @@ bool Atmosphere::DrawObjects(bool drawQueuedObjects, bool drawPrecipitation, boo
             if (between) drawQueue(false, true);
         }
         if (drawQueuedObjects) drawQueue(true, false);
+        renderer->SetReducedResolution(1, 1);
         if (drawPrecipitation && precipitation) {
             float directScale = 1.0f;
             Configuration::GetFloat("precipitation-direct-light", directScale);

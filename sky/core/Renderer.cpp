@@ -3,6 +3,7 @@
 #include "BlendFactorCodes.h"
 
 #include "ConfigValue.h"
+#include "ReducedResolutionTarget.h"
 #include "RendererBackEnd.h"
 
 #include <Welkara/Allocator.h>
@@ -126,6 +127,7 @@ Renderer::Renderer(ThreadCameraStreamData* owner) : owner_(owner)
 
 Renderer::~Renderer()
 {
+    for (ReducedResolutionTarget* target : reducedTargets_) delete target;
     for (Renderable* renderable : registered_) renderable->RemoveListener(listener_);
     {
         RendererBackEnd& backEnd = GetRendererBackEnd();
@@ -294,15 +296,38 @@ void Renderer::DrawRenderables(bool depthRead, bool depthWrite, Atmosphere* atmo
     EnableTexture2D(true);
     EnableLighting(false);
     drawIndex_ = -1;
+    // The target of the run being drawn, if any.
+    ReducedResolutionTarget* run = nullptr;
+    int runDivisor = 1;
     // Indexing rather than iterators: a draw may delete a renderable, which
     // takes it out of the queue.
     for (std::size_t i = 0; i < queue_.size(); ++i) {
         drawIndex_ = static_cast<int>(i);
+        const int divisor = reducedDivisors_[static_cast<int>(queue_[i]->GetFill())];
+        if (divisor != runDivisor) {
+            if (run) run->End();
+            run = nullptr;
+            runDivisor = divisor;
+            if (divisor > 1) {
+                ReducedResolutionTarget*& target = reducedTargets_[divisor];
+                if (!target) target = new ReducedResolutionTarget(this);
+                if (target->Begin(divisor)) run = target;
+            }
+        }
         queue_[i]->Draw(atmosphere, cameraA, cameraB, matrixSource, viewSource, flag, stream);
     }
+    if (run) run->End();
     EnableDepthWrites(true);
     depthWriteLock_ = false;
     depthReadLock_ = false;
+}
+
+void Renderer::SetReducedResolution(int billboardDivisor, int rayMarchDivisor)
+{
+    reducedDivisors_[static_cast<int>(Renderable::Fill::kBillboards)] =
+        std::clamp(billboardDivisor, 1, kMaxReducedResolution);
+    reducedDivisors_[static_cast<int>(Renderable::Fill::kRayMarch)] =
+        std::clamp(rayMarchDivisor, 1, kMaxReducedResolution);
 }
 
 void Renderer::SortAndDrawRenderables(bool depthRead, bool depthWrite, Atmosphere* atmosphere, Camera* cameraA,
@@ -1054,6 +1079,16 @@ bool Renderer::GetPixels(int x, int y, int width, int height, void* out, bool fl
 void Renderer::InitRenderTarget(int width, int height, void** targetOut)
 {
     if (auto fn = Table().InitRenderTarget) fn(width, height, targetOut);
+}
+
+void Renderer::MakeRenderTargetCurrent(void* target)
+{
+    if (auto fn = Table().MakeRenderTargetCurrent) fn(target);
+}
+
+void Renderer::RestoreRenderTarget(void* target)
+{
+    if (auto fn = Table().RestoreRenderTarget) fn(target);
 }
 
 void Renderer::ReleaseRenderTarget(void* target)

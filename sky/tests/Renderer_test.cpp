@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -304,6 +305,72 @@ TEST_F(RenderableQueueTest, PassStateIsLockedWhileRenderablesDraw)
     // Blending is already (1, 5): the repeated call is not forwarded.
     EXPECT_EQ(Control()->calls, unlocked);
     EXPECT_EQ(renderer_.GetDrawIndex(), 0);
+}
+
+// A marker of a kind of fill; its draw shows among the back-end's calls.
+class FillMarker : public Marker {
+public:
+    FillMarker(double z, Fill fill, std::vector<Marker*>* drawn) : Marker(z, drawn) { SetFill(fill); }
+    void Draw(Welkara::Atmosphere* a, Welkara::Camera* c, Welkara::Camera* c2, Welkara::BillboardMatrixSource* m,
+              Welkara::ViewPositionSource* v, bool f, Welkara::ThreadCameraStreamData* s) override
+    {
+        Marker::Draw(a, c, c2, m, v, f, s);
+        if (renderer) renderer->HeartBeat();
+    }
+};
+
+TEST_F(RenderableQueueTest, RunsOfSoftFillsDrawIntoRenderTargetsAtTheirFillsDivisors)
+{
+    ASSERT_EQ(initialised_, Renderer::kOk);
+    using Fill = Welkara::Renderable::Fill;
+    FillMarker far(-50.0, Fill::kBillboards, &drawn_), puffs(-40.0, Fill::kBillboards, &drawn_),
+        volume(-30.0, Fill::kRayMarch, &drawn_), host(-20.0, Fill::kDirect, &drawn_),
+        near(-10.0, Fill::kBillboards, &drawn_);
+    for (FillMarker* m : {&far, &puffs, &volume, &host, &near}) {
+        m->renderer = &renderer_;
+        renderer_.AddRenderable(m);
+    }
+    auto targetCalls = [this] {
+        std::vector<std::string> kept;
+        for (const std::string& call : Control()->calls)
+            if (call.find("RenderTarget") != std::string::npos || call == "HeartBeat()") kept.push_back(call);
+        Control()->calls.clear();
+        return kept;
+    };
+
+    // Everything drawn directly until asked.
+    Control()->calls.clear();
+    SortAndDraw(true, false);
+    EXPECT_EQ(targetCalls(), std::vector<std::string>(5, "HeartBeat()"));
+
+    // The recording back-end's viewport is 640 x 480: halves and thirds,
+    // rounded up.
+    renderer_.SetReducedResolution(2, 3);
+    SortAndDraw(true, false);
+    const std::vector<std::string> first = {
+        "InitRenderTarget(320,240,ptr)", "MakeRenderTargetCurrent(ptr)", "HeartBeat()", "HeartBeat()",
+        "RestoreRenderTarget(ptr)",      "InitRenderTarget(214,160,ptr)", "MakeRenderTargetCurrent(ptr)",
+        "HeartBeat()",                   "RestoreRenderTarget(ptr)",      "HeartBeat()",
+        "MakeRenderTargetCurrent(ptr)",  "HeartBeat()",                   "RestoreRenderTarget(ptr)"};
+    EXPECT_EQ(targetCalls(), first);
+
+    // The targets stay for the next frames, until the viewport changes.
+    SortAndDraw(true, false);
+    const std::vector<std::string> again = targetCalls();
+    EXPECT_EQ(std::count(again.begin(), again.end(), "MakeRenderTargetCurrent(ptr)"), 3);
+    EXPECT_EQ(std::count_if(again.begin(), again.end(),
+                            [](const std::string& call) { return call.rfind("InitRenderTarget", 0) == 0; }),
+              0);
+    renderer_.SetReducedResolution(2, 1);
+    renderer_.SetViewport(0, 0, 101, 50);
+    Control()->calls.clear();
+    SortAndDraw(true, false);
+    const std::vector<std::string> resized = {
+        "ReleaseRenderTarget(ptr)", "InitRenderTarget(51,25,ptr)", "MakeRenderTargetCurrent(ptr)", "HeartBeat()",
+        "HeartBeat()",              "RestoreRenderTarget(ptr)",    "HeartBeat()",                  "HeartBeat()",
+        "MakeRenderTargetCurrent(ptr)", "HeartBeat()",             "RestoreRenderTarget(ptr)"};
+    EXPECT_EQ(targetCalls(), resized);
+    EXPECT_EQ(drawn_.size(), 20u);
 }
 
 TEST_F(RenderableQueueTest, ARenderableQueuedTwiceLeavesNoEntryWhenDeleted)

@@ -4,6 +4,7 @@
 #include "Export.h"
 #include "GPUBufferGL.h"
 #include "OcclusionQuery.h"
+#include "RenderTargetGL.h"
 #include "RenderTextureGL.h"
 #include "ShaderLibrary.h"
 #include "StateCommands.h"
@@ -29,6 +30,7 @@ IndexBufferGL* IB(void* p) { return static_cast<IndexBufferGL*>(p); }
 TextureGL* Tex(void* p) { return static_cast<TextureGL*>(p); }
 ShaderProgram* Prog(void* p) { return static_cast<ShaderProgram*>(p); }
 RenderTextureGL* RT(void* p) { return static_cast<RenderTextureGL*>(p); }
+RenderTargetGL* Target(void* p) { return static_cast<RenderTargetGL*>(p); }
 template <typename T>
 bool Out(void** slot, T* made) { if (!slot || !made) { delete made; return false; } *slot = made; return true; }
 
@@ -168,16 +170,16 @@ WK_EXPORT bool GetPixels(int x, int y, int width, int height, void* out, bool fl
 WK_EXPORT bool SetPixels(int x, int y, int width, int height, const void* pixels, void* context) { return Textures().SetPixels(x, y, width, height, pixels); }
 
 // Render targets and textures.
-WK_EXPORT void InitRenderTarget(int width, int height, void** targetOut) { Out(targetOut, RenderTextureGL::Create(width, height, false, false, true, nullptr)); }
-WK_EXPORT void MakeRenderTargetCurrent(void* target) { if (target) RT(target)->Begin(false, 0); }
-WK_EXPORT void RestoreRenderTarget(void* target) { if (target) RT(target)->End(); }
-WK_EXPORT void ReleaseRenderTarget(void* target) { delete RT(target); }
-WK_EXPORT bool InitRenderTexture(int width, int height, void** textureOut, const char* debugName, void* context) { return Out(textureOut, RenderTextureGL::Create(width, height, false, false, false, debugName)); }
+WK_EXPORT void InitRenderTarget(int width, int height, void** targetOut) { Out(targetOut, RenderTargetGL::Create(width, height)); }
+WK_EXPORT void MakeRenderTargetCurrent(void* target) { if (target) Target(target)->Begin(B().Current()); }
+WK_EXPORT void RestoreRenderTarget(void* target) { if (target) Target(target)->End(); }
+WK_EXPORT void ReleaseRenderTarget(void* target) { delete Target(target); }
+WK_EXPORT bool InitRenderTexture(int width, int height, void** textureOut, const char* debugName, void* context) { return Out(textureOut, RenderTextureGL::Create(width, height, false, false, debugName)); }
 WK_EXPORT void MakeRenderTextureCurrent(void* renderTexture, bool flag) { if (renderTexture) RT(renderTexture)->Begin(flag, 0); }
 WK_EXPORT void BindRenderTexture(void* renderTexture, Welkara::Camera* camera) { if (renderTexture) RT(renderTexture)->End(); }
 WK_EXPORT void GetRenderTextureTextureHandle(void* renderTexture, void** textureOut) { if (renderTexture && textureOut) *textureOut = RT(renderTexture)->Texture(); }
 WK_EXPORT void ReleaseRenderTexture(void* renderTexture) { delete RT(renderTexture); }
-WK_EXPORT bool InitRenderTextureCube(int width, int height, void** cubeOut, bool flagA, bool flagB, const char* debugName, void* context) { return Out(cubeOut, RenderTextureGL::Create(width, height, true, flagB, false, debugName)); }
+WK_EXPORT bool InitRenderTextureCube(int width, int height, void** cubeOut, bool flagA, bool flagB, const char* debugName, void* context) { return Out(cubeOut, RenderTextureGL::Create(width, height, true, flagB, debugName)); }
 WK_EXPORT void MakeRenderTextureCubeCurrent(void* cube, bool flag, int face) { if (cube) RT(cube)->Begin(flag, face); }
 WK_EXPORT void BindRenderTextureCube(void* cube) { if (cube) RT(cube)->End(); }
 WK_EXPORT void GetRenderTextureCubeTextureHandle(void* cube, void** textureOut) { if (cube && textureOut) *textureOut = RT(cube)->Texture(); }

@@ -4,8 +4,7 @@
 
 namespace WelkaraGL {
 
-RenderTextureGL* RenderTextureGL::Create(int width, int height, bool cube, bool mipmaps, bool colourRenderbuffer,
-                                         const char* debugName)
+RenderTextureGL* RenderTextureGL::Create(int width, int height, bool cube, bool mipmaps, const char* debugName)
 {
     if (width <= 0 || height <= 0) return nullptr;
     auto* target = new RenderTextureGL;
@@ -18,31 +17,24 @@ RenderTextureGL* RenderTextureGL::Create(int width, int height, bool cube, bool 
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
     glGenFramebuffers(1, &target->framebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer_);
-    if (colourRenderbuffer) {
-        glGenRenderbuffers(1, &target->colourRenderbuffer_);
-        glBindRenderbuffer(GL_RENDERBUFFER, target->colourRenderbuffer_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target->colourRenderbuffer_);
-    } else {
-        const GLenum kind = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
-        target->colour_.target = kind;
-        GLint previousTexture = 0;
-        glGetIntegerv(cube ? GL_TEXTURE_BINDING_CUBE_MAP : GL_TEXTURE_BINDING_2D, &previousTexture);
-        glGenTextures(1, &target->colour_.name);
-        glBindTexture(kind, target->colour_.name);
-        for (int face = 0; face < (cube ? 6 : 1); ++face)
-            glTexImage2D(cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0,
-                         GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(kind, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(kind, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(kind, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(kind, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-        if (mipmaps) glGenerateMipmap(kind);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
-                               cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X : GL_TEXTURE_2D, target->colour_.name, 0);
-        glBindTexture(kind, static_cast<GLuint>(previousTexture));
-        LabelObject(GL_TEXTURE, target->colour_.name, debugName);
-    }
+    const GLenum kind = cube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+    target->colour_.target = kind;
+    GLint previousTexture = 0;
+    glGetIntegerv(cube ? GL_TEXTURE_BINDING_CUBE_MAP : GL_TEXTURE_BINDING_2D, &previousTexture);
+    glGenTextures(1, &target->colour_.name);
+    glBindTexture(kind, target->colour_.name);
+    for (int face = 0; face < (cube ? 6 : 1); ++face)
+        glTexImage2D(cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(kind, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(kind, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(kind, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(kind, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    if (mipmaps) glGenerateMipmap(kind);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                           cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X : GL_TEXTURE_2D, target->colour_.name, 0);
+    glBindTexture(kind, static_cast<GLuint>(previousTexture));
+    LabelObject(GL_TEXTURE, target->colour_.name, debugName);
     glGenRenderbuffers(1, &target->depth_);
     glBindRenderbuffer(GL_RENDERBUFFER, target->depth_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
@@ -63,7 +55,6 @@ RenderTextureGL::~RenderTextureGL()
     if (active_) End();
     if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
     if (depth_) glDeleteRenderbuffers(1, &depth_);
-    if (colourRenderbuffer_) glDeleteRenderbuffers(1, &colourRenderbuffer_);
     if (colour_.name) glDeleteTextures(1, &colour_.name);
 }
 

@@ -10,8 +10,7 @@ namespace WelkaraGL {
 class RenderTextureGL {
 public:
     // cube: six faces; mipmaps: the colour texture gets mipmaps when drawing ends.
-    static RenderTextureGL* Create(int width, int height, bool cube, bool mipmaps, bool colourRenderbuffer,
-                                   const char* debugName);
+    static RenderTextureGL* Create(int width, int height, bool cube, bool mipmaps, const char* debugName);
     ~RenderTextureGL();
 
     // Starts drawing into it (a cube's face 0 to 5); clear: clears colour and depth.
@@ -26,7 +25,6 @@ private:
 
     GLuint framebuffer_ = 0;
     GLuint depth_ = 0;
-    GLuint colourRenderbuffer_ = 0;
     TextureGL colour_;
     bool mipmaps_ = false;
     bool active_ = false;

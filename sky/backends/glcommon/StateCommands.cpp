@@ -2,6 +2,7 @@
 
 #include "Backend.h"
 #include "BlendCodes.h"
+#include "RenderTargetGL.h"
 
 #include <cmath>
 #include <cstring>
@@ -57,12 +58,15 @@ void StateCommands::SetReverseZ(StreamContext& ctx, bool reverse)
     glDepthFunc(reverse ? GL_GEQUAL : GL_LEQUAL);
 }
 
-bool StateCommands::EnableBlending(StreamContext&, int source, int destination)
+bool StateCommands::EnableBlending(StreamContext& ctx, int source, int destination)
 {
     GLenum s, d;
     if (!BlendFactorOf(source, &s) || !BlendFactorOf(destination, &d)) return false;
     glEnable(GL_BLEND);
-    glBlendFunc(s, d);
+    if (ctx.renderTarget)
+        ctx.renderTarget->Blend(s, d);
+    else
+        glBlendFunc(s, d);
     return true;
 }
 

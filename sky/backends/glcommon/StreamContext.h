@@ -12,6 +12,7 @@
 namespace WelkaraGL {
 
 class FixedFunctionProgram;
+class RenderTargetGL;
 class VertexBufferGL;
 
 struct StreamContext {
@@ -25,6 +26,8 @@ struct StreamContext {
     void* streamContext = nullptr;  // the host's, from SetContext
     bool forceImmediate = false;
     bool reverseZ = false;
+    // The render target being drawn into, which blending goes through.
+    RenderTargetGL* renderTarget = nullptr;
 
     FixedFunctionState fixed;
 

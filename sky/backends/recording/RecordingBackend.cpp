@@ -237,6 +237,12 @@ public:
         return Answer<bool>("ReleaseTexture");
     }
 
+    // So is a render target, whenever the size is not empty.
+    void InitRenderTarget(int width, int height, void** targetOut) override
+    {
+        if (targetOut) *targetOut = width > 0 && height > 0 ? &g_dummyHandle : nullptr;
+    }
+
     // A cube render texture is a handle whenever its creation succeeds.
     bool InitRenderTextureCube(int, int, void** cubeOut, bool, bool, const char*, void*) override
     {

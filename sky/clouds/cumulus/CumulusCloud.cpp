@@ -34,6 +34,7 @@ CumulusCloud::CumulusCloud(CloudLayer* deck, double random, bool layout, bool in
                            ThreadCameraStreamData* owner)
     : Cloud(deck, random), shaderLayout(layout), bindlessIndirect(indirect), stream(owner)
 {
+    SetFill(Fill::kBillboards);
     Configuration::GetBool("lazy-voxel-creation", lazyVoxels);
     // Growing clouds need every billboard at hand.
     if (deck && deck->GetGrowthAnimation()) lazyVoxels = false;

@@ -25,6 +25,7 @@ StratocumulusCloudLayer::StratocumulusCloudLayer(Atmosphere* owner)
     : CloudLayer(owner), Renderable(true), fullRelightThreshold(std::cos(DegreesToRadians(1.0))),
       relightThreshold(std::cos(DegreesToRadians(0.1)))
 {
+    SetFill(Fill::kRayMarch);
     // These have no default of their own: the configuration supplies them.
     voxelDimension = ConfigDouble("stratocumulus-voxel-dimension", 0.0) * UnitScale;
     lightSamplingDistance = ConfigDouble("stratocumulus-light-sampling-distance", 0.0) * UnitScale;

@@ -56,6 +56,7 @@ StratocumulusParticleCloudLayerTcsUserData::~StratocumulusParticleCloudLayerTcsU
 StratocumulusParticleCloudLayer::StratocumulusParticleCloudLayer(Atmosphere* owner)
     : CloudLayer(owner), Renderable(true)
 {
+    SetFill(Fill::kBillboards);
     voxelSize = static_cast<float>(ConfigDouble("stratocumulus-particle-voxel-size", 1000.0) * UnitScale);
     puffGradient = static_cast<float>(ConfigDouble("stratocumulus-particle-puff-gradient", 0.3));
     thicknessVariance = ConfigDouble("stratocumulus-particle-thickness-variance", 0.2);

@@ -51,8 +51,19 @@ public:
     double GetDepthBias() const { return depthBias_; }
     void SetDepthBias(double bias) { depthBias_ = bias; }
 
+    // What a renderable's cost on screen is: soft things whose cost is their
+    // fill (cloud puffs, ray-marched cloud) may be drawn into a render target
+    // smaller than the view, which the Renderer then composites
+    // (Renderer::SetReducedResolution); anything else is drawn directly.
+    enum class Fill { kDirect, kBillboards, kRayMarch };
+    Fill GetFill() const { return fill_; }
+
+protected:
+    void SetFill(Fill fill) { fill_ = fill; }
+
 private:
     double depthBias_ = 0.0;
+    Fill fill_ = Fill::kDirect;
     std::unordered_set<RenderableListener*> listeners_;
     bool useMultiDraw_ = false;
     mutable Platform::Mutex* mutex_ = nullptr;

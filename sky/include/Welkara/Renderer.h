@@ -29,6 +29,7 @@ class BillboardMatrixSource;
 class Camera;
 class Renderable;
 class Renderer;
+class ReducedResolutionTarget;
 class ThreadCameraStreamData;
 class ViewPositionSource;
 
@@ -94,6 +95,13 @@ public:
     void SortAndDrawRenderables(bool depthRead, bool depthWrite, Atmosphere* atmosphere, Camera* cameraA,
                                 Camera* cameraB, BillboardMatrixSource* matrixSource, ViewPositionSource* viewSource,
                                 bool flag, ThreadCameraStreamData* stream);
+    // From now on DrawRenderables draws each run of renderables that fill
+    // with billboards or by ray marching (Renderable::GetFill) into a render
+    // target of the back-end at the viewport's size divided by the fill's
+    // divisor (at most kMaxReducedResolution), composited into the
+    // framebuffer after the run; a divisor of 1 draws directly.
+    static constexpr int kMaxReducedResolution = 4;
+    void SetReducedResolution(int billboardDivisor, int rayMarchDivisor);
     void SetSortByScreenDepth(bool byScreenDepth) { sortByScreenDepth_ = byScreenDepth; }
     bool GetSortByScreenDepth() const { return sortByScreenDepth_; }
     // Position of the renderable being drawn (-1 outside a draw) and the queue.
@@ -242,6 +250,8 @@ public:
 
     // Render targets.
     void InitRenderTarget(int width, int height, void** targetOut);
+    void MakeRenderTargetCurrent(void* target);
+    void RestoreRenderTarget(void* target);
     void ReleaseRenderTarget(void* target);
     bool InitRenderTexture(int width, int height, void** textureOut, const char* debugName);
     void MakeRenderTextureCurrent(void* renderTexture, bool flag);
@@ -306,6 +316,9 @@ private:
     // that a renderable outliving it never calls into a freed listener.
     WkVector<Renderable*> registered_;
     int drawIndex_ = -1;
+    // By Renderable::Fill; and the targets, by divisor.
+    int reducedDivisors_[3] = {1, 1, 1};
+    ReducedResolutionTarget* reducedTargets_[kMaxReducedResolution + 1] = {};
     // SortRenderables' keyed queue, kept between sorts rather than
     // allocated afresh every frame.
     WkVector<KeyedRenderable> sortScratch_;

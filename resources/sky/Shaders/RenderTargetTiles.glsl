@@ -1,0 +1,41 @@
+// The back-end's render target, after drawing: one texel per tile of
+// RENDER_TARGET_TILE x RENDER_TARGET_TILE target texels, saying whether anything was drawn in the tile or the ring
+// of texels around it (red), and whether the nearest and farthest nearness
+// there lie apart (green): whether the tile's pixels need the compositing
+// that keeps edges (RenderTargetComposite.glsl).
+
+#ifdef WK_VERTEX
+WK_ATTRIBUTE vec4 wk_position;
+
+void main()
+{
+    gl_Position = vec4(wk_position.xy, 0.0, 1.0);
+}
+#endif
+
+#ifdef WK_FRAGMENT
+#include "RenderTargetDepthCompare.glsl"
+
+uniform sampler2D wk_colour0;  // the target's colour
+uniform sampler2D wk_range1;   // each texel's nearest and farthest nearness
+uniform vec4 wk_target;        // the target's width and height
+
+void main()
+{
+    vec2 first = floor(gl_FragCoord.xy) * float(RENDER_TARGET_TILE) - 1.0;
+    float drawn = 0.0;
+    float nearest = 0.0, farthest = 1.0;
+    for (int j = 0; j < RENDER_TARGET_TILE + 2; ++j) {
+        for (int i = 0; i < RENDER_TARGET_TILE + 2; ++i) {
+            vec2 texel = clamp(first + vec2(float(i), float(j)), vec2(0.0), wk_target.xy - 1.0);
+            vec2 coordinates = (texel + 0.5) / wk_target.xy;
+            vec4 c = WK_TEXTURE2D(wk_colour0, coordinates);
+            vec2 range = WK_TEXTURE2D(wk_range1, coordinates).rg;
+            drawn = max(drawn, max(max(c.r, c.g), max(c.b, c.a)));
+            nearest = max(nearest, range.r);
+            farthest = min(farthest, range.g);
+        }
+    }
+    WK_FRAG_COLOR = vec4(drawn > 0.0 ? 1.0 : 0.0, Apart(nearest, farthest) > kSameSurface ? 1.0 : 0.0, 0.0, 0.0);
+}
+#endif
