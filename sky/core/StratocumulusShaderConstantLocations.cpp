@@ -4,7 +4,7 @@
 
 namespace Welkara {
 
-static_assert(StratocumulusShaderConstantLocations::kRoundCenter + 1 == StratocumulusShaderConstantLocations::kCount, "one name per location");
+static_assert(StratocumulusShaderConstantLocations::kClearance + 1 == StratocumulusShaderConstantLocations::kCount, "one name per location");
 
 const char* const StratocumulusShaderConstantLocations::kNames[kCount] = {
     "wk_projectionMatrix",
@@ -27,6 +27,7 @@ const char* const StratocumulusShaderConstantLocations::kNames[kCount] = {
     "wk_unitScale",
     "wk_outputScale",
     "wk_roundCenter",
+    "wk_clearance",
 };
 
 void StratocumulusShaderConstantLocations::Init(Renderer* renderer, void* program)

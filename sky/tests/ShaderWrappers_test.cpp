@@ -249,14 +249,15 @@ TEST_F(ShaderWrapperTest, StratocumulusProgramsLoadOnFirstRequestOnlyAndFillThei
         EXPECT_EQ(stratocumulus.GetShader(), program);
         EXPECT_EQ(LoadedFiles(), Strings{"Shaders/Stratocumulus.cg"});
         EXPECT_EQ(LookedUpNames(), NamesOf<Welkara::StratocumulusShaderConstantLocations>());
-        EXPECT_EQ(Locations(stratocumulus.GetConstantLocations()), Sequence(0, 20));
-        EXPECT_EQ(Locations(stratocumulus.GetHDRConstantLocations()), std::vector<int>(20, -1));
+        EXPECT_EQ(Locations(stratocumulus.GetConstantLocations()),
+                  Sequence(0, Welkara::StratocumulusShaderConstantLocations::kCount));
+        EXPECT_EQ(Locations(stratocumulus.GetHDRConstantLocations()), std::vector<int>(Welkara::StratocumulusShaderConstantLocations::kCount, -1));
 
         // A failed program stays null and is not compiled again.
         EXPECT_EQ(stratocumulus.GetHDRShader(), nullptr);
         EXPECT_EQ(stratocumulus.GetHDRShader(), nullptr);
         EXPECT_EQ(LoadedFiles(), (Strings{"Shaders/Stratocumulus.cg", "Shaders/StratocumulusHDR.cg"}));
-        EXPECT_EQ(Locations(stratocumulus.GetHDRConstantLocations()), std::vector<int>(20, -1));
+        EXPECT_EQ(Locations(stratocumulus.GetHDRConstantLocations()), std::vector<int>(Welkara::StratocumulusShaderConstantLocations::kCount, -1));
     }
     EXPECT_EQ(control_->liveShaders, 0);
 }

@@ -12,6 +12,11 @@
 // the box; from inside, at the eye. Colours come out premultiplied (blend
 // one, one minus source alpha).
 //
+// The clearance volume (unit 2, laid out as the volume) holds each voxel's
+// distance from cloud: where a stretch ahead holds no cloud the march skips
+// the steps that fall in it, landing on the step it would have reached, so
+// the picture is the same with fewer steps.
+//
 // STRATOCUMULUS_HDR leaves the colour unclamped.
 
 #ifdef WK_VERTEX
@@ -35,6 +40,7 @@ void main()
 #ifdef WK_FRAGMENT
 uniform sampler3D wk_volume0;
 uniform sampler3D wk_noise1;
+uniform sampler3D wk_clearance2;
 uniform mat4 wk_projectionMatrix;
 uniform vec4 wk_outputScale;
 uniform vec4 wk_extinctionCoefficient;       // per metre
@@ -55,6 +61,7 @@ uniform vec4 wk_jitter;                      // march jitter, texture coordinate
 uniform vec4 wk_originTexCoords;             // the volume's offset in the box
 uniform vec4 wk_fogColorAndDensity;
 uniform vec4 wk_unitScale;
+uniform vec4 wk_clearance;                   // metres per unit of clearance, metres held back
 
 WK_VARYING_IN vec3 boxCoord;
 WK_VARYING_IN vec4 fade;
@@ -165,11 +172,16 @@ void main()
     float thinning = fade.a;
     float fadeOut = smoothstep(0.0, 0.4, fade.a);
 
+    // Step k lies at start + grown * (1 + kStepGrowth)^k - nearStep / kStepGrowth:
+    // each step is nearStep longer than kStepGrowth times the distance marched.
+    float grown = t - start + nearStep / kStepGrowth;
+    float step = 0.0;
+
     vec3 colour = vec3(0.0);
     float transmittance = 1.0;
     float firstHit = -1.0;
     for (int i = 0; i < kMaxSteps; ++i) {
-        if (t >= end || transmittance < 0.02) break;
+        if (t >= end || transmittance < 0.02 || step >= float(kMaxSteps)) break;
         float stepLength = nearStep + kStepGrowth * (t - start);
         vec3 box = (origin + direction * t) / extent;
         vec2 cloud = Sample(box);
@@ -186,7 +198,12 @@ void main()
             colour += transmittance * opacity * scattered;
             transmittance *= 1.0 - opacity;
         }
-        t += stepLength;
+        // The first step past the clear stretch ahead, if that is further
+        // than the next.
+        float clear = WK_TEXTURE3D(wk_clearance2, (box + wk_originTexCoords.xyz).xzy).r * wk_clearance.x - wk_clearance.y;
+        float beyond = log((t - start + max(clear, 0.0) + nearStep / kStepGrowth) / grown) / log(1.0 + kStepGrowth);
+        step = max(step + 1.0, ceil(beyond));
+        t = start + grown * pow(1.0 + kStepGrowth, step) - nearStep / kStepGrowth;
     }
     float alpha = 1.0 - transmittance;
     if (alpha <= 0.0) discard;

@@ -9,6 +9,7 @@
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/VertexBuffer.h>
 
+#include "StratocumulusClearance.h"
 #include "StratocumulusCloudLayer.h"
 
 namespace Welkara {
@@ -41,16 +42,27 @@ bool StratocumulusCloudLayerTcsUserData::LoadVolumeTexture(int gridX, int gridZ,
 {
     ReleaseVolumeTexture();
     if (volume.empty()) return false;
-    if (!stream->GetRenderer()->Load3DTextureLA(volume.data(), gridX, gridZ, gridY, &volumeTexture, wrap, wrap, false,
-                                                RendererObjectName(debugName)))
+    Renderer* renderer = stream->GetRenderer();
+    if (!renderer->Load3DTextureLA(volume.data(), gridX, gridZ, gridY, &volumeTexture, wrap, wrap, false,
+                                   RendererObjectName(debugName))) {
         volumeTexture = nullptr;
-    return volumeTexture != nullptr;
+        return false;
+    }
+    const WkVector<std::uint8_t> clearance = StratocumulusClearance(volume, gridX, gridZ, gridY, wrap);
+    WkVector<std::uint8_t> bytes(clearance.size() * 2);
+    for (std::size_t i = 0; i < clearance.size(); ++i) bytes[2 * i] = bytes[2 * i + 1] = clearance[i];
+    if (!renderer->Load3DTextureLA(bytes.data(), gridX, gridZ, gridY, &clearanceTexture, wrap, wrap, false,
+                                   RendererObjectName("Welkara::Stratocumulus Cloud Layer Clearance Texture")))
+        clearanceTexture = nullptr;
+    return true;
 }
 
 void StratocumulusCloudLayerTcsUserData::ReleaseVolumeTexture()
 {
-    if (volumeTexture) stream->GetRenderer()->ReleaseTexture(volumeTexture);
-    volumeTexture = nullptr;
+    Renderer* renderer = stream->GetRenderer();
+    if (volumeTexture) renderer->ReleaseTexture(volumeTexture);
+    if (clearanceTexture) renderer->ReleaseTexture(clearanceTexture);
+    volumeTexture = clearanceTexture = nullptr;
 }
 
 } // namespace Welkara

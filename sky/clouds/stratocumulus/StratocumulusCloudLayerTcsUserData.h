@@ -29,10 +29,11 @@ public:
     StratocumulusCloudLayerTcsUserData(StratocumulusCloudLayer* deck, ThreadCameraStreamData* stream);
     StratocumulusCloudLayerTcsUserData(const StratocumulusCloudLayerTcsUserData&) = delete;
     StratocumulusCloudLayerTcsUserData& operator=(const StratocumulusCloudLayerTcsUserData&) = delete;
-    // Deletes the box buffers and releases the volume texture.
+    // Deletes the box buffers and releases the volume textures.
     ~StratocumulusCloudLayerTcsUserData() override;
 
-    // Replaces the volume texture; false (and none) when the renderer refuses.
+    // Replaces the volume texture and its clearance texture; false (and no
+    // volume texture) when the renderer refuses.
     bool LoadVolumeTexture(int gridX, int gridZ, int gridY, bool wrap, const char* debugName);
     void ReleaseVolumeTexture();
 
@@ -76,6 +77,9 @@ public:
     VertexBuffer* boxVertices = nullptr;
     IndexBuffer* boxIndices = nullptr;
     void* volumeTexture = nullptr;
+    // Each voxel's distance from cloud in voxels (StratocumulusClearance),
+    // in both bytes; null when the renderer refused it (no striding).
+    void* clearanceTexture = nullptr;
 };
 
 } // namespace Welkara

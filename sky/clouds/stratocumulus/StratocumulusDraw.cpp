@@ -8,6 +8,7 @@
 #include "BlendFactorCodes.h"
 #include "ConfigValue.h"
 #include "ShaderConstantWriter.h"
+#include "StratocumulusClearance.h"
 #include "StratocumulusCloudLayerTcsUserData.h"
 
 #include <Welkara/Atmosphere.h>
@@ -185,6 +186,11 @@ void StratocumulusCloudLayer::Draw(Atmosphere* owner, Camera*, Camera* camera2, 
     renderer->EnableBlending(kBlendOne, kBlendOneMinusSourceAlpha, false);
     renderer->Enable3DTexture(record->volumeTexture, 0);
     renderer->Enable3DTexture(record->noiseVolume, 1);
+    // Without a clearance texture the unit reads nothing: no striding.
+    if (record->clearanceTexture)
+        renderer->Enable3DTexture(record->clearanceTexture, 2);
+    else
+        renderer->DisableTexture(2);
     renderer->BindShader(program);
     WriteConstants(record, program, &shaders->GetConstantLocations(), owner, camera2, allowFade, s);
 
@@ -206,6 +212,7 @@ void StratocumulusCloudLayer::Draw(Atmosphere* owner, Camera*, Camera* camera2, 
     renderer->EnableDepthWrites(true);
     renderer->DisableTexture(0);
     renderer->DisableTexture(1);
+    renderer->DisableTexture(2);
     renderer->EnableBackfaceCulling(false);
 }
 
@@ -260,6 +267,11 @@ void StratocumulusCloudLayer::WriteConstants(StratocumulusCloudLayerTcsUserData*
     const Color& fog = billboards->GetFogColor();
     constants.Set(C::kFogColorAndDensity, Vector4(fog.r, fog.g, fog.b, billboards->GetFogDensity()));
     constants.Set(C::kUnitScale, Vector4(UnitScale, 0.0, 0.0, 1.0));
+    // A sample draws on voxels up to 0.6 light steps and one voxel of
+    // filtering away; the filtered clearance may exceed its voxel's by one,
+    // and a point lies up to half a voxel from its voxel's centre.
+    const double margin = 3.0 + 0.6 * (voxelDimension > 0.0 ? lightSamplingDistance / voxelDimension : 0.0);
+    constants.Set(C::kClearance, Vector4(kMaxClearance * voxelDimension, margin * voxelDimension, 0.0, 1.0));
 }
 
 } // namespace Welkara

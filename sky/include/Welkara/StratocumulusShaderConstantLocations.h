@@ -7,7 +7,7 @@ namespace Welkara {
 
 class Renderer;
 
-class StratocumulusShaderConstantLocations : public ConstantLocationArray<20> {
+class StratocumulusShaderConstantLocations : public ConstantLocationArray<21> {
 public:
     enum Constant {
         kProjectionMatrix,
@@ -29,7 +29,8 @@ public:
         kJitter,
         kUnitScale,
         kOutputScale,
-        kRoundCenter
+        kRoundCenter,
+        kClearance
     };
     // The names in the order of Constant.
     static const char* const kNames[kCount];

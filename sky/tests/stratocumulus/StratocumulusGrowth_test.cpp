@@ -239,9 +239,16 @@ TEST_F(StratocumulusGrowth, SeedingGrowsCloudsUpToTheCoverageAndTrimsTheVolumeTo
               *std::max_element(record->lightModulation.begin(), record->lightModulation.end()))
         << "the light varies from voxel to voxel";
 
-    ASSERT_EQ(Control()->textureUploads.size(), uploads + 1);
-    EXPECT_EQ(Control()->textureUploads.back(), std::vector<unsigned char>(record->volume.begin(), record->volume.end()));
-    EXPECT_EQ(CountCalls("Load3DTextureLA(ptr,30,20," + std::to_string(y) + ",ptr,false,false,false"), 1);
+    // The volume, then its clearance: in both bytes 0 exactly at cloud.
+    ASSERT_EQ(Control()->textureUploads.size(), uploads + 2);
+    EXPECT_EQ(Control()->textureUploads[uploads], std::vector<unsigned char>(record->volume.begin(), record->volume.end()));
+    const std::vector<unsigned char>& clearance = Control()->textureUploads.back();
+    ASSERT_EQ(clearance.size(), record->volume.size());
+    for (std::size_t i = 0; i < clearance.size() / 2; ++i) {
+        ASSERT_EQ(clearance[2 * i], clearance[2 * i + 1]);
+        ASSERT_EQ(clearance[2 * i] == 0, record->volume[2 * i] == 255);
+    }
+    EXPECT_EQ(CountCalls("Load3DTextureLA(ptr,30,20," + std::to_string(y) + ",ptr,false,false,false"), 2);
     EXPECT_EQ(CountCalls("LoadShaderFromFile(Shaders/Stratocumulus.cg,"), 1);
     EXPECT_EQ(CountCalls("LoadShaderFromFile(Shaders/StratocumulusHDR.cg,"), 1);
 }
@@ -280,7 +287,7 @@ TEST_F(StratocumulusGrowth, GrownOnAnotherThreadADeckHasTheCloudsSeedingGivesItA
     EXPECT_EQ(deck->FindStreamData(Stream()) ? deck->FindStreamData(Stream())->clouds.size() : 0u, 0u);
     ASSERT_TRUE(deck->FinishGrowth());
     atmosphere_.GetConditions()->AddCloudLayer(deck);
-    EXPECT_EQ(Control()->textureUploads.size(), uploads + 1);
+    EXPECT_EQ(Control()->textureUploads.size(), uploads + 2) << "the volume and its clearance";
     EXPECT_EQ(deck->GetStreamData(Stream())->clouds.size(), seeded->GetStreamData(Stream())->clouds.size());
     EXPECT_EQ(Bytes(deck->FindStreamRecord(Stream())->volume.begin(),
                             deck->FindStreamRecord(Stream())->volume.end()),
