@@ -50,7 +50,10 @@ bool BillboardBufferProvider::AllocateQuad(BillboardBufferSlot* out)
 
 bool BillboardBufferProvider::Allocate(int count, BillboardBufferSlot* out, SharedVertexBuffer** buffer)
 {
-    bool allocated = !buffers_.empty() && buffers_.back()->Allocate(count, out);
+    const int room = SharedVertexBuffer::kCapacity - 1;
+    const bool reservationFits =
+        buffers_.empty() || reserved_ <= 0 || reserved_ > room || buffers_.back()->GetUsed() + reserved_ <= room;
+    bool allocated = !buffers_.empty() && reservationFits && buffers_.back()->Allocate(count, out);
     if (!allocated) {
         SharedVertexBuffer* fresh = AppendBuffer();
         allocated = fresh && fresh->Allocate(count, out);
@@ -66,6 +69,7 @@ bool BillboardBufferProvider::Allocate(int count, BillboardBufferSlot* out, Shar
     // Slots come from the newest buffer: one the batch locked is its last.
     if (batching_ && used && (locked_.empty() || locked_.back() != used) && used->GetVertexBuffer()->Lock())
         locked_.push_back(used);
+    if (allocated) reserved_ = std::max(0, reserved_ - count);
     return allocated;
 }
 

@@ -666,16 +666,17 @@ TEST_F(BillboardRendererTest, ARunOfMultiDrawCloudsIsOneDrawAfterItsLastCloud)
 
 TEST_F(BillboardRendererTest, ProviderOpensANewSharedBufferWhenTheNewestIsFull)
 {
+    constexpr unsigned kQuads = (Welkara::SharedVertexBuffer::kCapacity - 1) / 4;
     Start();
     Welkara::BillboardBufferProvider provider(stream_.get());
     Welkara::BillboardBufferSlot slot;
-    for (int i = 0; i < 2499; ++i) ASSERT_TRUE(provider.AllocateQuad(&slot));
-    EXPECT_EQ(slot.start, 9992u);
+    for (unsigned i = 0; i < kQuads; ++i) ASSERT_TRUE(provider.AllocateQuad(&slot));
+    EXPECT_EQ(slot.start, 4 * kQuads - 4);
     Welkara::SharedVertexBuffer* first = slot.buffer;
     first->Retain();
     ASSERT_EQ(provider.GetBuffers().size(), 1u);
 
-    ASSERT_TRUE(provider.AllocateQuad(&slot)) << "9996 + 4 > 9999 moves to a new buffer";
+    ASSERT_TRUE(provider.AllocateQuad(&slot)) << "a full buffer moves to a new one";
     EXPECT_EQ(slot.start, 0u);
     EXPECT_NE(slot.buffer, first);
     ASSERT_EQ(provider.GetBuffers().size(), 2u);
@@ -686,6 +687,46 @@ TEST_F(BillboardRendererTest, ProviderOpensANewSharedBufferWhenTheNewestIsFull)
     EXPECT_EQ(provider.GetBuffers().size(), 1u);
     slot.buffer->Retain();
     slot.buffer->Release();
+    EXPECT_TRUE(provider.GetBuffers().empty());
+}
+
+TEST_F(BillboardRendererTest, AReservationThatTheNewestBufferCannotHoldStartsANewOne)
+{
+    constexpr int kRoom = Welkara::SharedVertexBuffer::kCapacity - 1;
+    Start();
+    Welkara::BillboardBufferProvider provider(stream_.get());
+    Welkara::BillboardBufferSlot slot;
+    ASSERT_TRUE(provider.Allocate(kRoom - 48, &slot, &slot.buffer));
+    Welkara::SharedVertexBuffer* first = slot.buffer;
+
+    // Ten quads fit the 48 vertices left: they stay in the first buffer.
+    provider.Reserve(40);
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(provider.AllocateQuad(&slot));
+        EXPECT_EQ(slot.buffer, first);
+    }
+    // Eleven would not fit the 8 left: all eleven go to a new one, together.
+    provider.Reserve(44);
+    Welkara::SharedVertexBuffer* second = nullptr;
+    for (int i = 0; i < 11; ++i) {
+        ASSERT_TRUE(provider.AllocateQuad(&slot));
+        if (i == 0) second = slot.buffer;
+        EXPECT_NE(slot.buffer, first);
+        EXPECT_EQ(slot.buffer, second);
+        EXPECT_EQ(slot.start, 4u * i);
+    }
+    // With the reservation used up quads fill the newest buffer, and one
+    // larger than a buffer changes nothing.
+    ASSERT_TRUE(provider.AllocateQuad(&slot));
+    EXPECT_EQ(slot.buffer, second);
+    provider.Reserve(kRoom + 1);
+    ASSERT_TRUE(provider.AllocateQuad(&slot));
+    EXPECT_EQ(slot.buffer, second);
+    EXPECT_EQ(slot.start, 48u);
+    for (Welkara::SharedVertexBuffer* buffer : {first, second}) {
+        buffer->Retain();
+        buffer->Release();
+    }
     EXPECT_TRUE(provider.GetBuffers().empty());
 }
 

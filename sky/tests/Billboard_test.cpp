@@ -42,23 +42,27 @@ protected:
     WelkaraRecording::Control* control_ = nullptr;
 };
 
-TEST_F(BillboardTest, WithoutQuadsTheSharedBufferBuildsQuadIndicesAndHoldsAtMost9999Vertices)
+TEST_F(BillboardTest, WithoutQuadsTheSharedBufferBuildsQuadIndicesAndHoldsOneVertexLessThanItsCapacity)
 {
+    // 65536 vertices: 16383 quads and three vertices to spare.
+    constexpr unsigned kCapacity = SharedVertexBuffer::kCapacity;
     control_->results["HasQuads"] = 0;
     auto* shared = new SharedVertexBuffer(&renderer_);
     shared->Retain();
     BillboardBufferSlot slot;
-    for (int i = 0; i < 2499; ++i) ASSERT_TRUE(shared->Allocate(4, &slot)) << i;
-    EXPECT_EQ(slot.start, 9992u);
+    for (unsigned i = 0; i < (kCapacity - 1) / 4; ++i) ASSERT_TRUE(shared->Allocate(4, &slot)) << i;
+    EXPECT_EQ(slot.start, (kCapacity - 1) / 4 * 4 - 4);
     EXPECT_FALSE(shared->Allocate(4, &slot));
     EXPECT_EQ(slot.start, static_cast<unsigned>(-1));
+    EXPECT_TRUE(shared->Allocate(3, &slot)) << "the last three vertices";
+    EXPECT_FALSE(shared->Allocate(1, &slot)) << "but never the last";
 
     Welkara::IndexBuffer* indices = shared->GetIndexBuffer();
     ASSERT_NE(indices, nullptr);
     ASSERT_TRUE(indices->Lock());
     const unsigned* i = indices->GetIndices();
     EXPECT_EQ((std::vector<unsigned>(i, i + 8)), (std::vector<unsigned>{3, 0, 2, 1, 7, 4, 6, 5}));
-    EXPECT_EQ(i[9999], 9997u);
+    EXPECT_EQ(i[kCapacity - 1], kCapacity - 3);
     indices->Unlock();
 
     shared->Release();

@@ -183,8 +183,16 @@ void CumulusCloud::CreateVoxelBillboard(Voxel* voxel, int k, RandomNumberGenerat
 
 void CumulusCloud::AttachBillboards(BillboardBufferProvider* provider)
 {
+    auto drawn = [](const Voxel* voxel) {
+        return voxel && (voxel->Has(Voxel::kCloud) || voxel->Has(Voxel::kVanishing));
+    };
+    // The cloud's new slots side by side, so that its puffs draw in one call.
+    if (provider)
+        provider->Reserve(4 * static_cast<int>(std::count_if(voxels.begin(), voxels.end(), [&](const Voxel* v) {
+                              return drawn(v) && v->HasBillboard() && !v->GetSharedBuffer();
+                          })));
     for (Voxel* voxel : voxels)
-        if (voxel && (voxel->Has(Voxel::kCloud) || voxel->Has(Voxel::kVanishing))) voxel->AttachSlot(provider);
+        if (drawn(voxel)) voxel->AttachSlot(provider);
 }
 
 void CumulusCloud::GetSize(double* outWidth, double* outDepth, double* outHeight) const

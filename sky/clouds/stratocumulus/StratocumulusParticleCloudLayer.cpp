@@ -222,6 +222,7 @@ void StratocumulusParticleCloudLayer::CreateBlock(int bx, int bz, int q, const T
     BillboardShader* shader = s->GetBillboardShader(false);
     const bool layout = shader && shader->GetShader();
     BillboardBufferProvider* provider = s->GetBillboardBufferProvider();
+    if (provider) provider->Reserve(4 * q * q);
     const unsigned char* pixels = image.GetPixels();
     const int width = image.GetWidth(), height = image.GetHeight();
     const double h = baseHeightVariation;

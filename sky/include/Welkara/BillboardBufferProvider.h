@@ -25,6 +25,12 @@ public:
     void ObjectBeingDeleted(SharedVertexBuffer* buffer) override;
     // Four vertices for one billboard; false (start -1) when none can be had.
     virtual bool AllocateQuad(BillboardBufferSlot* out);
+    // The next count vertices come from one buffer where one holds them: when
+    // the newest has no room for them all, the next allocation starts a new
+    // one. A cloud's puffs, drawn in batches that each read one buffer, then
+    // make one batch instead of one per run of puffs on either side of a
+    // buffer's end.
+    void Reserve(int count) { reserved_ = count; }
     // count vertices from the newest buffer, or from a new one when it refuses
     // (a new one that refuses too is freed); the newest buffer then is stored
     // into *buffer.
@@ -48,6 +54,7 @@ private:
     WkVector<SharedVertexBuffer*> locked_;
     bool batching_ = false;
     ThreadCameraStreamData* stream_;
+    int reserved_ = 0;
 };
 
 } // namespace Welkara

@@ -19,7 +19,10 @@ struct BillboardBufferSlot {
 
 class SharedVertexBuffer : public MemObject {
 public:
-    static constexpr int kCapacity = 10000;
+    // Room for the puffs of the largest cloud (16383 quads): a cloud whose
+    // puffs share one buffer draws them in one call (see
+    // BillboardBufferProvider::Reserve).
+    static constexpr int kCapacity = 65536;
 
     // The stream's Renderer allocates both buffers.
     explicit SharedVertexBuffer(Renderer* renderer);
