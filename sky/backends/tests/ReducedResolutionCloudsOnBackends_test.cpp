@@ -341,7 +341,14 @@ protected:
 TEST_P(ReducedResolutionHost, ItsFramebufferViewportAndStateComeBackAndTheCloudsLandInItsViewport)
 {
     // A viewport off the framebuffer's corner, a scissor box around it, odd
-    // blending, clear colour and depth test, textures on the first units.
+    // blending, clear colour and depth test, textures on the first units;
+    // in a compatibility context an alpha test left on (as the demo leaves
+    // it), which must not reach the target's own passes.
+    const bool compatibility = GetParam().rendererType == 0;
+    if (compatibility) {
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GREATER, 0.0f);
+    }
     const int view[4] = {40, 24, 300, 330};
     atmosphere_->SetViewport(view[0], view[1], view[2], view[3]);
     GLuint textures[4];
@@ -383,6 +390,10 @@ TEST_P(ReducedResolutionHost, ItsFramebufferViewportAndStateComeBackAndTheClouds
         for (int x = 0; x < kSize; ++x)
             if (x < view[0] || x >= view[0] + view[2] || y < view[1] || y >= view[1] + view[3])
                 ASSERT_EQ(frames[1].Pixel(x, y).Saturation(), 1.0) << x << ", " << y;
+    if (compatibility) {
+        EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
+        glDisable(GL_ALPHA_TEST);
+    }
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
