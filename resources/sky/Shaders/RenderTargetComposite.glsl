@@ -75,9 +75,29 @@ void main()
             closest = texels[k];
         }
     }
-    // No texel near the pixel's depth (a gap narrower than a texel): the
-    // closest one.
-    vec4 matched = total > 1e-4 ? colour / total : closest;
+    if (total <= 1e-4) {
+        // No texel around the pixel near its depth: its own texel and the
+        // one beside it hold a nearer surface, as just above a ridge when a
+        // texel is three pixels. The texels of the ring beyond that match,
+        // nearest first, so that the cloud reaches the ridge; in a gap
+        // narrower than a texel, the closest depth.
+        colour = vec4(0.0);
+        total = 0.0;
+        for (int j = -1; j <= 2; ++j) {
+            for (int i = -1; i <= 2; ++i) {
+                vec2 texel = clamp(base + vec2(float(i), float(j)), vec2(0.0), wk_target.zw - 1.0);
+                vec2 coordinates = (texel + 0.5) / wk_target.zw;
+                float apart = Apart(WK_TEXTURE2D(wk_range1, coordinates).r, own);
+                vec2 away = texel + 0.5 - position;
+                float weight = exp(-(apart * apart) / (kDepthTolerance * kDepthTolerance) - dot(away, away));
+                colour += WK_TEXTURE2D(wk_colour0, coordinates) * weight;
+                total += weight;
+            }
+        }
+        WK_FRAG_COLOR = total > 1e-4 ? colour / total : closest;
+        return;
+    }
+    vec4 matched = colour / total;
     // A texel of another depth that holds what the matching ones hold (cloud
     // in front of both surfaces) keeps its bilinear weight, so that such
     // cloud shows no seam along the edge behind it.

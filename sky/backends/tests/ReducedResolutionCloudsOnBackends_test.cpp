@@ -1,9 +1,11 @@
 // Cloud decks drawn into the back-ends' render target at a fraction of the
 // view's resolution and composited, against the same decks in the same frame
 // drawn directly: over each deck and along its silhouettes against a host's
-// terrain the pictures agree within a stated tolerance and no cloud reaches
-// terrain in front of it; the host's framebuffer, viewport and state come
-// back; a framebuffer that cannot take a target gets the direct drawing.
+// terrain the pictures agree within a stated tolerance, no cloud reaches
+// terrain in front of it and cloud behind it reaches its skyline; a small
+// view keeps its divisors down to the minimum height; the host's
+// framebuffer, viewport and state come back; a framebuffer that cannot take
+// a target gets the direct drawing.
 #include "support/CloudSceneFixture.h"
 
 #include <Welkara/AtmosphericConditions.h>
@@ -19,6 +21,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -121,6 +124,35 @@ double LevelsApart(const RgbFrame& a, const RgbFrame& b, int x, int y)
     return largest;
 }
 
+// How much of a deck reaches the near ridge's skyline in a picture: over
+// the two rows of sky just above the ridge where its skyline runs smooth
+// (away from the spikes and notches, whose gaps a texel cannot resolve) and
+// the direct picture shows cloud, each pixel's departure from the clear sky
+// along the direct picture's (1 where the cloud is as drawn directly, 0
+// where the sky shows through: a halo), sorted.
+std::vector<double> CloudOnTheSkyline(const RgbFrame& clear, const RgbFrame& direct, const RgbFrame& picture)
+{
+    auto smooth = [](int x) {
+        for (int dx = -3; dx <= 3; ++dx)
+            if (std::abs(Ridges::Near(std::clamp(x + dx, 0, kSize - 1)) - Ridges::Near(x)) > 3) return false;
+        return true;
+    };
+    std::vector<double> shares;
+    for (int x = 0; x < kSize; ++x)
+        for (int y = Ridges::Near(x); y < std::min(Ridges::Near(x) + 2, kSize) && smooth(x); ++y) {
+            if (LevelsApart(direct, clear, x, y) <= 16.0) continue;
+            double along = 0.0, length = 0.0;
+            for (int c = 0; c < 3; ++c) {
+                const double cloud = direct.At(x, y, c) - clear.At(x, y, c);
+                along += (picture.At(x, y, c) - clear.At(x, y, c)) * cloud;
+                length += cloud * cloud;
+            }
+            shares.push_back(along / length);
+        }
+    std::sort(shares.begin(), shares.end());
+    return shares;
+}
+
 class ReducedResolutionClouds : public CloudSceneFixture {
 protected:
     ReducedResolutionClouds() : CloudSceneFixture(kSize) {}
@@ -134,10 +166,13 @@ protected:
         LookFrom(Vector3(0, 100, 3000), Vector3(-600, 1000, -3000), Vector3(0, 1, 0), 50.0);
     }
 
-    void Divide(int billboards, int rayMarch)
+    // The divisors as asked, however small the view (no minimum height
+    // unless one is given).
+    void Divide(int billboards, int rayMarch, int minimumHeight = 0)
     {
         atmosphere_->SetConfigOption("cloud-resolution-divisor", std::to_string(billboards).c_str());
         atmosphere_->SetConfigOption("volumetric-cloud-resolution-divisor", std::to_string(rayMarch).c_str());
+        atmosphere_->SetConfigOption("cloud-resolution-minimum-height", std::to_string(minimumHeight).c_str());
     }
 
     // A frame at the clock's present time (stepMs later), the ridges drawn
@@ -176,13 +211,18 @@ struct Deck {
     // the grain of the ray march, and cloud in gaps of the terrain narrower
     // than a texel.
     Tolerance area, silhouette;
+    // The least share of the cloud that the tenth of the skyline's pixels
+    // with the least keep (CloudOnTheSkyline); the ray march's grain, a
+    // pixel or two along the ridge, is finer than a third's texel.
+    double skylineTenth;
 };
 
 const Deck kDecks[] = {
-    {Welkara::CloudType::CumulusCongestus, "congestus", 2, false, 10000.0, 20.0, 0.5, {3.0, 0.01}, {5.0, 0.04}},
+    {Welkara::CloudType::CumulusCongestus, "congestus", 2, false, 10000.0, 20.0, 0.5, {3.0, 0.01}, {5.0, 0.04}, 0.8},
     {Welkara::CloudType::StratocumulusParticle, "stratocumulus-particles", 2, false, 12000.0, 600.0, 0.6,
-     {1.0, 0.005}, {1.5, 0.01}},
-    {Welkara::CloudType::Stratocumulus, "stratocumulus", 3, true, 12000.0, 600.0, 0.6, {5.0, 0.06}, {11.0, 0.22}},
+     {1.0, 0.005}, {1.5, 0.01}, 0.8},
+    {Welkara::CloudType::Stratocumulus, "stratocumulus", 3, true, 12000.0, 600.0, 0.6, {5.0, 0.06}, {11.0, 0.22},
+     0.05},
 };
 
 TEST_P(ReducedResolutionClouds, EachDeckLooksAsDrawnDirectlyAndNoCloudReachesTerrainInFrontOfIt)
@@ -231,12 +271,21 @@ TEST_P(ReducedResolutionClouds, EachDeckLooksAsDrawnDirectlyAndNoCloudReachesTer
                     Module().c_str(), deck.name, area.pixels, area.mean[0], area.mean[1], area.mean[2],
                     100.0 * area.over16, edges.pixels, edges.mean[0], edges.mean[1], edges.mean[2],
                     100.0 * edges.over16);
+        const std::vector<double> skyline = CloudOnTheSkyline(clear, direct, reduced);
+        ASSERT_GE(skyline.size(), 10u) << "cloud behind the near ridge's skyline";
+        const double skylineMean = std::accumulate(skyline.begin(), skyline.end(), 0.0) / skyline.size();
+        const double skylineTenth = skyline[skyline.size() / 10];
+        std::printf("%s %s: cloud on the skyline, %zu px: mean %.3f, tenth %.3f\n", Module().c_str(), deck.name,
+                    skyline.size(), skylineMean, skylineTenth);
         ASSERT_GT(area.pixels, kSize * kSize / 10) << "the deck fills some of the view";
         ASSERT_GT(edges.pixels, 200) << "and meets the ridges";
         EXPECT_LT(area.LargestMean(), deck.area.mean);
         EXPECT_LT(area.over16, deck.area.over16);
         EXPECT_LT(edges.LargestMean(), deck.silhouette.mean);
         EXPECT_LT(edges.over16, deck.silhouette.over16);
+        // The cloud reaches the ridge's skyline, with no band of sky between.
+        EXPECT_GT(skylineMean, 0.9);
+        EXPECT_GT(skylineTenth, deck.skylineTenth);
         // The near ridge, in front of every cloud, its spikes included, is
         // the host's own colour in both pictures.
         for (int x = 0; x < kSize; ++x)
@@ -388,8 +437,9 @@ TEST_P(ReducedResolutionHost, ItsFramebufferViewportAndStateComeBackAndTheClouds
     // Outside the viewport the framebuffer keeps what it held.
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x)
-            if (x < view[0] || x >= view[0] + view[2] || y < view[1] || y >= view[1] + view[3])
+            if (x < view[0] || x >= view[0] + view[2] || y < view[1] || y >= view[1] + view[3]) {
                 ASSERT_EQ(frames[1].Pixel(x, y).Saturation(), 1.0) << x << ", " << y;
+            }
     if (compatibility) {
         EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
         glDisable(GL_ALPHA_TEST);
@@ -446,6 +496,21 @@ TEST_P(ReducedResolutionHost, AFramebufferThatCannotTakeATargetGetsTheDirectDraw
     EXPECT_EQ(resolved[0], resolved[1]);
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteRenderbuffers(2, renderbuffers);
+}
+
+TEST_P(ReducedResolutionHost, ADivisorGoesDownAsFarAsTheTargetKeepsTheMinimumHeight)
+{
+    Divide(1, 1);
+    const RgbFrame direct = Frame();
+    // Half of the view's rows is below the minimum: drawn directly.
+    Divide(2, 2, kSize / 2 + 1);
+    EXPECT_EQ(Frame().Bytes(), direct.Bytes());
+    // A third is below it, half is not: drawn at half.
+    Divide(3, 3, kSize / 2);
+    const RgbFrame third = Frame();
+    Divide(2, 2, 0);
+    EXPECT_EQ(third.Bytes(), Frame().Bytes());
+    EXPECT_NE(third.Bytes(), direct.Bytes());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, ReducedResolutionHost, ::testing::Values(kCompatibilityModule, kCoreModule),
