@@ -5,14 +5,7 @@
 // farthest nearness among those pixels (RenderTargetDepthCompare.glsl).
 // RENDER_TARGET_REACH is the most pixels a texel covers along either axis.
 
-#ifdef WK_VERTEX
-WK_ATTRIBUTE vec4 wk_position;
-
-void main()
-{
-    gl_Position = vec4(wk_position.xy, 0.0, 1.0);
-}
-#endif
+#include "RenderTargetViewVertex.glsl"
 
 #ifdef WK_FRAGMENT
 #include "RenderTargetDepthCompare.glsl"

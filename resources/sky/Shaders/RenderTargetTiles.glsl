@@ -4,14 +4,7 @@
 // there lie apart (green): whether the tile's pixels need the compositing
 // that keeps edges (RenderTargetComposite.glsl).
 
-#ifdef WK_VERTEX
-WK_ATTRIBUTE vec4 wk_position;
-
-void main()
-{
-    gl_Position = vec4(wk_position.xy, 0.0, 1.0);
-}
-#endif
+#include "RenderTargetViewVertex.glsl"
 
 #ifdef WK_FRAGMENT
 #include "RenderTargetDepthCompare.glsl"
