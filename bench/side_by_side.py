@@ -174,6 +174,9 @@ def main():
     scratch = os.path.abspath(args.scratch or os.path.join(build_dir, "side-by-side", revision[:12]))
     specs = [spec.partition(":")[::2] for spec in args.benchmarks]
     targets = sorted({program for program, _ in specs})
+    # The modules the programs load at run time, built on both sides even where
+    # a program does not depend on them (an earlier commit's may not).
+    modules = ["welkara_backend_opengl", "marova_plugin_ipp", "marova_plugin_opencl", "marova_plugin_cuda"]
     settings = cache_values(build_dir, {"CMAKE_GENERATOR", "CMAKE_BUILD_TYPE", "CMAKE_C_COMPILER_LAUNCHER",
                                         "CMAKE_CXX_COMPILER_LAUNCHER"})
 
@@ -185,10 +188,14 @@ def main():
     print("building the earlier commit in %s ..." % base_build, flush=True)
     for target in build(base_source, base_build, targets, settings, args.jobs):
         print("the earlier commit has no %s that builds: its side stays empty" % target, file=sys.stderr)
+    for module in build(base_source, base_build, modules, settings, args.jobs):
+        print("the earlier commit has no %s module that builds" % module, file=sys.stderr)
     print("building the current tree in %s ..." % build_dir, flush=True)
     if build(ROOT, build_dir, targets, settings, args.jobs):
         print("the current tree does not build", file=sys.stderr)
         return 1
+    for module in build(ROOT, build_dir, modules, settings, args.jobs):
+        print("the current tree has no %s module that builds" % module, file=sys.stderr)
 
     extra = args.bench_args.split()
     sides = {"earlier": base_build, "current": build_dir}
