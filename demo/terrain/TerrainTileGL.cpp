@@ -6,6 +6,7 @@
 #include "gl/DemoGL.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 
 namespace {
@@ -25,6 +26,14 @@ TerrainPlane PlaneThrough(const float* p1, const float* p2, const float* p3)
 // The material of a tile without its texture: a muted green.
 const GLfloat kUntextured[4] = {0.30078125f, 0.34765625f, 0.2578125f, 1.0f};
 const GLfloat kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+
+// Where an array starts: an offset into the bound buffer, or an address in
+// memory (the offset as a number, never added to a null pointer).
+const void* ArrayStart(GLuint buffer, const void* memory, std::size_t offset)
+{
+    if (buffer) return reinterpret_cast<const void*>(offset);
+    return static_cast<const char*>(memory) + offset;
+}
 
 } // namespace
 
@@ -130,22 +139,19 @@ void TerrainTile::Draw() const
         glMaterialfv(GL_FRONT, GL_AMBIENT, material);
         glMaterialfv(GL_FRONT, GL_DIFFUSE, material);
 
-        // Offsets into the bound buffer, or addresses in memory.
-        const char* vertexBase = vertexBuffer_ ? nullptr : reinterpret_cast<const char*>(vertices_.data());
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-        glVertexPointer(3, GL_FLOAT, 24, vertexBase);
-        glNormalPointer(GL_FLOAT, 24, vertexBase + 12);
-        const char* coordBase =
-            shared.texCoordBuffer ? nullptr : reinterpret_cast<const char*>(shared.texCoords.data());
+        glVertexPointer(3, GL_FLOAT, 24, ArrayStart(vertexBuffer_, vertices_.data(), 0));
+        glNormalPointer(GL_FLOAT, 24, ArrayStart(vertexBuffer_, vertices_.data(), 12));
         glBindBuffer(GL_ARRAY_BUFFER, shared.texCoordBuffer);
         for (int unit : {1, 0}) {
             glClientActiveTexture(GL_TEXTURE0 + unit);
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(2, GL_FLOAT, 16, coordBase + (unit == 1 ? 8 : 0));
+            const std::size_t offset = unit == 1 ? 8 : 0;
+            glTexCoordPointer(2, GL_FLOAT, 16, ArrayStart(shared.texCoordBuffer, shared.texCoords.data(), offset));
         }
         const TerrainStrip& strip = shared.strips[lod_];
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, strip.buffer);
-        glDrawElements(GL_TRIANGLE_STRIP, strip.count, GL_UNSIGNED_INT, strip.buffer ? nullptr : strip.indices.data());
+        glDrawElements(GL_TRIANGLE_STRIP, strip.count, GL_UNSIGNED_INT, ArrayStart(strip.buffer, strip.indices.data(), 0));
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     }

@@ -281,7 +281,9 @@ enum D3DPRIMITIVETYPE {
 
 enum D3DSTATEBLOCKTYPE { D3DSBT_ALL = 1, D3DSBT_PIXELSTATE = 2, D3DSBT_VERTEXSTATE = 3 };
 
-enum D3DTRANSFORMSTATETYPE {
+// A fixed type: the world matrices, numbered from 256 on, lie beyond the
+// range the listed values alone would give the type.
+enum D3DTRANSFORMSTATETYPE : unsigned int {
     D3DTS_VIEW = 2,
     D3DTS_PROJECTION = 3,
     D3DTS_TEXTURE0 = 16,
