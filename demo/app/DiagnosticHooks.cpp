@@ -101,7 +101,9 @@ bool SaveBackBuffer(const std::string& path, int width, int height)
     return SaveImage(path, pixels.data(), width, height);
 }
 
-__attribute__((noinline)) void CrashOnPurpose()
+// A real invalid access, left to the crash handler (not stopped earlier by the
+// undefined-behaviour sanitizer's null check).
+__attribute__((noinline, no_sanitize("undefined"))) void CrashOnPurpose()
 {
     volatile int* volatile nowhere = nullptr;
     *nowhere = 1;
