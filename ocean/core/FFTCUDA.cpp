@@ -21,9 +21,10 @@ constexpr const char* kCUDALibraryFolder = "/usr/local/cuda/lib64/";
 // Bound by LoadDLL, called by Setup while the module is held.
 GetIFFTCUDAFunction g_getInterface = nullptr;
 
-// Whether the CUDA run-time and CUFFT can be opened. Probed once per process:
-// the run-time leaks memory each time it is unloaded, and every ocean made
-// without "fft-force-cpu" asks.
+// Whether the CUDA run-time and CUFFT can be opened. Probed once per process,
+// as every ocean made without "fft-force-cpu" asks, and what is found stays
+// loaded: each carries a C++ run time of its own that allocates as it loads
+// and never frees, so every unload would leak (and the plug-in needs them).
 struct CUDARuntimeProbe {
     bool runtimeFound = false;
     bool cufftFound = false;
@@ -37,10 +38,10 @@ const CUDARuntimeProbe& ProbeCUDARuntime()
         DynamicLibrary runtime;
         result.runtimeFound = LoadRuntimeLibrary(runtime, "libcudart.so.13", kCUDALibraryFolder);
         if (!result.runtimeFound) return result;
-        runtime.Free();
+        runtime.Clear();
         DynamicLibrary cufft;
         result.cufftFound = LoadRuntimeLibrary(cufft, "libcufft.so.12", kCUDALibraryFolder);
-        if (result.cufftFound) cufft.Free();
+        if (result.cufftFound) cufft.Clear();
         else result.cufftError = cufft.GetErrorText();
         return result;
     }();

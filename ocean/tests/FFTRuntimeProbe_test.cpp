@@ -1,7 +1,7 @@
-// The vendor run-times the CUDA plug-in needs are probed once per process:
-// the CUDA run-time leaks memory each time it is unloaded, and every ocean
-// made without "fft-force-cpu" asks for it. Alone in its program, so that
-// no earlier probe hides the count.
+// The vendor run-times the CUDA plug-in needs are probed once per process,
+// as every ocean made without "fft-force-cpu" asks, and stay loaded: each
+// leaks memory every time it is unloaded. Alone in its program, so that no
+// earlier probe hides the count.
 #include "support/FFTPluginFolder.h"
 
 #include <Marova/FFTCUDA.h>
@@ -42,6 +42,8 @@ TEST(FFTRuntimeProbe, CUDARuntimeIsProbedOncePerProcess)
         EXPECT_EQ(folder.Messages()[0], "(INFO) Failed to load the MarovaCUDA dll.");
     }
     EXPECT_EQ(FakeRuntimeLoads(), 2); // the run-time and CUFFT, once each
+    for (const char* name : {"libcudart.so.13", "libcufft.so.12"})
+        EXPECT_TRUE(MarovaTest::ModuleIsLoaded(runtimes + name)) << name;
     Platform::RemoveModuleSearchFolder(runtimes);
 }
 

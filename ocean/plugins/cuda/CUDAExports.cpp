@@ -3,9 +3,23 @@
 #include "FFTCUDAImpl.h"
 #include "ModuleAllocator.h"
 
+#include <HalvanePlatform/ModuleLoader.h>
+
 #include <cuda_runtime_api.h>
+#include <cufft.h>
 
 namespace Marova {
+
+namespace {
+
+// The CUDA run time and cuFFT each carry a C++ run time of their own, which
+// allocates as they load and never frees: unloaded with this module, every
+// load of it would leak that. They stay for the process.
+[[maybe_unused]] const bool cudaLibrariesKept =
+    Platform::KeepModuleLoaded(reinterpret_cast<const void*>(&cudaRuntimeGetVersion))
+    && Platform::KeepModuleLoaded(reinterpret_cast<const void*>(&cufftDestroy));
+
+} // namespace
 
 IFFTCUDA* GetIFFTCUDA(Allocator* allocator)
 {

@@ -25,6 +25,11 @@ int Order(unsigned int n)
 // a busy machine, where the join waits for a descheduled thread).
 constexpr std::size_t kParallelCells = std::size_t(1) << 20;
 
+// The OpenMP run time stays for the process, from this module's load on: it
+// keeps its worker threads after a parallel loop (unloading it would pull the
+// code from under them) and the settings it allocates as it loads.
+const bool openMPKept = Platform::KeepModuleLoaded(reinterpret_cast<const void*>(&omp_get_max_threads));
+
 // (-1)^(x + y) over an nx by ny field. The columns are split statically
 // over the threads; each walks its own from row 0 down, a row's stretch at
 // a time, so every thread reads memory in order.
@@ -66,9 +71,6 @@ bool FFTIPPImpl::Setup(unsigned int nx, unsigned int ny, int fieldCount, Resourc
     const int orderX = Order(nx), orderY = Order(ny);
     if (orderX < 0 || orderY < 0) return false;
 
-    // The OpenMP run time keeps its worker threads after a parallel loop;
-    // unloading it with this module would pull the code from under them.
-    static const bool openMPKept = Platform::KeepModuleLoaded(reinterpret_cast<const void*>(&omp_get_max_threads));
     if (!openMPKept) return false;
 
     int specSize = 0, initSize = 0, workSize = 0;

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 using namespace Marova;
 using MarovaPluginTest::PluginModule;
 
@@ -47,6 +50,15 @@ protected:
     IsCompatibleCUDAFunction isCompatible_ = nullptr;
 };
 
+// Whether a library whose file name starts with the given one is mapped.
+bool LibraryIsMapped(const std::string& name)
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find("/" + name) != std::string::npos) return true;
+    return false;
+}
+
 } // namespace
 
 TEST_F(CUDAModuleTest, IsNotCompatibleWithoutAnNVIDIAContext)
@@ -55,6 +67,20 @@ TEST_F(CUDAModuleTest, IsNotCompatibleWithoutAnNVIDIAContext)
     Platform::GLContextEGL context;
     if (!context.Create(Platform::GLContextEGL::Profile::Compatibility)) GTEST_SKIP() << context.Error();
     EXPECT_FALSE(isCompatible_()) << "a Mesa context";
+}
+
+TEST(CUDAModuleLoad, TheCUDALibrariesOutliveTheModule)
+{
+#ifndef MAROVA_CUDA_PLUGIN_BUILT
+    GTEST_SKIP() << "the CUDA plug-in module is not built (no CUDA toolkit)";
+#endif
+    {
+        PluginModule module("MarovaCUDA");
+        ASSERT_TRUE(module.IsOpen()) << module.Error();
+    }
+    // Their own C++ run times allocate as they load: every reload would leak.
+    EXPECT_TRUE(LibraryIsMapped("libcudart.so"));
+    EXPECT_TRUE(LibraryIsMapped("libcufft.so"));
 }
 
 TEST_F(CUDAModuleTest, AFailedSetUpCleansUpAndAnswersNothing)
