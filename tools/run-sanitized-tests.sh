@@ -5,16 +5,19 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
-jobs=$(nproc)
+# JOBS bounds the build's and the tests' parallel jobs (default: every core).
+jobs=${JOBS:-$(nproc)}
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVANE_SANITIZE=ON \
-  -DHALVANE_BUILD_BENCHMARKS=OFF
+  -DHALVANE_BUILD_BENCHMARKS=OFF "${launcher[@]}"
 cmake --build build-sanitize -j "$jobs"
-# Leak reports stay off: the vendor run-times the ocean probes and unloads
-# (CUDA's carry a C++ run time of their own whose pool is left behind) and
-# the OpenCL and OpenGL drivers keep allocations for the process, which
-# drown our own. clFFT frees its plans through a base pointer, hence no
-# new/delete type check. Tests that must allocate beyond memory get null.
-export ASAN_OPTIONS="detect_leaks=0:new_delete_type_mismatch=0:allocator_may_return_null=1:detect_odr_violation=0"
+# clFFT frees its plans through a pointer to their base class, which the
+# address sanitizer's new/delete type check reports and cannot suppress for
+# one library alone. Tests that must allocate beyond memory get null. The
+# system libraries' own leaks are listed, with the reasons, in lsan.supp.
+export ASAN_OPTIONS="detect_leaks=1:new_delete_type_mismatch=0:allocator_may_return_null=1"
+export LSAN_OPTIONS="suppressions=$PWD/tools/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd build-sanitize
 ctest --output-on-failure -j "$jobs" --timeout 1800 "$@"

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <thread>
 
 #include <fcntl.h>
@@ -137,6 +138,13 @@ pid_t ProgramTest::Start(const std::vector<std::string>& arguments, const std::v
         dup2(output, STDERR_FILENO);
         setenv("DISPLAY", s_display.c_str(), 1);
         setenv("HALVANE_ALERTS_TO_STDERR", "1", 1);
+#if defined(__SANITIZE_ADDRESS__)
+        // Mesa's GLX driver is unloaded as the program ends, and what it keeps
+        // for the process is then reported from an unknown module, which no
+        // suppression can name: the scenes' leaks are checked in process.
+        const char* options = getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":detect_leaks=0").c_str(), 1);
+#endif
         for (const std::string& assignment : environment)
             putenv(const_cast<char*>(assignment.c_str()));
         std::vector<char*> argv{const_cast<char*>(HALVANE_PROGRAM)};
