@@ -75,10 +75,17 @@ bool CHalvaneApp::InitInstance(int argc, const char* const* argv)
     if (!noWater.empty())
         Platform::DebugOutput(noWater + "\n");
 
+    SceneSetup setup;
+    std::string badDecks;
+    if (m_hooks.decksGiven && !DeckChoice::Parse(m_hooks.decks, setup.decks, badDecks)) {
+        Platform::ShowAlert("Halvane", "HALVANE_DECKS: " + badDecks);
+        return false;
+    }
+    setup.interactive = m_hooks.startInteractive;
+
     PleaseWaitWindow pleaseWait;
     pleaseWait.Show();
-
-    SceneSetup setup;
+    setup.progress = [&pleaseWait](double share) { pleaseWait.ShowProgress(share); };
     setup.skyResourceFolder = folders.sky;
     setup.oceanResourceFolder = folders.ocean;
     m_mainFrame = new CMainFrame;

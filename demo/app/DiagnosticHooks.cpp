@@ -55,6 +55,12 @@ DiagnosticHooks DiagnosticHooks::FromEnvironment()
         hooks.alertsToStderr = alerts[0] != '\0' && alerts[0] != '0';
     if (const char* path = std::getenv("HALVANE_CONTROL_MAP"))
         hooks.controlMapPath = path;
+    if (const char* decks = std::getenv("HALVANE_DECKS")) {
+        hooks.decksGiven = true;
+        hooks.decks = decks;
+    }
+    if (const char* interactive = std::getenv("HALVANE_INTERACTIVE"))
+        hooks.startInteractive = interactive[0] != '\0' && interactive[0] != '0';
     return hooks;
 }
 

@@ -9,6 +9,10 @@
 //   HALVANE_ALERTS_TO_STDERR=1      alerts go to standard error only, never to a modal box
 //   HALVANE_CONTROL_MAP=<file>      after each shown picture the controls of the open modal box
 //                                   are listed there (ControlMap::Text), rewritten when they change
+//   HALVANE_DECKS=<names>           only the cloud decks named (DeckChoice) are made, so a run
+//                                   grows no deck it does not look at; empty: none
+//   HALVANE_INTERACTIVE=1           the scene starts in interactive mode, as the eye button puts
+//                                   it there, and the tour's decks are never grown
 #include <string>
 
 struct DiagnosticHooks {
@@ -19,6 +23,9 @@ struct DiagnosticHooks {
     int crashAfterFrames = 0; // 0: never
     bool alertsToStderr = false;
     std::string controlMapPath;
+    bool decksGiven = false;
+    std::string decks;
+    bool startInteractive = false;
 
     static DiagnosticHooks FromEnvironment();
 };

@@ -2,10 +2,16 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace {
 // The dialog's 414 x 170 units at the usual 1.5 pixels per unit.
 constexpr int kWidth = 621;
 constexpr int kHeight = 255;
+// The progress bar: a light trough across the sea with the done part in the
+// sun's colour.
+constexpr int kBarMargin = 20;
+constexpr int kBarHeight = 10;
 } // namespace
 
 PleaseWaitWindow::~PleaseWaitWindow()
@@ -26,6 +32,20 @@ bool PleaseWaitWindow::Show()
     }
     Paint();
     return true;
+}
+
+void PleaseWaitWindow::ShowProgress(double share)
+{
+    m_progress = std::min(1.0, std::max(0.0, share));
+    if (!m_renderer)
+        return;
+    // Painting may make another OpenGL context current; the start goes on
+    // drawing into its own.
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    SDL_GLContext context = SDL_GL_GetCurrentContext();
+    Paint();
+    if (context)
+        SDL_GL_MakeCurrent(window, context);
 }
 
 void PleaseWaitWindow::Destroy()
@@ -53,6 +73,14 @@ void PleaseWaitWindow::Paint()
     SDL_SetRenderDrawColor(m_renderer, 255, 230, 160, 255);
     SDL_Rect sun{kWidth / 2 - 20, kHeight * 2 / 3 - 40, 40, 40};
     SDL_RenderFillRect(m_renderer, &sun);
+
+    const SDL_Rect trough{kBarMargin, kHeight - kBarMargin - kBarHeight, kWidth - 2 * kBarMargin, kBarHeight};
+    SDL_SetRenderDrawColor(m_renderer, 200, 210, 225, 255);
+    SDL_RenderFillRect(m_renderer, &trough);
+    SDL_Rect done = trough;
+    done.w = static_cast<int>(trough.w * m_progress);
+    SDL_SetRenderDrawColor(m_renderer, 255, 200, 90, 255);
+    SDL_RenderFillRect(m_renderer, &done);
     SDL_RenderPresent(m_renderer);
     // Let the window system map it before the long start-up blocks the thread.
     SDL_PumpEvents();

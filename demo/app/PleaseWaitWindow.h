@@ -1,6 +1,7 @@
 #pragma once
 // The small "Please wait" window shown while the scene starts, which can take
-// long. Its picture is drawn in code; it is painted at once when shown.
+// long. Its picture is drawn in code; it is painted at once when shown, and
+// again with a bar along its foot as the start goes on.
 struct SDL_Window;
 struct SDL_Renderer;
 
@@ -13,6 +14,8 @@ public:
 
     // False when the window could not be made; start-up goes on without it.
     bool Show();
+    // The share of the start done, 0 to 1.
+    void ShowProgress(double share);
     void Destroy();
 
 private:
@@ -20,4 +23,5 @@ private:
 
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;
+    double m_progress = 0.0;
 };

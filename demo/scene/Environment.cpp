@@ -22,6 +22,7 @@
 #include <Welkara/Allocator.h>
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
+#include <Welkara/CloudLayer.h>
 
 #include <SDL.h>
 
@@ -45,6 +46,18 @@ constexpr std::uint32_t kRandomSeed = 1214756010;
 
 Environment::Environment()
 {
+    DeckGrowth::Steps steps;
+    steps.grow = [](Welkara::CloudLayer*) {};
+    steps.finish = [this](Welkara::CloudLayer* deck) {
+        deck->SeedClouds(m_atmosphere, nullptr);
+        AddDeck(deck);
+    };
+    // Through the sky's own release of a deck it holds.
+    steps.discard = [this](Welkara::CloudLayer* deck) {
+        int handle = AddDeck(deck);
+        RemoveDeck(handle);
+    };
+    m_deckGrowth = std::make_unique<DeckGrowth>(std::move(steps));
     m_camera.x = g_layerCenter[0];
     m_camera.y = 200.0;
     m_camera.z = g_layerCenter[1];
@@ -55,6 +68,11 @@ Environment::Environment()
 
 bool Environment::SetUp(const SceneSetup& setup)
 {
+    auto progress = [&setup](double share) {
+        if (setup.progress)
+            setup.progress(share);
+    };
+    m_deckChoice = setup.decks;
     Platform::CSRand(kRandomSeed);
     StartGlutText();
 
@@ -71,6 +89,7 @@ bool Environment::SetUp(const SceneSetup& setup)
         m_oceanEnvironment = nullptr;
         m_oceanLoader = nullptr;
     }
+    progress(0.3);
 
     if (!StartSky(setup.skyResourceFolder)) {
         Platform::ShowAlert("Halvane", kSkyStartFailure);
@@ -87,11 +106,14 @@ bool Environment::SetUp(const SceneSetup& setup)
         Platform::ShowAlert("ERROR", kNoCompressedTextures);
         return false;
     }
+    progress(0.5);
     {
         WaitCursor wait;
         BuildTourScene();
+        progress(0.55);
         StartTerrain();
     }
+    progress(0.95);
 
     if (m_oceanEnvironment) {
         Marova::BreakingWavesParameters& waves = g_breakingWaves.Get();
@@ -118,6 +140,9 @@ bool Environment::SetUp(const SceneSetup& setup)
     g_drawOcean = false;
     g_oceanHeightMapOn = false;
     g_scene = this;
+    if (setup.interactive)
+        SetInteractiveMode(true);
+    progress(1.0);
     return true;
 }
 
@@ -176,6 +201,7 @@ bool Environment::StartSky(const std::string& folder)
 
 Environment::~Environment()
 {
+    m_deckGrowth.reset();
     ReleaseTerrainGL();
     m_cruiseShip.reset();
     m_helicopter.reset();

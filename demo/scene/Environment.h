@@ -5,6 +5,7 @@
 // their cloud decks and overlay buttons, and releases the libraries in a
 // fixed order.
 #include "CameraPath.h"
+#include "DeckGrowth.h"
 #include "Scene.h"
 #include "SceneControls.h"
 #include "MyMillisecondTimer.h"
@@ -60,7 +61,8 @@ public:
 
     // Starts the ocean (optional: without it the scene has no water) and the
     // sky (required: false after the message when it cannot start), then
-    // builds the tour.
+    // builds the tour; its cloud decks are grown when the tour first needs
+    // them.
     bool SetUp(const SceneSetup& setup) override;
     // Advances the tour first; false, drawing nothing, in a frame in which a
     // tour step fired.
@@ -82,7 +84,8 @@ public:
     bool OnMouseDownHit(int x, int y);
     bool OnMouseUpHit(int x, int y);
 
-    // The tour: one tick; true when a step fired.
+    // The tour: one tick; true when a step fired. A step due while a deck it
+    // shows, hides or changes is still growing waits for the deck.
     bool AdvanceTour();
     // Decks, tour buttons and winds of the tour.
     void BuildTourScene();
@@ -103,10 +106,12 @@ public:
     double GetTerrainDrawDistance() const { return m_terrainDrawDistance; }
     bool GetShowFrameRate() const { return m_showFrameRate; }
     GLButtonList& Buttons() { return m_buttons; }
-    // The tour's decks (null when the sky cannot make that kind).
+    // The tour's decks (null when the sky cannot make that kind or it was
+    // not chosen), made at once and grown later.
     Welkara::CloudLayer* GetTourCumulus() const { return m_tourCumulus; }
     Welkara::CloudLayer* GetTourCumulonimbus() const { return m_tourCumulonimbus; }
     Welkara::CloudLayer* GetTourOvercast() const { return m_tourOvercast; }
+    Welkara::CloudLayer* GetTourUpperOvercast() const { return m_tourUpperOvercast; }
     Welkara::CloudLayer* GetTourStratus() const { return m_tourStratus; }
     Welkara::CloudLayer* GetTourStratocumulus() const { return m_tourStratocumulus; }
     // Handles of the interactive decks in the sky's conditions; 0 for none.
@@ -114,6 +119,8 @@ public:
     int GetStratusHandle() const { return m_stratusHandle; }
     int GetCirrusHandle() const { return m_cirrusHandle; }
     Welkara::Atmosphere* GetAtmosphere() const { return m_atmosphere; }
+    // The decks made and not yet grown.
+    DeckGrowth& Growth() { return *m_deckGrowth; }
     // Set before SetUp; the default is the system's tick counter.
     void SetClock(MillisecondClock clock) { m_clock = std::move(clock); }
 
@@ -172,6 +179,7 @@ private:
     void DrawTerrain();
 
     // The tour's parts.
+    bool TourDecksReady(int step);
     void RunTourStep(int step);
     double TourStepDuration(int step) const;
     void UpdateFades(std::uint32_t nowMs);
@@ -190,12 +198,14 @@ private:
     void CentreSplash(GLButton* splash);
     void DetachSceneCameras();
     std::uint32_t Now() const { return m_clock(); }
-    // A new deck of the kind for the sky's default stream, null when the sky
-    // cannot make it.
-    Welkara::CloudLayer* CreateDeck(int type);
-    // Seeds the deck and hands it to the sky's conditions; its handle.
+    // A new deck of the kind for the sky's default stream, null when it was
+    // not chosen or the sky cannot make it.
+    Welkara::CloudLayer* CreateDeck(int type, bool chosen);
+    // Hands the deck to the sky's conditions; its handle.
     int AddDeck(Welkara::CloudLayer* deck);
     void RemoveDeck(int& handle);
+    // The grown decks and those still growing.
+    void RemoveAllDecks();
 
     char m_caption[256] = "";
     double m_nextStepTime = 0.0; // seconds on the scene clock
@@ -206,7 +216,9 @@ private:
     std::int64_t m_startTime = 0; // calendar seconds since 1970 at construction
 
     Welkara::Atmosphere* m_atmosphere = nullptr;
-    // The tour's decks, owned by the sky's conditions once added.
+    DeckChoice m_deckChoice;
+    // The tour's decks, owned by the growth until grown, then by the sky's
+    // conditions.
     Welkara::CloudLayer* m_tourCumulus = nullptr;
     Welkara::CloudLayer* m_tourCumulonimbus = nullptr;
     Welkara::CloudLayer* m_tourOvercast = nullptr;
@@ -215,6 +227,7 @@ private:
     Welkara::CloudLayer* m_tourStratocumulus = nullptr;
 
     int m_tourStep = 0;
+    bool m_stepWaiting = false; // the next step is due and waits for its decks
     bool m_interactive = false;
     // The interactive decks' settings.
     bool m_cumulusOptionFlag = false;
@@ -288,6 +301,8 @@ private:
     // The sky's fast clock of the tour's opening, installed and removed by
     // the tour.
     MyMillisecondTimer m_tourTimer{[this] { return m_clock(); }};
+    // Ended first: its worker may be growing a deck of the sky.
+    std::unique_ptr<DeckGrowth> m_deckGrowth;
 };
 
 // The scene once it is built; read by the lightning listener.

@@ -3,6 +3,9 @@
 // context is current, calls Render for every frame (and swaps the buffers
 // afterwards), turns keys and the mouse into the calls below, and deletes the
 // scene while the context is still current.
+#include "DeckChoice.h"
+
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,6 +16,10 @@ struct SceneSetup {
     int height = 0;
     std::string skyResourceFolder;   // absolute, ending in '/'
     std::string oceanResourceFolder; // absolute, ending in '/'
+    DeckChoice decks;                // the cloud decks the scene makes
+    bool interactive = false;        // start in interactive mode instead of the tour
+    // Told the share of the start done, 0 to 1, as it goes on.
+    std::function<void(double)> progress;
 };
 
 // The scene camera the view's arrow keys move and its mouse drag turns.

@@ -20,6 +20,7 @@
 #include <Welkara/WindVolume.h>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -33,6 +34,18 @@ constexpr double kStepDurations[Environment::kTourSteps] = {
     1, 5, kPathStep, kPathStep, 2, 18, 13, 2, 5, kPathStep,   // 21-30
     2, 10, 2, 5, 5, 5, 10, 17, 15, 10,                        // 31-40
     5, 10, 2, 4, 2};                                          // 41-45
+
+// The decks each step shows, hides or changes (cumulus, cumulonimbus,
+// stratus, volumetric stratocumulus, overcast, upper overcast): the step
+// waits until they are grown, so that no step shows a deck without its
+// clouds and no deck is changed while it grows.
+enum : unsigned { kC = 1, kB = 2, kS = 4, kV = 8, kO = 16, kU = 32 };
+constexpr unsigned kStepDecks[Environment::kTourSteps] = {
+    0, 0, 0, 0, kC | kB, 0, 0, 0, 0, kC,                                      // 1-10
+    0, kC, 0, 0, 0, kC | kS | kB, 0, kC | kS | kB, 0, 0,                      // 11-20
+    0, kC | kV, 0, kC | kV, 0, 0, 0, 0, kC | kV | kO, kO | kU,                // 21-30
+    0, kC | kO | kU, 0, kC | kO, 0, 0, kC, 0, kC | kB, 0,                     // 31-40
+    0, 0, 0, 0, 0};                                                           // 41-45
 
 // Steps whose water the scene cannot show without the ocean: they pass at
 // once.
@@ -74,6 +87,18 @@ std::function<void(Welkara::LocalTime&)> At(int hour, int minute, int second = -
 
 } // namespace
 
+bool Environment::TourDecksReady(int step)
+{
+    const unsigned decks = kStepDecks[step - 1];
+    bool ready = true;
+    for (const auto& [bit, deck] : {std::pair{kC, m_tourCumulus}, {kB, m_tourCumulonimbus}, {kS, m_tourStratus},
+             {kV, m_tourStratocumulus}, {kO, m_tourOvercast}, {kU, m_tourUpperOvercast}})
+        // Each is asked: without a worker, asking grows it.
+        if (decks & bit)
+            ready = m_deckGrowth->Ready(deck) && ready;
+    return ready;
+}
+
 double Environment::TourStepDuration(int step) const
 {
     return kStepDurations[step - 1];
@@ -98,9 +123,14 @@ bool Environment::AdvanceTour()
     }
     UpdateFades(nowMs);
 
-    if (!((m_followingPath && pathFinished) || now > m_nextStepTime))
+    if (!(m_stepWaiting || (m_followingPath && pathFinished) || now > m_nextStepTime))
         return false;
-    m_tourStep = m_tourStep + 1 > kTourSteps ? 1 : m_tourStep + 1;
+    const int step = m_tourStep + 1 > kTourSteps ? 1 : m_tourStep + 1;
+    // Meanwhile the last step's picture stays.
+    m_stepWaiting = !TourDecksReady(step);
+    if (m_stepWaiting)
+        return false;
+    m_tourStep = step;
     RunTourStep(m_tourStep);
     m_nextStepTime = now + TourStepDuration(m_tourStep);
     if ((!m_ocean || !m_oceanEnvironment) && NeedsOcean(m_tourStep))

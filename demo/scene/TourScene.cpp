@@ -70,10 +70,10 @@ void PlaceDeck(Welkara::CloudLayer* deck, const double centre[2], bool shown)
 
 } // namespace
 
-Welkara::CloudLayer* Environment::CreateDeck(int type)
+Welkara::CloudLayer* Environment::CreateDeck(int type, bool chosen)
 {
     // A kind the sky cannot make gives no deck; the scene goes on without it.
-    return m_atmosphere ? Welkara::CloudLayerFactory::Create(type, m_atmosphere) : nullptr;
+    return chosen && m_atmosphere ? Welkara::CloudLayerFactory::Create(type, m_atmosphere) : nullptr;
 }
 
 int Environment::AddDeck(Welkara::CloudLayer* deck)
@@ -90,17 +90,22 @@ void Environment::RemoveDeck(int& handle)
     handle = 0;
 }
 
+void Environment::RemoveAllDecks()
+{
+    m_deckGrowth->DiscardAll();
+    if (m_atmosphere)
+        m_atmosphere->GetConditions()->RemoveAllCloudLayers(nullptr, true, true);
+    m_cumulusHandle = m_stratusHandle = m_cirrusHandle = 0;
+}
+
 void Environment::BuildTourScene()
 {
     SetWind(180, 10);
-    if (m_atmosphere) {
-        m_atmosphere->GetConditions()->RemoveAllCloudLayers(nullptr, true, true);
-        m_cumulusHandle = m_stratusHandle = m_cirrusHandle = 0;
-    }
+    RemoveAllDecks();
     RebuildCirrusLayer();
 
-    m_tourCumulus = CreateDeck(Welkara::CloudType::CumulusCongestus);
-    m_tourStratocumulus = CreateDeck(Welkara::CloudType::Stratocumulus);
+    m_tourCumulus = CreateDeck(Welkara::CloudType::CumulusCongestus, m_deckChoice.cumulus);
+    m_tourStratocumulus = CreateDeck(Welkara::CloudType::Stratocumulus, m_deckChoice.stratocumulus);
     if (m_tourCumulus) {
         ConfigureDeck(m_tourCumulus, 1200, 1000, 50000, 0.7);
         m_tourCumulus->SetGrowthAnimation(0.001, false, 0, 0);
@@ -115,15 +120,11 @@ void Environment::BuildTourScene()
         m_tourStratocumulus->fadeEdges = false;
         m_tourStratocumulus->SetWrapAroundCamera(true);
     }
-    for (Welkara::CloudLayer* deck : {m_tourCumulus, m_tourStratocumulus}) {
-        if (!deck)
-            continue;
-        PlaceDeck(deck, kTourCumulusCentre, deck == m_tourCumulus);
-        deck->SeedClouds(m_atmosphere, nullptr);
-        AddDeck(deck);
-    }
+    for (Welkara::CloudLayer* deck : {m_tourCumulus, m_tourStratocumulus})
+        if (deck)
+            PlaceDeck(deck, kTourCumulusCentre, deck == m_tourCumulus);
 
-    m_tourCumulonimbus = CreateDeck(Welkara::CloudType::Cumulonimbus);
+    m_tourCumulonimbus = CreateDeck(Welkara::CloudType::Cumulonimbus, m_deckChoice.cumulonimbus);
     if (Welkara::CloudLayer* deck = m_tourCumulonimbus) {
         ConfigureDeck(deck, 1000, 10000, 10000, 1.0);
         deck->SetGrowthAnimation(0.2, false, 0, 0);
@@ -133,13 +134,11 @@ void Environment::BuildTourScene()
         if (deck->SupportsOptionFlag())
             deck->SetOptionFlag(m_cumulusOptionFlag);
         PlaceDeck(deck, kThunderheadCentre, false);
-        deck->SeedClouds(m_atmosphere, nullptr);
-        AddDeck(deck);
     }
 
     // The overcast pair rests on the stratus deck's altitude.
-    m_tourOvercast = CreateDeck(Welkara::CloudType::StratocumulusParticle);
-    m_tourUpperOvercast = CreateDeck(Welkara::CloudType::StratocumulusParticle);
+    m_tourOvercast = CreateDeck(Welkara::CloudType::StratocumulusParticle, m_deckChoice.overcast);
+    m_tourUpperOvercast = CreateDeck(Welkara::CloudType::StratocumulusParticle, m_deckChoice.overcast);
     for (Welkara::CloudLayer* deck : {m_tourOvercast, m_tourUpperOvercast}) {
         if (!deck)
             continue;
@@ -147,19 +146,21 @@ void Environment::BuildTourScene()
         deck->SetWrapAroundCamera(true);
         deck->SetPrecipitation(0, 0, -1, -1, false);
         PlaceDeck(deck, kOvercastCentre, false);
-        deck->SeedClouds(m_atmosphere, nullptr);
-        AddDeck(deck);
     }
 
-    m_tourStratus = CreateDeck(Welkara::CloudType::Stratus);
+    m_tourStratus = CreateDeck(Welkara::CloudType::Stratus, m_deckChoice.stratus);
     if (Welkara::CloudLayer* deck = m_tourStratus) {
         ConfigureDeck(deck, 4000, 1000, 100000, 1.0);
         deck->SetWrapAroundCamera(true);
         deck->fadeEdges = true;
         PlaceDeck(deck, kOvercastCentre, false);
-        deck->SeedClouds(m_atmosphere, nullptr);
-        AddDeck(deck);
     }
+
+    // Grown in the order the tour first needs them.
+    for (Welkara::CloudLayer* deck : {m_tourCumulus, m_tourCumulonimbus, m_tourStratus, m_tourStratocumulus,
+             m_tourOvercast, m_tourUpperOvercast})
+        if (deck)
+            m_deckGrowth->Add(deck);
 
     BuildTourButtons();
     SetWind(180, 20);
@@ -178,10 +179,7 @@ void Environment::EnterInteractiveMode()
     m_fadeInDuration = 0;
     m_fadeOutDuration = 0;
 
-    if (m_atmosphere) {
-        m_atmosphere->GetConditions()->RemoveAllCloudLayers(nullptr, true, true);
-        m_cumulusHandle = m_stratusHandle = m_cirrusHandle = 0;
-    }
+    RemoveAllDecks();
     m_tourCumulus = m_tourCumulonimbus = m_tourOvercast = m_tourUpperOvercast = m_tourStratus =
         m_tourStratocumulus = nullptr;
     RebuildCirrusLayer();
@@ -226,7 +224,7 @@ void Environment::RebuildCirrusLayer()
     RemoveDeck(m_cirrusHandle);
     if (!m_cirrusEnabled)
         return;
-    Welkara::CloudLayer* deck = CreateDeck(Welkara::CloudType::Cirrus);
+    Welkara::CloudLayer* deck = CreateDeck(Welkara::CloudType::Cirrus, m_deckChoice.cirrus);
     if (!deck)
         return;
     deck->SetBaseAltitude(m_cirrusAltitude, true, nullptr);
@@ -249,7 +247,7 @@ void Environment::RebuildCumulusLayer()
     RemoveDeck(m_cumulusHandle);
     if (!m_cumulusEnabled)
         return;
-    Welkara::CloudLayer* deck = CreateDeck(m_cumulusType);
+    Welkara::CloudLayer* deck = CreateDeck(m_cumulusType, m_deckChoice.cumulus);
     if (!deck)
         return;
     const bool thick = m_cumulusType == Welkara::CloudType::Cumulonimbus ||
@@ -282,7 +280,7 @@ void Environment::RebuildStratusLayer()
     RemoveDeck(m_stratusHandle);
     if (!m_stratusEnabled)
         return;
-    Welkara::CloudLayer* deck = CreateDeck(Welkara::CloudType::Stratus);
+    Welkara::CloudLayer* deck = CreateDeck(Welkara::CloudType::Stratus, m_deckChoice.stratus);
     if (!deck)
         return;
     deck->SetWrapAroundCamera(true);

@@ -143,7 +143,9 @@ TEST_F(InteractiveScene, EnteringEndsTheSplashAndBuildsTheUsersView)
     EXPECT_EQ(Scene().Buttons().Count(), 7u);
     EXPECT_EQ(Scene().Buttons().At(0)->command, kIdChangeViewpoint);
     EXPECT_NE(Scene().GetTourCumulus(), nullptr);
-    EXPECT_EQ(Conditions().GetCloudLayers().size(), 7u);
+    // The cirrus at once; the tour's six decks wait to be grown.
+    EXPECT_EQ(Conditions().GetCloudLayers().size(), 1u);
+    EXPECT_EQ(Scene().Growth().Pending(), 6);
 }
 
 TEST_F(InteractiveScene, EachDeckIsRebuiltFromItsSettingsAndADisabledOneOnlyRemoved)

@@ -233,6 +233,36 @@ TEST_F(TourTest, StepsSetUpCaptionsFadesTimeWindDecksAndObjects)
     EXPECT_DOUBLE_EQ(WindSpeed(), -60.0);
 }
 
+TEST_F(TourTest, EachDeckIsGrownWhenAStepFirstNeedsItAndNotChangedBefore)
+{
+    Open();
+    struct TourDeck {
+        Welkara::CloudLayer* deck;
+        int firstStep; // the first step that shows, hides or changes it
+    };
+    const TourDeck tour[] = {{Scene().GetTourCumulus(), 5}, {Scene().GetTourCumulonimbus(), 5},
+        {Scene().GetTourStratus(), 16}, {Scene().GetTourStratocumulus(), 22}, {Scene().GetTourOvercast(), 29},
+        {Scene().GetTourUpperOvercast(), 30}};
+    // Made and set up, but only the cirrus is in the sky yet.
+    EXPECT_EQ(Conditions().GetCloudLayers().size(), 1u);
+    for (const TourDeck& entry : tour) {
+        ASSERT_NE(entry.deck, nullptr);
+        EXPECT_EQ(entry.deck->GetHandle(), 0);
+        static_cast<RecordingDeck*>(entry.deck)->changesBeforeHandedOver = 0;
+    }
+    for (int step = 1; step <= 45; ++step) {
+        ASSERT_TRUE(RunTo(step)) << step;
+        for (const TourDeck& entry : tour)
+            EXPECT_EQ(entry.deck->GetHandle() != 0, step >= entry.firstStep)
+                << "step " << step << ", deck of type " << entry.deck->GetType();
+    }
+    // The tour changed each only once the sky had it: growing on a worker,
+    // a deck is not to be touched.
+    for (const TourDeck& entry : tour)
+        EXPECT_EQ(static_cast<RecordingDeck*>(entry.deck)->changesBeforeHandedOver, 0) << entry.deck->GetType();
+    EXPECT_EQ(Scene().Growth().Pending(), 0);
+}
+
 TEST_F(TourTest, PauseFreezesTheTourWithABreezeAndResumeGivesTheWindBack)
 {
     Open();

@@ -45,6 +45,8 @@ bool HeadlessScene::Open(int width, int height, std::string& error, const Headle
     setup.skyResourceFolder = HALVANE_RESOURCE_DIR "/sky/";
     if (options.withOcean)
         setup.oceanResourceFolder = HALVANE_RESOURCE_DIR "/ocean/";
+    setup.decks = options.decks;
+    setup.interactive = options.interactive;
     scene_ = std::make_unique<Environment>();
     if (options.clock)
         scene_->SetClock(options.clock);
@@ -53,7 +55,7 @@ bool HeadlessScene::Open(int width, int height, std::string& error, const Headle
         return false;
     }
     scene_->Resize(width, height);
-    if (!options.runTour) {
+    if (!options.runTour && !options.interactive) {
         scene_->SetPaused(true);
         g_drawOcean = true;
     }

@@ -21,6 +21,10 @@ struct HeadlessOptions {
     Environment::MillisecondClock clock;
     // Without it the scene has no ocean resource folder, so no water.
     bool withOcean = true;
+    // The cloud decks the scene makes (grown when first needed).
+    DeckChoice decks;
+    // Straight into interactive mode: the tour's decks are never grown.
+    bool interactive = false;
 };
 
 class HeadlessScene {

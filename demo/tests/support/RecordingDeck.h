@@ -3,7 +3,9 @@
 // sky's factory in place of the real decks while a RecordingDecks object
 // lives. Its base records altitude, size, density, position, wrapping, fade,
 // enabled state and precipitation; this adds the growth, option flag and
-// lightning listeners.
+// lightning listeners, and counts the changes of shown state, altitude and
+// position made before the deck was handed to the sky (while it may be
+// growing).
 #include "TestCloudLayer.h"
 
 #include <Welkara/CloudLayerFactory.h>
@@ -21,9 +23,28 @@ public:
     bool SupportsOptionFlag() override { return true; }
     void SetOptionFlag(bool on) override { optionFlag = on ? 1 : 0; }
     std::size_t ListenerCount() const { return lightningListeners.size(); }
+    void SetEnabled(bool enabled, unsigned fadeMs, Welkara::ThreadCameraStreamData* stream, bool fadeIn) override
+    {
+        NoteChange();
+        TestCloudLayer::SetEnabled(enabled, fadeMs, stream, fadeIn);
+    }
+    bool SetBaseAltitude(double altitude, bool captureFrame, Welkara::ThreadCameraStreamData* stream) override
+    {
+        NoteChange();
+        return TestCloudLayer::SetBaseAltitude(altitude, captureFrame, stream);
+    }
+    bool SetLayerPosition(double east, double south, Welkara::ThreadCameraStreamData* stream) override
+    {
+        NoteChange();
+        return TestCloudLayer::SetLayerPosition(east, south, stream);
+    }
 
     double spinRate = -1.0;
     int optionFlag = -1; // -1: never set
+    int changesBeforeHandedOver = 0;
+
+private:
+    void NoteChange() { changesBeforeHandedOver += GetHandle() == 0; }
 };
 
 // Every deck type is a RecordingDeck while this lives.
