@@ -42,7 +42,8 @@ public:
     // then draws untextured, as it does when the file cannot be read).
     bool LoadTexture(const std::string& folder, int i, int j);
     // The mesh into a static buffer object (or memory) and the two corner
-    // planes; the height grid is kept for the height map.
+    // planes; the height grid is kept for the height map, the normal grid
+    // freed (once built, the mesh is never built again).
     bool BuildVertexBuffer();
 
     // The level of detail for a camera at position p and the draw distance;

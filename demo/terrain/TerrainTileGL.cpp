@@ -58,6 +58,9 @@ bool TerrainTile::LoadTexture(const std::string& folder, int i, int j)
 bool TerrainTile::BuildVertexBuffer()
 {
     using namespace TerrainMesh;
+    // A tile not loaded, or built already (its normals are gone).
+    if (normals_.size() != static_cast<std::size_t>(kGridVertices) * 3)
+        return false;
     std::vector<float> vertices(static_cast<std::size_t>(kVertexCount) * kVertexFloats);
     auto set = [&](std::uint32_t vertex, float x, float y, float z, const float* normal) {
         float* out = &vertices[static_cast<std::size_t>(vertex) * kVertexFloats];
@@ -106,6 +109,8 @@ bool TerrainTile::BuildVertexBuffer()
     } else {
         vertices_ = std::move(vertices);
     }
+    // The normals live on in the vertices; only the heights are read again.
+    std::vector<float>().swap(normals_);
     return true;
 }
 

@@ -232,6 +232,14 @@ TEST_F(TerrainTileTest, CornerPlanesFollowTheTileOnEachSideOfItsDiagonal)
     EXPECT_NEAR(tile.GetPlaneHeight(x0 + side * 0.75, z0 - side * 0.25), sw + 0.75 * (se - sw) + 0.25 * (nw - sw), 1e-2);
     // West of it: the one through the north-east, north-west and south-east corners.
     EXPECT_NEAR(tile.GetPlaneHeight(x0 + side * 0.25, z0 - side * 0.75), ne + 0.75 * (nw - ne) + 0.25 * (se - ne), 1e-2);
+
+    // Built once: the normals went into the mesh, the heights stay for the
+    // height map; a tile never loaded has nothing to build.
+    EXPECT_FALSE(tile.BuildVertexBuffer());
+    EXPECT_EQ(tile.Heights().size(), static_cast<std::size_t>(TerrainMesh::kGridVertices));
+    EXPECT_FLOAT_EQ(At(tile, 512, 512), ne);
+    TerrainTile unloaded;
+    EXPECT_FALSE(unloaded.BuildVertexBuffer());
 }
 
 TEST(TerrainStrips, EveryLevelCoversItsGridAndSkirtsWithValidIndices)
