@@ -47,9 +47,9 @@ constexpr std::uint32_t kRandomSeed = 1214756010;
 Environment::Environment()
 {
     DeckGrowth::Steps steps;
-    steps.grow = [](Welkara::CloudLayer*) {};
+    steps.grow = [](Welkara::CloudLayer* deck) { deck->Grow(); };
     steps.finish = [this](Welkara::CloudLayer* deck) {
-        deck->SeedClouds(m_atmosphere, nullptr);
+        deck->FinishGrowth();
         AddDeck(deck);
     };
     // Through the sky's own release of a deck it holds.

@@ -123,6 +123,10 @@ public:
     DeckGrowth& Growth() { return *m_deckGrowth; }
     // Set before SetUp; the default is the system's tick counter.
     void SetClock(MillisecondClock clock) { m_clock = std::move(clock); }
+    // Whether a worker thread grows the decks not shown yet once the first
+    // picture is drawn (the default); without it each is grown when a step
+    // first needs it, on the drawing thread.
+    void GrowDecksInBackground(bool on) { m_growDecksInBackground = on; }
 
     // SceneControls.
     void SetInteractiveMode(bool on) override;
@@ -297,6 +301,7 @@ private:
     std::unique_ptr<Helicopter> m_helicopter;
 
     FramePassTimes* m_passTimes = nullptr;
+    bool m_growDecksInBackground = true;
     MillisecondClock m_clock = Platform::MillisecondTicks;
     // The sky's fast clock of the tour's opening, installed and removed by
     // the tour.

@@ -83,6 +83,8 @@ void EndPass(FramePassTimes* times, FramePassTimes::Pass pass)
 
 bool Environment::Render()
 {
+    // Decks the worker has grown go to the sky as soon as they can.
+    m_deckGrowth->Poll();
     // A frame in which a tour step fires draws nothing.
     if (AdvanceTour())
         return false;
@@ -143,6 +145,9 @@ bool Environment::Render()
     EndOverlay();
 
     CountDrawnFrame();
+    // The first picture is out: the decks not shown yet grow meanwhile.
+    if (m_growDecksInBackground)
+        m_deckGrowth->StartWorker();
     return true;
 }
 

@@ -156,11 +156,16 @@ void Environment::BuildTourScene()
         PlaceDeck(deck, kOvercastCentre, false);
     }
 
-    // Grown in the order the tour first needs them.
+    // Grown in the order the tour first needs them, from what the sky is
+    // now, as if grown at once. A deck the sky cannot grow yet goes to it
+    // as it is.
     for (Welkara::CloudLayer* deck : {m_tourCumulus, m_tourCumulonimbus, m_tourStratus, m_tourStratocumulus,
-             m_tourOvercast, m_tourUpperOvercast})
-        if (deck)
+             m_tourOvercast, m_tourUpperOvercast}) {
+        if (deck && deck->BeginGrowth(m_atmosphere, nullptr))
             m_deckGrowth->Add(deck);
+        else if (deck)
+            AddDeck(deck);
+    }
 
     BuildTourButtons();
     SetWind(180, 20);

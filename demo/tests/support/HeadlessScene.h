@@ -25,6 +25,10 @@ struct HeadlessOptions {
     DeckChoice decks;
     // Straight into interactive mode: the tour's decks are never grown.
     bool interactive = false;
+    // Decks grow on a worker thread after the first frame, as in the
+    // program; without it (the default) each grows when a step first needs
+    // it, so a test's own clock never runs ahead of a deck.
+    bool growInBackground = false;
 };
 
 class HeadlessScene {
