@@ -220,6 +220,14 @@ protected:
         WaitForView([](const Image& view) { return IsLocationPin(view.At(234, 42)); }, "the interactive buttons");
     }
 
+    // Starts the program straight in interactive mode with only the cloud
+    // decks named, and waits for its view.
+    void LaunchInteractive(const std::string& decks)
+    {
+        Launch({"HALVANE_INTERACTIVE=1", "HALVANE_DECKS=" + decks});
+        WaitForView([](const Image& view) { return IsLocationPin(view.At(234, 42)); }, "the interactive buttons");
+    }
+
     // The pin's red at the button's 0.6 opacity over the info bar.
     static bool IsLocationPin(const unsigned char* p) { return p[0] > p[1] + 60 && p[0] > p[2] + 50; }
 
@@ -232,7 +240,8 @@ private:
 
 TEST_F(HalvaneInput, HoverShowsAButtonsTextAndTheEyeHandsTheViewToTheUser)
 {
-    Launch();
+    // The tour without its decks: the skip below does not wait for them.
+    Launch({"HALVANE_DECKS=cirrus"});
     // Past the opening pictures (whose splash covers the view and has no
     // text) with the tour's skip key, to the scene at dawn.
     for (int step = 2; step <= 5; ++step)
@@ -272,7 +281,7 @@ TEST_F(HalvaneInput, HoverShowsAButtonsTextAndTheEyeHandsTheViewToTheUser)
 
 TEST_F(HalvaneInput, PauseHoldsTheTourAndResumeCarriesItOn)
 {
-    Launch();
+    Launch({"HALVANE_DECKS=cirrus"});
     // Paused among the opening pictures (logo, splash and their fades, over
     // the scene), the view holds still: no step, fade or flight goes on.
     // Unpaused, none of them lasts as long as the two looks below.
@@ -292,8 +301,7 @@ TEST_F(HalvaneInput, PauseHoldsTheTourAndResumeCarriesItOn)
 
 TEST_F(HalvaneInput, SetTimeToANightHourTurnsTheDayIntoNight)
 {
-    Launch();
-    EnterInteractiveMode();
+    LaunchInteractive("cirrus");
     auto sky = [](const Image& view) { return Mean(view, 300, 360, 0, 480); };
     MeanColour day;
     WaitForView([&](const Image& view) { return (day = sky(view)).b > 150.0; }, "a day sky");
@@ -318,8 +326,7 @@ TEST_F(HalvaneInput, SetTimeToANightHourTurnsTheDayIntoNight)
 
 TEST_F(HalvaneInput, SetWindToAGaleMakesTheSeaRougher)
 {
-    Launch();
-    EnterInteractiveMode();
+    LaunchInteractive("cirrus");
     // The interactive view looks over the hills: turn north (a drag of one
     // degree per pixel), fly to the coast with the up arrow (1 km/s; the
     // camera stops at the edge of the land, z = -67000, some 30 km on) and
@@ -359,8 +366,7 @@ TEST_F(HalvaneInput, TogglingTheCumulusDeckShowsClouds)
 {
     if (!Welkara::CloudLayerFactory::GetMaker(Welkara::CloudType::CumulusCongestus))
         GTEST_SKIP() << "this build's sky makes no cumulus congestus deck yet";
-    Launch();
-    EnterInteractiveMode();
+    LaunchInteractive("cumulus,cirrus");
     auto toggle = [&] {
         ASSERT_TRUE(ClickView(330, 42));
         std::map<int, Rect> controls = Controls("Edit Cumulus Deck");

@@ -50,6 +50,8 @@ constexpr int kWaterFramesSeconds = 300;
 
 TEST_F(HalvaneProgram, TourOpensWithTheLogoAndTheFrameLimitEndsTheRunWithSuccess)
 {
+    // The real start, all decks and their worker: the frame limit ends the
+    // run while the worker grows the first of them.
     LinkResources();
     std::string shot = run.Path() + "logo.ppm";
     RunResult result = Run({"N:4", "W:640", "H:360"}, {"HALVANE_SCREENSHOT=" + shot, "HALVANE_SCREENSHOT_FRAME=2"});
@@ -81,9 +83,10 @@ TEST_F(HalvaneProgram, InteractiveViewShowsSkyLandInfoBarAndItsButtons)
 {
     LinkResources();
     std::string shot = run.Path() + "interactive.ppm";
+    // Without the cumulus deck, which the view does not look at.
     RunResult result = Run({"N:6", "W:640", "H:480"},
         {"HALVANE_POST_COMMAND=" + std::to_string(kIdChangeViewpoint), "HALVANE_POST_COMMAND_FRAME=1",
-            "HALVANE_SCREENSHOT=" + shot, "HALVANE_SCREENSHOT_FRAME=4"},
+            "HALVANE_SCREENSHOT=" + shot, "HALVANE_SCREENSHOT_FRAME=4", "HALVANE_DECKS=cirrus"},
         kWaterFramesSeconds);
     ASSERT_FALSE(result.timedOut) << result.output;
     ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output;
@@ -134,7 +137,7 @@ TEST_F(HalvaneProgram, ExitCommandClosesTheProgramWithSuccess)
     LinkResources();
     // No frame limit: only the command can end this run.
     RunResult result = Run({"W:320", "H:240"},
-        {"HALVANE_POST_COMMAND=" + std::to_string(kIdAppExit), "HALVANE_POST_COMMAND_FRAME=3"});
+        {"HALVANE_POST_COMMAND=" + std::to_string(kIdAppExit), "HALVANE_POST_COMMAND_FRAME=3", "HALVANE_DECKS="});
     ASSERT_FALSE(result.timedOut) << result.output;
     ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output;
     EXPECT_EQ(result.exitCode, 0) << result.output;
@@ -148,7 +151,7 @@ TEST_F(HalvaneProgram, AboutBoxPausesTheSceneOverItsLastPicture)
     // picture comes only from the About box while the scene is paused.
     RunResult result = Run({"N:6", "W:320", "H:240"},
         {"HALVANE_POST_COMMAND=" + std::to_string(kIdAppAbout), "HALVANE_POST_COMMAND_FRAME=3",
-            "HALVANE_SCREENSHOT=" + shot, "HALVANE_SCREENSHOT_FRAME=12"},
+            "HALVANE_SCREENSHOT=" + shot, "HALVANE_SCREENSHOT_FRAME=12", "HALVANE_DECKS="},
         kRunDeadlineSeconds, shot);
     ASSERT_FALSE(result.timedOut) << result.output;
     // Closing the window under the box ends the program normally.
@@ -203,11 +206,20 @@ TEST_F(HalvaneProgram, MissingResourceFolderIsReportedAndEndsWithFailure)
         << result.output;
 }
 
+TEST_F(HalvaneProgram, UnknownDeckNameIsReportedAndEndsWithFailure)
+{
+    LinkResources();
+    RunResult result = Run({"N:3", "W:320", "H:240"}, {"HALVANE_DECKS=cumulus,fog"});
+    ASSERT_TRUE(result.exited) << result.output;
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_NE(result.output.find("HALVANE_DECKS: Unknown cloud deck \"fog\""), std::string::npos) << result.output;
+}
+
 TEST_F(HalvaneProgram, ResourceFolderNamesIgnoreCase)
 {
     ASSERT_EQ(symlink(HALVANE_STAGED_RESOURCES "/sky", (run.Path() + "resources").c_str()), 0);
     ASSERT_EQ(symlink(HALVANE_STAGED_RESOURCES "/ocean", (run.Path() + "marovaresources").c_str()), 0);
-    RunResult result = Run({"N:3", "W:320", "H:240"}, {});
+    RunResult result = Run({"N:3", "W:320", "H:240"}, {"HALVANE_DECKS="});
     ASSERT_TRUE(result.exited) << result.output;
     EXPECT_EQ(result.exitCode, 0) << result.output;
 }
@@ -215,7 +227,7 @@ TEST_F(HalvaneProgram, ResourceFolderNamesIgnoreCase)
 TEST_F(HalvaneProgram, FatalSignalWritesCrashReportAndEndsBySignal)
 {
     LinkResources();
-    RunResult result = Run({"W:320", "H:240"}, {"HALVANE_CRASH_AFTER_FRAMES=3"});
+    RunResult result = Run({"W:320", "H:240"}, {"HALVANE_CRASH_AFTER_FRAMES=3", "HALVANE_DECKS="});
     ASSERT_FALSE(result.timedOut) << result.output;
     EXPECT_EQ(result.signal, SIGSEGV) << result.output;
     EXPECT_NE(result.output.find("Minidump created.\n"), std::string::npos) << result.output;

@@ -66,9 +66,8 @@ Stats RowStats(const std::vector<std::uint8_t>& pixels, int y0, int y1, int colu
 
 class ScenePictures : public ::testing::Test {
 protected:
-    void Open(bool runTour, int width = kWidth, int height = kHeight)
+    void Open(bool runTour, HeadlessOptions options = {}, int width = kWidth, int height = kHeight)
     {
-        HeadlessOptions options;
         options.runTour = runTour;
         options.clock = [this] { return now; };
         std::string error;
@@ -105,14 +104,12 @@ protected:
 
 TEST_F(ScenePictures, ANightTimeTurnsTheDayIntoNight)
 {
-    Open(false);
-    Scene().SetInteractiveMode(true);
-    // The sky tells the time, whatever the cumulus deck's clouds hide of it.
-    int type = 0, precipitation = 0;
-    double base = 0.0, size = 0.0, coverage = 0.0, rate = 0.0;
-    bool optionFlag = false, enabled = false;
-    Scene().GetCumulusSettings(type, base, size, coverage, optionFlag, enabled, precipitation, rate);
-    Scene().SetCumulusSettings(type, base, size, coverage, optionFlag, false, precipitation, rate);
+    // The interactive sky without its cumulus deck.
+    HeadlessOptions options;
+    options.interactive = true;
+    std::string error;
+    ASSERT_TRUE(DeckChoice::Parse("cirrus", options.decks, error));
+    Open(false, options);
     Scene().SetTime(2011, 8, 22, 14, 0, 0, -8, true);
     const Stats day = RowStats(Settle(), 180, kHeight);
     view.Save("day");
@@ -128,8 +125,12 @@ TEST_F(ScenePictures, TheUsersViewLooksAcrossWater)
 {
     // Tall enough to see the land over the info bar, the lowest 84 rows.
     constexpr int kTall = 480;
-    Open(false, kWidth, kTall);
-    Scene().SetInteractiveMode(true);
+    // The interactive view without its cumulus deck, which it does not need.
+    HeadlessOptions options;
+    options.interactive = true;
+    std::string error;
+    ASSERT_TRUE(DeckChoice::Parse("cirrus", options.decks, error));
+    Open(false, options, kWidth, kTall);
     const std::vector<std::uint8_t> pixels = Settle();
     view.Save("users-view");
     // Between the bar and the hills' skyline, a little over the middle:

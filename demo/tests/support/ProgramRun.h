@@ -48,8 +48,8 @@ bool ReadPpm(const std::string& path, Image& image);
 
 std::string ReadFile(const std::string& path);
 
-// The program's start (the tour's cloud decks are grown first) takes half a
-// minute here, and longer on a loaded machine: this deadline only ends a run,
+// The program's start takes a few seconds here (the tour's cloud decks grow
+// afterwards), and longer on a loaded machine: this deadline only ends a run,
 // or a wait for its first picture, that hangs.
 constexpr int kRunDeadlineSeconds = 300;
 
