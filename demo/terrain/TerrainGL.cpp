@@ -49,11 +49,13 @@ unsigned FillBufferObject(unsigned target, std::size_t bytes, unsigned usage, co
     return buffer;
 }
 
-std::vector<std::uint32_t> BuildStripIndices(int level)
+std::vector<std::uint32_t> BuildStripIndices(int level, int top)
 {
-    using namespace TerrainMesh;
+    const TerrainMesh::MeshLayout layout{top};
+    const std::uint32_t side = layout.Side();
+    const std::uint32_t last = side - 1;
     const std::uint32_t a = 1u << level;       // quads per side
-    const std::uint32_t s = 1u << (9 - level); // vertices per quad
+    const std::uint32_t s = 1u << (top - level); // vertices per quad
     std::vector<std::uint32_t> strip;
     strip.reserve(2 * a * (a + 6) + 16);
     auto pair = [&](std::uint32_t first, std::uint32_t second) {
@@ -62,28 +64,31 @@ std::vector<std::uint32_t> BuildStripIndices(int level)
     };
     for (std::uint32_t q = 0; q < a; ++q) {
         for (std::uint32_t j = 0; j <= a; ++j)
-            pair(q * s * kSide + j * s, (q + 1) * s * kSide + j * s);
-        pair(strip.back(), (q + 1) * s * kSide);
+            pair(q * s * side + j * s, (q + 1) * s * side + j * s);
+        pair(strip.back(), (q + 1) * s * side);
     }
-    pair(kLast * kSide, kSouthSkirt);
+    pair(last * side, layout.SouthSkirt());
     for (std::uint32_t j = 0; j <= a; ++j)
-        pair(kSouthSkirt + j * s, j * s);
-    pair(strip.back(), kLast * kSide);
+        pair(layout.SouthSkirt() + j * s, j * s);
+    pair(strip.back(), last * side);
     for (std::uint32_t j = 0; j <= a; ++j)
-        pair(kLast * kSide + j * s, kNorthSkirt + j * s);
+        pair(last * side + j * s, layout.NorthSkirt() + j * s);
     pair(strip.back(), 0);
     for (std::uint32_t j = 0; j <= a; ++j)
-        pair(j * s * kSide, kWestSkirt + j * s);
-    pair(strip.back(), kEastSkirt);
+        pair(j * s * side, layout.WestSkirt() + j * s);
+    pair(strip.back(), layout.EastSkirt());
     for (std::uint32_t j = 0; j <= a; ++j)
-        pair(kEastSkirt + j * s, kLast + j * s * kSide);
+        pair(layout.EastSkirt() + j * s, last + j * s * side);
     return strip;
 }
 
-std::vector<float> BuildTerrainTexCoords()
+std::vector<float> BuildTerrainTexCoords(int top)
 {
     using namespace TerrainMesh;
-    std::vector<float> coords(static_cast<std::size_t>(kVertexCount) * kTexCoordFloats);
+    const MeshLayout layout{top};
+    const std::uint32_t side = layout.Side();
+    const float stride = static_cast<float>(layout.Stride());
+    std::vector<float> coords(static_cast<std::size_t>(layout.VertexCount()) * kTexCoordFloats);
     auto set = [&](std::uint32_t vertex, float u, float v) {
         float* out = &coords[static_cast<std::size_t>(vertex) * kTexCoordFloats];
         out[0] = u;
@@ -92,16 +97,42 @@ std::vector<float> BuildTerrainTexCoords()
         out[3] = v * kDetailRepeat;
     };
     // The picture spreads over 513 spacings, one more than the grid has.
-    for (int r = 0; r < kSide; ++r)
-        for (int c = 0; c < kSide; ++c)
-            set(r * kSide + c, c / 513.0f, 1.0f - r / 513.0f);
-    for (int k = 0; k < kSide; ++k) {
-        set(kSouthSkirt + k, k / 513.0f, 1.0f);
-        set(kNorthSkirt + k, k / 513.0f, 0.0f);
-        set(kWestSkirt + k, 0.0f, 1.0f - k / 513.0f);
-        set(kEastSkirt + k, 1.0f, 1.0f - k / 513.0f);
+    for (std::uint32_t r = 0; r < side; ++r)
+        for (std::uint32_t c = 0; c < side; ++c)
+            set(r * side + c, c * stride / 513.0f, 1.0f - r * stride / 513.0f);
+    for (std::uint32_t k = 0; k < side; ++k) {
+        const float along = k * stride / 513.0f;
+        set(layout.SouthSkirt() + k, along, 1.0f);
+        set(layout.NorthSkirt() + k, along, 0.0f);
+        set(layout.WestSkirt() + k, 0.0f, 1.0f - along);
+        set(layout.EastSkirt() + k, 1.0f, 1.0f - along);
     }
     return coords;
+}
+
+const TerrainLayoutGL& TerrainLayout(int top)
+{
+    TerrainLayoutGL& layout = g_terrain.layouts[top];
+    if (layout.made)
+        return layout;
+    for (int level = 0; level <= top; ++level) {
+        TerrainStrip& strip = layout.strips[level];
+        strip.indices = BuildStripIndices(level, top);
+        strip.count = static_cast<int>(strip.indices.size());
+        if (g_terrain.useBufferObjects) {
+            strip.buffer = FillBufferObject(GL_ELEMENT_ARRAY_BUFFER, strip.indices.size() * sizeof(std::uint32_t),
+                GL_DYNAMIC_DRAW, strip.indices.data());
+            strip.indices = {};
+        }
+    }
+    layout.texCoords = BuildTerrainTexCoords(top);
+    if (g_terrain.useBufferObjects) {
+        layout.texCoordBuffer = FillBufferObject(
+            GL_ARRAY_BUFFER, layout.texCoords.size() * sizeof(float), GL_STATIC_DRAW, layout.texCoords.data());
+        layout.texCoords = {};
+    }
+    layout.made = true;
+    return layout;
 }
 
 bool InitTerrainGL(const std::string& folder)
@@ -117,22 +148,6 @@ bool InitTerrainGL(const std::string& folder)
         g_terrain.detailTexture = LoadCompressedTexture(
             folder + "terrain-olympic/tiles/detail.dds", {true, true}, "the terrain is drawn without its detail");
 
-    for (int level = 0; level < TerrainMesh::kLevelCount; ++level) {
-        TerrainStrip& strip = g_terrain.strips[level];
-        strip.indices = BuildStripIndices(level);
-        strip.count = static_cast<int>(strip.indices.size());
-        if (g_terrain.useBufferObjects) {
-            strip.buffer = FillBufferObject(GL_ELEMENT_ARRAY_BUFFER, strip.indices.size() * sizeof(std::uint32_t),
-                GL_DYNAMIC_DRAW, strip.indices.data());
-            strip.indices = {};
-        }
-    }
-    g_terrain.texCoords = BuildTerrainTexCoords();
-    if (g_terrain.useBufferObjects) {
-        g_terrain.texCoordBuffer = FillBufferObject(
-            GL_ARRAY_BUFFER, g_terrain.texCoords.size() * sizeof(float), GL_STATIC_DRAW, g_terrain.texCoords.data());
-        g_terrain.texCoords = {};
-    }
     g_terrain.ready = true;
     return true;
 }
@@ -141,11 +156,13 @@ void ReleaseTerrainGL()
 {
     if (g_terrain.detailTexture)
         glDeleteTextures(1, &g_terrain.detailTexture);
-    for (TerrainStrip& strip : g_terrain.strips)
-        if (strip.buffer)
-            glDeleteBuffers(1, &strip.buffer);
-    if (g_terrain.texCoordBuffer)
-        glDeleteBuffers(1, &g_terrain.texCoordBuffer);
+    for (TerrainLayoutGL& layout : g_terrain.layouts) {
+        for (TerrainStrip& strip : layout.strips)
+            if (strip.buffer)
+                glDeleteBuffers(1, &strip.buffer);
+        if (layout.texCoordBuffer)
+            glDeleteBuffers(1, &layout.texCoordBuffer);
+    }
     g_terrain = TerrainSharedGL();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// What every terrain tile draws with, made once with the view's OpenGL context
-// current: the detail texture, one triangle strip per level of detail
-// (indices into the shared mesh layout) and one texture-coordinate list. They
-// live in buffer objects when the driver has them, else in memory.
+// What every terrain tile draws with, made with the view's OpenGL context
+// current: the detail texture, and per mesh layout (see TerrainMesh.h; the
+// tiles of a terrain usually share one) one triangle strip per level of
+// detail and one texture-coordinate list. They live in buffer objects when
+// the driver has them, else in memory.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,14 +14,20 @@ struct TerrainStrip {
     int count = 0;
 };
 
+// The strips of the levels up to the layout's top, and its coordinates.
+struct TerrainLayoutGL {
+    bool made = false;
+    TerrainStrip strips[10];
+    unsigned texCoordBuffer = 0;         // array buffer, or 0
+    std::vector<float> texCoords;        // when there is no buffer
+};
+
 struct TerrainSharedGL {
     bool ready = false;
     bool useBufferObjects = false;
     bool canTexture = false;             // GL_MAX_TEXTURE_SIZE of at least 512
     unsigned detailTexture = 0;
-    TerrainStrip strips[10];
-    unsigned texCoordBuffer = 0;         // array buffer, or 0
-    std::vector<float> texCoords;        // when there is no buffer
+    TerrainLayoutGL layouts[10];         // by top level, made when first asked for
 };
 
 // Checks the driver (multitexturing and compressed textures are required:
@@ -31,13 +38,17 @@ bool InitTerrainGL(const std::string& folder = "");
 // Frees what InitTerrainGL made.
 void ReleaseTerrainGL();
 const TerrainSharedGL& TerrainShared();
+// The strips and coordinates of the layout with that top level (0..9), made
+// now if they were not; after InitTerrainGL.
+const TerrainLayoutGL& TerrainLayout(int top);
 
-// The strip of level k (0..9): 2^k quads per side, the grid row by row from
-// the south, then the four skirts, joined by degenerate triangles; 2a(a + 6) +
-// 16 indices with a = 2^k.
-std::vector<std::uint32_t> BuildStripIndices(int level);
-// Base (u, v) and detail (u, v) of every vertex of the mesh layout.
-std::vector<float> BuildTerrainTexCoords();
+// The strip of level k (0..top) in the layout with that top level: 2^k quads
+// per side, the grid row by row from the south, then the four skirts, joined
+// by degenerate triangles; 2a(a + 6) + 16 indices with a = 2^k.
+std::vector<std::uint32_t> BuildStripIndices(int level, int top = 9);
+// Base (u, v) and detail (u, v) of every vertex of that layout: those of the
+// grid vertex each stands for.
+std::vector<float> BuildTerrainTexCoords(int top = 9);
 
 // Fills a new buffer object of the target through a write-only mapping.
 unsigned FillBufferObject(unsigned target, std::size_t bytes, unsigned usage, const void* data);

@@ -53,12 +53,14 @@ bool TerrainTile::Load(const std::string& path, std::string& error)
     const int extentZ = Field<std::int32_t>(header, 24);
     const int columns = Field<std::int32_t>(header, 28);
     const int rows = Field<std::int32_t>(header, 32);
+    const int lowestLevel = Field<std::int32_t>(header, 40);
     const int levels = Field<std::int32_t>(header, 44);
     if (levels < 0 || levels > kMaxFileLevels || columns < (1 << levels) + 1 || rows < (1 << levels) + 1 ||
-        columns > kMaxFileSamples || rows > kMaxFileSamples || extentX < 512 || extentZ <= 0) {
+        columns > kMaxFileSamples || rows > kMaxFileSamples || extentX < 512 || extentZ <= 0 ||
+        lowestLevel > TerrainMesh::kTopLevel) {
         error = "has an impossible header (" + std::to_string(columns) + " x " + std::to_string(rows) + " samples, " +
-                std::to_string(levels) + " levels, extent " + std::to_string(extentX) + " x " + std::to_string(extentZ) +
-                ")";
+                std::to_string(levels) + " levels from " + std::to_string(lowestLevel) + ", extent " +
+                std::to_string(extentX) + " x " + std::to_string(extentZ) + ")";
         return false;
     }
     // The file must hold both grids before anything is allocated for them.
@@ -92,7 +94,7 @@ bool TerrainTile::Load(const std::string& path, std::string& error)
     columns_ = columns;
     rows_ = rows;
     spacing_ = Field<std::int32_t>(header, 36);
-    lowestLevel_ = Field<std::int32_t>(header, 40);
+    lowestLevel_ = lowestLevel;
     levels_ = levels;
 
     sphere_[0] = static_cast<float>(extentX / 2 + easting_ - TerrainMesh::kEastingOrigin);
@@ -250,8 +252,12 @@ void TerrainTile::SelectLOD(const double position[3], double drawDistance)
         lod_ = 0;
         return;
     }
-    const int band = static_cast<int>(std::floor(std::min(distance, 90000.0) / 10000.0));
+    lod_ = LevelForBand(static_cast<int>(std::floor(std::min(distance, 90000.0) / 10000.0)));
+}
+
+int TerrainTile::LevelForBand(int band) const
+{
     int level = static_cast<int>(static_cast<int>((9 - band) / 9.0 * levels_) * 0.9);
     level = std::min(level, levels_);
-    lod_ = std::max(level, lowestLevel_);
+    return std::max(level, lowestLevel_);
 }

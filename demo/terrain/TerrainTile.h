@@ -41,10 +41,13 @@ public:
     // folder; false when the driver cannot take 512 x 512 textures (the tile
     // then draws untextured, as it does when the file cannot be read).
     bool LoadTexture(const std::string& folder, int i, int j);
-    // The mesh into a static buffer object (or memory) and the two corner
-    // planes; the height grid is kept for the height map, the normal grid
-    // freed (once built, the mesh is never built again).
+    // The mesh of the levels the tile can be given (up to TopLevel(), see
+    // TerrainMesh::MeshLayout) into a static buffer object (or memory) and
+    // the two corner planes; the height grid is kept for the height map, the
+    // normal grid freed (once built, the mesh is never built again).
     bool BuildVertexBuffer();
+    // The highest level SelectLOD can give the tile: the nearest band's.
+    int TopLevel() const { return LevelForBand(0); }
 
     // The level of detail for a camera at position p and the draw distance;
     // 0 means not drawn.
@@ -78,6 +81,9 @@ public:
     void RefineGrid();
 
 private:
+    // The level for a camera in the 10 km band (0 nearest, 9 farthest).
+    int LevelForBand(int band) const;
+
     double easting_ = 0.0;
     double northing_ = 0.0;
     int extentX_ = 0;

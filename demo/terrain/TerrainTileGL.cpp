@@ -61,7 +61,10 @@ bool TerrainTile::BuildVertexBuffer()
     // A tile not loaded, or built already (its normals are gone).
     if (normals_.size() != static_cast<std::size_t>(kGridVertices) * 3)
         return false;
-    std::vector<float> vertices(static_cast<std::size_t>(kVertexCount) * kVertexFloats);
+    const MeshLayout layout{TopLevel()};
+    const std::uint32_t side = layout.Side();
+    const std::uint32_t stride = layout.Stride();
+    std::vector<float> vertices(static_cast<std::size_t>(layout.VertexCount()) * kVertexFloats);
     auto set = [&](std::uint32_t vertex, float x, float y, float z, const float* normal) {
         float* out = &vertices[static_cast<std::size_t>(vertex) * kVertexFloats];
         out[0] = x;
@@ -71,17 +74,18 @@ bool TerrainTile::BuildVertexBuffer()
     };
     const float spacing = static_cast<float>(spacing_);
     const float up[3] = {0.0f, 1.0f, 0.0f};
-    for (int r = 0; r < kSide; ++r)
-        for (int c = 0; c < kSide; ++c) {
-            const std::size_t k = static_cast<std::size_t>(r) * kSide + c;
-            set(static_cast<std::uint32_t>(k), c * spacing, std::max(heights_[k], kLowestHeight), -(r * spacing),
+    for (std::uint32_t r = 0; r < side; ++r)
+        for (std::uint32_t c = 0; c < side; ++c) {
+            const std::size_t k = static_cast<std::size_t>(r * stride) * kSide + c * stride;
+            set(r * side + c, c * stride * spacing, std::max(heights_[k], kLowestHeight), -(r * stride * spacing),
                 &normals_[k * 3]);
         }
-    for (int k = 0; k < kSide; ++k) {
-        set(kSouthSkirt + k, k * spacing, kSkirtHeight, 0.0f, up);
-        set(kNorthSkirt + k, k * spacing, kSkirtHeight, -(kLast * spacing), up);
-        set(kWestSkirt + k, 0.0f, kSkirtHeight, -(k * spacing), up);
-        set(kEastSkirt + k, kLast * spacing, kSkirtHeight, -(k * spacing), up);
+    for (std::uint32_t k = 0; k < side; ++k) {
+        const float along = k * stride * spacing;
+        set(layout.SouthSkirt() + k, along, kSkirtHeight, 0.0f, up);
+        set(layout.NorthSkirt() + k, along, kSkirtHeight, -(kLast * spacing), up);
+        set(layout.WestSkirt() + k, 0.0f, kSkirtHeight, -along, up);
+        set(layout.EastSkirt() + k, kLast * spacing, kSkirtHeight, -along, up);
     }
 
     // The corner planes in world coordinates: 0 through the south-west,
@@ -95,11 +99,12 @@ bool TerrainTile::BuildVertexBuffer()
         out[1] = in[1];
         out[2] = in[2] + offsetZ;
     };
+    const std::uint32_t last = side - 1;
     float southWest[3], southEast[3], northWest[3], northEast[3];
     corner(0, southWest);
-    corner(kLast, southEast);
-    corner(kLast * kSide, northWest);
-    corner(kLast * kSide + kLast, northEast);
+    corner(last, southEast);
+    corner(last * side, northWest);
+    corner(last * side + last, northEast);
     planes_[0] = PlaneThrough(southWest, southEast, northWest);
     planes_[1] = PlaneThrough(northEast, northWest, southEast);
 
@@ -147,14 +152,16 @@ void TerrainTile::Draw() const
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
         glVertexPointer(3, GL_FLOAT, 24, ArrayStart(vertexBuffer_, vertices_.data(), 0));
         glNormalPointer(GL_FLOAT, 24, ArrayStart(vertexBuffer_, vertices_.data(), 12));
-        glBindBuffer(GL_ARRAY_BUFFER, shared.texCoordBuffer);
+        const int top = TopLevel();
+        const TerrainLayoutGL& layout = TerrainLayout(top);
+        glBindBuffer(GL_ARRAY_BUFFER, layout.texCoordBuffer);
         for (int unit : {1, 0}) {
             glClientActiveTexture(GL_TEXTURE0 + unit);
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
             const std::size_t offset = unit == 1 ? 8 : 0;
-            glTexCoordPointer(2, GL_FLOAT, 16, ArrayStart(shared.texCoordBuffer, shared.texCoords.data(), offset));
+            glTexCoordPointer(2, GL_FLOAT, 16, ArrayStart(layout.texCoordBuffer, layout.texCoords.data(), offset));
         }
-        const TerrainStrip& strip = shared.strips[lod_];
+        const TerrainStrip& strip = layout.strips[std::min(lod_, top)];
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, strip.buffer);
         glDrawElements(GL_TRIANGLE_STRIP, strip.count, GL_UNSIGNED_INT, ArrayStart(strip.buffer, strip.indices.data(), 0));
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

@@ -142,6 +142,8 @@ TEST_F(TerrainTileTest, UnusableFilesAreRefusedWithTheReason)
     tooFewSamples.levels = 3;
     TileFixture noExtent = TileFixture::Flat(1, 5.0f);
     noExtent.extentZ = 0;
+    TileFixture tooDetailed = TileFixture::Flat(1, 5.0f);
+    tooDetailed.lowestLevel = 10; // finer than the grid
     const Case cases[] = {
         {"version 2", version, 0, "is not of version 1"},
         {"cut short", TileFixture::Flat(1, 5.0f), 4, "is shorter than its header says"},
@@ -150,6 +152,7 @@ TEST_F(TerrainTileTest, UnusableFilesAreRefusedWithTheReason)
         {"ten levels", tooManyLevels, 0, "impossible header"},
         {"grid smaller than its levels", tooFewSamples, 0, "impossible header"},
         {"no extent", noExtent, 0, "impossible header"},
+        {"lowest level past the grid", tooDetailed, 0, "impossible header"},
         {"shorter than a header", TileFixture::Flat(1, 5.0f), 9 * 16 + 30, "shorter than a tile header"},
     };
     for (const Case& c : cases) {
@@ -212,6 +215,15 @@ TEST_F(TerrainTileTest, LevelOfDetailFallsWithDistanceDownToTheTilesLowest)
     const double camera[3] = {centreX + 85000.0, 0.0, centreZ};
     far.SelectLOD(camera, 100000);
     EXPECT_EQ(far.GetLOD(), 2);
+
+    // The mesh holds the levels up to the nearest band's: 8 (every other
+    // grid vertex), or the tile's lowest when that is finer.
+    EXPECT_EQ(tile.TopLevel(), 8);
+    TileFixture finest = TileFixture::Flat(1, 5.0f);
+    finest.lowestLevel = 9;
+    TerrainTile fine;
+    ASSERT_TRUE(Load(finest, fine, error)) << error;
+    EXPECT_EQ(fine.TopLevel(), 9);
 }
 
 TEST_F(TerrainTileTest, CornerPlanesFollowTheTileOnEachSideOfItsDiagonal)
@@ -244,23 +256,55 @@ TEST_F(TerrainTileTest, CornerPlanesFollowTheTileOnEachSideOfItsDiagonal)
 
 TEST(TerrainStrips, EveryLevelCoversItsGridAndSkirtsWithValidIndices)
 {
-    for (int level = 0; level < TerrainMesh::kLevelCount; ++level) {
-        const std::uint32_t a = 1u << level;
-        const std::vector<std::uint32_t> strip = BuildStripIndices(level);
-        ASSERT_EQ(strip.size(), 2 * a * (a + 6) + 16) << level;
-        std::set<std::uint32_t> used(strip.begin(), strip.end());
-        EXPECT_LT(*used.rbegin(), TerrainMesh::kVertexCount) << level;
-        const std::uint32_t step = 512 / a;
-        for (std::uint32_t r = 0; r <= 512; r += step)
-            for (std::uint32_t c = 0; c <= 512; c += step)
-                ASSERT_TRUE(used.count(r * kSide + c)) << level << ": " << r << "," << c;
-        for (std::uint32_t k = 0; k <= 512; k += step)
-            for (std::uint32_t skirt : {TerrainMesh::kSouthSkirt, TerrainMesh::kNorthSkirt, TerrainMesh::kWestSkirt,
-                     TerrainMesh::kEastSkirt})
-                ASSERT_TRUE(used.count(skirt + k)) << level << ": skirt " << skirt << " + " << k;
+    // The whole layout, and the one of a tile whose levels reach 6 (every
+    // eighth grid vertex): the same grid and skirt points at each level.
+    for (int top : {9, 6}) {
+        const TerrainMesh::MeshLayout layout{top};
+        const std::uint32_t side = layout.Side();
+        for (int level = 0; level <= top; ++level) {
+            const std::uint32_t a = 1u << level;
+            const std::vector<std::uint32_t> strip = BuildStripIndices(level, top);
+            ASSERT_EQ(strip.size(), 2 * a * (a + 6) + 16) << level;
+            std::set<std::uint32_t> used(strip.begin(), strip.end());
+            EXPECT_LT(*used.rbegin(), layout.VertexCount()) << level;
+            const std::uint32_t step = (side - 1) / a;
+            for (std::uint32_t r = 0; r < side; r += step)
+                for (std::uint32_t c = 0; c < side; c += step)
+                    ASSERT_TRUE(used.count(r * side + c)) << top << "/" << level << ": " << r << "," << c;
+            for (std::uint32_t k = 0; k < side; k += step)
+                for (std::uint32_t skirt :
+                    {layout.SouthSkirt(), layout.NorthSkirt(), layout.WestSkirt(), layout.EastSkirt()})
+                    ASSERT_TRUE(used.count(skirt + k)) << top << "/" << level << ": skirt " << skirt << " + " << k;
+        }
     }
+    EXPECT_EQ(TerrainMesh::MeshLayout{}.VertexCount(), TerrainMesh::kVertexCount);
+    EXPECT_EQ(TerrainMesh::MeshLayout{6}.VertexCount(), 65u * 65u + 4u * 65u);
     EXPECT_EQ(BuildStripIndices(0).size(), 30u);
     EXPECT_EQ(BuildStripIndices(9).size(), 530448u);
+}
+
+TEST(TerrainStrips, AShortLayoutHasTheCoordinatesOfTheGridVerticesItKeeps)
+{
+    const std::vector<float> full = BuildTerrainTexCoords();
+    for (int top : {6, 0}) {
+        const TerrainMesh::MeshLayout layout{top};
+        const std::vector<float> coords = BuildTerrainTexCoords(top);
+        ASSERT_EQ(coords.size(), layout.VertexCount() * 4u);
+        const std::uint32_t side = layout.Side(), stride = layout.Stride();
+        auto same = [&](std::uint32_t vertex, std::uint32_t fullVertex) {
+            for (int i = 0; i < 4; ++i)
+                ASSERT_FLOAT_EQ(coords[vertex * 4 + i], full[fullVertex * 4 + i]) << top << ": " << vertex;
+        };
+        for (std::uint32_t r = 0; r < side; ++r)
+            for (std::uint32_t c = 0; c < side; ++c)
+                same(r * side + c, r * stride * kSide + c * stride);
+        for (std::uint32_t k = 0; k < side; ++k) {
+            same(layout.SouthSkirt() + k, TerrainMesh::kSouthSkirt + k * stride);
+            same(layout.NorthSkirt() + k, TerrainMesh::kNorthSkirt + k * stride);
+            same(layout.WestSkirt() + k, TerrainMesh::kWestSkirt + k * stride);
+            same(layout.EastSkirt() + k, TerrainMesh::kEastSkirt + k * stride);
+        }
+    }
 }
 
 TEST(TerrainStrips, TextureCoordinatesSpreadThePictureOver513SpacingsAndRepeatTheDetail)
