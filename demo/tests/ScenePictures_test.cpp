@@ -193,14 +193,17 @@ TEST_F(ScenePictures, TheCumulusDeckShowsClouds)
 {
     if (!Welkara::CloudLayerFactory::GetMaker(Welkara::CloudType::CumulusCongestus))
         GTEST_SKIP() << "this build's sky makes no cumulus congestus deck yet";
-    Open(false);
-    Scene().SetInteractiveMode(true);
+    // Interactive mode grows its deck from these settings, once.
+    HeadlessOptions options;
+    options.interactive = true;
+    std::string error;
+    ASSERT_TRUE(DeckChoice::Parse("cumulus,cirrus", options.decks, error));
+    Open(false, options);
+    const std::vector<std::uint8_t> cloudy = Settle();
+    view.Save("with-cumulus");
     Scene().SetCumulusSettings(4, 1500, 80000, 0.2, false, false, 0, 0);
     const std::vector<std::uint8_t> clear = Settle();
     view.Save("without-cumulus");
-    Scene().SetCumulusSettings(4, 1500, 80000, 0.2, false, true, 0, 0);
-    const std::vector<std::uint8_t> cloudy = Settle();
-    view.Save("with-cumulus");
     // Clouds whiten the blue sky above the horizon.
     int whiter = 0;
     for (int y = 130; y < kHeight; ++y)
@@ -270,7 +273,13 @@ TEST_F(ScenePictures, TheCirrusDeckFadesOutTowardItsBorder)
 
 TEST_F(ScenePictures, TourStepsByDayAndNight)
 {
-    Open(true);
+    // The tour's own pictures, without the cumulus and volumetric decks it
+    // would grow for them (the gallery shows those); the storm keeps the
+    // overcast and the thunderhead that darken its sea.
+    HeadlessOptions options;
+    std::string error;
+    ASSERT_TRUE(DeckChoice::Parse("cirrus,stratus,cumulonimbus", options.decks, error));
+    Open(true, options);
     // The logo splash: its centre disc in the middle of the view.
     RunTo(1);
     now += 600; // past the fade-in
