@@ -381,13 +381,15 @@ TEST_F(HalvaneInput, TogglingTheCumulusDeckShowsClouds)
     Image clear;
     ASSERT_TRUE(ViewShows([&](const Image& view) { return (clear = view).width > 0; }));
     toggle();
+    // A new deck lays its clouds out anew: anywhere between the info bar and
+    // the top, as long as some whiten what was there.
     WaitForView(
         [&](const Image& view) {
             int whiter = 0;
-            for (int y = 200; y < 340; ++y)
+            for (int y = 90; y < 340; ++y)
                 for (int x = 0; x < 480; ++x)
-                    whiter += view.At(x, y)[0] > clear.At(x, y)[0] + 25;
-            return whiter > 500;
+                    whiter += view.At(x, y)[0] > clear.At(x, y)[0] + 25 && view.At(x, y)[1] > clear.At(x, y)[1] + 15;
+            return whiter > 2000;
         },
         "clouds");
 }
