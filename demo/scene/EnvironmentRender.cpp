@@ -73,8 +73,14 @@ void BeginPass(FramePassTimes* times)
         times->Begin();
 }
 
+// Each pass's drawing goes to the rasterizer as soon as it is queued:
+// llvmpipe holds a frame's binned triangles until it rasterizes them, and
+// keeps the memory it grew for them, so the frame as one batch (sea and
+// clouds together) held some 400 MB more at 1280 x 720; the frame takes no
+// longer.
 void EndPass(FramePassTimes* times, FramePassTimes::Pass pass)
 {
+    glFlush();
     if (times)
         times->End(pass);
 }
