@@ -61,8 +61,9 @@ public:
 
     // Starts the ocean (optional: without it the scene has no water) and the
     // sky (required: false after the message when it cannot start), then
-    // builds the tour; its cloud decks are grown when the tour first needs
-    // them.
+    // builds the tour, whose cloud decks grow afterwards (on a worker thread
+    // or when a step first needs them: GrowDecksInBackground). Tells
+    // setup.progress how far it has come.
     bool SetUp(const SceneSetup& setup) override;
     // Advances the tour first; false, drawing nothing, in a frame in which a
     // tour step fired.

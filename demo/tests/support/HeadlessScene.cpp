@@ -47,6 +47,7 @@ bool HeadlessScene::Open(int width, int height, std::string& error, const Headle
         setup.oceanResourceFolder = HALVANE_RESOURCE_DIR "/ocean/";
     setup.decks = options.decks;
     setup.interactive = options.interactive;
+    setup.progress = options.progress;
     scene_ = std::make_unique<Environment>();
     if (options.clock)
         scene_->SetClock(options.clock);

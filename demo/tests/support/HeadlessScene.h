@@ -9,6 +9,7 @@
 #include <TestSupport/ScratchFolder.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ struct HeadlessOptions {
     // program; without it (the default) each grows when a step first needs
     // it, so a test's own clock never runs ahead of a deck.
     bool growInBackground = false;
+    // Told how far the start has come, as the program's "Please wait" window is.
+    std::function<void(double)> progress;
 };
 
 class HeadlessScene {
