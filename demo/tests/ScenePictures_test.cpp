@@ -216,9 +216,12 @@ TEST_F(ScenePictures, TheCumulusDeckShowsClouds)
 
 TEST_F(ScenePictures, TheCirrusDeckFadesOutTowardItsBorder)
 {
-    Open(false);
-    Scene().SetInteractiveMode(true);
-    Scene().SetCumulusSettings(4, 1500, 80000, 0.2, false, false, 0, 0);
+    // The interactive sky with no deck but the cirrus.
+    HeadlessOptions options;
+    options.interactive = true;
+    std::string error;
+    ASSERT_TRUE(DeckChoice::Parse("cirrus", options.decks, error));
+    Open(false, options);
     // The tour's midnight: the moon lights the sheet against a dark sky.
     Scene().SetTime(2006, 8, 15, 0, 30, 0, -8, true);
 
