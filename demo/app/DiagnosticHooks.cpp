@@ -61,6 +61,8 @@ DiagnosticHooks DiagnosticHooks::FromEnvironment()
     }
     if (const char* interactive = std::getenv("HALVANE_INTERACTIVE"))
         hooks.startInteractive = interactive[0] != '\0' && interactive[0] != '0';
+    if (const char* step = std::getenv("HALVANE_FRAME_CLOCK"))
+        hooks.frameClockMs = std::max(0, Platform::ParseInt(step));
     return hooks;
 }
 

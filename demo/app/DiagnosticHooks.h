@@ -13,6 +13,9 @@
 //                                   grows no deck it does not look at; empty: none
 //   HALVANE_INTERACTIVE=1           the scene starts in interactive mode, as the eye button puts
 //                                   it there, and the tour's decks are never grown
+//   HALVANE_FRAME_CLOCK=<ms>        the scene's clock stands still between frames and moves ms
+//                                   on before each, so what a picture shows does not hang on how
+//                                   fast frames come; 0 (default): real time
 #include <string>
 
 struct DiagnosticHooks {
@@ -26,6 +29,7 @@ struct DiagnosticHooks {
     bool decksGiven = false;
     std::string decks;
     bool startInteractive = false;
+    int frameClockMs = 0; // 0: real time
 
     static DiagnosticHooks FromEnvironment();
 };

@@ -73,6 +73,8 @@ bool Environment::SetUp(const SceneSetup& setup)
             setup.progress(share);
     };
     m_deckChoice = setup.decks;
+    if (setup.clock)
+        m_clock = setup.clock;
     Platform::CSRand(kRandomSeed);
     StartGlutText();
 

@@ -5,6 +5,7 @@
 // scene while the context is still current.
 #include "DeckChoice.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,8 @@ struct SceneSetup {
     bool interactive = false;        // start in interactive mode instead of the tour
     // Told the share of the start done, 0 to 1, as it goes on.
     std::function<void(double)> progress;
+    // The scene's millisecond clock; empty: real time.
+    std::function<std::uint32_t()> clock;
 };
 
 // The scene camera the view's arrow keys move and its mouse drag turns.

@@ -51,10 +51,13 @@ constexpr int kWaterFramesSeconds = 300;
 TEST_F(HalvaneProgram, TourOpensWithTheLogoAndTheFrameLimitEndsTheRunWithSuccess)
 {
     // The real start, all decks and their worker: the frame limit ends the
-    // run while the worker grows the first of them.
+    // run while the worker grows the first of them. The scene's clock moves
+    // a quarter of a second a frame: the first fires the tour's first step,
+    // the logo's, whose fade-in from black has ended by the third.
     LinkResources();
     std::string shot = run.Path() + "logo.ppm";
-    RunResult result = Run({"N:4", "W:640", "H:360"}, {"HALVANE_SCREENSHOT=" + shot, "HALVANE_SCREENSHOT_FRAME=2"});
+    RunResult result = Run({"N:4", "W:640", "H:360"},
+        {"HALVANE_SCREENSHOT=" + shot, "HALVANE_SCREENSHOT_FRAME=2", "HALVANE_FRAME_CLOCK=250"});
     ASSERT_FALSE(result.timedOut) << result.output;
     ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output;
     EXPECT_EQ(result.exitCode, 0) << result.output;
@@ -64,19 +67,15 @@ TEST_F(HalvaneProgram, TourOpensWithTheLogoAndTheFrameLimitEndsTheRunWithSuccess
     ASSERT_EQ(window.width, 640);
     ASSERT_EQ(window.height, FrameLayout::WindowHeightForView(360));
     ExpectMenuAndStatusBars(window);
-    // The tour opens with pictures over the whole view, centred, each fading
-    // in from black and out again on the tour's clock: at the second frame,
-    // the 700 x 400 logo (blue sky at the top, a red-orange disc in the
-    // middle), or, where frames come slowly, the black between pictures or
-    // the splash after it (orange sky, green disc).
+    // The 700 x 400 logo over the whole view, centred: blue sky at the top,
+    // a red-orange disc in the middle.
     Image view = window.Rows(FrameLayout::kMenuBarHeight, 360);
     const MeanColour sky = Mean(view, 340, 360);
+    EXPECT_GT(sky.b, sky.r + 20) << sky.r << " " << sky.g << " " << sky.b;
     const unsigned char* disc = view.At(320, 180);
-    const bool logo = sky.b > sky.r + 20 && disc[0] > 40 && disc[0] > 2 * disc[1] && disc[0] > 3 * disc[2];
-    const bool black = std::max({sky.r, sky.g, sky.b}) < 60 && std::max({disc[0], disc[1], disc[2]}) < 60;
-    const bool splash = sky.r > sky.b + 20 && disc[1] > disc[0] && disc[1] > disc[2];
-    EXPECT_TRUE(logo || black || splash) << "sky " << sky.r << " " << sky.g << " " << sky.b << ", disc "
-                                         << int(disc[0]) << " " << int(disc[1]) << " " << int(disc[2]);
+    EXPECT_GT(disc[0], 200) << int(disc[0]) << " " << int(disc[1]) << " " << int(disc[2]);
+    EXPECT_LT(disc[1], 110) << int(disc[1]);
+    EXPECT_LT(disc[2], 80) << int(disc[2]);
 }
 
 TEST_F(HalvaneProgram, InteractiveViewShowsSkyLandInfoBarAndItsButtons)

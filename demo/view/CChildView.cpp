@@ -44,6 +44,10 @@ bool CChildView::OnCreate(SDL_Window* window, const ViewRect& rect, SceneSetup s
     }
     setup.width = rect.width;
     setup.height = rect.height;
+    if (m_hooks.frameClockMs > 0) {
+        m_frameClock = Platform::MillisecondTicks();
+        setup.clock = [this] { return m_frameClock; };
+    }
     OnSize(rect);
     return StartScene(CreateScene(), setup);
 }
@@ -99,7 +103,7 @@ void CChildView::OnPaint()
         m_painting = true;
         MoveCamera();
         // A scene that drew nothing leaves the last picture on the screen.
-        if (!m_scene || m_scene->Render()) {
+        if (!m_scene || RenderScene()) {
             ++m_drawnFrames;
             if (m_afterRender)
                 m_afterRender();
@@ -115,8 +119,14 @@ void CChildView::OnPaint()
 void CChildView::DrawScene()
 {
     // A frame in which the scene drew nothing is followed by one that draws.
-    for (int tries = 0; m_scene && tries < 3 && !m_scene->Render(); ++tries) {
+    for (int tries = 0; m_scene && tries < 3 && !RenderScene(); ++tries) {
     }
+}
+
+bool CChildView::RenderScene()
+{
+    m_frameClock += m_hooks.frameClockMs;
+    return m_scene->Render();
 }
 
 void CChildView::MoveCamera()

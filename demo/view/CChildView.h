@@ -82,6 +82,8 @@ public:
     void Invalidate() { m_invalid = true; }
 
 private:
+    // One Render of the scene, its clock moved on first under HALVANE_FRAME_CLOCK.
+    bool RenderScene();
     void MoveCamera();
     void ClearMotion();
 
@@ -90,6 +92,7 @@ private:
     std::unique_ptr<Scene> m_scene;
     DiagnosticHooks m_hooks;
     int m_drawnFrames = 0;
+    std::uint32_t m_frameClock = 0; // the scene's clock under HALVANE_FRAME_CLOCK
     std::function<void()> m_afterRender;
     CommandMap m_commands;
 
