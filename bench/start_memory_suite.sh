@@ -8,7 +8,8 @@
 #   short   peak resident memory of a run of 3 frames at 1280x720
 #   tour    peak resident memory over the tour, and the resident memory at
 #           the end of each loop (a loop is about five minutes)
-#   suite   wall time of `ctest -j 8` in the build folder
+#   suite   wall time of `ctest -j 8` in the build folder, and the peak of the
+#           resident memory of its processes together (sampled twice a second)
 #
 # usage: bench/start_memory_suite.sh [--build DIR] [--runs N] [--loops N]
 #                                    [--size WxH] [start] [short] [tour] [suite]
@@ -142,14 +143,36 @@ measure_tour() {
     fi
 }
 
+# Resident memory of a process and all its descendants, in KiB.
+tree_kib() {
+    ps -e -o pid=,ppid=,rss= | awk -v root="$1" '
+        {parent[$1] = $2; rss[$1] = $3}
+        END {
+            for (p in parent) {
+                q = p
+                while (q != "" && q != root && q > 1) q = parent[q]
+                if (q == root) sum += rss[p]
+            }
+            print sum + 0
+        }'
+}
+
 measure_suite() {
     local began
     began=$(now_ms)
-    (cd "$build" && ctest -j 8 --timeout 600 > "$scratch/suite.txt" 2>&1) || {
+    (cd "$build" && exec ctest -j 8 --timeout 600 > "$scratch/suite.txt" 2>&1) &
+    local suite=$! peak=0 now
+    while kill -0 "$suite" 2>/dev/null; do
+        now=$(tree_kib "$suite")
+        [ "$now" -gt "$peak" ] && peak=$now
+        sleep 0.5
+    done
+    wait "$suite" || {
         echo "the suite failed:" >&2
         tail -n 20 "$scratch/suite.txt" >&2
     }
     printf 'ctest -j 8:  %.0f s   before: 112 s idle (307 s under load)\n' "$(awk "BEGIN {print ($(now_ms) - $began) / 1000}")"
+    printf 'peak resident of the suite'"'"'s processes together:  %s   goal: under 12 GB\n' "$(gb "$peak")"
 }
 
 echo "load before: $(cut -d ' ' -f 1-3 /proc/loadavg)"
