@@ -2,14 +2,27 @@
 
 #include <HalvanePlatform/Clock.h>
 
+#include <utility>
+
 namespace {
-double g_clockBase = 0.0; // seconds; 0 until the first call
+std::function<std::uint32_t()> g_ticks;
+bool g_started = false;
+std::uint32_t g_base = 0; // ticks at the first reading
 }
 
 double DemoClock()
 {
-    double now = Platform::MillisecondTicks() * 0.001;
-    if (g_clockBase == 0.0)
-        g_clockBase = now;
-    return now - g_clockBase;
+    const std::uint32_t now = g_ticks ? g_ticks() : Platform::MillisecondTicks();
+    if (!g_started) {
+        g_started = true;
+        g_base = now;
+    }
+    // Unsigned difference: right across the counter's wrap.
+    return static_cast<std::uint32_t>(now - g_base) * 0.001;
+}
+
+void SetDemoClockSource(std::function<std::uint32_t()> ticks)
+{
+    g_ticks = std::move(ticks);
+    g_started = false;
 }

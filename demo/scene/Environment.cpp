@@ -1,5 +1,6 @@
 #include "Environment.h"
 
+#include "DemoClock.h"
 #include "OceanSettings.h"
 #include "ReflectionManager.h"
 #include "SceneFlags.h"
@@ -75,6 +76,8 @@ bool Environment::SetUp(const SceneSetup& setup)
     m_deckChoice = setup.decks;
     if (setup.clock)
         m_clock = setup.clock;
+    // The waves and the models move on the scene's clock too.
+    SetDemoClockSource(m_clock);
     Platform::CSRand(kRandomSeed);
     StartGlutText();
 
@@ -225,6 +228,8 @@ Environment::~Environment()
     m_oceanLoader = nullptr;
     m_reflection.reset();
     m_buttons.DeleteAll();
+    // The scene's clock may go with the scene.
+    SetDemoClockSource(nullptr);
 }
 
 void Environment::ClampCamera(double& x, double& y, double& z) const
