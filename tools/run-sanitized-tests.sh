@@ -16,7 +16,10 @@ cmake --build build-sanitize -j "$jobs"
 # address sanitizer's new/delete type check reports and cannot suppress for
 # one library alone. Tests that must allocate beyond memory get null. The
 # system libraries' own leaks are listed, with the reasons, in lsan.supp.
-export ASAN_OPTIONS="detect_leaks=1:new_delete_type_mismatch=0:allocator_may_return_null=1"
+# The leak check's tracer does not follow the thread-local blocks of modules
+# loaded at run time: on a busy machine it crashed at the exit of ocean tests
+# reading such a record of a module already unloaded (GCC 12's run time).
+export ASAN_OPTIONS="detect_leaks=1:new_delete_type_mismatch=0:allocator_may_return_null=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$PWD/tools/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd build-sanitize

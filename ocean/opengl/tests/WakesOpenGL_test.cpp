@@ -20,16 +20,6 @@
 using namespace Marova;
 using MarovaTest::OceanScene;
 
-#if defined(__SANITIZE_ADDRESS__)
-// LeakSanitizer's tracer crashes at this program's exit under ctest, reading
-// a driver module's dynamic thread-local record (GCC 12's run time), after
-// every test has passed; the address and undefined-behaviour checks still run.
-extern "C" int __lsan_is_turned_off()
-{
-    return 1;
-}
-#endif
-
 namespace {
 
 constexpr double kPi = 3.14159265358979;
