@@ -28,6 +28,9 @@ struct GLCapabilities {
     std::int32_t maxTextureUnits = 0;
     std::uint8_t nvUnifiedMemory = 0;       // both NVIDIA unified-memory extensions, whatever the configuration
     std::uint8_t multisample = 0;           // GL_ARB_multisample
+    // The driver rasterizes on the host (llvmpipe, softpipe, swrast): its
+    // queued triangles take host memory, so long draws go in pieces.
+    std::uint8_t hostRasterizer = 0;
 };
 
 } // namespace Marova

@@ -7,6 +7,7 @@
 #include "GLEntryPoints.h"
 #include "OpenGLUtils.h"
 #include "StreamScope.h"
+#include "StripPieces.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
@@ -32,12 +33,10 @@ void LabelBuffer(bool labels, GLuint buffer, const char* label)
 // The wake manager's and water model's context is the grid's effect container.
 Stream* AsContext(EffectContainerGL* container) { return reinterpret_cast<Stream*>(container); }
 
-// A run of the bound strip indices.
-void DrawIndices(Stream* stream, const ProjectedGridOpenGL::IndexRange& indices)
+// A run of the bound strip indices; in pieces on a rasterizer on the host.
+void DrawIndices(Stream* stream, const ProjectedGridOpenGL::IndexRange& indices, const GLCapabilities* caps)
 {
-    if (indices.count <= 0) return;
-    const auto offset = static_cast<std::uintptr_t>(indices.first) * sizeof(std::uint32_t);
-    stream->DrawElements(GL_TRIANGLE_STRIP, indices.count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(offset));
+    DrawStripInPieces(stream, indices.first, indices.count, caps && caps->hostRasterizer);
 }
 
 } // namespace
@@ -344,7 +343,7 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
     stream->Enable(GL_BLEND);
     stream->BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    DrawIndices(stream, indices);
+    DrawIndices(stream, indices, Capabilities());
     if (depthPass) DepthPass(indices, false, container, stream, camera);
     if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     stream->DepthMask(GL_TRUE);
@@ -376,7 +375,7 @@ void ProjectedGridOpenGL::DrawMesh(double time, bool depthWrites, bool aboveWate
         stream->BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
         const IndexRange indices{0, meshIndexCount_};
-        DrawIndices(stream, indices);
+        DrawIndices(stream, indices, Capabilities());
         if (depthPass) DepthPass(indices, true, container, stream, camera);
         if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         stream->DepthMask(GL_TRUE);
@@ -396,7 +395,7 @@ void ProjectedGridOpenGL::DepthPass(const IndexRange& indices, bool patch, Effec
         // With uniform blocks the flag lives in the block's copy: send it.
         container->CommitParameters();
     }
-    DrawIndices(stream, indices);
+    DrawIndices(stream, indices, Capabilities());
     depth->End();
 }
 

@@ -18,6 +18,7 @@ FakeGLDriver::FakeGLDriver()
 const char* FakeGLDriver::GetString(GLenum name)
 {
     if (name == GL_VENDOR) return vendor.c_str();
+    if (name == GL_RENDERER) return renderer.c_str();
     if (name == GL_EXTENSIONS) return extensionString;
     return nullptr;
 }

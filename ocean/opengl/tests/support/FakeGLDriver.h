@@ -15,6 +15,7 @@ public:
     FakeGLDriver();
 
     std::string vendor = "Mesa";
+    std::string renderer = "AMD Radeon";
     // The indexed list, used when hasIndexedList is true.
     bool hasIndexedList = true;
     std::vector<std::string> indexed;
