@@ -3,6 +3,7 @@
 #include "GL.h"
 
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 
 namespace WelkaraGL {
@@ -15,6 +16,8 @@ bool Capabilities::Read()
     if (std::sscanf(version, "%d.%d", &major_, &minor_) != 2) return false;
     core_ = false;
     extensions_.clear();
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    renderer_ = renderer ? renderer : "";
     if (AtLeast(3, 0)) {
         GLint count = 0;
         glGetIntegerv(GL_NUM_EXTENSIONS, &count);
@@ -62,6 +65,18 @@ bool Capabilities::HasFloatTextures() const
 bool Capabilities::HasVertexArrays() const
 {
     return AtLeast(3, 0) || HasExtension("GL_ARB_vertex_array_object");
+}
+
+bool Capabilities::HasMapBufferRange() const
+{
+    return AtLeast(3, 0) || HasExtension("GL_ARB_map_buffer_range");
+}
+
+bool Capabilities::IsCPURasterizer(const std::string& renderer)
+{
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (renderer.compare(0, std::strlen(name), name) == 0) return true;
+    return false;
 }
 
 } // namespace WelkaraGL

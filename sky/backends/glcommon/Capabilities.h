@@ -1,7 +1,8 @@
 #pragma once
 // What the current OpenGL context offers, read from its version and extension
 // strings (looking up an unknown entry point on Mesa yields a stub, so names
-// prove nothing).
+// prove nothing), and what kind of driver serves it, read from its renderer
+// string.
 #include <set>
 #include <string>
 
@@ -24,11 +25,26 @@ public:
     bool Has64BitSupport() const;
     bool HasFloatTextures() const;
     bool HasVertexArrays() const;
+    bool HasMapBufferRange() const;
+
+    // The driver rasterizes on the CPU: buffer storage is host memory, vertices
+    // are processed at draw time on the calling thread, and reading, writing
+    // or mapping a vertex or index buffer waits for no rasterizer thread.
+    bool RasterizesOnCPU() const { return IsCPURasterizer(renderer_); }
+    // Mesa's llvmpipe, softpipe and swrast (classic swrast calls itself
+    // "Software Rasterizer"), named at the start of the renderer string;
+    // layered drivers that name one further on (zink, virgl) keep their
+    // storage and draw elsewhere.
+    static bool IsCPURasterizer(const std::string& renderer);
+    // Vertex and index buffers keep a copy of their elements in host memory
+    // (MirroredBufferGL) unless the driver's own storage is host memory.
+    bool MirrorsBuffers() const { return !(RasterizesOnCPU() && HasMapBufferRange()); }
 
 private:
     int major_ = 0;
     int minor_ = 0;
     bool core_ = false;
+    std::string renderer_;
     std::set<std::string> extensions_;
 };
 
