@@ -35,6 +35,13 @@ void PointAttributes(bool shaderLayout)
     Backend::Instance().GetProfile().EnableVertexLayout(shaderLayout);
 }
 
+// Whether the stream's vertex buffer, if any, can be drawn from now (a mapped
+// one cannot: OpenGL would refuse the draw with an error left for the host).
+bool VerticesDrawable(const StreamContext& ctx)
+{
+    return !ctx.vertexBuffer || ctx.vertexBuffer->Drawable();
+}
+
 } // namespace
 
 DrawCommands& DrawCommands::Instance()
@@ -85,7 +92,8 @@ bool DrawCommands::DrawStrip(StreamContext& ctx, IndexBufferGL* buffer, int star
                              int vertexCount)
 {
     if (!buffer || !ctx.vertexBufferSet || startIndex < 0 || indexCount <= 0 ||
-        static_cast<long long>(startIndex) + indexCount > buffer->Count())
+        static_cast<long long>(startIndex) + indexCount > buffer->Count() || !buffer->Drawable() ||
+        !VerticesDrawable(ctx))
         return false;
     Profile& profile = Backend::Instance().GetProfile();
     profile.BeginDraw(ctx, ctx.shaderLayout);
@@ -103,7 +111,8 @@ bool DrawCommands::DrawStripInstanced(StreamContext& ctx, IndexBufferGL* buffer,
                                       int vertexCount, int instanceCount)
 {
     if (!buffer || !ctx.vertexBufferSet || !Backend::Instance().HasInstancing() || startIndex < 0 ||
-        indexCount <= 0 || instanceCount <= 0 || static_cast<long long>(startIndex) + indexCount > buffer->Count())
+        indexCount <= 0 || instanceCount <= 0 || static_cast<long long>(startIndex) + indexCount > buffer->Count() ||
+        !buffer->Drawable() || !VerticesDrawable(ctx))
         return false;
     Profile& profile = Backend::Instance().GetProfile();
     profile.BeginDraw(ctx, ctx.shaderLayout);
@@ -115,7 +124,7 @@ bool DrawCommands::DrawStripInstanced(StreamContext& ctx, IndexBufferGL* buffer,
 
 bool DrawCommands::DrawQuads(StreamContext& ctx, int vertexCount, int startVertex)
 {
-    if (!ctx.vertexBufferSet || vertexCount < 4 || startVertex < 0) return false;
+    if (!ctx.vertexBufferSet || !VerticesDrawable(ctx) || vertexCount < 4 || startVertex < 0) return false;
     Profile& profile = Backend::Instance().GetProfile();
     profile.BeginDraw(ctx, ctx.shaderLayout);
     const bool drawn = profile.DrawQuads(vertexCount, startVertex);
@@ -125,7 +134,7 @@ bool DrawCommands::DrawQuads(StreamContext& ctx, int vertexCount, int startVerte
 
 bool DrawCommands::DrawPoints(StreamContext& ctx, double pointSize, int count, int start)
 {
-    if (!ctx.vertexBufferSet || count <= 0 || start < 0) return false;
+    if (!ctx.vertexBufferSet || !VerticesDrawable(ctx) || count <= 0 || start < 0) return false;
     Profile& profile = Backend::Instance().GetProfile();
     GLfloat previous = 1;
     glGetFloatv(GL_POINT_SIZE, &previous);
@@ -141,7 +150,8 @@ bool DrawCommands::DrawLineStrip(StreamContext& ctx, VertexBufferGL* buffer, con
                                  float width)
 {
     Profile& profile = Backend::Instance().GetProfile();
-    if (!buffer || !rgba || count < 2 || count > static_cast<unsigned>(buffer->Count())) return false;
+    if (!buffer || !buffer->Drawable() || !rgba || count < 2 || count > static_cast<unsigned>(buffer->Count()))
+        return false;
     if (width > 1.0f && !profile.HasWideLines()) return false;
     VertexBufferGL* const callerBuffer = ctx.vertexBufferSet ? ctx.vertexBuffer : nullptr;
     const bool callerLayout = ctx.shaderLayout;

@@ -122,7 +122,7 @@ WK_EXPORT void ShutdownShaderSystem(void* context) { B().ShutdownShaderSystem(st
 WK_EXPORT void* GetLineShader(void* context) { return nullptr; }  // lines draw with the fixed-function path
 
 // Vertex and index buffers.
-WK_EXPORT void* AllocateVertexBuffer(int vertexCount, const char* debugName, bool flag, void* context) { return VertexBufferGL::Create(vertexCount, debugName, flag); }
+WK_EXPORT void* AllocateVertexBuffer(int vertexCount, const char* debugName, bool flag, void* context) { return VertexBufferGL::Create(vertexCount, debugName, flag, B().Caps().MirrorsBuffers()); }
 WK_EXPORT bool LockVertexBuffer(void* vertexBuffer) { return vertexBuffer && VB(vertexBuffer)->Lock(); }
 WK_EXPORT Vertex* GetVertices(void* vertexBuffer, void* context) { return vertexBuffer ? VB(vertexBuffer)->Vertices() : nullptr; }
 WK_EXPORT void UnlockVertexBuffer(void* vertexBuffer, void* context) { if (vertexBuffer) VB(vertexBuffer)->Unlock(); }
@@ -131,7 +131,7 @@ WK_EXPORT bool UpdateVertexBuffer(void* vertexBuffer, int start, const Vertex* i
 WK_EXPORT void ReleaseVertexBuffer(void* vertexBuffer, void* context) { delete VB(vertexBuffer); }
 WK_EXPORT bool SetVertexBuffer(void* vertexBuffer, bool flag, void* context) { return Draw().SetVertexBuffer(S(context), VB(vertexBuffer), flag); }
 WK_EXPORT void UnsetVertexBuffer(void* context) { Draw().UnsetVertexBuffer(S(context)); }
-WK_EXPORT void* AllocateIndexBuffer(int indexCount, const char* debugName, bool flag, void* context) { return IndexBufferGL::Create(indexCount, debugName, flag); }
+WK_EXPORT void* AllocateIndexBuffer(int indexCount, const char* debugName, bool flag, void* context) { return IndexBufferGL::Create(indexCount, debugName, flag, B().Caps().MirrorsBuffers()); }
 WK_EXPORT bool LockIndexBuffer(void* indexBuffer) { return indexBuffer && IB(indexBuffer)->Lock(); }
 WK_EXPORT unsigned* GetIndices(void* indexBuffer) { return indexBuffer ? IB(indexBuffer)->Indices() : nullptr; }
 WK_EXPORT void UnlockIndexBuffer(void* indexBuffer, void* context) { if (indexBuffer) IB(indexBuffer)->Unlock(); }

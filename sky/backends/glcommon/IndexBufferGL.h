@@ -1,12 +1,12 @@
 #pragma once
-// An index buffer of 32-bit indices with a copy in memory (MirroredBufferGL).
+// An index buffer of 32-bit indices (MirroredBufferGL).
 #include "MirroredBufferGL.h"
 
 namespace WelkaraGL {
 
 class IndexBufferGL : public MirroredBufferGL<IndexBufferGL, unsigned> {
 public:
-    // The copy while locked, else null.
+    // The indices while locked, else null.
     unsigned* Indices() { return Locked(); }
 
 private:

@@ -1,7 +1,5 @@
 #include "VertexBufferGL.h"
 
-#include <cstring>
-
 namespace WelkaraGL {
 
 bool VertexBufferGL::InRange(int start, int count) const
@@ -12,16 +10,14 @@ bool VertexBufferGL::InRange(int start, int count) const
 bool VertexBufferGL::Read(int start, Welkara::Vertex* out, int count) const
 {
     if (!out || !InRange(start, count)) return false;
-    std::memcpy(out, elements_.data() + start, count * sizeof(Welkara::Vertex));
+    ReadElements(start, out, count);
     return true;
 }
 
 bool VertexBufferGL::Update(int start, const Welkara::Vertex* in, int count)
 {
     if (!in || !InRange(start, count)) return false;
-    if (in != elements_.data() + start) std::memmove(elements_.data() + start, in, count * sizeof(Welkara::Vertex));
-    // While locked the copy alone changes: Unlock sends it whole.
-    if (!Locked()) Upload(start, count);
+    WriteElements(start, in, count);
     return true;
 }
 

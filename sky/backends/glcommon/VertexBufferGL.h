@@ -1,6 +1,5 @@
 #pragma once
-// A vertex buffer of the library's 48-byte vertex, with a copy in memory
-// (MirroredBufferGL).
+// A vertex buffer of the library's 48-byte vertex (MirroredBufferGL).
 #include "MirroredBufferGL.h"
 
 #include <Welkara/Vertex.h>
@@ -9,11 +8,11 @@ namespace WelkaraGL {
 
 class VertexBufferGL : public MirroredBufferGL<VertexBufferGL, Welkara::Vertex> {
 public:
-    // The copy while locked, else null.
+    // The vertices while locked, else null.
     Welkara::Vertex* Vertices() { return Locked(); }
     bool Read(int start, Welkara::Vertex* out, int count) const;
-    // Into the copy, and to the buffer object unless locked (Unlock sends
-    // the copy then).
+    // To the buffer object, or while locked into the vertices handed out
+    // (Unlock sends them then).
     bool Update(int start, const Welkara::Vertex* in, int count);
 
 private:

@@ -237,6 +237,48 @@ TEST_P(BackendState, VertexBuffersReadAndWriteOnlyTheirOwnRange)
     EXPECT_EQ(fn_->AllocateVertexBuffer(0, nullptr, false, ctx_), nullptr);
 }
 
+// The buffer object's own storage, mapped while locked, when it is what it is.
+void* MappedPointer(GLuint name)
+{
+    GLint previous = 0, mapped = GL_FALSE;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &previous);
+    glBindBuffer(GL_ARRAY_BUFFER, name);
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_MAPPED, &mapped);
+    void* pointer = nullptr;
+    if (mapped) glGetBufferPointerv(GL_ARRAY_BUFFER, GL_BUFFER_MAP_POINTER, &pointer);
+    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(previous));
+    return pointer;
+}
+
+TEST_P(BackendState, OnACPURasterizerLockedBuffersHandOutTheBufferObjectsOwnStorage)
+{
+    const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (renderer.rfind("llvmpipe", 0) != 0) GTEST_SKIP() << "not llvmpipe: " << renderer;
+    void* vertices = MakeVertexBuffer(PlainQuad(0, 0, 1, kRed));
+    void* indices = MakeQuadIndexBuffer(1);
+    // Their names, from the bindings they are drawn through.
+    GLint vertexName = 0, indexName = 0;
+    ASSERT_TRUE(fn_->SetVertexBuffer(vertices, true, ctx_));
+    ASSERT_TRUE(fn_->SetIndexBuffer(indices, ctx_));
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &vertexName);
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &indexName);
+    fn_->UnsetIndexBuffer(ctx_);
+    fn_->UnsetVertexBuffer(ctx_);
+
+    ASSERT_TRUE(fn_->LockVertexBuffer(vertices) && fn_->LockIndexBuffer(indices));
+    Welkara::Vertex* lockedVertices = fn_->GetVertices(vertices, ctx_);
+    unsigned* lockedIndices = fn_->GetIndices(indices);
+    ASSERT_TRUE(lockedVertices && lockedIndices);
+    EXPECT_EQ(MappedPointer(static_cast<GLuint>(vertexName)), lockedVertices) << "no copy of the vertices";
+    EXPECT_EQ(MappedPointer(static_cast<GLuint>(indexName)), lockedIndices) << "no copy of the indices";
+    EXPECT_FLOAT_EQ(lockedVertices[2].x, 1);
+    EXPECT_EQ(lockedIndices[0], 3u);
+    fn_->UnlockVertexBuffer(vertices, ctx_);
+    fn_->UnlockIndexBuffer(indices, ctx_);
+    EXPECT_EQ(MappedPointer(static_cast<GLuint>(vertexName)), nullptr);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_P(BackendState, TgaTexturesLoadThroughTheResourceLoader)
 {
     // A 2 x 1 true-colour image, blue-green-red in the file.
