@@ -1,7 +1,8 @@
-// Rain streaks, snowflakes and sleet pellets drawn one quad at a time.
+// Rain streaks, snowflakes and sleet pellets, a batch of quads at a time.
 //
-// The quad's corners (-0.5..0.5 in x and y) come already placed, turned and
-// scaled by wk_modelViewProj. The image is tinted by the particle group's
+// The quads' corners come placed, turned and scaled, relative to the camera
+// (floats keep their precision far from the origin); wk_modelViewProj takes
+// them from there to the screen. The image is tinted by the particle group's
 // colour (the light times the image's brightness; alpha the particle's
 // opacity) and scaled by the output scale. Rain runs its drops' shape
 // oscillation through the texture matrix: the streak covers the share of an

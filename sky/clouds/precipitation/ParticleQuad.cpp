@@ -61,11 +61,6 @@ void ParticleQuad::Unset()
     renderer_->UnsetIndexBuffer();
 }
 
-bool ParticleQuad::Draw()
-{
-    return renderer_->DrawBoundStrip(indices_->GetHandle(), 0, 4, 4);
-}
-
 bool ParticleQuad::DrawInstanced(int instances)
 {
     return renderer_->DrawStripInstanced(indices_->GetHandle(), 0, 4, 4, instances);

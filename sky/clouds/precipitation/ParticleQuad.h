@@ -1,7 +1,7 @@
 #pragma once
-// The unit quad every precipitation particle is drawn with: four vertices
-// (-0.5..0.5 in x and y, white, texture coordinates over the whole image)
-// drawn as a strip of four indices.
+// The unit quad the bindless instanced path draws every precipitation
+// particle with: four vertices (-0.5..0.5 in x and y, white, texture
+// coordinates over the whole image) drawn as a strip of four indices.
 #include <Welkara/MemObject.h>
 
 namespace Welkara {
@@ -25,7 +25,6 @@ public:
     // withProgram: a program of the library draws (it reads the vertex colour).
     void Set(bool withProgram);
     void Unset();
-    bool Draw();
     bool DrawInstanced(int instances);
 
 private:

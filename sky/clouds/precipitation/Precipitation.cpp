@@ -140,6 +140,13 @@ void Precipitation::SetMatrix(void* program, int location, const char* name, con
     else renderer->SetConstantMatrix4(program, name, m);
 }
 
+void Precipitation::SetCameraRelativeMatrix(void* program, const View& view)
+{
+    const Matrix4 modelview = view.modelview * WithTranslation(Matrix4(), view.cameraPosition);
+    if (program) SetMatrix(program, -1, "wk_modelViewProj", view.projection * modelview);
+    else renderer->SetModelviewMatrix(modelview);
+}
+
 Vector3 FallInWorld(const Matrix3& basis, double distance)
 {
     return ToWorld(Vector3(0.0, -distance, 0.0), basis);

@@ -83,6 +83,10 @@ protected:
     // Sets a program constant by cached location when there is one, else by name.
     void SetVector(void* program, int location, const char* name, const Vector4& v);
     void SetMatrix(void* program, int location, const char* name, const Matrix4& m);
+    // The drawing matrix of positions taken relative to the camera (the
+    // camera's translation folded back in): "wk_modelViewProj" with a
+    // program, else the fixed-function modelview.
+    void SetCameraRelativeMatrix(void* program, const View& view);
 
     double visibility = 0.0;
     double visibilityTerm = 0.0;

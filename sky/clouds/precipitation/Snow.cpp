@@ -2,6 +2,7 @@
 
 #include "OffsetTable.h"
 #include "ParticleQuad.h"
+#include "ParticleQuadBatch.h"
 
 #include "ConfigValue.h"
 
@@ -65,12 +66,20 @@ Snow::Snow(Atmosphere* owner, const Vector3& cameraPosition, ThreadCameraStreamD
     // A new object's first respawn counts from where it was made.
     previousCameraPosition = cameraPosition;
     stream->SetForceImmediate(true);
-    quad = new ParticleQuad(renderer, "Snow");
-    if (quad && quad->IsUsable()) particles.assign(static_cast<std::size_t>(maxParticles), Matrix4());
-    Seed(cameraPosition);
     PrecipitationShaders* shaders = stream->GetPrecipitationShaders();
     locations = shaders ? &shaders->GetSnowLocations() : nullptr;
     instanced = renderer->CanDrawBindlessInstanced() && locations && locations->GetProgram();
+    bool usable = false;
+    if (instanced) {
+        quad = new ParticleQuad(renderer, "Snow");
+        usable = quad && quad->IsUsable();
+    } else {
+        // No run holds more flakes than the pool.
+        batch = new ParticleQuadBatch(renderer, "Snow", std::min(maxRenderedParticles, maxParticles));
+        usable = batch && batch->IsUsable();
+    }
+    if (usable) particles.assign(static_cast<std::size_t>(maxParticles), Matrix4());
+    Seed(cameraPosition);
     if (instanced) {
         matricesBuffer = renderer->CreateBuffer(
             "matrices_buffer", 0, static_cast<unsigned>(std::max(0, maxRenderedParticles)) * kMatrixBytes,
@@ -84,6 +93,7 @@ Snow::Snow(Atmosphere* owner, const Vector3& cameraPosition, ThreadCameraStreamD
 Snow::~Snow()
 {
     delete quad;
+    delete batch;
     if (renderer) {
         renderer->ReleaseTexture(flakeTexture);
         renderer->DestroyBuffer(matricesBuffer);
@@ -166,7 +176,8 @@ void Snow::Draw(double dt, const Color& light, Camera* camera)
     const Vector3 respawn = C - offset;
     RandomNumberGenerator* random = atmosphere->GetRandomNumberGenerator();
     OffsetTable& table = SnowOffsetTable();
-    const bool usable = quad && quad->IsUsable() && !particles.empty();
+    // The flakes exist only when the path's quad buffers do.
+    const bool usable = !particles.empty();
     const double outer = volumeRadius * volumeRadius, inner = nearClip * nearClip;
     std::size_t first = 0;
     for (int i = 0; i < kSizes; ++i) {
@@ -200,10 +211,13 @@ void Snow::Draw(double dt, const Color& light, Camera* camera)
             SetVector(program, byLocation ? locations->Get(Locations::kLightingColor) : -1, "wk_lightingColor",
                       Vector4(color.r * light.r, color.g * light.g, color.b * light.b, color.a * light.a));
         }
-        quad->Set(program != nullptr);
-        if (instanced) DrawRunInstanced(program, run, count, facing, Sc, view);
-        else DrawRunPerFlake(program, run, count, facing, Sc, E, view);
-        quad->Unset();
+        if (instanced) {
+            quad->Set(true);
+            DrawRunInstanced(program, run, count, facing, Sc, view);
+            quad->Unset();
+        } else {
+            DrawRunBatched(program, run, count, facing, Sc, E, view);
+        }
         if (program) renderer->UnbindShader();
     }
 
@@ -211,27 +225,28 @@ void Snow::Draw(double dt, const Color& light, Camera* camera)
     EndDraw(view, camera);
 }
 
-void Snow::DrawRunPerFlake(void* program, std::size_t first, int count, const Matrix4& facing, const Matrix4& scale,
-                           double margin, const View& view)
+void Snow::DrawRunBatched(void* program, std::size_t first, int count, const Matrix4& facing, const Matrix4& scale,
+                          double margin, const View& view)
 {
     if (program) {
         SetMatrix(program, -1, "wk_proj", view.projection);
         SetMatrix(program, -1, "wk_cameraModelView", view.modelview);
         SetMatrix(program, -1, "wk_scale", scale);
     }
-    const int mvpLocation = program ? renderer->GetConstantLocation(program, "wk_modelViewProj") : -1;
-    const Matrix4 projectionModelview = view.projection * view.modelview;
-    int drawn = 0;
-    for (int j = 0; j < count && drawn < maxRenderedParticles; ++j) {
+    const Vector3& C = view.cameraPosition;
+    batch->Clear();
+    for (int j = 0; j < count && batch->GetCount() < batch->GetCapacity(); ++j) {
         Matrix4& flake = particles[first + static_cast<std::size_t>(j)];
         const Vector3 p(flake.elem[0][3], flake.elem[1][3], flake.elem[2][3]);
         if (IsOutsideShellFrustum(view.planes, p, margin)) continue;
         if (!rotate) CopyRotation(&flake, facing);
-        if (program) SetMatrix(program, mvpLocation, "wk_modelViewProj", projectionModelview * flake * scale);
-        else renderer->SetModelviewMatrix(view.modelview * flake * scale);
-        quad->Draw();
-        ++drawn;
+        batch->Add(WithTranslation(flake, p - C) * scale);
     }
+    if (!batch->Upload()) return;
+    SetCameraRelativeMatrix(program, view);
+    batch->Set(program != nullptr);
+    batch->Draw(0, batch->GetCount());
+    batch->Unset();
 }
 
 void Snow::DrawRunInstanced(void* program, std::size_t first, int count, const Matrix4& facing, const Matrix4& scale,

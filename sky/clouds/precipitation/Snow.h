@@ -12,6 +12,7 @@ namespace Welkara {
 
 class GPUBuffer;
 class ParticleQuad;
+class ParticleQuadBatch;
 class PrecipitationShaderConstantLocations;
 
 class Snow : public Precipitation {
@@ -40,12 +41,15 @@ protected:
     void Seed(const Vector3& cameraPosition) override;
 
 private:
-    void DrawRunPerFlake(void* program, std::size_t first, int count, const Matrix4& facing, const Matrix4& scale,
-                         double margin, const View& view);
+    // The run's flakes in view, at most the batch's capacity, with one draw.
+    void DrawRunBatched(void* program, std::size_t first, int count, const Matrix4& facing, const Matrix4& scale,
+                        double margin, const View& view);
     void DrawRunInstanced(void* program, std::size_t first, int count, const Matrix4& facing, const Matrix4& scale,
                           const View& view);
 
+    // The instanced path's quad, or the other path's batch.
     ParticleQuad* quad = nullptr;
+    ParticleQuadBatch* batch = nullptr;
     bool wet = false;
     int maxParticles = 100000;
     int maxRenderedParticles = 3000;

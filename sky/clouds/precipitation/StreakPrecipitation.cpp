@@ -2,6 +2,7 @@
 
 #include "OffsetTable.h"
 #include "ParticleQuad.h"
+#include "ParticleQuadBatch.h"
 
 #include "ConfigValue.h"
 
@@ -16,6 +17,7 @@
 #include <Welkara/UnitScale.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -103,6 +105,7 @@ StreakPrecipitation::StreakPrecipitation(Atmosphere* owner, ThreadCameraStreamDa
 StreakPrecipitation::~StreakPrecipitation()
 {
     delete quad;
+    delete batch;
     if (renderer) {
         renderer->DestroyBuffer(texturesBuffer);
         renderer->DestroyBuffer(particlesBuffer);
@@ -120,8 +123,16 @@ void StreakPrecipitation::Build(const Vector3& cameraPosition, const Locations* 
     instanced = renderer->CanDrawBindlessInstanced() && instancedLocations && instancedLocations->GetProgram();
     locations = instancedLocations;
 
-    quad = new ParticleQuad(renderer, kind.owner);
-    if (quad && quad->IsUsable()) particles.assign(static_cast<std::size_t>(maxParticles), Vector3());
+    bool usable = false;
+    if (instanced) {
+        quad = new ParticleQuad(renderer, kind.owner);
+        usable = quad && quad->IsUsable();
+    } else {
+        // No run holds more particles than the pool.
+        batch = new ParticleQuadBatch(renderer, kind.owner, std::min(maxRenderedParticles, maxParticles));
+        usable = batch && batch->IsUsable();
+    }
+    if (usable) particles.assign(static_cast<std::size_t>(maxParticles), Vector3());
     Seed(cameraPosition);
 
     char name[64];
@@ -225,7 +236,8 @@ void StreakPrecipitation::Draw(double dt, const Color& light, Camera* camera)
     const Vector3 streakWind = view.wind * (0.2 * streakTime);
     UpdateCameraMotion(dt, t, C);
 
-    const bool usable = quad && quad->IsUsable() && !particles.empty();
+    // The particles exist only when the path's quad buffers do.
+    const bool usable = !particles.empty();
     std::size_t first = 0;
     for (int i = 0; i < kind.sizeCount; ++i) {
         const int count = binCounts[static_cast<std::size_t>(i)];
@@ -266,10 +278,13 @@ void StreakPrecipitation::Draw(double dt, const Color& light, Camera* camera)
                 SetVector(program, -1, "wk_lightingColor",
                           Vector4(sizeColor.r, sizeColor.g, sizeColor.b, sizeColor.a));
         }
-        quad->Set(program != nullptr);
-        if (instanced) DrawRunInstanced(program, run, count, base, sizeColor, light, M, Sc, view);
-        else DrawRunPerParticle(program, run, count, base, sizeColor, light, M, Sc, 0.5 * v * t, view);
-        quad->Unset();
+        if (instanced) {
+            quad->Set(true);
+            DrawRunInstanced(program, run, count, base, sizeColor, light, M, Sc, view);
+            quad->Unset();
+        } else {
+            DrawRunBatched(program, run, count, base, sizeColor, light, M, Sc, 0.5 * v * t, view);
+        }
         if (program) renderer->UnbindShader();
     }
 
@@ -278,22 +293,30 @@ void StreakPrecipitation::Draw(double dt, const Color& light, Camera* camera)
     EndDraw(view, camera);
 }
 
-void StreakPrecipitation::DrawRunPerParticle(void* program, std::size_t first, int count, int base,
-                                             const Color& sizeColor, const Color& light, const Matrix4& orientation,
-                                             const Matrix4& scale, double margin, const View& view)
+void StreakPrecipitation::DrawRunBatched(void* program, std::size_t first, int count, int base,
+                                         const Color& sizeColor, const Color& light, const Matrix4& orientation,
+                                         const Matrix4& scale, double margin, const View& view)
 {
     if (program) {
         SetMatrix(program, -1, "wk_proj", view.projection);
         SetMatrix(program, -1, "wk_cameraModelView", view.modelview);
         SetMatrix(program, -1, "wk_scale", scale);
     }
-    const int mvpLocation = program ? renderer->GetConstantLocation(program, "wk_modelViewProj") : -1;
-    const int colorLocation = program ? renderer->GetConstantLocation(program, "wk_lightingColor") : -1;
-    const Matrix4 projectionModelview = view.projection * view.modelview;
+    // Where each image's quads begin: the image only moves on through the run,
+    // over at most ten oscillation phases.
+    struct Group {
+        int start;
+        int image;
+        Color color;
+    };
+    std::array<Group, 10> groups;
+    int groupCount = 0;
+    const Vector3& C = view.cameraPosition;
     const int groupSize = static_cast<int>(count / 10.0);
-    int oscillation = 0, counter = 0, image = base, enabledImage = base, drawn = 0;
-    Color color = sizeColor, setColor = sizeColor;
-    for (int j = 0; j < count && drawn < maxRenderedParticles; ++j) {
+    int oscillation = 0, counter = 0, image = base;
+    Color color = sizeColor;
+    batch->Clear();
+    for (int j = 0; j < count && batch->GetCount() < batch->GetCapacity(); ++j) {
         if (counter > groupSize) {
             ++oscillation;
             counter = 0;
@@ -305,21 +328,33 @@ void StreakPrecipitation::DrawRunPerParticle(void* program, std::size_t first, i
         ++counter;
         const Vector3& p = particles[first + static_cast<std::size_t>(j)];
         if (IsOutsideShellFrustum(view.planes, p, margin)) continue;
-        if (image != enabledImage) {
-            renderer->EnableTexture(streakTextures[static_cast<std::size_t>(image)], 0);
-            enabledImage = image;
-        }
-        if (color != setColor) {
-            if (program) SetVector(program, colorLocation, "wk_lightingColor", Vector4(color.r, color.g, color.b, color.a));
-            else renderer->SetCurrentColor(&color.r);
-            setColor = color;
-        }
-        const Matrix4 world = WithTranslation(orientation, p);
-        if (program) SetMatrix(program, mvpLocation, "wk_modelViewProj", projectionModelview * world * scale);
-        else renderer->SetModelviewMatrix(view.modelview * world * scale);
-        quad->Draw();
-        ++drawn;
+        if (groupCount == 0 || groups[static_cast<std::size_t>(groupCount - 1)].image != image)
+            groups[static_cast<std::size_t>(groupCount++)] = Group{batch->GetCount(), image, color};
+        batch->Add(WithTranslation(orientation, p - C) * scale);
     }
+    if (!batch->Upload()) return;
+
+    SetCameraRelativeMatrix(program, view);
+    const int colorLocation = program ? renderer->GetConstantLocation(program, "wk_lightingColor") : -1;
+    int enabledImage = base;
+    Color setColor = sizeColor;
+    batch->Set(program != nullptr);
+    for (int g = 0; g < groupCount; ++g) {
+        const Group& group = groups[static_cast<std::size_t>(g)];
+        if (group.image != enabledImage) {
+            renderer->EnableTexture(streakTextures[static_cast<std::size_t>(group.image)], 0);
+            enabledImage = group.image;
+        }
+        if (group.color != setColor) {
+            const Color& c = group.color;
+            if (program) SetVector(program, colorLocation, "wk_lightingColor", Vector4(c.r, c.g, c.b, c.a));
+            else renderer->SetCurrentColor(&c.r);
+            setColor = c;
+        }
+        const int end = g + 1 < groupCount ? groups[static_cast<std::size_t>(g + 1)].start : batch->GetCount();
+        batch->Draw(group.start, end - group.start);
+    }
+    batch->Unset();
 }
 
 void StreakPrecipitation::DrawRunInstanced(void* program, std::size_t first, int count, int base,

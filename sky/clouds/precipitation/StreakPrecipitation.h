@@ -4,8 +4,9 @@
 // drawn as a streak, a quad stretched along the drop's motion during the
 // exposure and turned toward the viewer. Within a size the particles form up
 // to ten groups, each drawn with its own image of the drop's oscillation.
-// Two draw paths: a quad per particle, culled against the shell's frustum,
-// or one bindless instanced draw per size fed with per-particle records.
+// Two draw paths: the particles in view as quads in one vertex buffer, a
+// draw per group, or one bindless instanced draw per size fed with
+// per-particle records.
 #include "Precipitation.h"
 
 #include <Welkara/WelkaraAllocator.h>
@@ -15,6 +16,7 @@ namespace Welkara {
 class GPUBuffer;
 class OffsetTable;
 class ParticleQuad;
+class ParticleQuadBatch;
 class PrecipitationShaderConstantLocations;
 
 class StreakPrecipitation : public Precipitation {
@@ -59,7 +61,7 @@ protected:
     // multiplier, streak frame time, camera coordinates, near clip, volume
     // radius, depth flags). The subclass finishes construction with Build.
     StreakPrecipitation(Atmosphere* atmosphere, ThreadCameraStreamData* stream, const Kind& kind);
-    // Inside the stream's force-immediate bracket: the quad and the
+    // Inside the stream's force-immediate bracket: the quad buffers and the
     // particles seeded around the camera, the images, and on the instanced
     // path the GPU buffers.
     void Build(const Vector3& cameraPosition, const PrecipitationShaderConstantLocations* instancedLocations,
@@ -110,7 +112,9 @@ protected:
     WkVector<double> fallSpeeds;
     WkVector<void*> streakTextures;
     WkVector<Vector3> particles;
+    // The instanced path's quad, or the other path's batch.
     ParticleQuad* quad = nullptr;
+    ParticleQuadBatch* batch = nullptr;
     GPUBuffer* texturesBuffer = nullptr;
     GPUBuffer* particlesBuffer = nullptr;
     const PrecipitationShaderConstantLocations* locations = nullptr;
@@ -123,9 +127,11 @@ protected:
     Kind kind;
 
 private:
-    void DrawRunPerParticle(void* program, std::size_t first, int count, int base, const Color& sizeColor,
-                            const Color& light, const Matrix4& orientation, const Matrix4& scale, double margin,
-                            const View& view);
+    // The run's particles in view, at most the batch's capacity, drawn with
+    // a call per group of one image and colour.
+    void DrawRunBatched(void* program, std::size_t first, int count, int base, const Color& sizeColor,
+                        const Color& light, const Matrix4& orientation, const Matrix4& scale, double margin,
+                        const View& view);
     void DrawRunInstanced(void* program, std::size_t first, int count, int base, const Color& sizeColor,
                           const Color& light, const Matrix4& orientation, const Matrix4& scale, const View& view);
     void UpdateCameraMotion(double dt, double t, const Vector3& camera);

@@ -1,6 +1,6 @@
 #pragma once
 // The programs rain, snow and sleet draw their particles with in one camera
-// stream: the plain particle program of the per-particle path, and where the
+// stream: the plain particle program of the batched quads, and where the
 // renderer draws bindless instanced geometry one instanced program per kind
 // with its constant locations.
 #include <Welkara/MemObject.h>

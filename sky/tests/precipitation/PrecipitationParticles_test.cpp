@@ -20,6 +20,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -38,7 +39,7 @@ protected:
     {
     }
 
-    // The per-particle path: a renderer without bindless instancing.
+    // The batched path: a renderer without bindless instancing.
     void WithoutInstancing() { control_->results["HasBindlessTextures"] = 0; }
 
     // True when every particle lies between the radii around the centre.
@@ -181,27 +182,124 @@ TEST_F(PrecipitationParticlesTest, EveryFlakeKeepsAnOrthonormalRightHandedOrient
     }
 }
 
-TEST_F(PrecipitationParticlesTest, ThePerParticlePathDrawsNoMoreThanItsShareAndOnlyWhatIsInView)
+// What a strip of quads drew, told from its vertices: each quad's particle
+// (the quad's centre is its position less the camera's) as its index in the
+// pool, or -1 when no particle lies there.
+std::vector<int> DrawnParticles(const WelkaraTest::InterceptedBackEnd::Strip& strip,
+                                const std::vector<Vector3>& particles, const Vector3& camera, double radius)
+{
+    std::vector<int> drawn;
+    // Six indices a quad: its four corners, the first and last twice.
+    EXPECT_EQ(strip.vertices.size() % 6, 0u);
+    for (std::size_t q = 0; q + 6 <= strip.vertices.size(); q += 6) {
+        Vector3 centre;
+        for (std::size_t k = 1; k <= 4; ++k) {
+            const Welkara::Vertex& v = strip.vertices[q + k];
+            centre += Vector3(v.x, v.y, v.z) * 0.25;
+        }
+        // Within a step of the shell.
+        EXPECT_LT(centre.Length(), radius + 0.5) << "a position relative to the camera";
+        int found = -1;
+        for (std::size_t i = 0; i < particles.size() && found < 0; ++i)
+            if ((particles[i] - camera - centre).Length() < 1e-4) found = static_cast<int>(i);
+        drawn.push_back(found);
+    }
+    return drawn;
+}
+
+TEST_F(PrecipitationParticlesTest, WithoutInstancingARunDrawsItsParticlesInViewWithACallPerImageGroup)
 {
     WithoutInstancing();
-    Welkara::Configuration::Set("rain-max-rendered-particles", "10");
-    Rain capped(&atmosphere_, Vector3(), Stream());
-    capped.SetIntensity(30.0);
-    control_->calls.clear();
-    capped.Draw(0.02, kWhite, Camera());
-    EXPECT_EQ(control_->Count("DrawStrip"), 9 * 10);
+    struct Case {
+        const char* cap;     // rain-max-rendered-particles
+        int quadsPerSize;    // 0: every drop in view
+    };
+    for (const Case c : {Case{"3000", 0}, Case{"25", 25}}) {
+        Welkara::Configuration::Set("rain-max-particles", "9000");
+        Welkara::Configuration::Set("rain-max-rendered-particles", c.cap);
+        // Far from the origin, where floats would round positions to centimetres.
+        const Vector3 eye(250000, 30, -70000);
+        LookFrom(eye, eye + Vector3(0, 0, -1));
+        Rain rain(&atmosphere_, eye, Stream());
+        rain.SetIntensity(30.0);
+        WelkaraTest::InterceptedBackEnd backEnd;
+        control_->calls.clear();
+        rain.Draw(0.02, kWhite, Camera());
+        const std::vector<Vector3> particles = Positions(rain.GetParticles());
+        auto& seen = WelkaraTest::InterceptedBackEnd::Seen();
 
-    Welkara::Configuration::Set("rain-max-rendered-particles", "3000");
-    Rain rain(&atmosphere_, Vector3(), Stream());
-    rain.SetIntensity(30.0);
-    control_->calls.clear();
-    rain.Draw(0.02, kWhite, Camera());
-    // Looking north through a 1.5 radian view, the drops behind and beside
-    // the camera are left out.
-    const int drawn = control_->Count("DrawStrip");
-    EXPECT_GT(drawn, 900 / 10);
-    EXPECT_LT(drawn, 900 / 2);
-    EXPECT_EQ(control_->Count("PushAllState"), 0) << "the manager brackets the draws";
+        // Each drop's size and oscillation group, from its place in the pool.
+        std::vector<int> sizeOf, groupOf;
+        for (int i = 0; i < rain.GetSizeCount(); ++i) {
+            const int count = rain.GetBinCount(i), groupSize = count / 10;
+            for (int j = 0; j < count; ++j) {
+                sizeOf.push_back(i);
+                groupOf.push_back(std::min(9, j / (groupSize + 1)));
+            }
+        }
+        std::vector<int> quads(static_cast<std::size_t>(rain.GetSizeCount()), 0);
+        int previous = -1, previousGroup = -1, previousSize = -1;
+        for (const auto& strip : seen.strips) {
+            const std::vector<int> drawn = DrawnParticles(strip, particles, eye, rain.GetVolumeRadius());
+            ASSERT_FALSE(drawn.empty());
+            ASSERT_GE(drawn.front(), 0) << "a quad where no drop is";
+            const int size = sizeOf[static_cast<std::size_t>(drawn.front())];
+            const int group = groupOf[static_cast<std::size_t>(drawn.front())];
+            if (size == previousSize) {
+                EXPECT_GT(group, previousGroup) << "one call per group of a size";
+            } else {
+                EXPECT_GT(size, previousSize);
+                previousGroup = -1;
+            }
+            for (int p : drawn) {
+                ASSERT_GE(p, 0) << "a quad where no drop is";
+                EXPECT_EQ(sizeOf[static_cast<std::size_t>(p)], size);
+                EXPECT_EQ(groupOf[static_cast<std::size_t>(p)], group) << "one image and colour a call";
+                EXPECT_GT(p, previous) << "in the pool's order, each once";
+                previous = p;
+            }
+            quads[static_cast<std::size_t>(size)] += static_cast<int>(drawn.size());
+            previousSize = size;
+            previousGroup = group;
+        }
+        if (c.quadsPerSize > 0) {
+            EXPECT_EQ(quads, std::vector<int>(quads.size(), c.quadsPerSize)) << "the first drops in view fill the cap";
+        } else {
+            // Looking north through a 1.5 radian view, the drops behind and
+            // beside the camera are left out; every group keeps some in view.
+            const int total = std::accumulate(quads.begin(), quads.end(), 0);
+            EXPECT_GT(total, 9000 / 10);
+            EXPECT_LT(total, 9000 / 2);
+            EXPECT_EQ(seen.strips.size(), 9u * 10u);
+        }
+        EXPECT_EQ(control_->Count("PushAllState"), 0) << "the manager brackets the draws";
+    }
+}
+
+TEST_F(PrecipitationParticlesTest, WithoutInstancingEachSnowflakeSizeIsOneCall)
+{
+    WithoutInstancing();
+    Welkara::Configuration::Set("snow-max-particles", "6000");
+    Welkara::Configuration::Set("snow-max-rendered-particles", "40");
+    const Vector3 eye(-90000, 10, 300000);
+    LookFrom(eye, eye + Vector3(0, 0, -1));
+    Snow snow(&atmosphere_, eye, Stream());
+    snow.SetIntensity(3.0);
+    WelkaraTest::InterceptedBackEnd backEnd;
+    snow.Draw(0.02, kWhite, Camera());
+    std::vector<Vector3> flakes;
+    for (const Welkara::Matrix4& m : snow.GetParticles()) flakes.emplace_back(m.elem[0][3], m.elem[1][3], m.elem[2][3]);
+    const auto& strips = WelkaraTest::InterceptedBackEnd::Seen().strips;
+    ASSERT_EQ(strips.size(), static_cast<std::size_t>(Snow::kSizes));
+    int previous = -1;
+    for (const auto& strip : strips) {
+        const std::vector<int> drawn = DrawnParticles(strip, flakes, eye, snow.GetVolumeRadius());
+        EXPECT_EQ(drawn.size(), 40u) << "the first flakes in view, up to the cap";
+        for (int p : drawn) {
+            ASSERT_GT(p, previous) << "in the pool's order, each once";
+            previous = p;
+        }
+    }
 }
 
 TEST_F(PrecipitationParticlesTest, SleetShowsSquarePelletsUntilTheCameraMotionStretchesThem)

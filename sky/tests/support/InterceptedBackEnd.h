@@ -1,11 +1,13 @@
 #pragma once
 // Catches a few exports of the bound back-end function table so that tests
 // see values the recording module does not keep: matrices set by name, GPU
-// buffers with real storage, instanced draws and texture addresses. The
-// original table comes back when the interceptor goes.
+// buffers with real storage, instanced draws, texture addresses, and the
+// vertices each strip drew. The original table comes back when the
+// interceptor goes.
 #include "../core/RendererBackEnd.h"
 
 #include <Welkara/GPUBuffer.h>
+#include <Welkara/Vertex.h>
 
 #include <algorithm>
 #include <array>
@@ -39,11 +41,21 @@ public:
         std::vector<unsigned char> bytes;
     };
 
+    // A strip drawn from a set vertex buffer: the vertices its indices name,
+    // in index order, and the texture then enabled on unit 0.
+    struct Strip {
+        std::vector<Welkara::Vertex> vertices;
+        void* texture = nullptr;
+    };
+
     struct Record {
         std::map<std::string, std::array<float, 16>> matricesByName;
         std::map<std::string, Buffer*> buffers;
         std::vector<std::string> bindings;
         std::vector<int> instancedDraws;
+        std::vector<Strip> strips;
+        void* vertexBuffer = nullptr;
+        void* texture = nullptr;
     };
 
     InterceptedBackEnd()
@@ -70,6 +82,24 @@ public:
         table.DrawStripInstanced = [](void* indices, int start, int count, int vertices, int instances, void* context) {
             Seen().instancedDraws.push_back(instances);
             return Original().DrawStripInstanced(indices, start, count, vertices, instances, context);
+        };
+        table.SetVertexBuffer = [](void* vertices, bool flag, void* context) {
+            Seen().vertexBuffer = vertices;
+            return Original().SetVertexBuffer(vertices, flag, context);
+        };
+        table.EnableTexture = [](void* texture, int unit, void* context) {
+            if (unit == 0) Seen().texture = texture;
+            Original().EnableTexture(texture, unit, context);
+        };
+        table.DrawStrip = [](void* indices, int start, int count, int vertices, bool flag, void* context) {
+            const unsigned* index = indices ? Original().GetIndices(indices) : nullptr;
+            const Welkara::Vertex* vertex =
+                Seen().vertexBuffer ? Original().GetVertices(Seen().vertexBuffer, context) : nullptr;
+            Strip strip;
+            strip.texture = Seen().texture;
+            for (int k = 0; index && vertex && k < count; ++k) strip.vertices.push_back(vertex[index[start + k]]);
+            Seen().strips.push_back(strip);
+            return Original().DrawStrip(indices, start, count, vertices, flag, context);
         };
     }
     ~InterceptedBackEnd() { Welkara::GetRendererBackEnd().table = Original(); }
