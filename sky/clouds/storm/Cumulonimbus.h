@@ -92,6 +92,12 @@ private:
     // "cumulonimbus-anvil-height" and "cumulonimbus-shaft-constriction",
     // read before each pass over the voxels.
     void ReadShapeSettings();
+    // The updraft's place along an axis of count voxels, as a fraction of
+    // it, from a uniform draw r: within the middle half, where the anvil
+    // spreading around it stays inside the grid, and where the shaft's
+    // base, its widest level, ends inside the grid too. Cut by a side of
+    // the grid the shaft would stand there as a flat wall from its base up.
+    double UpdraftCentre(int count, double r) const;
 
     double centerX = 0.5;
     double centerZ = 0.5;

@@ -15,6 +15,7 @@
 #include <Welkara/UnitScale.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Welkara {
 
@@ -59,6 +60,18 @@ double CumulonimbusCloud::GetAnvilWeight(int i, int j, int k) const
     return std::max(0.0, 1.0 - w);
 }
 
+double CumulonimbusCloud::UpdraftCentre(int count, double r) const
+{
+    // On its base level, its widest, the shaft's weight ends d voxels from
+    // the axis where c^2 d^2 = l^2 + hx^2 + hz^2.
+    const double l = ny * anvilHeight, hx = nx * 0.5, hz = nz * 0.5;
+    const double reach = std::sqrt(l * l + hx * hx + hz * hz) / std::fabs(shaftConstriction);
+    const double lo = std::max(0.25, reach / count), hi = std::min(0.75, (count - 1 - reach) / count);
+    // A shaft as wide as the grid stands in its middle.
+    if (!(lo <= hi)) return 0.5;
+    return lo + (hi - lo) * r;
+}
+
 double CumulonimbusCloud::GetAnvilProbability(int i, int j, int k, RandomNumberGenerator* random) const
 {
     return std::min(1.0, random->UniformRandomDouble() * GetAnvilWeight(i, j, k));
@@ -92,10 +105,9 @@ void CumulonimbusCloud::InitializeAutomaton(RandomNumberGenerator* random, Threa
 {
     ReadShapeSettings();
     // The updraft first, so that the vapour gathers around the column it
-    // feeds; within the middle half of the grid, so that the anvil spreading
-    // around it stays inside the grid.
-    centerX = 0.25 + 0.5 * random->UniformRandomDouble();
-    centerZ = 0.25 + 0.5 * random->UniformRandomDouble();
+    // feeds.
+    centerX = UpdraftCentre(nx, random->UniformRandomDouble());
+    centerZ = UpdraftCentre(nz, random->UniformRandomDouble());
     const double s = voxelSize;
     const int jitter = static_cast<int>(s * 0.5) - 1;
     for (int i = 0; i < nx; ++i)

@@ -48,7 +48,7 @@ protected:
     CumulonimbusTest() : CumulusFixture(StormSettings()) {}
 
     // A storm deck 1 km on a side and 1 km thick, its base 2 km up, seeded.
-    CumulonimbusCloudLayer* Storm()
+    CumulonimbusCloudLayer* Storm(int seed = 3)
     {
         auto* deck = dynamic_cast<CumulonimbusCloudLayer*>(
             Welkara::CloudLayerFactory::Create(Welkara::CloudType::Cumulonimbus, &atmosphere_));
@@ -58,9 +58,21 @@ protected:
         deck->SetThickness(1000.0);
         deck->SetBaseAltitude(2000.0, true, nullptr);
         atmosphere_.GetConditions()->AddCloudLayer(deck);
-        deck->SetRandomSeed(3);
+        deck->SetRandomSeed(seed);
         EXPECT_TRUE(deck->SeedClouds(&atmosphere_, nullptr));
         return deck;
+    }
+    // A storm of the deck on a grid of 10 voxels a side, its automaton
+    // started with the generator's draws.
+    std::unique_ptr<CumulonimbusCloud> StartedStorm(CumulonimbusCloudLayer* deck,
+                                                    Welkara::RandomNumberGenerator* random)
+    {
+        auto storm = std::make_unique<CumulonimbusCloud>(deck, 0.5, true, false, Stream());
+        Welkara::CumulusCloudParameters parameters = deck->GetParameters();
+        parameters.width = parameters.depth = parameters.height = 1000.0;
+        storm->CreateVoxels(parameters, atmosphere_, Stream());
+        storm->InitializeAutomaton(random, Stream());
+        return storm;
     }
     CumulonimbusCloud* CloudOf(CumulonimbusCloudLayer* deck) const
     {
@@ -201,15 +213,14 @@ TEST_F(CumulonimbusTest, WithoutARainTextureOrBoltsTheStormIsDry)
 
 TEST_F(CumulonimbusTest, VapourArisesByChanceOnlyInsideTheStormsShape)
 {
-    // The updraft at the grid's middle (0.25 + 0.5 r with r = 0.5).
+    // A draw of 0.5 stands the updraft in the middle of the grid's ten
+    // columns, 4.5 voxels in.
     CumulusTest::ScriptedGenerator random(0.5);
     CumulonimbusCloudLayer deck(&atmosphere_);
-    CumulonimbusCloud storm(&deck, 0.5, true, false, Stream());
-    Welkara::CumulusCloudParameters parameters = deck.GetParameters();
-    parameters.width = parameters.depth = parameters.height = 1000.0;
-    storm.CreateVoxels(parameters, atmosphere_, Stream());
-    storm.InitializeAutomaton(&random, Stream());
-    EXPECT_EQ(storm.GetUpdraftCenterX(), 0.5);
+    const std::unique_ptr<CumulonimbusCloud> started = StartedStorm(&deck, &random);
+    CumulonimbusCloud& storm = *started;
+    EXPECT_NEAR(storm.GetUpdraftCenterX(), 0.45, 1e-12);
+    EXPECT_NEAR(storm.GetUpdraftCenterZ(), 0.45, 1e-12);
 
     // 1 - w: the shaft narrowing upward to the anvil base at 7.5 voxels, the
     // anvil widening above it.
@@ -217,8 +228,8 @@ TEST_F(CumulonimbusTest, VapourArisesByChanceOnlyInsideTheStormsShape)
         int i, j, k;
         double weight;
     };
-    for (const Case c : {Case{5, 5, 0, 1.0}, {5, 5, 7, 1.0 - 49.0 / 106.25}, {0, 0, 0, 0.0}, {0, 0, 8, 0.2},
-                         {0, 0, 9, 0.6}, {5, 5, 9, 1.0}}) {
+    for (const Case c : {Case{4, 4, 0, 1.0 - 4.5 / 106.25}, {4, 4, 7, 1.0 - 53.5 / 106.25}, {0, 0, 0, 0.0},
+                         {0, 0, 8, 0.352}, {0, 0, 9, 0.676}, {4, 4, 9, 0.996}}) {
         EXPECT_NEAR(storm.GetAnvilWeight(c.i, c.j, c.k), c.weight, 1e-12) << c.i << " " << c.j << " " << c.k;
     }
     for (int i = 0; i < 10; ++i)
@@ -227,8 +238,54 @@ TEST_F(CumulonimbusTest, VapourArisesByChanceOnlyInsideTheStormsShape)
                 // One draw of 0.5 times the weight against 1 - 0.95.
                 const bool inside = 0.5 * storm.GetAnvilWeight(i, j, k) > 1.0 - 0.95;
                 ASSERT_EQ(storm.GetVoxel(i, j, k)->Has(Voxel::kVapor), inside) << i << " " << j << " " << k;
-                ASSERT_EQ(storm.GetVoxel(i, j, k)->Has(Voxel::kActivation), i == 5 && j == 5);
+                ASSERT_EQ(storm.GetVoxel(i, j, k)->Has(Voxel::kActivation), i == 4 && j == 4);
             }
+}
+
+TEST_F(CumulonimbusTest, TheShaftEndsInsideTheGridWhereverItsUpdraftStands)
+{
+    // A side of the grid that cut the shaft would leave it a flat wall of
+    // puffs from its base up. The shaft's base reaches 3.4 voxels from its
+    // axis: grown from any seed it keeps off the grid's sides below the
+    // anvil at 7.5 voxels.
+    for (int seed = 1; seed <= 20; ++seed) {
+        CumulonimbusCloud* storm = CloudOf(Storm(seed));
+        ASSERT_NE(storm, nullptr);
+        for (double centre : {storm->GetUpdraftCenterX(), storm->GetUpdraftCenterZ()}) {
+            EXPECT_GE(centre, 0.25) << seed;
+            EXPECT_LE(centre, 0.75) << seed;
+        }
+        for (int i = 0; i < 10; ++i)
+            for (int j = 0; j < 10; ++j)
+                for (int k = 0; k <= 7; ++k) {
+                    if (i > 0 && i < 9 && j > 0 && j < 9) continue;
+                    ASSERT_FALSE(storm->GetVoxel(i, j, k)->Has(Voxel::kCloud))
+                        << "seed " << seed << " at " << i << " " << j << " " << k;
+                }
+        atmosphere_.GetConditions()->RemoveAllCloudLayers(nullptr, true, true);
+    }
+
+    // The draws at either end put the base's edge on the grid's first and
+    // last columns, its weight ending there.
+    for (double r : {0.0, 1.0}) {
+        CumulusTest::ScriptedGenerator random(r);
+        CumulonimbusCloudLayer deck(&atmosphere_);
+        const std::unique_ptr<CumulonimbusCloud> storm = StartedStorm(&deck, &random);
+        const int side = r == 0.0 ? 0 : 9, inward = r == 0.0 ? 1 : 8;
+        const int axis = static_cast<int>(10 * storm->GetUpdraftCenterZ());
+        EXPECT_NEAR(storm->GetAnvilWeight(side, axis, 0), 0.0, 1e-9) << r;
+        EXPECT_GT(storm->GetAnvilWeight(inward, axis, 0), 0.0) << r;
+    }
+
+    // A shaft wider than the grid (a constriction of 0.4) cannot keep off
+    // its sides: its updraft stands in the middle, whatever the draw.
+    Welkara::Configuration::Set("cumulonimbus-shaft-constriction", "0.4");
+    CumulusTest::ScriptedGenerator random(0.5);
+    random.script = {0.0, 1.0};
+    CumulonimbusCloudLayer deck(&atmosphere_);
+    const std::unique_ptr<CumulonimbusCloud> storm = StartedStorm(&deck, &random);
+    EXPECT_EQ(storm->GetUpdraftCenterX(), 0.5);
+    EXPECT_EQ(storm->GetUpdraftCenterZ(), 0.5);
 }
 
 TEST_F(CumulonimbusTest, AStrikeLightsTheVoxelsNearItsChannelUntilItEnds)
