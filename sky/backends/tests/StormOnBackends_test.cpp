@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace BackendTest {
@@ -42,7 +43,8 @@ protected:
     }
 
     // A deck of the type centred at (east, south), held by the conditions.
-    Welkara::CloudLayer* AddDeck(int type, double east, double size, double base, double thickness, double density)
+    Welkara::CloudLayer* AddDeck(int type, double east, double size, double base, double thickness, double density,
+                                 int seed = 11)
     {
         Welkara::CloudLayer* deck = Welkara::CloudLayerFactory::Create(type, atmosphere_.get());
         if (!deck) return nullptr;
@@ -53,7 +55,7 @@ protected:
         deck->SetBaseAltitude(base, true, nullptr);
         deck->SetLayerPosition(east, 0.0, nullptr);
         atmosphere_->GetConditions()->AddCloudLayer(deck);
-        deck->SetRandomSeed(11);
+        deck->SetRandomSeed(seed);
         EXPECT_TRUE(deck->SeedClouds(atmosphere_.get(), nullptr));
         return deck;
     }
@@ -97,6 +99,32 @@ protected:
                 }
             }
         return n ? sum / n : -1.0;
+    }
+
+    // The storm's outline on the row: the first column, coming in from the
+    // frame's side (step +1 from the left, -1 from the right), that the
+    // storm changes from the sky alone by the threshold; -1 where none does.
+    static int Outline(const RgbFrame& storm, const RgbFrame& sky, int y, int step, double threshold)
+    {
+        for (int x = step > 0 ? 0 : storm.Width() - 1; x >= 0 && x < storm.Width(); x += step) {
+            double d = 0.0;
+            for (int c = 0; c < 3; ++c) d += std::fabs(storm.At(x, y, c) - sky.At(x, y, c));
+            if (d > threshold) return x;
+        }
+        return -1;
+    }
+
+    // How far the outline wanders off the middle of its neighbours half a
+    // puff above and below, in pixels on average: near nought along a
+    // straight or gently curving side, a few pixels where puffs bulge out.
+    static double Billowing(const std::vector<int>& outline)
+    {
+        constexpr int kReach = 5;
+        double sum = 0.0;
+        int n = 0;
+        for (std::size_t y = kReach; y + kReach < outline.size(); ++y, ++n)
+            sum += std::fabs(outline[y] - 0.5 * (outline[y - kReach] + outline[y + kReach]));
+        return n ? sum / n : 0.0;
     }
 
     const Vector3 kEye{0, 200, 22000};
@@ -190,6 +218,42 @@ TEST_P(StormOnBackends, AStormGrownInABreezeStillStandsUpright)
     // A storm's updraft is far stronger than the breeze: its upper third sits
     // over its lower third, not a storm's width downwind.
     EXPECT_LT(std::fabs(high - low), 0.25 * (top - base)) << "lower third at " << low << ", upper at " << high;
+}
+
+TEST_P(StormOnBackends, ItsSidesBillowInsteadOfStandingAsStraightWalls)
+{
+    // From the south, the storm dark against the sky around the sun, its
+    // puffs about 9 pixels apart; the lower shaft, between 1300 and 4500 m.
+    const Vector3 eye(0, 600, -15000), target(0, 3500, 0);
+    const RgbFrame sky = Draw(eye, target, 45.0);
+    double x, base, top;
+    ASSERT_TRUE(ToFrame(Vector3(0, 1300, 0), &x, &base));
+    ASSERT_TRUE(ToFrame(Vector3(0, 4500, 0), &x, &top));
+    double billowing = 0.0;
+    int sides = 0;
+    for (int seed : {11, 211, 307, 401}) {
+        ASSERT_NE(AddDeck(Welkara::CloudType::Cumulonimbus, 0, 10000, 1000, 10000, 1.0, seed), nullptr);
+        const RgbFrame storm = Draw(eye, target, 45.0);
+        Save("storm-sides-" + std::to_string(seed));
+        for (int step : {+1, -1}) {
+            std::vector<int> outline;
+            for (int y = static_cast<int>(base); y <= static_cast<int>(top); ++y) {
+                outline.push_back(Outline(storm, sky, y, step, 0.15));
+                ASSERT_GT(outline.back(), 0) << "the shaft within the frame";
+                ASSERT_LT(outline.back(), storm.Width() - 1) << "the shaft within the frame";
+            }
+            // A side of the storm's grid cutting the shaft stood as a wall
+            // on the same column, give or take two pixels, on every row.
+            const auto [lowest, highest] = std::minmax_element(outline.begin(), outline.end());
+            EXPECT_GE(*highest - *lowest, 7) << "seed " << seed << (step > 0 ? ", left" : ", right");
+            billowing += Billowing(outline);
+            ++sides;
+        }
+        atmosphere_->GetConditions()->RemoveAllCloudLayers(nullptr, true, true);
+    }
+    // Filled solid, the shaft's sides stood as smooth walls (0.85 pixels on
+    // average); grown from patchier vapour they billow (1.65 here).
+    EXPECT_GT(billowing / sides, 1.2);
 }
 
 TEST_P(StormOnBackends, ALightningStrikeDrawsItsBoltLightsTheCloudAndFades)
