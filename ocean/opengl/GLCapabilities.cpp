@@ -6,6 +6,7 @@
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
 #include <Marova/LogMessage.h>
+#include <HalvaneCommon/HostRasterizer.h>
 
 #include <cstring>
 
@@ -79,15 +80,6 @@ bool ProgramUniformsUsable(GLDriver& driver)
     return usable && ConfigSwitch("use-program-uniforms", true);
 }
 
-bool RasterizesOnHost(GLDriver& driver)
-{
-    const char* renderer = driver.GetString(GL_RENDERER);
-    if (!renderer) return false;
-    for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer"})
-        if (std::strstr(renderer, name)) return true;
-    return false;
-}
-
 // The driver of the current context; it keeps no state of its own.
 GLDriver& CurrentDriver()
 {
@@ -130,7 +122,7 @@ GLCapabilities::GLCapabilities(RendererType rendererType, GLDriver& driver)
     nvUnifiedMemory = HasExtension(driver, "GL_NV_vertex_buffer_unified_memory") &&
                       HasExtension(driver, "GL_NV_shader_buffer_load");
     multisample = HasExtension(driver, "GL_ARB_multisample");
-    hostRasterizer = RasterizesOnHost(driver);
+    hostRasterizer = HalvaneCommon::IsHostRasterizer(driver.GetString(GL_RENDERER));
 
     if (hasUBOs) LogMessage("(INFO) UBOs Available, and Using Them.");
     if (bindlessTextures) LogMessage("(INFO) Bindless Textures Available, and Using Them.");

@@ -2,8 +2,9 @@
 
 #include "GL.h"
 
+#include <HalvaneCommon/HostRasterizer.h>
+
 #include <cstdio>
-#include <cstring>
 #include <sstream>
 
 namespace WelkaraGL {
@@ -74,9 +75,7 @@ bool Capabilities::HasMapBufferRange() const
 
 bool Capabilities::IsCPURasterizer(const std::string& renderer)
 {
-    for (const char* name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
-        if (renderer.compare(0, std::strlen(name), name) == 0) return true;
-    return false;
+    return HalvaneCommon::IsHostRasterizer(renderer.c_str());
 }
 
 } // namespace WelkaraGL
