@@ -11,15 +11,13 @@
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudLayerFactory.h>
 #include <Welkara/CloudType.h>
-#include <Welkara/Configuration.h>
 #include <Welkara/LocalTime.h>
 #include <Welkara/MathFunctions.h>
-#include <Welkara/MillisecondTimer.h>
 #include <Welkara/Renderer.h>
 #include <Welkara/ThreadCameraStreamData.h>
-#include <HalvanePlatform/GLContextEGL.h>
 
 #include "BenchPicture.h"
+#include "SkyBenchScene.h"
 #include "FacadeCamera.h"
 #include "ProcessorTime.h"
 #include "cumulus/CumulusCloud.h"
@@ -35,22 +33,8 @@ namespace {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
-class Clock : public Welkara::MillisecondTimer {
-public:
-    unsigned GetMilliseconds() override { return now; }
-    unsigned now = 100000;
-};
-
-struct Scene {
-    Platform::GLContextEGL context;
-    std::unique_ptr<Welkara::Atmosphere> atmosphere;
-    Clock clock;
+struct Scene : SkyBenchScene {
     double heading = 0.0;
-
-    ~Scene()
-    {
-        if (atmosphere) atmosphere->GetConditions()->SetMillisecondTimer(nullptr);
-    }
 
     // The camera on the ground, looking 20 degrees up, turned a little each frame.
     void NextFrame()
@@ -96,15 +80,8 @@ struct Scene {
 
 bool MakeScene(Scene& scene)
 {
-    if (!scene.context.Create(Platform::GLContextEGL::Profile::Compatibility) ||
-        !scene.context.CreateFramebuffer(kWidth, kHeight))
-        return false;
-    Welkara::Configuration::Clear();
-    scene.atmosphere.reset(new Welkara::Atmosphere());
-    if (scene.atmosphere->Initialize(0, HALVANE_RESOURCE_DIR "/sky", true, nullptr) != Welkara::Atmosphere::kOk)
-        return false;
+    if (!scene.Open(kWidth, kHeight)) return false;
     Welkara::AtmosphericConditions* conditions = scene.atmosphere->GetConditions();
-    conditions->SetMillisecondTimer(&scene.clock);
     Welkara::LocalTime noon;
     noon.SetYear(2011);
     noon.SetMonth(8);

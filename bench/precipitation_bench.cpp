@@ -9,16 +9,14 @@
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Camera.h>
 #include <Welkara/Color.h>
-#include <Welkara/Configuration.h>
 #include <Welkara/MathFunctions.h>
-#include <Welkara/MillisecondTimer.h>
 #include <Welkara/PrecipitationManager.h>
 #include <Welkara/PrecipitationType.h>
 #include <Welkara/Renderer.h>
 #include <Welkara/ThreadCameraStreamData.h>
-#include <HalvanePlatform/GLContextEGL.h>
 
 #include "BenchPicture.h"
+#include "SkyBenchScene.h"
 #include "ProcessorTime.h"
 
 #include <GL/gl.h>
@@ -33,22 +31,7 @@ namespace {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
-class Clock : public Welkara::MillisecondTimer {
-public:
-    unsigned GetMilliseconds() override { return now; }
-    unsigned now = 100000;
-};
-
-struct Scene {
-    Platform::GLContextEGL context;
-    std::unique_ptr<Welkara::Atmosphere> atmosphere;
-    Clock clock;
-
-    ~Scene()
-    {
-        if (atmosphere) atmosphere->GetConditions()->SetMillisecondTimer(nullptr);
-    }
-
+struct Scene : SkyBenchScene {
     // One frame: the camera on the deck of a ship, looking along the sea.
     void Frame()
     {
@@ -66,18 +49,7 @@ Scene* g_scene = nullptr;
 
 bool OpenScene(Scene& scene)
 {
-    if (!scene.context.Create(Platform::GLContextEGL::Profile::Compatibility) ||
-        !scene.context.CreateFramebuffer(kWidth, kHeight)) {
-        std::fprintf(stderr, "no headless OpenGL context: %s\n", scene.context.Error().c_str());
-        return false;
-    }
-    Welkara::Configuration::Clear();
-    scene.atmosphere.reset(new Welkara::Atmosphere());
-    if (scene.atmosphere->Initialize(0, HALVANE_RESOURCE_DIR "/sky", true, nullptr) != Welkara::Atmosphere::kOk) {
-        std::fprintf(stderr, "the sky did not start on the OpenGL back-end\n");
-        return false;
-    }
-    scene.atmosphere->GetConditions()->SetMillisecondTimer(&scene.clock);
+    if (!scene.Open(kWidth, kHeight)) return false;
     Welkara::ThreadCameraStreamData* stream = scene.atmosphere->GetDefaultStream();
     Welkara::Camera* camera = stream->GetCamera();
     const double fov = Welkara::DegreesToRadians(30.0);
