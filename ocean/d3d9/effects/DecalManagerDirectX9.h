@@ -31,9 +31,6 @@ public:
     void D3D9DeviceLost() override;
     void D3D9DeviceReset() override;
 
-    // The rotation by the angle about the unit vector up, row-major.
-    static Matrix4 RotationAbout(const Vector3& up, double angle);
-
     enum Parameter {
         kInverseView, kDecalTexture, kDecalMatrix, kDepthTexture, kMvProj, kInverseViewport, kProjMatrix, kViewport,
         kInverseProjection, kDepthOffset, kAlpha, kLightColor, kFogColor, kFogDensity, kDepthRange, kParameterCount
