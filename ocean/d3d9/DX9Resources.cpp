@@ -128,6 +128,4 @@ D3DXVECTOR4 ToD3DXVector(const Vector3& vector, double w)
                        static_cast<float>(w));
 }
 
-float FogDensityDX9(double visibility) { return static_cast<float>(3.912 / visibility); }
-
 } // namespace Marova

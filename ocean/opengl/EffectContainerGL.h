@@ -100,8 +100,6 @@ private:
     void LookupUniforms(GLuint program, GridUniformTable& table);
     void SetProgramParameters(GLuint program, const GridUniformTable& table, bool patch,
                               const Matrix4* modelMatrix, bool aboveWater, Camera* camera);
-    void SetRoundWorldParameters(GLuint program, const GridUniformTable& table, bool patch, bool aboveWater,
-                                 const Camera& camera);
     void BindMap(GLuint program, const GridUniformTable& table, bool patch, GLuint texture, GLenum unit,
                  GridUniformSlot samplerSlot, GridUniformSlot hasSlot);
     UniformBlockData Block() const;

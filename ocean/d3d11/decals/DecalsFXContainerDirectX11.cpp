@@ -6,6 +6,7 @@
 #include "common/EffectBuilderDX11.h"
 
 #include "DecalDrawParameters.h"
+#include "SurfaceFog.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
@@ -115,7 +116,7 @@ void DecalsFXContainerDirectX11::SetCameraParameters(ID3D11ShaderResourceView* d
     if (h.Has(DECAL_INVERSE_PROJECTION)) SetMatrix(h.Matrix(DECAL_INVERSE_PROJECTION), inverseProjection);
     if (h.Has(DECAL_DEPTH_OFFSET)) SetFloat(h.Scalar(DECAL_DEPTH_OFFSET), manager_->GetDepthOffset());
     if (h.Has(DECAL_FOG_COLOR)) SetPoint(h.Vector(DECAL_FOG_COLOR), environment->GetAboveWaterFogColor());
-    if (h.Has(DECAL_FOG_DENSITY)) SetFloat(h.Scalar(DECAL_FOG_DENSITY), 3.912 / environment->GetAboveWaterVisibility());
+    if (h.Has(DECAL_FOG_DENSITY)) SetFloat(h.Scalar(DECAL_FOG_DENSITY), FogDensity(environment->GetAboveWaterVisibility()));
 
     double nearClip = -1.0, farClip = 1.0;
     Configuration::GetDouble("directx-near-clip", &nearClip);

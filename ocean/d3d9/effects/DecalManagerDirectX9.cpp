@@ -5,6 +5,7 @@
 #include "EffectParametersDX9.h"
 
 #include "DecalDrawParameters.h"
+#include "SurfaceFog.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
@@ -114,7 +115,7 @@ void DecalManagerDirectX9::Draw(std::uint64_t depthTexture, Stream* context, Cam
         batch.Matrix(handles_[kInverseProjection], inverseProjection);
         batch.Float(handles_[kDepthOffset], depthOffset_);
         batch.Vector(handles_[kFogColor], environment_->GetAboveWaterFogColor());
-        batch.Float(handles_[kFogDensity], FogDensityDX9(environment_->GetAboveWaterVisibility()));
+        batch.Float(handles_[kFogDensity], FogDensity(environment_->GetAboveWaterVisibility()));
         double nearClip = -1.0, farClip = 1.0;
         Configuration::GetDouble("directx-near-clip", &nearClip);
         Configuration::GetDouble("directx-far-clip", &farClip);

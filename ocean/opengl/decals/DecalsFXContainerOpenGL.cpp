@@ -10,6 +10,7 @@
 #include "decals/DecalOpenGL.h"
 
 #include "DecalDrawParameters.h"
+#include "SurfaceFog.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
@@ -29,8 +30,6 @@ const char* const kDecalUniformNames[DecalUniformTableGL::SLOT_COUNT] = {
     "marv_depthOffset", "marv_alpha", "marv_lightColor", "position", "marv_colorUVOffset", "marv_up",
     "marv_fogDensity", "marv_fogColor",
 };
-
-constexpr double kFogDensityFactor = 3.912; // -ln(0.02): 2% contrast left at the visibility distance
 
 void SetMatrix4(GLuint program, int location, const Matrix4& m, const UniformBlockData& block, bool programUniforms,
                 Stream* stream)
@@ -175,7 +174,7 @@ void DecalsFXContainerOpenGL::SetupFrame(GLuint depthTexture, Camera* camera)
     OpenGLUtils::SetUniform3f(program, slot[DecalUniformTableGL::FOG_COLOR], static_cast<float>(fog.x),
                               static_cast<float>(fog.y), static_cast<float>(fog.z), block, programUniforms, stream);
     OpenGLUtils::SetUniform1f(program, slot[DecalUniformTableGL::FOG_DENSITY],
-                              static_cast<float>(kFogDensityFactor / environment->GetAboveWaterVisibility()), block,
+                              static_cast<float>(FogDensity(environment->GetAboveWaterVisibility())), block,
                               programUniforms, stream);
 }
 

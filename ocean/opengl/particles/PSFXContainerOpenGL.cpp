@@ -9,6 +9,8 @@
 #include "particles/ParticleShaderSettings.h"
 #include "particles/ParticleSystemOpenGL.h"
 
+#include "SurfaceFog.h"
+
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
@@ -45,8 +47,6 @@ const VertexAttribute kVertexAttributes[] = {
 constexpr int kPointSpriteAttributeCount = 6;
 // The per-system alpha of batched drawing, after the vertex attributes.
 const char* const kInstanceAlphaName = "instanceAlpha";
-
-constexpr double kFogDensityFactor = 3.912; // -ln(0.02): 2% contrast left at the visibility distance
 
 int AttributeCount(bool pointSprites)
 {
@@ -228,7 +228,7 @@ void PSFXContainerOpenGL::SetupState(double time, const ParticleSystemOpenGL& sy
                               static_cast<float>(light.y), static_cast<float>(light.z), 1.0f, block, programUniforms,
                               stream);
     set3f(UniLocs::FOG_COLOR, environment->GetAboveWaterFogColor());
-    set1f(UniLocs::FOG_DENSITY, kFogDensityFactor / environment->GetAboveWaterVisibility());
+    set1f(UniLocs::FOG_DENSITY, FogDensity(environment->GetAboveWaterVisibility()));
 
     int viewport[4];
     OpenGLUtils::GetCameraViewport(camera, viewport);
