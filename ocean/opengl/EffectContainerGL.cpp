@@ -5,6 +5,7 @@
 #include "GridSamplerUnits.h"
 #include "GridShaderDefines.h"
 #include "HasExtension.h"
+#include "ProgramUniformBlocksGL.h"
 #include "ShaderContainerGL.h"
 #include "ShaderSourceGL.h"
 #include "TextureBindingGL.h"
@@ -213,28 +214,15 @@ void EffectContainerGL::Build(const UserShaderList& extraShaders)
 
     if (capabilities_->hasUBOs) {
         EnvironmentGL* environmentGL = EnvironmentGL::Get(environment_);
-        const char* blockName = GetShaderParametersBlockName();
-        parameterBlock_ =
-            new UniformBufferGL(blockName, OpenGLUtils::GetUniformBlockSizeOfPair(blockName, program, patchProgram),
-                                GL_DYNAMIC_DRAW, true, capabilities_->bindlessUBOs != 0, environmentGL);
-        parameterBlock_->SetBinding(program, patchProgram, 0);
-        if (capabilities_->bindlessTextures) {
-            const char* handleBlockName = GetTextureHandlesBlockName();
-            textureHandleBlock_ = new UniformBufferGL(
-                handleBlockName, OpenGLUtils::GetUniformBlockSizeOfPair(handleBlockName, program, patchProgram),
-                GL_STATIC_DRAW, true, capabilities_->bindlessUBOs != 0, environmentGL);
-            textureHandleBlock_->SetBinding(program, patchProgram, 1);
-        }
+        CreateProgramUniformBlocks(*capabilities_, environmentGL, program, patchProgram, parameterBlock_,
+                                   textureHandleBlock_);
         // The wake block gets a zero-filled buffer of its own (no wakes), so
         // its counts never come from the parameter block at the default
         // binding; the wake manager writes its disturbances into this block.
         const char* wakeBlockName = GetWakeParametersBlockName();
-        const int wakeBlockSize = OpenGLUtils::GetUniformBlockSizeOfPair(wakeBlockName, program, patchProgram);
-        if (wakeBlockSize > 0) {
-            wakeBlock_ = new UniformBufferGL(wakeBlockName, wakeBlockSize, GL_DYNAMIC_DRAW, true,
-                                             capabilities_->bindlessUBOs != 0, environmentGL);
-            wakeBlock_->SetBinding(program, patchProgram, GetWakeParametersBinding());
-        }
+        if (OpenGLUtils::GetUniformBlockSizeOfPair(wakeBlockName, program, patchProgram) > 0)
+            wakeBlock_ = CreateProgramUniformBlock(wakeBlockName, GL_DYNAMIC_DRAW, GetWakeParametersBinding(),
+                                                   *capabilities_, environmentGL, program, patchProgram);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "EffectProgramGL.h"
 #include "GLCapabilities.h"
 #include "GLEntryPoints.h"
+#include "ProgramUniformBlocksGL.h"
 #include "ShaderContainerGL.h"
 #include "TextureBindingGL.h"
 #include "UniformBufferGL.h"
@@ -102,18 +103,8 @@ bool DecalsFXContainerOpenGL::Build()
                 program, name);
     }
 
-    if (!caps->hasUBOs) return true;
-    EnvironmentGL* environmentGL = EnvironmentGL::Get(environment);
-    if (caps->bindlessTextures) {
-        const char* name = GetTextureHandlesBlockName();
-        textureHandleBlock_ = new UniformBufferGL(name, OpenGLUtils::GetUniformBlockSize(program, name),
-                                                  GL_STATIC_DRAW, true, caps->bindlessUBOs != 0, environmentGL);
-        textureHandleBlock_->SetBinding(program, 1);
-    }
-    const char* name = GetShaderParametersBlockName();
-    parameterBlock_ = new UniformBufferGL(name, OpenGLUtils::GetUniformBlockSize(program, name), GL_DYNAMIC_DRAW,
-                                          true, caps->bindlessUBOs != 0, environmentGL);
-    parameterBlock_->SetBinding(program, 0);
+    CreateProgramUniformBlocks(*caps, EnvironmentGL::Get(environment), program, 0, parameterBlock_,
+                               textureHandleBlock_);
     return true;
 }
 
