@@ -1,8 +1,9 @@
 #include <Marova/Configuration.h>
 
 #include <Marova/Lazy.h>
-#include <Marova/LogMessage.h>
 #include <Marova/ResourceLoader.h>
+
+#include "LogMessage.h"
 
 #include <HalvaneCommon/ConfigText.h>
 

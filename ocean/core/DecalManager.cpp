@@ -1,13 +1,14 @@
-#include <Marova/DecalManager.h>
+#include "DecalManager.h"
 
 #include "AxisRotation.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
-#include <Marova/Decal.h>
 #include <Marova/Environment.h>
 #include <Marova/RendererType.h>
 #include <Marova/Vector4.h>
+
+#include "Decal.h"
 
 #include <algorithm>
 

@@ -1,14 +1,14 @@
-#include <Marova/FFTCUDA.h>
+#include "FFTCUDA.h"
 
 #include <Marova/Allocator.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
 #include <Marova/IFFTCUDA.h>
-#include <Marova/LogMessage.h>
 
 #include "FFTChoice.h"
 #include "FFTPluginModules.h"
 #include "FFTSetupParamsBuilder.h"
+#include "LogMessage.h"
 
 #include <string>
 

@@ -1,13 +1,13 @@
-#include <Marova/FFTComputeShader.h>
+#include "FFTComputeShader.h"
 
 #include <Marova/Allocator.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
 #include <Marova/IFFTComputeShader.h>
-#include <Marova/LogMessage.h>
 
 #include "FFTPluginModules.h"
 #include "FFTSetupParamsBuilder.h"
+#include "LogMessage.h"
 
 #include <HalvaneD3D11/d3d11.h>
 

@@ -1,14 +1,14 @@
-#include <Marova/FFTOpenCL.h>
+#include "FFTOpenCL.h"
 
 #include <Marova/Allocator.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
 #include <Marova/IFFTOpenCL.h>
-#include <Marova/LogMessage.h>
 
 #include "FFTChoice.h"
 #include "FFTPluginModules.h"
 #include "FFTSetupParamsBuilder.h"
+#include "LogMessage.h"
 
 namespace Marova {
 

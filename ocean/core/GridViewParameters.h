@@ -1,9 +1,10 @@
 #pragma once
 // The matrices the projected grid's programs take for one camera, worked out
 // here once for every graphics interface; each interface only uploads them.
+#include "ProjectedGrid.h"
+
 #include <Marova/Matrix3.h>
 #include <Marova/Matrix4.h>
-#include <Marova/ProjectedGrid.h>
 
 namespace Marova {
 

@@ -1,8 +1,9 @@
 #include "GridWorldShape.h"
 
+#include "ProjectedGrid.h"
+
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
-#include <Marova/ProjectedGrid.h>
 
 #include <cmath>
 

@@ -3,8 +3,9 @@
 #include "DX9ShaderMacros.h"
 
 #include <Marova/Environment.h>
-#include <Marova/LogMessage.h>
 #include <Marova/ResourceLoader.h>
+
+#include "LogMessage.h"
 
 #include <vector>
 

@@ -18,12 +18,13 @@
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/EnvironmentGL.h>
-#include <Marova/LogMessage.h>
-#include <Marova/ProjectedGrid.h>
 #include <Marova/ResourceLoader.h>
-#include <Marova/ShaderFileNames.h>
-#include <Marova/WaterModel.h>
+
+#include "EnvironmentGL.h"
+#include "LogMessage.h"
+#include "ProjectedGrid.h"
+#include "ShaderFileNames.h"
+#include "WaterModel.h"
 
 #include <cmath>
 #include <string>

@@ -10,9 +10,10 @@
 #include "OpenGLUtils.h"
 
 #include <Marova/Matrix4.h>
-#include <Marova/ProjectedGrid.h>
 #include <Marova/Vector3.h>
 #include <Marova/UserShaderList.h>
+
+#include "ProjectedGrid.h"
 
 #include <cstdint>
 

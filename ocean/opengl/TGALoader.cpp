@@ -1,8 +1,9 @@
 #include "TGALoader.h"
 
 #include <Marova/Allocator.h>
-#include <Marova/LogMessage.h>
 #include <Marova/ResourceLoader.h>
+
+#include "LogMessage.h"
 
 #include <HalvaneCommon/TgaDecoder.h>
 

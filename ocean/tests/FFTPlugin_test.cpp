@@ -3,12 +3,12 @@
 // modules and the allocator hand-over.
 #include <Marova/Allocator.h>
 #include <Marova/Configuration.h>
-#include <Marova/FFT.h>
-#include <Marova/FFTCUDA.h>
-#include <Marova/FFTIPP.h>
-#include <Marova/FFTOpenCL.h>
-#include <Marova/FFTWaterModel.h>
 
+#include "FFT.h"
+#include "FFTCUDA.h"
+#include "FFTIPP.h"
+#include "FFTOpenCL.h"
+#include "FFTWaterModel.h"
 #include "plugins/FakeFFTPluginState.h"
 #include "support/FFTPluginFolder.h"
 

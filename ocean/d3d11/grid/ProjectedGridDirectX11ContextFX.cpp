@@ -10,9 +10,10 @@
 
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
-#include <Marova/LogMessage.h>
-#include <Marova/ShaderFileNames.h>
-#include <Marova/WaterModel.h>
+
+#include "LogMessage.h"
+#include "ShaderFileNames.h"
+#include "WaterModel.h"
 
 
 namespace Marova {

@@ -11,7 +11,8 @@
 #include "grid/ProjectedGridDirectX11.h"
 
 #include <Marova/Configuration.h>
-#include <Marova/Decal.h>
+
+#include "Decal.h"
 
 #include <cmath>
 

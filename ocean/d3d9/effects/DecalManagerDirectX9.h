@@ -3,8 +3,8 @@
 // of decals the camera sees, drawn each frame against the grid's depth texture.
 #include <HalvaneD3D9/d3dx9.h>
 
-#include <Marova/ContextDataMap.h>
-#include <Marova/DecalManager.h>
+#include "ContextDataMap.h"
+#include "DecalManager.h"
 
 #include <utility>
 

@@ -7,8 +7,9 @@
 
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
-#include <Marova/LogMessage.h>
-#include <Marova/RandomNumberGenerator.h>
+
+#include "LogMessage.h"
+#include "RandomNumberGenerator.h"
 
 #include <cstdint>
 #include <cstring>

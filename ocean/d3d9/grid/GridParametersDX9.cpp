@@ -8,8 +8,9 @@
 
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
-#include <Marova/ProjectedGrid.h>
-#include <Marova/WaterModel.h>
+
+#include "ProjectedGrid.h"
+#include "WaterModel.h"
 
 
 namespace Marova {

@@ -9,10 +9,11 @@
 #include "support/ViewMatrices.h"
 
 #include <Marova/Configuration.h>
-#include <Marova/DecalManager.h>
-#include <Marova/ProjectedGrid.h>
-#include <Marova/WaterModel.h>
 #include <Marova/WindFetch.h>
+
+#include "DecalManager.h"
+#include "ProjectedGrid.h"
+#include "WaterModel.h"
 
 #include <cmath>
 #include <fstream>

@@ -15,9 +15,10 @@
 
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
-#include <Marova/EnvironmentGL.h>
-#include <Marova/ShaderFileNames.h>
 #include <Marova/Stream.h>
+
+#include "EnvironmentGL.h"
+#include "ShaderFileNames.h"
 
 #include <cstring>
 

@@ -12,10 +12,11 @@
 
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
-#include <Marova/EnvironmentGL.h>
-#include <Marova/GodRaysParameters.h>
-#include <Marova/ShaderFileNames.h>
 #include <Marova/Stream.h>
+
+#include "EnvironmentGL.h"
+#include "GodRaysParameters.h"
+#include "ShaderFileNames.h"
 
 namespace Marova {
 

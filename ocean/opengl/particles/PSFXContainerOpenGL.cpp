@@ -15,10 +15,11 @@
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/EnvironmentGL.h>
-#include <Marova/LogMessage.h>
-#include <Marova/ShaderFileNames.h>
 #include <Marova/Stream.h>
+
+#include "EnvironmentGL.h"
+#include "LogMessage.h"
+#include "ShaderFileNames.h"
 
 #include <cstring>
 

@@ -9,9 +9,10 @@
 #include "support/RecordingStream.h"
 
 #include <Marova/Configuration.h>
-#include <Marova/Decal.h>
-#include <Marova/EnvironmentGL.h>
 #include <TestSupport/MessageCapture.h>
+
+#include "Decal.h"
+#include "EnvironmentGL.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

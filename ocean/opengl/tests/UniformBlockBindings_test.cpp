@@ -8,9 +8,9 @@
 #include "OpenGLImmediateStream.h"
 #include "support/OceanScene.h"
 
-#include <Marova/DecalManager.h>
-#include <Marova/EnvironmentGL.h>
-#include <Marova/GodRays.h>
+#include "DecalManager.h"
+#include "EnvironmentGL.h"
+#include "GodRays.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

@@ -7,14 +7,15 @@
 // fields on the CPU and keeps them for the renderer to upload and for height
 // queries. Renderer type NO_RENDERER uses this class itself; the renderers
 // derive from it to own the textures.
-#include <Marova/HeightMapCopy.h>
 #include <Marova/MarovaAllocator.h>
 #include <Marova/Matrix4.h>
-#include <Marova/MutexLock.h>
 #include <Marova/SprayPoint.h>
-#include <Marova/SwellBin.h>
-#include <Marova/WaterModel.h>
 #include <Marova/WaterModelType.h>
+
+#include "HeightMapCopy.h"
+#include "MutexLock.h"
+#include "SwellBin.h"
+#include "WaterModel.h"
 
 #include <complex>
 #include <cstdint>

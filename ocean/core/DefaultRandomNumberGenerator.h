@@ -3,7 +3,8 @@
 // of the platform layer (values 0..32767), so a fixed seed repeats the same
 // wave field on every run and platform.
 #include <Marova/MemObject.h>
-#include <Marova/RandomNumberGenerator.h>
+
+#include "RandomNumberGenerator.h"
 
 namespace Marova {
 

@@ -3,7 +3,8 @@
 // manager's disturbances, as the renderers upload them.
 #include <Marova/MarovaAllocator.h>
 #include <Marova/MemObject.h>
-#include <Marova/WaterDisturbance.h>
+
+#include "WaterDisturbance.h"
 
 #include <algorithm>
 #include <vector>

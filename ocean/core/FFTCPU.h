@@ -5,7 +5,7 @@
 // complex-to-real transform of half the spectrum, which gives the real part of
 // the full complex transform to float precision. The plan and buffers are
 // made once in Setup and reused every frame.
-#include <Marova/FFT.h>
+#include "FFT.h"
 
 #include <complex>
 #include <functional>

@@ -5,7 +5,7 @@
 // OpenGL class of the ocean shares: the immediate command stream and the
 // per-context residency managers. Created by the environment through the
 // built-in OpenGL entry of RendererHelperRegistry; global heap.
-#include <Marova/EnvironmentRendererHelper.h>
+#include "EnvironmentRendererHelper.h"
 
 namespace Marova {
 

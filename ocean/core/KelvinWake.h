@@ -3,7 +3,7 @@
 // the distance the ship has travelled since; a static wake (the bow wave, or
 // the wake of a fixed object in a current) is refreshed by its owner each
 // frame instead of ageing.
-#include <Marova/WaterDisturbance.h>
+#include "WaterDisturbance.h"
 
 namespace Marova {
 

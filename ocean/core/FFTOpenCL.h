@@ -1,9 +1,10 @@
 #pragma once
 // Back-end on the OpenCL (clFFT) plug-in module: the whole wave synthesis
 // runs on an OpenCL device, which writes the output textures.
-#include <Marova/FFT.h>
 #include <Marova/FFTSetupParams.h>
 #include <Marova/RendererType.h>
+
+#include "FFT.h"
 
 namespace Marova {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The calm water along the lee side of a hull, between its bow and stern
 // points. It lives exactly as long as its generator.
-#include <Marova/WaterDisturbance.h>
+#include "WaterDisturbance.h"
 
 namespace Marova {
 

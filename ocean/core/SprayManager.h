@@ -5,10 +5,11 @@
 // candidates at random and stopping at a budget. The renderers' spray
 // managers hand the positions to their particle system and draw it.
 #include <Marova/MemObject.h>
-#include <Marova/ParticleSystem.h>
 #include <Marova/SprayPoint.h>
 #include <Marova/UserShaderList.h>
 #include <Marova/Vector3.h>
+
+#include "ParticleSystem.h"
 
 #include <cstdint>
 

@@ -1,31 +1,30 @@
 #pragma once
-// Back-end on the CUDA plug-in module: the whole wave synthesis runs on an
-// NVIDIA device, which writes the output textures.
-#include <Marova/FFT.h>
-#include <Marova/FFTSetupParams.h>
-#include <Marova/RendererType.h>
+// Back-end on the Direct3D 11 compute-shader plug-in module: the whole wave
+// synthesis runs in compute shaders, which write the output textures.
+#include <Marova/Direct3DTypes.h>
+
+#include "FFT.h"
 
 namespace Marova {
 
-class IFFTCUDA;
+class IFFTComputeShader;
 class ResourceLoader;
 
-class FFTCUDA : public FFT {
+class FFTComputeShader : public FFT {
 public:
-    // Probes the CUDA run time and cuFFT, then loads the plug-in module and
-    // binds its factory. Adds one reference to the module.
+    // Loads the plug-in module and binds its factory. Adds one reference to
+    // the module.
     static bool LoadDLL(ResourceLoader* loader);
-    // "disable-cuda", then the module's own compatibility test. The
-    // renderer type is not used.
-    static bool IsCompatible(RendererType rendererType);
+    // "disable-compute-shader", then feature level 11_0 or above.
+    static bool IsCompatible(ID3D11Device* device);
 
-    FFTCUDA() = default;
-    ~FFTCUDA() override;
+    FFTComputeShader() = default;
+    ~FFTComputeShader() override;
 
     bool Setup(unsigned int nx, unsigned int ny, int fieldCount, Environment* environment, bool heightReads,
                bool directUpload) override;
-    bool IsHalfSpectrum() override { return true; }
-    const char* GetName() override { return "NVidia CUDA CUFFT"; }
+    bool IsHalfSpectrum() override { return false; }
+    const char* GetName() override { return "DirectX11 Compute Shader"; }
     bool TransformEndToEnd(const std::complex<float>* h0, float time, float timeStep, float choppiness, float depth,
                            float loopPeriod, bool h0Changed) override;
     bool UpdateOutputTextures(double time, Stream* context, Camera* camera) override;
@@ -35,17 +34,13 @@ public:
     void GetSprayPoints(SprayPointVector& points, bool flag) override;
     void SetSprayEnabled(int enabled) override;
     bool SetOutputTextures(FFTTextureDirectX11* displacement, FFTTextureDirectX11* slopeFoam) override;
-    bool SetOutputTextures(IDirect3DTexture9* displacement, IDirect3DTexture9* slopeFoam) override;
-    bool SetOutputTextures(unsigned int displacementTexture, unsigned int slopeFoamTexture) override;
-    bool D3D9DeviceLost() override;
-    bool D3D9DeviceReset() override;
+    using FFT::SetOutputTextures;
 
 private:
     // Cleanup, then the interface's own deletion.
     void ReleaseInterface();
 
-    IFFTCUDA* interface_ = nullptr;
-    FFTSetupParams params_ = {};
+    IFFTComputeShader* interface_ = nullptr;
 };
 
 } // namespace Marova

@@ -6,15 +6,16 @@
 // requests are queued and turned into particle-system starts by the
 // renderers, and the circular waves add their height to CPU height queries.
 // The renderers derive from this class; with NO_RENDERER the base is used.
-#include <Marova/ContextDataMap.h>
 #include <Marova/MarovaAllocator.h>
 #include <Marova/Matrix3.h>
 #include <Marova/MemObject.h>
 #include <Marova/UserShaderList.h>
 #include <Marova/Vector3.h>
-#include <Marova/WakeSpray.h>
-#include <Marova/WaterDisturbance.h>
-#include <Marova/WaterDisturbanceList.h>
+
+#include "ContextDataMap.h"
+#include "WakeSpray.h"
+#include "WaterDisturbance.h"
+#include "WaterDisturbanceList.h"
 
 #include <cstdint>
 #include <functional>

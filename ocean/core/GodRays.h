@@ -5,10 +5,11 @@
 // from configuration and the environment's light and places the lattice, and
 // the renderers build its buffers and draw it with the water model's
 // textures.
-#include <Marova/GodRaysParameters.h>
 #include <Marova/MemObject.h>
 #include <Marova/UserShaderList.h>
 #include <Marova/Vector3.h>
+
+#include "GodRaysParameters.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #pragma once
 // One piece of the foam trail behind a propeller. Consecutive segments of a
 // source form a chain: each one's delta vector points to the previous one.
-#include <Marova/WaterDisturbance.h>
+#include "WaterDisturbance.h"
 
 namespace Marova {
 

@@ -8,7 +8,8 @@
 #include <Marova/Camera.h>
 #include <Marova/MarovaAllocator.h>
 #include <Marova/MemObject.h>
-#include <Marova/MutexLock.h>
+
+#include "MutexLock.h"
 
 #include <functional>
 #include <map>

@@ -1,29 +1,32 @@
 #pragma once
-// Back-end on the Direct3D 11 compute-shader plug-in module: the whole wave
-// synthesis runs in compute shaders, which write the output textures.
-#include <Marova/Direct3DTypes.h>
-#include <Marova/FFT.h>
+// Back-end on the CUDA plug-in module: the whole wave synthesis runs on an
+// NVIDIA device, which writes the output textures.
+#include <Marova/FFTSetupParams.h>
+#include <Marova/RendererType.h>
+
+#include "FFT.h"
 
 namespace Marova {
 
-class IFFTComputeShader;
+class IFFTCUDA;
 class ResourceLoader;
 
-class FFTComputeShader : public FFT {
+class FFTCUDA : public FFT {
 public:
-    // Loads the plug-in module and binds its factory. Adds one reference to
-    // the module.
+    // Probes the CUDA run time and cuFFT, then loads the plug-in module and
+    // binds its factory. Adds one reference to the module.
     static bool LoadDLL(ResourceLoader* loader);
-    // "disable-compute-shader", then feature level 11_0 or above.
-    static bool IsCompatible(ID3D11Device* device);
+    // "disable-cuda", then the module's own compatibility test. The
+    // renderer type is not used.
+    static bool IsCompatible(RendererType rendererType);
 
-    FFTComputeShader() = default;
-    ~FFTComputeShader() override;
+    FFTCUDA() = default;
+    ~FFTCUDA() override;
 
     bool Setup(unsigned int nx, unsigned int ny, int fieldCount, Environment* environment, bool heightReads,
                bool directUpload) override;
-    bool IsHalfSpectrum() override { return false; }
-    const char* GetName() override { return "DirectX11 Compute Shader"; }
+    bool IsHalfSpectrum() override { return true; }
+    const char* GetName() override { return "NVidia CUDA CUFFT"; }
     bool TransformEndToEnd(const std::complex<float>* h0, float time, float timeStep, float choppiness, float depth,
                            float loopPeriod, bool h0Changed) override;
     bool UpdateOutputTextures(double time, Stream* context, Camera* camera) override;
@@ -33,13 +36,17 @@ public:
     void GetSprayPoints(SprayPointVector& points, bool flag) override;
     void SetSprayEnabled(int enabled) override;
     bool SetOutputTextures(FFTTextureDirectX11* displacement, FFTTextureDirectX11* slopeFoam) override;
-    using FFT::SetOutputTextures;
+    bool SetOutputTextures(IDirect3DTexture9* displacement, IDirect3DTexture9* slopeFoam) override;
+    bool SetOutputTextures(unsigned int displacementTexture, unsigned int slopeFoamTexture) override;
+    bool D3D9DeviceLost() override;
+    bool D3D9DeviceReset() override;
 
 private:
     // Cleanup, then the interface's own deletion.
     void ReleaseInterface();
 
-    IFFTComputeShader* interface_ = nullptr;
+    IFFTCUDA* interface_ = nullptr;
+    FFTSetupParams params_ = {};
 };
 
 } // namespace Marova

@@ -1,7 +1,7 @@
 #pragma once
 // Back-end on the Intel IPP plug-in module: batches of 2-D real inverse
 // transforms of half spectra on the CPU.
-#include <Marova/FFT.h>
+#include "FFT.h"
 
 namespace Marova {
 

@@ -1,7 +1,7 @@
 #pragma once
 // An expanding ring wave, as an impact or a rotor's downwash raises. Its
 // amplitude decays with the radius and it dies below the minimum amplitude.
-#include <Marova/WaterDisturbance.h>
+#include "WaterDisturbance.h"
 
 namespace Marova {
 
