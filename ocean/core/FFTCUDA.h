@@ -1,52 +1,42 @@
 #pragma once
 // Back-end on the CUDA plug-in module: the whole wave synthesis runs on an
 // NVIDIA device, which writes the output textures.
-#include <Marova/FFTSetupParams.h>
-#include <Marova/RendererType.h>
+#include "FFTPluginBackend.h"
 
-#include "FFT.h"
+#include <Marova/IFFTCUDA.h>
+#include <Marova/RendererType.h>
 
 namespace Marova {
 
-class IFFTCUDA;
+class DynamicLibrary;
 class ResourceLoader;
 
-class FFTCUDA : public FFT {
+// The CUDA module as its back-end drives it (see FFTPluginBackend.h).
+struct CUDAPlugin {
+    using Interface = IFFTCUDA;
+    using Factory = GetIFFTCUDAFunction;
+    static constexpr const char* kFactoryExport = kGetIFFTCUDAExport;
+    static constexpr const char* kName = "NVidia CUDA CUFFT";
+    static constexpr bool kHalfSpectrum = true;
+    static constexpr bool kDirect3D11Only = false;
+    static const FFTPluginMessages kMessages;
+    static DynamicLibrary& Module();
+    // Tiles, graphics interface and device, and the device choice,
+    // synchronisation and direct upload that only CUDA reads.
+    static bool FillSetupParams(FFTSetupParams& params, const Environment& environment, bool heightReads,
+                                bool directUpload);
+};
+
+extern template class FFTPluginBackend<CUDAPlugin>;
+
+class FFTCUDA : public FFTPluginBackend<CUDAPlugin> {
 public:
-    // Probes the CUDA run time and cuFFT, then loads the plug-in module and
-    // binds its factory. Adds one reference to the module.
+    // Probes the CUDA run time and cuFFT, then loads the plug-in module.
+    // Adds one reference to the module.
     static bool LoadDLL(ResourceLoader* loader);
     // "disable-cuda", then the module's own compatibility test. The
     // renderer type is not used.
     static bool IsCompatible(RendererType rendererType);
-
-    FFTCUDA() = default;
-    ~FFTCUDA() override;
-
-    bool Setup(unsigned int nx, unsigned int ny, int fieldCount, Environment* environment, bool heightReads,
-               bool directUpload) override;
-    bool IsHalfSpectrum() override { return true; }
-    const char* GetName() override { return "NVidia CUDA CUFFT"; }
-    bool TransformEndToEnd(const std::complex<float>* h0, float time, float timeStep, float choppiness, float depth,
-                           float loopPeriod, bool h0Changed) override;
-    bool UpdateOutputTextures(double time, Stream* context, Camera* camera) override;
-    bool WritesOutputTextures() override { return true; }
-    float GetHeight(float u, float v, bool highResolution) override;
-    void GetDisplacement(float u, float v, float& dx, float& dz, bool highResolution) override;
-    void GetSprayPoints(SprayPointVector& points, bool flag) override;
-    void SetSprayEnabled(int enabled) override;
-    bool SetOutputTextures(FFTTextureDirectX11* displacement, FFTTextureDirectX11* slopeFoam) override;
-    bool SetOutputTextures(IDirect3DTexture9* displacement, IDirect3DTexture9* slopeFoam) override;
-    bool SetOutputTextures(unsigned int displacementTexture, unsigned int slopeFoamTexture) override;
-    bool D3D9DeviceLost() override;
-    bool D3D9DeviceReset() override;
-
-private:
-    // Cleanup, then the interface's own deletion.
-    void ReleaseInterface();
-
-    IFFTCUDA* interface_ = nullptr;
-    FFTSetupParams params_ = {};
 };
 
 } // namespace Marova

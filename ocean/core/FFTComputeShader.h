@@ -1,46 +1,41 @@
 #pragma once
 // Back-end on the Direct3D 11 compute-shader plug-in module: the whole wave
 // synthesis runs in compute shaders, which write the output textures.
-#include <Marova/Direct3DTypes.h>
+#include "FFTPluginBackend.h"
 
-#include "FFT.h"
+#include <Marova/Direct3DTypes.h>
+#include <Marova/IFFTComputeShader.h>
 
 namespace Marova {
 
-class IFFTComputeShader;
+class DynamicLibrary;
 class ResourceLoader;
 
-class FFTComputeShader : public FFT {
+// The compute-shader module as its back-end drives it (see
+// FFTPluginBackend.h).
+struct ComputeShaderPlugin {
+    using Interface = IFFTComputeShader;
+    using Factory = GetIFFTComputeShaderFunction;
+    static constexpr const char* kFactoryExport = kGetIFFTComputeShaderExport;
+    static constexpr const char* kName = "DirectX11 Compute Shader";
+    static constexpr bool kHalfSpectrum = false;
+    static constexpr bool kDirect3D11Only = true;
+    static const FFTPluginMessages kMessages;
+    static DynamicLibrary& Module();
+    // Tiles, and Direct3D 11 on the environment's device whatever the
+    // renderer type.
+    static bool FillSetupParams(FFTSetupParams& params, const Environment& environment, bool heightReads,
+                                bool directUpload);
+};
+
+extern template class FFTPluginBackend<ComputeShaderPlugin>;
+
+class FFTComputeShader : public FFTPluginBackend<ComputeShaderPlugin> {
 public:
-    // Loads the plug-in module and binds its factory. Adds one reference to
-    // the module.
+    // Loads the plug-in module. Adds one reference to the module.
     static bool LoadDLL(ResourceLoader* loader);
     // "disable-compute-shader", then feature level 11_0 or above.
     static bool IsCompatible(ID3D11Device* device);
-
-    FFTComputeShader() = default;
-    ~FFTComputeShader() override;
-
-    bool Setup(unsigned int nx, unsigned int ny, int fieldCount, Environment* environment, bool heightReads,
-               bool directUpload) override;
-    bool IsHalfSpectrum() override { return false; }
-    const char* GetName() override { return "DirectX11 Compute Shader"; }
-    bool TransformEndToEnd(const std::complex<float>* h0, float time, float timeStep, float choppiness, float depth,
-                           float loopPeriod, bool h0Changed) override;
-    bool UpdateOutputTextures(double time, Stream* context, Camera* camera) override;
-    bool WritesOutputTextures() override { return true; }
-    float GetHeight(float u, float v, bool highResolution) override;
-    void GetDisplacement(float u, float v, float& dx, float& dz, bool highResolution) override;
-    void GetSprayPoints(SprayPointVector& points, bool flag) override;
-    void SetSprayEnabled(int enabled) override;
-    bool SetOutputTextures(FFTTextureDirectX11* displacement, FFTTextureDirectX11* slopeFoam) override;
-    using FFT::SetOutputTextures;
-
-private:
-    // Cleanup, then the interface's own deletion.
-    void ReleaseInterface();
-
-    IFFTComputeShader* interface_ = nullptr;
 };
 
 } // namespace Marova

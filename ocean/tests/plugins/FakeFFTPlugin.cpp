@@ -1,5 +1,5 @@
-// A stand-in for the FFT plug-in modules: the CUDA, OpenCL and IPP
-// interfaces with their exports, answering from plain memory and recording
+// A stand-in for the FFT plug-in modules: the CUDA, OpenCL, compute-shader
+// and IPP interfaces with their exports, answering from plain memory and recording
 // what the host asks, so tests can follow binding, reference counting and
 // the allocator hand-over without any vendor library. The compatibility
 // exports answer FAKE_FFT_PLUGIN_COMPATIBLE; the OpenCL device is what the
@@ -8,6 +8,7 @@
 
 #include <Marova/Allocator.h>
 #include <Marova/IFFTCUDA.h>
+#include <Marova/IFFTComputeShader.h>
 #include <Marova/IFFTIPP.h>
 #include <Marova/IFFTOpenCL.h>
 #include <Marova/MemObject.h>
@@ -114,6 +115,39 @@ public:
 using FakeCUDA = FakeEndToEnd<Marova::IFFTCUDA>;
 using FakeOpenCL = FakeEndToEnd<Marova::IFFTOpenCL>;
 
+// The compute-shader interface in its own order, taking the Direct3D 11
+// records whole. It has no destructor (the host frees the object through the
+// allocator after Cleanup), so it is not counted among the live objects.
+class FakeComputeShader : public Marova::IFFTComputeShader, public Marova::MemObject {
+public:
+    void Cleanup() override { ++g_state.cleanupCalls; }
+    bool IsCompatible(ID3D11Device*) override { return FAKE_FFT_PLUGIN_COMPATIBLE; }
+    bool Setup(unsigned int nx, unsigned int ny, int fieldCount, Marova::ResourceLoader* loader,
+               const Marova::FFTSetupParams* params) override
+    {
+        g_state.params = *params;
+        return RecordSetup(nx, ny, fieldCount, loader);
+    }
+    bool TransformEndToEnd(const std::complex<float>*, float time, float timeStep, float choppiness, float depth,
+                           float loopPeriod, bool h0Changed) override
+    {
+        return RecordTransform(time, timeStep, choppiness, depth, loopPeriod, h0Changed);
+    }
+    bool UpdateOutputTextures() override { return ++g_state.updateCalls > 0; }
+    bool SetOutputTextures(Marova::FFTTextureDirectX11* displacement, Marova::FFTTextureDirectX11* slopeFoam) override
+    {
+        return RecordTextures(displacement, slopeFoam);
+    }
+    float GetHeight(float u, float v, bool interpolate) override { return FakeHeight(u, v, interpolate); }
+    void GetDisplacement(float u, float v, float& dx, float& dz, bool) override
+    {
+        dx = u;
+        dz = v;
+    }
+    void GetSprayPoints(Marova::SprayPointVector& points, bool flag) override { FakeSprayPoints(points, flag); }
+    void SetSprayEnabled(int enabled) override { g_state.sprayEnabled = enabled; }
+};
+
 // Doubles the real part of each input element: easy to check, clearly not
 // the CPU back-end.
 class FakeIPP : public Marova::IFFTIPP, public Marova::MemObject {
@@ -187,6 +221,11 @@ bool IsCompatibleOpenCL(RendererType)
 bool OpenCLDeviceIsCPU()
 {
     return g_state.openCLDeviceIsCPU;
+}
+
+IFFTComputeShader* GetIFFTComputeShader(Allocator* allocator)
+{
+    return MakeInterface<FakeComputeShader>(allocator);
 }
 
 IFFTIPP* GetIFFTIPP(Allocator* allocator)
