@@ -71,13 +71,11 @@ bool RecordDeviceReset(const void* device)
     return true;
 }
 
-// The CUDA and OpenCL interfaces hold the same operations (in another
-// order), answered alike.
+// What the CUDA, OpenCL and compute-shader interfaces share, answered alike
+// (each in its own order).
 template <class Interface>
-class FakeEndToEnd : public Interface, public Marova::MemObject {
+class FakeWaveSynthesis : public Interface, public Marova::MemObject {
 public:
-    FakeEndToEnd() { ++g_state.liveObjects; }
-    ~FakeEndToEnd() override { --g_state.liveObjects; }
     void Cleanup() override { ++g_state.cleanupCalls; }
     bool Setup(unsigned int nx, unsigned int ny, int fieldCount, Marova::ResourceLoader* loader,
                const Marova::FFTSetupParams* params) override
@@ -90,18 +88,7 @@ public:
     {
         return RecordTransform(time, timeStep, choppiness, depth, loopPeriod, h0Changed);
     }
-    bool SetOutputTextures(ID3D11Texture2D* displacement, ID3D11Texture2D* slopeFoam) override
-    {
-        return RecordTextures(displacement, slopeFoam);
-    }
-    bool SetOutputTextures(IDirect3DTexture9*, IDirect3DTexture9*) override { return false; }
-    bool SetOutputTextures(unsigned int displacement, unsigned int slopeFoam) override
-    {
-        return RecordTextures(displacement, slopeFoam);
-    }
     bool UpdateOutputTextures() override { return ++g_state.updateCalls > 0; }
-    bool D3D9DeviceLost() override { return ++g_state.deviceLostCalls > 0; }
-    bool D3D9DeviceReset(IDirect3DDevice9* device) override { return RecordDeviceReset(device); }
     float GetHeight(float u, float v, bool interpolate) override { return FakeHeight(u, v, interpolate); }
     void GetDisplacement(float u, float v, float& dx, float& dz, bool) override
     {
@@ -112,40 +99,39 @@ public:
     void SetSprayEnabled(int enabled) override { g_state.sprayEnabled = enabled; }
 };
 
+// The CUDA and OpenCL interfaces: the textures of every graphics interface
+// and Direct3D 9 device loss.
+template <class Interface>
+class FakeEndToEnd : public FakeWaveSynthesis<Interface> {
+public:
+    FakeEndToEnd() { ++g_state.liveObjects; }
+    ~FakeEndToEnd() override { --g_state.liveObjects; }
+    bool SetOutputTextures(ID3D11Texture2D* displacement, ID3D11Texture2D* slopeFoam) override
+    {
+        return RecordTextures(displacement, slopeFoam);
+    }
+    bool SetOutputTextures(IDirect3DTexture9*, IDirect3DTexture9*) override { return false; }
+    bool SetOutputTextures(unsigned int displacement, unsigned int slopeFoam) override
+    {
+        return RecordTextures(displacement, slopeFoam);
+    }
+    bool D3D9DeviceLost() override { return ++g_state.deviceLostCalls > 0; }
+    bool D3D9DeviceReset(IDirect3DDevice9* device) override { return RecordDeviceReset(device); }
+};
+
 using FakeCUDA = FakeEndToEnd<Marova::IFFTCUDA>;
 using FakeOpenCL = FakeEndToEnd<Marova::IFFTOpenCL>;
 
-// The compute-shader interface in its own order, taking the Direct3D 11
-// records whole. It has no destructor (the host frees the object through the
-// allocator after Cleanup), so it is not counted among the live objects.
-class FakeComputeShader : public Marova::IFFTComputeShader, public Marova::MemObject {
+// The compute-shader interface takes the Direct3D 11 records whole. It has
+// no destructor (the host frees the object through the allocator after
+// Cleanup), so it is not counted among the live objects.
+class FakeComputeShader : public FakeWaveSynthesis<Marova::IFFTComputeShader> {
 public:
-    void Cleanup() override { ++g_state.cleanupCalls; }
     bool IsCompatible(ID3D11Device*) override { return FAKE_FFT_PLUGIN_COMPATIBLE; }
-    bool Setup(unsigned int nx, unsigned int ny, int fieldCount, Marova::ResourceLoader* loader,
-               const Marova::FFTSetupParams* params) override
-    {
-        g_state.params = *params;
-        return RecordSetup(nx, ny, fieldCount, loader);
-    }
-    bool TransformEndToEnd(const std::complex<float>*, float time, float timeStep, float choppiness, float depth,
-                           float loopPeriod, bool h0Changed) override
-    {
-        return RecordTransform(time, timeStep, choppiness, depth, loopPeriod, h0Changed);
-    }
-    bool UpdateOutputTextures() override { return ++g_state.updateCalls > 0; }
     bool SetOutputTextures(Marova::FFTTextureDirectX11* displacement, Marova::FFTTextureDirectX11* slopeFoam) override
     {
         return RecordTextures(displacement, slopeFoam);
     }
-    float GetHeight(float u, float v, bool interpolate) override { return FakeHeight(u, v, interpolate); }
-    void GetDisplacement(float u, float v, float& dx, float& dz, bool) override
-    {
-        dx = u;
-        dz = v;
-    }
-    void GetSprayPoints(Marova::SprayPointVector& points, bool flag) override { FakeSprayPoints(points, flag); }
-    void SetSprayEnabled(int enabled) override { g_state.sprayEnabled = enabled; }
 };
 
 // Doubles the real part of each input element: easy to check, clearly not

@@ -3,6 +3,7 @@
 // passes a real HLSL front end, and its kernels, run on the host rasterizer's
 // OpenGL through SPIR-V, compute the same sea as the reference, step by step
 // around the inverse transform the module leaves to the FFT library.
+#include "KernelConstants.h"
 #include "support/WaveFieldReference.h"
 
 #include "DispersionTable.h"
@@ -176,21 +177,6 @@ std::vector<float> ReadImage(GLuint texture, int nx, int ny)
     return texels;
 }
 
-// The module's constant buffer (register b0).
-struct WaveConstants {
-    float time;
-    std::uint32_t nx;
-    std::uint32_t ny;
-    float depth;
-    float sizeX;
-    float sizeY;
-    float cellX;
-    float cellY;
-    float choppiness;
-    float deltaTime;
-    float unused[2];
-};
-
 } // namespace
 
 // A grid wider than it is long on a tile longer than it is wide, so that a
@@ -223,7 +209,7 @@ TEST(KernelFileOnOpenGL, OneStepGivesTheReferenceSea)
     table.Allocate(nx, ny);
     table.SetGrid(in.sizeX, in.sizeY, in.gravity);
     table.Update(in.depth, in.loopPeriod);
-    const WaveConstants constants = {in.time, std::uint32_t(nx), std::uint32_t(ny), in.depth, in.sizeX, in.sizeY,
+    const KernelConstants constants = {in.time, std::uint32_t(nx), std::uint32_t(ny), in.depth, in.sizeX, in.sizeY,
                                      2.0f * in.sizeX / nx, 2.0f * in.sizeY / ny, in.choppiness, 0.1f, {0.0f, 0.0f}};
     GLuint constantBuffer = 0;
     glCreateBuffers(1, &constantBuffer);
