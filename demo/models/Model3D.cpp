@@ -1,7 +1,7 @@
 #include "Model3D.h"
 
 #include "gl/DemoGL.h"
-#include "scene/DemoClock.h"
+#include "base/DemoClock.h"
 
 #include <HalvanePlatform/DebugOutput.h>
 #include <HalvanePlatform/Path.h>

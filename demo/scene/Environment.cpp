@@ -1,9 +1,9 @@
 #include "Environment.h"
 
-#include "DemoClock.h"
+#include "base/DemoClock.h"
 #include "OceanSettings.h"
 #include "ReflectionManager.h"
-#include "SceneFlags.h"
+#include "base/SceneFlags.h"
 #include "models/Buoy.h"
 #include "models/ContainerShip.h"
 #include "models/CruiseShip.h"

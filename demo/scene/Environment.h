@@ -7,7 +7,7 @@
 #include "CameraPath.h"
 #include "DeckGrowth.h"
 #include "Scene.h"
-#include "SceneControls.h"
+#include "base/SceneControls.h"
 #include "MyMillisecondTimer.h"
 #include "ui/GLButton.h"
 

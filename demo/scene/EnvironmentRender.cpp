@@ -3,11 +3,11 @@
 // shadows, environment and height maps, overlay.
 #include "Environment.h"
 
-#include "DemoClock.h"
+#include "base/DemoClock.h"
 #include "FrameLimit.h"
 #include "FramePassTimes.h"
 #include "ReflectionManager.h"
-#include "SceneFlags.h"
+#include "base/SceneFlags.h"
 #include "WaterLight.h"
 #include "models/Buoy.h"
 #include "models/ContainerShip.h"

@@ -1,7 +1,7 @@
 #include "LightningFlash.h"
 
 #include "Environment.h"
-#include "SceneFlags.h"
+#include "base/SceneFlags.h"
 
 MyLightningListener g_lightningListener;
 

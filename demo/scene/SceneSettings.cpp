@@ -3,7 +3,7 @@
 // settings and the overlay buttons' mouse.
 #include "Environment.h"
 
-#include "SceneFlags.h"
+#include "base/SceneFlags.h"
 
 #include <Marova/Environment.h>
 #include <Marova/WindFetch.h>

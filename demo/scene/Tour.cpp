@@ -3,7 +3,7 @@
 // once per frame on the scene's clock.
 #include "Environment.h"
 
-#include "SceneFlags.h"
+#include "base/SceneFlags.h"
 #include "models/Buoy.h"
 #include "models/ContainerShip.h"
 #include "models/CruiseShip.h"

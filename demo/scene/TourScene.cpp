@@ -3,8 +3,8 @@
 #include "Environment.h"
 
 #include "LightningFlash.h"
-#include "SceneFlags.h"
-#include "app/CommandIds.h"
+#include "base/SceneFlags.h"
+#include "base/CommandIds.h"
 #include "models/Buoy.h"
 #include "models/ContainerShip.h"
 #include "models/CruiseShip.h"

@@ -1,5 +1,5 @@
 // The whole program under a virtual X server of the test's own.
-#include "app/CommandIds.h"
+#include "base/CommandIds.h"
 #include "support/ProgramRun.h"
 #include "view/FrameLayout.h"
 

@@ -2,8 +2,8 @@
 // steps in order and on time, looping; what the steps set up; pausing,
 // skipping and running without water. Decks are the sky's test decks, made
 // for every type, so their settings can be read back.
+#include "base/SceneFlags.h"
 #include "models/CruiseShip.h"
-#include "scene/SceneFlags.h"
 #include "support/HeadlessScene.h"
 #include "support/RecordingDeck.h"
 
