@@ -7,12 +7,12 @@
 #include "CameraPath.h"
 #include "DeckGrowth.h"
 #include "Scene.h"
+#include "SceneParts.h"
 #include "base/SceneControls.h"
 #include "MyMillisecondTimer.h"
+#include "WorldSettings.h"
 #include "ui/GLButton.h"
 
-#include <Marova/BreakingWavesParameters.h>
-#include <Marova/Lazy.h>
 #include <Marova/Matrix3.h>
 #include <HalvanePlatform/Clock.h>
 #include <Welkara/Matrix4.h>
@@ -21,26 +21,11 @@
 #include <functional>
 #include <memory>
 
-namespace Marova {
-class Environment;
-class Ocean;
-class ResourceLoader;
-} // namespace Marova
-
 namespace Welkara {
-class Atmosphere;
 class CloudLayer;
-class LocalTime;
 } // namespace Welkara
 
-class Buoy;
-class ContainerShip;
-class CruiseShip;
 class FramePassTimes;
-class Helicopter;
-class Model3D;
-class ReflectionManager;
-class TerrainManager;
 
 class Environment : public Scene, public SceneControls {
 public:
@@ -119,7 +104,7 @@ public:
     int GetCumulusHandle() const { return m_cumulusHandle; }
     int GetStratusHandle() const { return m_stratusHandle; }
     int GetCirrusHandle() const { return m_cirrusHandle; }
-    Welkara::Atmosphere* GetAtmosphere() const { return m_atmosphere; }
+    Welkara::Atmosphere* GetAtmosphere() const { return m_parts.atmosphere; }
     // The decks made and not yet grown.
     DeckGrowth& Growth() { return *m_deckGrowth; }
     // Set before SetUp; the default is the system's tick counter.
@@ -163,13 +148,13 @@ public:
     void DrawTitle();
     void DrawFade();
 
-    Marova::Ocean* GetOcean() const { return m_ocean; }
-    Marova::Environment* GetOceanEnvironment() const { return m_oceanEnvironment; }
-    ReflectionManager* GetReflectionTarget() const { return m_reflection.get(); }
+    Marova::Ocean* GetOcean() const { return m_parts.ocean; }
+    Marova::Environment* GetOceanEnvironment() const { return m_parts.oceanEnvironment; }
+    ReflectionManager* GetReflectionTarget() const { return m_parts.reflection.get(); }
     // The scene objects (null without the ocean).
-    CruiseShip* GetCruiseShip() const { return m_cruiseShip.get(); }
-    ContainerShip* GetContainerShip() const { return m_containerShip.get(); }
-    Buoy* GetBuoy() const { return m_buoy.get(); }
+    CruiseShip* GetCruiseShip() const { return m_parts.cruiseShip.get(); }
+    ContainerShip* GetContainerShip() const { return m_parts.containerShip.get(); }
+    Buoy* GetBuoy() const { return m_parts.buoy.get(); }
 
     // Times the frame's sky, ocean and object passes into times from the next
     // frame on (null stops it). Meant for benchmarks: it waits for the OpenGL
@@ -192,9 +177,6 @@ private:
     void SetCaption(const char* text);
     void FadeIn(int ms);
     void FadeOut(int ms);
-    // The sky's local time, edited and handed back.
-    void EditSkyTime(const std::function<void(Welkara::LocalTime&)>& edit);
-    void SetSeaState(int state);
     void ShowDeck(Welkara::CloudLayer* deck, bool shown);
     void SetDeckBase(Welkara::CloudLayer* deck, double altitude);
     void StartCameraPath(const double (*points)[3], int count, double speed);
@@ -220,7 +202,8 @@ private:
     int m_cirrusHandle = 0;
     std::int64_t m_startTime = 0; // calendar seconds since 1970 at construction
 
-    Welkara::Atmosphere* m_atmosphere = nullptr;
+    SceneParts m_parts;
+    WorldSettings m_world{m_parts};
     DeckChoice m_deckChoice;
     // The tour's decks, owned by the growth until grown, then by the sky's
     // conditions.
@@ -289,17 +272,7 @@ private:
 
     double m_visibility = 50000.0; // fog visibility distance
 
-    Marova::Environment* m_oceanEnvironment = nullptr;
-    Marova::Ocean* m_ocean = nullptr;
-    Marova::ResourceLoader* m_oceanLoader = nullptr;
     Marova::Matrix3 m_reflectionTextureMatrix;
-
-    std::unique_ptr<TerrainManager> m_terrain;
-    std::unique_ptr<ReflectionManager> m_reflection;
-    std::unique_ptr<CruiseShip> m_cruiseShip;
-    std::unique_ptr<ContainerShip> m_containerShip;
-    std::unique_ptr<Buoy> m_buoy;
-    std::unique_ptr<Helicopter> m_helicopter;
 
     FramePassTimes* m_passTimes = nullptr;
     bool m_growDecksInBackground = true;
@@ -313,7 +286,5 @@ private:
 
 // The scene once it is built; read by the lightning listener.
 extern Environment* g_scene;
-// The breaking-wave settings handed to the ocean environment.
-extern Marova::MAROVA_LAZY<Marova::BreakingWavesParameters> g_breakingWaves;
 // The fixed centre of the scene's cloud decks (x, z).
 extern const double g_layerCenter[2];

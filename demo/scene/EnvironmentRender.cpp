@@ -97,9 +97,9 @@ bool Environment::Render()
     RenderReflections();
     SetupCamera();
 
-    if (m_atmosphere) {
+    if (m_parts.atmosphere) {
         BeginPass(m_passTimes);
-        m_atmosphere->DrawSky(true, false, 0.0, true, true, true, nullptr, 0.0, 0, nullptr);
+        m_parts.atmosphere->DrawSky(true, false, 0.0, true, true, true, nullptr, 0.0, 0, nullptr);
         EndPass(m_passTimes, FramePassTimes::kSky);
         UpdateLighting();
         UpdateFog();
@@ -109,7 +109,7 @@ bool Environment::Render()
         glEnable(GL_DEPTH_TEST);
         // The terrain's strips run clockwise seen from above.
         glFrontFace(GL_CW);
-        if (g_drawTerrain && m_terrain) {
+        if (g_drawTerrain && m_parts.terrain) {
             BeginPass(m_passTimes);
             BeginTerrainShadow(static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(m_shadowTexture)),
                 &m_shadowTextureMatrix.elem[0][0]);
@@ -120,19 +120,19 @@ bool Environment::Render()
         glFrontFace(GL_CCW);
         if (g_modelsBeforeOcean)
             DrawModels(false);
-        if (m_ocean && g_drawOcean) {
+        if (m_parts.ocean && g_drawOcean) {
             // The step the draw would otherwise take first, taken here so it
             // can be timed apart; the draw then skips it.
             const double time = DemoClock();
             BeginPass(m_passTimes);
-            m_ocean->UpdateSimulation(time, nullptr);
+            m_parts.ocean->UpdateSimulation(time, nullptr);
             EndPass(m_passTimes, FramePassTimes::kOceanSimulation);
             BeginPass(m_passTimes);
-            m_ocean->Draw(time, true, true, true, nullptr, nullptr);
+            m_parts.ocean->Draw(time, true, true, true, nullptr, nullptr);
             EndPass(m_passTimes, FramePassTimes::kOceanDraw);
         }
         BeginPass(m_passTimes);
-        m_atmosphere->DrawObjects(true, true, true, g_crepuscularRaysOn ? 0.8f : 0.0f, false, nullptr, true, true,
+        m_parts.atmosphere->DrawObjects(true, true, true, g_crepuscularRaysOn ? 0.8f : 0.0f, false, nullptr, true, true,
             true, false, nullptr);
         EndPass(m_passTimes, FramePassTimes::kObjects);
         if (!g_modelsBeforeOcean)
@@ -160,7 +160,7 @@ bool Environment::Render()
 void Environment::DrawTerrain()
 {
     const double position[3] = {m_camera.x, m_camera.y, m_camera.z};
-    m_terrain->Draw(position, m_terrainDrawDistance);
+    m_parts.terrain->Draw(position, m_terrainDrawDistance);
 }
 
 void Environment::SetupCamera()
@@ -169,8 +169,7 @@ void Environment::SetupCamera()
     glLoadIdentity();
     // A scene object carrying the camera places it; else the scene's camera.
     bool placed = false;
-    for (Model3D* model : {static_cast<Model3D*>(m_cruiseShip.get()), static_cast<Model3D*>(m_containerShip.get()),
-             static_cast<Model3D*>(m_buoy.get()), static_cast<Model3D*>(m_helicopter.get())}) {
+    for (Model3D* model : m_parts.Models()) {
         if (model && model->ApplyCameraView()) {
             double eye[3];
             model->GetCameraPosition(eye);
@@ -208,24 +207,24 @@ void Environment::SetupCamera()
     double projection[16];
     glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    if (m_atmosphere) {
-        m_atmosphere->SetCameraMatrix(modelview);
-        m_atmosphere->SetProjectionMatrix(projection);
-        m_atmosphere->SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    if (m_parts.atmosphere) {
+        m_parts.atmosphere->SetCameraMatrix(modelview);
+        m_parts.atmosphere->SetProjectionMatrix(projection);
+        m_parts.atmosphere->SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     }
-    if (m_oceanEnvironment) {
-        m_oceanEnvironment->SetCameraMatrix(modelview);
-        m_oceanEnvironment->SetProjectionMatrix(projection);
-        m_oceanEnvironment->SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    if (m_parts.oceanEnvironment) {
+        m_parts.oceanEnvironment->SetCameraMatrix(modelview);
+        m_parts.oceanEnvironment->SetProjectionMatrix(projection);
+        m_parts.oceanEnvironment->SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     }
 }
 
 void Environment::RenderReflections()
 {
-    if (!m_oceanEnvironment)
+    if (!m_parts.oceanEnvironment)
         return;
-    if (!g_reflectionsOn || !m_ocean || !m_reflection) {
-        m_oceanEnvironment->SetPlanarReflectionMap(0, Marova::Matrix3(), kReflectionDisplacementScale);
+    if (!g_reflectionsOn || !m_parts.ocean || !m_parts.reflection) {
+        m_parts.oceanEnvironment->SetPlanarReflectionMap(0, Marova::Matrix3(), kReflectionDisplacementScale);
         return;
     }
     glMatrixMode(GL_MODELVIEW);
@@ -234,20 +233,20 @@ void Environment::RenderReflections()
     // The scene mirrored in the sea below the camera. Where the camera has no
     // sea below it the water keeps its last reflection.
     Marova::Matrix4 mirror;
-    if (m_ocean->ComputeReflectionMatrices(mirror, m_reflectionTextureMatrix, nullptr)) {
+    if (m_parts.ocean->ComputeReflectionMatrices(mirror, m_reflectionTextureMatrix, nullptr)) {
         float mirrorFloats[16];
         mirror.ToFloatArray(mirrorFloats);
         glMultMatrixf(mirrorFloats);
 
-        m_reflection->Begin();
+        m_parts.reflection->Begin();
         glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT);
         glEnable(GL_DEPTH_TEST);
         // The mirrored world is lit and fogged as the view shows it: the
         // light's direction goes through the mirror too.
         glEnable(GL_FOG);
-        if (m_atmosphere) {
+        if (m_parts.atmosphere) {
             float x = 0, y = 0, z = 0;
-            m_atmosphere->GetSunOrMoonPosition(&x, &y, &z);
+            m_parts.atmosphere->GetSunOrMoonPosition(&x, &y, &z);
             const float direction[4] = {x, y, z, 0};
             glLightfv(GL_LIGHT0, GL_POSITION, direction);
         }
@@ -255,17 +254,17 @@ void Environment::RenderReflections()
         glClipPlane(GL_CLIP_PLANE0, aboveWater);
         glEnable(GL_CLIP_PLANE0);
         // The mirror turns the terrain's winding over too.
-        if (g_drawTerrain && m_terrain) {
+        if (g_drawTerrain && m_parts.terrain) {
             glFrontFace(GL_CCW);
             DrawTerrain();
         }
         DrawModels(true);
         glPopAttrib();
-        m_reflection->End();
+        m_parts.reflection->End();
         glFrontFace(GL_CCW);
 
-        m_oceanEnvironment->SetPlanarReflectionMap(
-            m_reflection->GetTexture(), m_reflectionTextureMatrix, kReflectionDisplacementScale);
+        m_parts.oceanEnvironment->SetPlanarReflectionMap(
+            m_parts.reflection->GetTexture(), m_reflectionTextureMatrix, kReflectionDisplacementScale);
     }
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
@@ -275,15 +274,16 @@ void Environment::DrawModels(bool mirrored)
 {
     glPushMatrix();
     float ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    if (m_atmosphere)
-        m_atmosphere->GetAmbientColor(&ambient[0], &ambient[1], &ambient[2]);
+    if (m_parts.atmosphere)
+        m_parts.atmosphere->GetAmbientColor(&ambient[0], &ambient[1], &ambient[2]);
     // The helicopter is lit with less of the sky's ambient light.
     const float dimmed[4] = {0.3f * ambient[0], 0.3f * ambient[1], 0.3f * ambient[2], 1.0f};
-    for (Model3D* model : {static_cast<Model3D*>(m_cruiseShip.get()), static_cast<Model3D*>(m_helicopter.get()),
-             static_cast<Model3D*>(m_containerShip.get()), static_cast<Model3D*>(m_buoy.get())}) {
+    const SceneParts& parts = m_parts;
+    for (Model3D* model : {static_cast<Model3D*>(parts.cruiseShip.get()), static_cast<Model3D*>(parts.helicopter.get()),
+             static_cast<Model3D*>(parts.containerShip.get()), static_cast<Model3D*>(parts.buoy.get())}) {
         if (!model)
             continue;
-        glLightfv(GL_LIGHT0, GL_AMBIENT, model == m_helicopter.get() ? dimmed : ambient);
+        glLightfv(GL_LIGHT0, GL_AMBIENT, model == m_parts.helicopter.get() ? dimmed : ambient);
         model->Draw(mirrored);
     }
     glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
@@ -295,9 +295,9 @@ void Environment::UpdateLighting()
     float x = 0, y = 0, z = 0;
     float diffuse[4] = {0, 0, 0, 1};
     float ambient[4] = {0, 0, 0, 1};
-    m_atmosphere->GetSunOrMoonPosition(&x, &y, &z);
-    m_atmosphere->GetSunOrMoonColor(&diffuse[0], &diffuse[1], &diffuse[2]);
-    m_atmosphere->GetAmbientColor(&ambient[0], &ambient[1], &ambient[2]);
+    m_parts.atmosphere->GetSunOrMoonPosition(&x, &y, &z);
+    m_parts.atmosphere->GetSunOrMoonColor(&diffuse[0], &diffuse[1], &diffuse[2]);
+    m_parts.atmosphere->GetAmbientColor(&ambient[0], &ambient[1], &ambient[2]);
 
     const bool flash = g_lightningFlashFrames > 0;
     if (flash) {
@@ -322,13 +322,13 @@ void Environment::UpdateLighting()
     glMaterialfv(GL_FRONT, GL_SPECULAR, none);
     glMaterialfv(GL_FRONT, GL_EMISSION, none);
 
-    Welkara::ThreadCameraStreamData* stream = m_atmosphere->GetDefaultStream();
-    if (m_oceanEnvironment && stream && stream->GetSky()) {
+    Welkara::ThreadCameraStreamData* stream = m_parts.atmosphere->GetDefaultStream();
+    if (m_parts.oceanEnvironment && stream && stream->GetSky()) {
         // A flash's overdriven light is OpenGL's alone; the water takes the
         // light that reaches the sea under the clouds.
         const WaterLight water = WaterLightUnder(*stream->GetSky(), diffuse, ambient, flash);
-        m_oceanEnvironment->SetDirectionalLight(Marova::Vector3(x, y, z), water.direct);
-        m_oceanEnvironment->SetAmbientLight(water.ambient.x, water.ambient.y, water.ambient.z);
+        m_parts.oceanEnvironment->SetDirectionalLight(Marova::Vector3(x, y, z), water.direct);
+        m_parts.oceanEnvironment->SetAmbientLight(water.ambient.x, water.ambient.y, water.ambient.z);
     }
 }
 
@@ -337,32 +337,32 @@ void Environment::UpdateFog()
     glEnable(GL_FOG);
     glFogi(GL_FOG_MODE, GL_EXP);
 
-    if (m_atmosphere->GetFogEnabled()) {
+    if (m_parts.atmosphere->GetFogEnabled()) {
         float density = 0, r = 0, g = 0, b = 0;
-        m_atmosphere->GetFogSettings(&density, &r, &g, &b);
+        m_parts.atmosphere->GetFogSettings(&density, &r, &g, &b);
         if (density > 1.0 / m_visibility) {
             const float color[4] = {r, g, b, 1};
             glFogf(GL_FOG_DENSITY, density);
             glFogfv(GL_FOG_COLOR, color);
-            if (m_oceanEnvironment)
-                m_oceanEnvironment->SetAboveWaterVisibility(1.0 / density, r, g, b);
+            if (m_parts.oceanEnvironment)
+                m_parts.oceanEnvironment->SetAboveWaterVisibility(1.0 / density, r, g, b);
             return;
         }
     }
 
-    m_atmosphere->GetHorizonColor(0.0f, &g_fogColor[0], &g_fogColor[1], &g_fogColor[2]);
+    m_parts.atmosphere->GetHorizonColor(0.0f, &g_fogColor[0], &g_fogColor[1], &g_fogColor[2]);
     glFogfv(GL_FOG_COLOR, g_fogColor);
     glFogf(GL_FOG_DENSITY, static_cast<float>(3.9 / m_visibility));
-    m_atmosphere->GetConditions()->SetVisibility(m_visibility);
-    if (m_oceanEnvironment)
-        m_oceanEnvironment->SetAboveWaterVisibility(m_visibility, g_fogColor[0], g_fogColor[1], g_fogColor[2]);
+    m_parts.atmosphere->GetConditions()->SetVisibility(m_visibility);
+    if (m_parts.oceanEnvironment)
+        m_parts.oceanEnvironment->SetAboveWaterVisibility(m_visibility, g_fogColor[0], g_fogColor[1], g_fogColor[2]);
 }
 
 void Environment::UpdateShadowsAndHeightMap()
 {
-    if (m_atmosphere && g_cloudShadowsOn) {
+    if (m_parts.atmosphere && g_cloudShadowsOn) {
         double speed = 0.0, direction = 0.0;
-        m_atmosphere->GetConditions()->GetWindAtAltitude(speed, direction, 100.0);
+        m_parts.atmosphere->GetConditions()->GetWindAtAltitude(speed, direction, 100.0);
         std::uint32_t now = Platform::MillisecondTicks();
 
         // Both maps are expensive: they are redrawn only when the wind changes
@@ -372,13 +372,13 @@ void Environment::UpdateShadowsAndHeightMap()
             m_lastShadowWindDirection = direction;
             m_lastShadowTime = now;
             // Without a shadow map the terrain is drawn without cloud shadows.
-            if (!m_atmosphere->GenerateShadowMap(
+            if (!m_parts.atmosphere->GenerateShadowMap(
                     m_shadowTexture, m_shadowMatrixA, m_shadowMatrixB, false, 0.1f, false, -1.0, 1.0, nullptr))
                 g_cloudShadowsOn = false;
             void* environmentMap = nullptr;
-            if (m_oceanEnvironment &&
-                m_atmosphere->GetEnvironmentMap(environmentMap, 6, false, 0, true, true, false, nullptr))
-                m_oceanEnvironment->SetEnvironmentMap(
+            if (m_parts.oceanEnvironment &&
+                m_parts.atmosphere->GetEnvironmentMap(environmentMap, 6, false, 0, true, true, false, nullptr))
+                m_parts.oceanEnvironment->SetEnvironmentMap(
                     static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(environmentMap)), Marova::Matrix3());
             m_relightRequested = false;
         }
@@ -394,16 +394,16 @@ void Environment::UpdateShadowsAndHeightMap()
 
     // The ocean learns the water's depth and the coastline from the terrain;
     // it is told only when the wanted map changes.
-    if (m_oceanEnvironment) {
+    if (m_parts.oceanEnvironment) {
         double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        const unsigned texture = m_terrain ? m_terrain->GetHeightMap(matrix) : 0;
+        const unsigned texture = m_parts.terrain ? m_parts.terrain->GetHeightMap(matrix) : 0;
         const std::uint64_t wanted = g_oceanHeightMapOn ? texture : 0;
-        if (wanted != m_oceanEnvironment->GetHeightMapTexture(nullptr)) {
+        if (wanted != m_parts.oceanEnvironment->GetHeightMapTexture(nullptr)) {
             // OpenGL's column order is the ocean's row-vector layout.
             const Marova::Matrix4 worldToTexture(matrix[0], matrix[1], matrix[2], matrix[3], matrix[4], matrix[5],
                 matrix[6], matrix[7], matrix[8], matrix[9], matrix[10], matrix[11], matrix[12], matrix[13], matrix[14],
                 matrix[15]);
-            m_oceanEnvironment->SetHeightMap(wanted, &worldToTexture, nullptr, nullptr);
+            m_parts.oceanEnvironment->SetHeightMap(wanted, &worldToTexture, nullptr, nullptr);
         }
     }
 }
@@ -441,8 +441,8 @@ void Environment::DrawInfoBar()
     glEnd();
 
     char text[64] = "";
-    if (m_showFrameRate && m_atmosphere)
-        std::snprintf(text, sizeof text, "%5.2f fps", m_atmosphere->GetFramesPerSecond());
+    if (m_showFrameRate && m_parts.atmosphere)
+        std::snprintf(text, sizeof text, "%5.2f fps", m_parts.atmosphere->GetFramesPerSecond());
     glColor4d(0.0, 0.0, 0.0, 1.0);
     DrawBitmapText(width - 10 - BitmapTextWidth(text), 10, text);
 

@@ -5,23 +5,8 @@
 
 #include "base/SceneFlags.h"
 
-#include <Marova/Environment.h>
-#include <Marova/WindFetch.h>
-#include <Welkara/Atmosphere.h>
-#include <Welkara/AtmosphericConditions.h>
-#include <Welkara/LocalTime.h>
-#include <Welkara/Location.h>
-#include <Welkara/WindVolume.h>
-
-#include <cmath>
-
 namespace {
 
-constexpr double kDegreesToRadians = 0.0174532925;
-constexpr double kQuarterTurn = 1.570796325;
-// The band every wind of the scene fills.
-constexpr double kWindBandTop = 100000.0;
-constexpr double kFetchLength = 100000.0;
 // The tour's pause keeps a light breeze.
 constexpr double kPausedWindSpeed = 5.0;
 
@@ -63,99 +48,35 @@ void Environment::SetPaused(bool paused)
 
 void Environment::SetWind(double heading, double speed)
 {
-    if (m_atmosphere) {
-        Welkara::AtmosphericConditions* conditions = m_atmosphere->GetConditions();
-        conditions->RemoveAllWindVolumes();
-        Welkara::WindVolume volume;
-        volume.SetMinAltitude(0.0);
-        volume.SetMaxAltitude(kWindBandTop);
-        volume.SetWindSpeed(speed);
-        volume.SetDirection(heading);
-        conditions->AddWindVolume(volume);
-    }
-    if (m_oceanEnvironment) {
-        m_oceanEnvironment->ClearWindFetches();
-        m_oceanEnvironment->ClearSwells();
-        // The tour blows a negative speed now and then, which the ocean
-        // refuses: it is the same wind from the opposite heading.
-        double oceanHeading = heading;
-        if (speed < 0.0) {
-            speed = -speed;
-            oceanHeading = std::fmod(heading + 180.0, 360.0);
-        }
-        Marova::WindFetch fetch;
-        fetch.SetWind(speed, oceanHeading * kDegreesToRadians - kQuarterTurn);
-        fetch.SetFetchLength(kFetchLength);
-        m_oceanEnvironment->AddWindFetch(fetch, false);
-    }
+    m_world.SetWind(heading, speed);
 }
 
 void Environment::GetWind(double& heading, double& speed) const
 {
-    if (m_atmosphere)
-        m_atmosphere->GetConditions()->GetWindAtAltitude(speed, heading, 100.0);
+    m_world.GetWind(heading, speed);
 }
 
 void Environment::SetTime(int year, int month, int day, int hour, int minute, int seconds, int timeZone,
     bool daylightSaving)
 {
-    // Each value out of its range keeps the sky's default for it.
-    Welkara::LocalTime time;
-    if (year >= 1582)
-        time.SetYear(year);
-    if (month >= 1 && month <= 12)
-        time.SetMonth(month);
-    if (day >= 1 && day <= 31)
-        time.SetDay(day);
-    if (hour >= 0 && hour <= 23)
-        time.SetHour(hour);
-    if (minute >= 0 && minute <= 59)
-        time.SetMinute(minute);
-    if (seconds >= 0 && seconds < 60)
-        time.SetSeconds(seconds);
-    if (timeZone >= -12 && timeZone <= 12)
-        time.SetTimeZone(timeZone);
-    time.SetDaylightSavingsTime(daylightSaving);
-    if (m_atmosphere)
-        m_atmosphere->GetConditions()->SetTime(time);
+    m_world.SetTime(year, month, day, hour, minute, seconds, timeZone, daylightSaving);
     m_relightRequested = true;
 }
 
 void Environment::GetTime(int& year, int& month, int& day, int& hour, int& minute, int& seconds, int& timeZone,
     bool& daylightSaving) const
 {
-    if (!m_atmosphere)
-        return;
-    const Welkara::LocalTime& time = m_atmosphere->GetConditions()->GetTime();
-    year = time.GetYear();
-    month = time.GetMonth();
-    day = time.GetDay();
-    hour = time.GetHour();
-    minute = time.GetMinute();
-    seconds = static_cast<int>(time.GetSeconds());
-    timeZone = static_cast<int>(time.GetTimeZone());
-    daylightSaving = time.GetDaylightSavingsTime();
+    m_world.GetTime(year, month, day, hour, minute, seconds, timeZone, daylightSaving);
 }
 
 void Environment::SetLocation(double latitude, double longitude)
 {
-    Welkara::Location location;
-    if (latitude >= -90.0 && latitude <= 90.0)
-        location.latitude = latitude;
-    if (longitude >= -180.0 && longitude <= 180.0)
-        location.longitude = longitude;
-    location.altitude = 0.0;
-    if (m_atmosphere)
-        m_atmosphere->GetConditions()->SetLocation(location);
+    m_world.SetLocation(latitude, longitude);
 }
 
 void Environment::GetLocation(double& latitude, double& longitude) const
 {
-    if (!m_atmosphere)
-        return;
-    const Welkara::Location& location = m_atmosphere->GetConditions()->GetLocation();
-    latitude = location.latitude;
-    longitude = location.longitude;
+    m_world.GetLocation(latitude, longitude);
 }
 
 void Environment::SetCirrusSettings(double altitude, bool enabled)

@@ -17,7 +17,6 @@
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/CloudLayer.h>
 #include <Welkara/LocalTime.h>
-#include <Welkara/WindVolume.h>
 
 #include <cstdio>
 #include <utility>
@@ -54,9 +53,6 @@ bool NeedsOcean(int step)
     return (step >= 6 && step <= 21) || step == 26 || step == 27 || step == 28 || step == 32 || step == 33 ||
            step == 38;
 }
-
-constexpr double kQuarterTurn = 1.570796325;
-constexpr double kRadiansToDegrees = 57.29577957855229;
 
 // The fly-through paths.
 constexpr double kPathA[][3] = {{52518.26, 3520.22, -75135.65}, {55163.81, 1822.72, -74857.59},
@@ -133,7 +129,7 @@ bool Environment::AdvanceTour()
     m_tourStep = step;
     RunTourStep(m_tourStep);
     m_nextStepTime = now + TourStepDuration(m_tourStep);
-    if ((!m_ocean || !m_oceanEnvironment) && NeedsOcean(m_tourStep))
+    if ((!m_parts.ocean || !m_parts.oceanEnvironment) && NeedsOcean(m_tourStep))
         m_nextStepTime = now;
     return true;
 }
@@ -184,34 +180,6 @@ void Environment::FadeOut(int ms)
     m_fadeStartTime = Now();
 }
 
-void Environment::EditSkyTime(const std::function<void(Welkara::LocalTime&)>& edit)
-{
-    if (!m_atmosphere)
-        return;
-    Welkara::AtmosphericConditions* conditions = m_atmosphere->GetConditions();
-    Welkara::LocalTime time = conditions->GetTime();
-    edit(time);
-    conditions->SetTime(time);
-}
-
-void Environment::SetSeaState(int state)
-{
-    m_oceanEnvironment->SetDouglasSeaScale(state, 0.0f, static_cast<unsigned>(state), 0.0f, false);
-    // The sky's clouds follow the wind the sea state raised.
-    double speed = 0.0, direction = 0.0, fetch = 0.0;
-    m_oceanEnvironment->GetWind(Marova::Vector3(0.0, 0.0, 0.0), speed, direction, fetch);
-    if (!m_atmosphere)
-        return;
-    Welkara::AtmosphericConditions* conditions = m_atmosphere->GetConditions();
-    conditions->RemoveAllWindVolumes();
-    Welkara::WindVolume volume;
-    volume.SetMinAltitude(0.0);
-    volume.SetMaxAltitude(100000.0);
-    volume.SetWindSpeed(speed);
-    volume.SetDirection((direction + kQuarterTurn) * kRadiansToDegrees);
-    conditions->AddWindVolume(volume);
-}
-
 void Environment::ShowDeck(Welkara::CloudLayer* deck, bool shown)
 {
     if (deck)
@@ -245,17 +213,12 @@ void Environment::PlaceCamera(double x, double y, double z, double yaw, double p
 
 void Environment::SetSkyTimer(bool fast)
 {
-    if (m_atmosphere)
-        m_atmosphere->GetConditions()->SetMillisecondTimer(fast ? &m_tourTimer : nullptr);
+    m_world.SetClock(fast ? &m_tourTimer : nullptr);
 }
 
 void Environment::RunTourStep(int step)
 {
-    Welkara::AtmosphericConditions* conditions = m_atmosphere ? m_atmosphere->GetConditions() : nullptr;
-    auto timePassage = [&](bool on) {
-        if (conditions)
-            conditions->EnableTimePassage(on, 60000);
-    };
+    Welkara::AtmosphericConditions* conditions = m_parts.atmosphere ? m_parts.atmosphere->GetConditions() : nullptr;
     auto precipitation = [&](int type, double rate) {
         if (conditions)
             conditions->SetPrecipitation(type, rate, -1, -1, false, nullptr);
@@ -267,14 +230,14 @@ void Environment::RunTourStep(int step)
         }
     };
     auto dampingDistance = [&](double distance) {
-        if (m_ocean)
-            m_ocean->SetDisplacementDampingDistance(distance);
+        if (m_parts.ocean)
+            m_parts.ocean->SetDisplacementDampingDistance(distance);
     };
     auto overcastDry = [&] {
         if (m_tourOvercast)
             m_tourOvercast->SetPrecipitation(0, 0, -1, -1, false);
     };
-    const bool withOcean = m_ocean && m_oceanEnvironment;
+    const bool withOcean = m_parts.ocean && m_parts.oceanEnvironment;
 
     switch (step) {
     case 1:
@@ -301,7 +264,7 @@ void Environment::RunTourStep(int step)
             m_logoSplash->visible = false;
         SetDeckBase(m_tourCumulus, 2500);
         SetSkyTimer(true);
-        timePassage(true);
+        m_world.EnableTimePassage(true);
         g_crepuscularRaysOn = true;
         if (conditions)
             conditions->SetTurbidity(3.0);
@@ -311,7 +274,7 @@ void Environment::RunTourStep(int step)
         ShowDeck(m_tourCumulonimbus, false);
         ShowDeck(m_tourCumulus, true);
         SetCaption("Welkara: real-time skies and 3D clouds.");
-        EditSkyTime([](Welkara::LocalTime& time) {
+        m_world.EditTime([](Welkara::LocalTime& time) {
             time.SetYear(2006);
             time.SetHour(6);
             time.SetMinute(0);
@@ -322,26 +285,26 @@ void Environment::RunTourStep(int step)
         m_showFrameRate = false;
         g_drawOcean = false;
         FadeIn(500);
-        if (m_cruiseShip)
-            m_cruiseShip->SetVisible(true);
+        if (m_parts.cruiseShip)
+            m_parts.cruiseShip->SetVisible(true);
         break;
     case 6: FadeOut(1000); break;
     case 7:
         g_splashMode = false;
-        if (m_ocean) {
-            m_ocean->SetDisplacementDampingDistance(4000);
-            m_ocean->SetPlanarReflectionBlend(0.3f);
+        if (m_parts.ocean) {
+            m_parts.ocean->SetDisplacementDampingDistance(4000);
+            m_parts.ocean->SetPlanarReflectionBlend(0.3f);
         }
-        if (m_oceanEnvironment)
-            m_oceanEnvironment->SetBreakingWavesParameters(g_breakingWaves.Get());
+        if (m_parts.oceanEnvironment)
+            m_parts.oceanEnvironment->SetBreakingWavesParameters(g_breakingWaves.Get());
         FadeIn(1000);
         g_crepuscularRaysOn = false;
         PlaceCamera(55503, 15, -81671, -468, 8);
         SetWind(180, 15);
         g_cloudShadowsOn = true;
         SetSkyTimer(false);
-        timePassage(false);
-        EditSkyTime(At(7, 0, 0));
+        m_world.EnableTimePassage(false);
+        m_world.EditTime(At(7, 0, 0));
         m_relightRequested = true;
         SetCaption("Marova: GPGPU-accelerated 3D water waves.");
         g_drawOcean = true;
@@ -352,20 +315,20 @@ void Environment::RunTourStep(int step)
     case 10:
         FadeIn(2000);
         SetCaption("Sea state 2, low swells");
-        if (m_oceanEnvironment) {
-            SetSeaState(2);
+        if (m_parts.oceanEnvironment) {
+            m_world.SetSeaState(2);
             ShowDeck(m_tourCumulus, false);
         }
-        EditSkyTime(At(12, 0, 0));
+        m_world.EditTime(At(12, 0, 0));
         m_relightRequested = true;
         break;
     case 11: FadeOut(500); break;
     case 12:
         FadeIn(500);
         SetCaption("Sea state 4, moderate swell");
-        if (m_oceanEnvironment)
-            SetSeaState(4);
-        EditSkyTime(At(7, 0, 0));
+        if (m_parts.oceanEnvironment)
+            m_world.SetSeaState(4);
+        m_world.EditTime(At(7, 0, 0));
         m_relightRequested = true;
         ShowDeck(m_tourCumulus, true);
         break;
@@ -373,8 +336,8 @@ void Environment::RunTourStep(int step)
     case 14:
         FadeIn(500);
         SetCaption("Sea state 6, rough swell");
-        if (m_oceanEnvironment) {
-            SetSeaState(6);
+        if (m_parts.oceanEnvironment) {
+            m_world.SetSeaState(6);
             m_relightRequested = true;
         }
         dampingDistance(4000);
@@ -383,11 +346,11 @@ void Environment::RunTourStep(int step)
     case 16:
         FadeIn(500);
         SetCaption("Sea state 9, confused seas");
-        if (m_oceanEnvironment)
-            SetSeaState(9);
+        if (m_parts.oceanEnvironment)
+            m_world.SetSeaState(9);
         dampingDistance(6000);
         g_lightningFlashesAllowed = true;
-        EditSkyTime(At(12, 0, 0));
+        m_world.EditTime(At(12, 0, 0));
         m_camera.y = 20;
         m_relightRequested = true;
         m_visibility = 10000;
@@ -408,17 +371,17 @@ void Environment::RunTourStep(int step)
         g_cloudShadowsOn = true;
         m_relightRequested = true;
         SetSkyTimer(false);
-        timePassage(false);
+        m_world.EnableTimePassage(false);
         precipitation(0, 0);
         m_visibility = 40000;
-        if (m_ocean) {
-            m_ocean->SetDisplacementDampingDistance(350);
-            m_ocean->SetChoppiness(1.6f);
+        if (m_parts.ocean) {
+            m_parts.ocean->SetDisplacementDampingDistance(350);
+            m_parts.ocean->SetChoppiness(1.6f);
         }
         ShowDeck(m_tourCumulonimbus, false);
         ShowDeck(m_tourStratus, false);
         SetDeckBase(m_tourCumulus, 1500);
-        EditSkyTime(At(17, 0, 0));
+        m_world.EditTime(At(17, 0, 0));
         m_showFrameRate = true;
         if (withOcean)
             StartCameraPath(kPathA, Count(kPathA), 600);
@@ -429,7 +392,7 @@ void Environment::RunTourStep(int step)
     case 19: FadeOut(2000); break;
     case 20:
         FadeIn(1000);
-        EditSkyTime(At(7, 5, 0));
+        m_world.EditTime(At(7, 5, 0));
         m_relightRequested = true;
         SetCaption("Specular highlights from the sun");
         break;
@@ -444,10 +407,10 @@ void Environment::RunTourStep(int step)
         g_cloudShadowsOn = true;
         m_relightRequested = true;
         SetSkyTimer(false);
-        timePassage(false);
+        m_world.EnableTimePassage(false);
         SetDeckBase(m_tourCumulus, 1800);
         SetDeckBase(m_tourStratocumulus, 1800);
-        EditSkyTime(At(14, 0, 0));
+        m_world.EditTime(At(14, 0, 0));
         m_showFrameRate = true;
         g_reflectionsOn = false;
         break;
@@ -471,14 +434,14 @@ void Environment::RunTourStep(int step)
         g_drawOcean = true;
         g_reflectionsOn = true;
         dampingDistance(2000);
-        if (m_cruiseShip) {
-            const double* at = m_cruiseShip->GetPosition();
+        if (m_parts.cruiseShip) {
+            const double* at = m_parts.cruiseShip->GetPosition();
             const double from[3] = {at[0] - 300, at[1] + 200, at[2] + 400};
             const double to[3] = {at[0], at[1] + 150, at[2] + 400};
-            m_cruiseShip->SetVisible(true);
-            m_cruiseShip->AttachCamera(from, true);
-            m_cruiseShip->AnimateCamera(to, 5.0);
-            m_cruiseShip->SetLookOffset(0, 0, 100);
+            m_parts.cruiseShip->SetVisible(true);
+            m_parts.cruiseShip->AttachCamera(from, true);
+            m_parts.cruiseShip->AnimateCamera(to, 5.0);
+            m_parts.cruiseShip->SetLookOffset(0, 0, 100);
         }
         SetCaption("Ship wakes with 3D waves and prop wash");
         m_relightRequested = true;
@@ -487,19 +450,19 @@ void Environment::RunTourStep(int step)
         break;
     case 27:
         dampingDistance(1000);
-        hide(m_cruiseShip.get());
-        if (m_helicopter) {
-            m_helicopter->SetVisible(true);
-            m_helicopter->SetPosition(54000, 70, -80000);
-            m_helicopter->ResetAnimation();
-            const double* at = m_helicopter->GetPosition();
+        hide(m_parts.cruiseShip.get());
+        if (m_parts.helicopter) {
+            m_parts.helicopter->SetVisible(true);
+            m_parts.helicopter->SetPosition(54000, 70, -80000);
+            m_parts.helicopter->ResetAnimation();
+            const double* at = m_parts.helicopter->GetPosition();
             const double from[3] = {at[0], at[1] - 40, at[2] + 70};
             const double to[3] = {at[0], at[1] - 40, at[2] + 50};
-            m_helicopter->AttachCamera(from, true);
-            m_helicopter->AnimateCamera(to, 10.0);
-            m_helicopter->SetLookOffset(0, -10, 0);
-            m_helicopter->StartDescent();
-            m_helicopter->SetRotorWashActive(true);
+            m_parts.helicopter->AttachCamera(from, true);
+            m_parts.helicopter->AnimateCamera(to, 10.0);
+            m_parts.helicopter->SetLookOffset(0, -10, 0);
+            m_parts.helicopter->StartDescent();
+            m_parts.helicopter->SetRotorWashActive(true);
         }
         SetCaption("Rotor wash effects");
         g_modelsBeforeOcean = false;
@@ -508,9 +471,9 @@ void Environment::RunTourStep(int step)
     case 29:
         g_reflectionsOn = false;
         g_drawOcean = false;
-        if (m_helicopter) {
-            m_helicopter->ResetAnimation();
-            hide(m_helicopter.get());
+        if (m_parts.helicopter) {
+            m_parts.helicopter->ResetAnimation();
+            hide(m_parts.helicopter.get());
         }
         m_followingPath = false;
         ShowDeck(m_tourCumulus, false);
@@ -533,7 +496,7 @@ void Environment::RunTourStep(int step)
         SetCaption("Overcast decks also have thickness, scud, and in-cloud effects.");
         m_visibility = 40000;
         overcastDry();
-        EditSkyTime(At(8, 30, 0));
+        m_world.EditTime(At(8, 30, 0));
         StartCameraPath(kPathC, Count(kPathC), 600);
         break;
     case 31:
@@ -546,21 +509,21 @@ void Environment::RunTourStep(int step)
         ShowDeck(m_tourOvercast, false);
         overcastDry();
         FadeIn(2000);
-        EditSkyTime(At(14, 0, 0));
+        m_world.EditTime(At(14, 0, 0));
         m_relightRequested = true;
         m_followingPath = false;
         g_drawOcean = true;
         g_reflectionsOn = true;
         g_oceanHeightMapOn = false;
-        if (m_containerShip) {
+        if (m_parts.containerShip) {
             const double offset[3] = {0, 20, 400};
-            m_containerShip->SetVisible(true);
-            m_containerShip->AttachCameraRelative(offset);
+            m_parts.containerShip->SetVisible(true);
+            m_parts.containerShip->AttachCameraRelative(offset);
         }
-        if (m_cruiseShip)
-            m_cruiseShip->SetVisible(false);
-        if (m_ocean)
-            m_ocean->SetPlanarReflectionBlend(0.2f);
+        if (m_parts.cruiseShip)
+            m_parts.cruiseShip->SetVisible(false);
+        if (m_parts.ocean)
+            m_parts.ocean->SetPlanarReflectionBlend(0.2f);
         SetCaption("Planar and cube map reflections.");
         SetWind(0, 1);
         ShowDeck(m_tourOvercast, false);
@@ -576,9 +539,9 @@ void Environment::RunTourStep(int step)
         SetDeckBase(m_tourCumulus, 2500);
         g_drawOcean = false;
         g_reflectionsOn = false;
-        hide(m_containerShip.get());
-        if (m_cruiseShip)
-            m_cruiseShip->SetVisible(false);
+        hide(m_parts.containerShip.get());
+        if (m_parts.cruiseShip)
+            m_parts.cruiseShip->SetVisible(false);
         SetWind(0, 0);
         ShowDeck(m_tourOvercast, false);
         ShowDeck(m_tourCumulus, true);
@@ -587,21 +550,21 @@ void Environment::RunTourStep(int step)
         PlaceCamera(56354, 1200, -18992, -268, -10);
         FadeIn(2000);
         SetCaption("Welkara simulates any time and place. 7:00 AM.");
-        EditSkyTime(At(7, 5));
+        m_world.EditTime(At(7, 5));
         break;
     case 35:
         SetCaption("Noon.");
-        EditSkyTime(At(12, 0));
+        m_world.EditTime(At(12, 0));
         m_relightRequested = true;
         break;
     case 36:
         SetCaption("7:30 PM.");
-        EditSkyTime(At(19, 30));
+        m_world.EditTime(At(19, 30));
         m_relightRequested = true;
         break;
     case 37:
         SetCaption("12:30 AM. Accurate star and moon positions.");
-        EditSkyTime([](Welkara::LocalTime& time) {
+        m_world.EditTime([](Welkara::LocalTime& time) {
             time.SetDay(15);
             time.SetHour(0);
             time.SetMinute(30);
@@ -613,36 +576,36 @@ void Environment::RunTourStep(int step)
     case 38:
         g_drawOcean = true;
         g_reflectionsOn = true;
-        if (m_buoy) {
-            const double* at = m_buoy->GetPosition();
+        if (m_parts.buoy) {
+            const double* at = m_parts.buoy->GetPosition();
             const double from[3] = {at[0] + 200, at[1] + 20, at[2]};
-            m_buoy->SetVisible(true);
-            m_buoy->AttachCamera(from, false);
+            m_parts.buoy->SetVisible(true);
+            m_parts.buoy->AttachCamera(from, false);
         }
-        if (m_cruiseShip)
-            m_cruiseShip->SetVisible(false);
-        if (m_oceanEnvironment) {
+        if (m_parts.cruiseShip)
+            m_parts.cruiseShip->SetVisible(false);
+        if (m_parts.oceanEnvironment) {
             // Breaking waves stay off until step 7 puts the held settings back.
             Marova::BreakingWavesParameters& held = g_breakingWaves.Get();
-            held = m_oceanEnvironment->GetBreakingWavesParameters();
+            held = m_parts.oceanEnvironment->GetBreakingWavesParameters();
             Marova::BreakingWavesParameters calm = held;
             calm.amplitude = 0.0f;
             calm.ComputeDerivedValues();
-            m_oceanEnvironment->SetBreakingWavesParameters(calm);
+            m_parts.oceanEnvironment->SetBreakingWavesParameters(calm);
         }
         m_relightRequested = true;
         SetCaption("Fast, accurate ocean height queries.");
         SetWind(90, 3);
         FadeIn(1000);
-        EditSkyTime([](Welkara::LocalTime& time) {
+        m_world.EditTime([](Welkara::LocalTime& time) {
             time.SetDay(22);
             time.SetHour(10);
         });
         break;
     case 39:
-        hide(m_buoy.get());
-        if (m_cruiseShip)
-            m_cruiseShip->SetVisible(false);
+        hide(m_parts.buoy.get());
+        if (m_parts.cruiseShip)
+            m_parts.cruiseShip->SetVisible(false);
         m_relightRequested = true;
         g_reflectionsOn = false;
         g_drawOcean = false;
@@ -650,7 +613,7 @@ void Environment::RunTourStep(int step)
         m_followingPath = false;
         PlaceCamera(60514, 907, -18076, 221, -2);
         FadeIn(3000);
-        EditSkyTime([](Welkara::LocalTime& time) {
+        m_world.EditTime([](Welkara::LocalTime& time) {
             time.SetDay(22);
             time.SetHour(10);
         });
@@ -661,7 +624,7 @@ void Environment::RunTourStep(int step)
         SetCaption("A cumulonimbus thunderhead at day.");
         break;
     case 40:
-        EditSkyTime([](Welkara::LocalTime& time) { time.SetHour(4); });
+        m_world.EditTime([](Welkara::LocalTime& time) { time.SetHour(4); });
         SetCaption("Lightning illuminates the cloud at night.");
         break;
     case 41: SetCaption("Click on our logo to visit our website..."); break;

@@ -73,28 +73,28 @@ void PlaceDeck(Welkara::CloudLayer* deck, const double centre[2], bool shown)
 Welkara::CloudLayer* Environment::CreateDeck(int type, bool chosen)
 {
     // A kind the sky cannot make gives no deck; the scene goes on without it.
-    return chosen && m_atmosphere ? Welkara::CloudLayerFactory::Create(type, m_atmosphere) : nullptr;
+    return chosen && m_parts.atmosphere ? Welkara::CloudLayerFactory::Create(type, m_parts.atmosphere) : nullptr;
 }
 
 int Environment::AddDeck(Welkara::CloudLayer* deck)
 {
     if (!deck)
         return 0;
-    return m_atmosphere->GetConditions()->AddCloudLayer(deck);
+    return m_parts.atmosphere->GetConditions()->AddCloudLayer(deck);
 }
 
 void Environment::RemoveDeck(int& handle)
 {
-    if (m_atmosphere && handle != 0)
-        m_atmosphere->GetConditions()->RemoveCloudLayer(handle, nullptr, true, true);
+    if (m_parts.atmosphere && handle != 0)
+        m_parts.atmosphere->GetConditions()->RemoveCloudLayer(handle, nullptr, true, true);
     handle = 0;
 }
 
 void Environment::RemoveAllDecks()
 {
     m_deckGrowth->DiscardAll();
-    if (m_atmosphere)
-        m_atmosphere->GetConditions()->RemoveAllCloudLayers(nullptr, true, true);
+    if (m_parts.atmosphere)
+        m_parts.atmosphere->GetConditions()->RemoveAllCloudLayers(nullptr, true, true);
     m_cumulusHandle = m_stratusHandle = m_cirrusHandle = 0;
 }
 
@@ -161,7 +161,7 @@ void Environment::BuildTourScene()
     // as it is.
     for (Welkara::CloudLayer* deck : {m_tourCumulus, m_tourCumulonimbus, m_tourStratus, m_tourStratocumulus,
              m_tourOvercast, m_tourUpperOvercast}) {
-        if (deck && deck->BeginGrowth(m_atmosphere, nullptr))
+        if (deck && deck->BeginGrowth(m_parts.atmosphere, nullptr))
             m_deckGrowth->Add(deck);
         else if (deck)
             AddDeck(deck);
@@ -194,7 +194,7 @@ void Environment::EnterInteractiveMode()
     // The sky's own clock first: the time set on the tour's fast clock would
     // jump by whatever lies between the two clocks' readings.
     SetSkyTimer(false);
-    EditSkyTime([](Welkara::LocalTime& time) {
+    m_world.EditTime([](Welkara::LocalTime& time) {
         time.SetHour(14);
         time.SetMinute(0);
     });
@@ -203,8 +203,8 @@ void Environment::EnterInteractiveMode()
     m_visibility = 100000;
 
     BuildInteractiveButtons();
-    if (m_atmosphere)
-        m_atmosphere->GetConditions()->SetTurbidity(3.0);
+    if (m_parts.atmosphere)
+        m_parts.atmosphere->GetConditions()->SetTurbidity(3.0);
 
     g_cloudShadowsOn = true;
     m_relightRequested = true;
@@ -217,8 +217,7 @@ void Environment::EnterInteractiveMode()
 
 void Environment::DetachSceneCameras()
 {
-    for (Model3D* model : {static_cast<Model3D*>(m_cruiseShip.get()), static_cast<Model3D*>(m_containerShip.get()),
-             static_cast<Model3D*>(m_buoy.get()), static_cast<Model3D*>(m_helicopter.get())})
+    for (Model3D* model : m_parts.Models())
         if (model)
             model->DetachCamera();
 }
@@ -242,7 +241,7 @@ void Environment::RebuildCirrusLayer()
     // a deck that already wraps.
     deck->SetWrapAroundCamera(true);
     deck->fadeEdges = true;
-    deck->SeedClouds(m_atmosphere, nullptr);
+    deck->SeedClouds(m_parts.atmosphere, nullptr);
     m_cirrusHandle = AddDeck(deck);
 }
 
@@ -272,7 +271,7 @@ void Environment::RebuildCumulusLayer()
         m_cumulusType == Welkara::CloudType::CumulusCongestusHiRes)
         deck->fadeEdges = true;
     deck->alpha = 0.6;
-    deck->SeedClouds(m_atmosphere, nullptr);
+    deck->SeedClouds(m_parts.atmosphere, nullptr);
     deck->AddLightningListener(&g_lightningListener);
     if (deck->SupportsOptionFlag())
         deck->SetOptionFlag(m_cumulusOptionFlag);
@@ -294,7 +293,7 @@ void Environment::RebuildStratusLayer()
     deck->SetDensity(m_stratusCoverage);
     deck->SetLayerPosition(g_layerCenter[0], g_layerCenter[1], nullptr);
     deck->SetPrecipitation(m_stratusPrecipitationType, m_stratusPrecipitationRate, -1, -1, false);
-    deck->SeedClouds(m_atmosphere, nullptr);
+    deck->SeedClouds(m_parts.atmosphere, nullptr);
     m_stratusHandle = AddDeck(deck);
 }
 

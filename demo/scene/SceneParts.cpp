@@ -1,0 +1,19 @@
+#include "SceneParts.h"
+
+#include "ReflectionManager.h"
+#include "models/Buoy.h"
+#include "models/ContainerShip.h"
+#include "models/CruiseShip.h"
+#include "models/Helicopter.h"
+#include "terrain/TerrainManager.h"
+
+Marova::MAROVA_LAZY<Marova::BreakingWavesParameters> g_breakingWaves;
+
+SceneParts::SceneParts() = default;
+
+SceneParts::~SceneParts() = default;
+
+std::array<Model3D*, 4> SceneParts::Models() const
+{
+    return {cruiseShip.get(), containerShip.get(), buoy.get(), helicopter.get()};
+}
