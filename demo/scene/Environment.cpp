@@ -102,7 +102,7 @@ bool Environment::SetUp(const SceneSetup& setup)
     m_parts.atmosphere->EnableLensFlare(true);
     m_parts.atmosphere->SetConfigOption("cloud-light-change-angle", "0.1");
     m_parts.atmosphere->SetConfigOption("enable-precipitation-visibility-effects", "no");
-    m_caption[0] = '\0';
+    m_view.caption[0] = '\0';
     m_parts.atmosphere->GetConditions()->SetTurbidity(3.0);
 
     // Every overlay button is a compressed texture.
@@ -167,6 +167,20 @@ bool Environment::StartOcean(const SceneSetup& setup)
     return m_parts.ocean != nullptr;
 }
 
+bool Environment::Render()
+{
+    // Decks the worker has grown go to the sky as soon as they can.
+    m_deckGrowth->Poll();
+    // A frame in which a tour step fires draws nothing.
+    if (AdvanceTour())
+        return false;
+    m_frame.Draw();
+    // The first picture is out: the decks not shown yet grow meanwhile.
+    if (m_growDecksInBackground)
+        m_deckGrowth->StartWorker();
+    return true;
+}
+
 void Environment::StartTerrain()
 {
     // Without multitexturing (reported by InitTerrainGL) there is no terrain.
@@ -225,7 +239,7 @@ Environment::~Environment()
     m_parts.oceanEnvironment = nullptr;
     m_parts.oceanLoader = nullptr;
     m_parts.reflection.reset();
-    m_buttons.DeleteAll();
+    m_buttons.List().DeleteAll();
     // The scene's clock may go with the scene.
     SetDemoClockSource(nullptr);
 }

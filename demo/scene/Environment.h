@@ -6,16 +6,16 @@
 // fixed order.
 #include "CameraPath.h"
 #include "DeckGrowth.h"
+#include "FrameRenderer.h"
+#include "OverlayButtons.h"
 #include "Scene.h"
 #include "SceneParts.h"
 #include "base/SceneControls.h"
 #include "MyMillisecondTimer.h"
+#include "ViewSettings.h"
 #include "WorldSettings.h"
-#include "ui/GLButton.h"
 
-#include <Marova/Matrix3.h>
 #include <HalvanePlatform/Clock.h>
-#include <Welkara/Matrix4.h>
 
 #include <cstdint>
 #include <functional>
@@ -59,7 +59,7 @@ public:
     void AdjustTurbidity(double delta) override;
     void ForceRelight() override;
     void ClampCamera(double& x, double& y, double& z) const override;
-    bool IsInteractive() const override { return m_interactive; }
+    bool IsInteractive() const override { return m_view.interactive; }
     void OnMouseDown(int x, int y) override { OnMouseDownHit(x, y); }
     void OnMouseUp(int x, int y) override { OnMouseUpHit(x, y); }
     void OnMouseMove(int x, int y) override;
@@ -76,22 +76,20 @@ public:
     // Decks, tour buttons and winds of the tour.
     void BuildTourScene();
     void EnterInteractiveMode();
-    void BuildTourButtons();
-    void BuildInteractiveButtons();
+    void BuildTourButtons() { m_buttons.BuildTourButtons(); }
+    void BuildInteractiveButtons() { m_buttons.BuildInteractiveButtons(); }
     void RebuildCirrusLayer();
     void RebuildCumulusLayer();
     void RebuildStratusLayer();
     int GetTourStep() const { return m_tourStep; }
-    double GetNextStepTime() const { return m_nextStepTime; }
-    bool IsPaused() const { return m_paused; }
-    double GetFadeAlpha() const { return m_fadeAlpha; }
-    const char* GetCaption() const { return m_caption; }
-    bool IsFollowingPath() const { return m_followingPath; }
+    double GetFadeAlpha() const { return m_view.fadeAlpha; }
+    const char* GetCaption() const { return m_view.caption; }
+    bool IsFollowingPath() const { return m_view.followingPath; }
     bool HasCameraPath() const { return m_cameraPath != nullptr; }
-    double GetVisibility() const { return m_visibility; }
-    double GetTerrainDrawDistance() const { return m_terrainDrawDistance; }
-    bool GetShowFrameRate() const { return m_showFrameRate; }
-    GLButtonList& Buttons() { return m_buttons; }
+    double GetVisibility() const { return m_view.visibility; }
+    double GetTerrainDrawDistance() const { return m_view.terrainDrawDistance; }
+    bool GetShowFrameRate() const { return m_view.showFrameRate; }
+    GLButtonList& Buttons() { return m_buttons.List(); }
     // The tour's decks (null when the sky cannot make that kind or it was
     // not chosen), made at once and grown later.
     Welkara::CloudLayer* GetTourCumulus() const { return m_tourCumulus; }
@@ -116,7 +114,7 @@ public:
 
     // SceneControls.
     void SetInteractiveMode(bool on) override;
-    bool IsInteractiveMode() const override { return m_interactive; }
+    bool IsInteractiveMode() const override { return m_view.interactive; }
     void SetPaused(bool paused) override;
     void SetWind(double heading, double speed) override;
     void GetWind(double& heading, double& speed) const override;
@@ -137,16 +135,17 @@ public:
     void GetStratusSettings(double& altitude, double& thickness, double& coverage, bool& enabled,
         int& precipitationType, double& precipitationRate) const override;
 
-    void SetupCamera();
-    void RenderReflections();
-    void UpdateLighting();
-    void UpdateFog();
-    void DrawModels(bool mirrored);
-    void UpdateShadowsAndHeightMap();
-    void LayoutButtons();
-    void DrawInfoBar();
-    void DrawTitle();
-    void DrawFade();
+    // The frame's parts (FrameRenderer).
+    void SetupCamera() { m_frame.SetupCamera(); }
+    void RenderReflections() { m_frame.RenderReflections(); }
+    void UpdateLighting() { m_frame.UpdateLighting(); }
+    void UpdateFog() { m_frame.UpdateFog(); }
+    void DrawModels(bool mirrored) { m_frame.DrawModels(mirrored); }
+    void UpdateShadowsAndHeightMap() { m_frame.UpdateShadowsAndHeightMap(); }
+    void LayoutButtons() { m_buttons.LayoutButtons(); }
+    void DrawInfoBar() { m_frame.DrawInfoBar(); }
+    void DrawTitle() { m_frame.DrawTitle(); }
+    void DrawFade() { m_frame.DrawFade(); }
 
     Marova::Ocean* GetOcean() const { return m_parts.ocean; }
     Marova::Environment* GetOceanEnvironment() const { return m_parts.oceanEnvironment; }
@@ -159,14 +158,13 @@ public:
     // Times the frame's sky, ocean and object passes into times from the next
     // frame on (null stops it). Meant for benchmarks: it waits for the OpenGL
     // work around each pass.
-    void SetPassTimes(FramePassTimes* times) { m_passTimes = times; }
+    void SetPassTimes(FramePassTimes* times) { m_frame.SetPassTimes(times); }
 
 private:
     bool StartOcean(const SceneSetup& setup);
     bool StartSky(const std::string& folder);
     void StartTerrain();
     void CreateSceneObjects();
-    void DrawTerrain();
 
     // The tour's parts.
     bool TourDecksReady(int step);
@@ -182,7 +180,6 @@ private:
     void StartCameraPath(const double (*points)[3], int count, double speed);
     void PlaceCamera(double x, double y, double z, double yaw, double pitch);
     void SetSkyTimer(bool fast);
-    void CentreSplash(GLButton* splash);
     void DetachSceneCameras();
     std::uint32_t Now() const { return m_clock(); }
     // A new deck of the kind for the sky's default stream, null when it was
@@ -194,9 +191,7 @@ private:
     // The grown decks and those still growing.
     void RemoveAllDecks();
 
-    char m_caption[256] = "";
     double m_nextStepTime = 0.0; // seconds on the scene clock
-    std::uint32_t m_captionStartTime = 0;
     int m_cumulusHandle = 0;
     int m_stratusHandle = 0;
     int m_cirrusHandle = 0;
@@ -216,7 +211,6 @@ private:
 
     int m_tourStep = 0;
     bool m_stepWaiting = false; // the next step is due and waits for its decks
-    bool m_interactive = false;
     // The interactive decks' settings.
     bool m_cumulusOptionFlag = false;
     bool m_cumulusEnabled = true;
@@ -236,47 +230,20 @@ private:
     double m_cumulusPrecipitationRate = 0.0;
 
     std::uint32_t m_pathStartTime = 0;
-    double m_fadeAlpha = 0.0; // opacity of the black full-screen quad
     int m_fadeInDuration = 0;  // fade from black, ms; 0: none
     int m_fadeOutDuration = 0; // fade to black, ms; 0: none
     std::uint32_t m_fadeStartTime = 0;
     bool m_paused = false;
     double m_pausedWindSpeed = 0.0;
     bool m_tourWindSign = false; // alternates the sign of the tour's opening wind
-    bool m_showFrameRate = true;
-    double m_terrainDrawDistance = 40000.0; // tiles beyond it are not drawn
-
-    // Cloud shadows, refreshed when the wind at 100 m changes and moved with
-    // the wind in between.
-    void* m_shadowTexture = nullptr;
-    Welkara::Matrix4 m_shadowTextureMatrix;
-    Welkara::Matrix4 m_shadowMatrixA;
-    Welkara::Matrix4 m_shadowMatrixB;
-    double m_lastShadowWindDirection = -1.0;
-    double m_lastShadowWindSpeed = -1.0;
-    std::uint32_t m_lastShadowTime = 0;
-    bool m_relightRequested = false;
-
-    GLButtonList m_buttons;
-    // Owned by the list; null while the other set is shown.
-    GLButton* m_webSiteButton = nullptr;
-    GLButton* m_pauseButton = nullptr;
-    GLButton* m_resumeButton = nullptr;
-    GLButton* m_logoSplash = nullptr;
-    GLButton* m_splash = nullptr;
-    GLButton* m_outro = nullptr;
 
     std::unique_ptr<CameraPath> m_cameraPath;
-    Welkara::Matrix4 m_pathMatrix;
-    bool m_followingPath = false;
 
-    double m_visibility = 50000.0; // fog visibility distance
-
-    Marova::Matrix3 m_reflectionTextureMatrix;
-
-    FramePassTimes* m_passTimes = nullptr;
     bool m_growDecksInBackground = true;
     MillisecondClock m_clock = Platform::MillisecondTicks;
+    ViewSettings m_view;
+    OverlayButtons m_buttons;
+    FrameRenderer m_frame{m_parts, m_view, m_camera, m_buttons, [this] { return m_clock(); }};
     // The sky's fast clock of the tour's opening, installed and removed by
     // the tour.
     MyMillisecondTimer m_tourTimer{[this] { return m_clock(); }};

@@ -14,10 +14,10 @@ constexpr double kPausedWindSpeed = 5.0;
 
 void Environment::SetInteractiveMode(bool on)
 {
-    if (on == m_interactive)
+    if (on == m_view.interactive)
         return;
-    m_interactive = on;
-    m_buttons.interactive = on;
+    m_view.interactive = on;
+    m_buttons.List().interactive = on;
     if (on)
         EnterInteractiveMode();
     else
@@ -32,10 +32,7 @@ void Environment::SetPaused(bool paused)
     if (paused == m_paused)
         return;
     m_paused = paused;
-    if (m_pauseButton)
-        m_pauseButton->visible = !paused;
-    if (m_resumeButton)
-        m_resumeButton->visible = paused;
+    m_buttons.ShowPaused(paused);
     double heading = 0.0, speed = 0.0;
     GetWind(heading, speed);
     if (paused) {
@@ -60,7 +57,7 @@ void Environment::SetTime(int year, int month, int day, int hour, int minute, in
     bool daylightSaving)
 {
     m_world.SetTime(year, month, day, hour, minute, seconds, timeZone, daylightSaving);
-    m_relightRequested = true;
+    m_view.relightRequested = true;
 }
 
 void Environment::GetTime(int& year, int& month, int& day, int& hour, int& minute, int& seconds, int& timeZone,
@@ -145,7 +142,7 @@ void Environment::GetStratusSettings(double& altitude, double& thickness, double
 void Environment::OnKeyUp(int virtualKey)
 {
     switch (virtualKey) {
-    case 'F': m_showFrameRate = !m_showFrameRate; break;
+    case 'F': m_view.showFrameRate = !m_view.showFrameRate; break;
     case 'A': SkipTourStep(); break;
     case 'T': g_drawTerrain = !g_drawTerrain; break;
     default: break;
@@ -154,15 +151,15 @@ void Environment::OnKeyUp(int virtualKey)
 
 bool Environment::OnMouseDownHit(int x, int y)
 {
-    return m_buttons.Press(x, y);
+    return m_buttons.List().Press(x, y);
 }
 
 bool Environment::OnMouseUpHit(int x, int y)
 {
-    return m_buttons.Release(x, y);
+    return m_buttons.List().Release(x, y);
 }
 
 void Environment::OnMouseMove(int x, int y)
 {
-    m_buttons.Hover(x, y);
+    m_buttons.List().Hover(x, y);
 }

@@ -102,7 +102,7 @@ double Environment::TourStepDuration(int step) const
 
 bool Environment::AdvanceTour()
 {
-    if (m_interactive || m_paused)
+    if (m_view.interactive || m_paused)
         return false;
     const std::uint32_t nowMs = Now();
     const double now = nowMs / 1000.0;
@@ -110,7 +110,7 @@ bool Environment::AdvanceTour()
     bool pathFinished = false;
     if (m_cameraPath) {
         Welkara::Vector3 eye;
-        pathFinished = m_cameraPath->Evaluate(static_cast<double>(nowMs - m_pathStartTime), m_pathMatrix, eye);
+        pathFinished = m_cameraPath->Evaluate(static_cast<double>(nowMs - m_pathStartTime), m_view.pathMatrix, eye);
         m_camera.x = eye.x;
         m_camera.y = eye.y;
         m_camera.z = eye.z;
@@ -119,7 +119,7 @@ bool Environment::AdvanceTour()
     }
     UpdateFades(nowMs);
 
-    if (!(m_stepWaiting || (m_followingPath && pathFinished) || now > m_nextStepTime))
+    if (!(m_stepWaiting || (m_view.followingPath && pathFinished) || now > m_nextStepTime))
         return false;
     const int step = m_tourStep + 1 > kTourSteps ? 1 : m_tourStep + 1;
     // Meanwhile the last step's picture stays.
@@ -140,16 +140,16 @@ void Environment::UpdateFades(std::uint32_t nowMs)
     const std::uint32_t elapsed = nowMs - m_fadeStartTime;
     if (m_fadeOutDuration > 0) {
         if (elapsed < static_cast<std::uint32_t>(m_fadeOutDuration))
-            m_fadeAlpha = static_cast<double>(elapsed) / m_fadeOutDuration;
+            m_view.fadeAlpha = static_cast<double>(elapsed) / m_fadeOutDuration;
         else
             m_fadeOutDuration = 0;
     }
     if (m_fadeInDuration > 0) {
         if (elapsed < static_cast<std::uint32_t>(m_fadeInDuration)) {
-            m_fadeAlpha = 1.0 - static_cast<double>(elapsed) / m_fadeInDuration;
+            m_view.fadeAlpha = 1.0 - static_cast<double>(elapsed) / m_fadeInDuration;
         } else {
             m_fadeInDuration = 0;
-            m_fadeAlpha = 0.0;
+            m_view.fadeAlpha = 0.0;
         }
     }
 }
@@ -159,13 +159,13 @@ void Environment::SkipTourStep()
     m_nextStepTime -= 10000.0;
     m_cameraPath.reset();
     m_fadeStartTime -= 10000;
-    m_fadeAlpha = 0.0;
+    m_view.fadeAlpha = 0.0;
 }
 
 void Environment::SetCaption(const char* text)
 {
-    std::snprintf(m_caption, sizeof m_caption, "%s", text);
-    m_captionStartTime = Now();
+    std::snprintf(m_view.caption, sizeof m_view.caption, "%s", text);
+    m_view.captionStartTime = Now();
 }
 
 void Environment::FadeIn(int ms)
@@ -199,7 +199,7 @@ void Environment::StartCameraPath(const double (*points)[3], int count, double s
         m_cameraPath->AddPoint(Welkara::Vector3(points[i][0], points[i][1], points[i][2]));
     m_cameraPath->SetSpeed(speed);
     m_pathStartTime = Now();
-    m_followingPath = true;
+    m_view.followingPath = true;
 }
 
 void Environment::PlaceCamera(double x, double y, double z, double yaw, double pitch)
@@ -241,27 +241,22 @@ void Environment::RunTourStep(int step)
 
     switch (step) {
     case 1:
-        if (m_outro)
-            m_outro->visible = false;
-        CentreSplash(m_logoSplash);
+        m_buttons.Hide(OverlayButtons::kOutro);
+        m_buttons.Centre(OverlayButtons::kLogoSplash);
         g_splashMode = true;
         FadeIn(500);
         break;
     case 2: FadeOut(500); break;
     case 3:
-        if (m_logoSplash)
-            m_logoSplash->visible = false;
-        CentreSplash(m_splash);
+        m_buttons.Hide(OverlayButtons::kLogoSplash);
+        m_buttons.Centre(OverlayButtons::kSplash);
         g_splashMode = true;
         FadeIn(500);
         break;
     case 4: FadeOut(500); break;
     case 5:
         g_splashMode = false;
-        if (m_splash)
-            m_splash->visible = false;
-        if (m_logoSplash)
-            m_logoSplash->visible = false;
+        m_buttons.Hide(OverlayButtons::kSplash | OverlayButtons::kLogoSplash);
         SetDeckBase(m_tourCumulus, 2500);
         SetSkyTimer(true);
         m_world.EnableTimePassage(true);
@@ -270,7 +265,7 @@ void Environment::RunTourStep(int step)
             conditions->SetTurbidity(3.0);
         m_tourWindSign = !m_tourWindSign;
         SetWind(180, m_tourWindSign ? 1 : -1);
-        m_visibility = 40000;
+        m_view.visibility = 40000;
         ShowDeck(m_tourCumulonimbus, false);
         ShowDeck(m_tourCumulus, true);
         SetCaption("Welkara: real-time skies and 3D clouds.");
@@ -281,8 +276,8 @@ void Environment::RunTourStep(int step)
         });
         PlaceCamera(60134, 818, -17222, 103, -6);
         g_cloudShadowsOn = false;
-        m_terrainDrawDistance = 40000;
-        m_showFrameRate = false;
+        m_view.terrainDrawDistance = 40000;
+        m_view.showFrameRate = false;
         g_drawOcean = false;
         FadeIn(500);
         if (m_parts.cruiseShip)
@@ -305,10 +300,10 @@ void Environment::RunTourStep(int step)
         SetSkyTimer(false);
         m_world.EnableTimePassage(false);
         m_world.EditTime(At(7, 0, 0));
-        m_relightRequested = true;
+        m_view.relightRequested = true;
         SetCaption("Marova: GPGPU-accelerated 3D water waves.");
         g_drawOcean = true;
-        m_showFrameRate = true;
+        m_view.showFrameRate = true;
         break;
     case 8: SetCaption("FFT-powered JONSWAP and Pierson-Moskowitz waves."); break;
     case 9: FadeOut(500); break;
@@ -320,7 +315,7 @@ void Environment::RunTourStep(int step)
             ShowDeck(m_tourCumulus, false);
         }
         m_world.EditTime(At(12, 0, 0));
-        m_relightRequested = true;
+        m_view.relightRequested = true;
         break;
     case 11: FadeOut(500); break;
     case 12:
@@ -329,7 +324,7 @@ void Environment::RunTourStep(int step)
         if (m_parts.oceanEnvironment)
             m_world.SetSeaState(4);
         m_world.EditTime(At(7, 0, 0));
-        m_relightRequested = true;
+        m_view.relightRequested = true;
         ShowDeck(m_tourCumulus, true);
         break;
     case 13: FadeOut(500); break;
@@ -338,7 +333,7 @@ void Environment::RunTourStep(int step)
         SetCaption("Sea state 6, rough swell");
         if (m_parts.oceanEnvironment) {
             m_world.SetSeaState(6);
-            m_relightRequested = true;
+            m_view.relightRequested = true;
         }
         dampingDistance(4000);
         break;
@@ -352,8 +347,8 @@ void Environment::RunTourStep(int step)
         g_lightningFlashesAllowed = true;
         m_world.EditTime(At(12, 0, 0));
         m_camera.y = 20;
-        m_relightRequested = true;
-        m_visibility = 10000;
+        m_view.relightRequested = true;
+        m_view.visibility = 10000;
         ShowDeck(m_tourCumulus, true);
         ShowDeck(m_tourStratus, true);
         ShowDeck(m_tourCumulonimbus, true);
@@ -369,11 +364,11 @@ void Environment::RunTourStep(int step)
         PlaceCamera(58793, 1057, -73766, -281, 9);
         SetWind(90, 5);
         g_cloudShadowsOn = true;
-        m_relightRequested = true;
+        m_view.relightRequested = true;
         SetSkyTimer(false);
         m_world.EnableTimePassage(false);
         precipitation(0, 0);
-        m_visibility = 40000;
+        m_view.visibility = 40000;
         if (m_parts.ocean) {
             m_parts.ocean->SetDisplacementDampingDistance(350);
             m_parts.ocean->SetChoppiness(1.6f);
@@ -382,7 +377,7 @@ void Environment::RunTourStep(int step)
         ShowDeck(m_tourStratus, false);
         SetDeckBase(m_tourCumulus, 1500);
         m_world.EditTime(At(17, 0, 0));
-        m_showFrameRate = true;
+        m_view.showFrameRate = true;
         if (withOcean)
             StartCameraPath(kPathA, Count(kPathA), 600);
         g_drawOcean = true;
@@ -393,36 +388,36 @@ void Environment::RunTourStep(int step)
     case 20:
         FadeIn(1000);
         m_world.EditTime(At(7, 5, 0));
-        m_relightRequested = true;
+        m_view.relightRequested = true;
         SetCaption("Specular highlights from the sun");
         break;
     case 21: FadeOut(1000); break;
     case 22:
-        m_followingPath = false;
+        m_view.followingPath = false;
         g_drawOcean = false;
         FadeIn(1000);
         SetCaption("Procedural 3D cumulus clouds with shadows.");
         PlaceCamera(60134, 818, -17222, 52, -4);
         SetWind(180, m_tourWindSign ? 60 : -60);
         g_cloudShadowsOn = true;
-        m_relightRequested = true;
+        m_view.relightRequested = true;
         SetSkyTimer(false);
         m_world.EnableTimePassage(false);
         SetDeckBase(m_tourCumulus, 1800);
         SetDeckBase(m_tourStratocumulus, 1800);
         m_world.EditTime(At(14, 0, 0));
-        m_showFrameRate = true;
+        m_view.showFrameRate = true;
         g_reflectionsOn = false;
         break;
     case 23:
         SetCaption("Clouds are truly 3D.");
         StartCameraPath(kPathB, Count(kPathB), 800);
-        m_relightRequested = true;
+        m_view.relightRequested = true;
         break;
     case 24:
         SetCaption("Volumetric ray-casted clouds also available!");
         StartCameraPath(kPathB, Count(kPathB), 800);
-        m_relightRequested = true;
+        m_view.relightRequested = true;
         ShowDeck(m_tourStratocumulus, true);
         ShowDeck(m_tourCumulus, false);
         break;
@@ -430,7 +425,7 @@ void Environment::RunTourStep(int step)
     case 26:
         SetWind(180, 3);
         FadeIn(2000);
-        m_followingPath = false;
+        m_view.followingPath = false;
         g_drawOcean = true;
         g_reflectionsOn = true;
         dampingDistance(2000);
@@ -444,7 +439,7 @@ void Environment::RunTourStep(int step)
             m_parts.cruiseShip->SetLookOffset(0, 0, 100);
         }
         SetCaption("Ship wakes with 3D waves and prop wash");
-        m_relightRequested = true;
+        m_view.relightRequested = true;
         g_modelsBeforeOcean = true;
         g_oceanHeightMapOn = false;
         break;
@@ -475,17 +470,17 @@ void Environment::RunTourStep(int step)
             m_parts.helicopter->ResetAnimation();
             hide(m_parts.helicopter.get());
         }
-        m_followingPath = false;
+        m_view.followingPath = false;
         ShowDeck(m_tourCumulus, false);
         ShowDeck(m_tourStratocumulus, false);
         g_cloudShadowsOn = false;
-        m_relightRequested = true;
+        m_view.relightRequested = true;
         PlaceCamera(50655.98, 5700, -75202.84, 109, 3);
         ShowDeck(m_tourOvercast, true);
         overcastDry();
         SetCaption("Overcast cloud deck");
         FadeIn(2000);
-        m_visibility = 40000;
+        m_view.visibility = 40000;
         g_oceanHeightMapOn = true;
         g_drawOcean = true;
         break;
@@ -494,24 +489,24 @@ void Environment::RunTourStep(int step)
         ShowDeck(m_tourOvercast, true);
         SetWind(0, 0);
         SetCaption("Overcast decks also have thickness, scud, and in-cloud effects.");
-        m_visibility = 40000;
+        m_view.visibility = 40000;
         overcastDry();
         m_world.EditTime(At(8, 30, 0));
         StartCameraPath(kPathC, Count(kPathC), 600);
         break;
     case 31:
-        m_terrainDrawDistance = 40000;
+        m_view.terrainDrawDistance = 40000;
         FadeOut(2000);
         break;
     case 32:
-        m_terrainDrawDistance = 40000;
+        m_view.terrainDrawDistance = 40000;
         ShowDeck(m_tourUpperOvercast, false);
         ShowDeck(m_tourOvercast, false);
         overcastDry();
         FadeIn(2000);
         m_world.EditTime(At(14, 0, 0));
-        m_relightRequested = true;
-        m_followingPath = false;
+        m_view.relightRequested = true;
+        m_view.followingPath = false;
         g_drawOcean = true;
         g_reflectionsOn = true;
         g_oceanHeightMapOn = false;
@@ -529,10 +524,10 @@ void Environment::RunTourStep(int step)
         ShowDeck(m_tourOvercast, false);
         ShowDeck(m_tourCumulus, true);
         g_modelsBeforeOcean = true;
-        m_visibility = 40000;
+        m_view.visibility = 40000;
         break;
     case 33:
-        m_followingPath = false;
+        m_view.followingPath = false;
         FadeOut(2000);
         break;
     case 34:
@@ -545,8 +540,8 @@ void Environment::RunTourStep(int step)
         SetWind(0, 0);
         ShowDeck(m_tourOvercast, false);
         ShowDeck(m_tourCumulus, true);
-        m_relightRequested = true;
-        m_visibility = 40000;
+        m_view.relightRequested = true;
+        m_view.visibility = 40000;
         PlaceCamera(56354, 1200, -18992, -268, -10);
         FadeIn(2000);
         SetCaption("Welkara simulates any time and place. 7:00 AM.");
@@ -555,12 +550,12 @@ void Environment::RunTourStep(int step)
     case 35:
         SetCaption("Noon.");
         m_world.EditTime(At(12, 0));
-        m_relightRequested = true;
+        m_view.relightRequested = true;
         break;
     case 36:
         SetCaption("7:30 PM.");
         m_world.EditTime(At(19, 30));
-        m_relightRequested = true;
+        m_view.relightRequested = true;
         break;
     case 37:
         SetCaption("12:30 AM. Accurate star and moon positions.");
@@ -571,7 +566,7 @@ void Environment::RunTourStep(int step)
         });
         ShowDeck(m_tourCumulus, false);
         PlaceCamera(53473, 1000, -18970, -264, -7);
-        m_relightRequested = true;
+        m_view.relightRequested = true;
         break;
     case 38:
         g_drawOcean = true;
@@ -593,7 +588,7 @@ void Environment::RunTourStep(int step)
             calm.ComputeDerivedValues();
             m_parts.oceanEnvironment->SetBreakingWavesParameters(calm);
         }
-        m_relightRequested = true;
+        m_view.relightRequested = true;
         SetCaption("Fast, accurate ocean height queries.");
         SetWind(90, 3);
         FadeIn(1000);
@@ -606,11 +601,11 @@ void Environment::RunTourStep(int step)
         hide(m_parts.buoy.get());
         if (m_parts.cruiseShip)
             m_parts.cruiseShip->SetVisible(false);
-        m_relightRequested = true;
+        m_view.relightRequested = true;
         g_reflectionsOn = false;
         g_drawOcean = false;
         SetWind(0, 0);
-        m_followingPath = false;
+        m_view.followingPath = false;
         PlaceCamera(60514, 907, -18076, 221, -2);
         FadeIn(3000);
         m_world.EditTime([](Welkara::LocalTime& time) {
@@ -632,7 +627,7 @@ void Environment::RunTourStep(int step)
     case 43: FadeOut(2000); break;
     case 44:
         SetCaption("");
-        CentreSplash(m_outro);
+        m_buttons.Centre(OverlayButtons::kOutro);
         g_splashMode = true;
         FadeIn(2000);
         break;

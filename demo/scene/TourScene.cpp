@@ -4,7 +4,6 @@
 
 #include "LightningFlash.h"
 #include "base/SceneFlags.h"
-#include "base/CommandIds.h"
 #include "models/Buoy.h"
 #include "models/ContainerShip.h"
 #include "models/CruiseShip.h"
@@ -17,12 +16,7 @@
 #include <Welkara/CloudLayerFactory.h>
 #include <Welkara/CloudType.h>
 
-#include "gl/DemoGL.h"
-
 namespace {
-
-// Where the overlay pictures are read from.
-const std::string kButtonFolder = "DemoResources/";
 
 // Decks of the interactive scene and of the overcast tour steps are centred
 // here (x, z).
@@ -30,27 +24,6 @@ constexpr double kCumulusCentre[2] = {73091.0, -31952.0};
 constexpr double kOvercastCentre[2] = {50655.98, -75202.84};
 constexpr double kTourCumulusCentre[2] = {60324.0, -17649.0};
 constexpr double kThunderheadCentre[2] = {53000.0, -1000.0};
-
-struct ButtonSpec {
-    const char* file;
-    int x, y, width, height;
-    int command;
-    const char* hoverText;
-    bool visible;
-};
-
-GLButton* MakeButton(const ButtonSpec& spec)
-{
-    GLButton* button = new GLButton(kButtonFolder + spec.file);
-    button->x = spec.x;
-    button->y = spec.y;
-    button->width = spec.width;
-    button->height = spec.height;
-    button->command = spec.command;
-    button->hoverText = spec.hoverText;
-    button->visible = spec.visible;
-    return button;
-}
 
 // The settings every tour deck starts from.
 void ConfigureDeck(Welkara::CloudLayer* deck, double base, double thickness, double size, double density)
@@ -167,20 +140,20 @@ void Environment::BuildTourScene()
             AddDeck(deck);
     }
 
-    BuildTourButtons();
+    m_buttons.BuildTourButtons();
     SetWind(180, 20);
-    m_terrainDrawDistance = 40000;
-    m_relightRequested = true;
+    m_view.terrainDrawDistance = 40000;
+    m_view.relightRequested = true;
 }
 
 void Environment::EnterInteractiveMode()
 {
     SetWind(180, 5);
-    m_caption[0] = '\0';
+    m_view.caption[0] = '\0';
     // A splash or a fade the tour had running would otherwise stay over the
     // view for good: the tour that ends them no longer runs.
     g_splashMode = false;
-    m_fadeAlpha = 0.0;
+    m_view.fadeAlpha = 0.0;
     m_fadeInDuration = 0;
     m_fadeOutDuration = 0;
 
@@ -199,15 +172,15 @@ void Environment::EnterInteractiveMode()
         time.SetMinute(0);
     });
     PlaceCamera(68091, 1304, -36952, -233, 1);
-    m_terrainDrawDistance = 100000;
-    m_visibility = 100000;
+    m_view.terrainDrawDistance = 100000;
+    m_view.visibility = 100000;
 
-    BuildInteractiveButtons();
+    m_buttons.BuildInteractiveButtons();
     if (m_parts.atmosphere)
         m_parts.atmosphere->GetConditions()->SetTurbidity(3.0);
 
     g_cloudShadowsOn = true;
-    m_relightRequested = true;
+    m_view.relightRequested = true;
     g_oceanHeightMapOn = true;
     g_reflectionsOn = true;
     g_drawOcean = true;
@@ -295,73 +268,4 @@ void Environment::RebuildStratusLayer()
     deck->SetPrecipitation(m_stratusPrecipitationType, m_stratusPrecipitationRate, -1, -1, false);
     deck->SeedClouds(m_parts.atmosphere, nullptr);
     m_stratusHandle = AddDeck(deck);
-}
-
-void Environment::BuildTourButtons()
-{
-    m_buttons.Clear();
-    const ButtonSpec specs[] = {
-        {"view.dds", 10, 10, 64, 64, kIdChangeViewpoint, "Enter interactive mode.", true},
-        {"pause.dds", 74, 10, 64, 64, kIdPauseDemo, "Pause demo", true},
-        {"play.dds", 74, 10, 64, 64, kIdResumeDemo, "Resume demo", false},
-        {"vornis.dds", 0, 0, 128, 64, kIdVisitWebSite, "Visit our website", true},
-        {"vornis-logo.dds", 0, 0, 700, 400, kIdVisitWebSite, "", false},
-        {"splash.dds", 0, 0, 800, 600, kIdVisitWebSite, "", false},
-        {"outro.dds", 0, 0, 800, 600, kIdVisitWebSite, "", false},
-    };
-    GLButton* made[7];
-    for (int i = 0; i < 7; ++i) {
-        made[i] = MakeButton(specs[i]);
-        m_buttons.Add(made[i]);
-    }
-    m_pauseButton = made[1];
-    m_resumeButton = made[2];
-    m_webSiteButton = made[3];
-    m_logoSplash = made[4];
-    m_splash = made[5];
-    m_outro = made[6];
-    LayoutButtons();
-}
-
-void Environment::BuildInteractiveButtons()
-{
-    m_buttons.Clear();
-    // The tour-only buttons went with the list.
-    m_pauseButton = m_resumeButton = m_logoSplash = m_splash = m_outro = nullptr;
-    const ButtonSpec specs[] = {
-        {"wind.dds", 10, 10, 64, 64, kIdSetWind, "Set simulated wind speed and direction", true},
-        {"time.dds", 106, 10, 64, 64, kIdSetTime, "Set simulated time and date", true},
-        {"location.dds", 202, 10, 64, 64, kIdSetLocation, "Set simulated location", true},
-        {"cumulus.dds", 298, 10, 64, 64, kIdEditCumulus, "Configure cumulus cloud deck", true},
-        {"stratus.dds", 394, 10, 64, 64, kIdEditStratus, "Configure stratus cloud deck", true},
-        {"cirrus.dds", 490, 0, 89, 89, kIdEditCirrus, "Configure cirrus cloud deck", true},
-        {"vornis.dds", 0, 0, 128, 64, kIdVisitWebSite, "Visit our website", true},
-    };
-    GLButton* last = nullptr;
-    for (const ButtonSpec& spec : specs)
-        m_buttons.Add(last = MakeButton(spec));
-    m_webSiteButton = last;
-    LayoutButtons();
-}
-
-void Environment::LayoutButtons()
-{
-    if (!m_webSiteButton)
-        return;
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    m_webSiteButton->x = viewport[2] - 138;
-    m_webSiteButton->y = viewport[3] - 74;
-}
-
-void Environment::CentreSplash(GLButton* splash)
-{
-    if (!splash)
-        return;
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    splash->x = static_cast<int>(viewport[2] * 0.5) - static_cast<int>(splash->width * 0.5);
-    splash->y = static_cast<int>(viewport[3] * 0.5) - static_cast<int>(splash->height * 0.5);
-    splash->visible = true;
-    splash->lit = true;
 }

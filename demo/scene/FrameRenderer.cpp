@@ -1,24 +1,25 @@
-// The demo scene's frame: reflection pass, camera, sky pass, light and fog
-// from the sky, terrain, models and water, the sky's object pass, cloud
-// shadows, environment and height maps, overlay.
-#include "Environment.h"
+// The frame's drawing, from the reflection pass to the sky's object pass
+// and the maps it refreshes; the overlay is FrameRendererOverlay.cpp.
+#include "FrameRenderer.h"
 
-#include "base/DemoClock.h"
 #include "FrameLimit.h"
 #include "FramePassTimes.h"
 #include "ReflectionManager.h"
-#include "base/SceneFlags.h"
+#include "Scene.h"
+#include "SceneParts.h"
+#include "ViewSettings.h"
 #include "WaterLight.h"
+#include "WindConversion.h"
+#include "base/DemoClock.h"
+#include "base/SceneFlags.h"
 #include "models/Buoy.h"
 #include "models/ContainerShip.h"
 #include "models/CruiseShip.h"
 #include "models/Helicopter.h"
 #include "terrain/TerrainManager.h"
 #include "terrain/TerrainShadow.h"
-#include "ui/GlutText.h"
 
 #include <Marova/Environment.h>
-#include <Marova/Matrix3.h>
 #include <Marova/Matrix4.h>
 #include <Marova/Ocean.h>
 #include <Marova/Vector3.h>
@@ -33,39 +34,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
 namespace {
 
-constexpr double kDegreesToRadians = 0.0174532925;
 // The planar reflection map's texture offset per unit of wave displacement.
 constexpr float kReflectionDisplacementScale = 0.125f;
-
-// A 2-D projection from (0, 0) to (right, top) over the current viewport,
-// both matrices saved.
-void BeginOverlay(double right, double top)
-{
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    gluOrtho2D(0, right, 0, top);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-}
-
-void EndOverlay()
-{
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-}
-
-void Viewport(GLint viewport[4])
-{
-    glGetIntegerv(GL_VIEWPORT, viewport);
-}
 
 void BeginPass(FramePassTimes* times)
 {
@@ -87,13 +60,14 @@ void EndPass(FramePassTimes* times, FramePassTimes::Pass pass)
 
 } // namespace
 
-bool Environment::Render()
+FrameRenderer::FrameRenderer(
+    const SceneParts& parts, ViewSettings& view, CameraPose& camera, OverlayButtons& buttons, MillisecondClock now)
+    : m_parts(parts), m_view(view), m_camera(camera), m_buttons(buttons), m_now(std::move(now))
 {
-    // Decks the worker has grown go to the sky as soon as they can.
-    m_deckGrowth->Poll();
-    // A frame in which a tour step fires draws nothing.
-    if (AdvanceTour())
-        return false;
+}
+
+void FrameRenderer::Draw()
+{
     RenderReflections();
     SetupCamera();
 
@@ -132,38 +106,25 @@ bool Environment::Render()
             EndPass(m_passTimes, FramePassTimes::kOceanDraw);
         }
         BeginPass(m_passTimes);
-        m_parts.atmosphere->DrawObjects(true, true, true, g_crepuscularRaysOn ? 0.8f : 0.0f, false, nullptr, true, true,
-            true, false, nullptr);
+        m_parts.atmosphere->DrawObjects(true, true, true, g_crepuscularRaysOn ? 0.8f : 0.0f, false, nullptr, true,
+            true, true, false, nullptr);
         EndPass(m_passTimes, FramePassTimes::kObjects);
         if (!g_modelsBeforeOcean)
             DrawModels(false);
         UpdateShadowsAndHeightMap();
     }
 
-    GLint viewport[4];
-    Viewport(viewport);
-    LayoutButtons();
-    BeginOverlay(viewport[2], viewport[3]);
-    DrawInfoBar();
-    DrawTitle();
-    m_buttons.Draw();
-    DrawFade();
-    EndOverlay();
-
+    DrawOverlay();
     CountDrawnFrame();
-    // The first picture is out: the decks not shown yet grow meanwhile.
-    if (m_growDecksInBackground)
-        m_deckGrowth->StartWorker();
-    return true;
 }
 
-void Environment::DrawTerrain()
+void FrameRenderer::DrawTerrain()
 {
     const double position[3] = {m_camera.x, m_camera.y, m_camera.z};
-    m_parts.terrain->Draw(position, m_terrainDrawDistance);
+    m_parts.terrain->Draw(position, m_view.terrainDrawDistance);
 }
 
-void Environment::SetupCamera()
+void FrameRenderer::SetupCamera()
 {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -180,12 +141,12 @@ void Environment::SetupCamera()
             break;
         }
     }
-    if (!placed && m_followingPath && !m_interactive) {
+    if (!placed && m_view.followingPath && !m_view.interactive) {
         // The path's view matrix is row-major; OpenGL takes it column by column.
         double columns[16];
         for (int row = 0; row < 4; ++row)
             for (int column = 0; column < 4; ++column)
-                columns[column * 4 + row] = m_pathMatrix.elem[row][column];
+                columns[column * 4 + row] = m_view.pathMatrix.elem[row][column];
         glMultMatrixd(columns);
     } else if (!placed) {
         glRotated(m_camera.pitch, 1, 0, 0);
@@ -194,7 +155,7 @@ void Environment::SetupCamera()
     }
 
     GLint viewport[4];
-    Viewport(viewport);
+    glGetIntegerv(GL_VIEWPORT, viewport);
     // A zero-height view has no aspect ratio: keep the last projection.
     if (viewport[3] > 0) {
         glMatrixMode(GL_PROJECTION);
@@ -219,7 +180,7 @@ void Environment::SetupCamera()
     }
 }
 
-void Environment::RenderReflections()
+void FrameRenderer::RenderReflections()
 {
     if (!m_parts.oceanEnvironment)
         return;
@@ -270,7 +231,7 @@ void Environment::RenderReflections()
     glPopMatrix();
 }
 
-void Environment::DrawModels(bool mirrored)
+void FrameRenderer::DrawModels(bool mirrored)
 {
     glPushMatrix();
     float ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -290,7 +251,7 @@ void Environment::DrawModels(bool mirrored)
     glPopMatrix();
 }
 
-void Environment::UpdateLighting()
+void FrameRenderer::UpdateLighting()
 {
     float x = 0, y = 0, z = 0;
     float diffuse[4] = {0, 0, 0, 1};
@@ -332,7 +293,7 @@ void Environment::UpdateLighting()
     }
 }
 
-void Environment::UpdateFog()
+void FrameRenderer::UpdateFog()
 {
     glEnable(GL_FOG);
     glFogi(GL_FOG_MODE, GL_EXP);
@@ -340,7 +301,7 @@ void Environment::UpdateFog()
     if (m_parts.atmosphere->GetFogEnabled()) {
         float density = 0, r = 0, g = 0, b = 0;
         m_parts.atmosphere->GetFogSettings(&density, &r, &g, &b);
-        if (density > 1.0 / m_visibility) {
+        if (density > 1.0 / m_view.visibility) {
             const float color[4] = {r, g, b, 1};
             glFogf(GL_FOG_DENSITY, density);
             glFogfv(GL_FOG_COLOR, color);
@@ -352,13 +313,14 @@ void Environment::UpdateFog()
 
     m_parts.atmosphere->GetHorizonColor(0.0f, &g_fogColor[0], &g_fogColor[1], &g_fogColor[2]);
     glFogfv(GL_FOG_COLOR, g_fogColor);
-    glFogf(GL_FOG_DENSITY, static_cast<float>(3.9 / m_visibility));
-    m_parts.atmosphere->GetConditions()->SetVisibility(m_visibility);
+    glFogf(GL_FOG_DENSITY, static_cast<float>(3.9 / m_view.visibility));
+    m_parts.atmosphere->GetConditions()->SetVisibility(m_view.visibility);
     if (m_parts.oceanEnvironment)
-        m_parts.oceanEnvironment->SetAboveWaterVisibility(m_visibility, g_fogColor[0], g_fogColor[1], g_fogColor[2]);
+        m_parts.oceanEnvironment->SetAboveWaterVisibility(
+            m_view.visibility, g_fogColor[0], g_fogColor[1], g_fogColor[2]);
 }
 
-void Environment::UpdateShadowsAndHeightMap()
+void FrameRenderer::UpdateShadowsAndHeightMap()
 {
     if (m_parts.atmosphere && g_cloudShadowsOn) {
         double speed = 0.0, direction = 0.0;
@@ -367,7 +329,7 @@ void Environment::UpdateShadowsAndHeightMap()
 
         // Both maps are expensive: they are redrawn only when the wind changes
         // (or a relight is asked for); in between the shadows drift with it.
-        if (speed != m_lastShadowWindSpeed || direction != m_lastShadowWindDirection || m_relightRequested) {
+        if (speed != m_lastShadowWindSpeed || direction != m_lastShadowWindDirection || m_view.relightRequested) {
             m_lastShadowWindSpeed = speed;
             m_lastShadowWindDirection = direction;
             m_lastShadowTime = now;
@@ -380,7 +342,7 @@ void Environment::UpdateShadowsAndHeightMap()
                 m_parts.atmosphere->GetEnvironmentMap(environmentMap, 6, false, 0, true, true, false, nullptr))
                 m_parts.oceanEnvironment->SetEnvironmentMap(
                     static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(environmentMap)), Marova::Matrix3());
-            m_relightRequested = false;
+            m_view.relightRequested = false;
         }
 
         double seconds = (now - m_lastShadowTime) * 0.001;
@@ -408,105 +370,3 @@ void Environment::UpdateShadowsAndHeightMap()
     }
 }
 
-void Environment::DrawInfoBar()
-{
-    GLint viewport[4];
-    Viewport(viewport);
-    const int width = viewport[2];
-    const int height = viewport[3];
-
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glActiveTexture(GL_TEXTURE1);
-    glDisable(GL_TEXTURE_2D);
-    glActiveTexture(GL_TEXTURE0);
-    glDisable(GL_TEXTURE_2D);
-
-    int top = 84;
-    if (g_splashMode) {
-        glDisable(GL_BLEND);
-        glDisable(GL_FOG);
-        glColor4d(1.0, 1.0, 1.0, 1.0);
-        top = height;
-    } else {
-        glColor4d(0.9, 0.9, 1.0, 0.8);
-    }
-    glBegin(GL_QUADS);
-    glVertex2d(0, 0);
-    glVertex2d(width, 0);
-    glVertex2d(width, top);
-    glVertex2d(0, top);
-    glEnd();
-
-    char text[64] = "";
-    if (m_showFrameRate && m_parts.atmosphere)
-        std::snprintf(text, sizeof text, "%5.2f fps", m_parts.atmosphere->GetFramesPerSecond());
-    glColor4d(0.0, 0.0, 0.0, 1.0);
-    DrawBitmapText(width - 10 - BitmapTextWidth(text), 10, text);
-
-    glEnable(GL_LIGHTING);
-    glEnable(GL_DEPTH_TEST);
-}
-
-void Environment::DrawTitle()
-{
-    GLint viewport[4];
-    Viewport(viewport);
-
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_FOG);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_LINE_SMOOTH);
-    glLineWidth(3.0f);
-    // The caption fades in over its first second.
-    std::uint32_t shown = Now() - m_captionStartTime;
-    glColor4d(0.2, 0.2, 0.2, std::min(1.0, shown / 1000.0));
-
-    // Each character takes its stroke width plus 10 units of spacing, at a
-    // fifth of the font's size, rounded down per character.
-    int textWidth = 0;
-    for (const char* c = m_caption; *c; ++c)
-        textWidth = static_cast<int>(textWidth + (StrokeCharacterWidth(*c) + 10) * 0.2);
-
-    glPushMatrix();
-    glTranslated((viewport[2] >> 1) - (textWidth >> 1), 28, 0);
-    glScaled(0.2, 0.2, 1.0);
-    for (const char* c = m_caption; *c; ++c) {
-        DrawStrokeCharacter(*c);
-        glTranslated(10, 0, 0);
-    }
-    glPopMatrix();
-
-    glLineWidth(1.0f);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_DEPTH_TEST);
-}
-
-void Environment::DrawFade()
-{
-    if (m_fadeAlpha <= 0.0)
-        return;
-    BeginOverlay(1, 1);
-
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4d(0.0, 0.0, 0.0, m_fadeAlpha);
-    glBegin(GL_QUADS);
-    glVertex2d(0, 0);
-    glVertex2d(1, 0);
-    glVertex2d(1, 1);
-    glVertex2d(0, 1);
-    glEnd();
-
-    EndOverlay();
-    glEnable(GL_LIGHTING);
-    glEnable(GL_DEPTH_TEST);
-}
