@@ -1,8 +1,10 @@
+// The scene's start, in the order its parts need each other, its frame and
+// its end.
 #include "Environment.h"
 
-#include "base/DemoClock.h"
 #include "OceanSettings.h"
 #include "ReflectionManager.h"
+#include "base/DemoClock.h"
 #include "base/SceneFlags.h"
 #include "models/Buoy.h"
 #include "models/ContainerShip.h"
@@ -23,7 +25,6 @@
 #include <Welkara/Allocator.h>
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
-#include <Welkara/CloudLayer.h>
 
 #include <SDL.h>
 
@@ -34,7 +35,6 @@
 #include <thread>
 
 Environment* g_scene = nullptr;
-const double g_layerCenter[2] = {60134.0, -17222.0};
 
 namespace {
 
@@ -46,18 +46,6 @@ constexpr std::uint32_t kRandomSeed = 1214756010;
 
 Environment::Environment()
 {
-    DeckGrowth::Steps steps;
-    steps.grow = [](Welkara::CloudLayer* deck) { deck->Grow(); };
-    steps.finish = [this](Welkara::CloudLayer* deck) {
-        deck->FinishGrowth();
-        AddDeck(deck);
-    };
-    // Through the sky's own release of a deck it holds.
-    steps.discard = [this](Welkara::CloudLayer* deck) {
-        int handle = AddDeck(deck);
-        RemoveDeck(handle);
-    };
-    m_deckGrowth = std::make_unique<DeckGrowth>(std::move(steps));
     m_camera.x = g_layerCenter[0];
     m_camera.y = 200.0;
     m_camera.z = g_layerCenter[1];
@@ -72,7 +60,7 @@ bool Environment::SetUp(const SceneSetup& setup)
         if (setup.progress)
             setup.progress(share);
     };
-    m_deckChoice = setup.decks;
+    m_decks.SetChoice(setup.decks);
     if (setup.clock)
         m_clock = setup.clock;
     // The waves and the models move on the scene's clock too.
@@ -102,7 +90,6 @@ bool Environment::SetUp(const SceneSetup& setup)
     m_parts.atmosphere->EnableLensFlare(true);
     m_parts.atmosphere->SetConfigOption("cloud-light-change-angle", "0.1");
     m_parts.atmosphere->SetConfigOption("enable-precipitation-visibility-effects", "no");
-    m_view.caption[0] = '\0';
     m_parts.atmosphere->GetConditions()->SetTurbidity(3.0);
 
     // Every overlay button is a compressed texture.
@@ -150,6 +137,20 @@ bool Environment::SetUp(const SceneSetup& setup)
     return true;
 }
 
+bool Environment::Render()
+{
+    // Decks the worker has grown go to the sky as soon as they can.
+    m_decks.Growth().Poll();
+    // A frame in which a tour step fires draws nothing.
+    if (AdvanceTour())
+        return false;
+    m_frame.Draw();
+    // The first picture is out: the decks not shown yet grow meanwhile.
+    if (m_growDecksInBackground)
+        m_decks.Growth().StartWorker();
+    return true;
+}
+
 bool Environment::StartOcean(const SceneSetup& setup)
 {
     const std::string& folder = setup.oceanResourceFolder;
@@ -165,20 +166,6 @@ bool Environment::StartOcean(const SceneSetup& setup)
     ConfigureDemoOcean(setup.width, setup.height);
     m_parts.ocean = Marova::Ocean::Create(m_parts.oceanEnvironment, Marova::JONSWAP, true, true, 1);
     return m_parts.ocean != nullptr;
-}
-
-bool Environment::Render()
-{
-    // Decks the worker has grown go to the sky as soon as they can.
-    m_deckGrowth->Poll();
-    // A frame in which a tour step fires draws nothing.
-    if (AdvanceTour())
-        return false;
-    m_frame.Draw();
-    // The first picture is out: the decks not shown yet grow meanwhile.
-    if (m_growDecksInBackground)
-        m_deckGrowth->StartWorker();
-    return true;
 }
 
 void Environment::StartTerrain()
@@ -218,7 +205,8 @@ bool Environment::StartSky(const std::string& folder)
 
 Environment::~Environment()
 {
-    m_deckGrowth.reset();
+    // Its worker may be growing a deck of the sky.
+    m_decks.StopGrowth();
     ReleaseTerrainGL();
     m_parts.cruiseShip.reset();
     m_parts.helicopter.reset();
