@@ -5,7 +5,7 @@
 #include <utility>
 
 namespace {
-std::function<std::uint32_t()> g_ticks;
+MillisecondClock g_ticks;
 bool g_started = false;
 std::uint32_t g_base = 0; // ticks at the first reading
 }
@@ -21,7 +21,7 @@ double DemoClock()
     return static_cast<std::uint32_t>(now - g_base) * 0.001;
 }
 
-void SetDemoClockSource(std::function<std::uint32_t()> ticks)
+void SetDemoClockSource(MillisecondClock ticks)
 {
     g_ticks = std::move(ticks);
     g_started = false;

@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <functional>
 
+// A millisecond tick counter: the system's, or a scene's own, which a test
+// may drive.
+using MillisecondClock = std::function<std::uint32_t()>;
+
 double DemoClock();
-// The millisecond clock DemoClock reads from now on (a scene's own, which a
-// test may drive), restarting it at 0; empty: the system's tick counter.
-void SetDemoClockSource(std::function<std::uint32_t()> ticks);
+// The millisecond clock DemoClock reads from now on, restarting it at 0;
+// empty: the system's tick counter.
+void SetDemoClockSource(MillisecondClock ticks);

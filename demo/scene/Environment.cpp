@@ -2,6 +2,7 @@
 // its end.
 #include "Environment.h"
 
+#include "LightningFlash.h"
 #include "OceanSettings.h"
 #include "ReflectionManager.h"
 #include "base/DemoClock.h"
@@ -33,8 +34,6 @@
 #include <cstdio>
 #include <new>
 #include <thread>
-
-Environment* g_scene = nullptr;
 
 namespace {
 
@@ -73,14 +72,8 @@ bool Environment::SetUp(const SceneSetup& setup)
     SDL_SetClipboardText(stamp);
 
     // Without water the scene still runs: the ocean reports its own failures.
-    if (!StartOcean(setup)) {
-        delete m_parts.ocean;
-        delete m_parts.oceanEnvironment;
-        delete m_parts.oceanLoader;
-        m_parts.ocean = nullptr;
-        m_parts.oceanEnvironment = nullptr;
-        m_parts.oceanLoader = nullptr;
-    }
+    if (!StartOcean(setup))
+        m_parts.ReleaseOcean();
     progress(0.3);
 
     if (!StartSky(setup.skyResourceFolder)) {
@@ -220,12 +213,7 @@ Environment::~Environment()
     m_parts.terrain.reset();
     // A pause between releasing the sky and releasing the ocean.
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    delete m_parts.ocean;
-    delete m_parts.oceanEnvironment;
-    delete m_parts.oceanLoader;
-    m_parts.ocean = nullptr;
-    m_parts.oceanEnvironment = nullptr;
-    m_parts.oceanLoader = nullptr;
+    m_parts.ReleaseOcean();
     m_parts.reflection.reset();
     m_buttons.List().DeleteAll();
     // The scene's clock may go with the scene.

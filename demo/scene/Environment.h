@@ -18,7 +18,6 @@
 #include <HalvanePlatform/Clock.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 class Environment : public Scene, public SceneControls {
@@ -27,9 +26,6 @@ public:
         "Couldn't initialize Welkara; please make sure you have the latest drivers installed from your 3D graphics "
         "card's manufacturer.";
     static constexpr const char* kNoCompressedTextures = "DDS texture compression not supported on this system!";
-    // The millisecond tick counter the tour, its fades and captions and the
-    // sky's fast clock run on.
-    using MillisecondClock = std::function<std::uint32_t()>;
 
     Environment();
     Environment(const Environment&) = delete;
@@ -97,7 +93,8 @@ public:
     Welkara::Atmosphere* GetAtmosphere() const { return m_parts.atmosphere; }
     // The decks made and not yet grown.
     DeckGrowth& Growth() { return m_decks.Growth(); }
-    // Set before SetUp; the default is the system's tick counter.
+    // The clock the tour, its fades and captions and the sky's fast clock run
+    // on. Set before SetUp; the default is the system's tick counter.
     void SetClock(MillisecondClock clock) { m_clock = std::move(clock); }
     // Whether a worker thread grows the decks not shown yet once the first
     // picture is drawn (the default); without it each is grown when a step
@@ -172,6 +169,3 @@ private:
     TourPlayer m_tour{m_parts, m_world, m_decks, m_buttons, m_view, m_camera, [this] { return m_clock(); }};
     FrameRenderer m_frame{m_parts, m_view, m_camera, m_buttons, [this] { return m_clock(); }};
 };
-
-// The scene once it is built; read by the lightning listener.
-extern Environment* g_scene;

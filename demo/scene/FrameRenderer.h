@@ -4,11 +4,12 @@
 // terrain, models and water, the sky's object pass, the cloud shadow,
 // environment and height maps, and the overlay. Legacy fixed-function OpenGL
 // on the thread that owns the context.
+#include "base/DemoClock.h"
+
 #include <Marova/Matrix3.h>
 #include <Welkara/Matrix4.h>
 
 #include <cstdint>
-#include <functional>
 
 class FramePassTimes;
 class OverlayButtons;
@@ -18,8 +19,6 @@ struct ViewSettings;
 
 class FrameRenderer {
 public:
-    using MillisecondClock = std::function<std::uint32_t()>;
-
     // Draws the parts with the view's settings from the scene's camera (which
     // a scene object carrying the camera moves); the clock times the
     // caption's fade-in.

@@ -39,6 +39,8 @@ struct SceneParts {
     // The scene objects in the order they are offered the camera: cruise
     // ship, container ship, buoy, helicopter (null where there is none).
     std::array<Model3D*, 4> Models() const;
+    // Deletes the ocean, its environment and its loader, in that order.
+    void ReleaseOcean();
 
     Welkara::Atmosphere* atmosphere = nullptr;
     Marova::ResourceLoader* oceanLoader = nullptr;

@@ -5,9 +5,9 @@
 // flown its path, and once the decks it needs are grown.
 #include "CameraPath.h"
 #include "MyMillisecondTimer.h"
+#include "base/DemoClock.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 class OverlayButtons;
@@ -20,8 +20,6 @@ struct ViewSettings;
 
 class TourPlayer {
 public:
-    using MillisecondClock = std::function<std::uint32_t()>;
-
     TourPlayer(const SceneParts& parts, WorldSettings& world, SceneDecks& decks, OverlayButtons& buttons,
         ViewSettings& view, CameraPose& camera, MillisecondClock now);
     TourPlayer(const TourPlayer&) = delete;
