@@ -60,8 +60,10 @@ void CumulusCloudLayer::ReadTypeSettings(const char* name)
 
 bool CumulusCloudLayer::SetGrowthAnimation(double spinRate, bool grow, int initialEvolveSteps, int timeStepInterval)
 {
-    // Every puff's spin would be NaN.
-    if (!std::isfinite(spinRate)) return false;
+    if (!CumulusCloudParameters::IsSpinRate(spinRate) ||
+        !CumulusCloudParameters::IsInitialEvolveCount(initialEvolveSteps) ||
+        (timeStepInterval > 0 && !CumulusCloudParameters::IsTimeStepInterval(timeStepInterval)))
+        return false;
     maxSpinRate = spinRate;
     if (type != CloudType::CumulusCongestus && type != CloudType::CumulusCongestusHiRes) return true;
     growthAnimation = grow;

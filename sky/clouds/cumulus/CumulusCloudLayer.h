@@ -49,7 +49,8 @@ public:
     // The puffs' spin for every deck; growth, its initial steps and time step
     // (values above 0) only for congestus decks. Growth is set before
     // seeding: the clouds a deck seeds without it keep only the voxels they
-    // draw. A spin rate that is not finite is refused.
+    // draw. A spin rate that is not finite is refused, and so are more
+    // initial steps or a longer time step than the parameters allow.
     bool SetGrowthAnimation(double maxSpinRate, bool grow, int initialEvolveSteps, int timeStepInterval) override;
     // Fills the stream's deck to its density, in steps of growth. False only
     // without an initialised renderer.

@@ -96,8 +96,9 @@ public:
     virtual void SetWrapAroundCamera(bool wrap) { wrapAroundCamera = wrap; }
     // Cumulus decks: the puffs' maximum spin rate, and for congestus decks the
     // growth switch, the initial evolve steps and the growth time step (s).
-    // False, changing nothing, for other decks and for a spin rate that is
-    // not finite.
+    // False, changing nothing, for other decks, for a spin rate that is not
+    // finite, for more than 100 initial steps (seeding runs them on every
+    // cloud) and for a time step of more than 4294967 s.
     virtual bool SetGrowthAnimation(double maxSpinRate, bool grow, int initialEvolveSteps, int timeStepInterval)
     {
         return false;
@@ -283,8 +284,11 @@ public:
     void SetOverrideColor(const Vector3& rgb, bool multiply);
     bool GetOverrideColor(Vector3* rgb, bool* multiply) const;
     // Types 1 to 4 store the intensity (at least 0) and the effect range for
-    // that type; None, or any type above Sleet, clears every type.
-    void SetPrecipitation(int type, double intensity, double nearClip, double volumeRadius, bool flag);
+    // that type; None, or any type above Sleet, clears every type. False,
+    // changing nothing, for a range no shell can have: a NaN or infinite
+    // distance, or both above 0 without 0 < nearClip < volumeRadius <= 100 km
+    // (either at 0 or below sets no range).
+    bool SetPrecipitation(int type, double intensity, double nearClip, double volumeRadius, bool flag);
     const PrecipitationTable& GetPrecipitation() const { return precipitation; }
     const PrecipitationRangeTable& GetPrecipitationRanges() const { return precipitationRanges; }
     // 0..1: precipitation thins out toward the edges of the cloud above the
