@@ -2,6 +2,7 @@
 // programs, its geometric questions and the wind.
 #include "StratocumulusCloudLayer.h"
 
+#include "../CloudLayerLimits.h"
 #include "../LocalFrame.h"
 #include "ConfigValue.h"
 #include "StratocumulusCloudLayerTcsUserData.h"
@@ -79,13 +80,15 @@ void StratocumulusCloudLayer::DeleteClouds(ThreadCameraStreamData* stream)
 
 bool StratocumulusCloudLayer::SetBaseLength(double length)
 {
-    // Clamping alone would turn NaN and infinity into the maximum.
-    return std::isfinite(length) && CloudLayer::SetBaseLength(std::min(maxSize, length));
+    // Every deck's rule first (clamping alone would take NaN, infinities and
+    // 1e9 for the maximum); within it the volume is held to its largest side,
+    // which bounds its voxel grid.
+    return DeckLimits::IsBaseSize(length) && CloudLayer::SetBaseLength(std::min(maxSize, length));
 }
 
 bool StratocumulusCloudLayer::SetBaseWidth(double width)
 {
-    return std::isfinite(width) && CloudLayer::SetBaseWidth(std::min(maxSize, width));
+    return DeckLimits::IsBaseSize(width) && CloudLayer::SetBaseWidth(std::min(maxSize, width));
 }
 
 bool StratocumulusCloudLayer::IsOverDeck(const Vector3& local, CloudLayerTcsUserData* data) const
