@@ -5,6 +5,7 @@
 #include "LightningFlash.h"
 #include "OceanSettings.h"
 #include "ReflectionManager.h"
+#include "SkyFileNotices.h"
 #include "base/DemoClock.h"
 #include "base/SceneFlags.h"
 #include "models/Buoy.h"
@@ -26,6 +27,7 @@
 #include <Welkara/Allocator.h>
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
+#include <Welkara/ResourceLoader.h>
 
 #include <SDL.h>
 
@@ -76,10 +78,14 @@ bool Environment::SetUp(const SceneSetup& setup)
         m_parts.ReleaseOcean();
     progress(0.3);
 
-    if (!StartSky(setup.skyResourceFolder)) {
-        Platform::ShowAlert("Halvane", kSkyStartFailure);
+    const int skyResult = StartSky(setup.skyResourceFolder);
+    if (skyResult != Welkara::Atmosphere::kOk) {
+        const Welkara::ResourceLoader* loader = Welkara::GetProcessResourceLoader();
+        Platform::ShowAlert("Halvane", SkyStartFailureMessage(skyResult, setup.skyResourceFolder,
+            loader ? loader->GetUnusableResources() : std::vector<std::string>()));
         return false;
     }
+    m_parts.skyNotices->SetFolder(setup.skyResourceFolder);
     m_parts.atmosphere->EnableLensFlare(true);
     m_parts.atmosphere->SetConfigOption("cloud-light-change-angle", "0.1");
     m_parts.atmosphere->SetConfigOption("enable-precipitation-visibility-effects", "no");
@@ -126,6 +132,7 @@ bool Environment::SetUp(const SceneSetup& setup)
     g_scene = this;
     if (setup.interactive)
         SetInteractiveMode(true);
+    ReportSkyFiles();
     progress(1.0);
     return true;
 }
@@ -134,6 +141,8 @@ bool Environment::Render()
 {
     // Decks the worker has grown go to the sky as soon as they can.
     m_decks.Growth().Poll();
+    // Files the sky read since (a deck's finish, a first draw) may be missing.
+    ReportSkyFiles();
     // A frame in which a tour step fires draws nothing.
     if (AdvanceTour())
         return false;
@@ -187,13 +196,19 @@ void Environment::CreateSceneObjects()
         model->SetVisible(false);
 }
 
-bool Environment::StartSky(const std::string& folder)
+int Environment::StartSky(const std::string& folder)
 {
     void* block = Welkara::GetDefaultAllocator()->Allocate(sizeof(Welkara::Atmosphere));
     if (!block)
-        return false;
+        return -1;
     m_parts.atmosphere = new (block) Welkara::Atmosphere();
-    return m_parts.atmosphere->Initialize(0, folder.c_str(), true, nullptr) == Welkara::Atmosphere::kOk;
+    return m_parts.atmosphere->Initialize(0, folder.c_str(), true, nullptr);
+}
+
+void Environment::ReportSkyFiles()
+{
+    if (const Welkara::ResourceLoader* loader = Welkara::GetProcessResourceLoader())
+        m_parts.skyNotices->ReportUnusableFiles(loader->GetUnusableResources());
 }
 
 Environment::~Environment()

@@ -22,9 +22,6 @@
 
 class Environment : public Scene, public SceneControls {
 public:
-    static constexpr const char* kSkyStartFailure =
-        "Couldn't initialize Welkara; please make sure you have the latest drivers installed from your 3D graphics "
-        "card's manufacturer.";
     static constexpr const char* kNoCompressedTextures = "DDS texture compression not supported on this system!";
 
     Environment();
@@ -151,7 +148,10 @@ public:
 
 private:
     bool StartOcean(const SceneSetup& setup);
-    bool StartSky(const std::string& folder);
+    // Welkara::Atmosphere::Initialize's result (-1 without memory for it).
+    int StartSky(const std::string& folder);
+    // Names the sky's files it could not use that are not named yet.
+    void ReportSkyFiles();
     void StartTerrain();
     void CreateSceneObjects();
 

@@ -2,6 +2,7 @@
 
 #include "LightningFlash.h"
 #include "SceneParts.h"
+#include "SkyFileNotices.h"
 #include "ui/WaitCursor.h"
 
 #include <Welkara/Atmosphere.h>
@@ -70,7 +71,16 @@ SceneDecks::~SceneDecks() = default;
 
 Welkara::CloudLayer* SceneDecks::CreateDeck(int type, bool chosen)
 {
-    return chosen && m_parts.atmosphere ? Welkara::CloudLayerFactory::Create(type, m_parts.atmosphere) : nullptr;
+    Welkara::CloudLayer* deck =
+        chosen && m_parts.atmosphere ? Welkara::CloudLayerFactory::Create(type, m_parts.atmosphere) : nullptr;
+    // A kind whose settings the sky's configuration lacks would grow
+    // nothing: it is no deck either, and is named once.
+    if (deck && deck->GetMissingSetting()) {
+        m_parts.skyNotices->ReportMissingSetting(type, deck->GetMissingSetting());
+        delete deck;
+        return nullptr;
+    }
+    return deck;
 }
 
 int SceneDecks::AddDeck(Welkara::CloudLayer* deck)

@@ -1,6 +1,7 @@
 #include "SceneParts.h"
 
 #include "ReflectionManager.h"
+#include "SkyFileNotices.h"
 #include "models/Buoy.h"
 #include "models/ContainerShip.h"
 #include "models/CruiseShip.h"
@@ -13,7 +14,7 @@
 
 Marova::MAROVA_LAZY<Marova::BreakingWavesParameters> g_breakingWaves;
 
-SceneParts::SceneParts() = default;
+SceneParts::SceneParts() : skyNotices(std::make_unique<SkyFileNotices>()) {}
 
 SceneParts::~SceneParts() = default;
 

@@ -26,6 +26,7 @@ class CruiseShip;
 class Helicopter;
 class Model3D;
 class ReflectionManager;
+class SkyFileNotices;
 class TerrainManager;
 
 struct SceneParts {
@@ -52,6 +53,8 @@ struct SceneParts {
     std::unique_ptr<ContainerShip> containerShip;
     std::unique_ptr<Buoy> buoy;
     std::unique_ptr<Helicopter> helicopter;
+    // What the scene says of the sky's files it went without.
+    std::unique_ptr<SkyFileNotices> skyNotices;
 };
 
 // The breaking-wave settings the scene gives its ocean environment, held

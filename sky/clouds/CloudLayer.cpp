@@ -275,6 +275,11 @@ bool CloudLayer::SetDensity(double newDensity)
     return StoreIf(DeckLimits::IsDensity, density, newDensity);
 }
 
+void CloudLayer::RequireSetting(const std::string& key)
+{
+    if (missingSetting.empty() && !Configuration::GetConfigEntry(key.c_str())) missingSetting = key;
+}
+
 bool CloudLayer::SetVisibleCloudFraction(double fraction)
 {
     if (!DeckLimits::IsFraction(fraction)) return false;

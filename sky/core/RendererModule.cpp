@@ -118,6 +118,8 @@ int Renderer::Initialize(int rendererType, bool rightHanded, void* environment, 
         const std::string folder = loader ? loader->GetRendererDLLPath() : "VC14/x64/";
         backEnd.module = Platform::LoadModule(folder + moduleName + Platform::ModuleSuffix());
         backEnd.loadAttempted = true;
+        if (!backEnd.module && loader)
+            loader->NoteUnusableResource((std::string("VC14/x64/") + moduleName + Platform::ModuleSuffix()).c_str());
         if (backEnd.module) backEnd.moduleType = rendererType;
     }
     if (backEnd.module && !backEnd.bound) BindTable(backEnd);

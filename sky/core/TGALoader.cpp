@@ -25,7 +25,10 @@ bool TGALoader::Load(const char* name)
     if (!loader) return false;
     char* file = nullptr;
     unsigned size = 0;
-    if (!loader->LoadResource(name, &file, &size, false)) return false;
+    if (!loader->LoadResource(name, &file, &size, false)) {
+        loader->NoteUnusableResource(name);
+        return false;
+    }
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(file);
 
     HalvaneCommon::TgaHeader header;
@@ -43,6 +46,7 @@ bool TGALoader::Load(const char* name)
         if (!ok) FreePixels();
     }
     loader->FreeResource(file);
+    if (!ok) loader->NoteUnusableResource(name);
     return ok;
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 #include <utility>
 
 namespace {
@@ -58,6 +59,10 @@ TEST_F(TGALoaderTest, MissingFileAndALaterFailureDropEarlierPixels)
         EXPECT_EQ(tga.GetPixels(), nullptr) << name;
         EXPECT_EQ(tga.GetWidth(), width) << name << ": the refused header's sizes stay";
     }
+    // The host hears of each file refused, once, by name.
+    EXPECT_FALSE(tga.Load("absent.tga"));
+    EXPECT_EQ(loader_.GetUnusableResources(),
+              (std::vector<std::string>{"absent.tga", "short.tga", "overrun.tga", "type.tga"}));
 }
 
 } // namespace

@@ -47,9 +47,14 @@ CumulusCloudLayer::CumulusCloudLayer(Atmosphere* owner)
     offscreen = false;
 }
 
-void CumulusCloudLayer::ReadTypeSettings(const char* name)
+void CumulusCloudLayer::ReadTypeSettings(const char* name, bool generated)
 {
     typeName = name ? name : "";
+    for (const char* key : CumulusCloudParameters::kRequiredKeys) RequireSetting(typeName + key);
+    if (generated) {
+        RequireSetting(typeName + "-generation-model");
+        RequireSetting(typeName + "-distribution-model");
+    }
     parameters.ReadSettings(typeName.c_str());
     delete generator;
     delete distributor;

@@ -43,8 +43,10 @@ public:
     ~CumulusCloudLayer() override;
 
     // The parameters under the type name, the generator and distributor of
-    // the type and "use-vrml-cloud-format".
-    void ReadTypeSettings(const char* typeName);
+    // the type and "use-vrml-cloud-format". The parameters without a value
+    // of their own, and for a deck generated (not grown as one cloud) the
+    // generator's and distributor's models, are required settings.
+    void ReadTypeSettings(const char* typeName, bool generated = true);
 
     // The puffs' spin for every deck; growth, its initial steps and time step
     // (values above 0) only for congestus decks. Growth is set before

@@ -54,6 +54,13 @@ struct CumulusCloudParameters {
     // Every puff's spin would be NaN.
     static bool IsSpinRate(double rate) { return std::isfinite(rate); }
 
+    // The suffixes of the keys that have no built-in value: the
+    // configuration file must hold them.
+    static constexpr const char* kRequiredKeys[] = {
+        "-voxel-dimension", "-extinction-probability", "-transition-probability", "-vapor-probability",
+        "-initial-vapor-probability", "-initial-evolve", "-time-step-interval", "-droplet-size",
+        "-water-content", "-albedo", "-droplets-per-cubic-cm"};
+
     // Reads the keys "<typeName>-voxel-dimension" onward.
     void ReadSettings(const char* typeName);
     void Write(RecordWriter& writer) const;

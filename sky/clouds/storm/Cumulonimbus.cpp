@@ -18,7 +18,8 @@ namespace Welkara {
 
 CumulonimbusCloudLayer::CumulonimbusCloudLayer(Atmosphere* owner) : CumulusCloudLayer(owner)
 {
-    ReadTypeSettings("cumulonimbus");
+    // Grown as one storm: no generator or distributor.
+    ReadTypeSettings("cumulonimbus", false);
     const char* mode = nullptr;
     if (Configuration::GetString("lightning-discharge-mode", mode) && mode) {
         if (std::strcmp(mode, "fire-on-off") == 0) dischargeMode = LightningDischargeMode::FireOnOff;

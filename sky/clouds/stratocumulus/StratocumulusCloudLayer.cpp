@@ -28,6 +28,14 @@ StratocumulusCloudLayer::StratocumulusCloudLayer(Atmosphere* owner)
 {
     SetFill(Fill::kRayMarch);
     // These have no default of their own: the configuration supplies them.
+    for (const char* key :
+         {"stratocumulus-voxel-dimension", "stratocumulus-light-sampling-distance",
+          "stratocumulus-multiple-scattering-term", "stratocumulus-droplet-size", "stratocumulus-skylight-term",
+          "stratocumulus-droplets-per-cubic-cm", "stratocumulus-albedo", "stratocumulus-jitter",
+          "stratocumulus-extinction-probability", "stratocumulus-transition-probability",
+          "stratocumulus-vapor-probability", "stratocumulus-initial-evolve", "stratocumulus-max-size",
+          "stratocumulus-fade-falloff", "stratocumulus-generation-model"})
+        RequireSetting(key);
     voxelDimension = ConfigDouble("stratocumulus-voxel-dimension", 0.0) * UnitScale;
     lightSamplingDistance = ConfigDouble("stratocumulus-light-sampling-distance", 0.0) * UnitScale;
     multipleScatteringTerm = ConfigDouble("stratocumulus-multiple-scattering-term", 0.0);

@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <iosfwd>
+#include <string>
 
 namespace Welkara {
 
@@ -342,6 +343,11 @@ public:
     double alpha = 0.8;
     bool fadeEdges = false;
 
+    // The first key the deck needs that the sky's configuration lacks (a
+    // file cut short or edited), as the deck was made; null when it has them
+    // all. Such a deck grows no clouds, or clouds of no sense.
+    const char* GetMissingSetting() const { return missingSetting.empty() ? nullptr : missingSetting.c_str(); }
+
 protected:
     friend class CloudLayerFactory;
     // The fields of the common part of the record.
@@ -358,6 +364,9 @@ protected:
     void GetCenter(Camera* camera, CloudLayerTcsUserData* data, double* x, double* z) const;
     // The deck's random sequence back at its seed: each seeding starts here.
     void RestartRandom() { deckRandom.Seed(randomSeed); }
+    // Keeps the key as the missing setting when the configuration lacks it
+    // and none is kept yet.
+    void RequireSetting(const std::string& key);
 
     double edgeFadeThreshold = 0.1;
     double baseLength = 2000.0;
@@ -392,6 +401,7 @@ protected:
     int handle = 0;
     DefaultRandomNumberGenerator deckRandom;
     int randomSeed = 0;
+    std::string missingSetting;
 
 private:
     enum GrowthState { kIdle, kBegun, kGrown };
