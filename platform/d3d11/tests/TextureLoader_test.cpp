@@ -140,8 +140,19 @@ std::string DdsHeader(std::uint32_t width, std::uint32_t height, std::uint32_t f
     return file;
 }
 
-// An uncompressed (type 2) or run-length (type 10) 32-bit TGA header.
-std::string TgaHeader(std::uint16_t width, std::uint16_t height, char type)
+// The DDS file with its linear-size field set and flagged.
+std::string WithLinearSize(std::string file, std::uint32_t linearSize)
+{
+    std::string field;
+    Put32(field, linearSize);
+    file.replace(20, 4, field);
+    file[10] = static_cast<char>(file[10] | 0x08);  // the linear-size flag, 0x80000
+    return file;
+}
+
+// An uncompressed (type 2) or run-length (type 10) TGA header, rows stored
+// bottom up unless topFirst.
+std::string TgaHeader(std::uint16_t width, std::uint16_t height, char type, char bits = 32, bool topFirst = false)
 {
     std::string file(18, '\0');
     file[2] = type;
@@ -149,8 +160,25 @@ std::string TgaHeader(std::uint16_t width, std::uint16_t height, char type)
     file[13] = static_cast<char>(width >> 8);
     file[14] = static_cast<char>(height & 0xff);
     file[15] = static_cast<char>(height >> 8);
-    file[16] = 32;
+    file[16] = bits;
+    file[17] = topFirst ? 0x20 : 0;
     return file;
+}
+
+// Run-length packets of 15-bit texels (little-endian, 5 bits each of red,
+// green and blue): a raw packet of the given texels, or count copies of one.
+std::string RawPacket(const std::vector<std::uint16_t>& texels)
+{
+    std::string packet(1, static_cast<char>(texels.size() - 1));
+    for (std::uint16_t texel : texels) Put16(packet, texel);
+    return packet;
+}
+
+std::string RunPacket(unsigned count, std::uint16_t texel)
+{
+    std::string packet(1, static_cast<char>(0x80 | (count - 1)));
+    Put16(packet, texel);
+    return packet;
 }
 
 } // namespace
@@ -163,7 +191,10 @@ TEST_F(TextureLoaderTest, ImagesBecomeTopRowFirstTexturesWithFullMipChains)
     std::vector<unsigned char> rgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     std::string png;
     stbi_write_png_to_func(AppendBytes, &png, 4, 2, 3, rgb.data(), 12);
-    for (const std::string& file : {Bmp(4, 2, rgb), png, Dds(4, 2, rgb)}) {
+    // The same in run-length packets of 15-bit texels, whose 31 DevIL widens to 248.
+    const std::string runLengthTga = TgaHeader(4, 2, 10, 15, true) + RawPacket({0x7c00, 0x03e0, 0x001f, 0x7fff})
+                                     + RunPacket(4, 0);
+    for (const auto& [file, full] : {std::pair{Bmp(4, 2, rgb), 255}, {png, 255}, {Dds(4, 2, rgb), 255}, {runLengthTga, 248}}) {
         ID3D11Resource* resource = nullptr;
         HRESULT result = E_FAIL;
         ASSERT_EQ(D3DX11CreateTextureFromMemory(device, file.data(), file.size(), nullptr, nullptr, &resource, &result), S_OK);
@@ -179,11 +210,12 @@ TEST_F(TextureLoaderTest, ImagesBecomeTopRowFirstTexturesWithFullMipChains)
         EXPECT_EQ(desc.BindFlags, UINT(D3D11_BIND_SHADER_RESOURCE));
         std::vector<unsigned char> top = D3D11Test::ReadSubresource(texture, 0);
         ASSERT_EQ(top.size(), 32u);
-        EXPECT_THAT(std::vector<unsigned char>(top.begin(), top.begin() + 8), ElementsAre(255, 0, 0, 255, 0, 255, 0, 255));
+        EXPECT_THAT(std::vector<unsigned char>(top.begin(), top.begin() + 8), ElementsAre(full, 0, 0, 255, 0, full, 0, 255));
         EXPECT_EQ(top[16], 0);
-        // Level 1 (2x1) averages red, green and two blacks: (64, 64, 0).
+        // Level 1 (2x1) averages red, green and two blacks: (64, 64, 0) from 255.
         std::vector<unsigned char> level1 = D3D11Test::ReadSubresource(texture, 1);
-        EXPECT_THAT(std::vector<unsigned char>(level1.begin(), level1.begin() + 4), ElementsAre(64, 64, 0, 255));
+        EXPECT_THAT(std::vector<unsigned char>(level1.begin(), level1.begin() + 4),
+                    ElementsAre((full + 2) / 4, (full + 2) / 4, 0, 255));
         EXPECT_EQ(D3D11Test::ReadSubresource(texture, 2).size(), 4u);
         texture->Release();
         resource->Release();
@@ -241,7 +273,28 @@ TEST_F(TextureLoaderTest, HeadersThatDoNotFitTheirDataAreRefusedBeforeDecoding)
         {"a BMP of no width", Bmp(0, 4, {}), "has no texels (0 x 4)"},
         {"a TGA cut short", TgaHeader(4, 4, 2) + std::string(63, '\0'), "its pixels run past its end"},
         {"a run-length TGA of 4096 x 4096 in 20 bytes", TgaHeader(4096, 4096, 10) + std::string(20, '\0'),
-         "its pixels run past its end"},
+         "its run-length pixels end after 4 of 16777216 texels"},
+        // A short run-length stream of 15- or 16-bit texels had the loader
+        // copy the image's size from DevIL's smaller converted buffer; of
+        // other depths it left heap bytes in the texture.
+        {"a run-length TGA of 8 x 8 15-bit texels in 21 bytes",
+         std::string("\x00\x00\x0a\xff\xff\x60\xa0\x00\x00\x03\x78\x00\x08\x00\x08\x00\x0f\x00"
+                     "\x87\xff\xff", 21),
+         "its run-length pixels end after 8 of 64 texels"},
+        {"a run-length TGA of 64 x 64 16-bit texels in 95 bytes",
+         TgaHeader(64, 64, 10, 16) + RunPacket(128, 0x1234) + RawPacket(std::vector<std::uint16_t>(35, 0x4321))
+             + RunPacket(100, 7),
+         "its run-length pixels end after 263 of 4096 texels"},
+        {"a run-length TGA of 32-bit texels whose raw packet is cut", TgaHeader(4, 4, 10) + std::string("\x0f", 1)
+                                                                          + std::string(60, '\x40'),
+         "a run-length packet runs past its end"},
+        // DevIL reads the top level as long as a set linear-size flag says.
+        {"a DDS whose linear size is 2 GiB", WithLinearSize(DdsHeader(4, 4, 4, "DXT1", 0) + std::string(8, '\0'), 0x80000000u),
+         "its linear size or pitch, 2147483648 bytes, runs past its end"},
+        {"a DDS whose linear size is 4 GiB", WithLinearSize(Dds(4, 4, rgb), 0xffffffffu), "4294967295 bytes, runs past"},
+        {"a DDS whose linear size is less than its top level",
+         WithLinearSize(DdsHeader(64, 64, 4, "DXT1", 0) + std::string(2048, '\0'), 1),
+         "linear size, 1 bytes, is less than its top level's 2048"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -265,4 +318,27 @@ TEST_F(TextureLoaderTest, HeadersThatDoNotFitTheirDataAreRefusedBeforeDecoding)
     ID3D11Resource* resource = nullptr;
     EXPECT_EQ(D3DX11CreateTextureFromMemory(device, wide.data(), wide.size(), nullptr, nullptr, &resource, nullptr), E_FAIL);
     EXPECT_TRUE(D3DTest::DebugMessagesContain("larger than the largest texture side, 8192"));
+}
+
+// A PNG whose compressed rows are damaged stops libpng inside DevIL, which
+// then lost a block of 32 bytes or more; the sanitizer run's leak check holds
+// the loader to freeing it.
+TEST_F(TextureLoaderTest, DamagedPngFailsWithoutLeaking)
+{
+    std::vector<unsigned char> grey(16);
+    for (int i = 0; i < 16; ++i) grey[i] = static_cast<unsigned char>(i * 16);
+    std::string png;
+    stbi_write_png_to_func(AppendBytes, &png, 4, 4, 1, grey.data(), 4);
+    const std::size_t idat = png.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    std::string damaged = png;
+    damaged[idat + 10] = static_cast<char>(damaged[idat + 10] ^ 0x5a);
+    ID3D11Resource* resource = nullptr;
+    EXPECT_EQ(D3DX11CreateTextureFromMemory(device, damaged.data(), damaged.size(), nullptr, nullptr, &resource, nullptr),
+              E_FAIL);
+    EXPECT_EQ(resource, nullptr);
+    EXPECT_TRUE(D3DTest::DebugMessagesContain("DevIL could not decode the image"));
+    // What DevIL kept for itself is still there for the next image.
+    ASSERT_EQ(D3DX11CreateTextureFromMemory(device, png.data(), png.size(), nullptr, nullptr, &resource, nullptr), S_OK);
+    resource->Release();
 }

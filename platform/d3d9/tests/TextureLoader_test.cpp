@@ -86,8 +86,12 @@ TEST_F(D3D9TextureLoaderTest, HeadersThatDoNotFitTheirDataOrTheAdapterAreRefused
     std::string wideTga = Tga(1, 1, 4, std::vector<unsigned char>(4, 1));
     wideTga[13] = 0x40;  // 16385 texels wide, beyond the adapter's 8192
     wideTga[12] = 1;
+    // A run-length stream of 15-bit texels that ends early: its decoded copy is shorter than the image.
+    const std::string shortRuns("\x00\x00\x0a\xff\xff\x60\xa0\x00\x00\x03\x78\x00\x08\x00\x08\x00\x0f\x00"
+                                "\x87\xff\xff", 21);
     for (const auto& [file, refusal] : {std::pair{shortTga, "its pixels run past its end"},
-                                        std::pair{wideTga, "larger than the largest texture side, 8192"}}) {
+                                        std::pair{wideTga, "larger than the largest texture side, 8192"},
+                                        std::pair{shortRuns, "its run-length pixels end after 8 of 64 texels"}}) {
         D3DTest::ClearDebugMessages();
         IDirect3DTexture9* texture = nullptr;
         EXPECT_EQ(LoadManaged(device, file, &texture), D3DERR_INVALIDCALL);

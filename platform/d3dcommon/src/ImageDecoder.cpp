@@ -1,5 +1,6 @@
 #include <HalvaneD3DCommon/ImageDecoder.h>
 
+#include "DevILMemory.h"
 #include "ImageHeader.h"
 
 #include <IL/il.h>
@@ -23,6 +24,28 @@ ILenum DevILType(ImageFormat format)
     return IL_TYPE_UNKNOWN;
 }
 
+// Converts DevIL's bound image and copies its texels out.
+bool CopyBound(const ImageHeader& header, DecodedImage& image)
+{
+    const ILint format = ilGetInteger(IL_IMAGE_FORMAT);
+    image.alpha = format == IL_RGBA || format == IL_BGRA || format == IL_LUMINANCE_ALPHA || format == IL_ALPHA;
+    image.grey = format == IL_LUMINANCE;
+    if (!ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE)) return false;
+    // Only an image of the header's size, converted to one plane of RGBA
+    // bytes, holds the bytes copied below.
+    image.width = static_cast<unsigned>(ilGetInteger(IL_IMAGE_WIDTH));
+    image.height = static_cast<unsigned>(ilGetInteger(IL_IMAGE_HEIGHT));
+    const std::size_t bytes = static_cast<std::size_t>(image.width) * image.height * 4;
+    const ILubyte* pixels = ilGetData();
+    if (image.width != header.width || image.height != header.height || ilGetInteger(IL_IMAGE_DEPTH) != 1
+        || ilGetInteger(IL_IMAGE_FORMAT) != IL_RGBA || ilGetInteger(IL_IMAGE_TYPE) != IL_UNSIGNED_BYTE
+        || ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL) != 4
+        || static_cast<std::size_t>(ilGetInteger(IL_IMAGE_SIZE_OF_DATA)) != bytes || !pixels)
+        return false;
+    image.rgba.assign(pixels, pixels + bytes);
+    return true;
+}
+
 } // namespace
 
 bool DecodeImage(const void* data, std::size_t size, unsigned largestSide, DecodedImage& image, std::string& error)
@@ -33,6 +56,7 @@ bool DecodeImage(const void* data, std::size_t size, unsigned largestSide, Decod
 
     std::lock_guard<std::mutex> hold(g_devilMutex);
     static const bool initialised = [] {
+        RouteDevILMemory();
         ilInit();
         ilEnable(IL_ORIGIN_SET);
         ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
@@ -42,22 +66,13 @@ bool DecodeImage(const void* data, std::size_t size, unsigned largestSide, Decod
     ILuint name = 0;
     ilGenImages(1, &name);
     ilBindImage(name);
+    DevILAllocations loading;
     // The format the header showed, not DevIL's own guess from the bytes.
-    bool ok = ilLoadL(DevILType(header.format), data, static_cast<ILuint>(size));
-    if (ok) {
-        const ILint format = ilGetInteger(IL_IMAGE_FORMAT);
-        image.alpha = format == IL_RGBA || format == IL_BGRA || format == IL_LUMINANCE_ALPHA || format == IL_ALPHA;
-        image.grey = format == IL_LUMINANCE;
-        ok = ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE);
-    }
-    if (ok) {
-        image.width = static_cast<unsigned>(ilGetInteger(IL_IMAGE_WIDTH));
-        image.height = static_cast<unsigned>(ilGetInteger(IL_IMAGE_HEIGHT));
-        const ILubyte* pixels = ilGetData();
-        ok = image.width == header.width && image.height == header.height && pixels;
-        if (ok) image.rgba.assign(pixels, pixels + static_cast<std::size_t>(image.width) * image.height * 4);
-    }
+    const bool loaded = ilLoadL(DevILType(header.format), data, static_cast<ILuint>(size));
+    loading.Stop();
+    const bool ok = loaded && CopyBound(header, image);
     ilDeleteImages(1, &name);
+    if (!loaded) loading.FreeLost();
     while (ilGetError() != IL_NO_ERROR) {
     }
     if (!ok) error = "DevIL could not decode the image";

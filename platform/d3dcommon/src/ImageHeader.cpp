@@ -43,7 +43,7 @@ std::string CheckSizes(const char* name, std::uint64_t width, std::uint64_t heig
     return {};
 }
 
-std::string Short(const char* name, const char* what)
+std::string Short(const char* name, const std::string& what)
 {
     return std::string("the ") + name + " data is shorter than its header claims (" + what + ")";
 }
@@ -134,6 +134,26 @@ bool IsTgaHeader(Bytes data, std::size_t size)
     return depth == 8 || depth == 16;  // grey, with or without alpha
 }
 
+// Run-length packets must hold every texel: DevIL leaves the rest of a short
+// stream as whatever its heap held, and for 15- and 16-bit texels converts
+// from a buffer shorter than the image it reports. A last packet that runs
+// past the image is cut there, as DevIL does.
+std::string CheckTgaRuns(Bytes packets, std::size_t size, std::uint64_t texels, unsigned texelBytes)
+{
+    std::uint64_t decoded = 0;
+    for (std::size_t at = 0; decoded < texels;) {
+        if (at == size)
+            return Short("TGA", ("its run-length pixels end after " + std::to_string(decoded) + " of "
+                                 + std::to_string(texels) + " texels"));
+        const unsigned count = (packets[at] & 0x7f) + 1u;
+        const std::size_t bytes = 1 + std::size_t(texelBytes) * ((packets[at] & 0x80) ? 1 : count);
+        if (bytes > size - at) return Short("TGA", "a run-length packet runs past its end");
+        at += bytes;
+        decoded += count;
+    }
+    return {};
+}
+
 std::string CheckTga(Bytes data, std::size_t size, unsigned largestSide, ImageHeader& header)
 {
     const std::uint32_t width = Little16(data + 12), height = Little16(data + 14);
@@ -149,9 +169,8 @@ std::string CheckTga(Bytes data, std::size_t size, unsigned largestSide, ImageHe
     }
     if (headerBytes > size) return Short("TGA", "its colour map runs past its end");
     const std::uint64_t texels = std::uint64_t(width) * height;
-    // A run-length packet is a byte and at least one texel, for at most 128.
-    const std::uint64_t pixelBytes = (data[2] & 8) ? (texels + 127) / 128 * (1 + texelBytes) : texels * texelBytes;
-    if (pixelBytes > size - headerBytes) return Short("TGA", "its pixels run past its end");
+    if (data[2] & 8) return CheckTgaRuns(data + headerBytes, size - headerBytes, texels, texelBytes);
+    if (texels * texelBytes > size - headerBytes) return Short("TGA", "its pixels run past its end");
     return {};
 }
 
@@ -194,6 +213,19 @@ std::string CheckDds(Bytes data, std::size_t size, unsigned largestSide, ImageHe
                        h = std::max<std::uint64_t>(1, h / 2))
         total += blockBytes ? ((w + 3) / 4) * ((h + 3) / 4) * blockBytes : w * h * (bits / 8);
     if (total > size - 128) return Short("DDS", "its levels run past its end");
+
+    // With its flag set, DevIL reads the top level as the linear-size field
+    // says: a larger one had it allocate gigabytes, a smaller one decode past
+    // what it read. 0 lets DevIL work the size out itself. As a row pitch the
+    // field cannot exceed the data either.
+    const std::uint32_t linearSize = Little32(data + 20);
+    if (linearSize > size - 128)
+        return Short("DDS", "its linear size or pitch, " + std::to_string(linearSize) + " bytes, runs past its end");
+    const std::uint64_t topLevel = blockBytes ? ((std::uint64_t(width) + 3) / 4) * ((std::uint64_t(height) + 3) / 4) * blockBytes
+                                              : std::uint64_t(width) * height * (bits / 8);
+    if ((flags & 0x80000u) && linearSize != 0 && linearSize < topLevel)
+        return "the DDS linear size, " + std::to_string(linearSize) + " bytes, is less than its top level's "
+               + std::to_string(topLevel);
     return {};
 }
 
