@@ -6,6 +6,8 @@
 
 #include "ProjectedGrid.h"
 
+#include "ConfiguredSizes.h"
+
 #include <cmath>
 
 namespace Marova {
@@ -58,6 +60,8 @@ void GodRays::ComputeParameters(GodRaysParameters& parameters, const Environment
     parameters = GodRaysParameters();
     parameters.meshDimension = 50;
     Configuration::GetInt("god-rays-mesh-dimension", &parameters.meshDimension);
+    parameters.meshDimension =
+        CheckConfiguredSize("god-rays-mesh-dimension", parameters.meshDimension, 1, kLargestGodRaysSide, 50);
     parameters.effectDepth = 30.0f;
     Configuration::GetFloat("god-rays-effect-depth", &parameters.effectDepth);
     if (environment) parameters.effectDepth /= static_cast<float>(environment->GetUnitScale());

@@ -6,6 +6,7 @@
 #include <Marova/TidalStreamWake.h>
 #include <Marova/WakeGenerator.h>
 
+#include "ConfiguredSizes.h"
 #include "Decal.h"
 #include "DecalManager.h"
 #include "FFTWaterModel.h"
@@ -113,13 +114,14 @@ bool Ocean::Initialize()
     Configuration::Set("detail-displacement", detail);
     if (autoPerFragmentPropWash) Configuration::Set("per-fragment-prop-wash", detail);
 
-    if (quality_ == 1) {
-        gridResolution *= 2;
-        meshResolution *= 2;
-    } else if (quality_ == 2) {
-        gridResolution *= 4;
-        meshResolution *= 4;
-    }
+    // Quality 1 doubles both resolutions, quality 2 multiplies them by four.
+    const int factor = quality_ == 1 ? 2 : quality_ == 2 ? 4 : 1;
+    const char* note = quality_ == 1 ? " at quality 1" : quality_ == 2 ? " at quality 2" : "";
+    const int largest = kLargestMeshSide / factor;
+    gridResolution = CheckConfiguredSize("default-grid-resolution", gridResolution, 2, largest, 513, note);
+    meshResolution = CheckConfiguredSize("mesh-grid-resolution", meshResolution, 2, largest, 512, note);
+    gridResolution *= factor;
+    meshResolution *= factor;
 
     bool godRaysWanted = true;
     Configuration::GetBool("underwater-god-rays-enabled", &godRaysWanted);

@@ -9,6 +9,8 @@
 #include "ProjectedGrid.h"
 #include "WaterModel.h"
 
+#include "ConfiguredSizes.h"
+
 namespace Marova {
 
 namespace {
@@ -31,6 +33,14 @@ T ReadLength(const char* key, T metres, double unitScale)
 ProjectedGrid::ProjectedGrid(bool breakingWaves) : breakingWaves_(breakingWaves)
 {
     Configuration::GetInt("depth-texture-size", &depthTextureSize_);
+    depthTextureSize_ = CheckConfiguredSize("depth-texture-size", depthTextureSize_, 1, kLargestTextureSide, 512);
+}
+
+void ProjectedGrid::FitDepthTextureSize(int largestSide)
+{
+    if (largestSide < 1) return;  // the device did not say
+    depthTextureSize_ = CheckConfiguredSize("depth-texture-size", depthTextureSize_, 1, largestSide, 512,
+                                            " on this device");
 }
 
 ProjectedGrid::~ProjectedGrid()

@@ -217,6 +217,10 @@ public:
 
 protected:
     double GetSeaLevel() const;
+    // Holds the depth-texture size to the device's largest texture side (the
+    // default when it is larger; a side below 1 leaves it); renderers call it
+    // as they initialise.
+    void FitDepthTextureSize(int largestSide);
 
 private:
     // The projector for waves that reach waveReach (world units) above and

@@ -140,6 +140,9 @@ bool ProjectedGridOpenGL::Initialize(Environment* environment, WaterModelType wa
         LogMessage("OpenGL 2.0 capabilities not present on this system.");
         return false;
     }
+    GLint largestTexture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestTexture);
+    FitDepthTextureSize(largestTexture);
     bool labels = false;
     Configuration::GetBool("enable-renderer-object-names", &labels);
     if (!CreateGridBuffers(GetGridResolution(), labels)) return false;

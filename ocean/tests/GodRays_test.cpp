@@ -9,6 +9,8 @@
 #include "ProjectedGrid.h"
 #include "support/ViewMatrices.h"
 
+#include <TestSupport/MessageCapture.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -99,6 +101,31 @@ TEST_F(GodRaysFixture, DefaultParameters)
     EXPECT_EQ(rays.built.visibility, 1.0f);
     EXPECT_EQ(rays.built.spacing, 0.0);
     EXPECT_EQ(rays.built.basis.elem[0][0], 0.0);
+}
+
+// A lattice that no memory holds (65536 asked for 137 GB and aborted on
+// bad_alloc) or none at all is refused with one line, and the default built;
+// the largest that fits is kept.
+TEST_F(GodRaysFixture, MeshDimensionsBeyondMemoryFallBackToTheDefault)
+{
+    for (const auto& [value, built] :
+         {std::pair{"65536", 50}, {"2147483647", 50}, {"0", 50}, {"-50", 50}, {"1024", 1024}}) {
+        SCOPED_TRACE(value);
+        TestSupport::MessageCapture messages;
+        Configuration::Set("god-rays-mesh-dimension", value);
+        TestGodRays rays(environment);
+        ASSERT_TRUE(rays.Initialize());
+        EXPECT_EQ(rays.built.meshDimension, built);
+        const std::string refusal = std::string("MAROVA: god-rays-mesh-dimension must be from 1 to 1024 (got ") + value
+                                    + "); using 50.\n";
+        EXPECT_EQ(messages.DebugHas(refusal), built == 50) << messages.DebugText();
+        // Drawing reads the dimension the lattice was built with, silently.
+        messages.debug.clear();
+        Look(Vector3(0, 0, -10));
+        ASSERT_TRUE(rays.Draw(ocean->GetProjectedGrid(), nullptr, camera));
+        EXPECT_EQ(rays.drawn.meshDimension, built);
+        EXPECT_TRUE(messages.debug.empty()) << messages.DebugText();
+    }
 }
 
 TEST_F(GodRaysFixture, AboveTheWaterNothingIsDrawn)

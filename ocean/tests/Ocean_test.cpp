@@ -94,6 +94,61 @@ TEST_F(NoRendererOcean, QualityScalesTheGridResolutions)
     EXPECT_STREQ(detail, "yes");
 }
 
+// Sizes that no memory holds, or no grid can be made of, are refused with one
+// line naming the key, and the default is used (and kept in the
+// configuration): 2147483647 ended the process on an escaped length_error,
+// 65536 asked for tens of gigabytes, and a depth texture of 2^28 reached the
+// driver.
+TEST_F(NoRendererOcean, ConfiguredSizesBeyondMemoryFallBackToTheirDefaults)
+{
+    ASSERT_EQ(environment->Initialize(FLAT_ZUP, NO_RENDERER, &loader, nullptr, false), SUCCEEDED);
+    Configuration::Set("fft-force-cpu", "yes");
+    struct Case {
+        const char* key;
+        const char* value;
+        int quality;
+        int grid, mesh, depth;  // what the ocean then uses
+        const char* message;    // null: the value is kept
+    };
+    const Case cases[] = {
+        {"default-grid-resolution", "2147483647", 0, 513, 512, 512,
+         "default-grid-resolution must be from 2 to 4096 (got 2147483647); using 513."},
+        {"default-grid-resolution", "65536", 2, 2052, 2048, 512,
+         "default-grid-resolution must be from 2 to 1024 at quality 2 (got 65536); using 513."},
+        {"default-grid-resolution", "1", 0, 513, 512, 512, "default-grid-resolution must be from 2 to 4096 (got 1)"},
+        {"mesh-grid-resolution", "-512", 1, 1026, 1024, 512,
+         "mesh-grid-resolution must be from 2 to 2048 at quality 1 (got -512); using 512."},
+        {"depth-texture-size", "268435456", 0, 513, 512, 512,
+         "depth-texture-size must be from 1 to 16384 (got 268435456); using 512."},
+        {"depth-texture-size", "0", 0, 513, 512, 512, "depth-texture-size must be from 1 to 16384 (got 0)"},
+        {"default-grid-resolution", "1024", 2, 4096, 2048, 512, nullptr},
+        {"mesh-grid-resolution", "2", 0, 513, 2, 512, nullptr},
+        {"depth-texture-size", "16384", 0, 513, 512, 16384, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        messages.debug.clear();
+        Configuration::Set(c.key, c.value);
+        ocean = Ocean::Create(environment, PHILLIPS, false, false, c.quality);
+        ASSERT_NE(ocean, nullptr);
+        EXPECT_EQ(ocean->GetProjectedGrid()->GetGridResolution(), c.grid);
+        EXPECT_EQ(ocean->GetProjectedGrid()->GetMeshResolution(), c.mesh);
+        EXPECT_EQ(ocean->GetProjectedGrid()->GetDepthTextureSize(), c.depth);
+        int refusals = 0;
+        for (const std::string& line : messages.debug) refusals += line.find(" must be from ") != std::string::npos;
+        EXPECT_EQ(refusals, c.message ? 1 : 0) << messages.DebugText();
+        if (c.message) EXPECT_TRUE(messages.DebugContains(std::string("MAROVA: ") + c.message)) << messages.DebugText();
+        delete ocean;
+        ocean = nullptr;
+        // A refused size leaves the default in the configuration.
+        const char* left = nullptr;
+        ASSERT_TRUE(Configuration::GetString(c.key, &left));
+        const char* defaultSize = std::string(c.key) == "default-grid-resolution" ? "513" : "512";
+        EXPECT_STREQ(left, c.message ? defaultSize : c.value);
+        Configuration::Set(c.key, defaultSize);
+    }
+}
+
 TEST_F(NoRendererOcean, NullEnvironmentIsRefused)
 {
     EXPECT_EQ(Ocean::Create(nullptr, PHILLIPS, false, false, 0), nullptr);

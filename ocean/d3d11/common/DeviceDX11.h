@@ -35,6 +35,9 @@ ID3D11Device* GetDeviceDX11(const Environment* environment);
 // Whether the device reaches feature level 11_0 (unordered access, compute).
 bool IsFeatureLevel11(ID3D11Device* device);
 
+// The largest 2-D texture side of the device's feature level (0 without one).
+int LargestTextureSideDX11(ID3D11Device* device);
+
 // Releases a COM object that may be null and clears the pointer.
 template <typename T>
 void SafeRelease(T*& object)

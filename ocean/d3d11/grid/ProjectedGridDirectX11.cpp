@@ -91,6 +91,7 @@ bool ProjectedGridDirectX11::Initialize(Environment* environment, WaterModelType
                                         int meshResolution)
 {
     if (!ProjectedGrid::Initialize(environment, waterModelType, gridResolution, meshResolution)) return false;
+    FitDepthTextureSize(LargestTextureSideDX11(GetDevice()));
     if (!CreateStates()) return false;
     if (!CreateGridBuffers(gridResolution)) return false;
     if (!CreateMeshBuffers(meshResolution)) return false;

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 using namespace MarovaTest;
 using Marova::ProjectedGridDirectX11;
@@ -186,6 +187,39 @@ TEST_F(ProjectedGridTest, TheDepthPassDrawsTheGridAgainIntoTheDepthTextureAndGiv
     ASSERT_EQ(after.viewports.size(), 1u);
     EXPECT_EQ(after.viewports[0].Width, before.viewports[0].Width);
     EXPECT_EQ(after.viewports[0].Height, before.viewports[0].Height);
+}
+
+// A depth-texture size beyond the feature level's largest texture side is
+// refused with one line and the default used; one within it is kept.
+TEST_F(ProjectedGridTest, DepthTexturesKeepToTheFeatureLevelsLargestSide)
+{
+    for (const auto& [level, configured, made] : {std::tuple{D3D_FEATURE_LEVEL_10_0, "10000", 512u},
+                                                  {D3D_FEATURE_LEVEL_9_1, "4096", 512u},
+                                                  {D3D_FEATURE_LEVEL_9_1, "2048", 2048u}}) {
+        SCOPED_TRACE(configured);
+        messages.debug.clear();
+        environment = std::make_unique<Marova::Environment>();
+        Recreate(D3D11Test::DeviceOptions{level});
+        ASSERT_TRUE(InitializeEnvironment());
+        Marova::Configuration::Set("depth-texture-size", configured);
+        ASSERT_TRUE(CreateOcean());
+        Marova::DepthTextureDirectX11* depth = Grid()->GetDepthTextureRecord(context, environment->GetDefaultCamera());
+        ASSERT_NE(depth, nullptr);
+        ASSERT_NE(depth->GetView(), nullptr);
+        ID3D11Resource* resource = nullptr;
+        depth->GetView()->GetResource(&resource);
+        D3D11_TEXTURE2D_DESC desc{};
+        static_cast<ID3D11Texture2D*>(resource)->GetDesc(&desc);
+        resource->Release();
+        EXPECT_EQ(desc.Width, made);
+        const std::string largest = level == D3D_FEATURE_LEVEL_10_0 ? "8192" : "2048";
+        EXPECT_EQ(messages.DebugHas("MAROVA: depth-texture-size must be from 1 to " + largest + " on this device (got "
+                                    + configured + "); using 512.\n"),
+                  made == 512u)
+            << messages.DebugText();
+        DeleteOcean();
+        environment.reset();
+    }
 }
 
 TEST_F(ProjectedGridTest, ALowCameraDrawsThePatchMeshCounterClockwise)

@@ -12,6 +12,7 @@
 #include "WakeManager.h"
 #include "WaterModel.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Marova {
@@ -60,6 +61,9 @@ bool ProjectedGridDirectX9::Initialize(Environment* environment, WaterModelType 
     if (!ProjectedGrid::Initialize(environment, waterModelType, gridResolution, meshResolution)) return false;
     IDirect3DDevice9* device = Device();
     if (!device) return false;
+    D3DCAPS9 caps{};
+    if (SUCCEEDED(device->GetDeviceCaps(&caps)))
+        FitDepthTextureSize(static_cast<int>(std::min(caps.MaxTextureWidth, caps.MaxTextureHeight)));
     const D3DVERTEXELEMENT9 gridElements[] = {{0, 0, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
                                               D3DDECL_END()};
     if (FAILED(device->CreateVertexDeclaration(gridElements, &gridDeclaration_))) {

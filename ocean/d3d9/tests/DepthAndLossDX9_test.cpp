@@ -17,6 +17,7 @@
 #include "WaterModel.h"
 
 #include <functional>
+#include <tuple>
 
 using namespace Marova;
 using ::testing::Contains;
@@ -120,6 +121,34 @@ TEST_F(DX9DeviceLossTest, EachCameraHasItsOwnDepthTextureWhichGoesWithIt)
     EXPECT_FALSE(draws[0].effect->Bool("depthOnly"));
     EXPECT_EQ(draws[2].state.viewport.Width, 512u);
     surface->Release();
+}
+
+// A depth-texture size beyond the adapter's largest texture side is refused
+// with one line and the default used; one within it is kept.
+TEST_F(DX9DeviceLossTest, DepthTexturesKeepToTheAdaptersLargestSide)
+{
+    for (const auto& [largest, configured, made] : {std::tuple{DWORD(8192), "10000", 512u}, {DWORD(1024), "2048", 512u},
+                                                    {DWORD(1024), "1024", 1024u}}) {
+        SCOPED_TRACE(configured);
+        messages->debug.clear();
+        D3D9Test::DeviceOptions options;
+        options.adapter.maxTextureSize = largest;
+        Recreate(options);
+        ASSERT_TRUE(InitializeEnvironment());
+        Configuration::Set("depth-texture-size", configured);
+        ASSERT_TRUE(CreateOcean());
+        IDirect3DTexture9* depth = Texture(ocean->GetProjectedGrid()->GetDepthTexture(nullptr, camera));
+        ASSERT_NE(depth, nullptr);
+        D3DSURFACE_DESC desc{};
+        depth->GetLevelDesc(0, &desc);
+        EXPECT_EQ(desc.Width, made);
+        const std::string refusal = "depth-texture-size must be from 1 to " + std::to_string(largest)
+                                    + " on this device (got " + configured + "); using 512.";
+        EXPECT_EQ(OceanMessages(), made == 512u ? std::vector<std::string>{refusal} : std::vector<std::string>{});
+        delete ocean;
+        ocean = nullptr;
+        environment.reset();
+    }
 }
 
 TEST_F(DX9DeviceLossTest, TheProtocolLeavesNothingInTheDefaultPoolAndBringsItAllBack)

@@ -351,6 +351,24 @@ TEST_F(ProjectedGridLegacyTest, DepthPassRendersTheSeaIntoTheDepthTexture)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// A depth-texture size beyond what any device takes (2^28 reached
+// glTexImage2D and broke the driver) is refused with one line, and the
+// default made.
+TEST_F(ProjectedGridLegacyTest, DepthTexturesKeepToTheLargestTextureSide)
+{
+    ASSERT_TRUE(scene_.InitializeEnvironment());
+    Configuration::Set("depth-texture-size", "268435456");
+    ASSERT_TRUE(scene_.CreateOcean());
+    EXPECT_TRUE(Logged("depth-texture-size must be from 1 to 16384 (got 268435456); using 512.")) << messages_.DebugText();
+    const GLuint texture = static_cast<GLuint>(Grid()->GetDepthTexture(nullptr, DefaultCamera()));
+    ASSERT_NE(texture, 0u);
+    GLint width = 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    EXPECT_EQ(width, 512);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(ProjectedGridLegacyTest, ReloadRebuildsEveryContainerAndTheModelsRecords)
 {
     ASSERT_TRUE(scene_.InitializeEnvironment());
