@@ -11,6 +11,11 @@ constexpr int kLargestMeshSide = 4096;
 // The largest god-ray lattice: 2.1 million vertices and 19 million indices,
 // about 110 MB.
 constexpr int kLargestGodRaysSide = 1024;
+// The most crest-spray particles ("fft-max-sprays"), and the most wake-spray
+// systems ("wake-max-sprays") and particles in each ("wake-spray-particles"):
+// about a million particles, 250 MB of vertices, either way.
+constexpr int kLargestParticleCount = 1 << 20;
+constexpr int kLargestWakeSprayCount = 1024;
 // The largest texture side any of the renderers takes (Direct3D 11's); a
 // depth texture of that side already holds 1 GiB.
 constexpr int kLargestTextureSide = 16384;

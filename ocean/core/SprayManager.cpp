@@ -11,6 +11,7 @@
 #include "RandomNumberGenerator.h"
 
 #include <cmath>
+#include "ConfiguredSizes.h"
 #include "ScalarHelpers.h"
 
 namespace Marova {
@@ -33,6 +34,7 @@ SprayManager::SprayManager(Environment* environment) : environment_(environment)
     Configuration::GetDouble("fft-grid-size-y", &tileSizeY_);
     Configuration::GetBool("fft-enable-spray", &enabled_);
     Configuration::GetInt("fft-max-sprays", &maximumSprays_);
+    maximumSprays_ = CheckConfiguredSize("fft-max-sprays", maximumSprays_, 0, kLargestParticleCount, 10000);
     Configuration::GetFloat("fft-spray-direction-variance", &directionVariance_);
     Configuration::GetFloat("fft-spray-velocity", &velocity_);
     Configuration::GetFloat("fft-spray-velocity-variance", &velocityVariance_);

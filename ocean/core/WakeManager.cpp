@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "ConfiguredSizes.h"
 #include "ScalarHelpers.h"
 
 namespace Marova {
@@ -84,6 +85,8 @@ WakeManager::WakeManager(Environment* environment, double unitScale)
     Configuration::GetDouble("wake-spray-generation-period", &sprayGenerationPeriod_);
     Configuration::GetInt("wake-max-sprays", &maximumSprays_);
     Configuration::GetInt("wake-spray-particles", &sprayParticles_);
+    maximumSprays_ = CheckConfiguredSize("wake-max-sprays", maximumSprays_, 0, kLargestWakeSprayCount, 10);
+    sprayParticles_ = CheckConfiguredSize("wake-spray-particles", sprayParticles_, 0, kLargestWakeSprayCount, 10);
     ReadSpraySettings(spraySettings_[WAKE_SPRAY], kWakeSprayKeys, u);
     spraySettings_[BOW_SPRAY].maximumLifetime = 0.4;
     ReadSpraySettings(spraySettings_[BOW_SPRAY], kBowSprayKeys, u);

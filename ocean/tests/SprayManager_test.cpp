@@ -9,6 +9,8 @@
 #include "SprayManager.h"
 #include "support/ViewMatrices.h"
 
+#include <TestSupport/MessageCapture.h>
+
 #include <gtest/gtest.h>
 
 using namespace Marova;
@@ -142,4 +144,20 @@ TEST_F(SprayGeneration, NothingForAHighCameraOrWithSprayOff)
     Look(Vector3(0, 0, 20));
     EXPECT_FALSE(spray->GenerateSprays(positions, points, Vector3(), nullptr, camera));
     EXPECT_TRUE(positions.empty());
+}
+
+// A particle count that no memory holds (the renderers' buffers are sized
+// from it) is refused with one line, and the default used.
+TEST_F(SprayGeneration, ParticleCountsBeyondMemoryFallBackToTheDefault)
+{
+    for (const auto& [value, used] : {std::pair{"2147483647", 10000}, {"-10", 10000}, {"1048576", 1048576}}) {
+        SCOPED_TRACE(value);
+        TestSupport::MessageCapture messages;
+        Configuration::Set("fft-max-sprays", value);
+        EXPECT_EQ(MakeSpray()->GetMaximumSprays(), used);
+        EXPECT_EQ(messages.DebugHas(std::string("MAROVA: fft-max-sprays must be from 0 to 1048576 (got ") + value
+                                    + "); using 10000.\n"),
+                  used == 10000)
+            << messages.DebugText();
+    }
 }

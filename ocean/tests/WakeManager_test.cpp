@@ -11,9 +11,13 @@
 #include "ProjectedGrid.h"
 #include "WakeManager.h"
 
+#include <TestSupport/MessageCapture.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace Marova;
@@ -234,6 +238,28 @@ struct Counted : MemObject {
     static int alive;
 };
 int Counted::alive = 0;
+
+// Spray counts that no memory holds, or below none, are refused with one line
+// naming the key, and the default used; the largest that fit are kept.
+TEST(WakeManagerSprayCounts, CountsBeyondMemoryFallBackToTheirDefaults)
+{
+    InitializedEnvironment environment(FLAT_ZUP);
+    for (const char* key : {"wake-max-sprays", "wake-spray-particles"}) {
+        for (const auto& [value, used] : {std::pair{"2147483647", 10}, {"-1", 10}, {"1024", 1024}, {"0", 0}}) {
+            SCOPED_TRACE(std::string(key) + "=" + value);
+            TestSupport::MessageCapture messages;
+            Configuration::Set(key, value);
+            WakeManager wakes(environment.Get(), 1.0);
+            const bool systems = std::string(key) == "wake-max-sprays";
+            EXPECT_EQ(systems ? wakes.GetMaximumSprays() : wakes.GetSprayParticles(), used);
+            EXPECT_EQ(messages.DebugHas(std::string("MAROVA: ") + key + " must be from 0 to 1024 (got " + value
+                                        + "); using 10.\n"),
+                      used == 10)
+                << messages.DebugText();
+            Configuration::Set(key, "10");
+        }
+    }
+}
 
 TEST(ContextDataMapTest, OwnsItsObjectsPerKeyAndForgetsDestroyedCameras)
 {
