@@ -34,7 +34,7 @@ float ConvertCompassDirection(float direction)
 void Environment::AddWindFetch(const WindFetch& fetch, bool convertCompass)
 {
     const char* operation = "Environment::AddWindFetch";
-    if (!CheckNonNegative(operation, "the wind speed", fetch.speed)
+    if (!CheckWithin(operation, "the wind speed", fetch.speed * unitScale_, kFastestWind, "m/s")
         || !CheckFinite(operation, "the wind direction", fetch.direction)
         || !CheckNonNegative(operation, "the fetch length", fetch.fetchLength))
         return;
@@ -88,6 +88,7 @@ void Environment::AddSwell(float wavelength, float height, float direction, floa
         LogMessage("Swell ignored; negative wavelength passed in.");
         return;
     }
+    if (!CheckWithin(operation, "the height", height * unitScale_, kHighestSwell, "m")) return;
 
     Swell swell;
     swell.wavelength = wavelength;
@@ -111,7 +112,7 @@ void Environment::SimulateSeaState(double beaufort, double windDirection, bool c
     // The Beaufort relation v = 0.836 B^1.5 m/s, never quite calm.
     const double speed = std::max(0.1, 0.836 * std::pow(beaufort, 1.5)) / unitScale_;
     if (!CheckNonNegative("Environment::SimulateSeaState", "the Beaufort number", beaufort)
-        || !CheckFinite("Environment::SimulateSeaState", "its wind speed", speed)
+        || !CheckWithin("Environment::SimulateSeaState", "its wind speed", speed * unitScale_, kFastestWind, "m/s")
         || !CheckFinite("Environment::SimulateSeaState", "the wind direction", windDirection))
         return;
     if (OutsideTwoPi(windDirection))

@@ -8,6 +8,8 @@
 #include "SprayManager.h"
 #include "WakeManager.h"
 
+#include "ValueChecks.h"
+
 namespace Marova {
 
 namespace {
@@ -38,6 +40,7 @@ void Ocean::DrawRaw(double time, bool depthWrites, bool drawWater, bool drawPart
 void Ocean::DrawRoad(double time, bool depthWrites, bool drawWater, bool drawParticles, Stream* context,
                      Camera* camera, bool lockAndSaveState)
 {
+    time = FiniteTimeOr(lockAndSaveState ? "Ocean::Draw" : "Ocean::DrawRaw", time, lastTime_);
     // Until the host advances the simulation itself, drawing does.
     if (!updatedByHost_ && drawWater) {
         UpdateSimulation(time, camera);
@@ -71,6 +74,7 @@ void Ocean::DrawRoad(double time, bool depthWrites, bool drawWater, bool drawPar
 bool Ocean::SetPatchShader(double time, int vertexStride, int positionOffset, bool doublePrecisionVertices,
                            const Matrix4* modelMatrix, bool decalDepthPass, Stream* context, Camera* camera)
 {
+    time = FiniteTimeOr("Ocean::SetPatchShader", time, lastTime_);
     Camera* view = ResolveCamera(camera);
     bool decalsVisible = false;
     if (decalDepthPass) {
@@ -99,6 +103,7 @@ bool Ocean::SetPatchMatrix(const Matrix4& modelMatrix, Stream* context, Camera* 
 void Ocean::UnsetPatchShader(double time, const SprayBounds* sprayBounds, bool decalDepthPass, Stream* context,
                              Camera* camera)
 {
+    time = FiniteTimeOr("Ocean::UnsetPatchShader", time, lastTime_);
     Camera* view = ResolveCamera(camera);
     const bool decalsVisible = decalManager_ ? decalManager_->HasVisibleDecals(context, view) : false;
     if (!grid_) return;

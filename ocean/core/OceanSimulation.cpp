@@ -11,6 +11,8 @@
 #include "WakeManager.h"
 #include "WaterModel.h"
 
+#include "ValueChecks.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,6 +20,7 @@ namespace Marova {
 
 void Ocean::UpdateSimulation(double time, Camera* camera)
 {
+    time = FiniteTimeOr("Ocean::UpdateSimulation", time, lastTime_);
     // The camera as given: a host that always passes null is never stopped
     // here, though the water model still updates only when needed.
     if (time == lastTime_ && camera == lastCamera_) return;
@@ -26,7 +29,7 @@ void Ocean::UpdateSimulation(double time, Camera* camera)
     const double motion = view && lastCamera_ ? (view->GetPosition() - lastCamera_->GetPosition()).Length() : 0.0;
 
     MutexLock lock(mutex_);
-    const bool timeChanged = time != lastTime_;   // also for NaN
+    const bool timeChanged = time != lastTime_;
     if ((timeChanged || motion > cameraMotionThreshold_) && grid_ && grid_->GetWaterModel()) {
         UpdateWaveDirection(view);
         if (!grid_->GetWaterModel()->Update(time * waveTimeAdjustment_ + time, view)) RebuildWaterModelWithoutGPGPU();

@@ -46,4 +46,23 @@ bool CheckNonNegative(const char* operation, const char* what, double value)
     return (std::isfinite(value) && value >= 0.0) || Refuse(operation, what, "a finite number of 0 or more", value);
 }
 
+bool CheckWithin(const char* operation, const char* what, double value, double largest, const char* unit)
+{
+    if (value >= 0.0 && value <= largest) return true;
+    char rule[64], text[64];
+    std::snprintf(rule, sizeof(rule), "from 0 to %g %s", largest, unit);
+    std::snprintf(text, sizeof(text), "%g %s", value, unit);
+    return Refuse(operation, what, rule, text);
+}
+
+double FiniteTimeOr(const char* operation, double time, double lastTime)
+{
+    if (std::isfinite(time)) return time;
+    char message[160];
+    std::snprintf(message, sizeof(message),
+                  "%s ignored the time: it must be a finite number (got %g); the sea stays as it was.", operation, time);
+    LogMessage(message);
+    return lastTime;
+}
+
 } // namespace Marova

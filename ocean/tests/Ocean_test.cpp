@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace Marova;
 
@@ -221,13 +222,26 @@ TEST_F(NoRendererOcean, NonsenseSettingsLeaveTheSeaFinite)
     environment->SimulateSeaState(nan, 0.0, false);
     environment->AddSwell(100.0f, float(nan), 0.0f, 0.0f, false);
     environment->AddSwell(100.0f, 2.0f, 0.0f, float(nan), false);
-    EXPECT_EQ(messages.debug.size(), 9u);
+    gale.speed = 1e9;  // faster than sound
+    environment->AddWindFetch(gale, false);
+    environment->AddSwell(100.0f, 1e9f, 0.0f, 0.0f, false);
+    EXPECT_EQ(messages.debug.size(), 11u);
     EXPECT_TRUE(messages.DebugContains("Ocean::SetChoppiness ignored: the choppiness must be a finite number of 0 or "
                                        "more (got nan)."));
     EXPECT_EQ(ocean->GetWaterModel()->GetChoppiness(), choppiness);
     EXPECT_EQ(ocean->GetDisplacementDampingDistance(), 1000.0);
 
+    // A time that is no number leaves the sea where it was, and the heights
+    // queried after it (which all missed) stay numbers.
     ocean->UpdateSimulation(4.0, nullptr);
+    messages.debug.clear();
+    ocean->UpdateSimulation(nan, nullptr);
+    ocean->Draw(std::numeric_limits<double>::infinity(), true, true, true, nullptr, nullptr);
+    ocean->DrawRaw(-std::numeric_limits<double>::infinity(), true, true, true, nullptr, nullptr);
+    EXPECT_EQ(messages.debug.size(), 3u) << messages.DebugText();
+    EXPECT_TRUE(messages.DebugHas("MAROVA: Ocean::UpdateSimulation ignored the time: it must be a finite number (got "
+                                  "nan); the sea stays as it was.\n"));
+    EXPECT_TRUE(messages.DebugContains("MAROVA: Ocean::Draw ignored the time: it must be a finite number (got inf)"));
     for (double x : {13.0, 220.0}) {
         float height = std::nanf("");
         Vector3 normal;

@@ -156,6 +156,30 @@ TEST_F(SeaStateTest, BeaufortAndDouglasRefuseNonsense)
     EXPECT_TRUE(environment.GetSwells().empty());
 }
 
+// No wind blows as fast as sound, and no swell stands higher than the sea
+// such a wind would raise (0.21 U^2 / g, 2474.6 m): beyond them the
+// environment refuses what it is given (a fetch of 1e9 m/s stood the sea
+// 16 km high, a swell of 1e9 m gave heights of 5.6e8 m); up to them it takes it.
+TEST_F(SeaStateTest, WindsAndSwellsNoSeaCanMeanAreRefused)
+{
+    TestSupport::MessageCapture messages;
+    for (double beaufort : {55.0, 54.0}) environment.SimulateSeaState(beaufort, 0.5, false);
+    for (double speed : {340.5, 1e9, 340.0}) environment.AddWindFetch(GlobalWind(speed, 0), false);
+    for (float height : {2475.0f, 1e9f, 2474.0f}) environment.AddSwell(100.0f, height, 0.0f, 0.0f, false);
+    ASSERT_EQ(environment.GetWindFetches().size(), 2u);
+    EXPECT_NEAR(environment.GetWindFetches()[0].speed, 0.836 * std::pow(54.0, 1.5), 1e-9);
+    EXPECT_EQ(environment.GetWindFetches()[1].speed, 340.0);
+    ASSERT_EQ(environment.GetSwells().size(), 1u);
+    EXPECT_EQ(environment.GetSwells()[0].height, 2474.0f);
+    EXPECT_EQ(messages.debug.size(), 5u) << messages.DebugText();
+    EXPECT_TRUE(messages.DebugContains("Environment::SimulateSeaState ignored: its wind speed must be from 0 to 340 m/s "
+                                       "(got 340.997 m/s)."));
+    EXPECT_TRUE(messages.DebugContains("Environment::AddWindFetch ignored: the wind speed must be from 0 to 340 m/s "
+                                       "(got 1e+09 m/s)."));
+    EXPECT_TRUE(messages.DebugContains("Environment::AddSwell ignored: the height must be from 0 to 2474.62 m (got "
+                                       "1e+09 m)."));
+}
+
 TEST_F(SeaStateTest, GlobalFetchesAddAsVectors)
 {
     environment.AddWindFetch(GlobalWind(10, 0), false);
