@@ -151,15 +151,17 @@ public:
     const char* GetUserFragmentShaderText() const { return userFragmentShaderText_; }
 
     // Wind: the sum of the fetches blowing at a position. A fetch whose speed
-    // or fetch length is negative or not a number, or whose direction is not
-    // a number, is reported and not added.
+    // or fetch length is negative or not a number, whose speed is above
+    // 340 m/s (as fast as sound), or whose direction is not a number, is
+    // reported and not added.
     void AddWindFetch(const WindFetch& fetch, bool convertCompass);
     void ClearWindFetches() { windFetches_.clear(); }
     const WindFetchList& GetWindFetches() const { return windFetches_; }
     // Speed, direction in [-pi, pi] (0 without wind) and the largest fetch.
     void GetWind(const Vector3& position, double& speed, double& direction, double& fetchLength) const;
 
-    // Swells. Negative heights or wavelengths, and values that are not finite
+    // Swells. Negative heights or wavelengths, heights above 2474.6 m (the
+    // fully developed sea of a 340 m/s wind), and values that are not finite
     // numbers, are reported and discarded.
     void AddSwell(float wavelength, float height, float direction, float phase, bool convertCompass);
     void ClearSwells();
@@ -167,7 +169,8 @@ public:
     bool IsConfusedSea() const { return confusedSea_; }
 
     // Replaces the wind with one global fetch of the Beaufort number's speed.
-    // A negative Beaufort number or one that is not a number changes nothing.
+    // A negative Beaufort number, one that is not a number, or one whose
+    // speed is above 340 m/s changes nothing.
     void SimulateSeaState(double beaufort, double windDirection, bool convertCompass);
     // Wind from the sea state (0..9) and swell from the Douglas swell state
     // (0..9; 9 is a confused sea). Out-of-range states change nothing.

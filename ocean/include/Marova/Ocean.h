@@ -85,7 +85,9 @@ public:
     virtual void Setup(Environment* environment, WaterModelType waterModelType, bool heightReads);
     virtual bool SetupContext(Stream* context, Camera* camera);
     // Advances the water model (when the time changed or the camera moved
-    // past "camera-motion-threshold") and the wakes.
+    // past "camera-motion-threshold") and the wakes. A time that is NaN or
+    // infinite, here or in the drawing calls, is reported and the last time
+    // kept.
     virtual void UpdateSimulation(double time, Camera* camera);
     virtual bool IsCameraAboveWater(Camera* camera);
     // Builds the parts for the environment's renderer type; true when the
