@@ -207,10 +207,10 @@ private:
     void ReleaseArrays();
     float SampleCopy(const HeightMapCopy* copy, const Vector3& point, float defaultValue) const;
     // The height at texture coordinates (u, v) in the module's fields or the
-    // copy, over the cell's triangle with highResolution.
+    // copy, interpolated with highResolution.
     float SurfaceHeight(float u, float v, bool highResolution);
     // One channel (0 dx, 1 dz, 2 height) of the displacement copy at (u, v):
-    // the cell's value, or interpolated over its triangle.
+    // the cell's value, or the band-limited value of the field there.
     float SampleDisplacementCopy(int channel, float u, float v, bool interpolate) const;
 };
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "PeriodicSinc.h"
 #include "ScalarHelpers.h"
 
 namespace Marova {
@@ -131,9 +132,14 @@ void FFTWaterModel::ToTextureCoordinates(float x, float z, float u, float v, flo
     float dx = 0.0f, dz = 0.0f;
     if (fft_ && fft_->WritesOutputTextures()) {
         fft_->GetDisplacement(u, v, dx, dz, highResolution);
+    } else if (displacementCopy_ && highResolution) {
+        float d[2];
+        SampleBandLimited(displacementCopy_, nx_, ny_, 3, double(v) * nx_, double(u) * ny_, 0, 2, d);
+        dx = d[0];
+        dz = d[1];
     } else if (displacementCopy_) {
-        dx = SampleDisplacementCopy(0, u, v, highResolution);
-        dz = SampleDisplacementCopy(1, u, v, highResolution);
+        dx = SampleDisplacementCopy(0, u, v, false);
+        dz = SampleDisplacementCopy(1, u, v, false);
     }
     correctedU = Wrap(x - dx * scale, tileSizeX_) / tileSizeX_;
     correctedV = Wrap(z - dz * scale, tileSizeY_) / tileSizeY_;
@@ -148,20 +154,13 @@ float FFTWaterModel::SurfaceHeight(float u, float v, bool highResolution)
 float FFTWaterModel::SampleDisplacementCopy(int channel, float u, float v, bool interpolate) const
 {
     const float* cells = displacementCopy_;
-    const int r = CellIndex(v, nx_);
-    const int c = CellIndex(u, ny_);
-    const float here = cells[3 * (c + r * ny_) + channel];
-    if (!interpolate) return here;
-    const int rNext = r + 1 < nx_ ? r + 1 : 0;
-    const int cNext = c + 1 < ny_ ? c + 1 : 0;
-    const float below = cells[3 * (c + rNext * ny_) + channel];
-    const float right = cells[3 * (cNext + r * ny_) + channel];
-    const float diagonal = cells[3 * (cNext + rNext * ny_) + channel];
-    const float fy = (v - float(r) / nx_) * nx_;
-    const float fx = (u - float(c) / ny_) * ny_;
-    // Barycentric weights over the cell's triangle holding (fx, fy).
-    if (fy > fx) return (1.0f - fy) * here + (fy - fx) * below + fx * diagonal;
-    return (1.0f - fx) * here + (fx - fy) * right + fy * diagonal;
+    if (!interpolate) return cells[3 * (CellIndex(u, ny_) + CellIndex(v, nx_) * ny_) + channel];
+    // Between the cells, the waves the field holds: a triangle's weights
+    // flattened the short ones, and with them the light seas, whose peak
+    // spans only a few cells.
+    float value = 0.0f;
+    SampleBandLimited(cells, nx_, ny_, 3, double(v) * nx_, double(u) * ny_, channel, 1, &value);
+    return value;
 }
 
 float FFTWaterModel::GetDepth(const Vector3& point, ProjectedGrid* grid, Camera* camera)

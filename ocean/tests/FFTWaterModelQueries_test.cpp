@@ -83,8 +83,23 @@ protected:
     }
     float CellHeight(int row, int column) const { return Cell(row, column, 2); }
 
-    // A channel of row 0 at x, linear between the cells (8 units apart).
+    // A channel of the swell sea at x: the swell's wave (ten along the tile)
+    // that the cells of row 0 sample, wherever x falls between them.
     double AlongRow(double x, int channel) const
+    {
+        const double k = 2.0 * kPi * 10.0 / 1024.0;
+        double mean = 0.0, a = 0.0, b = 0.0;
+        for (int c = 0; c < 128; ++c) {
+            const double value = Cell(0, c, channel);
+            mean += value / 128.0;
+            a += value * std::cos(k * 8.0 * c) / 64.0;
+            b += value * std::sin(k * 8.0 * c) / 64.0;
+        }
+        return mean + a * std::cos(k * x) + b * std::sin(k * x);
+    }
+
+    // The same channel at x, linear between the cells (8 units apart).
+    double LinearAlongRow(double x, int channel) const
     {
         const double cells = std::fmod(std::fmod(x / 8.0, 128.0) + 128.0, 128.0);
         const int c = static_cast<int>(cells) % 128;
@@ -114,21 +129,24 @@ TEST_F(QueriesTest, HeightAtGridNodesIsTheCellHeight)
     }
 }
 
-TEST_F(QueriesTest, HighResolutionInterpolatesOverTheCellTriangle)
+// Between the cells the query gives the waves the field holds: the swell's
+// own height, where the cell triangle's weights cut its crests by 3 cm
+// (and a wave of a few cells by a third of its spread).
+TEST_F(QueriesTest, HighResolutionGivesTheWavesBetweenTheCells)
 {
     MakeSwellSea(3.0);
     Vector3 normal;
-    const int r = 40, c = 70;
-    for (double fx : {0.25, 0.75}) {
-        for (double fy : {0.1, 0.6}) {
-            const Vector3 point(8.0 * (c + fx), 8.0 * (r + fy), 0.0);
-            const double h00 = CellHeight(r, c), h10 = CellHeight(r + 1, c), h01 = CellHeight(r, c + 1),
-                         h11 = CellHeight(r + 1, c + 1);
-            const double expected = fy > fx ? (1 - fy) * h00 + (fy - fx) * h10 + fx * h11
-                                            : (1 - fx) * h00 + (fx - fy) * h01 + fy * h11;
-            EXPECT_NEAR(model->GetHeight(point, grid, normal, true, camera), expected, 1e-5) << fx << "," << fy;
+    double largestLinearError = 0.0;
+    for (double x = 0.5; x < 1024.0; x += 5.3) {
+        for (double y : {0.0, 333.3}) {
+            const double answer = model->GetHeight(Vector3(x, y, 0.0), grid, normal, true, camera);
+            EXPECT_NEAR(answer, AlongRow(x, 2), 1e-4) << x << ", " << y;
         }
+        largestLinearError = std::max(largestLinearError, std::fabs(LinearAlongRow(x, 2) - AlongRow(x, 2)));
     }
+    EXPECT_GT(largestLinearError, 0.025) << "the cell triangle would miss it";
+    // On a node, the node.
+    EXPECT_NEAR(model->GetHeight(Vector3(8.0 * 70, 8.0 * 40, 0.0), grid, normal, true, camera), CellHeight(40, 70), 1e-6);
 }
 
 // The water at x on a choppy swell is the water that the waves carried

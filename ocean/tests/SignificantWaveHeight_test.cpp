@@ -4,11 +4,13 @@
 #include "support/WaterModelFixture.h"
 
 #include <Marova/Configuration.h>
+#include <Marova/Ocean.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 using namespace Marova;
@@ -212,6 +214,58 @@ TEST_F(SignificantWaveHeight, ConfusedSeaIsAsHighAsTheDirectedOne)
         environment->SetDouglasSeaScale(6, 0.0f, 9, 0.0f, false);
         ASSERT_TRUE(environment->IsConfusedSea());
         EXPECT_NEAR(MeasureHs() / directed, 1.0, 0.1) << type;
+    }
+}
+
+// The heights a host asks of the ocean without a renderer (Ocean::GetHeight
+// at high resolution, 41 x 41 points 97.3 m apart, five instants) spread as
+// the field does, within 10 %, at every wind, and so follow the published
+// relation as the field does. Between the cells the query weighed a cell
+// triangle, which flattens waves a few cells long: the light seas, whose peak
+// spans 3 to 6 cells of the tile picked for them, came out a third low
+// (Hs 0.13, 0.22 and 0.42 m at 3, 4 and 5 m/s for fields of 0.18, 0.31 and
+// 0.54 m; published 0.19, 0.34 and 0.54 m), 6 to 8 m/s a fifth.
+TEST_F(SignificantWaveHeight, QueriedHeightsSpreadAsTheField)
+{
+    struct Wind {
+        double speed;     // m/s
+        double tolerance; // of Hs against 0.21 U^2 / g, as the field's
+    };
+    const Wind winds[] = {{3.0, 0.25}, {4.0, 0.25}, {5.0, 0.25}, {6.0, 0.12}, {8.0, 0.12}, {12.0, 0.12}};
+    for (const Wind& wind : winds) {
+        SCOPED_TRACE(testing::Message() << wind.speed << " m/s");
+        UseTile(1024.0f);
+        SetWind(wind.speed, 0.4);
+        std::unique_ptr<Ocean> ocean(Ocean::Create(environment, PIERSON_MOSKOWITZ, true, false, 0));
+        ASSERT_NE(ocean, nullptr);
+        const auto* water = dynamic_cast<const FFTWaterModel*>(ocean->GetWaterModel());
+        ASSERT_NE(water, nullptr);
+        double queried = 0.0, field = 0.0;
+        for (double time : {1.0, 7.3, 19.1, 42.7, 95.3}) {
+            ocean->UpdateSimulation(time, nullptr);
+            double sum = 0.0, squares = 0.0;
+            for (int i = 0; i < 41; ++i)
+                for (int j = 0; j < 41; ++j) {
+                    float height = 0.0f;
+                    Vector3 normal;
+                    ASSERT_TRUE(ocean->GetHeight(Vector3(97.3 * i, 97.3 * j, 100.0), Vector3(0, 0, -1), height, normal,
+                                                 false, false, true, true, nullptr, false, nullptr));
+                    sum += height;
+                    squares += double(height) * height;
+                }
+            queried += squares / (41 * 41) - (sum / (41 * 41)) * (sum / (41 * 41));
+            const int cells = water->GetDimensionX() * water->GetDimensionY();
+            sum = squares = 0.0;
+            for (int u = 0; u < cells; ++u) {
+                const double h = water->GetDisplacementArray()[3 * u + 2];
+                sum += h;
+                squares += h * h;
+            }
+            field += squares / cells - (sum / cells) * (sum / cells);
+        }
+        const double queriedHs = 4.0 * std::sqrt(queried / 5.0), fieldHs = 4.0 * std::sqrt(field / 5.0);
+        EXPECT_NEAR(queriedHs / fieldHs, 1.0, 0.10) << "queried " << queriedHs << " m, field " << fieldHs << " m";
+        EXPECT_NEAR(queriedHs / FullyDevelopedHs(wind.speed), 1.0, wind.tolerance) << "queried " << queriedHs << " m";
     }
 }
 

@@ -1,5 +1,7 @@
 #include "WaveFieldQueries.h"
 
+#include "PeriodicSinc.h"
+
 #include <cstddef>
 
 namespace Marova::Plugin {
@@ -16,13 +18,10 @@ float SampleField(const float* field, unsigned int nx, unsigned int ny, float u,
         return field[static_cast<std::size_t>(row) * nx + column];
     };
     if (!interpolate) return at(x, y);
-
-    const float fu = (u - static_cast<float>(x) / nx) * nx;
-    const float fv = (v - static_cast<float>(y) / ny) * ny;
-    const unsigned int x1 = x + 1 < nx ? x + 1 : 0;
-    const unsigned int y1 = y + 1 < ny ? y + 1 : 0;
-    if (fv > fu) return (fv - fu) * at(x, y1) + (1.0f - fv) * at(x, y) + fu * at(x1, y1);
-    return (fu - fv) * at(x1, y) + (1.0f - fu) * at(x, y) + fv * at(x1, y1);
+    float value = 0.0f;
+    SampleBandLimited(field, static_cast<int>(ny), static_cast<int>(nx), 1, double(v) * ny, double(u) * nx, 0, 1,
+                      &value);
+    return value;
 }
 
 void AppendSprayPoints(SprayPointVector& points, const WaveFieldCopies& copies, float sizeX, float sizeY,

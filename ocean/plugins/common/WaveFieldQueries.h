@@ -16,10 +16,9 @@ struct WaveFieldCopies {
 };
 
 // The field at texture coordinates (u, v): the sample of the cell holding
-// them, or with interpolate the barycentric blend over the half of the cell
-// (split along its diagonal from (x, y) to (x + 1, y + 1), ties to the lower
-// right) that holds them. The field tiles: the last column and row blend
-// with the first. 0 outside [0, 1).
+// them, or with interpolate the band-limited value there (the waves the
+// samples hold, as the library's own query gives it). The field tiles. 0
+// outside [0, 1).
 float SampleField(const float* field, unsigned int nx, unsigned int ny, float u, float v, bool interpolate);
 
 // The order in which the crest scan visits the cells.

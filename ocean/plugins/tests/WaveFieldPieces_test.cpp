@@ -83,34 +83,32 @@ TEST(WaveFieldMath, EvolvesBothHalvesOfThePairAndKeepsKZeroStill)
     EXPECT_NEAR(inside.antisymmetric.im, 0.0, 1e-6);
 }
 
-TEST(WaveFieldQueries, SampleTheCellOrItsTriangle)
+// Between the cells a query gives the waves the samples hold: an 8 by 4
+// field of two waves, one 8/3 cells long along x and one 4 cells long along
+// y, is those waves anywhere, where a cell triangle's weights flattened them.
+TEST(WaveFieldQueries, SampleTheCellOrTheWavesBetween)
 {
-    // 4 by 2 field with distinct values: f(x, y) = x + 10 y.
-    const std::vector<float> field = {0, 1, 2, 3, 10, 11, 12, 13};
-    struct Case {
-        float u, v;
-        bool interpolate;
-        float expected;
+    constexpr double kPi = 3.14159265358979323846;
+    auto wave = [&](double x, double y) {
+        return 1.5 * std::cos(2.0 * kPi * 3.0 * x / 8.0 + 0.4) + 0.5 * std::sin(2.0 * kPi * y / 4.0) + 0.25;
     };
-    const Case cases[] = {
-        {0.3f, 0.6f, false, 11.0f},             // the cell (1, 1)
-        {0.125f, 0.0f, true, 0.5f},             // half way along the first row
-        {0.0f, 0.25f, true, 5.0f},              // half way down the first column
-        // On the diagonal (fu = fv = 0.5): the lower-right triangle,
-        // 0.5 f(0, 0) + 0 f(1, 0) + 0.5 f(1, 1).
-        {0.125f, 0.25f, true, 5.5f},
-        // fv > fu: (fv - fu) f(0, 1) + (1 - fv) f(0, 0) + fu f(1, 1).
-        {0.0625f, 0.375f, true, 0.5f * 10 + 0.25f * 0 + 0.25f * 11},
-        // The last column and row blend with the first: the field tiles.
-        {0.875f, 0.75f, true, 0.5f * 13 + 0.0f * 10 + 0.5f * 0},
-        {1.0f, 0.5f, true, 0.0f},               // outside [0, 1)
-        {0.5f, 1.0f, false, 0.0f},
-        {-0.01f, 0.5f, false, 0.0f},
-    };
-    for (const Case& c : cases)
-        EXPECT_FLOAT_EQ(Plugin::SampleField(field.data(), 4, 2, c.u, c.v, c.interpolate), c.expected)
-            << c.u << "," << c.v << (c.interpolate ? " interpolated" : "");
-    EXPECT_EQ(Plugin::SampleField(nullptr, 4, 2, 0.5f, 0.5f, false), 0.0f);
+    std::vector<float> field;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) field.push_back(static_cast<float>(wave(x, y)));
+    for (float u : {0.0f, 0.03f, 0.3f, 0.5f, 0.61f, 0.97f}) {
+        for (float v : {0.0f, 0.2f, 0.55f, 0.9f}) {
+            EXPECT_NEAR(Plugin::SampleField(field.data(), 8, 4, u, v, true), wave(8.0 * u, 4.0 * v), 1e-5)
+                << u << "," << v;
+            // Without interpolation, the cell holding (u, v).
+            EXPECT_EQ(Plugin::SampleField(field.data(), 8, 4, u, v, false),
+                      field[static_cast<std::size_t>(4 * v) * 8 + static_cast<std::size_t>(8 * u)]);
+        }
+    }
+    // Outside [0, 1), and without a field, nothing.
+    EXPECT_EQ(Plugin::SampleField(field.data(), 8, 4, 1.0f, 0.5f, true), 0.0f);
+    EXPECT_EQ(Plugin::SampleField(field.data(), 8, 4, 0.5f, 1.0f, false), 0.0f);
+    EXPECT_EQ(Plugin::SampleField(field.data(), 8, 4, -0.01f, 0.5f, false), 0.0f);
+    EXPECT_EQ(Plugin::SampleField(nullptr, 8, 4, 0.5f, 0.5f, false), 0.0f);
 }
 
 TEST(WaveFieldQueries, SprayOnlyAboveTheThresholdInTheModulesOrder)
