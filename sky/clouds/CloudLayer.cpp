@@ -5,11 +5,11 @@
 #include "CloudGrowthFrame.h"
 #include "ConfigValue.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/Cloud.h>
 #include <Welkara/CloudLayerCullSet.h>
 #include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/CloudType.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/LightningListener.h>
 #include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/ThreadCameraStreamData.h>
@@ -19,8 +19,8 @@
 
 namespace Welkara {
 
-CloudLayer::CloudLayer(Atmosphere* owner)
-    : atmosphere(owner)
+CloudLayer::CloudLayer(const FrameContext* context)
+    : context(context)
 {
     Configuration::GetDouble("cloud-edge-fade-threshold", edgeFadeThreshold);
     Configuration::GetBool("enable-cloud-layer-culling", cullingEnabled);
@@ -33,7 +33,7 @@ CloudLayer::CloudLayer(Atmosphere* owner)
 
     // Decks made in the same order from an alike-seeded atmosphere get alike
     // seeds, and so the same clouds, whenever and wherever they grow.
-    if (RandomNumberGenerator* generator = owner ? owner->GetRandomNumberGenerator() : nullptr)
+    if (RandomNumberGenerator* generator = context ? context->random : nullptr)
         randomSeed = generator->UniformRandomIntRange(0, 0x7FFFFFFEu);
     RestartRandom();
 }
@@ -43,19 +43,19 @@ CloudLayer::~CloudLayer()
     delete growthFrame;
 }
 
-bool CloudLayer::BeginGrowth(Atmosphere* owner, ThreadCameraStreamData* stream)
+bool CloudLayer::BeginGrowth(const FrameContext* context, ThreadCameraStreamData* stream)
 {
     growthState = kIdle;
     delete growthFrame;
     growthFrame = nullptr;
-    if (!owner || !owner->IsRendererInitialized(stream)) return false;
-    ThreadCameraStreamData* s = stream ? stream : owner->GetDefaultStream();
+    if (!context || !IsRendererInitialized(context, stream)) return false;
+    ThreadCameraStreamData* s = stream ? stream : context->defaultStream;
     if (!s) return false;
     RestartRandom();
-    growthAtmosphere = owner;
+    growthContext = context;
     growthStream = s;
-    growthFrame = new CloudGrowthFrame(*this, *owner, s);
-    if (!PrepareGrowth(owner, s)) {
+    growthFrame = new CloudGrowthFrame(*this, *context, s);
+    if (!PrepareGrowth(context, s)) {
         delete growthFrame;
         growthFrame = nullptr;
         return false;
@@ -78,7 +78,7 @@ bool CloudLayer::FinishGrowth()
     // The finish, on the drawing thread, reads the atmosphere itself.
     delete growthFrame;
     growthFrame = nullptr;
-    return FinishClouds(growthAtmosphere, growthStream);
+    return FinishClouds(growthContext, growthStream);
 }
 
 const Matrix3& CloudLayer::GetPlacingBasis(ThreadCameraStreamData* stream) const
@@ -87,9 +87,9 @@ const Matrix3& CloudLayer::GetPlacingBasis(ThreadCameraStreamData* stream) const
     return stream->GetCamera()->GetBasis3x3();
 }
 
-bool CloudLayer::SeedInSteps(Atmosphere* owner, ThreadCameraStreamData* stream)
+bool CloudLayer::SeedInSteps(const FrameContext* context, ThreadCameraStreamData* stream)
 {
-    if (!BeginGrowth(owner, stream)) return false;
+    if (!BeginGrowth(context, stream)) return false;
     Grow();
     return FinishGrowth();
 }
@@ -97,7 +97,7 @@ bool CloudLayer::SeedInSteps(Atmosphere* owner, ThreadCameraStreamData* stream)
 ThreadCameraStreamData* CloudLayer::ResolveStream(ThreadCameraStreamData* stream) const
 {
     if (stream) return stream;
-    return atmosphere ? atmosphere->GetDefaultStream() : nullptr;
+    return context ? context->defaultStream : nullptr;
 }
 
 CloudLayerTcsUserData* CloudLayer::GetStreamData(ThreadCameraStreamData* stream)
@@ -337,7 +337,7 @@ void CloudLayer::UpdateCullSet(Camera* camera, Camera* frustumCamera, ThreadCame
     if (data && data->cullSet) data->cullSet->Update(camera, frustumCamera, s);
 }
 
-bool CloudLayer::IsCulled(Atmosphere*, Camera*, Camera*, ThreadCameraStreamData* stream)
+bool CloudLayer::IsCulled(const FrameContext*, Camera*, Camera*, ThreadCameraStreamData* stream)
 {
     CloudLayerTcsUserData* data = GetStreamData(ResolveStream(stream));
     return data && data->cullSet && data->cullSet->IsCulled();

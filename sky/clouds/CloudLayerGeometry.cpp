@@ -6,12 +6,12 @@
 #include "ConfigValue.h"
 #include "LocalFrame.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Camera.h>
 #include <Welkara/Cloud.h>
 #include <Welkara/CloudLayerCullSet.h>
 #include <Welkara/CloudLayerTcsUserData.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
@@ -157,7 +157,8 @@ void CloudLayer::WrapClouds(bool, Camera* camera, CloudLayerTcsUserData* data)
     }
 }
 
-void CloudLayer::ApplyEarthCurvature(bool geocentric, Atmosphere* owner, Camera* camera, CloudLayerTcsUserData* data)
+void CloudLayer::ApplyEarthCurvature(bool geocentric, const FrameContext* context, Camera* camera,
+                                     CloudLayerTcsUserData* data)
 {
     const bool roundEarth = ConfigBool("cumulus-round-earth", true);
     double radius = ConfigDouble("earth-radius-meters-polar", 6371000.0) * UnitScale;
@@ -168,7 +169,7 @@ void CloudLayer::ApplyEarthCurvature(bool geocentric, Atmosphere* owner, Camera*
         const double altitude = data->altitude;
         if (altitude <= 0.0) return;
         if (altitude < radius) {
-            const double viewer = owner && owner->GetConditions() ? owner->GetConditions()->GetLocation().altitude : 0.0;
+            const double viewer = context && context->conditions ? context->conditions->GetLocation().altitude : 0.0;
             k = 1.0 - Clamp(viewer / altitude, 0.0, 1.0);
         }
         // The sphere whose cap drops by the altitude over half the diagonal.

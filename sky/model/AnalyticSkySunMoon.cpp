@@ -7,7 +7,6 @@
 #include "ConfigValue.h"
 #include "StreamQuadSlot.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/Billboard.h>
 #include <Welkara/BillboardMatrixSource.h>
 #include <Welkara/Camera.h>
@@ -15,6 +14,7 @@
 #include <Welkara/Configuration.h>
 #include <Welkara/DefaultRandomNumberGenerator.h>
 #include <Welkara/Ephemeris.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/Glare.h>
 #include <Welkara/GlareResources.h>
 #include <Welkara/MathFunctions.h>
@@ -103,7 +103,7 @@ void AnalyticSky::CreateSunAndMoon()
             moonBillboards[n - 1] = MakeBillboard(Color(1.0f, 1.0f, 1.0f, 1.0f));
     }
 
-    RandomNumberGenerator* random = atmosphere ? atmosphere->GetRandomNumberGenerator() : nullptr;
+    RandomNumberGenerator* random = context ? context->random : nullptr;
     if (!random) random = stream->GetRandomNumberGenerator();
     glareResources = new GlareResources(random, renderer, stream->GetGlareShader(), toneMapper);
     if (!ConfigBool("disable-sun-glare", false)) sunGlare = MakeGlare();

@@ -122,7 +122,7 @@ TEST_F(AnalyticSkySunMoon, TexturesAndBillboardsAreMadeWithTheSky)
         // was made during Initialize, so look at the module's texture loads
         // through a second sky of the same stream.
         folder_->Control()->calls.clear();
-        AnalyticSky second(atmosphere_.get(), atmosphere_->GetDefaultStream());
+        AnalyticSky second(atmosphere_->GetFrameContext(), atmosphere_->GetDefaultStream());
         const std::vector<std::string>& calls = folder_->Control()->calls;
         for (const std::string& file : {std::string(c.sun), std::string(c.glow), std::string(c.lastMoon)}) {
             bool loaded = false;
@@ -144,7 +144,7 @@ TEST_F(AnalyticSkySunMoon, GlaresCanBeSwitchedOffAndAFailedTextureLeavesNoBillbo
 {
     MakeSky("disable-sun-glare = true\ndisable-moon-glare = true\n");
     folder_->Control()->results["LoadTextureFromFile"] = 0;
-    AnalyticSky sky(atmosphere_.get(), atmosphere_->GetDefaultStream());
+    AnalyticSky sky(atmosphere_->GetFrameContext(), atmosphere_->GetDefaultStream());
     EXPECT_EQ(sky.sunGlare, nullptr);
     EXPECT_EQ(sky.moonGlare, nullptr);
     EXPECT_EQ(sky.sunBillboard, nullptr);

@@ -102,7 +102,7 @@ TEST(CameraStreamHooks, WithoutHooksTheStreamHasNoSkyObjects)
     EXPECT_EQ(stream->GetLensFlare(), nullptr);
     EXPECT_EQ(stream->GetCrepuscularRays(), nullptr);
     EXPECT_EQ(stream->GetPrecipitationManager(), nullptr);
-    EXPECT_EQ(stream->GetOrCreateShadowMap(&atmosphere), nullptr);
+    EXPECT_EQ(stream->GetOrCreateShadowMap(atmosphere.GetFrameContext()), nullptr);
     void* texture = nullptr;
     Welkara::Matrix4 lightViewProjection, textureMatrix;
     EXPECT_FALSE(atmosphere.GenerateShadowMap(texture, lightViewProjection, textureMatrix, false, 0.1f, false, -1.0,

@@ -54,7 +54,7 @@ protected:
 
     SunLensFlare& MakeFlare()
     {
-        flare_.reset(new SunLensFlare(&atmosphere_, &ephemeris_, nullptr, stream_));
+        flare_.reset(new SunLensFlare(atmosphere_.GetFrameContext(), &ephemeris_, nullptr, stream_));
         return *flare_;
     }
 

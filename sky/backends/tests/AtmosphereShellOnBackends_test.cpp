@@ -75,7 +75,8 @@ protected:
         const float black[4] = {0, 0, 0, 1};
         renderer->ClearScreen(black);
         renderer->ClearDepth(1.0);
-        shell_->Draw(sun, Vector3(), altitude, atmosphere_.get(), &camera, atmosphere_->GetDefaultStream());
+        shell_->Draw(sun, Vector3(), altitude, atmosphere_->GetFrameContext(), &camera,
+                     atmosphere_->GetDefaultStream());
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         pixels_ = gl_.ReadPixels(0, 0, kSize, kSize);
     }

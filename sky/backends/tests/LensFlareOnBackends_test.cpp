@@ -9,8 +9,8 @@
 #include "support/PngDump.h"
 
 #include <Welkara/Atmosphere.h>
-#include <Welkara/BillboardMatrixSource.h>
 #include <Welkara/AtmosphericConditions.h>
+#include <Welkara/BillboardMatrixSource.h>
 #include <Welkara/Camera.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/Ephemeris.h>
@@ -232,7 +232,7 @@ TEST_P(LensFlareOnBackends, RoundFlaresLoadTheirImagesAndDrawAlongTheLine)
     // backslashes.
     atmosphere_->SetConfigOption("use-hex-flares", "no");
     Welkara::ThreadCameraStreamData* stream = atmosphere_->GetDefaultStream();
-    Welkara::SunLensFlare round(atmosphere_.get(), stream->GetSky()->GetEphemeris(), nullptr, stream);
+    Welkara::SunLensFlare round(atmosphere_->GetFrameContext(), stream->GetSky()->GetEphemeris(), nullptr, stream);
     for (int slot = 0; slot < Welkara::SunLensFlare::kTextureSlots; ++slot)
         EXPECT_NE(round.GetTexture(slot), nullptr) << "slot " << slot;
     ASSERT_EQ(round.GetElements().size(), 16u);

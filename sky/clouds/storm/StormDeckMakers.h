@@ -3,9 +3,9 @@
 
 namespace Welkara {
 
-class Atmosphere;
+struct FrameContext;
 class CloudLayer;
 
-CloudLayer* MakeCumulonimbusCloudLayer(Atmosphere* atmosphere);
+CloudLayer* MakeCumulonimbusCloudLayer(const FrameContext* context);
 
 } // namespace Welkara

@@ -6,13 +6,13 @@
 #include "BlendFactorCodes.h"
 #include "ShaderConstantWriter.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/Camera.h>
 #include <Welkara/CirrusShader.h>
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/CrepuscularRays.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/IndexBuffer.h>
 #include <Welkara/Renderer.h>
 #include <Welkara/ScopedConstantPrep.h>
@@ -40,11 +40,11 @@ Matrix4 WithoutTranslation(Matrix4 m)
 
 } // namespace
 
-void CirriformCloud::Draw(Atmosphere* atmosphere, Camera* camera, Camera* camera2, BillboardMatrixSource*,
+void CirriformCloud::Draw(const FrameContext* context, Camera* camera, Camera* camera2, BillboardMatrixSource*,
                           ViewPositionSource* viewSource, bool passFlag, ThreadCameraStreamData* s)
 {
     // Too thin to block the sun or to cast a shadow.
-    if (atmosphere) {
+    if (context) {
         CrepuscularRays* rays = s->GetCrepuscularRays();
         ShadowMap* shadowMap = s->GetShadowMap();
         if ((rays && rays->IsDrawingOccluders()) || (shadowMap && shadowMap->IsRendering())) return;
@@ -108,7 +108,7 @@ void CirriformCloud::Draw(Atmosphere* atmosphere, Camera* camera, Camera* camera
         ScopedConstantPrep prep(renderer, prepare ? program : nullptr, false);
         const ShaderConstantWriter constants(renderer, program, shader->GetConstantLocations().GetLocations(),
                                              CirrusShaderConstantLocations::kNames);
-        const float outputScale = atmosphere ? atmosphere->GetOutputScale() : 1.0f;
+        const float outputScale = context ? context->outputScale : 1.0f;
         constants.Set(CirrusShaderConstantLocations::kOutputScale, Vector4(outputScale, 0.0, 0.0, 1.0));
         constants.Set(CirrusShaderConstantLocations::kModelView, view.GetModelview());
         constants.Set(CirrusShaderConstantLocations::kModelViewProj, view.GetModelviewProjectionMatrix());

@@ -52,7 +52,7 @@ void StratusCloudLayer::ComputeLightTransmission(Sky* sky, Camera* camera, Threa
                                density * ConfigDouble("stratus-light-transmission-direct", 0.0));
 }
 
-void StratusCloudLayer::ApplyInCloudFog(Sky* sky, Atmosphere*, Camera* camera, ThreadCameraStreamData* stream)
+void StratusCloudLayer::ApplyInCloudFog(Sky* sky, const FrameContext*, Camera* camera, ThreadCameraStreamData* stream)
 {
     ThreadCameraStreamData* s = ResolveStream(stream);
     CloudLayerTcsUserData* data = GetStreamData(s);

@@ -7,7 +7,6 @@
 #include "StratocumulusCloudLayerTcsUserData.h"
 #include "StratocumulusDeckMakers.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/Cloud.h>
 #include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/MathFunctions.h>
@@ -21,8 +20,8 @@
 
 namespace Welkara {
 
-StratocumulusCloudLayer::StratocumulusCloudLayer(Atmosphere* owner)
-    : CloudLayer(owner), Renderable(true), fullRelightThreshold(std::cos(DegreesToRadians(1.0))),
+StratocumulusCloudLayer::StratocumulusCloudLayer(const FrameContext* context)
+    : CloudLayer(context), Renderable(true), fullRelightThreshold(std::cos(DegreesToRadians(1.0))),
       relightThreshold(std::cos(DegreesToRadians(0.1)))
 {
     SetFill(Fill::kRayMarch);
@@ -182,9 +181,9 @@ double StratocumulusCloudLayer::GetDistance(const Vector3* cameraPosition, const
     return (*sortPosition - *cameraPosition).Length();
 }
 
-CloudLayer* MakeStratocumulusCloudLayer(Atmosphere* atmosphere)
+CloudLayer* MakeStratocumulusCloudLayer(const FrameContext* context)
 {
-    return new StratocumulusCloudLayer(atmosphere);
+    return new StratocumulusCloudLayer(context);
 }
 
 } // namespace Welkara

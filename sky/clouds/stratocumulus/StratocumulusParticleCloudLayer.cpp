@@ -9,11 +9,11 @@
 #include "StratocumulusParticleCloud.h"
 #include "StratocumulusPuff.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/BillboardBufferProvider.h>
 #include <Welkara/BillboardShader.h>
 #include <Welkara/CloudLayerTcsUserData.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/Renderer.h>
@@ -53,8 +53,8 @@ StratocumulusParticleCloudLayerTcsUserData::~StratocumulusParticleCloudLayerTcsU
     for (StratocumulusParticleCloud* cloud : clouds) delete cloud;
 }
 
-StratocumulusParticleCloudLayer::StratocumulusParticleCloudLayer(Atmosphere* owner)
-    : CloudLayer(owner), Renderable(true)
+StratocumulusParticleCloudLayer::StratocumulusParticleCloudLayer(const FrameContext* context)
+    : CloudLayer(context), Renderable(true)
 {
     SetFill(Fill::kBillboards);
     voxelSize = static_cast<float>(ConfigDouble("stratocumulus-particle-voxel-size", 1000.0) * UnitScale);
@@ -67,9 +67,9 @@ StratocumulusParticleCloudLayer::StratocumulusParticleCloudLayer(Atmosphere* own
     voxelFlattening = static_cast<float>(ConfigDouble("stratocumulus-voxel-flattening", 0.6));
 }
 
-CloudLayer* MakeStratocumulusParticleCloudLayer(Atmosphere* atmosphere)
+CloudLayer* MakeStratocumulusParticleCloudLayer(const FrameContext* context)
 {
-    return new StratocumulusParticleCloudLayer(atmosphere);
+    return new StratocumulusParticleCloudLayer(context);
 }
 
 StratocumulusParticleCloudLayerTcsUserData* StratocumulusParticleCloudLayer::FindStreamRecord(
@@ -167,10 +167,10 @@ bool StratocumulusParticleCloudLayer::IsInsideCloud(double x, double y, double z
     return IsWithinDeck(ToLocal(GetFrameBasis(data), Vector3(x, y, z)), data, true);
 }
 
-bool StratocumulusParticleCloudLayer::SeedClouds(Atmosphere* owner, ThreadCameraStreamData* stream)
+bool StratocumulusParticleCloudLayer::SeedClouds(const FrameContext* context, ThreadCameraStreamData* stream)
 {
-    if (!owner || !owner->IsRendererInitialized(stream)) return false;
-    ThreadCameraStreamData* s = stream ? stream : owner->GetDefaultStream();
+    if (!context || !IsRendererInitialized(context, stream)) return false;
+    ThreadCameraStreamData* s = stream ? stream : context->defaultStream;
     if (!GetStreamRecord(s)) return false;
     const int columns = VoxelsAlong(baseLength, voxelSize), rows = VoxelsAlong(baseWidth, voxelSize);
     if (static_cast<long long>(columns) * rows > kMaxVoxels) return false;
@@ -192,13 +192,13 @@ bool StratocumulusParticleCloudLayer::SeedClouds(Atmosphere* owner, ThreadCamera
     Configuration::GetInt("stratocumulus-particle-quad-size", q);
     q = std::max(1, q);
     for (int bx = 0; bx < gridX; bx += q)
-        for (int bz = 0; bz < gridZ; bz += q) CreateBlock(bx, bz, q, image, owner, s);
+        for (int bz = 0; bz < gridZ; bz += q) CreateBlock(bx, bz, q, image, context, s);
     s->SetForceImmediate(false);
     return true;
 }
 
-void StratocumulusParticleCloudLayer::CreateBlock(int bx, int bz, int q, const TGALoader& image, Atmosphere* owner,
-                                                  ThreadCameraStreamData* s)
+void StratocumulusParticleCloudLayer::CreateBlock(int bx, int bz, int q, const TGALoader& image,
+                                                  const FrameContext* context, ThreadCameraStreamData* s)
 {
     StratocumulusParticleCloudLayerTcsUserData* record = GetStreamRecord(s);
     CloudLayerTcsUserData* data = GetStreamData(s);
@@ -256,10 +256,10 @@ void StratocumulusParticleCloudLayer::CreateBlock(int bx, int bz, int q, const T
     record->clouds.push_back(cloud);
 }
 
-bool StratocumulusParticleCloudLayer::UnserializeClouds(Atmosphere* owner, std::istream&,
+bool StratocumulusParticleCloudLayer::UnserializeClouds(const FrameContext* context, std::istream&,
                                                         ThreadCameraStreamData* stream)
 {
-    return SeedClouds(owner ? owner : GetAtmosphere(), stream);
+    return SeedClouds(context ? context : GetFrameContext(), stream);
 }
 
 void StratocumulusParticleCloudLayer::UpdateCullSet(Camera* camera, Camera* frustumCamera,
@@ -271,7 +271,7 @@ void StratocumulusParticleCloudLayer::UpdateCullSet(Camera* camera, Camera* frus
     for (StratocumulusParticleCloud* cloud : record->clouds) cloud->UpdateCull(cull);
 }
 
-void StratocumulusParticleCloudLayer::Update(bool geocentric, Atmosphere* owner, unsigned, Camera* camera,
+void StratocumulusParticleCloudLayer::Update(bool geocentric, const FrameContext* context, unsigned, Camera* camera,
                                              ThreadCameraStreamData* stream)
 {
     ThreadCameraStreamData* s = ResolveStream(stream);
@@ -280,8 +280,8 @@ void StratocumulusParticleCloudLayer::Update(bool geocentric, Atmosphere* owner,
     if (!camera) camera = s->GetCamera();
     ApplyGeocentricAdjustment(geocentric, camera, data);
     WrapClouds(geocentric, camera, data);
-    ApplyEarthCurvature(geocentric, owner, camera, data);
-    UpdateCloudVisibility(camera, owner, data);
+    ApplyEarthCurvature(geocentric, context, camera, data);
+    UpdateCloudVisibility(camera, context, data);
 }
 
 void StratocumulusParticleCloudLayer::ApplyGeocentricAdjustment(bool geocentric, Camera* camera,
@@ -331,7 +331,7 @@ void StratocumulusParticleCloudLayer::WrapClouds(bool, Camera* camera, CloudLaye
     }
 }
 
-void StratocumulusParticleCloudLayer::ApplyEarthCurvature(bool, Atmosphere* owner, Camera* camera,
+void StratocumulusParticleCloudLayer::ApplyEarthCurvature(bool, const FrameContext* context, Camera* camera,
                                                           CloudLayerTcsUserData* data)
 {
     StratocumulusParticleCloudLayerTcsUserData* record = FindStreamRecord(data->stream);
@@ -345,7 +345,7 @@ void StratocumulusParticleCloudLayer::ApplyEarthCurvature(bool, Atmosphere* owne
         if (altitude <= 0.0) return;
         if (altitude < radius) {
             const double viewer =
-                owner && owner->GetConditions() ? owner->GetConditions()->GetLocation().altitude : 0.0;
+                context && context->conditions ? context->conditions->GetLocation().altitude : 0.0;
             k = 1.0 - Clamp(viewer / altitude, 0.0, 1.0);
         }
         radius = (altitude * altitude + diagonal * diagonal * 0.25) / (2.0 * altitude) * scale;
@@ -386,7 +386,7 @@ void StratocumulusParticleCloudLayer::ApplyWindDisplacement(double dx, double dy
     }
 }
 
-void StratocumulusParticleCloudLayer::UpdateCloudVisibility(Camera*, Atmosphere*, CloudLayerTcsUserData* data)
+void StratocumulusParticleCloudLayer::UpdateCloudVisibility(Camera*, const FrameContext*, CloudLayerTcsUserData* data)
 {
     if (!visibleFractionSet || !visibleFractionChanged) return;
     const auto threshold = static_cast<std::uint8_t>(

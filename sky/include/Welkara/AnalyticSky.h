@@ -16,7 +16,7 @@
 
 namespace Welkara {
 
-class Atmosphere;
+struct FrameContext;
 class Billboard;
 class BillboardMatrixSource;
 class Glare;
@@ -35,7 +35,7 @@ public:
 
     // Reads the sky configuration and builds the sky box through the stream's
     // renderer. Either argument may be null (no geometry without a stream).
-    AnalyticSky(Atmosphere* atmosphere, ThreadCameraStreamData* stream);
+    AnalyticSky(const FrameContext* context, ThreadCameraStreamData* stream);
     AnalyticSky(const AnalyticSky&) = delete;
     AnalyticSky& operator=(const AnalyticSky&) = delete;
     ~AnalyticSky() override;
@@ -265,7 +265,7 @@ private:
     // The direct light from a pair of sun and moon XYZ values.
     Color DirectLightColor(const Vector3& sun, const Vector3& moon) const;
 
-    Atmosphere* atmosphere;
+    const FrameContext* context;
     ThreadCameraStreamData* stream;
     Renderer* renderer = nullptr;
     Ephemeris* ephemeris = nullptr;

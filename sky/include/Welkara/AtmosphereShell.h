@@ -16,7 +16,7 @@ namespace Welkara {
 class AtmosphereShell : public AtmosphereFromSpace {
 public:
     // Reads the shell's keys; lengths are in metres times the unit scale.
-    AtmosphereShell(Atmosphere* atmosphere, ThreadCameraStreamData* stream);
+    AtmosphereShell(const FrameContext* context, ThreadCameraStreamData* stream);
     AtmosphereShell(const AtmosphereShell&) = delete;
     AtmosphereShell& operator=(const AtmosphereShell&) = delete;
     ~AtmosphereShell() override;
@@ -25,7 +25,7 @@ public:
     void CreateSegments() override;
     // Draws the shell for the camera at the location's altitude, with the
     // sun's geocentric direction; the origin argument is not used.
-    void Draw(const Vector3& sunPositionGeocentric, const Vector3& origin, double altitude, Atmosphere* atmosphere,
+    void Draw(const Vector3& sunPositionGeocentric, const Vector3& origin, double altitude, const FrameContext* context,
               Camera* camera, ThreadCameraStreamData* stream) override;
 
     // Where the ring lies for a camera at this geocentric position.

@@ -16,7 +16,7 @@
 
 namespace Welkara {
 
-class Atmosphere;
+struct FrameContext;
 class Billboard;
 class Ephemeris;
 class IndexBuffer;
@@ -31,7 +31,7 @@ public:
     static constexpr int kTextureSlots = kFlareTextureCount + kShineTextureCount;
 
     // Reads the settings and loads the textures through the stream's renderer.
-    SunLensFlare(Atmosphere* atmosphere, Ephemeris* ephemeris, RandomNumberGenerator* generator,
+    SunLensFlare(const FrameContext* context, Ephemeris* ephemeris, RandomNumberGenerator* generator,
                  ThreadCameraStreamData* stream);
     SunLensFlare(const SunLensFlare&) = delete;
     SunLensFlare& operator=(const SunLensFlare&) = delete;

@@ -14,7 +14,7 @@
 
 namespace Welkara {
 
-class Atmosphere;
+struct FrameContext;
 class AtmosphereFromSpaceShader;
 class BillboardBufferProvider;
 class BillboardRenderer;
@@ -38,6 +38,7 @@ class MetaballTextureManager;
 class PrecipitationManager;
 class PrecipitationShaders;
 class Renderer;
+class ScenePasses;
 class ShadowMap;
 class Sky;
 class SkyShaders;
@@ -71,19 +72,19 @@ public:
     void SetUpAndRightVectors(const Vector3& up, const Vector3& right);
 
     // Sky objects (made through the registered hooks; absent ones stay null).
-    void CreateSkyObjects(Atmosphere* atmosphere);
-    void CreatePrecipitationManager(Atmosphere* atmosphere);
+    void CreateSkyObjects(const FrameContext* context);
+    void CreatePrecipitationManager(const FrameContext* context);
     Sky* GetSky() const { return sky_; }
     CrepuscularRays* GetCrepuscularRays() const { return crepuscularRays_; }
     LensFlare* GetLensFlare() const { return lensFlare_; }
     PrecipitationManager* GetPrecipitationManager() const { return precipitationManager_; }
     ShadowMap* GetShadowMap() const { return shadowMap_; }
-    ShadowMap* GetOrCreateShadowMap(Atmosphere* owner);
+    ShadowMap* GetOrCreateShadowMap(const FrameContext* context);
     int GetShadowMapTextureSize() const { return shadowMapTextureSize_; }
     // The map stored under the key, made on first request; renders it and
     // hands out its native texture. False when no map can be made or it
     // could not render.
-    bool RenderEnvironmentMap(EnvironmentMap*& map, Atmosphere* owner, void** nativeTexture, int facesPerCall,
+    bool RenderEnvironmentMap(EnvironmentMap*& map, ScenePasses* passes, void** nativeTexture, int facesPerCall,
                               bool textureFormatFlag, std::uint64_t key, bool drawObjects, bool drawSunAndMoon,
                               bool geocentric);
 

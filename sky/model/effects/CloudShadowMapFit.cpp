@@ -5,7 +5,6 @@
 
 #include "ConfigValue.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/Camera.h>
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudLayerSorter.h>
@@ -59,7 +58,7 @@ void CloudShadowMap::Fit(bool wholeLayers, double maxDistance, Camera* camera, T
         const int type = layer->GetType();
         if (!layer->GetEnabled() || type <= CloudType::Cirrus) continue;
         if (!wholeLayers && !IsStratocumulus(type)) continue;
-        if (cull && layer->IsCulled(atmosphere, camera, camera, s)) continue;
+        if (cull && layer->IsCulled(context, camera, camera, s)) continue;
         Vector3 corners[8];
         layer->GetWorldBoxCorners(corners, camera, s);
         points.insert(points.end(), corners, corners + 8);

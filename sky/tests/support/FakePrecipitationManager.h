@@ -52,7 +52,7 @@ private:
 inline void UseFakePrecipitation(bool on)
 {
     Welkara::GetSkyObjectFactories().createPrecipitationManager =
-        on ? +[](Welkara::Atmosphere*, Welkara::ThreadCameraStreamData*) -> Welkara::PrecipitationManager* {
+        on ? +[](const Welkara::FrameContext*, Welkara::ThreadCameraStreamData*) -> Welkara::PrecipitationManager* {
             return new FakePrecipitationManager();
         }
            : &Welkara::CreateParticlePrecipitationManager;

@@ -4,8 +4,8 @@
 // the built-in sky back); Last() is the newest.
 #include <Welkara/Camera.h>
 #include <Welkara/Color.h>
-#include <Welkara/SkyDrawingParameters.h>
 #include <Welkara/Sky.h>
+#include <Welkara/SkyDrawingParameters.h>
 #include <Welkara/SkyObjectFactories.h>
 #include <Welkara/Vector3.h>
 
@@ -102,9 +102,9 @@ private:
 
 inline void UseFakeSky(bool on)
 {
-    Welkara::GetSkyObjectFactories().createSky =
-        on ? +[](Welkara::Atmosphere*, Welkara::ThreadCameraStreamData*) -> Welkara::Sky* { return new FakeSky(); }
-           : Welkara::SkyObjectFactories().createSky;
+    Welkara::GetSkyObjectFactories().createSky = on
+        ? +[](const Welkara::FrameContext*, Welkara::ThreadCameraStreamData*) -> Welkara::Sky* { return new FakeSky(); }
+    : Welkara::SkyObjectFactories().createSky;
 }
 
 } // namespace WelkaraTest
