@@ -96,14 +96,13 @@ bool CloudLayer::SeedInSteps(const FrameContext* context, ThreadCameraStreamData
 
 ThreadCameraStreamData* CloudLayer::ResolveStream(ThreadCameraStreamData* stream) const
 {
-    if (stream) return stream;
-    return context ? context->defaultStream : nullptr;
+    return Welkara::ResolveStream(context, stream);
 }
 
 CloudLayerTcsUserData* CloudLayer::GetStreamData(ThreadCameraStreamData* stream)
 {
     if (!stream) return nullptr;
-    CloudLayerTcsUserData* data = stream->GetCloudLayerUserData(this);
+    CloudLayerTcsUserData* data = FindStreamData(stream);
     if (data) return data;
     data = new CloudLayerTcsUserData(stream, this);
     if (data) stream->SetCloudLayerUserData(this, data);
@@ -112,7 +111,7 @@ CloudLayerTcsUserData* CloudLayer::GetStreamData(ThreadCameraStreamData* stream)
 
 CloudLayerTcsUserData* CloudLayer::FindStreamData(ThreadCameraStreamData* stream) const
 {
-    return stream ? stream->GetCloudLayerUserData(this) : nullptr;
+    return stream ? static_cast<CloudLayerTcsUserData*>(stream->GetCloudLayerUserData(this)) : nullptr;
 }
 
 bool CloudLayer::AddCloud(Cloud* cloud, ThreadCameraStreamData* stream)
@@ -139,7 +138,7 @@ void CloudLayer::DeleteClouds(ThreadCameraStreamData* stream)
 void CloudLayer::ReleaseStreamData(ThreadCameraStreamData* stream)
 {
     if (!stream) return;
-    CloudLayerTcsUserData* data = stream->GetCloudLayerUserData(this);
+    CloudLayerTcsUserData* data = FindStreamData(stream);
     if (!data) return;
     stream->RemoveCloudLayerUserData(this);
     delete data;

@@ -6,7 +6,6 @@
 #include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/BillboardShader.h>
 #include <Welkara/CirrusShader.h>
-#include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/CloudRenderingParameters.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/CrepuscularRays.h>
@@ -338,12 +337,12 @@ void ThreadCameraStreamData::DeleteUserData(const void* key)
     delete data;
 }
 
-void ThreadCameraStreamData::SetCloudLayerUserData(const CloudLayer* layer, CloudLayerTcsUserData* data)
+void ThreadCameraStreamData::SetCloudLayerUserData(const CloudLayer* layer, TcsUserData* data)
 {
     cloudLayerUserData_->entries.emplace(layer, data);
 }
 
-CloudLayerTcsUserData* ThreadCameraStreamData::GetCloudLayerUserData(const CloudLayer* layer) const
+TcsUserData* ThreadCameraStreamData::GetCloudLayerUserData(const CloudLayer* layer) const
 {
     auto found = cloudLayerUserData_->entries.find(layer);
     return found == cloudLayerUserData_->entries.end() ? nullptr : found->second;

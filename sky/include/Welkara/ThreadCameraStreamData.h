@@ -6,6 +6,11 @@
 // made on first request, and two maps in which any object keeps data of its
 // own per stream. Operations taking a stream accept null for the façade's
 // default stream.
+//
+// The stream belongs to the ground: what it holds is of core's own classes,
+// or reached through the interfaces core declares (Sky, the sky effects,
+// PrecipitationManager), which the sky model and the clouds implement and
+// SkyObjectFactories makes; the decks' records it keeps as TcsUserData.
 #include <Welkara/Camera.h>
 #include <Welkara/MemObject.h>
 #include <Welkara/WelkaraAllocator.h>
@@ -22,7 +27,6 @@ class BillboardRenderingParameters;
 class BillboardShader;
 class CirrusShader;
 class CloudLayer;
-class CloudLayerTcsUserData;
 class CloudRenderingParameters;
 class CrepuscularRays;
 class CumulusCloudRenderingParameters;
@@ -128,8 +132,9 @@ public:
     TcsUserData* GetUserData(const void* key) const;
     void RemoveUserData(const void* key);
     void DeleteUserData(const void* key);
-    void SetCloudLayerUserData(const CloudLayer* layer, CloudLayerTcsUserData* data);
-    CloudLayerTcsUserData* GetCloudLayerUserData(const CloudLayer* layer) const;
+    // A deck's record (its CloudLayerTcsUserData), kept apart from the others.
+    void SetCloudLayerUserData(const CloudLayer* layer, TcsUserData* data);
+    TcsUserData* GetCloudLayerUserData(const CloudLayer* layer) const;
     bool HasCloudLayerUserData(const CloudLayer* layer) const;
     void RemoveCloudLayerUserData(const CloudLayer* layer);
 
