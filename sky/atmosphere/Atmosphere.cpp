@@ -1,6 +1,9 @@
 #include <Welkara/Atmosphere.h>
 
 #include "ConfigValue.h"
+#include "Profiler.h"
+#include "SkyLight.h"
+#include "SkyObjectFactories.h"
 
 #include <Welkara/AtmosphereFromSpace.h>
 #include <Welkara/AtmosphereTcsUserData.h>
@@ -11,12 +14,9 @@
 #include <Welkara/DefaultRandomNumberGenerator.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/MetaballTextureManager.h>
-#include <Welkara/Profiler.h>
 #include <Welkara/Renderer.h>
 #include <Welkara/ResourceLoader.h>
 #include <Welkara/Sky.h>
-#include <Welkara/SkyLight.h>
-#include <Welkara/SkyObjectFactories.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
 

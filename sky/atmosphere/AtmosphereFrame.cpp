@@ -2,6 +2,7 @@
 #include <Welkara/Atmosphere.h>
 
 #include "ConfigValue.h"
+#include "Profiler.h"
 
 #include <Welkara/AtmosphereFromSpace.h>
 #include <Welkara/AtmosphereTcsUserData.h>
@@ -22,7 +23,6 @@
 #include <Welkara/MetaballRenderingParameters.h>
 #include <Welkara/MillisecondTimer.h>
 #include <Welkara/PrecipitationManager.h>
-#include <Welkara/Profiler.h>
 #include <Welkara/Renderer.h>
 #include <Welkara/ScenePasses.h>
 #include <Welkara/ScopedTimer.h>

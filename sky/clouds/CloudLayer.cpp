@@ -3,10 +3,10 @@
 #include <Welkara/CloudLayer.h>
 
 #include "CloudGrowthFrame.h"
+#include "CloudLayerCullSet.h"
 #include "ConfigValue.h"
 
 #include <Welkara/Cloud.h>
-#include <Welkara/CloudLayerCullSet.h>
 #include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/CloudType.h>
 #include <Welkara/FrameContext.h>

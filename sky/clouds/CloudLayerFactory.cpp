@@ -3,13 +3,13 @@
 #include "ConfigValue.h"
 #include "cumulus/CumulusDeckMakers.h"
 #include "storm/StormDeckMakers.h"
+#include "stratiform/CirriformCloudLayer.h"
+#include "stratiform/StratusCloudLayer.h"
 #include "stratocumulus/StratocumulusDeckMakers.h"
 
-#include <Welkara/CirriformCloudLayer.h>
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudType.h>
 #include <Welkara/Configuration.h>
-#include <Welkara/StratusCloudLayer.h>
 
 namespace Welkara {
 

@@ -3,13 +3,13 @@
 // the geometric queries.
 #include <Welkara/CloudLayer.h>
 
+#include "CloudLayerCullSet.h"
 #include "ConfigValue.h"
 #include "LocalFrame.h"
 
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Camera.h>
 #include <Welkara/Cloud.h>
-#include <Welkara/CloudLayerCullSet.h>
 #include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/FrameContext.h>
 #include <Welkara/MathFunctions.h>

@@ -2,11 +2,11 @@
 // visible fraction and growth) and the two-pass draw.
 #include <Welkara/CloudLayer.h>
 
+#include "CloudLayerCullSet.h"
 #include "LocalFrame.h"
 
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Cloud.h>
-#include <Welkara/CloudLayerCullSet.h>
 #include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/FrameContext.h>

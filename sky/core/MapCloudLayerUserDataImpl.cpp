@@ -1,4 +1,4 @@
-#include <Welkara/MapCloudLayerUserDataImpl.h>
+#include "MapCloudLayerUserDataImpl.h"
 
 #include <Welkara/TcsUserData.h>
 

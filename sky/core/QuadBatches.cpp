@@ -6,7 +6,6 @@
 #include <Welkara/BillboardShadingUtilities.h>
 #include <Welkara/Camera.h>
 #include <Welkara/Configuration.h>
-#include <Welkara/FloatCopy.h>
 #include <Welkara/FrameContext.h>
 #include <Welkara/GPUBuffer.h>
 #include <Welkara/IndexBuffer.h>
@@ -18,6 +17,7 @@
 #include <Welkara/VertexBuffer.h>
 
 #include "BillboardConstantValues.h"
+#include "FloatCopy.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include <Welkara/SkyLight.h>
+#include "SkyLight.h"
 
 #include "ConfigValue.h"
 

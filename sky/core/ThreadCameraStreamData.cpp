@@ -1,11 +1,16 @@
 #include <Welkara/ThreadCameraStreamData.h>
 
+#include "CirrusShader.h"
+#include "MapCloudLayerUserDataImpl.h"
+#include "MapUserDataImpl.h"
+#include "SkyObjectFactories.h"
+#include "StratusShader.h"
+
 #include <Welkara/AtmosphereFromSpaceShader.h>
 #include <Welkara/BillboardBufferProvider.h>
 #include <Welkara/BillboardRenderer.h>
 #include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/BillboardShader.h>
-#include <Welkara/CirrusShader.h>
 #include <Welkara/CloudRenderingParameters.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/CrepuscularRays.h>
@@ -16,8 +21,6 @@
 #include <Welkara/FrameContext.h>
 #include <Welkara/GlareShader.h>
 #include <Welkara/LensFlare.h>
-#include <Welkara/MapCloudLayerUserDataImpl.h>
-#include <Welkara/MapUserDataImpl.h>
 #include <Welkara/MetaballRenderingParameters.h>
 #include <Welkara/MetaballTextureManager.h>
 #include <Welkara/PrecipitationManager.h>
@@ -25,11 +28,9 @@
 #include <Welkara/Renderer.h>
 #include <Welkara/ShadowMap.h>
 #include <Welkara/Sky.h>
-#include <Welkara/SkyObjectFactories.h>
 #include <Welkara/SkyShaders.h>
 #include <Welkara/StarShader.h>
 #include <Welkara/StratocumulusShaders.h>
-#include <Welkara/StratusShader.h>
 #include <Welkara/TcsUserData.h>
 #include <Welkara/ToneMapper.h>
 

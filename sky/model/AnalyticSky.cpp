@@ -1,18 +1,18 @@
-#include <Welkara/AnalyticSky.h>
+#include "AnalyticSky.h"
 
+#include "ColorConversion.h"
 #include "ConfigValue.h"
+#include "SkyObjectFactories.h"
+#include "Stars.h"
 
 #include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/Camera.h>
-#include <Welkara/ColorConversion.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/Ephemeris.h>
 #include <Welkara/IndexBuffer.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/Renderer.h>
-#include <Welkara/SkyObjectFactories.h>
 #include <Welkara/SkyShaders.h>
-#include <Welkara/Stars.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/ToneMapper.h>
 #include <Welkara/UnitScale.h>

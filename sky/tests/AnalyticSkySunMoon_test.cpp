@@ -3,9 +3,13 @@
 // textures and billboards made with the sky, the sun skipped below the
 // horizon, the glow colours and blending, the moon's phase image and daylight
 // dimming, its orientation, and the star and planet glares.
+#include "AnalyticSky.h"
+#include "Glare.h"
+#include "GlareResources.h"
+#include "StarCatalogue.h"
+#include "Stars.h"
 #include "support/AtmosphereFolder.h"
 
-#include <Welkara/AnalyticSky.h>
 #include <Welkara/Atmosphere.h>
 #include <Welkara/Billboard.h>
 #include <Welkara/BillboardBufferProvider.h>
@@ -13,13 +17,9 @@
 #include <Welkara/Camera.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/Ephemeris.h>
-#include <Welkara/Glare.h>
-#include <Welkara/GlareResources.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/Renderer.h>
 #include <Welkara/SkyDrawingParameters.h>
-#include <Welkara/StarCatalogue.h>
-#include <Welkara/Stars.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/ToneMapper.h>
 

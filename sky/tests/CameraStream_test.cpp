@@ -1,10 +1,10 @@
 // Camera streams: per-object records, shader wrappers made on request, and
 // the sky objects made through the registered hooks.
+#include "SkyObjectFactories.h"
 #include "support/AtmosphereFolder.h"
 
 #include <Welkara/Atmosphere.h>
 #include <Welkara/Configuration.h>
-#include <Welkara/SkyObjectFactories.h>
 #include <Welkara/SkyShaders.h>
 #include <Welkara/TcsUserData.h>
 #include <Welkara/ThreadCameraStreamData.h>

@@ -3,12 +3,12 @@
 // the shell is a thin bright blue band along the limb that fades into black
 // space above it; the night side stays dark; from the ground nothing is
 // drawn. The program and the drawing without it give the same picture.
+#include "effects/AtmosphereShell.h"
 #include "support/BackendFixture.h"
 #include "support/PngDump.h"
 
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphereFromSpaceShader.h>
-#include <Welkara/AtmosphereShell.h>
 #include <Welkara/Camera.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/MathFunctions.h>

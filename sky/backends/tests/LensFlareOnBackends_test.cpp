@@ -4,6 +4,7 @@
 // and the view centre, on both sides of the centre; an occluder drawn before
 // it over the sun (in colour or in depth), or a sun outside the view, leaves
 // no ghost at all.
+#include "effects/SunLensFlare.h"
 #include "support/BackendFixture.h"
 #include "support/FacadeCamera.h"
 #include "support/PngDump.h"
@@ -18,7 +19,6 @@
 #include <Welkara/MathFunctions.h>
 #include <Welkara/Renderer.h>
 #include <Welkara/Sky.h>
-#include <Welkara/SunLensFlare.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <TestSupport/MessageCapture.h>

@@ -5,13 +5,13 @@
 #include "Snow.h"
 
 #include "ConfigValue.h"
+#include "SkyObjectFactories.h"
 
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/FrameContext.h>
 #include <Welkara/MillisecondTimer.h>
 #include <Welkara/PrecipitationType.h>
 #include <Welkara/Renderer.h>
-#include <Welkara/SkyObjectFactories.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <algorithm>

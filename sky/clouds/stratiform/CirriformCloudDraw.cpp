@@ -1,14 +1,14 @@
 // Drawing a cirrus or cirrocumulus sheet: around the camera for a wrapping
 // deck, in place for the others, lit and fogged by the cirrus program.
-#include <Welkara/CirriformCloud.h>
+#include "CirriformCloud.h"
 
 #include "../LocalFrame.h"
 #include "BlendFactorCodes.h"
+#include "CirrusShader.h"
 #include "ShaderConstantWriter.h"
 
 #include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/Camera.h>
-#include <Welkara/CirrusShader.h>
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/CrepuscularRays.h>

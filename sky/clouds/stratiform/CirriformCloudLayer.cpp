@@ -1,14 +1,14 @@
 // The deck side of cirrus and cirrocumulus: seeding the one sheet, its
 // record, its program and the fog inside the slab.
-#include <Welkara/CirriformCloudLayer.h>
+#include "CirriformCloudLayer.h"
 
 #include "../LocalFrame.h"
+#include "CirriformCloud.h"
+#include "CirrusShader.h"
 #include "ConfigValue.h"
 #include "FlatDeckRecord.h"
 
 #include <Welkara/BillboardRenderingParameters.h>
-#include <Welkara/CirriformCloud.h>
-#include <Welkara/CirrusShader.h>
 #include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/CloudType.h>
 #include <Welkara/FrameContext.h>

@@ -1,11 +1,12 @@
 // Drawing the stratus slab: its top seen from above, its base from below,
 // tile by tile with the stratiform program.
-#include <Welkara/StratusCloud.h>
+#include "StratusCloud.h"
 
 #include "../LocalFrame.h"
 #include "BlendFactorCodes.h"
 #include "ConfigValue.h"
 #include "ShaderConstantWriter.h"
+#include "StratusShader.h"
 
 #include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/Camera.h>
@@ -17,7 +18,6 @@
 #include <Welkara/MetaballRenderingParameters.h>
 #include <Welkara/Renderer.h>
 #include <Welkara/ScopedConstantPrep.h>
-#include <Welkara/StratusShader.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
 #include <Welkara/VertexBuffer.h>

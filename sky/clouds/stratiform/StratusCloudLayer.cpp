@@ -1,17 +1,17 @@
 // The stratus deck: seeding its slab, its record, its box, and the queries
 // at points.
-#include <Welkara/StratusCloudLayer.h>
+#include "StratusCloudLayer.h"
 
 #include "../LocalFrame.h"
 #include "ConfigValue.h"
 #include "FlatDeckRecord.h"
+#include "StratusCloud.h"
+#include "StratusShader.h"
 
 #include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/CloudType.h>
 #include <Welkara/FrameContext.h>
 #include <Welkara/RandomNumberGenerator.h>
-#include <Welkara/StratusCloud.h>
-#include <Welkara/StratusShader.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
 

@@ -5,19 +5,19 @@
 
 #include "../LocalFrame.h"
 #include "../stratiform/SheetDistance.h"
+#include "CloudLayerCullSet.h"
 #include "ConfigValue.h"
+#include "SkyLight.h"
 #include "StratocumulusParticleCloud.h"
 
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/BillboardRenderingParameters.h>
-#include <Welkara/CloudLayerCullSet.h>
 #include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/FrameContext.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/MetaballRenderingParameters.h>
 #include <Welkara/Renderer.h>
 #include <Welkara/ShadowMap.h>
-#include <Welkara/SkyLight.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <algorithm>

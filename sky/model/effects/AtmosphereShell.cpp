@@ -1,14 +1,14 @@
-#include <Welkara/AtmosphereShell.h>
+#include "AtmosphereShell.h"
 
 #include "BlendFactorCodes.h"
 #include "ConfigValue.h"
+#include "SkyObjectFactories.h"
 
 #include <Welkara/AtmosphereFromSpaceShader.h>
 #include <Welkara/Camera.h>
 #include <Welkara/FrameContext.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/Renderer.h>
-#include <Welkara/SkyObjectFactories.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
 #include <Welkara/Vector4.h>

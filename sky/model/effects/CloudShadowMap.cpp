@@ -1,7 +1,8 @@
 // The shadow map's texture and the pass that draws the decks into it.
-#include <Welkara/CloudShadowMap.h>
+#include "CloudShadowMap.h"
 
 #include "ConfigValue.h"
+#include "SkyLight.h"
 
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/BillboardMatrixSource.h>
@@ -12,7 +13,6 @@
 #include <Welkara/FrameContext.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/Renderer.h>
-#include <Welkara/SkyLight.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/ViewPositionSource.h>
 

@@ -1,7 +1,7 @@
 // Fitting the shadow map's orthographic light camera: the box of what casts
 // or receives shadows, then a view from the light onto it and a projection
 // that just holds it.
-#include <Welkara/CloudShadowMap.h>
+#include "CloudShadowMap.h"
 
 #include "ConfigValue.h"
 

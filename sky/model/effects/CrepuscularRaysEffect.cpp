@@ -1,4 +1,4 @@
-#include <Welkara/CrepuscularRaysEffect.h>
+#include "CrepuscularRaysEffect.h"
 
 #include "BlendFactorCodes.h"
 #include "ConfigValue.h"

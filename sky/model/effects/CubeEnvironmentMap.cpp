@@ -1,12 +1,12 @@
-#include <Welkara/CubeEnvironmentMap.h>
+#include "CubeEnvironmentMap.h"
 
 #include "ConfigValue.h"
+#include "SkyObjectFactories.h"
 
 #include <Welkara/Camera.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/Renderer.h>
 #include <Welkara/ScenePasses.h>
-#include <Welkara/SkyObjectFactories.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 namespace Welkara {

@@ -1,10 +1,11 @@
 // The lens flare's resources and its drawing: the element quads over the
 // frame, square on screen, added with a screen blend.
-#include <Welkara/SunLensFlare.h>
+#include "SunLensFlare.h"
 
+#include "../StreamQuadSlot.h"
 #include "BlendFactorCodes.h"
 #include "ConfigValue.h"
-#include "../StreamQuadSlot.h"
+#include "SkyObjectFactories.h"
 
 #include <Welkara/Billboard.h>
 #include <Welkara/Camera.h>
@@ -12,7 +13,6 @@
 #include <Welkara/IndexBuffer.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/Renderer.h>
-#include <Welkara/SkyObjectFactories.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
 #include <Welkara/Vector4.h>

@@ -4,10 +4,10 @@
 #include "EffectsFixture.h"
 
 #include "../support/TestCloudLayer.h"
+#include "effects/CloudShadowMap.h"
 
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/BillboardRenderingParameters.h>
-#include <Welkara/CloudShadowMap.h>
 #include <Welkara/CloudType.h>
 #include <Welkara/Renderer.h>
 

@@ -2,16 +2,16 @@
 // flat deck classes, the sheet's grid, strip, curvature and edge fade, its
 // texture, its sort distance, when it is drawn, and the fog inside it.
 #include "DeckFixture.h"
+#include "effects/CloudShadowMap.h"
+#include "effects/CrepuscularRaysEffect.h"
+#include "stratiform/CirriformCloud.h"
+#include "stratiform/CirriformCloudLayer.h"
+#include "stratiform/StratusCloudLayer.h"
 
 #include <Welkara/BillboardRenderingParameters.h>
-#include <Welkara/CirriformCloud.h>
-#include <Welkara/CirriformCloudLayer.h>
-#include <Welkara/CloudShadowMap.h>
 #include <Welkara/CloudType.h>
-#include <Welkara/CrepuscularRaysEffect.h>
 #include <Welkara/DefaultRandomNumberGenerator.h>
 #include <Welkara/Renderer.h>
-#include <Welkara/StratusCloudLayer.h>
 #include <Welkara/ViewPositionSource.h>
 
 #include <cmath>

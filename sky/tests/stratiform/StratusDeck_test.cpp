@@ -3,13 +3,13 @@
 // point, when the slab is queued, the overcast it makes, its fog around the
 // camera and its precipitation below.
 #include "DeckFixture.h"
+#include "stratiform/StratusCloud.h"
+#include "stratiform/StratusCloudLayer.h"
 
 #include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/CloudType.h>
 #include <Welkara/PrecipitationType.h>
 #include <Welkara/Renderer.h>
-#include <Welkara/StratusCloud.h>
-#include <Welkara/StratusCloudLayer.h>
 
 #include <cmath>
 #include <cstring>

@@ -4,12 +4,13 @@
 // fed with it, the sky-box geometry and the ephemeris. Light is CIE XYZ in
 // doubles; display colours are tone mapped, converted to RGB and clamped with
 // the inverse gamma of the current sky model.
+#include "SkyColorModel.h"
+#include "SolarSpectrum.h"
+#include "SunMoonLayout.h"
+
 #include <Welkara/Color.h>
 #include <Welkara/Matrix4.h>
 #include <Welkara/Sky.h>
-#include <Welkara/SkyColorModel.h>
-#include <Welkara/SolarSpectrum.h>
-#include <Welkara/SunMoonLayout.h>
 #include <Welkara/Vector3.h>
 
 #include <unordered_map>

@@ -6,8 +6,9 @@
 // centre at the origin), so only hosts that place the camera in geocentric
 // coordinates see it, and only once the camera is above one scale height;
 // the shell fades in up to two scale heights.
+#include "AtmosphereSegment.h"
+
 #include <Welkara/AtmosphereFromSpace.h>
-#include <Welkara/AtmosphereSegment.h>
 #include <Welkara/Matrix4.h>
 #include <Welkara/WelkaraAllocator.h>
 

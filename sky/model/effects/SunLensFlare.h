@@ -10,8 +10,9 @@
 // dark pixel at the sun's centre (a cloud, a hull) hides the flare at once.
 // The measure is skipped, and nothing is drawn, while the stream renders an
 // environment map: a flare belongs to the viewer's lens, not to the sky.
+#include "LensFlareElements.h"
+
 #include <Welkara/LensFlare.h>
-#include <Welkara/LensFlareElements.h>
 #include <Welkara/Vector3.h>
 
 namespace Welkara {
