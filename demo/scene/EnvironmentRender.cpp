@@ -25,8 +25,7 @@
 #include <HalvanePlatform/Clock.h>
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
-#include <Welkara/Sky.h>
-#include <Welkara/ThreadCameraStreamData.h>
+#include <Welkara/SeaLevelLight.h>
 
 #include "gl/DemoGL.h"
 
@@ -322,12 +321,13 @@ void Environment::UpdateLighting()
     glMaterialfv(GL_FRONT, GL_SPECULAR, none);
     glMaterialfv(GL_FRONT, GL_EMISSION, none);
 
-    Welkara::ThreadCameraStreamData* stream = m_atmosphere->GetDefaultStream();
-    if (m_oceanEnvironment && stream && stream->GetSky()) {
+    Welkara::SeaLevelLight sea;
+    if (m_oceanEnvironment && m_atmosphere->GetSeaLevelLight(&sea)) {
         // A flash's overdriven light is OpenGL's alone; the water takes the
         // light that reaches the sea under the clouds.
-        const WaterLight water = WaterLightUnder(*stream->GetSky(), diffuse, ambient, flash);
-        m_oceanEnvironment->SetDirectionalLight(Marova::Vector3(x, y, z), water.direct);
+        const WaterLight water = WaterLightUnder(sea, flash);
+        const float* toLight = sea.direction;
+        m_oceanEnvironment->SetDirectionalLight(Marova::Vector3(toLight[0], toLight[1], toLight[2]), water.direct);
         m_oceanEnvironment->SetAmbientLight(water.ambient.x, water.ambient.y, water.ambient.z);
     }
 }

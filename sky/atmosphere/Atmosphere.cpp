@@ -9,14 +9,12 @@
 #include <Welkara/AtmosphereTcsUserData.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/CloudLayer.h>
-#include <Welkara/Color.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/DefaultRandomNumberGenerator.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/MetaballTextureManager.h>
 #include <Welkara/Renderer.h>
 #include <Welkara/ResourceLoader.h>
-#include <Welkara/Sky.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
 
@@ -31,24 +29,11 @@ namespace {
 int instanceCount = 0;
 bool enforceStrictWeakOrdering = false;
 
-// Color's channels into the caller's floats.
-void Store(const Color& c, float* r, float* g, float* b)
-{
-    *r = c.r;
-    *g = c.g;
-    *b = c.b;
-}
-
 } // namespace
 
 bool Atmosphere::GetEnforceStrictWeakOrdering()
 {
     return enforceStrictWeakOrdering;
-}
-
-const Color& Atmosphere::GetTopOfAtmosphereColor()
-{
-    return Welkara::GetTopOfAtmosphereColor();
 }
 
 Atmosphere::Atmosphere()
@@ -224,75 +209,6 @@ AtmosphereTcsUserData* Atmosphere::GetStreamUserData(ThreadCameraStreamData* str
 bool Atmosphere::IsRendererInitialized(ThreadCameraStreamData* stream)
 {
     return Welkara::IsRendererInitialized(&context_, stream);
-}
-
-double Atmosphere::GetViewerAltitude() const
-{
-    return context_.conditions->GetLocation().altitude;
-}
-
-void Atmosphere::BlendSpaceLighting(Color* out, const Color& target, const Color& color) const
-{
-    Welkara::BlendSpaceLighting(out, target, color, GetViewerAltitude(), context_.atmosphereHeight);
-}
-
-void Atmosphere::GetAmbientColor(float* r, float* g, float* b, ThreadCameraStreamData* stream)
-{
-    Color c;
-    if (!r || !g || !b || !GetAmbientLight(Resolve(stream), GetViewerAltitude(), context_.atmosphereHeight, &c)) return;
-    Store(c, r, g, b);
-}
-
-void Atmosphere::GetSunOrMoonColor(float* r, float* g, float* b, ThreadCameraStreamData* stream)
-{
-    Color c;
-    if (!r || !g || !b || !GetSunOrMoonLight(Resolve(stream), GetViewerAltitude(), context_.atmosphereHeight, &c))
-        return;
-    Store(c, r, g, b);
-}
-
-void Atmosphere::GetWorldDirection(bool dominant, float* x, float* y, float* z, ThreadCameraStreamData* stream)
-{
-    Vector3 world;
-    if (!x || !y || !z || !GetWorldLightDirection(Resolve(stream), dominant, &world)) return;
-    *x = static_cast<float>(world.x);
-    *y = static_cast<float>(world.y);
-    *z = static_cast<float>(world.z);
-}
-
-void Atmosphere::GetSunOrMoonPosition(float* x, float* y, float* z, ThreadCameraStreamData* stream)
-{
-    GetWorldDirection(true, x, y, z, stream);
-}
-
-void Atmosphere::GetSunPosition(float* x, float* y, float* z, ThreadCameraStreamData* stream)
-{
-    GetWorldDirection(false, x, y, z, stream);
-}
-
-void Atmosphere::GetHorizonColor(float viewAngle, float* r, float* g, float* b, ThreadCameraStreamData* stream)
-{
-    ThreadCameraStreamData* s = Resolve(stream);
-    Sky* sky = s ? s->GetSky() : nullptr;
-    if (!sky || !r || !g || !b) return;
-    Color c;
-    sky->GetHorizonColor(&c, viewAngle, s->GetCamera());
-    c.Normalize();
-    Store(c, r, g, b);
-}
-
-double Atmosphere::GetGamma(ThreadCameraStreamData* stream)
-{
-    ThreadCameraStreamData* s = Resolve(stream);
-    Sky* sky = s ? s->GetSky() : nullptr;
-    return sky ? sky->GetSkyBoxGamma() : 0.0;
-}
-
-bool Atmosphere::SetGamma(double gamma, ThreadCameraStreamData* stream)
-{
-    ThreadCameraStreamData* s = Resolve(stream);
-    Sky* sky = s ? s->GetSky() : nullptr;
-    return sky && sky->SetSkyBoxGamma(gamma);
 }
 
 bool Atmosphere::GetFogEnabled(ThreadCameraStreamData* stream)

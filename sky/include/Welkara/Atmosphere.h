@@ -24,6 +24,7 @@ class Camera;
 class Color;
 class Renderer;
 class RandomNumberGenerator;
+struct SeaLevelLight;
 class ThreadCameraStreamData;
 
 class Atmosphere {
@@ -88,6 +89,10 @@ public:
     void GetSunOrMoonPosition(float* x, float* y, float* z, ThreadCameraStreamData* stream = nullptr);
     void GetSunPosition(float* x, float* y, float* z, ThreadCameraStreamData* stream = nullptr);
     void GetHorizonColor(float viewAngle, float* r, float* g, float* b, ThreadCameraStreamData* stream = nullptr);
+    // The sun's or moon's direction and colour, the ambient light and the
+    // overcast's shares in one record, as the sea takes them; false without a
+    // sky or an output.
+    bool GetSeaLevelLight(SeaLevelLight* out, ThreadCameraStreamData* stream = nullptr);
     double GetGamma(ThreadCameraStreamData* stream = nullptr);
     // False, changing nothing, without a sky or for a gamma that is not a
     // positive finite number.

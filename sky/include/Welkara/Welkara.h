@@ -1,7 +1,8 @@
 #pragma once
 // The sky library: include this one header from a host program. It brings
-// what a host calls: the façade, its conditions and camera streams, the cloud
-// decks and their factory, lightning and precipitation, time, place and wind.
+// what a host calls: the façade, its conditions and camera streams, the light
+// it reports, the cloud decks and their factory, lightning and precipitation,
+// time, place and wind.
 // The other installed headers serve code that extends the library (decks,
 // sky models and effects of its own).
 #include <Welkara/Allocator.h>
@@ -19,6 +20,7 @@
 #include <Welkara/Matrix4.h>
 #include <Welkara/MillisecondTimer.h>
 #include <Welkara/PrecipitationType.h>
+#include <Welkara/SeaLevelLight.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/Vector3.h>
 #include <Welkara/WindVolume.h>
