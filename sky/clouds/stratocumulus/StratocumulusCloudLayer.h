@@ -162,8 +162,6 @@ private:
     void LightSlice(StratocumulusCloudLayerTcsUserData* record, int slice, const Vector3& step, float inCloud);
     // Uploads the slices [first, end) of the volume into its texture.
     void UploadSlices(StratocumulusCloudLayerTcsUserData* record, int first, int end);
-    // The footprint test for a point of the deck's local frame.
-    bool IsOverDeck(const Vector3& local, CloudLayerTcsUserData* data) const;
     void WriteConstants(StratocumulusCloudLayerTcsUserData* record, void* program,
                         StratocumulusShaderConstantLocations* locations, const FrameContext* context, Camera* camera2,
                         bool allowFade, ThreadCameraStreamData* stream);

@@ -139,32 +139,18 @@ bool StratocumulusParticleCloudLayer::SetLayerPosition(double east, double south
     return true;
 }
 
-bool StratocumulusParticleCloudLayer::IsWithinDeck(const Vector3& local, CloudLayerTcsUserData* data,
-                                                   bool checkHeight) const
-{
-    if (checkHeight && (local.y < baseAltitude || local.y > baseAltitude + thickness)) return false;
-    if (wrapAroundCamera) return true;
-    return std::fabs(local.x - data->centerX) <= baseLength * 0.5 &&
-           std::fabs(local.z - data->centerZ) <= baseWidth * 0.5;
-}
-
 bool StratocumulusParticleCloudLayer::HasPrecipitationAtCamera(Camera* camera, ThreadCameraStreamData* stream)
 {
-    const bool precipitates = std::any_of(precipitation.begin(), precipitation.end(),
-                                          [](const PrecipitationTable::value_type& e) { return e.second > 0.0; });
-    if (!precipitates || !IsEnabledFor(stream)) return false;
-    ThreadCameraStreamData* s = ResolveStream(stream);
-    CloudLayerTcsUserData* data = GetStreamData(s);
-    if (!camera) camera = s->GetCamera();
-    const Vector3 p = ToLocal(GetFrameBasis(data), camera->GetPosition());
-    return p.y <= baseAltitude && IsWithinDeck(p, data, false);
+    return IsCameraUnderPrecipitation(camera, stream);
 }
 
 bool StratocumulusParticleCloudLayer::IsInsideCloud(double x, double y, double z, ThreadCameraStreamData* stream)
 {
     if (!IsEnabledFor(stream)) return false;
     CloudLayerTcsUserData* data = GetStreamData(ResolveStream(stream));
-    return IsWithinDeck(ToLocal(GetFrameBasis(data), Vector3(x, y, z)), data, true);
+    const Vector3 p = ToLocal(GetFrameBasis(data), Vector3(x, y, z));
+    if (p.y < baseAltitude || p.y > baseAltitude + thickness) return false;
+    return IsOverFootprint(p, data);
 }
 
 bool StratocumulusParticleCloudLayer::SeedClouds(const FrameContext* context, ThreadCameraStreamData* stream)
@@ -335,31 +321,15 @@ void StratocumulusParticleCloudLayer::ApplyEarthCurvature(bool, const FrameConte
                                                           CloudLayerTcsUserData* data)
 {
     StratocumulusParticleCloudLayerTcsUserData* record = FindStreamRecord(data->stream);
-    if (!record) return;
-    double radius = ConfigDouble("earth-radius-meters-polar", 6371000.0) * UnitScale;
-    double k = 1.0;
-    if (curveTowardGround) {
-        const double scale = ConfigDouble("curve-toward-ground-radius-scale", 1.0);
-        const double diagonal = std::sqrt(baseLength * baseLength + baseWidth * baseWidth);
-        const double altitude = data->altitude;
-        if (altitude <= 0.0) return;
-        if (altitude < radius) {
-            const double viewer =
-                context && context->conditions ? context->conditions->GetLocation().altitude : 0.0;
-            k = 1.0 - Clamp(viewer / altitude, 0.0, 1.0);
-        }
-        radius = (altitude * altitude + diagonal * diagonal * 0.25) / (2.0 * altitude) * scale;
-    } else if (!ConfigBool("cumulus-round-earth", true)) {
-        return;
-    }
-    const double r2 = radius * radius;
+    CurvatureSphere sphere;
+    if (!record || !GetCurvatureSphere(context, data, &sphere)) return;
     const Vector3& eye = camera->GetPosition();
     for (StratocumulusParticleCloud* cloud : record->clouds) {
         const Vector3& offset = cloud->GetCellOffset();
         const double d2 = wrapAroundCamera ? (cloud->GetCenter() - eye).SquaredLength()
                                            : offset.x * offset.x + offset.z * offset.z;
-        if (r2 <= d2) continue;
-        const double drop = (radius - std::sqrt(r2 - d2)) * k;
+        double drop = 0.0;
+        if (!sphere.DropAt(d2, &drop)) continue;
         if (std::fabs(cloud->GetVerticalDrop() + drop) <= 1.0) continue;
         cloud->SetVerticalDrop(-drop);
         cloud->Replace();

@@ -124,7 +124,6 @@ private:
     void ReanchorClouds(ThreadCameraStreamData* stream);
     // Within the deck's box (top included); always horizontally for a deck
     // wrapping around the camera.
-    bool IsWithinDeck(const Vector3& local, CloudLayerTcsUserData* data, bool checkHeight) const;
 
     float voxelSize;
     std::int32_t gridX = 0;

@@ -264,6 +264,26 @@ protected:
     // deck curving toward the ground reach it.
     virtual void ApplyEarthCurvature(bool geocentric, const FrameContext* context, Camera* camera,
                                      CloudLayerTcsUserData* data);
+    // The sphere the clouds drop along with their horizontal distance from
+    // the deck's centre (from the camera while the deck wraps around it): the
+    // earth's, or for a deck curving toward the ground the one whose cap
+    // drops by the deck's altitude over half its diagonal, of which the
+    // clouds take the share the viewer stands below the deck.
+    struct CurvatureSphere {
+        double radius = 0.0;
+        double share = 1.0;
+        // False beyond the sphere's rim, where nothing drops.
+        bool DropAt(double squaredDistance, double* drop) const;
+    };
+    // False when the clouds keep level.
+    bool GetCurvatureSphere(const FrameContext* context, const CloudLayerTcsUserData* data,
+                            CurvatureSphere* out) const;
+    // The point of the local frame lies within the deck's footprint, as any
+    // does while the deck wraps around the camera.
+    bool IsOverFootprint(const Vector3& local, const CloudLayerTcsUserData* data) const;
+    // The deck has precipitation, is enabled for the stream, and the camera
+    // stands under its base over its footprint.
+    bool IsCameraUnderPrecipitation(Camera* camera, ThreadCameraStreamData* stream);
     // Shows or hides the clouds after the visible fraction changed.
     virtual void UpdateCloudVisibility(Camera* camera, const FrameContext* context, CloudLayerTcsUserData* data);
     // The point (local frame) lies within some cloud's extents.
