@@ -9,10 +9,10 @@
 #include "BenchPicture.h"
 #include "DemoSea.h"
 #include "ProcessorTime.h"
+#include "base/SceneFlags.h"
 #include "scene/Environment.h"
 #include "scene/FramePassTimes.h"
 #include "scene/Scene.h"
-#include "scene/SceneFlags.h"
 
 #include <Marova/Environment.h>
 #include <Marova/Ocean.h>

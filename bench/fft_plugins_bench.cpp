@@ -6,11 +6,12 @@
 // to the CPU back-end's (targets: IPP <= 1, OpenCL <= 1 at 512).
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/FFTOpenCL.h>
-#include <Marova/FFTWaterModel.h>
 #include <Marova/ResourceLoader.h>
 #include <Marova/WaterModelInitRecord.h>
 #include <Marova/WindFetch.h>
+
+#include "FFTOpenCL.h"
+#include "FFTWaterModel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -22,7 +22,8 @@
 
 #include <Marova/BreakingWavesParameters.h>
 #include <Marova/Matrix3.h>
-#include <Marova/ProjectedGrid.h>
+
+#include "ProjectedGrid.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>

@@ -7,9 +7,10 @@
 // of transforms and the ratios for each size.
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/FFTWaterModel.h>
 #include <Marova/ResourceLoader.h>
 #include <Marova/WindFetch.h>
+
+#include "FFTWaterModel.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>

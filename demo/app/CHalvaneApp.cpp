@@ -2,7 +2,7 @@
 
 #include "ui/CAboutDlg.h"
 #include "CCustomCommandLineInfo.h"
-#include "CommandIds.h"
+#include "base/CommandIds.h"
 #include "scene/FrameLimit.h"
 #include "PleaseWaitWindow.h"
 #include "ResourceFolders.h"
@@ -114,7 +114,7 @@ void CHalvaneApp::OnAppAbout()
     if (!m_mainFrame)
         return;
     CAboutDlg about;
-    about.DoModal(*m_mainFrame);
+    about.DoModal(m_mainFrame->DialogRunner());
 }
 
 void CHalvaneApp::OnAppExit()

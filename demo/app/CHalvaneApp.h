@@ -3,8 +3,8 @@
 // window, main frame with the view and its scene, window size), the run loop
 // and the exit status.
 #include "CMainFrame.h"
-#include "CommandMap.h"
-#include "DiagnosticHooks.h"
+#include "base/CommandMap.h"
+#include "base/DiagnosticHooks.h"
 
 class CHalvaneApp {
 public:

@@ -2,11 +2,11 @@
 
 #include "ui/CDialog.h"
 #include "ui/ControlMap.h"
-#include "scene/SceneControls.h"
-#include "CommandIds.h"
+#include "base/SceneControls.h"
+#include "base/CommandIds.h"
 #include "view/FrameLayout.h"
 #include "MenuResource.h"
-#include "PostedCommand.h"
+#include "base/PostedCommand.h"
 #include "WebPage.h"
 
 #include <HalvanePlatform/DebugOutput.h>
@@ -239,7 +239,7 @@ void CMainFrame::OnPauseDemo(bool paused)
 void CMainFrame::OnSettingsCommand(void (*command)(SceneControls&, const RunDialog&))
 {
     if (SceneControls* scene = m_view.Controls())
-        command(*scene, [this](CDialog& dialog) { return RunModalLoop(dialog); });
+        command(*scene, DialogRunner());
 }
 
 void CMainFrame::OnVisitWebSite()

@@ -7,7 +7,7 @@
 // queue is empty.
 #include "view/CChildView.h"
 #include "CStatusBar.h"
-#include "CommandMap.h"
+#include "base/CommandMap.h"
 #include "ControlMapFile.h"
 #include "ImGuiLayer.h"
 #include "view/InputRoute.h"
@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-class CDialog;
 class SceneControls;
 
 class CMainFrame {
@@ -55,11 +54,17 @@ public:
     // returned.
     void PostClose();
 
+    // Runs boxes with RunModalLoop.
+    RunDialog DialogRunner()
+    {
+        return [this](CDialog& dialog) { return RunModalLoop(dialog); };
+    }
+
+private:
     // Shows the box over the paused view until it is ended; its result. The
     // view resumes afterwards.
     int RunModalLoop(CDialog& dialog);
 
-private:
     // False once the window has been closed.
     bool Dispatch(const SDL_Event& event);
     // The events of a modal loop; false when the window is to close.

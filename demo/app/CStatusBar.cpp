@@ -1,12 +1,10 @@
 #include "CStatusBar.h"
 
-#include "CommandIds.h"
+#include "base/CommandIds.h"
 #include "view/FrameLayout.h"
 #include "StringTable.h"
 
 #include <imgui.h>
-
-CStatusBar* g_statusBar = nullptr;
 
 namespace {
 

@@ -1,11 +1,13 @@
 #pragma once
 // The frame's status bar: the message pane, then the Caps Lock, Num Lock and
 // Scroll Lock indicators, each lit while its lock is on.
+#include "base/MessagePane.h"
+
 #include <SDL_keycode.h>
 
 #include <string>
 
-class CStatusBar {
+class CStatusBar : public MessagePane {
 public:
     static constexpr int kMessagePane = 0;
     static constexpr int kPaneCount = 4;
@@ -18,6 +20,7 @@ public:
     const std::string& GetPaneText(int pane) const;
     // The idle text ("Ready") in the message pane.
     void ShowIdleMessage();
+    void ShowMessage(const std::string& text) override { SetPaneText(kMessagePane, text); }
 
     void UpdateIndicators(SDL_Keymod modifiers);
     bool IsIndicatorLit(int pane) const;
@@ -29,7 +32,3 @@ private:
     std::string m_texts[kPaneCount];
     bool m_lit[kPaneCount] = {};
 };
-
-// The frame's status bar while the frame exists, else null: the overlay
-// buttons write their hover texts through it.
-extern CStatusBar* g_statusBar;

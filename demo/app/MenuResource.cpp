@@ -1,6 +1,6 @@
 #include "MenuResource.h"
 
-#include "CommandIds.h"
+#include "base/CommandIds.h"
 
 #include <utility>
 

@@ -7,15 +7,17 @@
 #include <string>
 
 struct ResourceFolders {
-    std::string sky;   // absolute, ending in '/'; empty when missing
-    std::string ocean; // absolute, ending in '/'; empty when missing
+    std::string sky;     // absolute, ending in '/'; empty when missing
+    std::string ocean;   // absolute, ending in '/'; empty when missing
+    std::string program; // the running program's own folder, ending in '/'
 
     // Resolves both from the current folder; fallbackOceanFolder is the
     // staged copy.
     static ResourceFolders Find(const std::string& fallbackOceanFolder);
 
-    // Why the program cannot start without the sky's folder; empty when it
-    // exists.
+    // Why the program cannot start: the sky's folder is missing, or its
+    // settings file cannot be read there; the folder it looked in, and the
+    // program's own folder when that one holds them. Empty when it can.
     std::string MissingSkyMessage() const;
     // The line saying the scene runs without water, as it does without the
     // ocean's folder; empty when that exists.

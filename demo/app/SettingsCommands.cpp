@@ -1,6 +1,6 @@
 #include "SettingsCommands.h"
 
-#include "scene/SceneControls.h"
+#include "base/SceneControls.h"
 #include "ui/CCumulusDialog.h"
 #include "ui/CDatePicker.h"
 #include "ui/CirrusDialog.h"
@@ -13,7 +13,7 @@ void RunWindCommand(SceneControls& scene, const RunDialog& run)
     scene.SetInteractiveMode(true);
     WindDialog dialog;
     scene.GetWind(dialog.heading, dialog.speed);
-    if (run(dialog) == CDialog::kIdOk)
+    if (dialog.DoModal(run) == CDialog::kIdOk)
         scene.SetWind(dialog.heading, dialog.speed);
 }
 
@@ -23,7 +23,7 @@ void RunTimeCommand(SceneControls& scene, const RunDialog& run)
     CDatePicker dialog;
     scene.GetTime(dialog.year, dialog.month, dialog.day, dialog.hour, dialog.minute, dialog.second, dialog.timeZone,
         dialog.daylightSaving);
-    if (run(dialog) == CDialog::kIdOk)
+    if (dialog.DoModal(run) == CDialog::kIdOk)
         scene.SetTime(dialog.year, dialog.month, dialog.day, dialog.hour, dialog.minute, dialog.second,
             dialog.timeZone, dialog.daylightSaving);
 }
@@ -33,7 +33,7 @@ void RunLocationCommand(SceneControls& scene, const RunDialog& run)
     scene.SetInteractiveMode(true);
     LocationDialog dialog;
     scene.GetLocation(dialog.latitude, dialog.longitude);
-    if (run(dialog) == CDialog::kIdOk)
+    if (dialog.DoModal(run) == CDialog::kIdOk)
         scene.SetLocation(dialog.latitude, dialog.longitude);
 }
 
@@ -45,7 +45,7 @@ void RunCumulusCommand(SceneControls& scene, const RunDialog& run)
     scene.GetCumulusSettings(dialog.type, dialog.baseAltitude, dialog.size, dialog.coverage, optionFlag,
         dialog.enabled, dialog.precipitationType, dialog.precipitationRate);
     // The dialog has no control for the option flag: it is always handed back off.
-    if (run(dialog) == CDialog::kIdOk)
+    if (dialog.DoModal(run) == CDialog::kIdOk)
         scene.SetCumulusSettings(dialog.type, dialog.baseAltitude, dialog.size, dialog.coverage, false,
             dialog.enabled, dialog.precipitationType, dialog.precipitationRate);
 }
@@ -56,7 +56,7 @@ void RunStratusCommand(SceneControls& scene, const RunDialog& run)
     StratusDialog dialog;
     scene.GetStratusSettings(dialog.altitude, dialog.thickness, dialog.coverage, dialog.enabled,
         dialog.precipitationType, dialog.precipitationRate);
-    if (run(dialog) == CDialog::kIdOk)
+    if (dialog.DoModal(run) == CDialog::kIdOk)
         scene.SetStratusSettings(dialog.altitude, dialog.thickness, dialog.coverage, dialog.enabled,
             dialog.precipitationType, dialog.precipitationRate);
 }
@@ -66,6 +66,6 @@ void RunCirrusCommand(SceneControls& scene, const RunDialog& run)
     scene.SetInteractiveMode(true);
     CirrusDialog dialog;
     scene.GetCirrusSettings(dialog.altitude, dialog.enabled);
-    if (run(dialog) == CDialog::kIdOk)
+    if (dialog.DoModal(run) == CDialog::kIdOk)
         scene.SetCirrusSettings(dialog.altitude, dialog.enabled);
 }

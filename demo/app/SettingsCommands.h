@@ -3,13 +3,9 @@
 // (also when the dialog is then cancelled), fills the dialog from the scene's
 // getter, runs it modally and, on OK only, hands its fields to the scene's
 // setter.
-#include <functional>
+#include "ui/CDialog.h"
 
-class CDialog;
 class SceneControls;
-
-// Runs a dialog modally; its result (CDialog::kIdOk or kIdCancel).
-using RunDialog = std::function<int(CDialog&)>;
 
 void RunWindCommand(SceneControls& scene, const RunDialog& run);
 void RunTimeCommand(SceneControls& scene, const RunDialog& run);

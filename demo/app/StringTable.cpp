@@ -1,6 +1,6 @@
 #include "StringTable.h"
 
-#include "CommandIds.h"
+#include "base/CommandIds.h"
 
 namespace {
 

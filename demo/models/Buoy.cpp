@@ -1,6 +1,6 @@
 #include "Buoy.h"
 
-#include "scene/DemoClock.h"
+#include "base/DemoClock.h"
 
 #include <Marova/Ocean.h>
 #include <Marova/TidalStreamWake.h>

@@ -1,6 +1,6 @@
 #include "CruiseShip.h"
 
-#include "scene/DemoClock.h"
+#include "base/DemoClock.h"
 
 #include <Marova/BowSprayEmitter.h>
 #include <Marova/Vector3.h>

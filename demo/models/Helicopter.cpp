@@ -1,7 +1,7 @@
 #include "Helicopter.h"
 
 #include "gl/DemoGL.h"
-#include "scene/DemoClock.h"
+#include "base/DemoClock.h"
 
 #include <Marova/RotorWash.h>
 #include <Marova/Vector3.h>

@@ -1,7 +1,8 @@
 #include "Model3D.h"
 
+#include "ObjMaterials.h"
 #include "gl/DemoGL.h"
-#include "scene/DemoClock.h"
+#include "base/DemoClock.h"
 
 #include <HalvanePlatform/DebugOutput.h>
 #include <HalvanePlatform/Path.h>
@@ -26,6 +27,8 @@ Model3D::Model3D(const char* path, float scale, bool flipV, bool useDisplayList,
         Platform::DebugOutput("Model " + Platform::NormalizeSeparators(path) + " cannot be opened; it is not drawn\n");
     else if (!scene_)
         Platform::DebugOutput("Model " + found + " cannot be read (" + aiGetErrorString() + "); it is not drawn\n");
+    else if (const std::string fault = CheckObjMaterials(found); !fault.empty())
+        Platform::DebugOutput("Model " + found + ": " + fault + "; what it does not describe is drawn untextured\n");
     creationTime_ = DemoClock();
 }
 

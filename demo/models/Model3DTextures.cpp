@@ -42,7 +42,11 @@ void Model3D::LoadTextures()
         ilBindImage(images[i]);
         const std::string path = g_modelTextureFolder + entry->first;
         const std::string found = Platform::ResolveExistingPath(path);
-        if (found.empty() || !ilLoadImage(found.c_str())) {
+        // DevIL loads a file cut short as a whole image and only leaves an
+        // error behind: such a picture is refused as a missing one is.
+        while (ilGetError() != IL_NO_ERROR) {
+        }
+        if (found.empty() || !ilLoadImage(found.c_str()) || ilGetError() != IL_NO_ERROR) {
             Platform::ShowAlert("ERROR", "Couldn't load Image: " + path);
             continue;
         }

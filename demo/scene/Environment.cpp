@@ -1,9 +1,13 @@
+// The scene's start, in the order its parts need each other, its frame and
+// its end.
 #include "Environment.h"
 
-#include "DemoClock.h"
+#include "LightningFlash.h"
 #include "OceanSettings.h"
 #include "ReflectionManager.h"
-#include "SceneFlags.h"
+#include "SkyFileNotices.h"
+#include "base/DemoClock.h"
+#include "base/SceneFlags.h"
 #include "models/Buoy.h"
 #include "models/ContainerShip.h"
 #include "models/CruiseShip.h"
@@ -23,7 +27,7 @@
 #include <Welkara/Allocator.h>
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
-#include <Welkara/CloudLayer.h>
+#include <Welkara/ResourceLoader.h>
 
 #include <SDL.h>
 
@@ -32,10 +36,6 @@
 #include <cstdio>
 #include <new>
 #include <thread>
-
-Environment* g_scene = nullptr;
-Marova::MAROVA_LAZY<Marova::BreakingWavesParameters> g_breakingWaves;
-const double g_layerCenter[2] = {60134.0, -17222.0};
 
 namespace {
 
@@ -47,18 +47,6 @@ constexpr std::uint32_t kRandomSeed = 1214756010;
 
 Environment::Environment()
 {
-    DeckGrowth::Steps steps;
-    steps.grow = [](Welkara::CloudLayer* deck) { deck->Grow(); };
-    steps.finish = [this](Welkara::CloudLayer* deck) {
-        deck->FinishGrowth();
-        AddDeck(deck);
-    };
-    // Through the sky's own release of a deck it holds.
-    steps.discard = [this](Welkara::CloudLayer* deck) {
-        int handle = AddDeck(deck);
-        RemoveDeck(handle);
-    };
-    m_deckGrowth = std::make_unique<DeckGrowth>(std::move(steps));
     m_camera.x = g_layerCenter[0];
     m_camera.y = 200.0;
     m_camera.z = g_layerCenter[1];
@@ -73,7 +61,7 @@ bool Environment::SetUp(const SceneSetup& setup)
         if (setup.progress)
             setup.progress(share);
     };
-    m_deckChoice = setup.decks;
+    m_decks.SetChoice(setup.decks);
     if (setup.clock)
         m_clock = setup.clock;
     // The waves and the models move on the scene's clock too.
@@ -86,25 +74,22 @@ bool Environment::SetUp(const SceneSetup& setup)
     SDL_SetClipboardText(stamp);
 
     // Without water the scene still runs: the ocean reports its own failures.
-    if (!StartOcean(setup)) {
-        delete m_ocean;
-        delete m_oceanEnvironment;
-        delete m_oceanLoader;
-        m_ocean = nullptr;
-        m_oceanEnvironment = nullptr;
-        m_oceanLoader = nullptr;
-    }
+    if (!StartOcean(setup))
+        m_parts.ReleaseOcean();
     progress(0.3);
 
-    if (!StartSky(setup.skyResourceFolder)) {
-        Platform::ShowAlert("Halvane", kSkyStartFailure);
+    const int skyResult = StartSky(setup.skyResourceFolder);
+    if (skyResult != Welkara::Atmosphere::kOk) {
+        const Welkara::ResourceLoader* loader = Welkara::GetProcessResourceLoader();
+        Platform::ShowAlert("Halvane", SkyStartFailureMessage(skyResult, setup.skyResourceFolder,
+            loader ? loader->GetUnusableResources() : std::vector<std::string>()));
         return false;
     }
-    m_atmosphere->EnableLensFlare(true);
-    m_atmosphere->SetConfigOption("cloud-light-change-angle", "0.1");
-    m_atmosphere->SetConfigOption("enable-precipitation-visibility-effects", "no");
-    m_caption[0] = '\0';
-    m_atmosphere->GetConditions()->SetTurbidity(3.0);
+    m_parts.skyNotices->SetFolder(setup.skyResourceFolder);
+    m_parts.atmosphere->EnableLensFlare(true);
+    m_parts.atmosphere->SetConfigOption("cloud-light-change-angle", "0.1");
+    m_parts.atmosphere->SetConfigOption("enable-precipitation-visibility-effects", "no");
+    m_parts.atmosphere->GetConditions()->SetTurbidity(3.0);
 
     // Every overlay button is a compressed texture.
     if (!HasCompressedTextures()) {
@@ -120,7 +105,7 @@ bool Environment::SetUp(const SceneSetup& setup)
     }
     progress(0.95);
 
-    if (m_oceanEnvironment) {
+    if (m_parts.oceanEnvironment) {
         Marova::BreakingWavesParameters& waves = g_breakingWaves.Get();
         waves.direction = Marova::Vector3(0.0, 0.0, -1.0);
         waves.direction.Normalize();
@@ -128,15 +113,15 @@ bool Environment::SetUp(const SceneSetup& setup)
         waves.depthFalloff = 5.0f;
         waves.amplitude = 10.0f;
         waves.ComputeDerivedValues();
-        m_oceanEnvironment->SetBreakingWavesParameters(waves);
+        m_parts.oceanEnvironment->SetBreakingWavesParameters(waves);
 
         // Without framebuffer objects the water shows no planar reflection.
-        m_reflection = std::make_unique<ReflectionManager>();
-        if (!m_reflection->Init())
-            m_reflection.reset();
+        m_parts.reflection = std::make_unique<ReflectionManager>();
+        if (!m_parts.reflection->Init())
+            m_parts.reflection.reset();
     }
-    if (m_ocean) {
-        m_ocean->SetChoppiness(1.3f);
+    if (m_parts.ocean) {
+        m_parts.ocean->SetChoppiness(1.3f);
         CreateSceneObjects();
     }
 
@@ -147,7 +132,24 @@ bool Environment::SetUp(const SceneSetup& setup)
     g_scene = this;
     if (setup.interactive)
         SetInteractiveMode(true);
+    ReportSkyFiles();
     progress(1.0);
+    return true;
+}
+
+bool Environment::Render()
+{
+    // Decks the worker has grown go to the sky as soon as they can.
+    m_decks.Growth().Poll();
+    // Files the sky read since (a deck's finish, a first draw) may be missing.
+    ReportSkyFiles();
+    // A frame in which a tour step fires draws nothing.
+    if (AdvanceTour())
+        return false;
+    m_frame.Draw();
+    // The first picture is out: the decks not shown yet grow meanwhile.
+    if (m_growDecksInBackground)
+        m_decks.Growth().StartWorker();
     return true;
 }
 
@@ -156,16 +158,16 @@ bool Environment::StartOcean(const SceneSetup& setup)
     const std::string& folder = setup.oceanResourceFolder;
     if (folder.empty())
         return false;
-    m_oceanLoader = new Marova::ResourceLoader(folder.c_str(), false);
-    m_oceanEnvironment = new Marova::Environment();
-    if (!m_oceanLoader || !m_oceanEnvironment)
+    m_parts.oceanLoader = new Marova::ResourceLoader(folder.c_str(), false);
+    m_parts.oceanEnvironment = new Marova::Environment();
+    if (!m_parts.oceanLoader || !m_parts.oceanEnvironment)
         return false;
-    if (m_oceanEnvironment->Initialize(Marova::FLAT_YUP, Marova::OPENGL_LEGACY, m_oceanLoader, nullptr, false) !=
-        Marova::SUCCEEDED)
+    if (m_parts.oceanEnvironment->Initialize(
+            Marova::FLAT_YUP, Marova::OPENGL_LEGACY, m_parts.oceanLoader, nullptr, false) != Marova::SUCCEEDED)
         return false;
     ConfigureDemoOcean(setup.width, setup.height);
-    m_ocean = Marova::Ocean::Create(m_oceanEnvironment, Marova::JONSWAP, true, true, 1);
-    return m_ocean != nullptr;
+    m_parts.ocean = Marova::Ocean::Create(m_parts.oceanEnvironment, Marova::JONSWAP, true, true, 1);
+    return m_parts.ocean != nullptr;
 }
 
 void Environment::StartTerrain()
@@ -173,90 +175,91 @@ void Environment::StartTerrain()
     // Without multitexturing (reported by InitTerrainGL) there is no terrain.
     if (!InitTerrainGL())
         return;
-    m_terrain = std::make_unique<TerrainManager>();
-    m_terrain->LoadTiles();
+    m_parts.terrain = std::make_unique<TerrainManager>();
+    m_parts.terrain->LoadTiles();
 }
 
 void Environment::CreateSceneObjects()
 {
     // Each starts hidden; the tour shows them.
-    m_cruiseShip = std::make_unique<CruiseShip>(m_ocean);
-    m_cruiseShip->SetPosition(52706, 0, -77350);
-    m_cruiseShip->SetSpeed(15.0);
-    m_cruiseShip->SetDirection(0, 0, -1);
-    m_containerShip = std::make_unique<ContainerShip>();
-    m_containerShip->SetPosition(54000, 0, -78000);
-    m_buoy = std::make_unique<Buoy>(m_ocean);
-    m_buoy->SetPosition(55000, 0, -79000);
-    m_helicopter = std::make_unique<Helicopter>(m_ocean);
-    m_helicopter->SetPosition(54000, 70, -80000);
-    for (Model3D* model : {static_cast<Model3D*>(m_cruiseShip.get()), static_cast<Model3D*>(m_containerShip.get()),
-             static_cast<Model3D*>(m_buoy.get()), static_cast<Model3D*>(m_helicopter.get())})
+    m_parts.cruiseShip = std::make_unique<CruiseShip>(m_parts.ocean);
+    m_parts.cruiseShip->SetPosition(52706, 0, -77350);
+    m_parts.cruiseShip->SetSpeed(15.0);
+    m_parts.cruiseShip->SetDirection(0, 0, -1);
+    m_parts.containerShip = std::make_unique<ContainerShip>();
+    m_parts.containerShip->SetPosition(54000, 0, -78000);
+    m_parts.buoy = std::make_unique<Buoy>(m_parts.ocean);
+    m_parts.buoy->SetPosition(55000, 0, -79000);
+    m_parts.helicopter = std::make_unique<Helicopter>(m_parts.ocean);
+    m_parts.helicopter->SetPosition(54000, 70, -80000);
+    for (Model3D* model : m_parts.Models())
         model->SetVisible(false);
 }
 
-bool Environment::StartSky(const std::string& folder)
+int Environment::StartSky(const std::string& folder)
 {
     void* block = Welkara::GetDefaultAllocator()->Allocate(sizeof(Welkara::Atmosphere));
     if (!block)
-        return false;
-    m_atmosphere = new (block) Welkara::Atmosphere();
-    return m_atmosphere->Initialize(0, folder.c_str(), true, nullptr) == Welkara::Atmosphere::kOk;
+        return -1;
+    m_parts.atmosphere = new (block) Welkara::Atmosphere();
+    return m_parts.atmosphere->Initialize(0, folder.c_str(), true, nullptr);
+}
+
+void Environment::ReportSkyFiles()
+{
+    if (const Welkara::ResourceLoader* loader = Welkara::GetProcessResourceLoader())
+        m_parts.skyNotices->ReportUnusableFiles(loader->GetUnusableResources());
 }
 
 Environment::~Environment()
 {
-    m_deckGrowth.reset();
+    // Its worker may be growing a deck of the sky.
+    m_decks.StopGrowth();
     ReleaseTerrainGL();
-    m_cruiseShip.reset();
-    m_helicopter.reset();
-    m_containerShip.reset();
-    m_buoy.reset();
-    if (m_atmosphere) {
-        m_atmosphere->~Atmosphere();
-        Welkara::GetDefaultAllocator()->Free(m_atmosphere);
-        m_atmosphere = nullptr;
+    m_parts.cruiseShip.reset();
+    m_parts.helicopter.reset();
+    m_parts.containerShip.reset();
+    m_parts.buoy.reset();
+    if (m_parts.atmosphere) {
+        m_parts.atmosphere->~Atmosphere();
+        Welkara::GetDefaultAllocator()->Free(m_parts.atmosphere);
+        m_parts.atmosphere = nullptr;
     }
-    m_terrain.reset();
+    m_parts.terrain.reset();
     // A pause between releasing the sky and releasing the ocean.
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    delete m_ocean;
-    delete m_oceanEnvironment;
-    delete m_oceanLoader;
-    m_ocean = nullptr;
-    m_oceanEnvironment = nullptr;
-    m_oceanLoader = nullptr;
-    m_reflection.reset();
-    m_buttons.DeleteAll();
+    m_parts.ReleaseOcean();
+    m_parts.reflection.reset();
+    m_buttons.List().DeleteAll();
     // The scene's clock may go with the scene.
     SetDemoClockSource(nullptr);
 }
 
 void Environment::ClampCamera(double& x, double& y, double& z) const
 {
-    if (m_terrain)
-        m_terrain->ClampCamera(x, y, z);
+    if (m_parts.terrain)
+        m_parts.terrain->ClampCamera(x, y, z);
     else
         ClampCameraOverGround(0.0, x, y, z);
 }
 
 void Environment::AdjustGamma(double delta)
 {
-    if (m_atmosphere)
-        m_atmosphere->SetGamma(m_atmosphere->GetGamma() + delta);
+    if (m_parts.atmosphere)
+        m_parts.atmosphere->SetGamma(m_parts.atmosphere->GetGamma() + delta);
 }
 
 void Environment::AdjustTurbidity(double delta)
 {
-    if (!m_atmosphere)
+    if (!m_parts.atmosphere)
         return;
-    Welkara::AtmosphericConditions* conditions = m_atmosphere->GetConditions();
+    Welkara::AtmosphericConditions* conditions = m_parts.atmosphere->GetConditions();
     conditions->SetTurbidity(std::min(8.0, std::max(1.8, conditions->GetTurbidity() + delta)));
 }
 
 void Environment::ForceRelight()
 {
-    if (m_atmosphere)
-        m_atmosphere->ForceLightingRecompute();
+    if (m_parts.atmosphere)
+        m_parts.atmosphere->ForceLightingRecompute();
 }
 

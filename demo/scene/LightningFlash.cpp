@@ -1,9 +1,9 @@
 #include "LightningFlash.h"
 
-#include "Environment.h"
-#include "SceneFlags.h"
+#include "base/SceneFlags.h"
 
 MyLightningListener g_lightningListener;
+Environment* g_scene = nullptr;
 
 void MyLightningListener::OnStrike(double, double, double)
 {

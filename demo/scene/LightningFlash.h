@@ -11,3 +11,8 @@ public:
 };
 
 extern MyLightningListener g_lightningListener;
+
+class Environment;
+
+// The scene once it is built: strikes before light nothing.
+extern Environment* g_scene;

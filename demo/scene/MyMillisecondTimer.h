@@ -1,7 +1,7 @@
 #pragma once
 // The sky's clock while the tour opens: the scene's millisecond ticks times
-// 500, so the simulated sky runs 500 times faster than real time. The scene
-// owns one and installs it when the tour wants it.
+// 500, so the simulated sky runs 500 times faster than real time. The tour
+// owns one and installs it for its opening.
 #include <Welkara/MillisecondTimer.h>
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "TerrainShadow.h"
 
 #include "gl/DemoGL.h"
-#include "scene/SceneFlags.h"
+#include "base/SceneFlags.h"
 
 #include <initializer_list>
 

@@ -1,6 +1,6 @@
 // The screenshot hook writes the format its file name asks for, upright,
 // and leaves nothing half-written behind.
-#include "app/DiagnosticHooks.h"
+#include "base/DiagnosticHooks.h"
 
 #include <TestSupport/ScratchFolder.h>
 

@@ -3,7 +3,7 @@
 // hovering writes, and the drawn picture (orientation, opacity by state, one
 // level for a mipmap count of 0).
 #include "app/CStatusBar.h"
-#include "app/PostedCommand.h"
+#include "base/PostedCommand.h"
 #include "gl/DemoGL.h"
 #include "support/DdsFixture.h"
 #include "ui/GLButton.h"

@@ -2,7 +2,7 @@
 // pointer over and on the overlay buttons, the settings dialogs' controls
 // (found through HALVANE_CONTROL_MAP), the keys; and what the window shows
 // afterwards. Views of 640 x 360 pixels.
-#include "app/CommandIds.h"
+#include "base/CommandIds.h"
 #include "support/ProgramRun.h"
 #include "support/XSession.h"
 #include "view/FrameLayout.h"

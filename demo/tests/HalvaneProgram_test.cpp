@@ -1,5 +1,5 @@
 // The whole program under a virtual X server of the test's own.
-#include "app/CommandIds.h"
+#include "base/CommandIds.h"
 #include "support/ProgramRun.h"
 #include "view/FrameLayout.h"
 
@@ -188,10 +188,13 @@ TEST_F(HalvaneProgram, SkyThatCannotStartIsReportedAndEndsWithFailure)
     ASSERT_FALSE(result.timedOut) << result.output;
     ASSERT_TRUE(result.exited) << "signal " << result.signal << "\n" << result.output;
     EXPECT_NE(result.exitCode, 0);
-    EXPECT_NE(result.output.find("Couldn't initialize Welkara; please make sure you have the latest drivers installed "
-                                 "from your 3D graphics card's manufacturer."),
+    // A missing file, not the drivers, is to blame.
+    EXPECT_NE(result.output.find("The sky's renderer module \"" + run.Path() +
+                                 "Resources/VC14/x64/WelkaraOpenGL-MT-DLL.so\" is missing or cannot be loaded; "
+                                 "Halvane cannot start without it."),
         std::string::npos)
         << result.output;
+    EXPECT_EQ(result.output.find("drivers"), std::string::npos) << result.output;
 }
 
 TEST_F(HalvaneProgram, MissingResourceFolderIsReportedAndEndsWithFailure)

@@ -2,9 +2,9 @@
 // builds (camera, decks, buttons), how each deck is rebuilt from its
 // settings, and which values the time, location, wind and turbidity setters
 // keep. Decks are the sky's test decks, made for every type.
-#include "app/CommandIds.h"
-#include "app/PostedCommand.h"
-#include "scene/SceneFlags.h"
+#include "base/CommandIds.h"
+#include "base/PostedCommand.h"
+#include "base/SceneFlags.h"
 #include "support/HeadlessScene.h"
 #include "support/RecordingDeck.h"
 

@@ -6,6 +6,7 @@
 #include "models/Model3D.h"
 
 #include <HalvanePlatform/GLContextEGL.h>
+#include <HalvanePlatform/Path.h>
 #include <TestSupport/MessageCapture.h>
 #include <TestSupport/ScratchFolder.h>
 
@@ -50,35 +51,84 @@ protected:
     TestSupport::ScratchFolder run;
 };
 
-TEST_F(Model3DTest, MissingTextureDrawsUntexturedAndIsReportedOnce)
+TEST_F(Model3DTest, MissingOrCutShortTextureDrawsUntexturedAndIsReportedOnce)
 {
-    // Every texture but the containers'.
-    const std::string textures = run.Path() + "tex/";
-    std::filesystem::create_directories(textures);
-    for (const auto& entry : std::filesystem::directory_iterator(HALVANE_DEMO_DATA "/DemoResources/tex"))
-        if (entry.path().filename() != "containers.tga")
-            std::filesystem::copy_file(entry.path(), textures + entry.path().filename().string());
-    g_modelTextureFolder = textures;
+    // DevIL took the first half of a picture for a whole one, without a word.
+    for (const bool halved : {false, true}) {
+        SCOPED_TRACE(halved ? "cut in half" : "missing");
+        // Every texture but the containers', which is missing or cut in half.
+        const std::string textures = run.Path() + (halved ? "halved/" : "tex/");
+        std::filesystem::create_directories(textures);
+        for (const auto& entry : std::filesystem::directory_iterator(HALVANE_DEMO_DATA "/DemoResources/tex"))
+            if (entry.path().filename() != "containers.tga")
+                std::filesystem::copy_file(entry.path(), textures + entry.path().filename().string());
+        if (halved) {
+            std::string bytes;
+            ASSERT_TRUE(Platform::ReadWholeFile(HALVANE_DEMO_DATA "/DemoResources/tex/containers.tga", bytes));
+            TestSupport::WriteFile(textures + "containers.tga", bytes.substr(0, bytes.size() / 2));
+        }
+        g_modelTextureFolder = textures;
 
-    TestSupport::MessageCapture messages;
-    ContainerShip ship;
-    ASSERT_TRUE(ship.HasScene());
-    ship.SetPosition(0, 0, 0);
-    glLoadIdentity();
-    gluLookAt(0, 40, 400, 0, 0, 0, 0, 1, 0);
-    for (int frame = 0; frame < 3; ++frame) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        ship.Draw(false);
+        TestSupport::MessageCapture messages;
+        ContainerShip ship;
+        ASSERT_TRUE(ship.HasScene());
+        ship.SetPosition(0, 0, 0);
+        glLoadIdentity();
+        gluLookAt(0, 40, 400, 0, 0, 0, 0, 1, 0);
+        for (int frame = 0; frame < 3; ++frame) {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            ship.Draw(false);
+        }
+        ASSERT_EQ(messages.alerts.size(), 1u);
+        EXPECT_EQ(messages.alerts[0].first, "ERROR");
+        EXPECT_EQ(messages.alerts[0].second, "Couldn't load Image: " + textures + "containers.tga");
+        const std::map<std::string, unsigned>& names = ship.GetTextures();
+        ASSERT_EQ(names.count("containers.tga"), 1u);
+        EXPECT_EQ(names.at("containers.tga"), 0u);
+        EXPECT_NE(names.at("cargo_hull.tga"), 0u);
+        EXPECT_NE(context.PixelAt(32, 32) & 0xFFFFFF00u, 0u) << "the ship was drawn";
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
-    ASSERT_EQ(messages.alerts.size(), 1u);
-    EXPECT_EQ(messages.alerts[0].first, "ERROR");
-    EXPECT_EQ(messages.alerts[0].second, "Couldn't load Image: " + textures + "containers.tga");
-    const std::map<std::string, unsigned>& names = ship.GetTextures();
-    ASSERT_EQ(names.count("containers.tga"), 1u);
-    EXPECT_EQ(names.at("containers.tga"), 0u);
-    EXPECT_NE(names.at("cargo_hull.tga"), 0u);
-    EXPECT_NE(context.PixelAt(32, 32) & 0xFFFFFF00u, 0u) << "the ship was drawn";
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(Model3DTest, AMaterialFileMissingOrCutShortIsNamedOnce)
+{
+    // The OBJ model next to its own copy of the material file.
+    std::string model, materials;
+    ASSERT_TRUE(Platform::ReadWholeFile(HALVANE_DEMO_DATA "/DemoResources/Cargo_ship.obj", model));
+    ASSERT_TRUE(Platform::ReadWholeFile(HALVANE_DEMO_DATA "/DemoResources/Cargo_ship.mtl", materials));
+    const std::string lastMaterial = materials.substr(0, materials.rfind("newmtl Containers"));
+    const struct {
+        const char* name;
+        const char* mtl; // null: none
+        std::string bytes;
+        std::string fault; // empty: none
+    } cases[] = {
+        {"sound", "Cargo_ship.mtl", materials, ""},
+        {"cut in half", "Cargo_ship.mtl", materials.substr(0, materials.size() / 2),
+         "its material file \"MODEL/Cargo_ship.mtl\" ends part-way through a line, as a file cut short does"},
+        {"cut after a line", "Cargo_ship.mtl", lastMaterial,
+         "its material files lack the material \"Containers\" (\"MODEL/Cargo_ship.mtl\" is damaged)"},
+        {"missing", nullptr, "", "its material file \"MODEL/Cargo_ship.mtl\" is missing or cannot be read"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = run.Path() + "model-" + std::to_string(&c - cases);
+        run.Write("model-" + std::to_string(&c - cases) + "/Cargo_ship.obj", model);
+        if (c.mtl)
+            TestSupport::WriteFile(folder + "/" + c.mtl, c.bytes);
+        TestSupport::MessageCapture messages;
+        Model3D ship((folder + "/Cargo_ship.obj").c_str(), 1.0f, false, true, true);
+        ASSERT_TRUE(ship.HasScene()) << "drawn, what it lacks untextured";
+        if (c.fault.empty()) {
+            EXPECT_TRUE(messages.debug.empty()) << messages.DebugText();
+            continue;
+        }
+        std::string fault = c.fault;
+        fault.replace(fault.find("MODEL"), 5, folder);
+        ASSERT_EQ(messages.debug.size(), 1u) << messages.DebugText();
+        EXPECT_EQ(messages.debug[0], "Model " + folder + "/Cargo_ship.obj: " + fault +
+                                         "; what it does not describe is drawn untextured\n");
+    }
 }
 
 TEST_F(Model3DTest, AMissingOrDamagedModelFileIsNamedAndTheModelNotDrawn)

@@ -21,7 +21,7 @@ protected:
 
 TEST_F(ResourceFoldersTest, TheOceansFolderIsTheRunFoldersElseTheBuildsElseNoneAndNoWater)
 {
-    run.MakeFolder("Resources");
+    run.Write("Resources/Welkara.config", "");
     staged.Write("Marova.config", "");
     const ResourceFolders fromBuild = ResourceFolders::Find(staged.Path());
     EXPECT_EQ(fromBuild.sky, run.Path() + "Resources/");
@@ -48,6 +48,31 @@ TEST_F(ResourceFoldersTest, WithoutTheSkysFolderTheProgramCannotStart)
     EXPECT_EQ(folders.MissingSkyMessage(),
         "The sky's resource folder \"" + run.Path() + "Resources\" is missing. Run Halvane from the folder that "
         "holds it.");
+}
+
+TEST_F(ResourceFoldersTest, ASkyFolderWithoutItsSettingsCannotStartAndTheProgramsOwnFolderIsNamed)
+{
+    // Started from a source tree, whose "resources" folder holds the sky's
+    // files in a folder of its own: the folder is found, its settings not.
+    run.Write("resources/sky/Welkara.config", "");
+    ResourceFolders folders = ResourceFolders::Find(staged.Path());
+    EXPECT_EQ(folders.sky, run.Path() + "resources/");
+    const std::string settings = "The sky's settings file \"" + run.Path() +
+                                 "resources/Welkara.config\" is missing or cannot be read; Halvane cannot start "
+                                 "without it.";
+    EXPECT_EQ(folders.MissingSkyMessage(), settings + " Run Halvane from the folder that holds it.");
+
+    // The program's own folder holds them.
+    staged.Write("Resources/Welkara.config", "");
+    folders.program = staged.Path();
+    EXPECT_EQ(folders.MissingSkyMessage(),
+        settings + " Halvane's own folder \"" + staged.Path() + "\" holds its resources: start it from there.");
+    folders.sky.clear();
+    EXPECT_EQ(folders.MissingSkyMessage(), "The sky's resource folder \"" + run.Path() + "Resources\" is missing. "
+        "Halvane's own folder \"" + staged.Path() + "\" holds its resources: start it from there.");
+
+    run.Write("resources/Welkara.config", "");
+    EXPECT_EQ(ResourceFolders::Find(staged.Path()).MissingSkyMessage(), "");
 }
 
 } // namespace

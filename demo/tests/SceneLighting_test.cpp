@@ -1,8 +1,8 @@
 // The scene's light, handed to OpenGL and to the ocean: a lightning flash
 // overdrives OpenGL's light for its frames, while the ocean gets light it
 // takes without complaint (colours in 0..1). Decks are the sky's test decks.
+#include "base/SceneFlags.h"
 #include "gl/DemoGL.h"
-#include "scene/SceneFlags.h"
 #include "support/HeadlessScene.h"
 #include "support/RecordingDeck.h"
 

@@ -1,12 +1,12 @@
 // The demo scene's world drawn headless as the program draws it: the
 // terrain's reflection on calm water, and the objects on the water. Each test
 // saves its pictures beside its run folder.
+#include "base/DemoClock.h"
+#include "base/SceneFlags.h"
 #include "gl/DemoGL.h"
 #include "models/Buoy.h"
 #include "models/ContainerShip.h"
-#include "scene/DemoClock.h"
 #include "scene/ReflectionManager.h"
-#include "scene/SceneFlags.h"
 #include "support/HeadlessScene.h"
 
 #include <Marova/Environment.h>

@@ -1,7 +1,7 @@
 // The status bar's message pane and lock indicators.
 #include "app/CStatusBar.h"
-#include "app/CommandIds.h"
 #include "app/MenuPromptTracker.h"
+#include "base/CommandIds.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // steps in order and on time, looping; what the steps set up; pausing,
 // skipping and running without water. Decks are the sky's test decks, made
 // for every type, so their settings can be read back.
+#include "base/SceneFlags.h"
 #include "models/CruiseShip.h"
-#include "scene/SceneFlags.h"
 #include "support/HeadlessScene.h"
 #include "support/RecordingDeck.h"
 
@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -112,6 +113,54 @@ TEST_F(TourTest, RunsItsStepsInOrderAndOnTimeThenStartsAgain)
     const double loop = (fired[45].second - fired[0].second) / 1000.0;
     EXPECT_GT(loop, 290.0);
     EXPECT_LT(loop, 330.0);
+}
+
+// The captions in the order the steps set them; the steps between keep the
+// last one.
+const struct {
+    int step;
+    const char* caption;
+} kCaptions[] = {
+    {5, "Welkara: real-time skies and 3D clouds."},
+    {7, "Marova: GPGPU-accelerated 3D water waves."},
+    {8, "FFT-powered JONSWAP and Pierson-Moskowitz waves."},
+    {10, "Sea state 2, low swells"},
+    {12, "Sea state 4, moderate swell"},
+    {14, "Sea state 6, rough swell"},
+    {16, "Sea state 9, confused seas"},
+    {18, "Marova and Welkara work together."},
+    {20, "Specular highlights from the sun"},
+    {22, "Procedural 3D cumulus clouds with shadows."},
+    {23, "Clouds are truly 3D."},
+    {24, "Volumetric ray-casted clouds also available!"},
+    {26, "Ship wakes with 3D waves and prop wash"},
+    {27, "Rotor wash effects"},
+    {29, "Overcast cloud deck"},
+    {30, "Overcast decks also have thickness, scud, and in-cloud effects."},
+    {32, "Planar and cube map reflections."},
+    {34, "Welkara simulates any time and place. 7:00 AM."},
+    {35, "Noon."},
+    {36, "7:30 PM."},
+    {37, "12:30 AM. Accurate star and moon positions."},
+    {38, "Fast, accurate ocean height queries."},
+    {39, "A cumulonimbus thunderhead at day."},
+    {40, "Lightning illuminates the cloud at night."},
+    {41, "Click on our logo to visit our website..."},
+    {42, "Or click the eye icon to interact with Welkara and Marova!"},
+    {44, ""},
+};
+
+TEST_F(TourTest, EachStepShowsItsCaptionInTheTourOrder)
+{
+    Open();
+    std::string expected;
+    std::size_t next = 0;
+    for (int step = 1; step <= 45; ++step) {
+        ASSERT_TRUE(RunTo(step)) << step;
+        if (next < std::size(kCaptions) && kCaptions[next].step == step)
+            expected = kCaptions[next++].caption;
+        EXPECT_EQ(Scene().GetCaption(), expected) << "step " << step;
+    }
 }
 
 TEST_F(TourTest, StepsSetUpCaptionsFadesTimeWindDecksAndObjects)

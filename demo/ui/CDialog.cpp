@@ -1,14 +1,8 @@
 #include "CDialog.h"
 
 #include "DialogControls.h"
-#include "app/CMainFrame.h"
 
 #include <imgui.h>
-
-int CDialog::DoModal(CMainFrame& owner)
-{
-    return owner.RunModalLoop(*this);
-}
 
 void CDialog::Open()
 {

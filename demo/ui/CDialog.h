@@ -1,13 +1,17 @@
 #pragma once
-// A modal box drawn over the frame. DoModal runs until the box is ended and
-// gives its result; the frame keeps the view paused meanwhile.
+// A modal box drawn over the frame. DoModal runs it through the frame's
+// runner until the box is ended and gives its result; the frame keeps the
+// view paused meanwhile.
 //
 // A box may show a message box of its own over itself (OK only); what the
 // box does next waits until the message is dismissed.
 #include <functional>
 #include <string>
 
-class CMainFrame;
+class CDialog;
+
+// Runs a box modally; its result (CDialog::kIdOk or kIdCancel).
+using RunDialog = std::function<int(CDialog&)>;
 
 class CDialog {
 public:
@@ -18,7 +22,7 @@ public:
 
     virtual ~CDialog() = default;
 
-    int DoModal(CMainFrame& owner);
+    int DoModal(const RunDialog& run) { return run(*this); }
 
     virtual const char* Caption() const = 0;
     // The box's controls for one frame (ImGui, inside the box's window).

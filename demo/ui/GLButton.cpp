@@ -1,7 +1,7 @@
 #include "GLButton.h"
 
-#include "app/CStatusBar.h"
-#include "app/PostedCommand.h"
+#include "base/MessagePane.h"
+#include "base/PostedCommand.h"
 #include "gl/CompressedTexture.h"
 #include "gl/DemoGL.h"
 
@@ -54,7 +54,7 @@ bool GLButton::Hover(int px, int py)
         return false;
     hovered = Contains(px, py);
     if (hovered && g_statusBar)
-        g_statusBar->SetPaneText(CStatusBar::kMessagePane, hoverText);
+        g_statusBar->ShowMessage(hoverText);
     return hovered;
 }
 
@@ -137,7 +137,7 @@ void GLButtonList::Hover(int x, int y)
     for (GLButton* button : m_buttons)
         any = button->Hover(x, y) || any;
     if (!any && g_statusBar)
-        g_statusBar->SetPaneText(CStatusBar::kMessagePane, interactive ? kInteractiveIdleText : kTourIdleText);
+        g_statusBar->ShowMessage(interactive ? kInteractiveIdleText : kTourIdleText);
 }
 
 void GLButtonList::Draw()

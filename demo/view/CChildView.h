@@ -4,8 +4,8 @@
 // moves the camera with the arrow keys (1000 units per second of wall-clock
 // time), turns it with a left-button drag, and pauses while the window has
 // no focus.
-#include "app/CommandMap.h"
-#include "app/DiagnosticHooks.h"
+#include "base/CommandMap.h"
+#include "base/DiagnosticHooks.h"
 #include "FrameLayout.h"
 #include "scene/Scene.h"
 

@@ -4,7 +4,7 @@
 // references keep the renderers' objects in a static link); a host may still
 // replace or remove any entry. Each graphics interface's folder defines its
 // own entries.
-#include <Marova/OceanRendererFactory.h>
+#include "OceanRendererFactory.h"
 
 namespace Marova {
 

@@ -1,6 +1,6 @@
 #include <Marova/Camera.h>
 
-#include <Marova/LogMessage.h>
+#include "LogMessage.h"
 
 #include "LocalBasis.h"
 

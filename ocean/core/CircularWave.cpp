@@ -1,4 +1,4 @@
-#include <Marova/CircularWave.h>
+#include "CircularWave.h"
 
 #include <Marova/Configuration.h>
 

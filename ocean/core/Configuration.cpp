@@ -1,8 +1,9 @@
 #include <Marova/Configuration.h>
 
 #include <Marova/Lazy.h>
-#include <Marova/LogMessage.h>
 #include <Marova/ResourceLoader.h>
+
+#include "LogMessage.h"
 
 #include <HalvaneCommon/ConfigText.h>
 
@@ -59,6 +60,9 @@ bool Configuration::Load(ResourceLoader* loader)
         return false;
     }
     ParseText(text);
+    if (HalvaneCommon::ConfigText::EndsPartWay(text))
+        LogMessage("Marova.config ends part-way through a line, as a file cut short does; the settings it lacks "
+                   "take their built-in values.");
     loader->FreeResource(text);
     return true;
 }

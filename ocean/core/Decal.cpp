@@ -1,4 +1,4 @@
-#include <Marova/Decal.h>
+#include "Decal.h"
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>

@@ -1,33 +1,18 @@
-#include <Marova/DecalManager.h>
+#include "DecalManager.h"
+
+#include "AxisRotation.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
-#include <Marova/Decal.h>
 #include <Marova/Environment.h>
 #include <Marova/RendererType.h>
 #include <Marova/Vector4.h>
 
+#include "Decal.h"
+
 #include <algorithm>
-#include <cmath>
 
 namespace Marova {
-
-namespace {
-
-// The transpose of the rotation by angle about the unit axis u:
-// cos a I + (1 - cos a) u u^T + sin a [u]x.
-Matrix3 TransposedRotation(const Vector3& u, double angle)
-{
-    const double c = std::cos(angle);
-    const double s = std::sin(angle);
-    const double k = 1.0 - c;
-    const Matrix3 rotation(c + k * u.x * u.x, k * u.x * u.y - s * u.z, k * u.x * u.z + s * u.y,
-                           k * u.y * u.x + s * u.z, c + k * u.y * u.y, k * u.y * u.z - s * u.x,
-                           k * u.z * u.x - s * u.y, k * u.z * u.y + s * u.x, c + k * u.z * u.z);
-    return rotation.Transpose();
-}
-
-} // namespace
 
 DecalManager::DecalManager(Environment* environment) : environment_(environment)
 {
@@ -63,7 +48,8 @@ void DecalManager::CollectVisibleDecals(DecalList& out, Camera* camera) const
 
         Matrix3 rotation;
         if (decal->GetRotation() != 0.0) {
-            rotation = TransposedRotation(up, decal->GetRotation());
+            // Transposed: the axes are turned as columns.
+            rotation = RotationAboutAxis(up, decal->GetRotation()).Transpose();
             for (Vector3& axis : volume.axes) axis = rotation.MultiplyVector(axis);
             volume.UpdateAxisMatrix();
         }

@@ -1,4 +1,4 @@
-#include <Marova/DecalVolume.h>
+#include "DecalVolume.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include <Marova/DefaultRandomNumberGenerator.h>
+#include "DefaultRandomNumberGenerator.h"
 
 #include <HalvanePlatform/CRandom.h>
 

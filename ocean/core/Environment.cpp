@@ -2,14 +2,14 @@
 
 #include <Marova/Allocator.h>
 #include <Marova/Configuration.h>
-#include <Marova/DefaultRandomNumberGenerator.h>
 #include <Marova/EnvironmentListener.h>
-#include <Marova/EnvironmentRendererHelper.h>
-#include <Marova/LogMessage.h>
-#include <Marova/MutexLock.h>
-#include <Marova/RendererHelperRegistry.h>
 
+#include "DefaultRandomNumberGenerator.h"
+#include "EnvironmentRendererHelper.h"
 #include "LocalBasis.h"
+#include "LogMessage.h"
+#include "MutexLock.h"
+#include "RendererHelperRegistry.h"
 #include "ValueChecks.h"
 
 #include <algorithm>

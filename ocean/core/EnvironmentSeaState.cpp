@@ -1,7 +1,7 @@
 // Wind, swells and sea state of the environment.
 #include <Marova/Environment.h>
 
-#include <Marova/LogMessage.h>
+#include "LogMessage.h"
 
 #include "ValueChecks.h"
 

@@ -1,15 +1,15 @@
-#include <Marova/FFT.h>
+#include "FFT.h"
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/FFTCPU.h>
-#include <Marova/FFTCUDA.h>
-#include <Marova/FFTComputeShader.h>
-#include <Marova/FFTIPP.h>
-#include <Marova/FFTOpenCL.h>
-#include <Marova/LogMessage.h>
 
+#include "FFTCPU.h"
+#include "FFTCUDA.h"
 #include "FFTChoice.h"
+#include "FFTComputeShader.h"
+#include "FFTIPP.h"
+#include "FFTOpenCL.h"
+#include "LogMessage.h"
 
 namespace Marova {
 

@@ -1,6 +1,6 @@
-#include <Marova/FFTCPU.h>
+#include "FFTCPU.h"
 
-#include <Marova/LogMessage.h>
+#include "LogMessage.h"
 
 #include <HalvanePlatform/Mutex.h>
 

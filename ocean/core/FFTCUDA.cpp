@@ -1,14 +1,9 @@
-#include <Marova/FFTCUDA.h>
+#include "FFTCUDA.h"
 
-#include <Marova/Allocator.h>
 #include <Marova/Configuration.h>
-#include <Marova/Environment.h>
-#include <Marova/IFFTCUDA.h>
-#include <Marova/LogMessage.h>
 
 #include "FFTChoice.h"
 #include "FFTPluginModules.h"
-#include "FFTSetupParamsBuilder.h"
 
 #include <string>
 
@@ -17,9 +12,6 @@ namespace Marova {
 namespace {
 
 constexpr const char* kCUDALibraryFolder = "/usr/local/cuda/lib64/";
-
-// Bound by LoadDLL, called by Setup while the module is held.
-GetIFFTCUDAFunction g_getInterface = nullptr;
 
 // Whether the CUDA run-time and CUFFT can be opened. Probed once per process,
 // as every ocean made without "fft-force-cpu" asks, and what is found stays
@@ -50,6 +42,36 @@ const CUDARuntimeProbe& ProbeCUDARuntime()
 
 } // namespace
 
+const FFTPluginMessages CUDAPlugin::kMessages = {
+    "Null environment passed in to FFTCUDA::Setup",
+    "Invalid renderer present in FFTCUDA::Setup",
+    {"No valid DLL interface present in FFTCUDA::Setup", nullptr},
+    {"No DLL interface present in FFTCUDA::TransformEndToEnd", "IFFTCUDA::TransformEndToEnd failed."},
+    {"No DLL interface present in FFTCUDA::SetOutputTextures for DX11.",
+     "IFFTCUDA::SetOutputTextures failed for DX11."},
+    {"No DLL interface present in FFTCUDA::SetOutputTextures for DX9.", "IFFTCUDA::SetOutputTextures failed for DX9."},
+    {"No DLL interface present in FFTCUDA::SetOutputTextures for OpenGL",
+     "IFFTCUDA::SetOutputTextures failed for OpenGL."},
+    {"No DLL interface present in FFTCUDA::D3D9DeviceLost.", "IFFTCUDA::D3D9DeviceLost failed."},
+    {"No DLL interface present in FFTCUDA::D3D9DeviceReset.", "IFFTCUDA::D3D9DeviceReset failed."},
+};
+
+DynamicLibrary& CUDAPlugin::Module()
+{
+    return CUDAModule();
+}
+
+bool CUDAPlugin::FillSetupParams(FFTSetupParams& params, const Environment& environment, bool heightReads,
+                                 bool directUpload)
+{
+    FillCommonSetupParams(params, environment, heightReads);
+    if (!FillGraphicsSetupParams(params, environment)) return false;
+    FillCUDASetupParams(params, directUpload);
+    return true;
+}
+
+template class FFTPluginBackend<CUDAPlugin>;
+
 bool FFTCUDA::LoadDLL(ResourceLoader* loader)
 {
     if (!loader) {
@@ -68,10 +90,7 @@ bool FFTCUDA::LoadDLL(ResourceLoader* loader)
         return false;
     }
 
-    if (!LoadPluginModule(CUDAModule(), loader, "MarovaCUDA", "(INFO) Failed to load the MarovaCUDA dll."))
-        return false;
-    g_getInterface = reinterpret_cast<GetIFFTCUDAFunction>(CUDAModule().GetProcAddress(kGetIFFTCUDAExport));
-    return true;
+    return LoadPluginModule(CUDAModule(), loader, "MarovaCUDA", "(INFO) Failed to load the MarovaCUDA dll.");
 }
 
 bool FFTCUDA::IsCompatible(RendererType)
@@ -90,161 +109,6 @@ bool FFTCUDA::IsCompatible(RendererType)
     }
     if (!isCompatible()) {
         ReportRefusal("(INFO) CUDA compatibility test failed.", "no CUDA device");
-        return false;
-    }
-    return true;
-}
-
-FFTCUDA::~FFTCUDA()
-{
-    ReleaseInterface();
-    CUDAModule().Free();
-}
-
-void FFTCUDA::ReleaseInterface()
-{
-    if (!interface_) return;
-    interface_->Cleanup();
-    delete interface_;
-    interface_ = nullptr;
-}
-
-bool FFTCUDA::Setup(unsigned int nx, unsigned int ny, int fieldCount, Environment* environment, bool heightReads,
-                    bool directUpload)
-{
-    nx_ = nx;
-    ny_ = ny;
-    if (!environment) {
-        LogMessage("Null environment passed in to FFTCUDA::Setup");
-        return false;
-    }
-
-    ReleaseInterface();
-    if (CUDAModule().IsLoaded() && g_getInterface) interface_ = g_getInterface(GetAllocator());
-    if (!interface_) {
-        LogMessage("No valid DLL interface present in FFTCUDA::Setup");
-        return false;
-    }
-
-    params_ = FFTSetupParams{};
-    FillCommonSetupParams(params_, *environment, heightReads);
-    if (!FillGraphicsSetupParams(params_, *environment)) {
-        LogMessage("Invalid renderer present in FFTCUDA::Setup");
-        return false;
-    }
-    FillCUDASetupParams(params_, directUpload);
-    return interface_->Setup(nx, ny, fieldCount, environment->GetResourceLoader(), &params_);
-}
-
-bool FFTCUDA::TransformEndToEnd(const std::complex<float>* h0, float time, float timeStep, float choppiness,
-                                float depth, float loopPeriod, bool h0Changed)
-{
-    if (!interface_) {
-        LogMessage("No DLL interface present in FFTCUDA::TransformEndToEnd");
-        return false;
-    }
-    if (!interface_->TransformEndToEnd(h0, time, timeStep, choppiness, depth, loopPeriod, h0Changed)) {
-        LogMessage("IFFTCUDA::TransformEndToEnd failed.");
-        return false;
-    }
-    return true;
-}
-
-bool FFTCUDA::UpdateOutputTextures(double, Stream*, Camera*)
-{
-    return interface_ && interface_->UpdateOutputTextures();
-}
-
-float FFTCUDA::GetHeight(float u, float v, bool highResolution)
-{
-    return interface_ ? interface_->GetHeight(u, v, highResolution) : 0.0f;
-}
-
-void FFTCUDA::GetDisplacement(float u, float v, float& dx, float& dz, bool highResolution)
-{
-    if (interface_) {
-        interface_->GetDisplacement(u, v, dx, dz, highResolution);
-        return;
-    }
-    dx = 0.0f;
-    dz = 0.0f;
-}
-
-void FFTCUDA::GetSprayPoints(SprayPointVector& points, bool)
-{
-    if (!interface_ || !environment_) {
-        points.clear();
-        return;
-    }
-    interface_->GetSprayPoints(points, environment_->GetAuxiliaryFlag());
-}
-
-void FFTCUDA::SetSprayEnabled(int enabled)
-{
-    if (interface_) interface_->SetSprayEnabled(enabled);
-}
-
-bool FFTCUDA::SetOutputTextures(FFTTextureDirectX11* displacement, FFTTextureDirectX11* slopeFoam)
-{
-    if (!interface_) {
-        LogMessage("No DLL interface present in FFTCUDA::SetOutputTextures for DX11.");
-        return false;
-    }
-    if (!interface_->SetOutputTextures(displacement ? displacement->texture : nullptr,
-                                       slopeFoam ? slopeFoam->texture : nullptr)) {
-        LogMessage("IFFTCUDA::SetOutputTextures failed for DX11.");
-        return false;
-    }
-    return true;
-}
-
-bool FFTCUDA::SetOutputTextures(IDirect3DTexture9* displacement, IDirect3DTexture9* slopeFoam)
-{
-    if (!interface_) {
-        LogMessage("No DLL interface present in FFTCUDA::SetOutputTextures for DX9.");
-        return false;
-    }
-    if (!interface_->SetOutputTextures(displacement, slopeFoam)) {
-        LogMessage("IFFTCUDA::SetOutputTextures failed for DX9.");
-        return false;
-    }
-    return true;
-}
-
-bool FFTCUDA::SetOutputTextures(unsigned int displacementTexture, unsigned int slopeFoamTexture)
-{
-    if (!interface_) {
-        LogMessage("No DLL interface present in FFTCUDA::SetOutputTextures for OpenGL");
-        return false;
-    }
-    if (!interface_->SetOutputTextures(displacementTexture, slopeFoamTexture)) {
-        LogMessage("IFFTCUDA::SetOutputTextures failed for OpenGL.");
-        return false;
-    }
-    return true;
-}
-
-bool FFTCUDA::D3D9DeviceLost()
-{
-    if (!interface_) {
-        LogMessage("No DLL interface present in FFTCUDA::D3D9DeviceLost.");
-        return false;
-    }
-    if (!interface_->D3D9DeviceLost()) {
-        LogMessage("IFFTCUDA::D3D9DeviceLost failed.");
-        return false;
-    }
-    return true;
-}
-
-bool FFTCUDA::D3D9DeviceReset()
-{
-    if (!interface_) {
-        LogMessage("No DLL interface present in FFTCUDA::D3D9DeviceReset.");
-        return false;
-    }
-    if (!interface_->D3D9DeviceReset(Direct3D9Device(environment_))) {
-        LogMessage("IFFTCUDA::D3D9DeviceReset failed.");
         return false;
     }
     return true;

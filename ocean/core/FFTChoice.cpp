@@ -1,6 +1,6 @@
 #include "FFTChoice.h"
 
-#include <Marova/LogMessage.h>
+#include "LogMessage.h"
 
 namespace Marova {
 

@@ -1,12 +1,12 @@
-#include <Marova/FFTIPP.h>
+#include "FFTIPP.h"
 
 #include <Marova/Allocator.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
 #include <Marova/IFFTIPP.h>
-#include <Marova/LogMessage.h>
 
 #include "FFTPluginModules.h"
+#include "LogMessage.h"
 
 namespace Marova {
 

@@ -1,16 +1,36 @@
-#include <Marova/FFTOpenCL.h>
+#include "FFTOpenCL.h"
 
-#include <Marova/Allocator.h>
 #include <Marova/Configuration.h>
-#include <Marova/Environment.h>
-#include <Marova/IFFTOpenCL.h>
-#include <Marova/LogMessage.h>
 
 #include "FFTChoice.h"
 #include "FFTPluginModules.h"
-#include "FFTSetupParamsBuilder.h"
 
 namespace Marova {
+
+const FFTPluginMessages OpenCLPlugin::kMessages = {
+    "Null environment passed into FFTOpenCL::Setup",
+    "Invalid renderer present in FFTOpenCL::Setup",
+    {"No DLL interface present in FFTOpenCL::Setup", "IFFTOpenCL::Setup failed."},
+    {"No DLL interface present in FFTOpenCL::TransformEndToEnd", "IFFTOpenCL::TransformEndToEnd failed."},
+    {"No DLL interface present in FFTOpenCL::SetOutputTextures", "iFFTOpenCL::SetOutputTextures failed for DX11."},
+    {"No DLL interface present in FFTOpenCL::SetOutputTextures", "iFFTOpenCL::SetOutputTextures failed for DX9."},
+    {"No DLL interface present in FFTOpenCL::SetOutputTextures", "IFFTOpenCL::SetOutputTextures failed."},
+    {"No DLL interface present in FFTOpenCL::D3D9DeviceLost.", "IFFTOpenCL::D3D9DeviceLost failed."},
+    {"No DLL interface present in FFTOpenCL::D3D9DeviceReset.", "IFFTOpenCL::D3D9DeviceReset failed."},
+};
+
+DynamicLibrary& OpenCLPlugin::Module()
+{
+    return OpenCLModule();
+}
+
+bool OpenCLPlugin::FillSetupParams(FFTSetupParams& params, const Environment& environment, bool heightReads, bool)
+{
+    FillCommonSetupParams(params, environment, heightReads);
+    return FillGraphicsSetupParams(params, environment);
+}
+
+template class FFTPluginBackend<OpenCLPlugin>;
 
 bool FFTOpenCL::LoadDLL(ResourceLoader* loader)
 {
@@ -63,166 +83,6 @@ bool FFTOpenCL::RunsOnCPU()
     auto deviceIsCPU =
         reinterpret_cast<OpenCLDeviceIsCPUFunction>(OpenCLModule().GetProcAddress(kOpenCLDeviceIsCPUExport));
     return deviceIsCPU && deviceIsCPU();
-}
-
-FFTOpenCL::~FFTOpenCL()
-{
-    ReleaseInterface();
-    OpenCLModule().Free();
-}
-
-void FFTOpenCL::ReleaseInterface()
-{
-    if (!interface_) return;
-    interface_->Cleanup();
-    delete interface_;
-    interface_ = nullptr;
-}
-
-bool FFTOpenCL::Setup(unsigned int nx, unsigned int ny, int fieldCount, Environment* environment, bool heightReads,
-                      bool)
-{
-    nx_ = nx;
-    ny_ = ny;
-    if (!environment) {
-        LogMessage("Null environment passed into FFTOpenCL::Setup");
-        return false;
-    }
-
-    ReleaseInterface();
-    auto getInterface =
-        reinterpret_cast<GetIFFTOpenCLFunction>(OpenCLModule().GetProcAddress(kGetIFFTOpenCLExport));
-    if (getInterface) interface_ = getInterface(GetAllocator());
-    if (!interface_) {
-        LogMessage("No DLL interface present in FFTOpenCL::Setup");
-        return false;
-    }
-
-    params_ = FFTSetupParams{};
-    FillCommonSetupParams(params_, *environment, heightReads);
-    if (!FillGraphicsSetupParams(params_, *environment)) {
-        LogMessage("Invalid renderer present in FFTOpenCL::Setup");
-        return false;
-    }
-    if (!interface_->Setup(nx, ny, fieldCount, environment->GetResourceLoader(), &params_)) {
-        LogMessage("IFFTOpenCL::Setup failed.");
-        return false;
-    }
-    return true;
-}
-
-bool FFTOpenCL::TransformEndToEnd(const std::complex<float>* h0, float time, float timeStep, float choppiness,
-                                  float depth, float loopPeriod, bool h0Changed)
-{
-    if (!interface_) {
-        LogMessage("No DLL interface present in FFTOpenCL::TransformEndToEnd");
-        return false;
-    }
-    if (!interface_->TransformEndToEnd(h0, time, timeStep, choppiness, depth, loopPeriod, h0Changed)) {
-        LogMessage("IFFTOpenCL::TransformEndToEnd failed.");
-        return false;
-    }
-    return true;
-}
-
-bool FFTOpenCL::UpdateOutputTextures(double, Stream*, Camera*)
-{
-    return interface_ && interface_->UpdateOutputTextures();
-}
-
-float FFTOpenCL::GetHeight(float u, float v, bool highResolution)
-{
-    return interface_ ? interface_->GetHeight(u, v, highResolution) : 0.0f;
-}
-
-void FFTOpenCL::GetDisplacement(float u, float v, float& dx, float& dz, bool highResolution)
-{
-    if (interface_) {
-        interface_->GetDisplacement(u, v, dx, dz, highResolution);
-        return;
-    }
-    dx = 0.0f;
-    dz = 0.0f;
-}
-
-void FFTOpenCL::GetSprayPoints(SprayPointVector& points, bool)
-{
-    if (!interface_ || !environment_) {
-        points.clear();
-        return;
-    }
-    interface_->GetSprayPoints(points, environment_->GetAuxiliaryFlag());
-}
-
-void FFTOpenCL::SetSprayEnabled(int enabled)
-{
-    if (interface_) interface_->SetSprayEnabled(enabled);
-}
-
-bool FFTOpenCL::SetOutputTextures(FFTTextureDirectX11* displacement, FFTTextureDirectX11* slopeFoam)
-{
-    if (!interface_) {
-        LogMessage("No DLL interface present in FFTOpenCL::SetOutputTextures");
-        return false;
-    }
-    if (!interface_->SetOutputTextures(displacement ? displacement->texture : nullptr,
-                                       slopeFoam ? slopeFoam->texture : nullptr)) {
-        LogMessage("iFFTOpenCL::SetOutputTextures failed for DX11.");
-        return false;
-    }
-    return true;
-}
-
-bool FFTOpenCL::SetOutputTextures(IDirect3DTexture9* displacement, IDirect3DTexture9* slopeFoam)
-{
-    if (!interface_) {
-        LogMessage("No DLL interface present in FFTOpenCL::SetOutputTextures");
-        return false;
-    }
-    if (!interface_->SetOutputTextures(displacement, slopeFoam)) {
-        LogMessage("iFFTOpenCL::SetOutputTextures failed for DX9.");
-        return false;
-    }
-    return true;
-}
-
-bool FFTOpenCL::SetOutputTextures(unsigned int displacementTexture, unsigned int slopeFoamTexture)
-{
-    if (!interface_) {
-        LogMessage("No DLL interface present in FFTOpenCL::SetOutputTextures");
-        return false;
-    }
-    if (!interface_->SetOutputTextures(displacementTexture, slopeFoamTexture)) {
-        LogMessage("IFFTOpenCL::SetOutputTextures failed.");
-        return false;
-    }
-    return true;
-}
-
-bool FFTOpenCL::D3D9DeviceLost()
-{
-    if (!interface_) {
-        LogMessage("No DLL interface present in FFTOpenCL::D3D9DeviceLost.");
-        return false;
-    }
-    if (!interface_->D3D9DeviceLost()) {
-        LogMessage("IFFTOpenCL::D3D9DeviceLost failed.");
-        return false;
-    }
-    return true;
-}
-
-bool FFTOpenCL::D3D9DeviceReset()
-{
-    if (!interface_) {
-        LogMessage("No DLL interface present in FFTOpenCL::D3D9DeviceReset.");
-        return false;
-    }
-    if (!interface_->D3D9DeviceReset(Direct3D9Device(environment_))) {
-        LogMessage("IFFTOpenCL::D3D9DeviceReset failed.");
-        return false;
-    }
-    return true;
 }
 
 } // namespace Marova

@@ -1,8 +1,9 @@
 #include "FFTPluginModules.h"
 
-#include <Marova/LogMessage.h>
 #include <Marova/ResourceLoader.h>
-#include <Marova/ShaderFileNames.h>
+
+#include "LogMessage.h"
+#include "ShaderFileNames.h"
 
 #include <HalvanePlatform/ModuleLoader.h>
 

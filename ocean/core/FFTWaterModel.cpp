@@ -1,4 +1,4 @@
-#include <Marova/FFTWaterModel.h>
+#include "FFTWaterModel.h"
 
 #include "GaussianPair.h"
 #include "KVector.h"
@@ -9,11 +9,12 @@
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/FFT.h>
-#include <Marova/FFTCPU.h>
-#include <Marova/FFTIPP.h>
-#include <Marova/LogMessage.h>
-#include <Marova/RandomNumberGenerator.h>
+
+#include "FFT.h"
+#include "FFTCPU.h"
+#include "FFTIPP.h"
+#include "LogMessage.h"
+#include "RandomNumberGenerator.h"
 
 #include <cmath>
 #include <cstdio>

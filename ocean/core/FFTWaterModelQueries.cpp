@@ -1,16 +1,17 @@
 // The CPU-side questions FFTWaterModel answers about its surface: height and
 // normal at a point, water depth from the host's terrain, breaking waves near
 // the shore and the crest points that throw spray.
-#include <Marova/FFTWaterModel.h>
+#include "FFTWaterModel.h"
 
 #include <Marova/Allocator.h>
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/FFT.h>
 #include <Marova/Matrix3.h>
-#include <Marova/ProjectedGrid.h>
 #include <Marova/Vector4.h>
+
+#include "FFT.h"
+#include "ProjectedGrid.h"
 
 #include <algorithm>
 #include <cmath>

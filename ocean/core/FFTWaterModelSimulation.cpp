@@ -1,6 +1,6 @@
 // The per-frame part of FFTWaterModel: spectrum regeneration, time evolution
 // and the CPU synthesis of height, slope and displacement fields.
-#include <Marova/FFTWaterModel.h>
+#include "FFTWaterModel.h"
 
 #include "Float4.h"
 #include "KVector.h"
@@ -9,10 +9,11 @@
 
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
-#include <Marova/FFT.h>
-#include <Marova/FFTCPU.h>
-#include <Marova/LogMessage.h>
 #include <Marova/Swell.h>
+
+#include "FFT.h"
+#include "FFTCPU.h"
+#include "LogMessage.h"
 
 #include <algorithm>
 #include <cmath>

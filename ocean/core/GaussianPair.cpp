@@ -1,6 +1,6 @@
 #include "GaussianPair.h"
 
-#include <Marova/RandomNumberGenerator.h>
+#include "RandomNumberGenerator.h"
 
 #include <cmath>
 

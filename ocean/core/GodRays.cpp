@@ -1,9 +1,10 @@
-#include <Marova/GodRays.h>
+#include "GodRays.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/ProjectedGrid.h>
+
+#include "ProjectedGrid.h"
 
 #include <cmath>
 

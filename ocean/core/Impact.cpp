@@ -3,9 +3,9 @@
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
 #include <Marova/Ocean.h>
-#include <Marova/RandomNumberGenerator.h>
-#include <Marova/WakeManager.h>
 
+#include "RandomNumberGenerator.h"
+#include "WakeManager.h"
 #include "WakeSprayGeometry.h"
 
 #include <algorithm>

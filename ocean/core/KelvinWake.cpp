@@ -1,4 +1,4 @@
-#include <Marova/KelvinWake.h>
+#include "KelvinWake.h"
 
 #include <Marova/Configuration.h>
 #include <Marova/WakeGenerator.h>

@@ -1,4 +1,4 @@
-#include <Marova/LeewardDampener.h>
+#include "LeewardDampener.h"
 
 #include <Marova/Configuration.h>
 

@@ -1,4 +1,4 @@
-#include <Marova/LogMessage.h>
+#include "LogMessage.h"
 
 #include <Marova/Configuration.h>
 #include <Marova/Stream.h>

@@ -1,4 +1,4 @@
-#include <Marova/MutexLock.h>
+#include "MutexLock.h"
 
 #include <new>
 

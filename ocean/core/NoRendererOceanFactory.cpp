@@ -1,8 +1,8 @@
 #include "NoRendererOceanFactory.h"
 
-#include <Marova/FFTWaterModel.h>
-#include <Marova/ProjectedGrid.h>
-#include <Marova/WakeManager.h>
+#include "FFTWaterModel.h"
+#include "ProjectedGrid.h"
+#include "WakeManager.h"
 
 namespace Marova {
 

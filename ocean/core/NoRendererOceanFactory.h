@@ -1,7 +1,7 @@
 #pragma once
 // The parts of an ocean that draws nothing: the graphics-neutral projected
 // grid, wake manager and FFT water model.
-#include <Marova/OceanRendererFactory.h>
+#include "OceanRendererFactory.h"
 
 namespace Marova {
 

@@ -1,25 +1,25 @@
 #include <Marova/Ocean.h>
 
 #include <Marova/Configuration.h>
-#include <Marova/Decal.h>
-#include <Marova/DecalManager.h>
 #include <Marova/Environment.h>
-#include <Marova/FFTWaterModel.h>
-#include <Marova/GodRays.h>
-#include <Marova/LogMessage.h>
-#include <Marova/MutexLock.h>
-#include <Marova/OceanLightingModel.h>
-#include <Marova/OceanRendererFactory.h>
-#include <Marova/OceanRendererRegistry.h>
-#include <Marova/ProjectedGrid.h>
 #include <Marova/RotorWash.h>
-#include <Marova/SprayManager.h>
 #include <Marova/TidalStreamWake.h>
 #include <Marova/WakeGenerator.h>
-#include <Marova/WakeManager.h>
-#include <Marova/WaterModel.h>
 
+#include "Decal.h"
+#include "DecalManager.h"
+#include "FFTWaterModel.h"
+#include "GodRays.h"
+#include "LogMessage.h"
+#include "MutexLock.h"
+#include "OceanLightingModel.h"
+#include "OceanRendererFactory.h"
+#include "OceanRendererRegistry.h"
+#include "ProjectedGrid.h"
+#include "SprayManager.h"
 #include "ValueChecks.h"
+#include "WakeManager.h"
+#include "WaterModel.h"
 
 #include <algorithm>
 

@@ -3,13 +3,13 @@
 // it afterwards.
 #include <Marova/Ocean.h>
 
-#include <Marova/DecalManager.h>
-#include <Marova/GodRays.h>
-#include <Marova/MutexLock.h>
-#include <Marova/ProjectedGrid.h>
-#include <Marova/SprayManager.h>
-#include <Marova/WakeManager.h>
-#include <Marova/WaterModel.h>
+#include "DecalManager.h"
+#include "GodRays.h"
+#include "MutexLock.h"
+#include "ProjectedGrid.h"
+#include "SprayManager.h"
+#include "WakeManager.h"
+#include "WaterModel.h"
 
 namespace Marova {
 

@@ -1,12 +1,12 @@
 #include <Marova/Ocean.h>
 
-#include <Marova/DecalManager.h>
-#include <Marova/GodRays.h>
-#include <Marova/MutexLock.h>
-#include <Marova/ParticleSystemManager.h>
-#include <Marova/ProjectedGrid.h>
-#include <Marova/SprayManager.h>
-#include <Marova/WakeManager.h>
+#include "DecalManager.h"
+#include "GodRays.h"
+#include "MutexLock.h"
+#include "ParticleSystemManager.h"
+#include "ProjectedGrid.h"
+#include "SprayManager.h"
+#include "WakeManager.h"
 
 namespace Marova {
 

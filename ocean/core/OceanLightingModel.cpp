@@ -2,8 +2,9 @@
 // lighting model.
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/LogMessage.h>
-#include <Marova/OceanLightingModel.h>
+
+#include "LogMessage.h"
+#include "OceanLightingModel.h"
 
 namespace Marova {
 

@@ -2,12 +2,13 @@
 
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
-#include <Marova/FFTWaterModel.h>
-#include <Marova/LogMessage.h>
-#include <Marova/MutexLock.h>
-#include <Marova/ProjectedGrid.h>
 #include <Marova/RendererType.h>
-#include <Marova/WakeManager.h>
+
+#include "FFTWaterModel.h"
+#include "LogMessage.h"
+#include "MutexLock.h"
+#include "ProjectedGrid.h"
+#include "WakeManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include <Marova/OceanRendererRegistry.h>
+#include "OceanRendererRegistry.h"
 
 #include "BuiltInRenderers.h"
 #include "NoRendererOceanFactory.h"

@@ -2,13 +2,14 @@
 
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
-#include <Marova/GodRays.h>
-#include <Marova/LogMessage.h>
-#include <Marova/MutexLock.h>
-#include <Marova/OceanRendererFactory.h>
-#include <Marova/ProjectedGrid.h>
-#include <Marova/WakeManager.h>
-#include <Marova/WaterModel.h>
+
+#include "GodRays.h"
+#include "LogMessage.h"
+#include "MutexLock.h"
+#include "OceanRendererFactory.h"
+#include "ProjectedGrid.h"
+#include "WakeManager.h"
+#include "WaterModel.h"
 
 #include <algorithm>
 #include <cmath>

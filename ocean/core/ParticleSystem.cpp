@@ -1,9 +1,10 @@
-#include <Marova/ParticleSystem.h>
+#include "ParticleSystem.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/RandomNumberGenerator.h>
+
+#include "RandomNumberGenerator.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include <Marova/ParticleSystemManager.h>
+#include "ParticleSystemManager.h"
 
-#include <Marova/ParticleSystem.h>
+#include "ParticleSystem.h"
 
 namespace Marova {
 

@@ -4,9 +4,10 @@
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/OceanLightingModel.h>
-#include <Marova/ProjectedGrid.h>
-#include <Marova/WaterModel.h>
+
+#include "OceanLightingModel.h"
+#include "ProjectedGrid.h"
+#include "WaterModel.h"
 
 namespace Marova {
 

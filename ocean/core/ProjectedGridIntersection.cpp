@@ -3,7 +3,8 @@
 // sphere; flat worlds use the plane normal to the up axis.
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
-#include <Marova/ProjectedGrid.h>
+
+#include "ProjectedGrid.h"
 
 #include <cmath>
 

@@ -2,8 +2,9 @@
 // the camera, the horizon, the projector matrix and the near-camera mesh.
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
-#include <Marova/ProjectedGrid.h>
-#include <Marova/WaterModel.h>
+
+#include "ProjectedGrid.h"
+#include "WaterModel.h"
 
 #include <algorithm>
 #include <cmath>

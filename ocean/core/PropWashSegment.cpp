@@ -1,4 +1,4 @@
-#include <Marova/PropWashSegment.h>
+#include "PropWashSegment.h"
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>

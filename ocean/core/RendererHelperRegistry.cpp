@@ -1,4 +1,4 @@
-#include <Marova/RendererHelperRegistry.h>
+#include "RendererHelperRegistry.h"
 
 #include "BuiltInRenderers.h"
 

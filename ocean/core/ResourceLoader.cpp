@@ -1,7 +1,8 @@
 #include <Marova/ResourceLoader.h>
 
 #include <Marova/Allocator.h>
-#include <Marova/LogMessage.h>
+
+#include "LogMessage.h"
 
 #include <HalvanePlatform/ModuleLoader.h>
 #include <HalvanePlatform/Path.h>

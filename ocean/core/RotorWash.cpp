@@ -1,12 +1,12 @@
 #include <Marova/RotorWash.h>
 
 #include <Marova/Configuration.h>
-#include <Marova/Decal.h>
 #include <Marova/Environment.h>
 #include <Marova/Ocean.h>
-#include <Marova/RandomNumberGenerator.h>
-#include <Marova/WakeManager.h>
 
+#include "Decal.h"
+#include "RandomNumberGenerator.h"
+#include "WakeManager.h"
 #include "WakeSprayGeometry.h"
 
 #include <algorithm>

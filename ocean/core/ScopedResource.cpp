@@ -1,4 +1,4 @@
-#include <Marova/ScopedResource.h>
+#include "ScopedResource.h"
 
 namespace Marova {
 

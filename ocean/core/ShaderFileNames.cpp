@@ -1,4 +1,4 @@
-#include <Marova/ShaderFileNames.h>
+#include "ShaderFileNames.h"
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>

@@ -1,13 +1,14 @@
-#include <Marova/SprayManager.h>
+#include "SprayManager.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/FFTWaterModel.h>
 #include <Marova/Matrix3.h>
-#include <Marova/ProjectedGrid.h>
-#include <Marova/RandomNumberGenerator.h>
 #include <Marova/SprayBounds.h>
+
+#include "FFTWaterModel.h"
+#include "ProjectedGrid.h"
+#include "RandomNumberGenerator.h"
 
 #include <cmath>
 #include "ScalarHelpers.h"

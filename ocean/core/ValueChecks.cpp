@@ -1,7 +1,8 @@
 #include "ValueChecks.h"
 
-#include <Marova/LogMessage.h>
 #include <Marova/Vector3.h>
+
+#include "LogMessage.h"
 
 #include <cmath>
 #include <cstdio>

@@ -3,10 +3,11 @@
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/LogMessage.h>
 #include <Marova/Ocean.h>
-#include <Marova/RandomNumberGenerator.h>
-#include <Marova/WakeManager.h>
+
+#include "LogMessage.h"
+#include "RandomNumberGenerator.h"
+#include "WakeManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,16 +1,17 @@
-#include <Marova/WakeManager.h>
+#include "WakeManager.h"
 
 #include <Marova/Camera.h>
-#include <Marova/CircularWave.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/KelvinWake.h>
-#include <Marova/LeewardDampener.h>
-#include <Marova/ParticleSystem.h>
-#include <Marova/PropWashSegment.h>
-#include <Marova/ProjectedGrid.h>
 #include <Marova/TidalStreamWake.h>
 #include <Marova/WakeGenerator.h>
+
+#include "CircularWave.h"
+#include "KelvinWake.h"
+#include "LeewardDampener.h"
+#include "ParticleSystem.h"
+#include "PropWashSegment.h"
+#include "ProjectedGrid.h"
 
 #include <algorithm>
 #include <cmath>

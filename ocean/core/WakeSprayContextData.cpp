@@ -1,9 +1,10 @@
-#include <Marova/WakeSprayContextData.h>
+#include "WakeSprayContextData.h"
 
 #include <Marova/Allocator.h>
-#include <Marova/ParticleSystem.h>
-#include <Marova/ParticleSystemFactory.h>
-#include <Marova/ParticleSystemManager.h>
+
+#include "ParticleSystem.h"
+#include "ParticleSystemFactory.h"
+#include "ParticleSystemManager.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include <Marova/WaterDisturbance.h>
+#include "WaterDisturbance.h"
 
 #include <Marova/WakeGenerator.h>
 

@@ -1,10 +1,10 @@
-#include <Marova/WaterModel.h>
+#include "WaterModel.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/LogMessage.h>
 
+#include "LogMessage.h"
 #include "ValueChecks.h"
 
 #include <algorithm>

@@ -1,10 +1,12 @@
 /*
  * The arithmetic of one wave-field step, value by value, written once for
  * every place it runs: the library's half-spectrum evolution, the FFT
- * plug-ins' CPU reference, the CUDA kernels (host and device functions) and
- * the OpenCL kernels (the build puts this file in front of the kernels of
- * FFTWaterModel.cl). Plain C in the subset the three compilers share, so no
- * namespaces, references or overloads.
+ * plug-ins' CPU reference, the CUDA kernels (host and device functions), the
+ * OpenCL kernels (the build puts this file in front of the kernels of
+ * FFTWaterModel.cl) and the compute-shader kernels (likewise in front of
+ * those of FFTWaterModel.hlsl, after a line defining MAROVA_HLSL). Plain C
+ * in the subset the four compilers share, so no namespaces, references,
+ * pointers or overloads, and no HLSL keyword (out, in) as a name.
  *
  * Grid conventions: nx columns along x, ny rows along y; the spectrum is
  * centred, so grid index i of n stands for the wave number (i - n/2) 2 pi / L.
@@ -12,11 +14,19 @@
 #ifndef MAROVA_WAVE_FIELD_MATH_H
 #define MAROVA_WAVE_FIELD_MATH_H
 
-/* MAROVA_SINCOS(x, &s, &c): one argument reduction for both. */
+/* MAROVA_SINCOS(x, s, c) sets s and c (plain names): one argument reduction
+   for both. MAROVA_STRUCT(Name) opens a structure used as Name: C needs a
+   typedef for that, which HLSL refuses (its structure names are types). */
 #if defined(__OPENCL_VERSION__)
 #define MAROVA_WAVE_FN static inline
 #define MAROVA_SQRT sqrt
-#define MAROVA_SINCOS(x, s, c) (*(s) = sincos((x), (c)))
+#define MAROVA_SINCOS(x, s, c) ((s) = sincos((x), &(c)))
+#define MAROVA_STRUCT(name) typedef struct name name; struct name
+#elif defined(MAROVA_HLSL)
+#define MAROVA_WAVE_FN
+#define MAROVA_SQRT sqrt
+#define MAROVA_SINCOS(x, s, c) sincos((x), (s), (c))
+#define MAROVA_STRUCT(name) struct name
 #else
 #include <math.h>
 #if defined(__CUDACC__)
@@ -25,31 +35,32 @@
 #define MAROVA_WAVE_FN static inline
 #endif
 #define MAROVA_SQRT sqrtf
-#define MAROVA_SINCOS(x, s, c) sincosf((x), (s), (c))
+#define MAROVA_SINCOS(x, s, c) sincosf((x), &(s), &(c))
+#define MAROVA_STRUCT(name) typedef struct name name; struct name
 #endif
 
 /* 2 pi rounded to single precision. */
 #define MAROVA_TWO_PI 6.2831855f
 
-typedef struct MarovaComplex {
+MAROVA_STRUCT(MarovaComplex) {
     float re;
     float im;
-} MarovaComplex;
+};
 
 /* The three spectra of one wave vector at a time: height, then the
    horizontal displacements Dx along x and Dz along y. */
-typedef struct MarovaSpectra {
+MAROVA_STRUCT(MarovaSpectra) {
     MarovaComplex height;
     MarovaComplex dx;
     MarovaComplex dz;
-} MarovaSpectra;
+};
 
 /* One texel of each output texture: displacement (lambda Dx, lambda Dz, h, 1)
    and slope-foam (normal x, y, z, foam). */
-typedef struct MarovaTexels {
+MAROVA_STRUCT(MarovaTexels) {
     float displacement[4];
     float slopeFoam[4];
-} MarovaTexels;
+};
 
 /* The wave number of grid index i of n along a tile of length L. */
 MAROVA_WAVE_FN float MarovaWaveNumber(int index, int count, float length)
@@ -72,10 +83,10 @@ MAROVA_WAVE_FN MarovaSpectra MarovaEvolveSpectrum(MarovaComplex a, MarovaComplex
                                                   float kx, float ky)
 {
     float s, c;
-    MAROVA_SINCOS(omega * time, &s, &c);
-    MarovaSpectra out;
-    out.height.re = a.re * c - a.im * s + b.re * c - b.im * s;
-    out.height.im = a.re * s + a.im * c - b.re * s - b.im * c;
+    MAROVA_SINCOS(omega * time, s, c);
+    MarovaSpectra result;
+    result.height.re = a.re * c - a.im * s + b.re * c - b.im * s;
+    result.height.im = a.re * s + a.im * c - b.re * s - b.im * c;
     const float k2 = kx * kx + ky * ky;
     float ux = 0.0f, uy = 0.0f;
     if (k2 > 0.0f) {
@@ -83,21 +94,21 @@ MAROVA_WAVE_FN MarovaSpectra MarovaEvolveSpectrum(MarovaComplex a, MarovaComplex
         ux = kx / k;
         uy = ky / k;
     }
-    out.dx.re = -ux * out.height.im;
-    out.dx.im = ux * out.height.re;
-    out.dz.re = -uy * out.height.im;
-    out.dz.im = uy * out.height.re;
-    return out;
+    result.dx.re = -ux * result.height.im;
+    result.dx.im = ux * result.height.re;
+    result.dz.re = -uy * result.height.im;
+    result.dz.im = uy * result.height.re;
+    return result;
 }
 
 /* i w h: the spectrum of a derivative-like field (slope, displacement) with
    weight w from the height spectrum h. */
 MAROVA_WAVE_FN MarovaComplex MarovaTimesI(MarovaComplex h, float w)
 {
-    MarovaComplex out;
-    out.re = -w * h.im;
-    out.im = w * h.re;
-    return out;
+    MarovaComplex result;
+    result.re = -w * h.im;
+    result.im = w * h.re;
+    return result;
 }
 
 /* The Nyquist lines. A real field is the real part of the full transform of
@@ -113,10 +124,10 @@ MAROVA_WAVE_FN MarovaComplex MarovaTimesI(MarovaComplex h, float w)
 
    From a = h0(x, y), b = h0(nx - x, ny - y) and the same two for the mirror,
    the symmetric and antisymmetric height spectra at time t. */
-typedef struct MarovaNyquistSpectra {
+MAROVA_STRUCT(MarovaNyquistSpectra) {
     MarovaComplex symmetric;
     MarovaComplex antisymmetric;
-} MarovaNyquistSpectra;
+};
 
 MAROVA_WAVE_FN MarovaNyquistSpectra MarovaEvolveNyquist(MarovaComplex a, MarovaComplex b, MarovaComplex mirrorA,
                                                        MarovaComplex mirrorB, float omega, float time)
@@ -124,17 +135,17 @@ MAROVA_WAVE_FN MarovaNyquistSpectra MarovaEvolveNyquist(MarovaComplex a, MarovaC
     /* conj h(mirror) = mirrorB e^(i omega t) + conj(mirrorA) e^(-i omega t);
        the mirror has the same |k|, so the same omega. */
     float s, c;
-    MAROVA_SINCOS(omega * time, &s, &c);
-    MarovaNyquistSpectra out;
+    MAROVA_SINCOS(omega * time, s, c);
+    MarovaNyquistSpectra result;
     const float pRe = a.re * c - a.im * s, pIm = a.re * s + a.im * c;                 /* a e^(iwt) */
     const float qRe = b.re * c - b.im * s, qIm = -b.re * s - b.im * c;                /* conj(b) e^(-iwt) */
     const float mpRe = mirrorB.re * c - mirrorB.im * s, mpIm = mirrorB.re * s + mirrorB.im * c;
     const float mqRe = mirrorA.re * c - mirrorA.im * s, mqIm = -mirrorA.re * s - mirrorA.im * c;
-    out.symmetric.re = 0.5f * ((pRe + qRe) + (mpRe + mqRe));
-    out.symmetric.im = 0.5f * ((pIm + qIm) + (mpIm + mqIm));
-    out.antisymmetric.re = 0.5f * ((pRe + qRe) - (mpRe + mqRe));
-    out.antisymmetric.im = 0.5f * ((pIm + qIm) - (mpIm + mqIm));
-    return out;
+    result.symmetric.re = 0.5f * ((pRe + qRe) + (mpRe + mqRe));
+    result.symmetric.im = 0.5f * ((pIm + qIm) + (mpIm + mqIm));
+    result.antisymmetric.re = 0.5f * ((pRe + qRe) - (mpRe + mqRe));
+    result.antisymmetric.im = 0.5f * ((pIm + qIm) - (mpIm + mqIm));
+    return result;
 }
 
 /* The texels at a cell from the real fields there (h, dx, dz) and at its four
@@ -144,11 +155,11 @@ MAROVA_WAVE_FN MarovaTexels MarovaComputeTexels(float h, float dx, float dz, flo
                                                 float dxL, float dxR, float dxU, float dxD, float dzL, float dzR,
                                                 float dzU, float dzD, float deltaX, float deltaY, float lambda)
 {
-    MarovaTexels out;
-    out.displacement[0] = lambda * dx;
-    out.displacement[1] = lambda * dz;
-    out.displacement[2] = h;
-    out.displacement[3] = 1.0f;
+    MarovaTexels result;
+    result.displacement[0] = lambda * dx;
+    result.displacement[1] = lambda * dz;
+    result.displacement[2] = h;
+    result.displacement[3] = 1.0f;
 
     /* Spans between the displaced neighbours (without lambda), the slopes
        over them and the normal of the tangents (1, 0, gx) and (0, 1, gy). */
@@ -157,9 +168,9 @@ MAROVA_WAVE_FN MarovaTexels MarovaComputeTexels(float h, float dx, float dz, flo
     const float gx = (hR - hL) / sx;
     const float gy = (hD - hU) / sy;
     const float inverseLength = 1.0f / MAROVA_SQRT(gx * gx + gy * gy + 1.0f);
-    out.slopeFoam[0] = -gx * inverseLength;
-    out.slopeFoam[1] = -gy * inverseLength;
-    out.slopeFoam[2] = inverseLength;
+    result.slopeFoam[0] = -gx * inverseLength;
+    result.slopeFoam[1] = -gy * inverseLength;
+    result.slopeFoam[2] = inverseLength;
 
     /* Foam where the choppy displacement folds or compresses the surface:
        one minus the Jacobian's determinant. */
@@ -167,8 +178,8 @@ MAROVA_WAVE_FN MarovaTexels MarovaComputeTexels(float h, float dx, float dz, flo
     const float jyy = 1.0f + lambda * (dzD - dzU) / sy;
     const float jxy = lambda * (dxD - dxU) / sy;
     const float jyx = lambda * (dzR - dzL) / sx;
-    out.slopeFoam[3] = 1.0f - (jxx * jyy - jxy * jyx);
-    return out;
+    result.slopeFoam[3] = 1.0f - (jxx * jyy - jxy * jyx);
+    return result;
 }
 
 #endif

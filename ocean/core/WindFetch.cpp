@@ -1,6 +1,6 @@
 #include <Marova/WindFetch.h>
 
-#include <Marova/LogMessage.h>
+#include "LogMessage.h"
 
 #include "ValueChecks.h"
 

@@ -3,8 +3,9 @@
 #include "DX9ShaderMacros.h"
 
 #include <Marova/Environment.h>
-#include <Marova/LogMessage.h>
 #include <Marova/ResourceLoader.h>
+
+#include "LogMessage.h"
 
 #include <vector>
 
@@ -127,7 +128,5 @@ D3DXVECTOR4 ToD3DXVector(const Vector3& vector, double w)
     return D3DXVECTOR4(static_cast<float>(vector.x), static_cast<float>(vector.y), static_cast<float>(vector.z),
                        static_cast<float>(w));
 }
-
-float FogDensityDX9(double visibility) { return static_cast<float>(3.912 / visibility); }
 
 } // namespace Marova

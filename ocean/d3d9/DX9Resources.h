@@ -61,7 +61,4 @@ D3DXMATRIX ToD3DXMatrix(const Matrix3& matrix);
 // (x, y, z, w) in float.
 D3DXVECTOR4 ToD3DXVector(const Vector3& vector, double w = 1.0);
 
-// A fog density for a visibility distance: 2 % contrast left at it.
-float FogDensityDX9(double visibility);
-
 } // namespace Marova

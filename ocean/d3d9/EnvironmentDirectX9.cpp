@@ -3,7 +3,8 @@
 #include <HalvaneD3D9/d3d9.h>
 
 #include <Marova/Environment.h>
-#include <Marova/LogMessage.h>
+
+#include "LogMessage.h"
 
 namespace Marova {
 

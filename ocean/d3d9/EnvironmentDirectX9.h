@@ -1,7 +1,7 @@
 #pragma once
 // What an environment keeps of a Direct3D 9 device: nothing but the check,
 // at Initialize, that the device the host passed is one.
-#include <Marova/EnvironmentRendererHelper.h>
+#include "EnvironmentRendererHelper.h"
 
 namespace Marova {
 

@@ -3,7 +3,7 @@
 #include "EffectContainerGL.h"
 #include "ProjectedGridOpenGL.h"
 
-#include <Marova/EnvironmentGL.h>
+#include "EnvironmentGL.h"
 
 namespace Marova {
 

@@ -6,7 +6,7 @@
 // model keeps its own record type, table names and upload.
 #include "UniformTableGL.h"
 
-#include <Marova/ContextDataMap.h>
+#include "ContextDataMap.h"
 
 #include <cstdint>
 #include <vector>

@@ -6,8 +6,9 @@
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/EnvironmentGL.h>
 #include <Marova/Stream.h>
+
+#include "EnvironmentGL.h"
 
 namespace Marova {
 

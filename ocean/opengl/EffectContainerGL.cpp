@@ -5,21 +5,26 @@
 #include "GridSamplerUnits.h"
 #include "GridShaderDefines.h"
 #include "HasExtension.h"
+#include "ProgramUniformBlocksGL.h"
 #include "ShaderContainerGL.h"
 #include "ShaderSourceGL.h"
 #include "TextureBindingGL.h"
 #include "UniformBufferGL.h"
 #include "UniformTableGL.h"
 
+#include "GridWorldShape.h"
+#include "SurfaceFog.h"
+
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/EnvironmentGL.h>
-#include <Marova/LogMessage.h>
-#include <Marova/ProjectedGrid.h>
 #include <Marova/ResourceLoader.h>
-#include <Marova/ShaderFileNames.h>
-#include <Marova/WaterModel.h>
+
+#include "EnvironmentGL.h"
+#include "LogMessage.h"
+#include "ProjectedGrid.h"
+#include "ShaderFileNames.h"
+#include "WaterModel.h"
 
 #include <cmath>
 #include <string>
@@ -52,7 +57,11 @@ const GridUniformSlot kRequiredBreakerSlots[] = {kKexp,          kBreakerWavelen
                                                  kBreakerDirection, kBreakerAmplitude, kBreakerPhaseConstant,
                                                  kSurgeDepth,    kSteepnessVariance};
 
-constexpr double kFogDensityFactor = 3.912; // -ln(0.02): 2% contrast left at the visibility distance
+// What the OpenGL grid programs take: a flat world's grid program works
+// relative to the camera, the patch program's sea plane rises 0.1 under a
+// camera at sea level, and a round world's tangent plane keeps 0.1 from the
+// camera.
+constexpr GridConventions kGridConventionsGL{true, 0.1, 0.1};
 
 void Fill(GridUniformTable& table)
 {
@@ -206,28 +215,15 @@ void EffectContainerGL::Build(const UserShaderList& extraShaders)
 
     if (capabilities_->hasUBOs) {
         EnvironmentGL* environmentGL = EnvironmentGL::Get(environment_);
-        const char* blockName = GetShaderParametersBlockName();
-        parameterBlock_ =
-            new UniformBufferGL(blockName, OpenGLUtils::GetUniformBlockSizeOfPair(blockName, program, patchProgram),
-                                GL_DYNAMIC_DRAW, true, capabilities_->bindlessUBOs != 0, environmentGL);
-        parameterBlock_->SetBinding(program, patchProgram, 0);
-        if (capabilities_->bindlessTextures) {
-            const char* handleBlockName = GetTextureHandlesBlockName();
-            textureHandleBlock_ = new UniformBufferGL(
-                handleBlockName, OpenGLUtils::GetUniformBlockSizeOfPair(handleBlockName, program, patchProgram),
-                GL_STATIC_DRAW, true, capabilities_->bindlessUBOs != 0, environmentGL);
-            textureHandleBlock_->SetBinding(program, patchProgram, 1);
-        }
+        CreateProgramUniformBlocks(*capabilities_, environmentGL, program, patchProgram, parameterBlock_,
+                                   textureHandleBlock_);
         // The wake block gets a zero-filled buffer of its own (no wakes), so
         // its counts never come from the parameter block at the default
         // binding; the wake manager writes its disturbances into this block.
         const char* wakeBlockName = GetWakeParametersBlockName();
-        const int wakeBlockSize = OpenGLUtils::GetUniformBlockSizeOfPair(wakeBlockName, program, patchProgram);
-        if (wakeBlockSize > 0) {
-            wakeBlock_ = new UniformBufferGL(wakeBlockName, wakeBlockSize, GL_DYNAMIC_DRAW, true,
-                                             capabilities_->bindlessUBOs != 0, environmentGL);
-            wakeBlock_->SetBinding(program, patchProgram, GetWakeParametersBinding());
-        }
+        if (OpenGLUtils::GetUniformBlockSizeOfPair(wakeBlockName, program, patchProgram) > 0)
+            wakeBlock_ = CreateProgramUniformBlock(wakeBlockName, GL_DYNAMIC_DRAW, GetWakeParametersBinding(),
+                                                   *capabilities_, environmentGL, program, patchProgram);
     }
 }
 
@@ -336,29 +332,19 @@ void EffectContainerGL::SetProgramParameters(GLuint program, const GridUniformTa
         set3f(kCameraPos, c);
     if (patch && modelMatrix) setMatrix4(kModelMatrix, *modelMatrix);
 
-    // Camera-relative modelview: the translation stays only for host patches
-    // in a flat world, whose vertices are absolute.
-    Matrix4 modelview = camera->GetModelviewMatrix();
-    if (!(patch && grid_->IsFlat())) modelview.elem[3][0] = modelview.elem[3][1] = modelview.elem[3][2] = 0.0;
-    const Matrix4& projection = camera->GetProjectionMatrix();
-    Matrix4 inverseModelviewProjection;
-    modelview.Multiply(projection).Inverse(inverseModelviewProjection, 1e-12);
-    setMatrix4(kInvModelviewProj, inverseModelviewProjection);
-    setMatrix4(kModelview, modelview);
-    setMatrix4(kProjection, projection);
+    const GridViewParameters view = ComputeGridView(*grid_, *camera, kGridConventionsGL, patch);
+    if (!patch) gridRows_ = view.rows;
+    setMatrix4(kInvModelviewProj, view.inverseModelviewProjection);
+    setMatrix4(kModelview, view.modelview);
+    setMatrix4(kProjection, view.projection);
     set1f(kDepthOffset, grid_->GetDepthOffset());
     OpenGLUtils::SetUniform2f(program, table[kZNearFar], static_cast<float>(grid_->GetNearClip()),
                               static_cast<float>(grid_->GetFarClip()), block, programUniforms, stream);
     setMatrix3(kCubeMapMatrix, environment_->GetEnvironmentMapMatrix());
     setMatrix3(kPlanarReflectionMapMatrix, environment_->GetPlanarReflectionMapMatrix());
-
-    Matrix4 projector;
-    grid_->ComputeProjectorMatrix(projector, camera, patch ? nullptr : &gridRows_);
-    setMatrix4(kGridScale, projector);
-    Matrix3 basis, inverseBasis;
-    grid_->ComputeBasis(basis, inverseBasis, camera);
-    setMatrix3(kBasis, basis);
-    setMatrix3(kInvBasis, inverseBasis);
+    setMatrix4(kGridScale, view.projector);
+    setMatrix3(kBasis, view.basis);
+    setMatrix3(kInvBasis, view.inverseBasis);
     set1i(kDepthOnly, 0);
 
     double windSpeed = 0.0, windDirection = 0.0, fetchLength = 0.0;
@@ -395,19 +381,12 @@ void EffectContainerGL::SetProgramParameters(GLuint program, const GridUniformTa
     if (!grid_->ComputeFloorPlane(floorPoint, floorNormal, camera)) floorPoint = floorNormal = Vector3();
     set3f(kFloorPlanePoint, floorPoint);
     set3f(kFloorPlaneNormal, floorNormal);
-    set1i(kUnderwater, aboveWater ? 0 : 1);
+    const SurfaceFog fog = ComputeSurfaceFog(*environment_, aboveWater);
+    set1i(kUnderwater, fog.underwater ? 1 : 0);
     set1f(kSeaLevel, seaLevel);
-    if (aboveWater) {
-        set3f(kFogColor, environment_->GetAboveWaterFogColor());
-        set1f(kFogDensity, kFogDensityFactor / environment_->GetAboveWaterVisibility());
-    } else {
-        set3f(kFogColor, environment_->GetBelowWaterFogColor());
-        set1f(kFogDensity, kFogDensityFactor / environment_->GetBelowWaterVisibility());
-    }
-    const double belowVisibility = environment_->IsBelowWaterAttenuationVisibilityOn()
-                                       ? environment_->GetBelowWaterAttenuationVisibility()
-                                       : environment_->GetBelowWaterVisibility();
-    set1f(kFogDensityBelow, kFogDensityFactor / belowVisibility);
+    set3f(kFogColor, fog.color);
+    set1f(kFogDensity, fog.density);
+    set1f(kFogDensityBelow, fog.densityBelow);
 
     if (breakingWaves_) {
         const BreakingWavesParameters& breakers = environment_->GetBreakingWavesParameters();
@@ -424,63 +403,19 @@ void EffectContainerGL::SetProgramParameters(GLuint program, const GridUniformTa
         set1f(kBreakerDepthFalloff, breakers.depthFalloff);
     }
 
-    const CoordinateSystem coordinates = camera->GetCoordinateSystem();
-    if (coordinates == FLAT_ZUP || coordinates == FLAT_YUP) {
-        const double height = coordinates == FLAT_ZUP ? c.z : c.y;
-        double w = static_cast<float>(height) - static_cast<float>(seaLevel);
-        if (patch) w = -(height == seaLevel ? seaLevel + 0.1 : seaLevel);
-        if (coordinates == FLAT_ZUP)
-            OpenGLUtils::SetUniform4f(program, table[kPlane], 0.0f, 0.0f, 1.0f, static_cast<float>(w), block,
-                                      programUniforms, stream);
-        else
-            OpenGLUtils::SetUniform4f(program, table[kPlane], 0.0f, 1.0f, 0.0f, static_cast<float>(w), block,
-                                      programUniforms, stream);
-    } else {
-        SetRoundWorldParameters(program, table, patch, aboveWater, *camera);
-    }
-}
-
-void EffectContainerGL::SetRoundWorldParameters(GLuint program, const GridUniformTable& table, bool patch,
-                                                bool aboveWater, const Camera& camera)
-{
-    const Vector3& c = camera.GetPosition();
-    const UniformBlockData block = Block();
-    const bool programUniforms = capabilities_->programUniforms != 0;
-    Stream* stream = stream_;
-    auto set3f = [&](GridUniformSlot slot, const Vector3& v) {
-        OpenGLUtils::SetUniform3f(program, table[slot], static_cast<float>(v.x), static_cast<float>(v.y),
-                                  static_cast<float>(v.z), block, programUniforms, stream);
-    };
-    const double seaLevel = environment_->GetSeaLevel();
-
-    Vector3 pole, north, east;
-    grid_->ComputeNorthEast(camera.GetUpVector(), pole, north, east);
-    set3f(kNorthPole, patch ? pole : grid_->GetPolarAxis());
-    set3f(kNorth, north);
-    set3f(kEast, east);
-    const Vector3& radii = grid_->GetRadii();
-    const Vector3 grown(radii.x + seaLevel, radii.y + seaLevel, radii.z + seaLevel);
-    set3f(kRadii, grown);
-    set3f(kOneOverRadii, Vector3(1.0 / grown.x, 1.0 / grown.y, 1.0 / grown.z));
-
-    if (table[kPlane] != -1) {
-        Vector3 down = -c;
-        down.Normalize();
-        Vector3 hit;
-        grid_->IntersectEllipsoid(c, down, hit, 0.0);
-        Vector3 normal(hit.x / (grown.x * grown.x), hit.y / (grown.y * grown.y), hit.z / (grown.z * grown.z));
-        normal.Normalize();
-        double d = (c - hit).Length();
-        if (std::fabs(d) <= 0.1) d = aboveWater ? -0.1 : 0.1;
-        const double w = hit.Length() > c.Length() ? -d : d;
-        OpenGLUtils::SetUniform4f(program, table[kPlane], static_cast<float>(normal.x), static_cast<float>(normal.y),
-                                  static_cast<float>(normal.z), static_cast<float>(w), block, programUniforms,
-                                  stream);
-    }
-    OpenGLUtils::SetUniform1f(program, table[kPlanarAdjust], grid_->GetPlanarAdjust(), block, programUniforms,
-                              stream);
-    set3f(kReferenceLocation, Vector3(std::fmod(c.x + 50000.0, 100000.0), std::fmod(c.y + 50000.0, 100000.0),
-                                      std::fmod(c.z + 50000.0, 100000.0)));
+    const GridWorldShape shape = ComputeGridWorldShape(*grid_, *camera, kGridConventionsGL, patch, aboveWater);
+    OpenGLUtils::SetUniform4f(program, table[kPlane], static_cast<float>(shape.plane.x),
+                              static_cast<float>(shape.plane.y), static_cast<float>(shape.plane.z),
+                              static_cast<float>(shape.plane.w), block, programUniforms, stream);
+    if (!shape.round) return;
+    // The grid program's pole is the world's axis, also over the pole itself.
+    set3f(kNorthPole, patch ? shape.northPole : grid_->GetPolarAxis());
+    set3f(kNorth, shape.north);
+    set3f(kEast, shape.east);
+    set3f(kRadii, shape.radii);
+    set3f(kOneOverRadii, shape.oneOverRadii);
+    set1f(kPlanarAdjust, grid_->GetPlanarAdjust());
+    set3f(kReferenceLocation, shape.referenceLocation);
 }
 
 } // namespace Marova

@@ -10,9 +10,10 @@
 #include "OpenGLUtils.h"
 
 #include <Marova/Matrix4.h>
-#include <Marova/ProjectedGrid.h>
 #include <Marova/Vector3.h>
 #include <Marova/UserShaderList.h>
+
+#include "ProjectedGrid.h"
 
 #include <cstdint>
 
@@ -100,8 +101,6 @@ private:
     void LookupUniforms(GLuint program, GridUniformTable& table);
     void SetProgramParameters(GLuint program, const GridUniformTable& table, bool patch,
                               const Matrix4* modelMatrix, bool aboveWater, Camera* camera);
-    void SetRoundWorldParameters(GLuint program, const GridUniformTable& table, bool patch, bool aboveWater,
-                                 const Camera& camera);
     void BindMap(GLuint program, const GridUniformTable& table, bool patch, GLuint texture, GLenum unit,
                  GridUniformSlot samplerSlot, GridUniformSlot hasSlot);
     UniformBlockData Block() const;

@@ -6,8 +6,9 @@
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/LogMessage.h>
-#include <Marova/ShaderFileNames.h>
+
+#include "LogMessage.h"
+#include "ShaderFileNames.h"
 
 namespace Marova {
 

@@ -1,4 +1,4 @@
-#include <Marova/EnvironmentGL.h>
+#include "EnvironmentGL.h"
 
 #include "BufferAddressManagerGL.h"
 #include "GLCapabilities.h"
@@ -8,8 +8,9 @@
 #include "VAOManagerOpenGL.h"
 
 #include <Marova/Environment.h>
-#include <Marova/LogMessage.h>
-#include <Marova/MutexLock.h>
+
+#include "LogMessage.h"
+#include "MutexLock.h"
 
 namespace Marova {
 

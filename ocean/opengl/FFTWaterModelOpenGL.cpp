@@ -13,10 +13,11 @@
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/EnvironmentGL.h>
-#include <Marova/FFT.h>
-#include <Marova/LogMessage.h>
 #include <Marova/Stream.h>
+
+#include "EnvironmentGL.h"
+#include "FFT.h"
+#include "LogMessage.h"
 
 #include <vector>
 

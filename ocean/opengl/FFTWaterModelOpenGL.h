@@ -7,7 +7,7 @@
 // at once or through two pixel-pack buffers guarded by fences.
 #include "ContainerUniformRecordsGL.h"
 
-#include <Marova/FFTWaterModel.h>
+#include "FFTWaterModel.h"
 
 #include <cstdint>
 

@@ -5,8 +5,9 @@
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/LogMessage.h>
 #include <HalvaneCommon/HostRasterizer.h>
+
+#include "LogMessage.h"
 
 #include <cstring>
 

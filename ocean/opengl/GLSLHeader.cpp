@@ -3,7 +3,8 @@
 #include "GLCapabilities.h"
 
 #include <Marova/Environment.h>
-#include <Marova/EnvironmentGL.h>
+
+#include "EnvironmentGL.h"
 
 namespace Marova {
 namespace OpenGLUtils {

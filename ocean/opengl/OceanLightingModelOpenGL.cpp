@@ -13,9 +13,10 @@
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/EnvironmentGL.h>
-#include <Marova/LogMessage.h>
 #include <Marova/Stream.h>
+
+#include "EnvironmentGL.h"
+#include "LogMessage.h"
 
 namespace Marova {
 

@@ -6,7 +6,7 @@
 // once per effect container.
 #include "ContainerUniformRecordsGL.h"
 
-#include <Marova/OceanLightingModel.h>
+#include "OceanLightingModel.h"
 
 #include <cstdint>
 

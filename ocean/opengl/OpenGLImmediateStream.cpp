@@ -5,7 +5,7 @@
 #include "TextureResidencyManagerGL.h"
 #include "VAOManagerOpenGL.h"
 
-#include <Marova/EnvironmentGL.h>
+#include "EnvironmentGL.h"
 
 #include <algorithm>
 #include <type_traits>

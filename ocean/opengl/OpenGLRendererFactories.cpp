@@ -8,7 +8,7 @@
 #include "particles/SprayManagerOpenGL.h"
 #include "wakes/WakeManagerOpenGL.h"
 
-#include <Marova/EnvironmentGL.h>
+#include "EnvironmentGL.h"
 
 #include <new>
 

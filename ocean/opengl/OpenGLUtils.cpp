@@ -10,9 +10,10 @@
 #include <Marova/Allocator.h>
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
-#include <Marova/EnvironmentGL.h>
-#include <Marova/LogMessage.h>
 #include <Marova/Stream.h>
+
+#include "EnvironmentGL.h"
+#include "LogMessage.h"
 
 #include <cstdio>
 #include <cstring>

@@ -4,7 +4,8 @@
 // resident texture handles all belong to one context, while the ocean's
 // buffers and textures serve every context the host draws into.
 #include <Marova/MarovaAllocator.h>
-#include <Marova/MutexLock.h>
+
+#include "MutexLock.h"
 
 #include <map>
 #include <utility>

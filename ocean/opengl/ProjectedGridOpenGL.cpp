@@ -12,10 +12,11 @@
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/EnvironmentGL.h>
-#include <Marova/LogMessage.h>
-#include <Marova/OceanLightingModel.h>
-#include <Marova/WakeManager.h>
+
+#include "EnvironmentGL.h"
+#include "LogMessage.h"
+#include "OceanLightingModel.h"
+#include "WakeManager.h"
 
 #include <algorithm>
 #include <cmath>

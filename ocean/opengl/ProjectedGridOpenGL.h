@@ -4,10 +4,11 @@
 // effect container and one depth texture per (stream, camera) pair, the
 // host-state save and restore around the ocean's drawing, and the patch
 // program the host draws its own geometry with as sea surface.
-#include <Marova/ContextDataMap.h>
 #include <Marova/MarovaAllocator.h>
-#include <Marova/MutexLock.h>
-#include <Marova/ProjectedGrid.h>
+
+#include "ContextDataMap.h"
+#include "MutexLock.h"
+#include "ProjectedGrid.h"
 
 #include <cstdint>
 #include <deque>

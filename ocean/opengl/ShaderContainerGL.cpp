@@ -3,7 +3,7 @@
 #include "GLEntryPoints.h"
 #include "OpenGLUtils.h"
 
-#include <Marova/LogMessage.h>
+#include "LogMessage.h"
 
 #include <string>
 

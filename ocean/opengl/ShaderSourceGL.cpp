@@ -1,8 +1,9 @@
 #include "ShaderSourceGL.h"
 
 #include <HalvaneCommon/ShaderIncludes.h>
-#include <Marova/LogMessage.h>
 #include <Marova/ResourceLoader.h>
+
+#include "LogMessage.h"
 
 namespace Marova {
 

@@ -1,8 +1,9 @@
 #pragma once
 // The stream an OpenGL renderer operation works with: the host's when it
 // passed one, else the environment's immediate stream.
-#include <Marova/EnvironmentGL.h>
 #include <Marova/Stream.h>
+
+#include "EnvironmentGL.h"
 
 namespace Marova {
 

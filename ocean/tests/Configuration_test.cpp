@@ -230,6 +230,29 @@ TEST_F(ConfigurationTest, FirstLoadReadsLaterLoadsShareUntilLastUnload)
     EXPECT_EQ(Text("key"), "two");
 }
 
+TEST_F(ConfigurationTest, AFileThatEndsPartWayThroughALineIsSaidToBeCutShort)
+{
+    // What comes before the cut is still read.
+    const struct {
+        const char* text;
+        bool cut;
+    } cases[] = {{"key=one\nwave-time-adj", true}, {"key=one\n# and 0.0016 U sqrt(F/g) fo", true},
+                 {"key=one\n", false}, {"key=one\r\n", false}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string folder = TestSupport::ScratchFolder().Path();
+        TestSupport::WriteFile(folder + "Marova.config", c.text);
+        ResourceLoader loader(folder.c_str());
+        messages.debug.clear();
+        ASSERT_TRUE(Configuration::Load(&loader));
+        if (*c.text) EXPECT_EQ(Text("key"), "one");
+        EXPECT_EQ(messages.DebugContains("Marova.config ends part-way through a line, as a file cut short does; the "
+                                         "settings it lacks take their built-in values."),
+                  c.cut);
+        Configuration::Unload();
+    }
+}
+
 TEST_F(ConfigurationTest, FailedFirstLoadCountsNothingSoTheNextLoadReads)
 {
     const std::string folder = TestSupport::ScratchFolder().Path();

@@ -1,10 +1,13 @@
-// Decal volumes, decals and the decal manager's lists.
+// Decal volumes, decals and the decal manager's lists; the rotation about up
+// and the matrices the renderers draw a decal's box with.
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
-#include <Marova/Decal.h>
-#include <Marova/DecalManager.h>
-#include <Marova/DecalVolume.h>
 
+#include "AxisRotation.h"
+#include "Decal.h"
+#include "DecalDrawParameters.h"
+#include "DecalManager.h"
+#include "DecalVolume.h"
 #include "support/InitializedEnvironment.h"
 #include "support/ViewMatrices.h"
 
@@ -253,4 +256,88 @@ TEST_F(DecalFixture, LocalBasisAndNearClip)
                        0, 0, 3, -4,
                        0, 0, 1, -2);
     EXPECT_NEAR(manager.GetNearClipDistance(projection), 6.0 / 4.0, 1e-12);
+}
+
+TEST(AxisRotation, TurnsRowVectorsAboutTheAxis)
+{
+    struct Case {
+        double angle;
+        double rows[3][3];
+    } cases[] = {
+        {0.0, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+        {std::acos(-1.0) / 2.0, {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        const Matrix3 rotation = RotationAboutAxis(Vector3(0, 1, 0), c.angle);
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(rotation.elem[r][k], c.rows[r][k], 1e-15) << c.angle;
+    }
+    // A quarter turn about y takes x (east) to -z: v x R.
+    ExpectNear(Vector3(1, 0, 0).MultiplyMatrix(RotationAboutAxis(Vector3(0, 1, 0), std::acos(-1.0) / 2.0)),
+               Vector3(0, 0, 1), 1e-15);
+}
+
+// The box the renderers draw must stand where the decal is: each corner of
+// the box buffers' footprint, taken through the box matrix, lands on the
+// corner of the decal's visible volume (stretched along the local east and
+// north, turned about up), which the decal matrix maps onto the unit box.
+// On a round Z-up world at 0.5 rad of latitude and longitude the local frame
+// is turned against the world's axes, and stretching along the world's axes
+// instead (B S B^-1) would shear the box off the decal.
+TEST(DecalDrawParameters, TheBoxLandsOnTheDecalAlsoInATurnedBasis)
+{
+    struct World {
+        const char* name;
+        CoordinateSystem system;
+        Vector3 foot;
+    };
+    const double r = 6371009.0;  // the round world's default radius
+    const World worlds[] = {
+        {"flat, Y up", FLAT_YUP, Vector3(30, 0, -40)},
+        {"round, Z up, turned 0.5 rad", SPHERICAL_ZUP,
+         Vector3(std::cos(0.5) * std::cos(0.5), std::cos(0.5) * std::sin(0.5), std::sin(0.5)) * r},
+    };
+    for (const World& world : worlds) {
+        MarovaTest::InitializedEnvironment environment(world.system);
+        Vector3 up, east, north;
+        environment->GetLocalBasis(world.foot, up, east, north);
+        environment.SetDefaultCamera(MarovaTest::LookAlong(world.foot + up * 100.0, -up, north),
+                                     MarovaTest::Perspective(1.0, 1.0, 1.0, 10000.0));
+        Camera* camera = environment->GetDefaultCamera();
+        TestDecalManager manager(environment.Get());
+        TestDecal decal(environment.Get(), 1, 20.0);
+        decal.SetPosition(world.foot);
+        decal.SetScale(2.0f, 0.5f);
+        manager.AddDecal(&decal);
+        for (const double angle : {0.0, 0.5}) {
+            SCOPED_TRACE(std::string(world.name) + ", turned " + std::to_string(angle));
+            decal.SetRotation(angle);
+            DecalManager::DecalList visible;
+            manager.CollectVisibleDecals(visible, camera);
+            ASSERT_EQ(visible.size(), 1u);
+
+            const Matrix4 box = ComputeDecalBoxMatrix(manager, decal, *camera);
+            const DecalDrawParameters parameters = ComputeDecalDrawParameters(manager, decal, *camera);
+            EXPECT_TRUE(parameters.mvProj ==
+                        box.Multiply(camera->GetModelviewMatrix()).Multiply(camera->GetProjectionMatrix()));
+            float drawn[8][4], seen[8][4];
+            DecalVolume::GetCorners(drawn, decal.GetFootprintVolume(), decal.GetVolumeScale());
+            DecalVolume::GetCorners(seen, decal.GetVisibleVolume(), decal.GetVolumeScale());
+            for (int k = 0; k < 8; ++k) {
+                const Vector4 landed = Vector4(drawn[k][0], drawn[k][1], drawn[k][2], 1.0).MultiplyMatrix(box);
+                ExpectNear(landed.XYZ() - world.foot, Vector3(seen[k][0], seen[k][1], seen[k][2]), 1e-4);
+                const Vector4 inDecal =
+                    Vector4(landed.XYZ() - camera->GetPosition(), 1.0).MultiplyMatrix(parameters.decalMatrix);
+                for (const double coordinate : {inDecal.x, inDecal.y, inDecal.z})
+                    EXPECT_NEAR(std::fabs(coordinate), 1.0, 1e-5) << "corner " << k;
+            }
+            // The stretch runs along the local east, turned about up.
+            const Vector3 along = Vector4(Vector3(drawn[1][0] - drawn[0][0], drawn[1][1] - drawn[0][1],
+                                                  drawn[1][2] - drawn[0][2]),
+                                          0.0)
+                                      .MultiplyMatrix(box)
+                                      .XYZ();
+            ExpectNear(along, (east * std::cos(angle) - north * std::sin(angle)) * 40.0, 1e-4);
+        }
+    }
 }

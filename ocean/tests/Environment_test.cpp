@@ -1,11 +1,12 @@
 #include <Marova/BreakingWavesParameters.h>
 #include <Marova/Configuration.h>
-#include <Marova/DefaultRandomNumberGenerator.h>
 #include <Marova/Environment.h>
-#include <Marova/EnvironmentRendererHelper.h>
-#include <Marova/LogMessage.h>
-#include <Marova/RendererHelperRegistry.h>
 #include <Marova/ResourceLoader.h>
+
+#include "DefaultRandomNumberGenerator.h"
+#include "EnvironmentRendererHelper.h"
+#include "LogMessage.h"
+#include "RendererHelperRegistry.h"
 
 #include <HalvanePlatform/CRandom.h>
 

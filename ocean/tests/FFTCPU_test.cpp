@@ -1,4 +1,4 @@
-#include <Marova/FFTCPU.h>
+#include "FFTCPU.h"
 
 #include <TestSupport/MessageCapture.h>
 

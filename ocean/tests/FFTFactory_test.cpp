@@ -1,11 +1,11 @@
 #include <Marova/Configuration.h>
-#include <Marova/FFT.h>
-#include <Marova/FFTCPU.h>
-#include <Marova/FFTCUDA.h>
-#include <Marova/FFTComputeShader.h>
-#include <Marova/FFTIPP.h>
-#include <Marova/FFTOpenCL.h>
 
+#include "FFT.h"
+#include "FFTCPU.h"
+#include "FFTCUDA.h"
+#include "FFTComputeShader.h"
+#include "FFTIPP.h"
+#include "FFTOpenCL.h"
 #include "support/FFTPluginFolder.h"
 
 #include <TestSupport/MessageCapture.h>

@@ -3,19 +3,24 @@
 // modules and the allocator hand-over.
 #include <Marova/Allocator.h>
 #include <Marova/Configuration.h>
-#include <Marova/FFT.h>
-#include <Marova/FFTCUDA.h>
-#include <Marova/FFTIPP.h>
-#include <Marova/FFTOpenCL.h>
-#include <Marova/FFTWaterModel.h>
 
+#include "FFT.h"
+#include "FFTCUDA.h"
+#include "FFTComputeShader.h"
+#include "FFTIPP.h"
+#include "FFTOpenCL.h"
+#include "FFTWaterModel.h"
 #include "plugins/FakeFFTPluginState.h"
 #include "support/FFTPluginFolder.h"
+
+#include <HalvanePlatform/ModuleLoader.h>
+#include <TestSupport/ScratchFolder.h>
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +62,26 @@ public:
 private:
     void* module_;
     FakeFFTPluginState* state_ = nullptr;
+};
+
+// The CUDA run time and cuFFT where the probe looks first: the stand-in
+// vendor module under both names, so the CUDA wrapper meets its plug-in on a
+// machine without CUDA too.
+class StandInCUDARuntimes {
+public:
+    StandInCUDARuntimes() : folder_(TestSupport::ScratchFolder("runtimes").Path())
+    {
+        for (const char* name : {"libcudart.so.13", "libcufft.so.12"})
+            std::filesystem::copy_file(MAROVA_FAKE_VENDOR_RUNTIME, folder_ + name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        Platform::AddModuleSearchFolder(folder_);
+    }
+    ~StandInCUDARuntimes() { Platform::RemoveModuleSearchFolder(folder_); }
+    StandInCUDARuntimes(const StandInCUDARuntimes&) = delete;
+    StandInCUDARuntimes& operator=(const StandInCUDARuntimes&) = delete;
+
+private:
+    std::string folder_;
 };
 
 TEST(FFTPlugin, IPPModuleIsBoundCountedAndReleasedWithTheLastBackEnd)
@@ -279,7 +304,7 @@ TEST(FFTPlugin, OpenCLOnACPUDeviceGivesWayToIPPSaidInOneLine)
 
 TEST(FFTPlugin, CUDAModuleIsCalledInItsOwnOperationOrder)
 {
-    if (!MarovaTest::CUDARuntimePresent()) GTEST_SKIP() << "no CUDA run time or cuFFT here";
+    const StandInCUDARuntimes runtimes;
     FFTPluginFolder folder;
     folder.InstallModule(kFakePlugin, "MarovaCUDA");
     Configuration::Set("fft-force-device-id", "3");
@@ -308,6 +333,79 @@ TEST(FFTPlugin, CUDAModuleIsCalledInItsOwnOperationOrder)
     EXPECT_FLOAT_EQ(fft->GetHeight(0.5f, 0.25f, false), 3.0f);
     EXPECT_TRUE(fft->TransformEndToEnd(nullptr, 4.0f, 0.5f, 1.0f, 1.0f, 0.0f, false));
     EXPECT_EQ(state->transformCalls, 1);
+    auto* texture = reinterpret_cast<ID3D11Texture2D*>(0x80);
+    FFTTextureDirectX11 slopeFoam = {texture, nullptr, nullptr, nullptr};
+    EXPECT_TRUE(fft->SetOutputTextures(nullptr, &slopeFoam));
+    EXPECT_EQ(state->d3d11Textures[1], texture) << "only the texture of the record goes to the plug-in";
+    EXPECT_FALSE(fft->SetOutputTextures(static_cast<IDirect3DTexture9*>(nullptr), nullptr));
+    EXPECT_TRUE(Contains(folder.Messages(), "IFFTCUDA::SetOutputTextures failed for DX9."));
+
+    state->setupResult = false;
+    folder.ClearMessages();
+    EXPECT_FALSE(fft->Setup(8, 8, 3, folder.environment(), false, true));
+    EXPECT_TRUE(folder.Messages().empty()) << "the module's refusal is returned without a word";
+    EXPECT_EQ(state->liveObjects, 1) << "a new Setup replaces the interface";
+}
+
+// The compute-shader module takes the Direct3D 11 records whole and nothing
+// else of the graphics interface; its interface has no destructor, so it
+// goes back to the allocator after Cleanup.
+TEST(FFTPlugin, ComputeShaderModuleIsCalledInItsOwnOperationOrder)
+{
+    FFTPluginFolder folder;
+    folder.InstallModule(kFakePlugin, "MarovaComputeShader");
+    Configuration::Set("fft-grid-size-y", "256");
+    ASSERT_TRUE(FFTComputeShader::LoadDLL(folder.environment()->GetResourceLoader()));
+    PluginState state(folder.ModulePath("MarovaComputeShader"));
+    ASSERT_TRUE(state.IsLoaded());
+    {
+        FFTComputeShader fft;
+        EXPECT_STREQ(fft.GetName(), "DirectX11 Compute Shader");
+        EXPECT_FALSE(fft.TransformEndToEnd(nullptr, 1.0f, 0.5f, 1.0f, 1.0f, 0.0f, false));
+        EXPECT_TRUE(Contains(folder.Messages(), "No IFFTComputeShader present in FFTComputeShader::TransformEndtoEnd"));
+
+        ASSERT_TRUE(fft.Setup(16, 16, 3, folder.environment(), true, true));
+        EXPECT_EQ(state->allocator, GetAllocator());
+        EXPECT_EQ(state->fieldCount, 3);
+        EXPECT_EQ(state->params.gridSizeY, 256.0f);
+        EXPECT_TRUE(state->params.heightReadback);
+        EXPECT_EQ(state->params.graphicsAPI, FFTSetupParams::API_DIRECTX11) << "whatever the renderer type";
+        EXPECT_FALSE(state->params.directUpload) << "CUDA-only members stay zero";
+
+        ASSERT_TRUE(fft.TransformEndToEnd(nullptr, 2.5f, 0.5f, 0.25f, 40.0f, 8.0f, true));
+        EXPECT_EQ(state->time, 2.5f);
+        EXPECT_EQ(state->choppiness, 0.25f);
+        EXPECT_EQ(state->loopPeriod, 8.0f);
+        EXPECT_TRUE(fft.UpdateOutputTextures(2.5, nullptr, nullptr));
+        EXPECT_EQ(state->updateCalls, 1);
+
+        FFTTextureDirectX11 displacement = {reinterpret_cast<ID3D11Texture2D*>(0x40), nullptr, nullptr, nullptr};
+        FFTTextureDirectX11 slopeFoam = {};
+        EXPECT_TRUE(fft.SetOutputTextures(&displacement, &slopeFoam));
+        EXPECT_EQ(state->d3d11Textures[0], &displacement) << "the records go whole";
+        EXPECT_EQ(state->d3d11Textures[1], &slopeFoam);
+        // The base answers what the module has no operation for.
+        EXPECT_TRUE(fft.SetOutputTextures(7u, 8u));
+        EXPECT_EQ(state->glTextures[0], 0u);
+        EXPECT_TRUE(fft.D3D9DeviceLost());
+        EXPECT_EQ(state->deviceLostCalls, 0);
+
+        EXPECT_FLOAT_EQ(fft.GetHeight(0.5f, 0.25f, true), 103.0f);
+        float dx = 0.0f, dz = 0.0f;
+        fft.GetDisplacement(0.75f, 0.5f, dx, dz, false);
+        EXPECT_EQ(dx, 0.75f);
+        fft.SetSprayEnabled(0);
+        EXPECT_EQ(state->sprayEnabled, 0);
+        SprayPointVector points(3);
+        fft.GetSprayPoints(points, true);
+        EXPECT_TRUE(points.empty()) << "made outside the factory, the back-end has no environment to ask";
+
+        state->setupResult = false;
+        EXPECT_FALSE(fft.Setup(16, 16, 3, folder.environment(), true, true));
+        EXPECT_TRUE(Contains(folder.Messages(), "IFFTComputeShader::Setup failed."));
+        EXPECT_EQ(state->cleanupCalls, 1) << "a new Setup replaces the interface";
+    }
+    EXPECT_EQ(state->cleanupCalls, 2);
 }
 
 // Left last: a module whose compatibility test fails stays loaded until the

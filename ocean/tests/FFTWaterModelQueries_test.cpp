@@ -4,7 +4,8 @@
 
 #include <Marova/Allocator.h>
 #include <Marova/Configuration.h>
-#include <Marova/ProjectedGrid.h>
+
+#include "ProjectedGrid.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,9 @@
 #include "support/WaterModelFixture.h"
 
 #include <Marova/Configuration.h>
-#include <Marova/FFT.h>
-#include <Marova/RandomNumberGenerator.h>
+
+#include "FFT.h"
+#include "RandomNumberGenerator.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/GodRays.h>
 #include <Marova/Ocean.h>
-#include <Marova/ProjectedGrid.h>
 #include <Marova/ResourceLoader.h>
 
+#include "GodRays.h"
+#include "ProjectedGrid.h"
 #include "support/ViewMatrices.h"
 
 #include <gtest/gtest.h>

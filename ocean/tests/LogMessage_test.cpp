@@ -1,5 +1,6 @@
 #include <Marova/Configuration.h>
-#include <Marova/LogMessage.h>
+
+#include "LogMessage.h"
 
 #include <TestSupport/MessageCapture.h>
 

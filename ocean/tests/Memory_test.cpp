@@ -2,7 +2,8 @@
 #include <Marova/Lazy.h>
 #include <Marova/MarovaAllocator.h>
 #include <Marova/MemObject.h>
-#include <Marova/MutexLock.h>
+
+#include "MutexLock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Refraction colours, material settings and their messages.
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/OceanLightingModel.h>
-#include <Marova/ProjectedGrid.h>
 
+#include "OceanLightingModel.h"
+#include "ProjectedGrid.h"
 #include "support/InitializedEnvironment.h"
 
 #include <TestSupport/MessageCapture.h>

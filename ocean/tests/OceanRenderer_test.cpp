@@ -3,21 +3,21 @@
 // partial failures and the water model's rebuild after a failed GPU update.
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
-#include <Marova/Decal.h>
-#include <Marova/DecalManager.h>
-#include <Marova/EnvironmentRendererHelper.h>
-#include <Marova/GodRays.h>
 #include <Marova/Ocean.h>
-#include <Marova/OceanRendererFactory.h>
-#include <Marova/OceanRendererRegistry.h>
-#include <Marova/ParticleSystemManager.h>
-#include <Marova/ProjectedGrid.h>
-#include <Marova/RendererHelperRegistry.h>
 #include <Marova/SprayBounds.h>
-#include <Marova/SprayManager.h>
-#include <Marova/WakeManager.h>
-#include <Marova/WaterModel.h>
 
+#include "Decal.h"
+#include "DecalManager.h"
+#include "EnvironmentRendererHelper.h"
+#include "GodRays.h"
+#include "OceanRendererFactory.h"
+#include "OceanRendererRegistry.h"
+#include "ParticleSystemManager.h"
+#include "ProjectedGrid.h"
+#include "RendererHelperRegistry.h"
+#include "SprayManager.h"
+#include "WakeManager.h"
+#include "WaterModel.h"
 #include "support/InitializedEnvironment.h"
 #include "support/ViewMatrices.h"
 

@@ -4,17 +4,17 @@
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/EnvironmentRendererHelper.h>
-#include <Marova/FFTWaterModel.h>
 #include <Marova/Ocean.h>
-#include <Marova/OceanRendererRegistry.h>
-#include <Marova/ProjectedGrid.h>
-#include <Marova/RendererHelperRegistry.h>
 #include <Marova/ResourceLoader.h>
 #include <Marova/WakeGenerator.h>
-#include <Marova/WakeManager.h>
 #include <Marova/WindFetch.h>
 
+#include "EnvironmentRendererHelper.h"
+#include "FFTWaterModel.h"
+#include "OceanRendererRegistry.h"
+#include "ProjectedGrid.h"
+#include "RendererHelperRegistry.h"
+#include "WakeManager.h"
 #include "support/ViewMatrices.h"
 
 #include <TestSupport/MessageCapture.h>

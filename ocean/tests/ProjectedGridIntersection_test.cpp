@@ -1,8 +1,8 @@
 // Rays and segments against the sea surface of each world shape.
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
-#include <Marova/ProjectedGrid.h>
 
+#include "ProjectedGrid.h"
 #include "support/InitializedEnvironment.h"
 #include "support/ViewMatrices.h"
 

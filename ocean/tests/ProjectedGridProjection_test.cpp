@@ -2,8 +2,8 @@
 // checked against hand-derived values for known cameras.
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
-#include <Marova/ProjectedGrid.h>
 
+#include "ProjectedGrid.h"
 #include "support/InitializedEnvironment.h"
 #include "support/ViewMatrices.h"
 

@@ -2,10 +2,10 @@
 // projected grid, and its sea-floor plane.
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
-#include <Marova/OceanLightingModel.h>
-#include <Marova/ProjectedGrid.h>
-#include <Marova/WaterModel.h>
 
+#include "OceanLightingModel.h"
+#include "ProjectedGrid.h"
+#include "WaterModel.h"
 #include "support/InitializedEnvironment.h"
 #include "support/ViewMatrices.h"
 

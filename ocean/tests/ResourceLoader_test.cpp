@@ -1,6 +1,7 @@
 #include <Marova/Configuration.h>
 #include <Marova/ResourceLoader.h>
-#include <Marova/ScopedResource.h>
+
+#include "ScopedResource.h"
 
 #include <TestSupport/MessageCapture.h>
 #include <TestSupport/ScratchFolder.h>

@@ -1,5 +1,6 @@
 #include <Marova/Configuration.h>
-#include <Marova/ShaderFileNames.h>
+
+#include "ShaderFileNames.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <Marova/Ocean.h>
 #include <Marova/ResourceLoader.h>
 #include <Marova/SprayBounds.h>
-#include <Marova/SprayManager.h>
 
+#include "SprayManager.h"
 #include "support/ViewMatrices.h"
 
 #include <gtest/gtest.h>

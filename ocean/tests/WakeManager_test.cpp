@@ -3,12 +3,13 @@
 #include "support/InitializedEnvironment.h"
 #include "support/ViewMatrices.h"
 
-#include <Marova/CircularWave.h>
 #include <Marova/Configuration.h>
-#include <Marova/ContextDataMap.h>
-#include <Marova/ParticleSystem.h>
-#include <Marova/ProjectedGrid.h>
-#include <Marova/WakeManager.h>
+
+#include "CircularWave.h"
+#include "ContextDataMap.h"
+#include "ParticleSystem.h"
+#include "ProjectedGrid.h"
+#include "WakeManager.h"
 
 #include <gtest/gtest.h>
 

@@ -3,17 +3,18 @@
 #include <TestSupport/MessageCapture.h>
 #include "support/WakeScene.h"
 
-#include <Marova/CircularWave.h>
 #include <Marova/Configuration.h>
-#include <Marova/Decal.h>
-#include <Marova/DecalManager.h>
 #include <Marova/Impact.h>
-#include <Marova/KelvinWake.h>
-#include <Marova/LeewardDampener.h>
-#include <Marova/PropWashSegment.h>
 #include <Marova/RotorWash.h>
 #include <Marova/TidalStreamWake.h>
 #include <Marova/WakeGenerator.h>
+
+#include "CircularWave.h"
+#include "Decal.h"
+#include "DecalManager.h"
+#include "KelvinWake.h"
+#include "LeewardDampener.h"
+#include "PropWashSegment.h"
 
 #include <gtest/gtest.h>
 

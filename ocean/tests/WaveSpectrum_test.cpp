@@ -5,8 +5,8 @@
 #include "../core/GaussianPair.h"
 #include "../core/WaveSpectrum.h"
 
-#include <Marova/DefaultRandomNumberGenerator.h>
-#include <Marova/RandomNumberGenerator.h>
+#include "DefaultRandomNumberGenerator.h"
+#include "RandomNumberGenerator.h"
 
 #include <gtest/gtest.h>
 
@@ -360,7 +360,7 @@ TEST(Float4Layout, InterleavesTransposesAndTriples)
 #include "../core/KVector.h"
 #include "../core/SpectrumEvolution.h"
 
-#include <Marova/FFTCPU.h>
+#include "FFTCPU.h"
 
 #include <algorithm>
 #include <complex>

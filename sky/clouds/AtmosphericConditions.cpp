@@ -198,12 +198,12 @@ void AtmosphericConditions::RemoveAllCloudLayers(ThreadCameraStreamData* stream,
     for (const auto& entry : layers) delete entry.second;
 }
 
-void AtmosphericConditions::SetPrecipitation(int type, double intensity, double nearClip, double volumeRadius,
+bool AtmosphericConditions::SetPrecipitation(int type, double intensity, double nearClip, double volumeRadius,
                                              bool flag, ThreadCameraStreamData* stream)
 {
     ThreadCameraStreamData* target = Resolve(stream);
     PrecipitationManager* manager = target ? target->GetPrecipitationManager() : nullptr;
-    if (manager) manager->SetPrecipitation(type, intensity, nearClip, volumeRadius, flag);
+    return manager && manager->SetPrecipitation(type, intensity, nearClip, volumeRadius, flag);
 }
 
 void AtmosphericConditions::ApplyWindDrift(double dt, const Camera& camera, ThreadCameraStreamData* stream)

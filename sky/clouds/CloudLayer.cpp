@@ -4,6 +4,7 @@
 
 #include "CloudGrowthFrame.h"
 #include "CloudLayerCullSet.h"
+#include "CloudLayerLimits.h"
 #include "ConfigValue.h"
 
 #include <Welkara/Cloud.h>
@@ -243,10 +244,10 @@ void CloudLayer::UpdateFade(unsigned nowMs, ThreadCameraStreamData* stream)
 
 namespace {
 
-// Takes the value when it lies within [low, high], never NaN.
-bool StoreWithin(double& field, double value, double low, double high)
+// Takes the value when the rule allows it.
+bool StoreIf(bool (*allowed)(double), double& field, double value)
 {
-    if (!(value >= low && value <= high)) return false;
+    if (!allowed(value)) return false;
     field = value;
     return true;
 }
@@ -255,27 +256,32 @@ bool StoreWithin(double& field, double value, double low, double high)
 
 bool CloudLayer::SetBaseLength(double length)
 {
-    return StoreWithin(baseLength, length, 0.0, kMaxBaseSize);
+    return StoreIf(DeckLimits::IsBaseSize, baseLength, length);
 }
 
 bool CloudLayer::SetBaseWidth(double width)
 {
-    return StoreWithin(baseWidth, width, 0.0, kMaxBaseSize);
+    return StoreIf(DeckLimits::IsBaseSize, baseWidth, width);
 }
 
 bool CloudLayer::SetThickness(double newThickness)
 {
-    return StoreWithin(thickness, newThickness, 0.0, kMaxThickness);
+    return StoreIf(DeckLimits::IsThickness, thickness, newThickness);
 }
 
 bool CloudLayer::SetDensity(double newDensity)
 {
-    return StoreWithin(density, newDensity, 0.0, kMaxDensity);
+    return StoreIf(DeckLimits::IsDensity, density, newDensity);
+}
+
+void CloudLayer::RequireSetting(const std::string& key)
+{
+    if (missingSetting.empty() && !Configuration::GetConfigEntry(key.c_str())) missingSetting = key;
 }
 
 bool CloudLayer::SetVisibleCloudFraction(double fraction)
 {
-    if (!(fraction >= 0.0 && fraction <= 1.0)) return false;
+    if (!DeckLimits::IsFraction(fraction)) return false;
     if (fraction != visibleFraction) visibleFractionChanged = true;
     visibleFraction = fraction;
     visibleFractionSet = true;

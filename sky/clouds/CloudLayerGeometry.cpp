@@ -4,6 +4,7 @@
 #include <Welkara/CloudLayer.h>
 
 #include "CloudLayerCullSet.h"
+#include "CloudLayerLimits.h"
 #include "ConfigValue.h"
 #include "LocalFrame.h"
 
@@ -49,8 +50,7 @@ void CloudLayer::GetCenter(Camera* camera, CloudLayerTcsUserData* data, double* 
 
 bool CloudLayer::SetBaseAltitude(double altitude, bool captureFrame, ThreadCameraStreamData* stream)
 {
-    // A NaN or infinite altitude would carry every cloud's position with it.
-    if (!std::isfinite(altitude)) return false;
+    if (!DeckLimits::IsPlace(altitude)) return false;
     CloudLayerTcsUserData* data = GetStreamData(ResolveStream(stream));
     if (!data) return false;
     data->altitude = altitude;
@@ -68,7 +68,7 @@ bool CloudLayer::SetBaseAltitude(double altitude, bool captureFrame, ThreadCamer
 
 bool CloudLayer::SetLayerPosition(double east, double south, ThreadCameraStreamData* stream)
 {
-    if (!std::isfinite(east) || !std::isfinite(south)) return false;
+    if (!DeckLimits::IsPlace(east) || !DeckLimits::IsPlace(south)) return false;
     CloudLayerTcsUserData* data = GetStreamData(ResolveStream(stream));
     if (!data) return false;
     data->centerX = east;

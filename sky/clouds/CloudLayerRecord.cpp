@@ -2,6 +2,7 @@
 // export.
 #include "CloudLayerRecord.h"
 
+#include "CloudLayerLimits.h"
 #include "CloudRecordIO.h"
 
 #include <Welkara/Cloud.h>
@@ -81,7 +82,10 @@ bool CloudLayer::CommonRecord::Read(RecordReader& reader)
     reader.ReadFlag(&curveTowardGround);
     reader.ReadDouble(&alpha);
     reader.ReadFlag(&highResolution);
-    return reader.Ok();
+    return reader.Ok() && DeckLimits::IsBaseSize(baseLength) && DeckLimits::IsBaseSize(baseWidth) &&
+           DeckLimits::IsThickness(thickness) && DeckLimits::IsDensity(density) &&
+           DeckLimits::IsFraction(visibleFraction) && DeckLimits::IsPlace(altitude) &&
+           DeckLimits::IsPlace(centerX) && DeckLimits::IsPlace(centerZ);
 }
 
 void CloudLayer::StoreCommonRecord(CommonRecord* out, CloudLayerTcsUserData* data) const

@@ -12,8 +12,8 @@ class RecordWriter;
 struct CloudLayer::CommonRecord {
     static constexpr int kVersion = 15;
 
-    // False, with the record partly filled, for another version or a short
-    // or damaged input.
+    // False, with the record partly filled, for another version, a short or
+    // damaged input, or a size, place or amount the deck's setters refuse.
     bool Read(RecordReader& reader);
     void Write(RecordWriter& writer) const;
 

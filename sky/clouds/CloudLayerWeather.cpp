@@ -4,6 +4,7 @@
 
 #include "ConfigValue.h"
 #include "LocalFrame.h"
+#include "precipitation/EffectRange.h"
 
 #include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/Cloud.h>
@@ -38,19 +39,21 @@ double EdgeFactor(double v, double low, double high, double margin, double f)
 
 } // namespace
 
-void CloudLayer::SetPrecipitation(int precipitationType, double intensity, double nearClip, double volumeRadius,
+bool CloudLayer::SetPrecipitation(int precipitationType, double intensity, double nearClip, double volumeRadius,
                                   bool flag)
 {
     if (precipitationType <= PrecipitationType::None || precipitationType > PrecipitationType::Sleet) {
         precipitation.clear();
         precipitationRanges.clear();
-        return;
+        return true;
     }
+    if (!IsEffectRangeSetting(nearClip, volumeRadius)) return false;
     precipitation[precipitationType] = std::max(0.0, intensity);
     PrecipitationRange& range = precipitationRanges[precipitationType];
     range.nearClip = nearClip;
     range.volumeRadius = volumeRadius;
     range.flag = flag;
+    return true;
 }
 
 void CloudLayer::UpdatePrecipitation(Camera* camera, ThreadCameraStreamData* stream)

@@ -25,4 +25,12 @@ struct RendererBackEnd {
 // find it.
 RendererBackEnd& GetRendererBackEnd();
 
+// Each Renderer holds the module from its construction to its destruction;
+// the last one to let go frees it, and a later Initialize loads it afresh.
+void HoldRendererBackEnd();
+void ReleaseRendererBackEnd();
+
+// The user shader files configured for a renderer type; none for other types.
+void GetUserShaderFiles(int rendererType, const char** vertexFile, const char** fragmentFile);
+
 } // namespace Welkara

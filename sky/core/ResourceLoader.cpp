@@ -115,6 +115,19 @@ bool ResourceLoader::LoadResource(const char* name, char** data, unsigned* size,
     return true;
 }
 
+void ResourceLoader::NoteUnusableResource(const char* name)
+{
+    if (!name) return;
+    std::lock_guard<std::mutex> hold(unusableMutex_);
+    if (std::find(unusable_.begin(), unusable_.end(), name) == unusable_.end()) unusable_.push_back(name);
+}
+
+std::vector<std::string> ResourceLoader::GetUnusableResources() const
+{
+    std::lock_guard<std::mutex> hold(unusableMutex_);
+    return unusable_;
+}
+
 void ResourceLoader::FreeResource(void* data)
 {
     GetDefaultAllocator()->Free(data);

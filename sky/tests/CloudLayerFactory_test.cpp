@@ -1,6 +1,6 @@
 // The deck factory: nothing before the configuration is loaded or for a type
-// without a deck class, and the presets of the two types that share the
-// congestus class.
+// without a deck class, the presets of the two types that share the
+// congestus class, and the settings each kind needs of the configuration.
 #include "support/AtmosphereFolder.h"
 #include "support/TestCloudLayer.h"
 
@@ -11,6 +11,8 @@
 #include <Welkara/Configuration.h>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -103,6 +105,47 @@ TEST_F(CloudLayerFactoryTest, TheHighResolutionAndSandstormTypesGetTheirPresets)
     ASSERT_TRUE(sand->GetOverrideColor(&dust, &multiply));
     EXPECT_EQ(dust, Welkara::Vector3(0.91, 0.72, 0.74));
     EXPECT_TRUE(multiply);
+}
+
+TEST_F(CloudLayerFactoryTest, ADeckNamesTheFirstSettingItNeedsThatTheConfigurationLacks)
+{
+    // A configuration cut short: the decks that have built-in values for
+    // everything need nothing of it.
+    ASSERT_EQ(atmosphere_.LoadConfig(folder_.Path(), true), Welkara::Atmosphere::kOk);
+    auto missing = [this](int type) {
+        CloudLayer* deck = CloudLayerFactory::Create(type, &atmosphere_);
+        const std::string key = deck && deck->GetMissingSetting() ? deck->GetMissingSetting() : "";
+        delete deck;
+        return key;
+    };
+    const struct {
+        int type;
+        const char* key;
+    } cases[] = {{CloudType::CumulusCongestus, "cumulus-congestus-voxel-dimension"},
+                 {CloudType::Sandstorm, "cumulus-congestus-voxel-dimension"},
+                 {CloudType::Cumulonimbus, "cumulonimbus-voxel-dimension"},
+                 {CloudType::Stratocumulus, "stratocumulus-voxel-dimension"},
+                 {CloudType::Cirrus, ""},
+                 {CloudType::CirroCumulus, ""},
+                 {CloudType::Stratus, ""},
+                 {CloudType::StratocumulusParticle, ""}};
+    for (const auto& c : cases) EXPECT_EQ(missing(c.type), c.key) << c.type;
+
+    // A generated deck also needs its generator's and distributor's models;
+    // the storm, grown as one cloud, does not.
+    for (const char* suffix : {"-voxel-dimension", "-extinction-probability", "-transition-probability",
+                               "-vapor-probability", "-initial-vapor-probability", "-initial-evolve",
+                               "-time-step-interval", "-droplet-size", "-water-content", "-albedo",
+                               "-droplets-per-cubic-cm"}) {
+        for (const std::string deck : {"cumulus-congestus", "cumulonimbus"})
+            Welkara::Configuration::Set((deck + suffix).c_str(), "1");
+    }
+    EXPECT_EQ(missing(CloudType::Cumulonimbus), "");
+    EXPECT_EQ(missing(CloudType::CumulusCongestus), "cumulus-congestus-generation-model");
+    Welkara::Configuration::Set("cumulus-congestus-generation-model", "random");
+    EXPECT_EQ(missing(CloudType::CumulusCongestus), "cumulus-congestus-distribution-model");
+    Welkara::Configuration::Set("cumulus-congestus-distribution-model", "random");
+    EXPECT_EQ(missing(CloudType::CumulusCongestus), "");
 }
 
 } // namespace

@@ -1,4 +1,8 @@
+// The sky's TGA loader over the shared decoder: files come through the
+// process resource loader, and a refused file leaves no pixels but the sizes
+// its header gave. Which files decode, and to what, is the decoder's test.
 #include <TestSupport/ScratchFolder.h>
+#include <TestSupport/TgaFile.h>
 
 #include <Welkara/ResourceLoader.h>
 #include <Welkara/TGALoader.h>
@@ -7,40 +11,16 @@
 
 #include <string>
 #include <vector>
+#include <utility>
 
 namespace {
 
-std::string Header(int type, int width, int height, int bits, int idLength = 0)
-{
-    std::string h(18, '\0');
-    h[0] = static_cast<char>(idLength);
-    h[2] = static_cast<char>(type);
-    h[12] = static_cast<char>(width & 0xFF);
-    h[13] = static_cast<char>(width >> 8);
-    h[14] = static_cast<char>(height & 0xFF);
-    h[15] = static_cast<char>(height >> 8);
-    h[16] = static_cast<char>(bits);
-    return h + std::string(idLength, 'I');
-}
+using TestSupport::Bytes;
+using TestSupport::TgaHeader;
 
-std::string Bytes(std::initializer_list<int> values)
-{
-    std::string s;
-    for (int v : values) s.push_back(static_cast<char>(v));
-    return s;
-}
-
-struct TGACase {
-    const char* name;
-    std::string file;
-    bool loads;
-    std::string pixels; // expected when it loads
-    int bits;
-};
-
-class TGALoaderTest : public ::testing::TestWithParam<TGACase> {
+class TGALoaderTest : public ::testing::Test {
 protected:
-    TGALoaderTest() : folder_(std::string("tga-") + GetParam().name)
+    TGALoaderTest()
     {
         loader_.SetResourceDirPath(folder_.Path().c_str());
         Welkara::SetProcessResourceLoader(&loader_);
@@ -51,69 +31,38 @@ protected:
     Welkara::ResourceLoader loader_;
 };
 
-TEST_P(TGALoaderTest, LoadsOrRejects)
+TEST_F(TGALoaderTest, LoadsRunLengthTrueColourAsRgba)
 {
-    const TGACase& c = GetParam();
-    folder_.Write("image.tga", c.file);
+    folder_.Write("image.tga", TgaHeader(10, 2, 1, 32) + Bytes({0x81, 1, 2, 3, 4}));
     Welkara::TGALoader tga;
-    ASSERT_EQ(tga.Load("image.tga"), c.loads);
-    if (!c.loads) {
-        EXPECT_EQ(tga.GetPixels(), nullptr);
-        return;
-    }
-    EXPECT_EQ(tga.GetBitsPerPixel(), c.bits);
-    const std::size_t bytes = static_cast<std::size_t>(tga.GetWidth()) * tga.GetHeight() * c.bits / 8;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(tga.GetPixels()), bytes), c.pixels);
+    ASSERT_TRUE(tga.Load("image.tga"));
+    EXPECT_EQ(tga.GetWidth(), 2);
+    EXPECT_EQ(tga.GetHeight(), 1);
+    EXPECT_EQ(tga.GetBitsPerPixel(), 32);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(tga.GetPixels()), 8), Bytes({3, 2, 1, 4, 3, 2, 1, 4}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, TGALoaderTest,
-    ::testing::Values(
-        TGACase{"TrueColour24Swapped", Header(2, 2, 1, 24) + Bytes({10, 20, 30, 40, 50, 60}), true,
-                Bytes({30, 20, 10, 60, 50, 40}), 24},
-        TGACase{"TrueColour32KeepsAlpha", Header(2, 1, 1, 32) + Bytes({1, 2, 3, 4}), true, Bytes({3, 2, 1, 4}), 32},
-        TGACase{"TrueColour8Unchanged", Header(2, 2, 1, 8) + Bytes({7, 9}), true, Bytes({7, 9}), 8},
-        TGACase{"GreyUnchanged", Header(3, 3, 1, 8) + Bytes({1, 2, 3}), true, Bytes({1, 2, 3}), 8},
-        TGACase{"IdFieldSkipped", Header(3, 2, 1, 8, 5) + Bytes({4, 5}), true, Bytes({4, 5}), 8},
-        TGACase{"RunLengthRepeat32", Header(10, 2, 1, 32) + Bytes({0x81, 1, 2, 3, 4}), true,
-                Bytes({3, 2, 1, 4, 3, 2, 1, 4}), 32},
-        TGACase{"RunLengthRawAndRepeat24", Header(10, 3, 1, 24) + Bytes({0x00, 1, 2, 3, 0x81, 4, 5, 6}), true,
-                Bytes({3, 2, 1, 6, 5, 4, 6, 5, 4}), 24},
-        TGACase{"RunLengthPastTheImage", Header(10, 2, 1, 24) + Bytes({0x82, 1, 2, 3}), false, "", 0},
-        TGACase{"RunLengthFileEndsInPacket", Header(10, 2, 1, 24) + Bytes({0x01, 1, 2, 3}), false, "", 0},
-        TGACase{"RunLengthFileEndsBeforePacket", Header(10, 2, 1, 24) + Bytes({0x80, 1, 2, 3}), false, "", 0},
-        TGACase{"HeaderPromisesMorePixels", Header(2, 64, 64, 32) + Bytes({1, 2, 3, 4}), false, "", 0},
-        TGACase{"HugeHeaderOnTinyFile", Header(2, 65535, 65535, 32) + Bytes({1, 2, 3, 4}), false, "", 0},
-        // One packet stands for at most 128 pixels.
-        TGACase{"RunLengthHugeHeaderOnTinyFile", Header(10, 65535, 65535, 32) + Bytes({0xFF, 1, 2, 3, 4}), false,
-                "", 0},
-        TGACase{"RunLengthOnePacketTooFew", Header(10, 129, 1, 8) + Bytes({0xFF, 7}), false, "", 0},
-        TGACase{"RunLengthOnePacketEnough", Header(10, 128, 1, 8) + Bytes({0xFF, 7}), true, std::string(128, 7), 8},
-        TGACase{"TruncatedHeader", Header(2, 1, 1, 24).substr(0, 17), false, "", 0},
-        TGACase{"IdFieldPastTheEnd", Header(3, 1, 1, 8, 9).substr(0, 20), false, "", 0},
-        TGACase{"ColourMappedType1", Header(1, 1, 1, 8) + Bytes({1}), false, "", 0},
-        TGACase{"RunLengthColourMappedType9", Header(9, 1, 1, 8) + Bytes({0, 1}), false, "", 0},
-        TGACase{"RunLengthGreyType11", Header(11, 1, 1, 8) + Bytes({0, 1}), false, "", 0},
-        TGACase{"SixteenBits", Header(2, 1, 1, 16) + Bytes({1, 2}), false, "", 0},
-        TGACase{"ZeroWidth", Header(2, 0, 1, 24), false, "", 0},
-        TGACase{"ZeroHeight", Header(2, 1, 0, 24), false, "", 0}),
-    [](const ::testing::TestParamInfo<TGACase>& info) { return std::string(info.param.name); });
-
-TEST(TGALoaderFailures, MissingFileAndALaterFailureDropEarlierPixels)
+TEST_F(TGALoaderTest, MissingFileAndALaterFailureDropEarlierPixels)
 {
-    TestSupport::ScratchFolder folder("tga-reuse");
-    Welkara::ResourceLoader loader;
-    loader.SetResourceDirPath(folder.Path().c_str());
-    Welkara::SetProcessResourceLoader(&loader);
-    folder.Write("good.tga", Header(3, 1, 1, 8) + Bytes({9}));
-    folder.Write("bad.tga", Header(3, 4, 4, 8) + Bytes({9}));
+    folder_.Write("good.tga", TgaHeader(3, 1, 1, 8) + Bytes({9}));
+    // Refused by its header's sizes, before allocating; by its packets, after.
+    folder_.Write("short.tga", TgaHeader(3, 4, 4, 8) + Bytes({9}));
+    folder_.Write("overrun.tga", TgaHeader(10, 5, 1, 24) + Bytes({0x85, 1, 2, 3}));
+    folder_.Write("type.tga", TgaHeader(11, 6, 1, 8) + Bytes({0, 9}));
     Welkara::TGALoader tga;
     EXPECT_FALSE(tga.Load("absent.tga"));
-    ASSERT_TRUE(tga.Load("good.tga"));
-    EXPECT_FALSE(tga.Load("bad.tga"));
     EXPECT_EQ(tga.GetPixels(), nullptr);
-    EXPECT_EQ(tga.GetWidth(), 4); // dimensions of the refused header stay
-    Welkara::SetProcessResourceLoader(nullptr);
+    const std::pair<const char*, int> refused[] = {{"short.tga", 4}, {"overrun.tga", 5}, {"type.tga", 6}};
+    for (const auto& [name, width] : refused) {
+        ASSERT_TRUE(tga.Load("good.tga"));
+        EXPECT_FALSE(tga.Load(name)) << name;
+        EXPECT_EQ(tga.GetPixels(), nullptr) << name;
+        EXPECT_EQ(tga.GetWidth(), width) << name << ": the refused header's sizes stay";
+    }
+    // The host hears of each file refused, once, by name.
+    EXPECT_FALSE(tga.Load("absent.tga"));
+    EXPECT_EQ(loader_.GetUnusableResources(),
+              (std::vector<std::string>{"absent.tga", "short.tga", "overrun.tga", "type.tga"}));
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #include "SeaStateTable.h"
 
 #include <Marova/Configuration.h>
-#include <Marova/FFTWaterModel.h>
 #include <Marova/WindFetch.h>
+
+#include "FFTWaterModel.h"
 
 #include <cmath>
 #include <cstdio>

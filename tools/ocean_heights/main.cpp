@@ -11,10 +11,11 @@
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/FFTWaterModel.h>
-#include <Marova/ProjectedGrid.h>
 #include <Marova/ResourceLoader.h>
 #include <HalvanePlatform/Path.h>
+
+#include "FFTWaterModel.h"
+#include "ProjectedGrid.h"
 
 #include <cstdio>
 #include <cstring>

@@ -38,6 +38,16 @@ inline bool SplitLine(const std::string& line, std::string& key, std::string& va
     return !value.empty();
 }
 
+// The text ends part-way through its last line (no line end after it), as a
+// file cut short does: the files both libraries ship end every line.
+inline bool EndsPartWay(const char* text)
+{
+    if (!text || !*text) return false;
+    const char* last = text;
+    while (last[1]) ++last;
+    return *last != '\n';
+}
+
 // Parses text (null is taken as empty). onEntry(const char* key,
 // const char* value) is called for each setting in file order;
 // onLongLine(std::size_t lineNumber, std::size_t length) for each line skipped

@@ -1,6 +1,6 @@
 #include "support/HeadlessScene.h"
 
-#include "scene/SceneFlags.h"
+#include "base/SceneFlags.h"
 
 #include <TestSupport/PngFile.h>
 

@@ -19,7 +19,7 @@ struct HeadlessOptions {
     // the water drawn, and the tests place the camera themselves.
     bool runTour = false;
     // The scene's clock, when given.
-    Environment::MillisecondClock clock;
+    MillisecondClock clock;
     // Without it the scene has no ocean resource folder, so no water.
     bool withOcean = true;
     // The cloud decks the scene makes (grown when first needed).

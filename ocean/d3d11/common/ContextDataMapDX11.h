@@ -4,7 +4,7 @@
 // without bound.
 #include "ContextReleaseWatchesDX11.h"
 
-#include <Marova/ContextDataMap.h>
+#include "ContextDataMap.h"
 
 #include <utility>
 

@@ -9,7 +9,8 @@
 
 #include <Marova/MarovaAllocator.h>
 #include <Marova/MemObject.h>
-#include <Marova/MutexLock.h>
+
+#include "MutexLock.h"
 
 #include <map>
 

@@ -1,7 +1,8 @@
 #include "EffectBuilderDX11.h"
 
-#include <Marova/LogMessage.h>
 #include <Marova/ResourceLoader.h>
+
+#include "LogMessage.h"
 
 #include <cstdio>
 

@@ -2,7 +2,7 @@
 
 #include "DeviceDX11.h"
 
-#include <Marova/LogMessage.h>
+#include "LogMessage.h"
 
 namespace Marova {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The Direct3D 11 renderer's helper object of an environment. The device is
 // the host's: the helper only checks that there is one.
-#include <Marova/EnvironmentRendererHelper.h>
+#include "EnvironmentRendererHelper.h"
 
 namespace Marova {
 

@@ -6,7 +6,7 @@
 
 #include <HalvaneD3D11/d3d11.h>
 
-#include <Marova/DecalManager.h>
+#include "DecalManager.h"
 
 #include <utility>
 

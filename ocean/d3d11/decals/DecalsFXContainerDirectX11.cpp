@@ -5,13 +5,15 @@
 #include "common/DeviceDX11.h"
 #include "common/EffectBuilderDX11.h"
 
+#include "DecalDrawParameters.h"
+#include "SurfaceFog.h"
+
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/LogMessage.h>
-#include <Marova/ShaderFileNames.h>
 
-#include <cmath>
+#include "LogMessage.h"
+#include "ShaderFileNames.h"
 
 namespace Marova {
 
@@ -33,19 +35,6 @@ const EffectMessagesDX11 kDecalMessages = {"Failed to load DX11 decal shader.", 
 
 const D3D11_INPUT_ELEMENT_DESC kDecalLayout[] = {
     {"POSITION", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0}};
-
-// The rotation by the angle about the unit axis, for row vectors.
-Matrix4 RotationAbout(const Vector3& u, double angle)
-{
-    if (angle == 0.0) return Matrix4();
-    const double c = std::cos(angle);
-    const double s = std::sin(angle);
-    const double k = 1.0 - c;
-    return Matrix4(u.x * u.x * k + c, u.x * u.y * k - u.z * s, u.x * u.z * k + u.y * s, 0.0,
-                   u.x * u.y * k + u.z * s, u.y * u.y * k + c, u.y * u.z * k - u.x * s, 0.0,
-                   u.x * u.z * k - u.y * s, u.y * u.z * k + u.x * s, u.z * u.z * k + c, 0.0,
-                   0.0, 0.0, 0.0, 1.0);
-}
 
 } // namespace
 
@@ -128,7 +117,7 @@ void DecalsFXContainerDirectX11::SetCameraParameters(ID3D11ShaderResourceView* d
     if (h.Has(DECAL_INVERSE_PROJECTION)) SetMatrix(h.Matrix(DECAL_INVERSE_PROJECTION), inverseProjection);
     if (h.Has(DECAL_DEPTH_OFFSET)) SetFloat(h.Scalar(DECAL_DEPTH_OFFSET), manager_->GetDepthOffset());
     if (h.Has(DECAL_FOG_COLOR)) SetPoint(h.Vector(DECAL_FOG_COLOR), environment->GetAboveWaterFogColor());
-    if (h.Has(DECAL_FOG_DENSITY)) SetFloat(h.Scalar(DECAL_FOG_DENSITY), 3.912 / environment->GetAboveWaterVisibility());
+    if (h.Has(DECAL_FOG_DENSITY)) SetFloat(h.Scalar(DECAL_FOG_DENSITY), FogDensity(environment->GetAboveWaterVisibility()));
 
     double nearClip = -1.0, farClip = 1.0;
     Configuration::GetDouble("directx-near-clip", &nearClip);
@@ -142,27 +131,9 @@ void DecalsFXContainerDirectX11::SetDecalParameters(const DecalDirectX11& decal,
     if (!environment || !camera) return;
     const EffectHandlesDX11<DECAL_VARIABLE_COUNT>& h = handles_;
 
-    if (h.Has(DECAL_MV_PROJ)) {
-        // The box is stretched along the local east and north at the camera,
-        // turned about up, and moved to the decal's place.
-        Matrix4 basis, inverseBasis;
-        manager_->ComputeLocalBasis(basis, camera);
-        basis.Inverse(inverseBasis, 1e-12);
-        const Matrix4 scale(decal.GetScaleX(), 0, 0, 0, 0, 1, 0, 0, 0, 0, decal.GetScaleZ(), 0, 0, 0, 0, 1);
-        const Vector3& p = decal.GetPosition();
-        const Matrix4 translation(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, p.x, p.y, p.z, 1);
-        const Matrix4 model = inverseBasis.Multiply(scale)
-                                  .Multiply(basis)
-                                  .Multiply(RotationAbout(camera->GetUpVector(), decal.GetRotation()))
-                                  .Multiply(translation);
-        SetMatrix(h.Matrix(DECAL_MV_PROJ),
-                  model.Multiply(camera->GetModelviewMatrix()).Multiply(camera->GetProjectionMatrix()));
-    }
-    if (h.Has(DECAL_DECAL_MATRIX)) {
-        Matrix4 decalMatrix;
-        decal.GetDecalMatrix(decalMatrix, camera->GetPosition());
-        SetMatrix(h.Matrix(DECAL_DECAL_MATRIX), decalMatrix);
-    }
+    const DecalDrawParameters parameters = ComputeDecalDrawParameters(*manager_, decal, *camera);
+    if (h.Has(DECAL_MV_PROJ)) SetMatrix(h.Matrix(DECAL_MV_PROJ), parameters.mvProj);
+    if (h.Has(DECAL_DECAL_MATRIX)) SetMatrix(h.Matrix(DECAL_DECAL_MATRIX), parameters.decalMatrix);
     if (h.Has(DECAL_DECAL_TEXTURE)) SetResource(h.Resource(DECAL_DECAL_TEXTURE), AsShaderResourceView(decal.GetTexture()));
     if (h.Has(DECAL_ALPHA)) SetFloat(h.Scalar(DECAL_ALPHA), decal.GetAlpha());
     if (h.Has(DECAL_LIGHT_COLOR)) SetPoint(h.Vector(DECAL_LIGHT_COLOR), environment->GetAmbientLight());

@@ -6,7 +6,7 @@
 #include "common/DeviceDX11.h"
 #include "common/StateDescriptionsDX11.h"
 
-#include <Marova/LogMessage.h>
+#include "LogMessage.h"
 
 namespace Marova {
 

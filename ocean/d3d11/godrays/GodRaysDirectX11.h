@@ -7,7 +7,7 @@
 
 #include <HalvaneD3D11/d3d11.h>
 
-#include <Marova/GodRays.h>
+#include "GodRays.h"
 
 #include <utility>
 

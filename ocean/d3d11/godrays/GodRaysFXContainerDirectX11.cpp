@@ -7,8 +7,9 @@
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
 #include <Marova/FFTTextureDirectX11.h>
-#include <Marova/LogMessage.h>
-#include <Marova/ShaderFileNames.h>
+
+#include "LogMessage.h"
+#include "ShaderFileNames.h"
 
 namespace Marova {
 

@@ -6,8 +6,9 @@
 
 #include <HalvaneD3D11/d3dx11effect.h>
 
-#include <Marova/GodRaysParameters.h>
 #include <Marova/MemObject.h>
+
+#include "GodRaysParameters.h"
 
 namespace Marova {
 

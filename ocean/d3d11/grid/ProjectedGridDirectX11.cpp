@@ -15,9 +15,10 @@
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/LogMessage.h>
-#include <Marova/OceanLightingModel.h>
-#include <Marova/WakeManager.h>
+
+#include "LogMessage.h"
+#include "OceanLightingModel.h"
+#include "WakeManager.h"
 
 #include <new>
 #include <vector>

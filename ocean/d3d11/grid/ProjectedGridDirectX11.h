@@ -11,7 +11,7 @@
 
 #include <HalvaneD3D11/d3d11.h>
 
-#include <Marova/ProjectedGrid.h>
+#include "ProjectedGrid.h"
 
 #include <cstdint>
 #include <utility>

@@ -5,13 +5,16 @@
 #include "common/DeviceDX11.h"
 #include "common/EffectBuilderDX11.h"
 
+#include "GridWorldShape.h"
+#include "SurfaceFog.h"
+
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
-#include <Marova/LogMessage.h>
-#include <Marova/ShaderFileNames.h>
-#include <Marova/WaterModel.h>
 
-#include <cmath>
+#include "LogMessage.h"
+#include "ShaderFileNames.h"
+#include "WaterModel.h"
+
 
 namespace Marova {
 
@@ -22,6 +25,10 @@ const EffectMessagesDX11 kGridMessages = {"Failed to load DX11 grid shader.", "F
 
 const D3D11_INPUT_ELEMENT_DESC kGridLayout[] = {
     {"POSITION", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0}};
+// What the Direct3D 11 grid effects take: flat worlds in world coordinates,
+// the sea plane raised 0.01 under a camera at sea level.
+constexpr GridConventions kGridConventionsDX11{false, 0.01, 0.0};
+
 const D3D11_INPUT_ELEMENT_DESC kPatchLayout[] = {
     {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0}};
 
@@ -157,15 +164,11 @@ bool ProjectedGridDirectX11ContextFX::Upload(EffectRecord& record, bool patch, c
     if (h.Has(GRID_Z_NEAR_FAR)) SetPair(h.Vector(GRID_Z_NEAR_FAR), owner_->GetNearClip(), owner_->GetFarClip());
 
     // 3. Fog on the camera's side of the surface.
-    const double visibility =
-        aboveWater ? environment->GetAboveWaterVisibility() : environment->GetBelowWaterVisibility();
-    point(GRID_FOG_COLOR, aboveWater ? environment->GetAboveWaterFogColor() : environment->GetBelowWaterFogColor());
-    flag(GRID_UNDERWATER, !aboveWater);
-    scalar(GRID_FOG_DENSITY, 3.912 / visibility);
-    const double belowVisibility = environment->IsBelowWaterAttenuationVisibilityOn()
-                                       ? environment->GetBelowWaterAttenuationVisibility()
-                                       : environment->GetBelowWaterVisibility();
-    scalar(GRID_FOG_DENSITY_BELOW, 3.912 / belowVisibility);
+    const SurfaceFog fog = ComputeSurfaceFog(*environment, aboveWater);
+    point(GRID_FOG_COLOR, fog.color);
+    flag(GRID_UNDERWATER, fog.underwater);
+    scalar(GRID_FOG_DENSITY, fog.density);
+    scalar(GRID_FOG_DENSITY_BELOW, fog.densityBelow);
 
     // 4. The sea floor under the camera.
     if (h.HasAll(GRID_FLOOR_PLANE_POINT, GRID_FLOOR_PLANE_NORMAL)) {
@@ -183,22 +186,17 @@ bool ProjectedGridDirectX11ContextFX::Upload(EffectRecord& record, bool patch, c
         scalar(GRID_TRANSPARENCY, environment->GetTransparency());
     }
 
-    // 6. The camera: round worlds take a camera-relative modelview.
-    Matrix4 modelview = camera->GetModelviewMatrix();
-    const CoordinateSystem system = environment->GetCoordinateSystem();
-    const bool roundEarth = system >= WGS84_ZUP && system <= SPHERICAL_YUP;
-    if (roundEarth) modelview.elem[3][0] = modelview.elem[3][1] = modelview.elem[3][2] = 0.0;
-    const Matrix4& projection = camera->GetProjectionMatrix();
-    Matrix4 inverse;
-    modelview.Multiply(projection).Inverse(inverse, 1e-12);
+    // 6. The camera, with the matrices, projector and local frame for it
+    // (round worlds take a camera-relative modelview).
+    const GridViewParameters view = ComputeGridView(*owner_, *camera, kGridConventionsDX11, patch);
     if (!h.Has(GRID_CAMERA_POS)) return false;
     point(GRID_CAMERA_POS, camera->GetPosition());
 
     // 7. The matrices.
     if (!h.HasAll(GRID_MODELVIEW, GRID_PROJECTION, GRID_DEPTH_OFFSET, GRID_INV_MODELVIEW_PROJ)) return false;
-    SetMatrix(h.Matrix(GRID_MODELVIEW), modelview);
-    SetMatrix(h.Matrix(GRID_INV_MODELVIEW_PROJ), inverse);
-    SetMatrix(h.Matrix(GRID_PROJECTION), projection);
+    SetMatrix(h.Matrix(GRID_MODELVIEW), view.modelview);
+    SetMatrix(h.Matrix(GRID_INV_MODELVIEW_PROJ), view.inverseModelviewProjection);
+    SetMatrix(h.Matrix(GRID_PROJECTION), view.projection);
     scalar(GRID_DEPTH_OFFSET, owner_->GetDepthOffset());
     if (!patch) {
         if (!h.Has(GRID_REFLECTIVITY_SCALE)) return false;
@@ -208,16 +206,11 @@ bool ProjectedGridDirectX11ContextFX::Upload(EffectRecord& record, bool patch, c
         SetMatrix(h.Matrix(GRID_MODEL_MATRIX), *modelMatrix);
     }
 
-    // 8. The projector (with the margin the sea needs, as on OpenGL) and the
-    // local frame.
-    Matrix4 projector;
-    owner_->ComputeProjectorMatrix(projector, camera);
+    // 8. The projector and the local frame.
     if (!h.HasAll(GRID_SCALE, GRID_BASIS, GRID_INV_BASIS, GRID_SIZE)) return false;
-    SetMatrix(h.Matrix(GRID_SCALE), projector);
-    Matrix3 basis, inverseBasis;
-    owner_->ComputeBasis(basis, inverseBasis, camera);
-    SetBasis(h.Matrix(GRID_BASIS), basis);
-    SetBasis(h.Matrix(GRID_INV_BASIS), inverseBasis);
+    SetMatrix(h.Matrix(GRID_SCALE), view.projector);
+    SetBasis(h.Matrix(GRID_BASIS), view.basis);
+    SetBasis(h.Matrix(GRID_INV_BASIS), view.inverseBasis);
     if (h.Has(GRID_CUBE_MAP_MATRIX)) SetBasis(h.Matrix(GRID_CUBE_MAP_MATRIX), environment->GetEnvironmentMapMatrix());
     if (h.Has(GRID_PLANAR_REFLECTION_MAP_MATRIX))
         SetBasis(h.Matrix(GRID_PLANAR_REFLECTION_MAP_MATRIX), environment->GetPlanarReflectionMapMatrix());
@@ -275,54 +268,24 @@ bool ProjectedGridDirectX11ContextFX::Upload(EffectRecord& record, bool patch, c
     return true;
 }
 
-void ProjectedGridDirectX11ContextFX::UploadWorldShape(EffectRecord& record, bool patch, bool,
+void ProjectedGridDirectX11ContextFX::UploadWorldShape(EffectRecord& record, bool patch, bool aboveWater,
                                                        const Camera& camera)
 {
-    Environment* environment = GetEnvironment();
     const GridEffectHandles& h = record.handles;
-    const CoordinateSystem system = environment->GetCoordinateSystem();
-    const Vector3& c = camera.GetPosition();
-    const double seaLevel = environment->GetSeaLevel();
-
-    if (system >= WGS84_ZUP && system <= SPHERICAL_YUP) {
-        Vector3 pole, north, east;
-        owner_->ComputeNorthEast(camera.GetUpVector(), pole, north, east);
-        if (h.Has(GRID_NORTH_POLE)) SetPoint(h.Vector(GRID_NORTH_POLE), pole);
-        SetPoint(h.Vector(GRID_NORTH), north);
-        if (h.Has(GRID_EAST)) SetPoint(h.Vector(GRID_EAST), east);
-        const Vector3& radii = owner_->GetRadii();
-        const Vector3 grown(radii.x + seaLevel, radii.y + seaLevel, radii.z + seaLevel);
-        SetPoint(h.Vector(GRID_RADII), grown);
-        SetPoint(h.Vector(GRID_ONE_OVER_RADII), Vector3(1.0 / grown.x, 1.0 / grown.y, 1.0 / grown.z));
-
-        const bool planeValid = h.Has(GRID_PLANE);
-        if (planeValid) {
-            Vector3 down = -c;
-            down.Normalize();
-            Vector3 hit;
-            owner_->IntersectEllipsoid(c, down, hit, 0.0);
-            Vector3 normal(hit.x / (grown.x * grown.x), hit.y / (grown.y * grown.y), hit.z / (grown.z * grown.z));
-            normal.Normalize();
-            double d = (c - hit).Length();
-            if (hit.Length() > c.Length()) d = -d;
-            SetVector(h.Vector(GRID_PLANE), static_cast<float>(normal.x), static_cast<float>(normal.y),
-                      static_cast<float>(normal.z), static_cast<float>(d));
-        }
-        if (planeValid || patch) {
-            if (h.Has(GRID_PLANAR_ADJUST)) SetFloat(h.Scalar(GRID_PLANAR_ADJUST), owner_->GetPlanarAdjust());
-            if (h.Has(GRID_REFERENCE_LOCATION))
-                SetPoint(h.Vector(GRID_REFERENCE_LOCATION),
-                         Vector3(std::fmod(c.x + 50000.0, 100000.0), std::fmod(c.y + 50000.0, 100000.0),
-                                 std::fmod(c.z + 50000.0, 100000.0)));
-        }
-    } else if (system == FLAT_ZUP || system == FLAT_YUP) {
-        // A camera exactly at sea level would sit in the plane.
-        const double height = system == FLAT_ZUP ? c.z : c.y;
-        const double level = height == seaLevel ? seaLevel + 0.01 : seaLevel;
-        if (system == FLAT_ZUP)
-            SetVector(h.Vector(GRID_PLANE), 0.0f, 0.0f, 1.0f, static_cast<float>(-level));
-        else
-            SetVector(h.Vector(GRID_PLANE), 0.0f, 1.0f, 0.0f, static_cast<float>(-level));
+    const GridWorldShape shape = ComputeGridWorldShape(*owner_, camera, kGridConventionsDX11, patch, aboveWater);
+    const bool planeValid = h.Has(GRID_PLANE);
+    if (planeValid)
+        SetVector(h.Vector(GRID_PLANE), static_cast<float>(shape.plane.x), static_cast<float>(shape.plane.y),
+                  static_cast<float>(shape.plane.z), static_cast<float>(shape.plane.w));
+    if (!shape.round) return;
+    if (h.Has(GRID_NORTH_POLE)) SetPoint(h.Vector(GRID_NORTH_POLE), shape.northPole);
+    SetPoint(h.Vector(GRID_NORTH), shape.north);
+    if (h.Has(GRID_EAST)) SetPoint(h.Vector(GRID_EAST), shape.east);
+    SetPoint(h.Vector(GRID_RADII), shape.radii);
+    SetPoint(h.Vector(GRID_ONE_OVER_RADII), shape.oneOverRadii);
+    if (planeValid || patch) {
+        if (h.Has(GRID_PLANAR_ADJUST)) SetFloat(h.Scalar(GRID_PLANAR_ADJUST), owner_->GetPlanarAdjust());
+        if (h.Has(GRID_REFERENCE_LOCATION)) SetPoint(h.Vector(GRID_REFERENCE_LOCATION), shape.referenceLocation);
     }
 }
 

@@ -4,10 +4,13 @@
 #include "ParticleSystemDirectX11.h"
 #include "common/EffectBuilderDX11.h"
 
+#include "SurfaceFog.h"
+
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
-#include <Marova/LogMessage.h>
-#include <Marova/ShaderFileNames.h>
+
+#include "LogMessage.h"
+#include "ShaderFileNames.h"
 
 namespace Marova {
 
@@ -106,7 +109,7 @@ void PSFXContainerDirectX11::SetParameters(double time, const ParticleSystemDire
     if (h.Has(PARTICLE_SPRAY_TEXTURE)) SetResource(h.Resource(PARTICLE_SPRAY_TEXTURE), system.GetTextureView());
     if (h.Has(PARTICLE_LIGHT_COLOR)) SetPoint(h.Vector(PARTICLE_LIGHT_COLOR), environment->GetAmbientLight());
     if (h.HasAll(PARTICLE_FOG_DENSITY, PARTICLE_FOG_COLOR)) {
-        SetFloat(h.Scalar(PARTICLE_FOG_DENSITY), 3.912 / environment->GetAboveWaterVisibility());
+        SetFloat(h.Scalar(PARTICLE_FOG_DENSITY), FogDensity(environment->GetAboveWaterVisibility()));
         SetPoint(h.Vector(PARTICLE_FOG_COLOR), environment->GetAboveWaterFogColor());
     }
 

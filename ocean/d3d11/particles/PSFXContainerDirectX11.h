@@ -8,8 +8,9 @@
 
 #include <Marova/MarovaAllocator.h>
 #include <Marova/MemObject.h>
-#include <Marova/ParticleSystem.h>
 #include <Marova/SprayPoint.h>
+
+#include "ParticleSystem.h"
 
 #include <map>
 

@@ -1,6 +1,6 @@
 #include "ParticleBuffersDirectX11.h"
 
-#include <Marova/LogMessage.h>
+#include "LogMessage.h"
 
 #include <algorithm>
 #include <vector>

@@ -7,9 +7,10 @@
 
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
-#include <Marova/LogMessage.h>
-#include <Marova/ProjectedGrid.h>
-#include <Marova/RandomNumberGenerator.h>
+
+#include "LogMessage.h"
+#include "ProjectedGrid.h"
+#include "RandomNumberGenerator.h"
 
 #include <algorithm>
 

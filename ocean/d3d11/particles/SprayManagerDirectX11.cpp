@@ -8,8 +8,9 @@
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/LogMessage.h>
-#include <Marova/ProjectedGrid.h>
+
+#include "LogMessage.h"
+#include "ProjectedGrid.h"
 
 #include <cmath>
 

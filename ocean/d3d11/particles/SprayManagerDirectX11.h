@@ -6,7 +6,7 @@
 #include "common/ContextDataMapDX11.h"
 #include "common/TextureLoaderDX11.h"
 
-#include <Marova/SprayManager.h>
+#include "SprayManager.h"
 
 #include <utility>
 

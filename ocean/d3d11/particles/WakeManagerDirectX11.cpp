@@ -12,17 +12,18 @@
 #include "particles/WakeEffectVariables.h"
 
 #include <Marova/Camera.h>
-#include <Marova/CircularWave.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/KelvinWake.h>
-#include <Marova/LogMessage.h>
-#include <Marova/ParticleSystemFactory.h>
-#include <Marova/ParticleSystemManager.h>
-#include <Marova/PropWashSegment.h>
-#include <Marova/ShaderFileNames.h>
 #include <Marova/WakeGenerator.h>
-#include <Marova/WakeSprayContextData.h>
+
+#include "CircularWave.h"
+#include "KelvinWake.h"
+#include "LogMessage.h"
+#include "ParticleSystemFactory.h"
+#include "ParticleSystemManager.h"
+#include "PropWashSegment.h"
+#include "ShaderFileNames.h"
+#include "WakeSprayContextData.h"
 
 #include <algorithm>
 #include <cmath>

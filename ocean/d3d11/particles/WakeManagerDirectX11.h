@@ -8,8 +8,8 @@
 
 #include <HalvaneD3D11/d3dx11effect.h>
 
-#include <Marova/ContextDataMap.h>
-#include <Marova/WakeManager.h>
+#include "ContextDataMap.h"
+#include "WakeManager.h"
 
 #include <utility>
 

@@ -7,7 +7,8 @@
 #include "water/FFTWaterModelDirectX11.h"
 
 #include <Marova/Configuration.h>
-#include <Marova/FFT.h>
+
+#include "FFT.h"
 
 using namespace MarovaTest;
 

@@ -3,6 +3,7 @@
 // from inside its volume.
 #include "support/DirectX11Ocean.h"
 
+#include "DecalDrawParameters.h"
 #include "common/DeviceDX11.h"
 #include "decals/DecalDirectX11.h"
 #include "decals/DecalManagerDirectX11.h"
@@ -10,7 +11,8 @@
 #include "grid/ProjectedGridDirectX11.h"
 
 #include <Marova/Configuration.h>
-#include <Marova/Decal.h>
+
+#include "Decal.h"
 
 #include <cmath>
 
@@ -200,6 +202,31 @@ TEST_F(DecalsTest, TheBoxIsStretchedAlongTheLocalEastAndNorthAndTurnedAboutUp)
         EXPECT_NEAR(clip[0] / clip[3], expected.x / expected.w, 2e-3);
         EXPECT_NEAR(clip[1] / clip[3], expected.y / expected.w, 2e-3);
     }
+}
+
+// In a round Z-up world at 0.5 rad of latitude and longitude, where the local
+// frame is turned against the world's axes, the decal drawn gets the matrices
+// the core works out for it.
+TEST_F(DecalsTest, InATurnedBasisTheEffectGetsTheCoresMatrices)
+{
+    SetUpOcean(Marova::SPHERICAL_ZUP);
+    BindHostTargets();
+    const double r = 6371009.0;  // the round world's default radius
+    const Marova::Vector3 foot =
+        Marova::Vector3(std::cos(0.5) * std::cos(0.5), std::cos(0.5) * std::sin(0.5), std::sin(0.5)) * r;
+    Marova::Vector3 up, east, north;
+    environment->GetLocalBasis(foot, up, east, north);
+    Marova::Camera* camera = PlaceCamera(foot + up * 100.0, -up, north);
+    DecalDirectX11* decal = AddDecal(foot, 30.0);
+    decal->SetScale(2.0f, 0.5f);
+    decal->SetRotation(0.5);
+    DrawOcean(1.0);
+
+    const std::vector<D3D11Test::DrawCall> draws = DrawsWith("decal.fx");
+    ASSERT_EQ(draws.size(), 1u) << messages.DebugText();
+    const Marova::DecalDrawParameters expected = Marova::ComputeDecalDrawParameters(*manager, *decal, *camera);
+    EXPECT_EQ(draws[0].effect->Values("mvProj"), Floats(expected.mvProj));
+    EXPECT_EQ(draws[0].effect->Values("decalMatrix"), Floats(expected.decalMatrix));
 }
 
 TEST_F(DecalsTest, WithoutDecalsNothingIsBuiltAndAReloadRebuildsTheDefaultCamerasEffect)

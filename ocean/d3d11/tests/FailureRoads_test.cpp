@@ -18,7 +18,8 @@
 #include "water/FFTWaterModelDirectX11.h"
 
 #include <Marova/Configuration.h>
-#include <Marova/OceanLightingModel.h>
+
+#include "OceanLightingModel.h"
 
 #include <functional>
 #include <utility>

@@ -14,7 +14,8 @@
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/WaterModel.h>
+
+#include "WaterModel.h"
 
 #include <cmath>
 

@@ -6,7 +6,8 @@
 #include "water/OceanLightingModelDirectX11.h"
 
 #include <Marova/Configuration.h>
-#include <Marova/ProjectedGrid.h>
+
+#include "ProjectedGrid.h"
 
 using namespace MarovaTest;
 using Marova::OceanLightingModelDirectX11;

@@ -10,7 +10,8 @@
 #include "particles/SprayManagerDirectX11.h"
 
 #include <Marova/Configuration.h>
-#include <Marova/ProjectedGrid.h>
+
+#include "ProjectedGrid.h"
 
 #include <cmath>
 

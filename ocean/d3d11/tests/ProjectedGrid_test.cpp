@@ -11,7 +11,8 @@
 #include "common/EffectValuesDX11.h"
 
 #include <Marova/Configuration.h>
-#include <Marova/ProjectedGrid.h>
+
+#include "ProjectedGrid.h"
 
 #include <algorithm>
 #include <cmath>

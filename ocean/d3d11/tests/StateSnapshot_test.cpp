@@ -5,7 +5,8 @@
 #include "support/HostPipeline.h"
 
 #include <Marova/Configuration.h>
-#include <Marova/ProjectedGrid.h>
+
+#include "ProjectedGrid.h"
 
 using namespace MarovaTest;
 

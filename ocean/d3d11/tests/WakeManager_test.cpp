@@ -8,12 +8,13 @@
 #include "particles/PSFXContainerDirectX11.h"
 #include "particles/WakeManagerDirectX11.h"
 
-#include <Marova/CircularWave.h>
 #include <Marova/Configuration.h>
-#include <Marova/KelvinWake.h>
-#include <Marova/PropWashSegment.h>
 #include <Marova/WakeGenerator.h>
-#include <Marova/WakeSprayContextData.h>
+
+#include "CircularWave.h"
+#include "KelvinWake.h"
+#include "PropWashSegment.h"
+#include "WakeSprayContextData.h"
 
 #include <cmath>
 

@@ -9,8 +9,9 @@
 #include <Marova/Allocator.h>
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
-#include <Marova/FFT.h>
-#include <Marova/LogMessage.h>
+
+#include "FFT.h"
+#include "LogMessage.h"
 
 #include <cstring>
 #include <new>

@@ -9,9 +9,10 @@
 // of the host's height map per camera.
 #include <HalvaneD3D11/d3dx11effect.h>
 
-#include <Marova/ContextDataMap.h>
 #include <Marova/FFTTextureDirectX11.h>
-#include <Marova/FFTWaterModel.h>
+
+#include "ContextDataMap.h"
+#include "FFTWaterModel.h"
 
 namespace Marova {
 

@@ -7,7 +7,8 @@
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/LogMessage.h>
+
+#include "LogMessage.h"
 
 namespace Marova {
 

@@ -4,8 +4,8 @@
 // written into that container's grid or patch effect.
 #include "common/TextureLoaderDX11.h"
 
-#include <Marova/ContextDataMap.h>
-#include <Marova/OceanLightingModel.h>
+#include "ContextDataMap.h"
+#include "OceanLightingModel.h"
 
 namespace Marova {
 

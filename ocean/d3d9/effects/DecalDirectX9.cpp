@@ -2,7 +2,7 @@
 
 #include "DX9Resources.h"
 
-#include <Marova/LogMessage.h>
+#include "LogMessage.h"
 
 #include <cstdint>
 #include <cstring>

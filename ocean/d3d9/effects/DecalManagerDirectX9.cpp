@@ -4,13 +4,15 @@
 #include "DecalDirectX9.h"
 #include "EffectParametersDX9.h"
 
+#include "DecalDrawParameters.h"
+#include "SurfaceFog.h"
+
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/LogMessage.h>
-#include <Marova/ShaderFileNames.h>
 
-#include <cmath>
+#include "LogMessage.h"
+#include "ShaderFileNames.h"
 
 namespace Marova {
 
@@ -19,15 +21,6 @@ namespace {
 const char* const kNames[DecalManagerDirectX9::kParameterCount] = {
     "inverseView", "decalTexture", "decalMatrix", "depthTexture", "mvProj", "inverseViewport", "projMatrix", "viewport",
     "inverseProjection", "depthOffset", "alpha", "lightColor", "fogColor", "fogDensity", "depthRange"};
-
-Matrix4 Translation(const Vector3& position)
-{
-    Matrix4 translation;
-    translation.elem[3][0] = position.x;
-    translation.elem[3][1] = position.y;
-    translation.elem[3][2] = position.z;
-    return translation;
-}
 
 } // namespace
 
@@ -83,19 +76,6 @@ bool DecalManagerDirectX9::UpdateVisibleDecals(Stream* context, Camera* camera)
     return !record->decals.empty();
 }
 
-Matrix4 DecalManagerDirectX9::RotationAbout(const Vector3& u, double angle)
-{
-    Matrix4 rotation;
-    if (angle == 0.0) return rotation;
-    const double c = std::cos(angle), s = std::sin(angle), t = 1.0 - c;
-    const double rows[3][3] = {{u.x * u.x * t + c, u.x * u.y * t - u.z * s, u.x * u.z * t + u.y * s},
-                               {u.x * u.y * t + u.z * s, u.y * u.y * t + c, u.y * u.z * t - u.x * s},
-                               {u.x * u.z * t - u.y * s, u.y * u.z * t + u.x * s, u.z * u.z * t + c}};
-    for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 3; ++column) rotation.elem[row][column] = rows[row][column];
-    return rotation;
-}
-
 void DecalManagerDirectX9::Draw(std::uint64_t depthTexture, Stream* context, Camera* camera)
 {
     IDirect3DDevice9* device = GetDeviceDX9(environment_);
@@ -136,33 +116,20 @@ void DecalManagerDirectX9::Draw(std::uint64_t depthTexture, Stream* context, Cam
         batch.Matrix(handles_[kInverseProjection], inverseProjection);
         batch.Float(handles_[kDepthOffset], depthOffset_);
         batch.Vector(handles_[kFogColor], environment_->GetAboveWaterFogColor());
-        batch.Float(handles_[kFogDensity], FogDensityDX9(environment_->GetAboveWaterVisibility()));
+        batch.Float(handles_[kFogDensity], FogDensity(environment_->GetAboveWaterVisibility()));
         double nearClip = -1.0, farClip = 1.0;
         Configuration::GetDouble("directx-near-clip", &nearClip);
         Configuration::GetDouble("directx-far-clip", &farClip);
         batch.Vector(handles_[kDepthRange], static_cast<float>(nearClip), static_cast<float>(farClip), 0.0f, 1.0f);
     }
 
-    Matrix4 basis, inverseBasis;
-    ComputeLocalBasis(basis, camera);
-    basis.Inverse(inverseBasis, 1e-12);
     const double tolerance = GetNearClipDistance(projection);
     for (Decal* decal : record->decals) {
         const bool inside = decal->GetVisibleVolume().Contains(camera->GetPosition(), tolerance);
-        Matrix4 scale;
-        scale.elem[0][0] = decal->GetScaleX();
-        scale.elem[2][2] = decal->GetScaleZ();
-        const Matrix4 mvProj = basis.Multiply(scale)
-                                   .Multiply(inverseBasis)
-                                   .Multiply(RotationAbout(camera->GetUpVector(), decal->GetRotation()))
-                                   .Multiply(Translation(decal->GetPosition()))
-                                   .Multiply(modelview)
-                                   .Multiply(projection);
-        Matrix4 decalMatrix;
-        decal->GetDecalMatrix(decalMatrix, camera->GetPosition());
+        const DecalDrawParameters parameters = ComputeDecalDrawParameters(*this, *decal, *camera);
         ParameterBatchDX9 batch(effect_);
-        batch.Matrix(handles_[kMvProj], mvProj);
-        batch.Matrix(handles_[kDecalMatrix], decalMatrix);
+        batch.Matrix(handles_[kMvProj], parameters.mvProj);
+        batch.Matrix(handles_[kDecalMatrix], parameters.decalMatrix);
         batch.Texture(handles_[kDecalTexture], reinterpret_cast<IDirect3DBaseTexture9*>(decal->GetTexture()));
         batch.Float(handles_[kAlpha], decal->GetAlpha());
         batch.Vector(handles_[kLightColor], environment_->GetAmbientLight());

@@ -3,8 +3,8 @@
 // of decals the camera sees, drawn each frame against the grid's depth texture.
 #include <HalvaneD3D9/d3dx9.h>
 
-#include <Marova/ContextDataMap.h>
-#include <Marova/DecalManager.h>
+#include "ContextDataMap.h"
+#include "DecalManager.h"
 
 #include <utility>
 
@@ -30,9 +30,6 @@ public:
     std::uint64_t GetShader(Stream* context, Camera* camera) override;
     void D3D9DeviceLost() override;
     void D3D9DeviceReset() override;
-
-    // The rotation by the angle about the unit vector up, row-major.
-    static Matrix4 RotationAbout(const Vector3& up, double angle);
 
     enum Parameter {
         kInverseView, kDecalTexture, kDecalMatrix, kDepthTexture, kMvProj, kInverseViewport, kProjMatrix, kViewport,

@@ -5,8 +5,9 @@
 
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
-#include <Marova/LogMessage.h>
-#include <Marova/ShaderFileNames.h>
+
+#include "LogMessage.h"
+#include "ShaderFileNames.h"
 
 #include <cstring>
 

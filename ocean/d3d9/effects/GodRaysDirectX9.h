@@ -4,7 +4,7 @@
 // by the god-rays effect with the water model's textures, drawn additively.
 #include <HalvaneD3D9/d3dx9.h>
 
-#include <Marova/GodRays.h>
+#include "GodRays.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,10 +3,13 @@
 #include "DX9Resources.h"
 #include "EffectParametersDX9.h"
 
+#include "SurfaceFog.h"
+
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
-#include <Marova/LogMessage.h>
-#include <Marova/RandomNumberGenerator.h>
+
+#include "LogMessage.h"
+#include "RandomNumberGenerator.h"
 
 #include <cstdint>
 #include <cstring>
@@ -190,7 +193,7 @@ bool ParticleSystemDirectX9::SetupState(double time, void*, Camera* camera)
     batch.Float(handles_[kTime], time - GetTimeOrigin());
     batch.Vector(handles_[kCameraPos], camera->GetPosition());
     if (handles_[kFogDensity] && handles_[kFogColor]) {
-        batch.Float(handles_[kFogDensity], FogDensityDX9(environment_->GetAboveWaterVisibility()));
+        batch.Float(handles_[kFogDensity], FogDensity(environment_->GetAboveWaterVisibility()));
         batch.Vector(handles_[kFogColor], environment_->GetAboveWaterFogColor());
     }
     if (handles_[kHeightMap] && handles_[kHasHeightMap] && handles_[kHeightMapMatrix] && handles_[kInvSizeFactor]) {

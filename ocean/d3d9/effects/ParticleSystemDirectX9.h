@@ -6,7 +6,7 @@
 // appends one particle per point to the buffer as a ring.
 #include <HalvaneD3D9/d3dx9.h>
 
-#include <Marova/ParticleSystem.h>
+#include "ParticleSystem.h"
 
 namespace Marova {
 

@@ -6,9 +6,10 @@
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/LogMessage.h>
-#include <Marova/ProjectedGrid.h>
-#include <Marova/ShaderFileNames.h>
+
+#include "LogMessage.h"
+#include "ProjectedGrid.h"
+#include "ShaderFileNames.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 // this manager owns.
 #include <HalvaneD3D9/d3dx9.h>
 
-#include <Marova/SprayManager.h>
+#include "SprayManager.h"
 
 namespace Marova {
 

@@ -5,8 +5,8 @@
 // (context, camera).
 #include <HalvaneD3D9/d3dx9.h>
 
-#include <Marova/ContextDataMap.h>
-#include <Marova/WakeManager.h>
+#include "ContextDataMap.h"
+#include "WakeManager.h"
 
 #include <utility>
 #include <vector>

@@ -6,11 +6,12 @@
 #include <Marova/Allocator.h>
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
-#include <Marova/FFT.h>
-#include <Marova/FFTCUDA.h>
-#include <Marova/FFTOpenCL.h>
-#include <Marova/LogMessage.h>
-#include <Marova/ProjectedGrid.h>
+
+#include "FFT.h"
+#include "FFTCUDA.h"
+#include "FFTOpenCL.h"
+#include "LogMessage.h"
+#include "ProjectedGrid.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 // per camera for CPU height queries.
 #include <HalvaneD3D9/d3dx9.h>
 
-#include <Marova/FFTWaterModel.h>
+#include "FFTWaterModel.h"
 
 namespace Marova {
 

@@ -3,12 +3,15 @@
 #include "DX9Resources.h"
 #include "EffectParametersDX9.h"
 
+#include "GridWorldShape.h"
+#include "SurfaceFog.h"
+
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
-#include <Marova/ProjectedGrid.h>
-#include <Marova/WaterModel.h>
 
-#include <cmath>
+#include "ProjectedGrid.h"
+#include "WaterModel.h"
+
 
 namespace Marova {
 
@@ -25,7 +28,9 @@ const char* const kNames[kGridParameterCount] = {
     "breakerPhaseConstant", "surgeDepth", "steepnessVariance", "breakerDepthFalloff",
 };
 
-bool IsRound(CoordinateSystem system) { return system != FLAT_ZUP && system != FLAT_YUP; }
+// What the Direct3D 9 grid effects take: flat worlds in world coordinates,
+// the sea plane raised 0.01 under a camera at sea level.
+constexpr GridConventions kGridConventionsDX9{false, 0.01, 0.0};
 
 } // namespace
 
@@ -51,37 +56,27 @@ bool UploadGridParameters(ID3DXEffect* effect, const GridHandlesDX9& h, const Pr
     const double seaLevel = environment->GetSeaLevel();
 
     batch.Vector(h[kZNearFar], static_cast<float>(grid.GetNearClip()), static_cast<float>(grid.GetFarClip()), 0.0f, 1.0f);
-    batch.Bool(h[kUnderwater], !aboveWater);
-    batch.Vector(h[kFogColor], aboveWater ? environment->GetAboveWaterFogColor() : environment->GetBelowWaterFogColor());
-    batch.Float(h[kFogDensity], FogDensityDX9(aboveWater ? environment->GetAboveWaterVisibility()
-                                                          : environment->GetBelowWaterVisibility()));
-    batch.Float(h[kFogDensityBelow], FogDensityDX9(environment->IsBelowWaterAttenuationVisibilityOn()
-                                                        ? environment->GetBelowWaterAttenuationVisibility()
-                                                        : environment->GetBelowWaterVisibility()));
+    const SurfaceFog fog = ComputeSurfaceFog(*environment, aboveWater);
+    batch.Bool(h[kUnderwater], fog.underwater);
+    batch.Vector(h[kFogColor], fog.color);
+    batch.Float(h[kFogDensity], fog.density);
+    batch.Float(h[kFogDensityBelow], fog.densityBelow);
     batch.Vector(h[kCameraPos], position);
     batch.Bool(h[kDepthOnly], false);
 
-    Matrix4 modelview = camera->GetModelviewMatrix();
-    if (IsRound(camera->GetCoordinateSystem())) modelview.elem[3][0] = modelview.elem[3][1] = modelview.elem[3][2] = 0.0;
-    const Matrix4& projection = camera->GetProjectionMatrix();
-    Matrix4 inverse;
-    modelview.Multiply(projection).Inverse(inverse, 1e-12);
-    batch.Matrix(h[kInvModelviewProj], inverse);
-    batch.Matrix(h[kModelview], modelview);
-    batch.Matrix(h[kProjection], projection);
+    const GridViewParameters view = ComputeGridView(grid, *camera, kGridConventionsDX9, modelMatrix != nullptr);
+    batch.Matrix(h[kInvModelviewProj], view.inverseModelviewProjection);
+    batch.Matrix(h[kModelview], view.modelview);
+    batch.Matrix(h[kProjection], view.projection);
     if (modelMatrix) batch.Matrix(h[kModelMatrix], *modelMatrix);
     batch.Float(h[kDepthOffset], grid.GetDepthOffset());
     batch.Float(h[kReflectivityScale], grid.GetReflectivityScale());
     batch.Float(h[kTransparency], environment->GetTransparency());
     batch.Matrix(h[kCubeMapMatrix], environment->GetEnvironmentMapMatrix());
     batch.Matrix(h[kPlanarReflectionMapMatrix], environment->GetPlanarReflectionMapMatrix());
-    Matrix4 projector;
-    grid.ComputeProjectorMatrix(projector, environment->GetMaximumWaveHeight(), camera);
-    batch.Matrix(h[kGridScale], projector);
-    Matrix3 basis, inverseBasis;
-    grid.ComputeBasis(basis, inverseBasis, camera);
-    batch.Matrix(h[kBasis], basis);
-    batch.Matrix(h[kInvBasis], inverseBasis);
+    batch.Matrix(h[kGridScale], view.projector);
+    batch.Matrix(h[kBasis], view.basis);
+    batch.Matrix(h[kInvBasis], view.inverseBasis);
     batch.Float(h[kGridSize], grid.GetGridResolution());
     batch.Float(h[kPlanarHeight], grid.GetPlanarHeight());
     batch.Float(h[kPlanarAdjust], grid.GetPlanarAdjust());
@@ -129,36 +124,18 @@ bool UploadGridParameters(ID3DXEffect* effect, const GridHandlesDX9& h, const Pr
         batch.Vector(h[kBreakerDirection], direction);
     }
 
-    const CoordinateSystem system = environment->GetCoordinateSystem();
-    if (IsRound(system)) {
-        Vector3 pole, north, east;
-        grid.ComputeNorthEast(camera->GetUpVector(), pole, north, east);
-        batch.Vector(h[kNorthPole], pole);
-        batch.Vector(h[kEast], east);
-        batch.Vector(h[kNorth], north);
-        const Vector3& radii = grid.GetRadii();
-        const Vector3 grown(radii.x + seaLevel, radii.y + seaLevel, radii.z + seaLevel);
-        batch.Vector(h[kRadii], grown);
-        batch.Vector(h[kOneOverRadii], Vector3(1.0 / grown.x, 1.0 / grown.y, 1.0 / grown.z));
-        Vector3 down = -position;
-        down.Normalize();
-        Vector3 hit;
-        grid.IntersectEllipsoid(position, down, hit, 0.0);
-        Vector3 normal(hit.x / (grown.x * grown.x), hit.y / (grown.y * grown.y), hit.z / (grown.z * grown.z));
-        normal.Normalize();
-        double distance = (position - hit).Length();
-        if (hit.Dot(hit) > position.Dot(position)) distance = -distance;  // the camera is below the surface
-        batch.Vector(h[kPlane], static_cast<float>(normal.x), static_cast<float>(normal.y), static_cast<float>(normal.z),
-                     static_cast<float>(distance));
-        batch.Vector(h[kReferenceLocation],
-                     Vector3(std::fmod(position.x + 50000.0, 100000.0), std::fmod(position.y + 50000.0, 100000.0),
-                             std::fmod(position.z + 50000.0, 100000.0)));
-    } else {
-        const double height = system == FLAT_ZUP ? position.z : position.y;
-        const double level = height == seaLevel ? seaLevel + 0.01 : seaLevel;
-        if (system == FLAT_ZUP) batch.Vector(h[kPlane], 0.0f, 0.0f, 1.0f, static_cast<float>(-level));
-        else batch.Vector(h[kPlane], 0.0f, 1.0f, 0.0f, static_cast<float>(-level));
+    const GridWorldShape shape = ComputeGridWorldShape(grid, *camera, kGridConventionsDX9, modelMatrix != nullptr,
+                                                       aboveWater);
+    if (shape.round) {
+        batch.Vector(h[kNorthPole], shape.northPole);
+        batch.Vector(h[kEast], shape.east);
+        batch.Vector(h[kNorth], shape.north);
+        batch.Vector(h[kRadii], shape.radii);
+        batch.Vector(h[kOneOverRadii], shape.oneOverRadii);
     }
+    batch.Vector(h[kPlane], static_cast<float>(shape.plane.x), static_cast<float>(shape.plane.y),
+                 static_cast<float>(shape.plane.z), static_cast<float>(shape.plane.w));
+    if (shape.round) batch.Vector(h[kReferenceLocation], shape.referenceLocation);
     return batch.Finish("Failed to set one or more shader parameters in the DX9 projected grid shader.");
 }
 

@@ -5,7 +5,8 @@
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/ProjectedGrid.h>
+
+#include "ProjectedGrid.h"
 
 namespace Marova {
 

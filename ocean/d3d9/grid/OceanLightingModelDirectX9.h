@@ -4,7 +4,7 @@
 // effects before each draw (the material settings re-read every time).
 #include <HalvaneD3D9/d3dx9.h>
 
-#include <Marova/OceanLightingModel.h>
+#include "OceanLightingModel.h"
 
 namespace Marova {
 

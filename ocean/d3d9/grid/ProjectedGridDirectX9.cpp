@@ -5,11 +5,12 @@
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/LogMessage.h>
-#include <Marova/OceanLightingModel.h>
-#include <Marova/ShaderFileNames.h>
-#include <Marova/WakeManager.h>
-#include <Marova/WaterModel.h>
+
+#include "LogMessage.h"
+#include "OceanLightingModel.h"
+#include "ShaderFileNames.h"
+#include "WakeManager.h"
+#include "WaterModel.h"
 
 #include <cstring>
 

@@ -10,8 +10,8 @@
 
 #include <HalvaneD3D9/d3dx9.h>
 
-#include <Marova/ContextDataMap.h>
-#include <Marova/ProjectedGrid.h>
+#include "ContextDataMap.h"
+#include "ProjectedGrid.h"
 
 #include <deque>
 #include <utility>

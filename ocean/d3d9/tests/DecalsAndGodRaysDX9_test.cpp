@@ -2,6 +2,8 @@
 // outside, its rotation and placement, visible lists per camera, the
 // decal manager's need of pixel shader 3.0; the god-ray lattice and its
 // additive draw under water.
+#include "DX9Resources.h"
+#include "DecalDrawParameters.h"
 #include "DecalManagerDirectX9.h"
 #include "GodRaysDirectX9.h"
 #include "ProjectedGridDirectX9.h"
@@ -9,9 +11,10 @@
 
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
-#include <Marova/Decal.h>
 #include <Marova/Vector4.h>
-#include <Marova/WaterModel.h>
+
+#include "Decal.h"
+#include "WaterModel.h"
 
 #include <cmath>
 
@@ -22,10 +25,10 @@ using ::testing::IsEmpty;
 
 namespace {
 
-void ExpectRows(const Matrix4& m, const std::vector<std::vector<double>>& rows)
+std::vector<float> Floats(const Matrix4& m)
 {
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(m.elem[r][c], rows[r][c], 1e-12) << r << ", " << c;
+    const D3DXMATRIX floats = ToD3DXMatrix(m);
+    return std::vector<float>(&floats.m[0][0], &floats.m[0][0] + 16);
 }
 
 } // namespace
@@ -97,13 +100,6 @@ TEST_F(DX9DecalsTest, FromInsideTheBoxNeitherCullingNorTheDepthTest)
     EXPECT_THAT(OceanMessages(), IsEmpty());
 }
 
-TEST_F(DX9DecalsTest, RotationsTurnAboutTheUpVector)
-{
-    ExpectRows(DecalManagerDirectX9::RotationAbout(Vector3(0, 1, 0), 0.0), {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
-    ExpectRows(DecalManagerDirectX9::RotationAbout(Vector3(0, 1, 0), std::acos(-1.0) / 2),
-               {{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}});
-}
-
 TEST_F(DX9DecalsTest, EachCameraKeepsItsOwnVisibleDecals)
 {
     Camera away(FLAT_YUP);
@@ -130,6 +126,38 @@ TEST_F(DX9DecalsTest, AManagerWithoutDecalsDrawsNothing)
 }
 
 using DX9DecalManagerTest = MarovaTest::DX9OceanScene;
+
+// In a round Z-up world at 0.5 rad of latitude and longitude the local frame
+// is turned against the world's axes: the decal effect gets the matrices the
+// core works out, whose box is stretched along the local east and north
+// (once, this renderer stretched it along the world's axes instead).
+TEST_F(DX9DecalManagerTest, InATurnedBasisTheBoxIsStretchedInTheLocalFrame)
+{
+    ASSERT_TRUE(InitializeEnvironment(DIRECTX9, SPHERICAL_ZUP));
+    ASSERT_TRUE(CreateOcean());
+    const double r = 6371009.0;  // the round world's default radius
+    const Vector3 foot = Vector3(std::cos(0.5) * std::cos(0.5), std::cos(0.5) * std::sin(0.5), std::sin(0.5)) * r;
+    Vector3 up, east, north;
+    environment->GetLocalBasis(foot, up, east, north);
+    LookFrom(foot + up * 100.0, -up, north);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    Decal* decal = ocean->AddDecal(reinterpret_cast<std::uint64_t>(texture), 30.0, foot);
+    ASSERT_NE(decal, nullptr);
+    decal->SetScale(2.0f, 0.5f);
+    decal->SetRotation(0.5);
+    DrawFrame(1.0);
+
+    DecalManager* manager = ocean->GetDecalManager();
+    const std::vector<D3D9Test::DrawCall> draws = DrawsWith(MarovaTest::EffectOf(manager->GetShader(nullptr, nullptr)));
+    ASSERT_EQ(draws.size(), 1u);
+    const DecalDrawParameters expected = ComputeDecalDrawParameters(*manager, *decal, *camera);
+    EXPECT_EQ(draws[0].effect->Values("mvProj"), Floats(expected.mvProj));
+    EXPECT_EQ(draws[0].effect->Values("decalMatrix"), Floats(expected.decalMatrix));
+    EXPECT_THAT(OceanMessages(), IsEmpty());
+    ocean->RemoveDecal(decal);
+    texture->Release();
+}
 
 TEST_F(DX9DecalManagerTest, DecalsNeedPixelShader3)
 {

@@ -9,11 +9,12 @@
 
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
-#include <Marova/DecalManager.h>
-#include <Marova/GodRays.h>
-#include <Marova/SprayManager.h>
-#include <Marova/WakeManager.h>
-#include <Marova/WaterModel.h>
+
+#include "DecalManager.h"
+#include "GodRays.h"
+#include "SprayManager.h"
+#include "WakeManager.h"
+#include "WaterModel.h"
 
 #include <functional>
 

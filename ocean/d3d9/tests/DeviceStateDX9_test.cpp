@@ -5,10 +5,11 @@
 #include "support/DX9OceanScene.h"
 
 #include <Marova/Configuration.h>
-#include <Marova/Decal.h>
-#include <Marova/DecalManager.h>
-#include <Marova/GodRays.h>
-#include <Marova/SprayManager.h>
+
+#include "Decal.h"
+#include "DecalManager.h"
+#include "GodRays.h"
+#include "SprayManager.h"
 
 #include <cstring>
 

@@ -5,8 +5,9 @@
 #include "support/DX9OceanScene.h"
 
 #include <Marova/Configuration.h>
-#include <Marova/ProjectedGrid.h>
-#include <Marova/WakeManager.h>
+
+#include "ProjectedGrid.h"
+#include "WakeManager.h"
 
 using namespace Marova;
 using ::testing::Contains;

@@ -1,16 +1,19 @@
 // The grid's own effect parameters: the earth-shape block of each world, the
-// matrices that place the sea (against the camera as placed), the fog above
-// and below water, the host's height map, breaking waves (off for good when
-// an effect lacks one of their parameters), and the patch effect's model
-// matrix for host geometry.
+// matrices that place the sea (against the camera as placed) and the
+// projector's margin for the sea, the fog above and below water, the host's
+// height map, breaking waves (off for good when an effect lacks one of their
+// parameters), and the patch effect's model matrix for host geometry.
 #include "ProjectedGridDirectX9.h"
 #include "support/DX9OceanScene.h"
 #include "support/GridDrawChecks.h"
 #include "support/ViewMatrices.h"
 
 #include <Marova/Configuration.h>
-#include <Marova/DecalManager.h>
-#include <Marova/ProjectedGrid.h>
+#include <Marova/WindFetch.h>
+
+#include "DecalManager.h"
+#include "ProjectedGrid.h"
+#include "WaterModel.h"
 
 #include <cmath>
 #include <fstream>
@@ -26,6 +29,14 @@ using ::testing::Lt;
 namespace {
 
 constexpr double kEquator = 6378137.0;
+
+std::vector<float> Floats(const Matrix4& m)
+{
+    std::vector<float> values;
+    for (const auto& row : m.elem)
+        for (const double value : row) values.push_back(static_cast<float>(value));
+    return values;
+}
 
 } // namespace
 
@@ -100,12 +111,6 @@ TEST_F(DX9GridParametersTest, TheMatricesPlaceTheSeaWhereTheCameraLooks)
         CoordinateSystem system;
         Vector3 eye, forward, up;
     };
-    const auto floats = [](const Matrix4& m) {
-        std::vector<float> values;
-        for (const auto& row : m.elem)
-            for (const double value : row) values.push_back(static_cast<float>(value));
-        return values;
-    };
     // The second camera rolls: its horizon runs aslant across the screen.
     for (const Case& c : {Case{FLAT_ZUP, {100, 200, 30}, {0.3, 1, -0.15}, {0, 0, 1}},
                           Case{FLAT_YUP, {-40, 12, 70}, {1, -0.05, -0.4}, {0, 1, 0.3}}}) {
@@ -117,11 +122,35 @@ TEST_F(DX9GridParametersTest, TheMatricesPlaceTheSeaWhereTheCameraLooks)
         const Vector3 worldUp = c.system == FLAT_ZUP ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
         MarovaTest::ExpectInverseViewProjection(values.Values("invModelviewProj"), placement, false);
         MarovaTest::ExpectProjectorCoversTheSea(values.Values("gridScale"), placement, worldUp);
-        EXPECT_EQ(values.Values("modelview"), floats(MarovaTest::LookAlong(c.eye, c.forward, c.up)));
-        EXPECT_EQ(values.Values("projection"), floats(MarovaTest::Perspective(0.9, 640.0 / 480.0, 1.0, 100000.0)));
+        EXPECT_EQ(values.Values("modelview"), Floats(MarovaTest::LookAlong(c.eye, c.forward, c.up)));
+        EXPECT_EQ(values.Values("projection"), Floats(MarovaTest::Perspective(0.9, 640.0 / 480.0, 1.0, 100000.0)));
         MarovaTest::ExpectBasisTurnsUpToTheLocalZ(values.Values("basis"), values.Values("invBasis"), worldUp);
         EXPECT_THAT(values.Values("cameraPos"), ElementsAre(float(c.eye.x), float(c.eye.y), float(c.eye.z), 1.0f));
     }
+    EXPECT_THAT(OceanMessages(), IsEmpty());
+}
+
+// The projector leaves the margin the water model gives for the sea it holds
+// now, as the other interfaces' grids do, not the wind table's maximum wave
+// height times the grid clip factor (which this grid once left).
+TEST_F(DX9GridParametersTest, TheProjectorLeavesTheMarginOfTheSeaItHolds)
+{
+    ASSERT_TRUE(InitializeEnvironment());
+    WindFetch wind;
+    wind.SetWind(15.0, 0.3);
+    wind.SetFetchLength(100000.0);
+    environment->AddWindFetch(wind, false);
+    ASSERT_TRUE(CreateOcean());
+    DrawFrame(1.0);
+    const ProjectedGrid& grid = *ocean->GetProjectedGrid();
+    ASSERT_TRUE(grid.GetWaterModel());
+    Matrix4 seaMargin, tableMargin;
+    grid.ComputeProjectorMatrix(seaMargin, camera);
+    grid.ComputeProjectorMatrix(tableMargin, environment->GetMaximumWaveHeight(), camera);
+    ASSERT_NE(Floats(seaMargin), Floats(tableMargin)) << "the two margins must tell apart";
+    const auto draws = DrawsWith(MarovaTest::EffectOf(ocean->GetProjectedGrid()->GetShader(nullptr, nullptr)));
+    ASSERT_FALSE(draws.empty());
+    EXPECT_EQ(draws[0].effect->Values("gridScale"), Floats(seaMargin));
     EXPECT_THAT(OceanMessages(), IsEmpty());
 }
 

@@ -9,7 +9,8 @@
 #include "support/DX9OceanScene.h"
 
 #include <Marova/Configuration.h>
-#include <Marova/FFTCUDA.h>
+
+#include "FFTCUDA.h"
 
 #include <algorithm>
 

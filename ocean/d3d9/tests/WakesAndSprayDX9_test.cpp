@@ -9,9 +9,10 @@
 
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
-#include <Marova/ProjectedGrid.h>
 #include <Marova/WakeGenerator.h>
-#include <Marova/WakeSprayContextData.h>
+
+#include "ProjectedGrid.h"
+#include "WakeSprayContextData.h"
 
 #include <cstring>
 #include <fstream>

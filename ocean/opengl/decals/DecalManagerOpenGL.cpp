@@ -8,8 +8,9 @@
 
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
-#include <Marova/EnvironmentGL.h>
 #include <Marova/Stream.h>
+
+#include "EnvironmentGL.h"
 
 #include <vector>
 

@@ -2,9 +2,10 @@
 // Decals on OpenGL: per (stream, camera) a decal program container and the
 // list of decals that camera sees, collected before the grid is drawn and
 // drawn after it, projected onto the water through the grid's depth texture.
-#include <Marova/ContextDataMap.h>
-#include <Marova/DecalManager.h>
 #include <Marova/UserShaderList.h>
+
+#include "ContextDataMap.h"
+#include "DecalManager.h"
 
 #include <memory>
 #include <utility>

@@ -4,7 +4,7 @@
 // water surface seen through the box.
 #include "OpenGLHeaders.h"
 
-#include <Marova/Decal.h>
+#include "Decal.h"
 
 #include <cstdint>
 

@@ -3,19 +3,23 @@
 #include "EffectProgramGL.h"
 #include "GLCapabilities.h"
 #include "GLEntryPoints.h"
+#include "ProgramUniformBlocksGL.h"
 #include "ShaderContainerGL.h"
 #include "TextureBindingGL.h"
 #include "UniformBufferGL.h"
 #include "decals/DecalManagerOpenGL.h"
 #include "decals/DecalOpenGL.h"
 
+#include "DecalDrawParameters.h"
+#include "SurfaceFog.h"
+
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
-#include <Marova/EnvironmentGL.h>
-#include <Marova/ShaderFileNames.h>
 #include <Marova/Stream.h>
 
-#include <cmath>
+#include "EnvironmentGL.h"
+#include "ShaderFileNames.h"
+
 #include <cstring>
 
 namespace Marova {
@@ -29,27 +33,12 @@ const char* const kDecalUniformNames[DecalUniformTableGL::SLOT_COUNT] = {
     "marv_fogDensity", "marv_fogColor",
 };
 
-constexpr double kFogDensityFactor = 3.912; // -ln(0.02): 2% contrast left at the visibility distance
-
 void SetMatrix4(GLuint program, int location, const Matrix4& m, const UniformBlockData& block, bool programUniforms,
                 Stream* stream)
 {
     float values[16];
     m.ToFloatArray(values);
     OpenGLUtils::SetUniformMatrix4(program, location, values, block, programUniforms, stream);
-}
-
-// The rotation by the angle about the unit axis, for row vectors.
-Matrix4 RotationAbout(const Vector3& u, double angle)
-{
-    if (angle == 0.0) return Matrix4();
-    const double c = std::cos(angle);
-    const double s = std::sin(angle);
-    const double k = 1.0 - c;
-    return Matrix4(c + k * u.x * u.x, k * u.x * u.y - s * u.z, k * u.x * u.z + s * u.y, 0.0,
-                   k * u.y * u.x + s * u.z, c + k * u.y * u.y, k * u.y * u.z - s * u.x, 0.0,
-                   k * u.z * u.x - s * u.y, k * u.z * u.y + s * u.x, c + k * u.z * u.z, 0.0,
-                   0.0, 0.0, 0.0, 1.0);
 }
 
 } // namespace
@@ -115,18 +104,8 @@ bool DecalsFXContainerOpenGL::Build()
                 program, name);
     }
 
-    if (!caps->hasUBOs) return true;
-    EnvironmentGL* environmentGL = EnvironmentGL::Get(environment);
-    if (caps->bindlessTextures) {
-        const char* name = GetTextureHandlesBlockName();
-        textureHandleBlock_ = new UniformBufferGL(name, OpenGLUtils::GetUniformBlockSize(program, name),
-                                                  GL_STATIC_DRAW, true, caps->bindlessUBOs != 0, environmentGL);
-        textureHandleBlock_->SetBinding(program, 1);
-    }
-    const char* name = GetShaderParametersBlockName();
-    parameterBlock_ = new UniformBufferGL(name, OpenGLUtils::GetUniformBlockSize(program, name), GL_DYNAMIC_DRAW,
-                                          true, caps->bindlessUBOs != 0, environmentGL);
-    parameterBlock_->SetBinding(program, 0);
+    CreateProgramUniformBlocks(*caps, EnvironmentGL::Get(environment), program, 0, parameterBlock_,
+                               textureHandleBlock_);
     return true;
 }
 
@@ -187,7 +166,7 @@ void DecalsFXContainerOpenGL::SetupFrame(GLuint depthTexture, Camera* camera)
     OpenGLUtils::SetUniform3f(program, slot[DecalUniformTableGL::FOG_COLOR], static_cast<float>(fog.x),
                               static_cast<float>(fog.y), static_cast<float>(fog.z), block, programUniforms, stream);
     OpenGLUtils::SetUniform1f(program, slot[DecalUniformTableGL::FOG_DENSITY],
-                              static_cast<float>(kFogDensityFactor / environment->GetAboveWaterVisibility()), block,
+                              static_cast<float>(FogDensity(environment->GetAboveWaterVisibility())), block,
                               programUniforms, stream);
 }
 
@@ -212,26 +191,10 @@ void DecalsFXContainerOpenGL::SetDecalParameters(const DecalOpenGL& decal, Camer
         }
     }
 
-    if (slot[DecalUniformTableGL::MV_PROJ] != -1) {
-        // The box is stretched along the local east and north at the camera,
-        // turned about up, and moved to the decal's place.
-        Matrix4 basis, inverseBasis;
-        manager_->ComputeLocalBasis(basis, camera);
-        basis.Inverse(inverseBasis, 1e-12);
-        const Matrix4 scale(decal.GetScaleX(), 0, 0, 0, 0, 1, 0, 0, 0, 0, decal.GetScaleZ(), 0, 0, 0, 0, 1);
-        const Vector3& p = decal.GetPosition();
-        const Matrix4 translation(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, p.x, p.y, p.z, 1);
-        const Matrix4 model = inverseBasis.Multiply(scale)
-                                  .Multiply(basis)
-                                  .Multiply(RotationAbout(camera->GetUpVector(), decal.GetRotation()))
-                                  .Multiply(translation);
-        SetMatrix4(program, slot[DecalUniformTableGL::MV_PROJ],
-                   model.Multiply(camera->GetModelviewMatrix()).Multiply(camera->GetProjectionMatrix()), block,
-                   programUniforms, stream);
-    }
-    Matrix4 decalMatrix;
-    decal.GetDecalMatrix(decalMatrix, camera->GetPosition());
-    SetMatrix4(program, slot[DecalUniformTableGL::DECAL_MATRIX], decalMatrix, block, programUniforms, stream);
+    const DecalDrawParameters parameters = ComputeDecalDrawParameters(*manager_, decal, *camera);
+    SetMatrix4(program, slot[DecalUniformTableGL::MV_PROJ], parameters.mvProj, block, programUniforms, stream);
+    SetMatrix4(program, slot[DecalUniformTableGL::DECAL_MATRIX], parameters.decalMatrix, block, programUniforms,
+               stream);
     const float* offset = decal.GetColorUVOffset();
     OpenGLUtils::SetUniform2f(program, slot[DecalUniformTableGL::COLOR_UV_OFFSET], offset[0], offset[1], block,
                               programUniforms, stream);

@@ -4,6 +4,7 @@
 #include "GLCapabilities.h"
 #include "GLEntryPoints.h"
 #include "OpenGLUtils.h"
+#include "ProgramUniformBlocksGL.h"
 #include "ShaderContainerGL.h"
 #include "TextureBindingGL.h"
 #include "UniformBufferGL.h"
@@ -11,10 +12,11 @@
 
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
-#include <Marova/EnvironmentGL.h>
-#include <Marova/GodRaysParameters.h>
-#include <Marova/ShaderFileNames.h>
 #include <Marova/Stream.h>
+
+#include "EnvironmentGL.h"
+#include "GodRaysParameters.h"
+#include "ShaderFileNames.h"
 
 namespace Marova {
 
@@ -87,20 +89,8 @@ bool GodRaysFXContainerGL::Build()
         uniforms_.slots[slot] =
             OpenGLUtils::LookupUniform(IsSampler(slot) ? samplers : values, program, kGodRaysUniformNames[slot]);
 
-    if (!caps->hasUBOs) return true;
-    EnvironmentGL* environmentGL = EnvironmentGL::Get(environment);
-    const char* name = GetShaderParametersBlockName();
-    delete parameterBlock_;
-    parameterBlock_ = new UniformBufferGL(name, OpenGLUtils::GetUniformBlockSize(program, name), GL_DYNAMIC_DRAW,
-                                          true, caps->bindlessUBOs != 0, environmentGL);
-    parameterBlock_->SetBinding(program, 0);
-    if (caps->bindlessTextures) {
-        const char* handles = GetTextureHandlesBlockName();
-        delete textureHandleBlock_;
-        textureHandleBlock_ = new UniformBufferGL(handles, OpenGLUtils::GetUniformBlockSize(program, handles),
-                                                  GL_STATIC_DRAW, true, caps->bindlessUBOs != 0, environmentGL);
-        textureHandleBlock_->SetBinding(program, 1);
-    }
+    CreateProgramUniformBlocks(*caps, EnvironmentGL::Get(environment), program, 0, parameterBlock_,
+                               textureHandleBlock_);
     return true;
 }
 

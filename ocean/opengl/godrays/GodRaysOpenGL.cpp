@@ -8,8 +8,9 @@
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/EnvironmentGL.h>
 #include <Marova/Stream.h>
+
+#include "EnvironmentGL.h"
 
 namespace Marova {
 

@@ -7,8 +7,8 @@
 // container per (stream, camera).
 #include "OpenGLHeaders.h"
 
-#include <Marova/ContextDataMap.h>
-#include <Marova/GodRays.h>
+#include "ContextDataMap.h"
+#include "GodRays.h"
 
 #include <cstdint>
 #include <utility>

@@ -2,7 +2,7 @@
 
 #include "particles/ParticleShaderSettings.h"
 
-#include <Marova/ParticleSystem.h>
+#include "ParticleSystem.h"
 
 #include <algorithm>
 #include <limits>

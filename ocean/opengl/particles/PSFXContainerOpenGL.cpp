@@ -3,19 +3,23 @@
 #include "EffectProgramGL.h"
 #include "GLCapabilities.h"
 #include "GLEntryPoints.h"
+#include "ProgramUniformBlocksGL.h"
 #include "ShaderContainerGL.h"
 #include "TextureBindingGL.h"
 #include "UniformBufferGL.h"
 #include "particles/ParticleShaderSettings.h"
 #include "particles/ParticleSystemOpenGL.h"
 
+#include "SurfaceFog.h"
+
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/EnvironmentGL.h>
-#include <Marova/LogMessage.h>
-#include <Marova/ShaderFileNames.h>
 #include <Marova/Stream.h>
+
+#include "EnvironmentGL.h"
+#include "LogMessage.h"
+#include "ShaderFileNames.h"
 
 #include <cstring>
 
@@ -45,8 +49,6 @@ const VertexAttribute kVertexAttributes[] = {
 constexpr int kPointSpriteAttributeCount = 6;
 // The per-system alpha of batched drawing, after the vertex attributes.
 const char* const kInstanceAlphaName = "instanceAlpha";
-
-constexpr double kFogDensityFactor = 3.912; // -ln(0.02): 2% contrast left at the visibility distance
 
 int AttributeCount(bool pointSprites)
 {
@@ -130,22 +132,8 @@ bool PSFXContainerOpenGL::Build()
     LookupUniforms(program, *caps);
     if (vertexAttributes_.empty()) FillAttributes(program);
 
-    if (caps->hasUBOs) {
-        delete parameterBlock_;
-        delete textureHandleBlock_;
-        parameterBlock_ = textureHandleBlock_ = nullptr;
-        EnvironmentGL* environmentGL = EnvironmentGL::Get(environment);
-        if (caps->bindlessTextures) {
-            const char* name = GetTextureHandlesBlockName();
-            textureHandleBlock_ = new UniformBufferGL(name, OpenGLUtils::GetUniformBlockSize(program, name),
-                                                      GL_STATIC_DRAW, true, caps->bindlessUBOs != 0, environmentGL);
-            textureHandleBlock_->SetBinding(program, 1);
-        }
-        const char* name = GetShaderParametersBlockName();
-        parameterBlock_ = new UniformBufferGL(name, OpenGLUtils::GetUniformBlockSize(program, name), GL_DYNAMIC_DRAW,
-                                              true, caps->bindlessUBOs != 0, environmentGL);
-        parameterBlock_->SetBinding(program, 0);
-    }
+    CreateProgramUniformBlocks(*caps, EnvironmentGL::Get(environment), program, 0, parameterBlock_,
+                               textureHandleBlock_);
 
     for (int slot = 0; slot < UniLocs::SLOT_COUNT; ++slot) {
         const bool found = uniforms_.slots[slot] != -1;
@@ -228,7 +216,7 @@ void PSFXContainerOpenGL::SetupState(double time, const ParticleSystemOpenGL& sy
                               static_cast<float>(light.y), static_cast<float>(light.z), 1.0f, block, programUniforms,
                               stream);
     set3f(UniLocs::FOG_COLOR, environment->GetAboveWaterFogColor());
-    set1f(UniLocs::FOG_DENSITY, kFogDensityFactor / environment->GetAboveWaterVisibility());
+    set1f(UniLocs::FOG_DENSITY, FogDensity(environment->GetAboveWaterVisibility()));
 
     int viewport[4];
     OpenGLUtils::GetCameraViewport(camera, viewport);

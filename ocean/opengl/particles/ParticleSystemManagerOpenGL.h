@@ -4,7 +4,8 @@
 // buffer, each with its own alpha as a per-instance attribute. Global heap;
 // the systems are not owned.
 #include <Marova/MarovaAllocator.h>
-#include <Marova/ParticleSystemManager.h>
+
+#include "ParticleSystemManager.h"
 
 #include <cstdint>
 #include <vector>

@@ -6,8 +6,9 @@
 
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
-#include <Marova/RandomNumberGenerator.h>
 #include <Marova/Stream.h>
+
+#include "RandomNumberGenerator.h"
 
 #include <cstring>
 

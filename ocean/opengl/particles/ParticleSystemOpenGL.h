@@ -8,7 +8,7 @@
 // PSFXContainerOpenGL of the view.
 #include "OpenGLHeaders.h"
 
-#include <Marova/ParticleSystem.h>
+#include "ParticleSystem.h"
 
 #include <cstdint>
 

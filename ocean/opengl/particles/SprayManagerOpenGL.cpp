@@ -10,9 +10,10 @@
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/EnvironmentGL.h>
-#include <Marova/LogMessage.h>
-#include <Marova/ProjectedGrid.h>
+
+#include "EnvironmentGL.h"
+#include "LogMessage.h"
+#include "ProjectedGrid.h"
 
 #include <cmath>
 #include <vector>

@@ -6,8 +6,8 @@
 // program container per (stream, camera).
 #include "particles/ParticleShaderSettings.h"
 
-#include <Marova/ContextDataMap.h>
-#include <Marova/SprayManager.h>
+#include "ContextDataMap.h"
+#include "SprayManager.h"
 
 #include <cstdint>
 #include <utility>

@@ -8,7 +8,7 @@
 #include "ProjectedGridOpenGL.h"
 #include "support/OceanScene.h"
 
-#include <Marova/EnvironmentGL.h>
+#include "EnvironmentGL.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,10 @@
 #include "support/RecordingStream.h"
 
 #include <Marova/Configuration.h>
-#include <Marova/Decal.h>
-#include <Marova/EnvironmentGL.h>
 #include <TestSupport/MessageCapture.h>
+
+#include "Decal.h"
+#include "EnvironmentGL.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -39,9 +40,16 @@ protected:
         if (!scene_.CreateContext()) GTEST_SKIP() << scene_.Error();
     }
 
-    void Start(double wind)
+    void Start(double wind, CoordinateSystem world = FLAT_YUP)
     {
         ASSERT_TRUE(scene_.InitializeEnvironment());
+        if (world != FLAT_YUP) {
+            Environment& environment = *scene_.GetEnvironment();
+            ASSERT_EQ(environment.Initialize(world, environment.GetRendererType(), environment.GetResourceLoader(),
+                                             nullptr, false),
+                      SUCCEEDED);
+            Configuration::Set("fft-force-cpu", "yes");  // read again from the file
+        }
         Configuration::Set("default-grid-resolution", "128");
         scene_.SetWind(wind);
         ASSERT_TRUE(scene_.CreateOcean());
@@ -111,6 +119,47 @@ TEST_F(DecalDrawTest, AppearsOnTheWaterAtItsPlaceAndGoesWithIt)
 
     scene_.GetOcean()->RemoveDecal(decal);
     EXPECT_EQ(Frame(2.0), before);
+}
+
+// On a round Z-up world at 0.5 rad of latitude and longitude the local east
+// and north are turned against the world's axes: a decal stretched twice
+// along east and to half along north, seen straight down (east to the right,
+// north up), still covers the whole of its 60 m x 15 m, no more.
+TEST_F(DecalDrawTest, StretchedAlongTheLocalFrameOfATurnedWorld)
+{
+    Start(0.0, SPHERICAL_ZUP);
+    const double r = 6371009.0;  // the round world's default radius
+    const Vector3 foot = Vector3(std::cos(0.5) * std::cos(0.5), std::cos(0.5) * std::sin(0.5), std::sin(0.5)) * r;
+    Vector3 up, east, north;
+    scene_.GetEnvironment()->GetLocalBasis(foot, up, east, north);
+    scene_.SetView(foot + up * 100.0, -up, north);
+    const std::vector<std::uint8_t> before = Frame(2.0);
+    Decal* decal = scene_.GetOcean()->AddDecal(texture_, 30.0, foot);
+    ASSERT_NE(decal, nullptr);
+    decal->SetScale(2.0f, 0.5f);
+    const std::vector<std::uint8_t> with = Frame(2.0);
+    scene_.SavePicture("decal-turned-world");
+
+    const double metresPerPixel = 2.0 * 100.0 * std::tan(30.0 * kPi / 180.0) / kH;
+    const std::vector<bool> red = Redder(with, before);
+    double minEast = 1e9, maxEast = -1e9, minNorth = 1e9, maxNorth = -1e9;
+    int count = 0;
+    for (int py = 0; py < kH; ++py)
+        for (int px = 0; px < kW; ++px) {
+            if (!red[static_cast<std::size_t>(py) * kW + px]) continue;
+            const double x = (px + 0.5 - kW / 2.0) * metresPerPixel;
+            const double y = (py + 0.5 - kH / 2.0) * metresPerPixel;
+            minEast = std::min(minEast, x), maxEast = std::max(maxEast, x);
+            minNorth = std::min(minNorth, y), maxNorth = std::max(maxNorth, y);
+            ++count;
+        }
+    ASSERT_GT(count, 0);
+    EXPECT_NEAR(minEast, -30.0, 1.5 * metresPerPixel);
+    EXPECT_NEAR(maxEast, 30.0, 1.5 * metresPerPixel);
+    EXPECT_NEAR(minNorth, -7.5, 1.5 * metresPerPixel);
+    EXPECT_NEAR(maxNorth, 7.5, 1.5 * metresPerPixel);
+    EXPECT_GT(count, 0.9 * (60.0 / metresPerPixel) * (15.0 / metresPerPixel)) << "a filled rectangle";
+    scene_.GetOcean()->RemoveDecal(decal);
 }
 
 TEST_F(DecalDrawTest, LiesOnTheMovingSurface)

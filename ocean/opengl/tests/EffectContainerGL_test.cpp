@@ -11,12 +11,13 @@
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/EnvironmentGL.h>
-#include <Marova/ProjectedGrid.h>
 #include <Marova/ResourceLoader.h>
 #include <HalvanePlatform/GLContextEGL.h>
 #include <TestSupport/MessageCapture.h>
 #include <TestSupport/ScratchFolder.h>
+
+#include "EnvironmentGL.h"
+#include "ProjectedGrid.h"
 
 #include <gtest/gtest.h>
 

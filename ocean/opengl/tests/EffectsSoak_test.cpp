@@ -14,7 +14,8 @@
 #include <Marova/RotorWash.h>
 #include <Marova/TidalStreamWake.h>
 #include <Marova/WakeGenerator.h>
-#include <Marova/WakeSprayContextData.h>
+
+#include "WakeSprayContextData.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

@@ -6,12 +6,13 @@
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/EnvironmentGL.h>
-#include <Marova/LogMessage.h>
 #include <Marova/ResourceLoader.h>
 #include <Marova/Stream.h>
 #include <HalvanePlatform/GLContextEGL.h>
 #include <TestSupport/MessageCapture.h>
+
+#include "EnvironmentGL.h"
+#include "LogMessage.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,8 @@
 
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
-#include <Marova/EnvironmentGL.h>
+
+#include "EnvironmentGL.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

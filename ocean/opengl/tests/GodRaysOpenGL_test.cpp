@@ -8,9 +8,10 @@
 #include "support/RecordingStream.h"
 
 #include <Marova/Configuration.h>
-#include <Marova/EnvironmentGL.h>
-#include <Marova/GodRaysParameters.h>
 #include <TestSupport/MessageCapture.h>
+
+#include "EnvironmentGL.h"
+#include "GodRaysParameters.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

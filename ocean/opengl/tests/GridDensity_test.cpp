@@ -11,7 +11,8 @@
 #include "support/OceanScene.h"
 
 #include <Marova/Configuration.h>
-#include <Marova/ProjectedGrid.h>
+
+#include "ProjectedGrid.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

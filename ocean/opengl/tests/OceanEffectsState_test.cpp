@@ -5,8 +5,9 @@
 #include "support/OceanScene.h"
 
 #include <Marova/Configuration.h>
-#include <Marova/Decal.h>
-#include <Marova/WakeManager.h>
+
+#include "Decal.h"
+#include "WakeManager.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

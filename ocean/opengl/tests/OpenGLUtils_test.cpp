@@ -10,11 +10,12 @@
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/EnvironmentGL.h>
 #include <Marova/ResourceLoader.h>
 #include <Marova/Stream.h>
 #include <HalvanePlatform/GLContextEGL.h>
 #include <TestSupport/MessageCapture.h>
+
+#include "EnvironmentGL.h"
 
 #include <gtest/gtest.h>
 

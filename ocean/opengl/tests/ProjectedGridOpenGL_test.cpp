@@ -11,8 +11,9 @@
 #include "support/RecordingStream.h"
 
 #include <Marova/Configuration.h>
-#include <Marova/EnvironmentGL.h>
 #include <TestSupport/MessageCapture.h>
+
+#include "EnvironmentGL.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

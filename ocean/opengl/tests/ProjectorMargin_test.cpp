@@ -6,9 +6,10 @@
 
 #include <Marova/Configuration.h>
 #include <Marova/Matrix4.h>
-#include <Marova/ProjectedGrid.h>
 #include <Marova/Vector3.h>
-#include <Marova/WaterModel.h>
+
+#include "ProjectedGrid.h"
+#include "WaterModel.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

@@ -12,10 +12,11 @@
 #include "wakes/WakeManagerOpenGL.h"
 
 #include <Marova/Configuration.h>
-#include <Marova/EnvironmentGL.h>
-#include <Marova/RandomNumberGenerator.h>
-#include <Marova/WakeSprayContextData.h>
 #include <TestSupport/MessageCapture.h>
+
+#include "EnvironmentGL.h"
+#include "RandomNumberGenerator.h"
+#include "WakeSprayContextData.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

@@ -6,10 +6,11 @@
 #include "VAOManagerOpenGL.h"
 
 #include <Marova/Environment.h>
-#include <Marova/EnvironmentGL.h>
-#include <Marova/LogMessage.h>
 #include <Marova/ResourceLoader.h>
 #include <HalvanePlatform/GLContextEGL.h>
+
+#include "EnvironmentGL.h"
+#include "LogMessage.h"
 
 #include <gtest/gtest.h>
 

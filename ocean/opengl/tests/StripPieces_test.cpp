@@ -9,9 +9,10 @@
 #include "support/FakeGLDriver.h"
 
 #include <Marova/Environment.h>
-#include <Marova/EnvironmentGL.h>
 #include <Marova/ResourceLoader.h>
 #include <HalvanePlatform/GLContextEGL.h>
+
+#include "EnvironmentGL.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
-// Reading TGA files (which forms are accepted, and that a file's own sizes
-// are never trusted) and uploading them as textures.
+// The ocean's TGA loader over the shared decoder (which files decode, and to
+// what, is the decoder's test): files through the resource loader, the report
+// of a refused one, reuse of one loader, and uploading as textures.
 #include "GLEntryPoints.h"
 #include "TGALoader.h"
 #include "TGALoaderUtils.h"
@@ -9,6 +10,7 @@
 #include <HalvanePlatform/GLContextEGL.h>
 #include <TestSupport/MessageCapture.h>
 #include <TestSupport/ScratchFolder.h>
+#include <TestSupport/TgaFile.h>
 
 #include <gtest/gtest.h>
 
@@ -20,25 +22,8 @@ using namespace Marova;
 
 namespace {
 
-std::string Header(int type, int width, int height, int bits, int idLength = 0)
-{
-    std::string h(18, '\0');
-    h[0] = static_cast<char>(idLength);
-    h[2] = static_cast<char>(type);
-    h[12] = static_cast<char>(width & 0xff);
-    h[13] = static_cast<char>(width >> 8);
-    h[14] = static_cast<char>(height & 0xff);
-    h[15] = static_cast<char>(height >> 8);
-    h[16] = static_cast<char>(bits);
-    return h + std::string(static_cast<std::size_t>(idLength), 'i');
-}
-
-std::string Bytes(std::initializer_list<int> values)
-{
-    std::string s;
-    for (int v : values) s += static_cast<char>(v);
-    return s;
-}
+using TestSupport::Bytes;
+using TestSupport::TgaHeader;
 
 class TGALoaderTest : public testing::Test {
 protected:
@@ -83,13 +68,9 @@ TEST_P(TGAAccepted, Loads)
 INSTANTIATE_TEST_SUITE_P(
     Cases, TGAAccepted,
     testing::Values(
-        AcceptedCase{"Rgb24SwapsToRgb", Header(2, 1, 1, 24) + Bytes({1, 2, 3}), 1, 1, 24, {3, 2, 1}},
-        AcceptedCase{"Rgba32KeepsAlpha", Header(2, 1, 1, 32) + Bytes({1, 2, 3, 4}), 1, 1, 32, {3, 2, 1, 4}},
-        AcceptedCase{"GreyUntouched", Header(3, 2, 1, 8) + Bytes({7, 9}), 2, 1, 8, {7, 9}},
-        AcceptedCase{"IdFieldSkipped", Header(2, 1, 1, 24, 3) + Bytes({1, 2, 3}), 1, 1, 24, {3, 2, 1}},
-        AcceptedCase{"TrailingBytesIgnored", Header(3, 1, 1, 8) + Bytes({5, 6, 7}), 1, 1, 8, {5}},
+        AcceptedCase{"Rgb24SwapsToRgb", TgaHeader(2, 1, 1, 24) + Bytes({1, 2, 3}), 1, 1, 24, {3, 2, 1}},
         // One run packet of two pixels, then one raw packet of one pixel.
-        AcceptedCase{"RunLength", Header(10, 3, 1, 24) + Bytes({0x81, 1, 2, 3, 0x00, 4, 5, 6}), 3, 1, 24,
+        AcceptedCase{"RunLength", TgaHeader(10, 3, 1, 24) + Bytes({0x81, 1, 2, 3, 0x00, 4, 5, 6}), 3, 1, 24,
                      {3, 2, 1, 3, 2, 1, 6, 5, 4}}),
     [](const testing::TestParamInfo<AcceptedCase>& info) { return info.param.name; });
 
@@ -102,7 +83,7 @@ class TGARejected : public TGALoaderTest, public testing::WithParamInterface<Rej
 
 TEST_P(TGARejected, ReportsInvalidHeader)
 {
-    ASSERT_TRUE(Load(Header(2, 1, 1, 24) + Bytes({1, 2, 3})));
+    ASSERT_TRUE(Load(TgaHeader(2, 1, 1, 24) + Bytes({1, 2, 3})));
     EXPECT_FALSE(Load(GetParam().file));
     EXPECT_EQ(loader_.GetData(), nullptr);
     // The last accepted image's sizes stay.
@@ -115,17 +96,11 @@ TEST_P(TGARejected, ReportsInvalidHeader)
 INSTANTIATE_TEST_SUITE_P(
     Cases, TGARejected,
     testing::Values(
-        RejectedCase{"CompressedGrey", Header(11, 1, 1, 8) + Bytes({1, 1})},
-        RejectedCase{"SixteenBit", Header(2, 1, 1, 16) + Bytes({1, 2})},
-        RejectedCase{"ZeroWidth", Header(2, 0, 1, 24)},
-        RejectedCase{"ZeroHeight", Header(2, 1, 0, 24)},
-        RejectedCase{"ShortHeader", Header(2, 1, 1, 24).substr(0, 17)},
-        RejectedCase{"PixelsCutShort", Header(2, 2, 2, 24) + std::string(11, 'x')},
-        RejectedCase{"IdFieldPastEnd", Header(2, 1, 1, 24).substr(0, 18) + std::string(1, 'x')},
-        RejectedCase{"HugeSizeTinyFile", Header(2, 65535, 65535, 32) + Bytes({1, 2, 3, 4})},
-        RejectedCase{"RunLengthCutShort", Header(10, 4, 1, 24) + Bytes({0x81, 1, 2, 3, 0x01, 4, 5, 6})},
-        RejectedCase{"RunLengthPacketOverflows", Header(10, 2, 1, 24) + Bytes({0x82, 1, 2, 3})},
-        RejectedCase{"RunLengthHugeSize", Header(10, 65535, 65535, 32) + Bytes({0xff, 1, 2, 3, 4})}),
+        RejectedCase{"CompressedGrey", TgaHeader(11, 1, 1, 8) + Bytes({1, 1})},
+        RejectedCase{"SixteenBit", TgaHeader(2, 1, 1, 16) + Bytes({1, 2})},
+        RejectedCase{"ShortHeader", TgaHeader(2, 1, 1, 24).substr(0, 17)},
+        RejectedCase{"HugeSizeTinyFile", TgaHeader(2, 65535, 65535, 32) + Bytes({1, 2, 3, 4})},
+        RejectedCase{"RunLengthCutShort", TgaHeader(10, 4, 1, 24) + Bytes({0x81, 1, 2, 3, 0x01, 4, 5, 6})}),
     [](const testing::TestParamInfo<RejectedCase>& info) { return info.param.name; });
 
 TEST_F(TGALoaderTest, MissingFileLeavesReportToCaller)
@@ -136,8 +111,8 @@ TEST_F(TGALoaderTest, MissingFileLeavesReportToCaller)
 
 TEST_F(TGALoaderTest, SecondLoadReplacesFirst)
 {
-    ASSERT_TRUE(Load(Header(2, 1, 1, 32) + Bytes({1, 2, 3, 4})));
-    ASSERT_TRUE(Load(Header(3, 3, 2, 8) + Bytes({1, 2, 3, 4, 5, 6})));
+    ASSERT_TRUE(Load(TgaHeader(2, 1, 1, 32) + Bytes({1, 2, 3, 4})));
+    ASSERT_TRUE(Load(TgaHeader(3, 3, 2, 8) + Bytes({1, 2, 3, 4, 5, 6})));
     EXPECT_EQ(loader_.GetWidth(), 3);
     EXPECT_EQ(loader_.GetHeight(), 2);
     EXPECT_EQ(loader_.GetBitsPerPixel(), 8);
@@ -164,12 +139,12 @@ TEST_P(TGAUpload, TexelsAndMipmapsReadBack)
     // not 4-byte aligned. Files hold BGR(A).
     const int R = 255;
     const std::vector<Image> images = {
-        {Header(2, 3, 2, 24) + Bytes({0, 0, R, R, 0, 0, R, 0, 0, R, 0, 0, R, 0, 0, 0, 0, R}), GL_RGB,
+        {TgaHeader(2, 3, 2, 24) + Bytes({0, 0, R, R, 0, 0, R, 0, 0, R, 0, 0, R, 0, 0, 0, 0, R}), GL_RGB,
          {R, 0, 0, 0, 0, R, 0, 0, R, 0, 0, R, 0, 0, R, R, 0, 0}},
-        {Header(2, 2, 1, 32) + Bytes({0, 0, R, R, R, 0, 0, 0}), GL_RGBA, {R, 0, 0, R, 0, 0, R, 0}},
+        {TgaHeader(2, 2, 1, 32) + Bytes({0, 0, R, R, R, 0, 0, 0}), GL_RGBA, {R, 0, 0, R, 0, 0, R, 0}},
         // Mesa's red-channel compressor garbles blocks a narrow image only
         // partly fills, so this one fills whole block rows.
-        {Header(3, 4, 2, 8) + Bytes({0, R, R, R, R, R, R, 0}), GL_RED, {0, R, R, R, R, R, R, 0}}};
+        {TgaHeader(3, 4, 2, 8) + Bytes({0, R, R, R, R, R, R, 0}), GL_RED, {0, R, R, R, R, R, R, 0}}};
     for (const Image& image : images) {
         ASSERT_TRUE(Load(image.file));
         GLuint texture = 0;

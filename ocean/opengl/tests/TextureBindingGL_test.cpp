@@ -6,7 +6,7 @@
 #include "support/OceanScene.h"
 #include "support/RecordingStream.h"
 
-#include <Marova/EnvironmentGL.h>
+#include "EnvironmentGL.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
-// Every draw the ocean makes reads each active uniform block of the bound
-// program from a buffer of its own, at least as large as the block: two
+// Every draw the ocean makes (grid, patch, sprays, decals and, under water,
+// god rays) reads each active uniform block of the bound program from a
+// buffer of its own, at least as large as the block: two
 // blocks on one binding point would read each other's data (the wake loops
 // would run over the parameter block's bytes as their counts). With no wake
 // source in the scene, the wake counts read zero.
@@ -7,7 +8,9 @@
 #include "OpenGLImmediateStream.h"
 #include "support/OceanScene.h"
 
-#include <Marova/EnvironmentGL.h>
+#include "DecalManager.h"
+#include "EnvironmentGL.h"
+#include "GodRays.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -74,6 +77,7 @@ public:
     }
 
     int draws = 0;
+    std::set<GLint> programsSeen;
     std::set<std::string> blocksSeen;
     std::vector<std::string> faults;
 
@@ -84,6 +88,7 @@ private:
         GLint program = 0;
         glGetIntegerv(GL_CURRENT_PROGRAM, &program);
         if (!program) return;
+        programsSeen.insert(program);
         GLint blocks = 0;
         glGetProgramiv(program, GL_ACTIVE_UNIFORM_BLOCKS, &blocks);
         std::map<GLint, std::string> byBinding;
@@ -163,16 +168,27 @@ TEST_P(UniformBlockBindings, EveryBlockOfEveryDrawHasABufferOfItsOwn)
     BlockCheckingStream stream(EnvironmentGL::Get(scene_.GetEnvironment()));
     Ocean* ocean = scene_.GetOcean();
 
-    // A frame with everything on, then host geometry drawn with the patch program.
+    // A frame with everything on and a decal in view, then host geometry
+    // drawn with the patch program, then a frame under water with god rays.
+    Decal* decal = ocean->AddDecal(1, 20.0, Vector3(0.0, 0.0, -60.0));
     ocean->Draw(1.0, true, true, true, &stream, nullptr);
     ASSERT_TRUE(ocean->SetPatchShader(1.0, 12, 0, false, nullptr, false, &stream, nullptr));
     stream.DrawArrays(GL_TRIANGLES, 0, 3);
     ocean->UnsetPatchShader(1.0, nullptr, false, &stream, nullptr);
+    ocean->EnableGodRays(true);
+    scene_.SetView(Vector3(0.0, -6.0, 0.0), Vector3(0.0, -0.35, -1.0), Vector3(0.0, 1.0, 0.0));
+    ocean->Draw(1.5, true, true, false, &stream, nullptr);
 
-    EXPECT_GE(stream.draws, 2);
-    // The blocks the grid and patch programs declare were among those checked.
+    EXPECT_GE(stream.draws, 4);
+    // The blocks the grid and patch programs declare, and the programs of
+    // the decals and god rays, were among those checked.
     EXPECT_TRUE(stream.blocksSeen.count("marv_ShaderParameters_UBO"));
     EXPECT_TRUE(stream.blocksSeen.count("marv_WakeParameters"));
+    Camera* camera = scene_.GetEnvironment()->GetDefaultCamera();
+    for (const std::uint64_t program :
+         {ocean->GetDecalManager()->GetShader(&stream, camera), ocean->GetGodRays()->GetShader(&stream, camera)})
+        EXPECT_TRUE(stream.programsSeen.count(static_cast<GLint>(program))) << program;
+    ocean->RemoveDecal(decal);
     for (const std::string& fault : stream.faults) ADD_FAILURE() << fault;
 }
 

@@ -9,12 +9,13 @@
 #include "support/OceanScene.h"
 #include "wakes/WakeManagerOpenGL.h"
 
-#include <Marova/CircularWave.h>
 #include <Marova/Configuration.h>
-#include <Marova/KelvinWake.h>
-#include <Marova/LeewardDampener.h>
-#include <Marova/PropWashSegment.h>
 #include <Marova/WakeGenerator.h>
+
+#include "CircularWave.h"
+#include "KelvinWake.h"
+#include "LeewardDampener.h"
+#include "PropWashSegment.h"
 
 #include <TestSupport/MessageCapture.h>
 

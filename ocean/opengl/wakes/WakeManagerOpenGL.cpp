@@ -15,17 +15,18 @@
 #include "particles/ParticleSystemOpenGL.h"
 
 #include <Marova/Camera.h>
-#include <Marova/CircularWave.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/EnvironmentGL.h>
-#include <Marova/KelvinWake.h>
-#include <Marova/LeewardDampener.h>
-#include <Marova/LogMessage.h>
-#include <Marova/ParticleSystemFactory.h>
-#include <Marova/PropWashSegment.h>
 #include <Marova/WakeGenerator.h>
-#include <Marova/WakeSprayContextData.h>
+
+#include "CircularWave.h"
+#include "EnvironmentGL.h"
+#include "KelvinWake.h"
+#include "LeewardDampener.h"
+#include "LogMessage.h"
+#include "ParticleSystemFactory.h"
+#include "PropWashSegment.h"
+#include "WakeSprayContextData.h"
 
 #include <algorithm>
 #include <cmath>

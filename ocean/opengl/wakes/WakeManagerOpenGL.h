@@ -10,8 +10,8 @@
 #include "particles/ParticleShaderSettings.h"
 #include "wakes/WakeUniformsGL.h"
 
-#include <Marova/ContextDataMap.h>
-#include <Marova/WakeManager.h>
+#include "ContextDataMap.h"
+#include "WakeManager.h"
 
 #include <cstdint>
 #include <memory>

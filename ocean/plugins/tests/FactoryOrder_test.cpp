@@ -8,11 +8,12 @@
 #include "support/PluginModule.h"
 
 #include <Marova/Environment.h>
-#include <Marova/FFT.h>
-#include <Marova/FFTWaterModel.h>
 #include <Marova/IFFTOpenCL.h>
 #include <Marova/Ocean.h>
 #include <Marova/ResourceLoader.h>
+
+#include "FFT.h"
+#include "FFTWaterModel.h"
 
 #include <TestSupport/MessageCapture.h>
 

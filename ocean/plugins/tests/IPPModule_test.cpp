@@ -2,8 +2,9 @@
 // its transforms against the CPU back-end.
 #include "support/PluginModule.h"
 
-#include <Marova/FFTCPU.h>
 #include <Marova/IFFTIPP.h>
+
+#include "FFTCPU.h"
 
 #include <gtest/gtest.h>
 

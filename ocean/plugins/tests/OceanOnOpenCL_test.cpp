@@ -6,7 +6,8 @@
 #include "support/PluginModule.h"
 
 #include <Marova/Configuration.h>
-#include <Marova/FFTWaterModel.h>
+
+#include "FFTWaterModel.h"
 
 #include <TestSupport/PngFile.h>
 

@@ -10,9 +10,10 @@
 #include "WaveFieldQueries.h"
 
 #include <Marova/Configuration.h>
-#include <Marova/FFT.h>
-#include <Marova/FFTOpenCL.h>
-#include <Marova/ProjectedGrid.h>
+
+#include "FFT.h"
+#include "FFTOpenCL.h"
+#include "ProjectedGrid.h"
 
 #include "support/FFTPluginFolder.h"
 #include <TestSupport/MessageCapture.h>

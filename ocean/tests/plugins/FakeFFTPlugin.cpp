@@ -1,5 +1,5 @@
-// A stand-in for the FFT plug-in modules: the CUDA, OpenCL and IPP
-// interfaces with their exports, answering from plain memory and recording
+// A stand-in for the FFT plug-in modules: the CUDA, OpenCL, compute-shader
+// and IPP interfaces with their exports, answering from plain memory and recording
 // what the host asks, so tests can follow binding, reference counting and
 // the allocator hand-over without any vendor library. The compatibility
 // exports answer FAKE_FFT_PLUGIN_COMPATIBLE; the OpenCL device is what the
@@ -8,6 +8,7 @@
 
 #include <Marova/Allocator.h>
 #include <Marova/IFFTCUDA.h>
+#include <Marova/IFFTComputeShader.h>
 #include <Marova/IFFTIPP.h>
 #include <Marova/IFFTOpenCL.h>
 #include <Marova/MemObject.h>
@@ -70,13 +71,11 @@ bool RecordDeviceReset(const void* device)
     return true;
 }
 
-// The CUDA and OpenCL interfaces hold the same operations (in another
-// order), answered alike.
+// What the CUDA, OpenCL and compute-shader interfaces share, answered alike
+// (each in its own order).
 template <class Interface>
-class FakeEndToEnd : public Interface, public Marova::MemObject {
+class FakeWaveSynthesis : public Interface, public Marova::MemObject {
 public:
-    FakeEndToEnd() { ++g_state.liveObjects; }
-    ~FakeEndToEnd() override { --g_state.liveObjects; }
     void Cleanup() override { ++g_state.cleanupCalls; }
     bool Setup(unsigned int nx, unsigned int ny, int fieldCount, Marova::ResourceLoader* loader,
                const Marova::FFTSetupParams* params) override
@@ -89,18 +88,7 @@ public:
     {
         return RecordTransform(time, timeStep, choppiness, depth, loopPeriod, h0Changed);
     }
-    bool SetOutputTextures(ID3D11Texture2D* displacement, ID3D11Texture2D* slopeFoam) override
-    {
-        return RecordTextures(displacement, slopeFoam);
-    }
-    bool SetOutputTextures(IDirect3DTexture9*, IDirect3DTexture9*) override { return false; }
-    bool SetOutputTextures(unsigned int displacement, unsigned int slopeFoam) override
-    {
-        return RecordTextures(displacement, slopeFoam);
-    }
     bool UpdateOutputTextures() override { return ++g_state.updateCalls > 0; }
-    bool D3D9DeviceLost() override { return ++g_state.deviceLostCalls > 0; }
-    bool D3D9DeviceReset(IDirect3DDevice9* device) override { return RecordDeviceReset(device); }
     float GetHeight(float u, float v, bool interpolate) override { return FakeHeight(u, v, interpolate); }
     void GetDisplacement(float u, float v, float& dx, float& dz, bool) override
     {
@@ -111,8 +99,40 @@ public:
     void SetSprayEnabled(int enabled) override { g_state.sprayEnabled = enabled; }
 };
 
+// The CUDA and OpenCL interfaces: the textures of every graphics interface
+// and Direct3D 9 device loss.
+template <class Interface>
+class FakeEndToEnd : public FakeWaveSynthesis<Interface> {
+public:
+    FakeEndToEnd() { ++g_state.liveObjects; }
+    ~FakeEndToEnd() override { --g_state.liveObjects; }
+    bool SetOutputTextures(ID3D11Texture2D* displacement, ID3D11Texture2D* slopeFoam) override
+    {
+        return RecordTextures(displacement, slopeFoam);
+    }
+    bool SetOutputTextures(IDirect3DTexture9*, IDirect3DTexture9*) override { return false; }
+    bool SetOutputTextures(unsigned int displacement, unsigned int slopeFoam) override
+    {
+        return RecordTextures(displacement, slopeFoam);
+    }
+    bool D3D9DeviceLost() override { return ++g_state.deviceLostCalls > 0; }
+    bool D3D9DeviceReset(IDirect3DDevice9* device) override { return RecordDeviceReset(device); }
+};
+
 using FakeCUDA = FakeEndToEnd<Marova::IFFTCUDA>;
 using FakeOpenCL = FakeEndToEnd<Marova::IFFTOpenCL>;
+
+// The compute-shader interface takes the Direct3D 11 records whole. It has
+// no destructor (the host frees the object through the allocator after
+// Cleanup), so it is not counted among the live objects.
+class FakeComputeShader : public FakeWaveSynthesis<Marova::IFFTComputeShader> {
+public:
+    bool IsCompatible(ID3D11Device*) override { return FAKE_FFT_PLUGIN_COMPATIBLE; }
+    bool SetOutputTextures(Marova::FFTTextureDirectX11* displacement, Marova::FFTTextureDirectX11* slopeFoam) override
+    {
+        return RecordTextures(displacement, slopeFoam);
+    }
+};
 
 // Doubles the real part of each input element: easy to check, clearly not
 // the CPU back-end.
@@ -187,6 +207,11 @@ bool IsCompatibleOpenCL(RendererType)
 bool OpenCLDeviceIsCPU()
 {
     return g_state.openCLDeviceIsCPU;
+}
+
+IFFTComputeShader* GetIFFTComputeShader(Allocator* allocator)
+{
+    return MakeInterface<FakeComputeShader>(allocator);
 }
 
 IFFTIPP* GetIFFTIPP(Allocator* allocator)

@@ -24,7 +24,7 @@ struct FakeFFTPluginState {
     bool h0Changed = false;
     int updateCalls = 0;
     unsigned int glTextures[2] = {0, 0};
-    const void* d3d11Textures[2] = {nullptr, nullptr};
+    const void* d3d11Textures[2] = {nullptr, nullptr}; // textures, or the compute shader's records
     const void* d3d9Device = nullptr;
     int deviceLostCalls = 0;
     bool sprayFlag = false;

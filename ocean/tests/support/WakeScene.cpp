@@ -3,10 +3,11 @@
 #include "support/ViewMatrices.h"
 
 #include <Marova/Configuration.h>
-#include <Marova/Decal.h>
-#include <Marova/DecalManager.h>
-#include <Marova/OceanRendererRegistry.h>
-#include <Marova/ProjectedGrid.h>
+
+#include "Decal.h"
+#include "DecalManager.h"
+#include "OceanRendererRegistry.h"
+#include "ProjectedGrid.h"
 
 using namespace Marova;
 

@@ -6,8 +6,9 @@
 #include "support/InitializedEnvironment.h"
 
 #include <Marova/Ocean.h>
-#include <Marova/OceanRendererFactory.h>
-#include <Marova/WakeManager.h>
+
+#include "OceanRendererFactory.h"
+#include "WakeManager.h"
 
 namespace MarovaTest {
 

@@ -4,9 +4,10 @@
 // are captured in `messages`.
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
-#include <Marova/FFTWaterModel.h>
 #include <Marova/ResourceLoader.h>
 #include <TestSupport/MessageCapture.h>
+
+#include "FFTWaterModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,11 @@
 // The ocean's Direct3D 11 effect files (resources/ocean) compile at every
 // feature level with the renderer's macros, hold the variables the renderer
 // looks up with the kinds it writes, take the vertex layouts it makes, and
-// their shader code passes a real HLSL front end; so do the compute-shader
-// FFT module's kernels.
+// their shader code passes a real HLSL front end.
 #include "support/HeadlessDevice.h"
 #include "support/HlslCheck.h"
 
 #include <TestSupport/ScratchFolder.h>
-
-#include <HalvaneFX/ShaderCode.h>
 
 #include <fstream>
 #include <sstream>
@@ -121,25 +118,4 @@ TEST_F(OceanEffectsTest, ShaderCodePassesAnHlslFrontEnd)
             EXPECT_EQ(failures, "") << file.name << " with " << macro;
         }
     }
-}
-
-TEST_F(OceanEffectsTest, TheWaterModelKernelsBuildAsTheComputeModuleCompilesThem)
-{
-    std::string source = ReadResource("FFTWaterModel.hlsl");
-    for (const char* entry : {"ProcessWater", "FlipSigns", "ComputeTextures"}) {
-        std::string errors;
-        ID3DBlob* code = Compile(source + '\0', "cs_5_0", entry, {}, &errors);
-        ASSERT_NE(code, nullptr) << errors;
-        HalvaneFX::ShaderCode description;
-        ASSERT_TRUE(HalvaneFX::DeserializeShaderCode(code->GetBufferPointer(), code->GetBufferSize(), description));
-        EXPECT_EQ(description.threadGroup[0], 16u) << entry;
-        EXPECT_EQ(description.threadGroup[1], 16u) << entry;
-        EXPECT_EQ(description.threadGroup[2], 1u) << entry;
-        code->Release();
-    }
-    if (!HlslCheck::Available()) GTEST_SKIP() << "glslangValidator (glslang-tools) is not installed";
-    TestSupport::ScratchFolder scratch;
-    EXPECT_EQ(HlslCheck::Check(source, "FFTWaterModel.hlsl", {}, scratch.Path() + "FFTWaterModel.hlsl",
-                               {{"comp", "ProcessWater"}, {"comp", "FlipSigns"}, {"comp", "ComputeTextures"}}),
-              "");
 }

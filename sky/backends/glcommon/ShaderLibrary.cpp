@@ -51,19 +51,28 @@ ShaderProgram* ShaderLibrary::LoadFromFile(StreamContext& ctx, const char* shade
                                            const Welkara::ShaderDefineList* defines)
 {
     if (!shaderFile) return nullptr;
-    std::string file = SourceNameFor(shaderFile);
+    // The host hears of a program that cannot be built by its file's name.
+    Welkara::ResourceLoader* loader = Backend::Instance().Loader();
+    const std::string source = SourceNameFor(shaderFile);
+    const auto unusable = [loader](const std::string& name) {
+        if (loader) loader->NoteUnusableResource(name.c_str());
+        return nullptr;
+    };
+    std::string file = source;
     std::string text;
     if (!ReadResource(file, &text)) {
         file = shaderFile;
-        if (!ReadResource(file, &text)) return nullptr;
+        if (!ReadResource(file, &text)) return unusable(source);
     }
     std::string body, error;
-    const HalvaneCommon::ShaderFileReader read = [this](const std::string& path, std::string* included) {
-        return ReadResource(path, included);
+    const HalvaneCommon::ShaderFileReader read = [this, &unusable](const std::string& path, std::string* included) {
+        const bool found = ReadResource(path, included);
+        if (!found) unusable(path);
+        return found;
     };
     if (!HalvaneCommon::ExpandShaderIncludes(file, text, read, &body, &error)) {
         std::fprintf(stderr, "Welkara: %s\nWelkara: %s is not built\n", error.c_str(), shaderFile);
-        return nullptr;
+        return unusable(file);
     }
     std::string defineLines;
     if (defines)
@@ -85,7 +94,9 @@ ShaderProgram* ShaderLibrary::LoadFromFile(StreamContext& ctx, const char* shade
             stages.push_back({i == 0 ? GLenum(GL_VERTEX_SHADER) : GLenum(GL_FRAGMENT_SHADER),
                               profile.ShaderPrelude(i == 1) + user});
     }
-    return ShaderProgram::Build(shaderFile, stages, ctx.userShaders, objectNames);
+    ShaderProgram* program = ShaderProgram::Build(shaderFile, stages, ctx.userShaders, objectNames);
+    if (!program) unusable(file);
+    return program;
 }
 
 ShaderProgram* ShaderLibrary::LoadFromSource(StreamContext& ctx, const char* vertexSource, const char* fragmentSource)

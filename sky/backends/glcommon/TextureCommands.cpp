@@ -108,7 +108,10 @@ bool TextureCommands::LoadFromFile(const char* resourceName, void** out, bool re
     if (!resourceName || !out || !loader) return false;
     char* data = nullptr;
     unsigned size = 0;
-    if (!loader->LoadResource(resourceName, &data, &size, false) || !data) return false;
+    if (!loader->LoadResource(resourceName, &data, &size, false) || !data) {
+        loader->NoteUnusableResource(resourceName);
+        return false;
+    }
     // No exception may leave the module's C exports: an image too large for
     // memory fails to load like a broken one.
     TgaImage image;
@@ -121,7 +124,10 @@ bool TextureCommands::LoadFromFile(const char* resourceName, void** out, bool re
         decoded = false;
     }
     loader->FreeResource(data);
-    if (!decoded) return false;
+    if (!decoded) {
+        loader->NoteUnusableResource(resourceName);
+        return false;
+    }
     *out = Make2D(image.Width(), image.Height(), GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data(), repeatS, repeatT,
                   true, debugName ? debugName : resourceName, nullptr);
     return true;

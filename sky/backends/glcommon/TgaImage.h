@@ -1,7 +1,7 @@
 #pragma once
-// Truevision TGA images as the sky library reads them: types 2, 3 and 10
-// (run-length), 8, 24 or 32 bits; rows kept in file order (the origin bit is
-// not looked at), colour channels turned into R, G, B(, A).
+// A Truevision TGA image for a texture, read by the decoder both libraries
+// share (HalvaneCommon/TgaDecoder.h): types 2, 3 and 10 (run-length), 8, 24
+// or 32 bits; rows kept in file order, colour channels turned into R, G, B(, A).
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -47,9 +47,14 @@ CumulusCloudLayer::CumulusCloudLayer(const FrameContext* context)
     offscreen = false;
 }
 
-void CumulusCloudLayer::ReadTypeSettings(const char* name)
+void CumulusCloudLayer::ReadTypeSettings(const char* name, bool generated)
 {
     typeName = name ? name : "";
+    for (const char* key : CumulusCloudParameters::kRequiredKeys) RequireSetting(typeName + key);
+    if (generated) {
+        RequireSetting(typeName + "-generation-model");
+        RequireSetting(typeName + "-distribution-model");
+    }
     parameters.ReadSettings(typeName.c_str());
     delete generator;
     delete distributor;
@@ -60,8 +65,10 @@ void CumulusCloudLayer::ReadTypeSettings(const char* name)
 
 bool CumulusCloudLayer::SetGrowthAnimation(double spinRate, bool grow, int initialEvolveSteps, int timeStepInterval)
 {
-    // Every puff's spin would be NaN.
-    if (!std::isfinite(spinRate)) return false;
+    if (!CumulusCloudParameters::IsSpinRate(spinRate) ||
+        !CumulusCloudParameters::IsInitialEvolveCount(initialEvolveSteps) ||
+        (timeStepInterval > 0 && !CumulusCloudParameters::IsTimeStepInterval(timeStepInterval)))
+        return false;
     maxSpinRate = spinRate;
     if (type != CloudType::CumulusCongestus && type != CloudType::CumulusCongestusHiRes) return true;
     growthAnimation = grow;

@@ -43,13 +43,16 @@ public:
     ~CumulusCloudLayer() override;
 
     // The parameters under the type name, the generator and distributor of
-    // the type and "use-vrml-cloud-format".
-    void ReadTypeSettings(const char* typeName);
+    // the type and "use-vrml-cloud-format". The parameters without a value
+    // of their own, and for a deck generated (not grown as one cloud) the
+    // generator's and distributor's models, are required settings.
+    void ReadTypeSettings(const char* typeName, bool generated = true);
 
     // The puffs' spin for every deck; growth, its initial steps and time step
     // (values above 0) only for congestus decks. Growth is set before
     // seeding: the clouds a deck seeds without it keep only the voxels they
-    // draw. A spin rate that is not finite is refused.
+    // draw. A spin rate that is not finite is refused, and so are more
+    // initial steps or a longer time step than the parameters allow.
     bool SetGrowthAnimation(double maxSpinRate, bool grow, int initialEvolveSteps, int timeStepInterval) override;
     // Fills the stream's deck to its density, in steps of growth. False only
     // without an initialised renderer.

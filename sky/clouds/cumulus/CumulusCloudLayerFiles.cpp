@@ -162,7 +162,8 @@ bool CumulusCloudLayer::UnserializeClouds(const FrameContext* given, std::istrea
     reader.ReadFlag(&option);
     reader.ReadDouble(&spin);
     reader.ReadFlag(&grow);
-    if (!reader.ReadCount(&count, kCloudRecordHeaderBytes, INT32_MAX)) return false;
+    if (!reader.ReadCount(&count, kCloudRecordHeaderBytes, INT32_MAX) || !CumulusCloudParameters::IsSpinRate(spin))
+        return false;
 
     // Every cloud is read before any joins the deck.
     WkVector<CumulusCloud*> read;

@@ -116,7 +116,9 @@ bool CumulusCloudParameters::Read(RecordReader& reader)
     reader.ReadDouble(&p.attenuationHiRes);
     reader.ReadDouble(&p.minimumCloudDistanceScale);
     reader.ReadDouble(&p.verticalGradient);
-    if (!reader.Ok()) return false;
+    if (!reader.Ok() || !IsInitialEvolveCount(p.initialEvolveSteps) || !IsTimeStepInterval(p.timeStepInterval) ||
+        !IsSpinRate(p.maxSpinRate))
+        return false;
     *this = p;
     return true;
 }

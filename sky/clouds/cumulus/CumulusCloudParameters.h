@@ -2,6 +2,7 @@
 // The growth and optics settings of a cumulus deck, read from the sky
 // configuration under the deck's type name and copied into every cloud it
 // makes. The record keeps them (after the unit conversions) in this order.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -42,10 +43,29 @@ struct CumulusCloudParameters {
 
     static constexpr std::size_t kRecordBytes = 152;
 
+    // What the deck's growth setter takes, and so a record: seeding runs the
+    // initial steps on every cloud it makes (the shipped decks run 8 to 30),
+    // and a cloud's fade times its growth step in 32-bit milliseconds.
+    static constexpr std::int32_t kMaxInitialEvolveSteps = 100;
+    static constexpr std::int32_t kMaxTimeStepInterval = 4294967;
+    // 0 or fewer steps: none.
+    static bool IsInitialEvolveCount(std::int32_t steps) { return steps <= kMaxInitialEvolveSteps; }
+    static bool IsTimeStepInterval(std::int32_t seconds) { return seconds >= 0 && seconds <= kMaxTimeStepInterval; }
+    // Every puff's spin would be NaN.
+    static bool IsSpinRate(double rate) { return std::isfinite(rate); }
+
+    // The suffixes of the keys that have no built-in value: the
+    // configuration file must hold them.
+    static constexpr const char* kRequiredKeys[] = {
+        "-voxel-dimension", "-extinction-probability", "-transition-probability", "-vapor-probability",
+        "-initial-vapor-probability", "-initial-evolve", "-time-step-interval", "-droplet-size",
+        "-water-content", "-albedo", "-droplets-per-cubic-cm"};
+
     // Reads the keys "<typeName>-voxel-dimension" onward.
     void ReadSettings(const char* typeName);
     void Write(RecordWriter& writer) const;
-    // False (this record unchanged) when the input is short.
+    // False (this record unchanged) when the input is short or holds a
+    // growth setting the setter refuses.
     bool Read(RecordReader& reader);
 };
 

@@ -16,9 +16,13 @@ public:
 
     // Every entry drawn anew: x, y and z uniform in [-radius, radius] (single
     // precision), drawn again together until the point lies between the two
-    // radii. A shell that holds no point (|nearClip| not below radius) leaves
-    // every entry at the centre rather than drawing for ever.
+    // radii; a shell so thin that kMaxDraws such draws all miss it gets the
+    // entry drawn in the shell itself (as uniformly), so a refill takes at
+    // most kMaxDraws + 1 draws an entry. A shell that holds no point in single
+    // precision (|nearClip| not below radius, a radius that is not finite
+    // there, NaN) leaves every entry at the centre.
     void Refill(RandomNumberGenerator* random, double nearClip, double radius);
+    static constexpr int kMaxDraws = 64;
 
     Vector3 At(int index) const
     {

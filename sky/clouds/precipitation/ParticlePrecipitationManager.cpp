@@ -1,5 +1,6 @@
 #include "ParticlePrecipitationManager.h"
 
+#include "EffectRange.h"
 #include "Rain.h"
 #include "Sleet.h"
 #include "Snow.h"
@@ -86,7 +87,7 @@ Snow* ParticlePrecipitationManager::GetSnow(void* key, ThreadCameraStreamData* s
     return FindOrMake(snowObjects, KeyOf(key, s), context, s);
 }
 
-void ParticlePrecipitationManager::SetPrecipitation(int type, double intensity, double nearClip, double volumeRadius,
+bool ParticlePrecipitationManager::SetPrecipitation(int type, double intensity, double nearClip, double volumeRadius,
                                                     bool flag)
 {
     if (type <= PrecipitationType::None || type > PrecipitationType::Sleet) {
@@ -94,12 +95,14 @@ void ParticlePrecipitationManager::SetPrecipitation(int type, double intensity, 
         nearClips.clear();
         volumeRadii.clear();
         useDepthBuffer.clear();
-        return;
+        return true;
     }
+    if (!IsEffectRangeSetting(nearClip, volumeRadius)) return false;
     intensities[type] = std::max(0.0, intensity);
     nearClips[type] = nearClip;
     volumeRadii[type] = volumeRadius;
     useDepthBuffer[type] = flag;
+    return true;
 }
 
 void ParticlePrecipitationManager::ResetIntensities()

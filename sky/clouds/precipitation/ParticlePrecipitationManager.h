@@ -31,8 +31,10 @@ public:
     Snow* GetSnow(void* frameKey, ThreadCameraStreamData* stream) override;
     void SetFrameKey(void* key) override { frameKey = key; }
     // A type above Sleet counts as None, which forgets every kind's
-    // settings; a negative intensity is stored as 0.
-    void SetPrecipitation(int type, double intensity, double nearClip, double volumeRadius, bool flag) override;
+    // settings; a negative intensity is stored as 0. False, changing
+    // nothing, for a NaN or infinite distance, or two above 0 that hold no
+    // shell the particles can fill.
+    bool SetPrecipitation(int type, double intensity, double nearClip, double volumeRadius, bool flag) override;
     // Rain, dry snow, wet snow or sleet of the current pair; the snow's
     // wetness follows the kind applied last.
     void SetIntensity(int type, double intensity) override;

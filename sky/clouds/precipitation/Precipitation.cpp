@@ -1,6 +1,7 @@
 #include "Precipitation.h"
 
 #include "ConfigValue.h"
+#include "EffectRange.h"
 #include "LocalFrame.h"
 
 #include <Welkara/AtmosphericConditions.h>
@@ -49,7 +50,7 @@ double Precipitation::ClampTimeStep(double dt) const
 
 void Precipitation::SetEffectRange(double near, double radius, bool depth, Camera* camera)
 {
-    if (!(near > 0.0) || !(radius > 0.0) || !(near < radius)) return;
+    if (!IsEffectRange(near, radius)) return;
     if (near == nearClip && radius == volumeRadius && depth == useDepthBuffer) return;
     nearClip = near;
     volumeRadius = radius;

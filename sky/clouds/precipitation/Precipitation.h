@@ -34,9 +34,9 @@ public:
     // Moves and draws the particles while the intensity is above 0; dt (s)
     // is clamped to the time-step range first.
     virtual void Draw(double dt, const Color& light, Camera* camera) = 0;
-    // Nothing unless 0 < nearClip < volumeRadius, nor when all three values
-    // are the current ones; otherwise stores them and seeds the particles
-    // again around the camera.
+    // Nothing unless 0 < nearClip < volumeRadius <= kMaxPrecipitationRadius,
+    // nor when all three values are the current ones; otherwise stores them
+    // and seeds the particles again around the camera.
     virtual void SetEffectRange(double nearClip, double volumeRadius, bool useDepthBuffer, Camera* camera);
 
     // minTimeStep below it, maxTimeStep above it, else dt.

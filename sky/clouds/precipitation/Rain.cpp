@@ -78,6 +78,9 @@ Rain::Rain(const FrameContext* context, const Vector3& cameraPosition, ThreadCam
     if (loader && loader->LoadResource("rain/normalized_env_max.txt", &text, &size, true)) {
         ReadStreakBrightness(text, streakScale);
         loader->FreeResource(text);
+    } else if (loader) {
+        // Every streak is then black.
+        loader->NoteUnusableResource("rain/normalized_env_max.txt");
     }
 }
 

@@ -57,7 +57,7 @@ int StreakViewClass(Vector3 fall, Vector3 view)
     return 0;
 }
 
-void ComputeDropSizes(double rate, const double* sizesMm, int count, int maxParticles, double maxIntensity,
+bool ComputeDropSizes(double rate, const double* sizesMm, int count, int maxParticles, double maxIntensity,
                       double speedFactor, int* counts, double* speeds, double* sizes)
 {
     const double c = std::pow(rate, -0.21);
@@ -69,8 +69,11 @@ void ComputeDropSizes(double rate, const double* sizesMm, int count, int maxPart
         speeds[i] = std::pow(3.778 * sizesMm[i], 0.67) * UnitScale * speedFactor;
         sizes[i] = sizesMm[i] * UnitScale;
     }
+    // Each share would be 0 / 0.
+    if (!(total > 0.0)) return false;
     const double n = maxIntensity > 0.0 ? maxParticles * rate / maxIntensity : 0.0;
     for (int i = 0; i < count; ++i) counts[i] = static_cast<int>(weights[i] / total * n);
+    return true;
 }
 
 void ComputeRainVisibility(double rate, double multiplier, double* visibility, double* term)
@@ -173,7 +176,8 @@ void StreakPrecipitation::Seed(const Vector3& cameraPosition)
 
 void StreakPrecipitation::SetIntensity(double rate)
 {
-    const double I = std::max(0.0, std::min(maxIntensity, rate));
+    // NaN falls as none, not at the ceiling.
+    const double I = rate > 0.0 ? std::max(0.0, std::min(maxIntensity, rate)) : 0.0;
     intensity = I;
     if (I == 0.0) {
         visibilityTerm = 0.0;
@@ -183,8 +187,12 @@ void StreakPrecipitation::SetIntensity(double rate)
         visibilityTerm = cachedVisibilityTerm;
         return;
     }
-    ComputeDropSizes(I, sizesMm.data(), kind.sizeCount, maxParticles, maxIntensity, velocityFactor, binCounts.data(),
-                     fallSpeeds.data(), dropSizes.data());
+    if (!ComputeDropSizes(I, sizesMm.data(), kind.sizeCount, maxParticles, maxIntensity, velocityFactor,
+                          binCounts.data(), fallSpeeds.data(), dropSizes.data())) {
+        intensity = 0.0;
+        visibilityTerm = 0.0;
+        return;
+    }
     ComputeRainVisibility(I, visibilityMultiplier, &visibility, &visibilityTerm);
     cachedIntensity = I;
     cachedVisibilityTerm = visibilityTerm;

@@ -144,7 +144,9 @@ int StreakViewClass(Vector3 fall, Vector3 view);
 // clamped rate: weights 8000 exp(-0.041 I^-0.21 d_i), counts the integer
 // parts of the weights' shares of maxParticles x I / maxIntensity, speeds
 // (3.778 d_i)^0.67 x speedFactor, sizes d_i, both times the unit scale.
-void ComputeDropSizes(double rate, const double* sizesMm, int count, int maxParticles, double maxIntensity,
+// False, with the counts as they were, for a rate so small (below about
+// 1e-20 mm/h) that every weight is 0: such a rate forms no drops.
+bool ComputeDropSizes(double rate, const double* sizesMm, int count, int maxParticles, double maxIntensity,
                       double speedFactor, int* counts, double* speeds, double* sizes);
 // The visibility distance in rain or sleet, 11.6 I^-0.63 (kilometres, times
 // the multiplier and unit scale), and its extinction term 3.91 / (v x 1000) / 1.3.

@@ -17,7 +17,8 @@ namespace Welkara {
 
 CumulonimbusCloudLayer::CumulonimbusCloudLayer(const FrameContext* context) : CumulusCloudLayer(context)
 {
-    ReadTypeSettings("cumulonimbus");
+    // Grown as one storm: no generator or distributor.
+    ReadTypeSettings("cumulonimbus", false);
     const char* mode = nullptr;
     if (Configuration::GetString("lightning-discharge-mode", mode) && mode) {
         if (std::strcmp(mode, "fire-on-off") == 0) dischargeMode = LightningDischargeMode::FireOnOff;

@@ -2,6 +2,7 @@
 // programs, its geometric questions and the wind.
 #include "StratocumulusCloudLayer.h"
 
+#include "../CloudLayerLimits.h"
 #include "../LocalFrame.h"
 #include "ConfigValue.h"
 #include "StratocumulusCloudLayerTcsUserData.h"
@@ -26,6 +27,14 @@ StratocumulusCloudLayer::StratocumulusCloudLayer(const FrameContext* context)
 {
     SetFill(Fill::kRayMarch);
     // These have no default of their own: the configuration supplies them.
+    for (const char* key :
+         {"stratocumulus-voxel-dimension", "stratocumulus-light-sampling-distance",
+          "stratocumulus-multiple-scattering-term", "stratocumulus-droplet-size", "stratocumulus-skylight-term",
+          "stratocumulus-droplets-per-cubic-cm", "stratocumulus-albedo", "stratocumulus-jitter",
+          "stratocumulus-extinction-probability", "stratocumulus-transition-probability",
+          "stratocumulus-vapor-probability", "stratocumulus-initial-evolve", "stratocumulus-max-size",
+          "stratocumulus-fade-falloff", "stratocumulus-generation-model"})
+        RequireSetting(key);
     voxelDimension = ConfigDouble("stratocumulus-voxel-dimension", 0.0) * UnitScale;
     lightSamplingDistance = ConfigDouble("stratocumulus-light-sampling-distance", 0.0) * UnitScale;
     multipleScatteringTerm = ConfigDouble("stratocumulus-multiple-scattering-term", 0.0);
@@ -78,13 +87,15 @@ void StratocumulusCloudLayer::DeleteClouds(ThreadCameraStreamData* stream)
 
 bool StratocumulusCloudLayer::SetBaseLength(double length)
 {
-    // Clamping alone would turn NaN and infinity into the maximum.
-    return std::isfinite(length) && CloudLayer::SetBaseLength(std::min(maxSize, length));
+    // Every deck's rule first (clamping alone would take NaN, infinities and
+    // 1e9 for the maximum); within it the volume is held to its largest side,
+    // which bounds its voxel grid.
+    return DeckLimits::IsBaseSize(length) && CloudLayer::SetBaseLength(std::min(maxSize, length));
 }
 
 bool StratocumulusCloudLayer::SetBaseWidth(double width)
 {
-    return std::isfinite(width) && CloudLayer::SetBaseWidth(std::min(maxSize, width));
+    return DeckLimits::IsBaseSize(width) && CloudLayer::SetBaseWidth(std::min(maxSize, width));
 }
 
 bool StratocumulusCloudLayer::HasPrecipitationAtCamera(Camera* camera, ThreadCameraStreamData* stream)

@@ -33,8 +33,9 @@ public:
 
     // Also takes the deck out of the stream renderer's queue.
     void DeleteClouds(ThreadCameraStreamData* stream) override;
-    // Kept within the configured maximum size; NaN, infinities and negative
-    // sizes are refused.
+    // What every deck refuses is refused (NaN, infinities, negative sizes,
+    // more than kMaxBaseSize); a size within that is kept to the configured
+    // maximum ("stratocumulus-max-size").
     bool SetBaseLength(double length) override;
     bool SetBaseWidth(double width) override;
     // Under the base, within the deck (anywhere for a wrapping deck), while

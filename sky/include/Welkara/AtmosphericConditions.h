@@ -91,8 +91,9 @@ public:
 
     // Hands a precipitation setting (a PrecipitationType, millimetres per
     // hour, and an effect range used only when both distances are above 0) to
-    // the stream's precipitation manager; nothing without one.
-    void SetPrecipitation(int type, double intensity, double nearClip, double volumeRadius, bool flag,
+    // the stream's precipitation manager. False, changing nothing, without a
+    // manager or when it refuses the range (PrecipitationManager).
+    bool SetPrecipitation(int type, double intensity, double nearClip, double volumeRadius, bool flag,
                           ThreadCameraStreamData* stream);
 
     // Moves every deck by dt seconds of the wind at its base altitude plus its

@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <iosfwd>
+#include <string>
 
 namespace Welkara {
 
@@ -100,8 +101,9 @@ public:
     virtual void SetWrapAroundCamera(bool wrap) { wrapAroundCamera = wrap; }
     // Cumulus decks: the puffs' maximum spin rate, and for congestus decks the
     // growth switch, the initial evolve steps and the growth time step (s).
-    // False, changing nothing, for other decks and for a spin rate that is
-    // not finite.
+    // False, changing nothing, for other decks, for a spin rate that is not
+    // finite, for more than 100 initial steps (seeding runs them on every
+    // cloud) and for a time step of more than 4294967 s.
     virtual bool SetGrowthAnimation(double maxSpinRate, bool grow, int initialEvolveSteps, int timeStepInterval)
     {
         return false;
@@ -314,8 +316,11 @@ public:
     void SetOverrideColor(const Vector3& rgb, bool multiply);
     bool GetOverrideColor(Vector3* rgb, bool* multiply) const;
     // Types 1 to 4 store the intensity (at least 0) and the effect range for
-    // that type; None, or any type above Sleet, clears every type.
-    void SetPrecipitation(int type, double intensity, double nearClip, double volumeRadius, bool flag);
+    // that type; None, or any type above Sleet, clears every type. False,
+    // changing nothing, for a range no shell can have: a NaN or infinite
+    // distance, or both above 0 without 0 < nearClip < volumeRadius <= 100 km
+    // (either at 0 or below sets no range).
+    bool SetPrecipitation(int type, double intensity, double nearClip, double volumeRadius, bool flag);
     const PrecipitationTable& GetPrecipitation() const { return precipitation; }
     const PrecipitationRangeTable& GetPrecipitationRanges() const { return precipitationRanges; }
     // 0..1: precipitation thins out toward the edges of the cloud above the
@@ -369,6 +374,11 @@ public:
     double alpha = 0.8;
     bool fadeEdges = false;
 
+    // The first key the deck needs that the sky's configuration lacks (a
+    // file cut short or edited), as the deck was made; null when it has them
+    // all. Such a deck grows no clouds, or clouds of no sense.
+    const char* GetMissingSetting() const { return missingSetting.empty() ? nullptr : missingSetting.c_str(); }
+
 protected:
     friend class CloudLayerFactory;
     // The fields of the common part of the record.
@@ -385,6 +395,9 @@ protected:
     void GetCenter(Camera* camera, CloudLayerTcsUserData* data, double* x, double* z) const;
     // The deck's random sequence back at its seed: each seeding starts here.
     void RestartRandom() { deckRandom.Seed(randomSeed); }
+    // Keeps the key as the missing setting when the configuration lacks it
+    // and none is kept yet.
+    void RequireSetting(const std::string& key);
 
     double edgeFadeThreshold = 0.1;
     double baseLength = 2000.0;
@@ -419,6 +432,7 @@ protected:
     int handle = 0;
     DefaultRandomNumberGenerator deckRandom;
     int randomSeed = 0;
+    std::string missingSetting;
 
 private:
     enum GrowthState { kIdle, kBegun, kGrown };

@@ -23,8 +23,9 @@ public:
     virtual Snow* GetSnow(void* frameKey, ThreadCameraStreamData* stream) = 0;
     virtual void SetFrameKey(void* frameKey) = 0;
     // The setting of the conditions for one kind (a PrecipitationType); None
-    // or a type above Sleet clears every kind.
-    virtual void SetPrecipitation(int type, double intensity, double nearClip, double volumeRadius, bool flag) = 0;
+    // or a type above Sleet clears every kind. False, changing nothing, for
+    // an effect range the decks' setting refuses too.
+    virtual bool SetPrecipitation(int type, double intensity, double nearClip, double volumeRadius, bool flag) = 0;
     // This frame's intensity and effect range of one kind, from a deck above
     // the camera.
     virtual void SetIntensity(int type, double intensity) = 0;

@@ -2,6 +2,7 @@
 // The sky library's path to the files of its resource folder (configuration,
 // shaders, textures) and the folder of its renderer back-end modules. Cloud
 // layer files and model exports are opened directly at the host's paths.
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,15 @@ public:
     // "VC14/x64/". The same text on every call until the folder changes.
     const char* GetRendererDLLPath() const;
 
+    // Where the library (or its back-end module) could not use a resource it
+    // needs, missing, unreadable or damaged, and goes on without it, it names
+    // the resource here (relative to the resource folder), for the host to
+    // report: the library itself reports nothing in text. Optional files and
+    // probes for a file of another name are not named. Safe from any thread.
+    virtual void NoteUnusableResource(const char* name);
+    // Each name once, in the order first noted.
+    std::vector<std::string> GetUnusableResources() const;
+
 private:
     // Folder + "/" + name, normalised; relative to the working folder while
     // no folder is set.
@@ -44,6 +54,8 @@ private:
 
     char* directory_ = nullptr;   // library allocator; null until set
     std::string rendererPath_ = "VC14/x64/";
+    mutable std::mutex unusableMutex_;
+    std::vector<std::string> unusable_;
 };
 
 // Separators become '/' and each run of them one '/', except a run at the very

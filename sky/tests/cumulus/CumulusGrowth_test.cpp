@@ -8,6 +8,7 @@
 #include <Welkara/SharedVertexBuffer.h>
 #include <Welkara/VertexBuffer.h>
 
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -202,6 +203,21 @@ TEST_F(GrowingTest, CloudsStepOncePerTimeStepWhileTheDeckGrows)
     deck->SetGrowthAnimation(0.3, true, 0, -1);
     EXPECT_EQ(deck->GetParameters().initialEvolveSteps, 7) << "0 and below keep the settings";
     EXPECT_EQ(deck->GetParameters().timeStepInterval, 20);
+    // Seeding runs the initial steps on every cloud it makes: a million of
+    // them ran for minutes. A time step's milliseconds must fit 32 bits.
+    const struct {
+        int steps, interval;
+    } refused[] = {{101, 0}, {1000000, 0}, {INT_MAX, 20}, {0, 4294968}, {7, INT_MAX}};
+    for (const auto& r : refused) {
+        EXPECT_FALSE(deck->SetGrowthAnimation(0.5, false, r.steps, r.interval)) << r.steps << ", " << r.interval;
+        EXPECT_EQ(deck->GetParameters().initialEvolveSteps, 7);
+        EXPECT_EQ(deck->GetParameters().timeStepInterval, 20);
+        EXPECT_TRUE(deck->GetGrowthAnimation());
+        EXPECT_DOUBLE_EQ(deck->GetMaxSpinRate(), 0.3);
+    }
+    EXPECT_TRUE(deck->SetGrowthAnimation(0.3, true, 100, 4294967));
+    EXPECT_EQ(deck->GetParameters().initialEvolveSteps, 100);
+    EXPECT_TRUE(deck->SetGrowthAnimation(0.3, true, 7, 20));
     for (int type : {CumulusMediocris, ToweringCumulus}) {
         Welkara::CumulusCloudLayer* other = MakeDeck(type);
         other->SetGrowthAnimation(0.3, true, 7, 20);

@@ -3,6 +3,7 @@
 #include "support/CumulusFixture.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
@@ -172,6 +173,17 @@ TEST_F(CumulusRecordTest, DamagedRecordsAreRefusedAndChangeNothing)
     std::string growth = bytes;
     growth[kCommon + 161] = 7;
     cases.push_back({"a growth flag of 7", growth});
+    // What the deck's growth setter refuses.
+    cases.push_back({"a million initial steps", with(kCommon + 64, 1000000)});
+    cases.push_back({"a time step of INT_MAX seconds", with(kCommon + 68, INT_MAX)});
+    cases.push_back({"a negative time step", with(kCommon + 68, -1)});
+    auto withDouble = [&](std::size_t at, double value) {
+        std::string damaged = bytes;
+        std::memcpy(&damaged[at], &value, sizeof value);
+        return damaged;
+    };
+    cases.push_back({"the clouds' spin NaN", withDouble(kCommon + 104, std::nan(""))});
+    cases.push_back({"the deck's spin infinite", withDouble(kCommon + 153, HUGE_VAL)});
 
     // The storm deck reads the same cloud records.
     for (int type : {Welkara::CloudType::CumulusCongestus, Welkara::CloudType::Cumulonimbus}) {

@@ -74,6 +74,32 @@ TEST_F(PrecipitationIntensityTest, NoRainHasNoVisibilityTermAndKeepsTheCache)
     EXPECT_EQ(rain.GetVisibilityTerm(), term);
 }
 
+TEST_F(PrecipitationIntensityTest, RatesTooSmallForAnyDropOrNaNFallAsNone)
+{
+    // 1e-100 mm/h made every drop weight 0 and each count 0 / 0, a NaN
+    // converted to int; NaN fell at the ceiling.
+    Rain rain(atmosphere_.GetFrameContext(), Vector3(), Stream());
+    Sleet sleet(atmosphere_.GetFrameContext(), Vector3(), Stream());
+    Welkara::Precipitation* kinds[] = {&rain, &sleet};
+    for (Welkara::Precipitation* p : kinds) {
+        p->SetIntensity(10.0);
+        const double term = p->GetVisibilityTerm();
+        const std::vector<int> counts = p == &rain ? Counts(rain) : Counts(sleet);
+        for (double rate : {1e-100, 1.37e-312, std::nan("")}) {
+            p->SetIntensity(rate);
+            EXPECT_EQ(p->GetIntensity(), 0.0) << rate;
+            EXPECT_EQ(p->GetVisibilityTerm(), 0.0) << rate;
+            p->SetIntensity(10.0);
+            EXPECT_EQ(p->GetVisibilityTerm(), term) << "the cache holds";
+            EXPECT_EQ(p == &rain ? Counts(rain) : Counts(sleet), counts);
+        }
+    }
+    // A rate whose weights are still numbers keeps it, with no drops.
+    rain.SetIntensity(1e-15);
+    EXPECT_EQ(rain.GetIntensity(), 1e-15);
+    EXPECT_EQ(Counts(rain), std::vector<int>(9, 0));
+}
+
 TEST_F(PrecipitationIntensityTest, TheVelocityFactorSpeedsRainButNotSleet)
 {
     Welkara::Configuration::Set("rain-velocity-factor", "2");

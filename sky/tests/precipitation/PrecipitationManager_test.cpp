@@ -9,11 +9,15 @@
 #include "precipitation/Snow.h"
 
 #include <Welkara/AtmosphericConditions.h>
+#include <Welkara/CloudLayer.h>
+#include <Welkara/CloudLayerFactory.h>
+#include <Welkara/CloudType.h>
 #include <Welkara/PrecipitationType.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -95,6 +99,43 @@ TEST_F(PrecipitationManagerTest, TheEffectRangeReachesTheKindOnlyWithPositiveDis
     Manager()->SetEffectRange(Kind::Rain, 1.0, 3.0, false);
     EXPECT_EQ(Rain()->GetVolumeRadius(), 3.0);
     EXPECT_EQ(Snow()->GetVolumeRadius(), 5.0);
+}
+
+TEST_F(PrecipitationManagerTest, RangesNoShellCanHaveAreRefusedAndChangeNothing)
+{
+    // Seeding drew offsets in the cube around such a shell for ever (an
+    // infinite radius, or one infinite in single precision, made every
+    // draw NaN) or for minutes (a shell a centimetre thick).
+    const double inf = HUGE_VAL, nan = std::nan("");
+    const std::pair<double, double> refused[] = {{1.0, inf},  {1.0, 1e300}, {10.0, 3.5e38}, {nan, 8.0}, {1.0, nan},
+                                                 {-inf, 8.0}, {4.0, 4.0},   {5.0, 2.0},     {1.0, 2e5}};
+    Welkara::AtmosphericConditions* conditions = atmosphere_.GetConditions();
+    Welkara::CloudLayer* deck = Welkara::CloudLayerFactory::Create(Welkara::CloudType::Cirrus, &atmosphere_);
+    ASSERT_NE(deck, nullptr);
+    ASSERT_TRUE(conditions->SetPrecipitation(Kind::Rain, 5.0, 1.0, 6.0, false, nullptr));
+    ASSERT_TRUE(deck->SetPrecipitation(Kind::Rain, 5.0, 1.0, 6.0, false));
+    for (const auto& range : refused) {
+        SCOPED_TRACE(std::to_string(range.first) + " to " + std::to_string(range.second));
+        EXPECT_FALSE(conditions->SetPrecipitation(Kind::Rain, 10.0, range.first, range.second, true, nullptr));
+        EXPECT_FALSE(deck->SetPrecipitation(Kind::Rain, 10.0, range.first, range.second, true));
+        EXPECT_EQ(deck->GetPrecipitation().at(Kind::Rain), 5.0);
+        EXPECT_EQ(deck->GetPrecipitationRanges().at(Kind::Rain).volumeRadius, 6.0);
+        Frame();
+        EXPECT_EQ(Rain()->GetIntensity(), 5.0);
+        EXPECT_EQ(Rain()->GetVolumeRadius(), 6.0);
+    }
+    delete deck;
+
+    // No range at all, and a thin shell far out, are taken; the thin shell's
+    // particles are seeded in it.
+    EXPECT_TRUE(conditions->SetPrecipitation(Kind::Rain, 7.0, -1.0, -1.0, false, nullptr));
+    EXPECT_TRUE(conditions->SetPrecipitation(Kind::Rain, 7.0, 999.99, 1000.0, false, nullptr));
+    Frame();
+    EXPECT_EQ(Rain()->GetNearClip(), 999.99);
+    for (const Vector3& p : Rain()->GetParticles()) {
+        EXPECT_GE(p.Length(), 999.99 - 1e-3);
+        EXPECT_LE(p.Length(), 1000.0 + 1e-3);
+    }
 }
 
 TEST_F(PrecipitationManagerTest, DryAndWetSnowShareOneObjectAndTheLaterKindDecides)

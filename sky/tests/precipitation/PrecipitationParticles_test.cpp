@@ -3,6 +3,7 @@
 // motion added to the streaks, the streaks' view classes, the flakes'
 // orientations, and what the two draw paths hand the renderer.
 #include "support/InterceptedBackEnd.h"
+#include "support/ScriptedGenerator.h"
 #include "support/WeatherFixture.h"
 
 #include "precipitation/OffsetTable.h"
@@ -90,6 +91,33 @@ TEST(OffsetTable, AShellWithNoRoomLeavesTheTableAtTheCentre)
     for (const auto& range : {std::pair<double, double>{8, 8}, {9, 8}, {-9, 8}, {0, 0}}) {
         table.Refill(&random, range.first, range.second);
         EXPECT_EQ(table.At(123), Vector3(0, 0, 0)) << range.first << " to " << range.second;
+    }
+}
+
+TEST(OffsetTable, EveryRefillEndsWithinItsDrawsInTheShellOrAtTheCentre)
+{
+    // A shell a centimetre thick 1 km out: the cube's draws hit it once in
+    // 60,000 (a refill took over a minute).
+    Welkara::DefaultRandomNumberGenerator random;
+    Welkara::OffsetTable table;
+    table.Refill(&random, 999.99, 1000.0);
+    for (int i = 0; i < Welkara::OffsetTable::kEntries; i += 97) {
+        EXPECT_GE(table.At(i).Length(), 999.99 - 1e-3) << i;
+        EXPECT_LE(table.At(i).Length(), 1000.0 + 1e-3) << i;
+    }
+    // Draws that never hit the shell (all at its centre) end too.
+    WelkaraTest::ScriptedGenerator centre(0.5);
+    table.Refill(&centre, 0.5, 8.0);
+    EXPECT_LE(centre.draws, Welkara::OffsetTable::kEntries * 3 * (Welkara::OffsetTable::kMaxDraws + 1));
+    EXPECT_NEAR(table.At(99).Length(), std::cbrt((0.5 * 0.5 * 0.5 + 8.0 * 8.0 * 8.0) / 2.0), 1e-4);
+    // Radii that are no number in single precision drew NaN for ever.
+    const double inf = HUGE_VAL, nan = std::nan("");
+    for (const auto& range :
+         {std::pair<double, double>{1, inf}, {1, 1e300}, {10, 3.5e38}, {1, 1e20}, {nan, 8}, {1, nan}}) {
+        WelkaraTest::ScriptedGenerator counted(0.25);
+        table.Refill(&counted, range.first, range.second);
+        EXPECT_EQ(table.At(123), Vector3(0, 0, 0)) << range.first << " to " << range.second;
+        EXPECT_EQ(counted.draws, 0);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <Welkara/CloudType.h>
 #include <Welkara/PrecipitationType.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
@@ -111,6 +112,48 @@ TEST_P(FlatDeckRecordsTest, RecordsThatCannotBeTrustedLeaveTheDeckAsItWas)
     }
     EXPECT_TRUE(Restore(deck, good));
     EXPECT_EQ(Save(deck), good);
+}
+
+TEST_P(FlatDeckRecordsTest, ARecordHoldingWhatTheSettersRefuseLeavesTheDeckAsItWas)
+{
+    CloudLayer* deck = MakeDeck();
+    ASSERT_NE(deck, nullptr);
+    const std::string good = Save(deck);
+    const double inf = HUGE_VAL, nan = std::nan("");
+    // Each value where the record keeps it, and the setter of that field.
+    struct Case {
+        const char* field;
+        std::size_t offset;
+        double value;
+        bool (*set)(CloudLayer*, double);
+    };
+    auto length = [](CloudLayer* d, double v) { return d->SetBaseLength(v); };
+    auto width = [](CloudLayer* d, double v) { return d->SetBaseWidth(v); };
+    auto altitude = [](CloudLayer* d, double v) { return d->SetBaseAltitude(v, false, nullptr); };
+    auto thickness = [](CloudLayer* d, double v) { return d->SetThickness(v); };
+    auto density = [](CloudLayer* d, double v) { return d->SetDensity(v); };
+    auto east = [](CloudLayer* d, double v) { return d->SetLayerPosition(v, 0.0, nullptr); };
+    auto fraction = [](CloudLayer* d, double v) { return d->SetVisibleCloudFraction(v); };
+    const Case cases[] = {{"length", 20, inf, length},      {"length", 20, nan, length},
+                          {"length", 20, 1e6, length},      {"length", 20, -1.0, length},
+                          {"width", 28, inf, width},        {"width", 28, nan, width},
+                          {"width", 28, 250000.0, width},   {"altitude", 36, nan, altitude},
+                          {"altitude", 36, -inf, altitude}, {"thickness", 44, 30000.0, thickness},
+                          {"density", 52, 2.5, density},    {"centre", 4, inf, east},
+                          {"fraction", 81, 1.5, fraction}};
+    CloudLayer* other = Make(GetParam());
+    ASSERT_TRUE(other->SeedClouds(&atmosphere_, nullptr));
+    const std::string before = Save(other);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.value));
+        std::string bytes = good;
+        std::memcpy(&bytes[c.offset], &c.value, sizeof c.value);
+        EXPECT_FALSE(Restore(other, bytes));
+        EXPECT_EQ(Save(other), before);
+        EXPECT_FALSE(c.set(other, c.value)) << "the setter refuses it too";
+    }
+    EXPECT_TRUE(Restore(other, good));
+    EXPECT_EQ(Save(other), good);
 }
 
 INSTANTIATE_TEST_SUITE_P(FlatDecks, FlatDeckRecordsTest,

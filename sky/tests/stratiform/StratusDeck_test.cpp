@@ -8,10 +8,12 @@
 
 #include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/CloudType.h>
+#include <Welkara/Configuration.h>
 #include <Welkara/PrecipitationType.h>
 #include <Welkara/Renderer.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -144,26 +146,20 @@ TEST_F(StratusDeckTest, AWrappingDeckHasOneUnfadedTileAndAShortDeckNone)
     for (int k = 0; k < StratusCloud::kTileCount; ++k) EXPECT_EQ(none->tileVertexBuffers[k], nullptr);
 }
 
-TEST_F(StratusDeckTest, ARecordOfAVeryLongDeckGetsACoarserGridNotAHugeOne)
+TEST_F(StratusDeckTest, AVeryLongConfiguredDeckGetsACoarserGridNotAHugeOne)
 {
-    std::ostringstream out;
-    ASSERT_TRUE(MakeDeck(100000.0, false)->Serialize(out, nullptr));
-    const std::string saved = out.str();
-    ASSERT_EQ(saved.size(), 107u);
+    // A deck that wraps around the camera takes its size from the
+    // configuration, which no setter bounds.
     constexpr int kMost = StratusCloud::kMaxGridDimension;
-    for (double length : {1e7, 1e9}) {
+    for (const char* length : {"1e7", "1e9"}) {
         SCOPED_TRACE(length);
-        // The length follows the version and the deck's centre.
-        std::string record = saved;
-        std::memcpy(&record[20], &length, sizeof length);
-        auto* deck = dynamic_cast<Welkara::StratusCloudLayer*>(Make(Welkara::CloudType::Stratus));
-        std::istringstream in(record);
-        ASSERT_TRUE(deck->Unserialize(&atmosphere_, in, nullptr));
-        StratusCloud* slab = deck->GetStratusCloud(nullptr);
+        Welkara::Configuration::Set("stratus-deck-width", length);
+        Welkara::Configuration::Set("stratus-deck-height", length);
+        StratusCloud* slab = MakeDeck(100000.0, true)->GetStratusCloud(nullptr);
         ASSERT_NE(slab, nullptr);
         EXPECT_EQ(slab->gridDimension, kMost);
         // The grid still spans the deck, its vertices a whole tile each.
-        EXPECT_FLOAT_EQ(slab->stepX, static_cast<float>(length / (kMost - 1)));
+        EXPECT_FLOAT_EQ(slab->stepX, static_cast<float>(std::atof(length) / (kMost - 1)));
         int vertices = 0;
         for (int k = 0; k < StratusCloud::kTileCount; ++k) {
             if (!slab->tileVertexBuffers[k]) continue;

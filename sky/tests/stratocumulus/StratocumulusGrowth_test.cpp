@@ -10,6 +10,7 @@
 #include <Welkara/RandomNumberGenerator.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <thread>
 #include <vector>
@@ -31,8 +32,17 @@ TEST_F(StratocumulusGrowth, TheFactoryMakesBothDecksAndTheSizeStaysWithinTheMaxi
     ASSERT_NE(deck, nullptr);
     EXPECT_DOUBLE_EQ(deck->GetBaseLength(), 5000.0) << "stratocumulus-max-size";
     EXPECT_DOUBLE_EQ(deck->GetBaseWidth(), 4000.0);
-    deck->SetBaseWidth(5000.5);
+    EXPECT_TRUE(deck->SetBaseWidth(5000.5));
     EXPECT_DOUBLE_EQ(deck->GetBaseWidth(), 5000.0);
+    // What every deck refuses is refused here too, not taken as the maximum.
+    for (double size : {1e9, 250000.0, HUGE_VAL, std::nan(""), -1.0}) {
+        deck->SetBaseWidth(4000.0);
+        EXPECT_FALSE(deck->SetBaseLength(size)) << size;
+        EXPECT_FALSE(deck->SetBaseWidth(size)) << size;
+        EXPECT_DOUBLE_EQ(deck->GetBaseWidth(), 4000.0) << size;
+    }
+    EXPECT_TRUE(deck->SetBaseLength(Welkara::CloudLayer::kMaxBaseSize));
+    EXPECT_DOUBLE_EQ(deck->GetBaseLength(), 5000.0);
     EXPECT_NE(MakeParticles(1000.0, 1000.0), nullptr);
 }
 

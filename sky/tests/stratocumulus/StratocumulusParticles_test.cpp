@@ -382,7 +382,7 @@ TEST_F(StratocumulusParticles, ARecordOfADeckTooLargeToSeedIsRefusedAndTheDeckSt
     StratocumulusParticleCloud* block = Blocks(deck).front();
     const struct {
         double length, width;
-    } sizes[] = {{1001000.0, 1000000.0}, {1e9, 1e9}, {1e300, 2000.0}};
+    } sizes[] = {{1001000.0, 1000000.0}, {1e9, 1e9}, {1e300, 2000.0}, {1000000.0, 1000000.0}, {250000.0, 2000.0}};
     for (const auto& size : sizes) {
         std::string bytes = good;
         // The deck's length and width follow the version and its centre.

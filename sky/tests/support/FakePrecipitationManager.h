@@ -19,9 +19,10 @@ public:
     Welkara::Sleet* GetSleet(void*, Welkara::ThreadCameraStreamData*) override { return nullptr; }
     Welkara::Snow* GetSnow(void*, Welkara::ThreadCameraStreamData*) override { return nullptr; }
     void SetFrameKey(void*) override {}
-    void SetPrecipitation(int type, double intensity, double nearClip, double radius, bool flag) override
+    bool SetPrecipitation(int type, double intensity, double nearClip, double radius, bool flag) override
     {
         Log("SetPrecipitation", type, intensity, nearClip, radius, flag);
+        return true;
     }
     void SetIntensity(int type, double intensity) override { Log("SetIntensity", type, intensity); }
     void SetEffectRange(int type, double nearClip, double radius, bool flag) override

@@ -2,6 +2,7 @@
 // its factory and set-up, the three kernels dispatched in sixteen-by-sixteen
 // groups with their bindings and constants around the inverse transform,
 // the staging copies and the queries answered from them.
+#include "KernelConstants.h"
 #include "support/PluginModule.h"
 
 #include <HeadlessDevice.h>
@@ -19,19 +20,6 @@ using MarovaPluginTest::CountingAllocator;
 using MarovaPluginTest::PluginModule;
 
 namespace {
-
-struct ProbeConstants {
-    float time;
-    std::uint32_t nx;
-    std::uint32_t ny;
-    float depth;
-    float sizeX;
-    float sizeY;
-    float cellX;
-    float cellY;
-    float choppiness;
-    float deltaTime;
-};
 
 class ComputeShaderModuleTest : public HeadlessDevice {
 protected:
@@ -239,7 +227,7 @@ TEST_F(ComputeShaderModuleTest, AStepDispatchesTheKernelsAroundTheInverseTransfo
     ID3D11Buffer* constants = process.state.StageOf(D3D11Test::Stage::Compute).constantBuffers[0];
     const std::vector<unsigned char> bytes = D3D11Test::ReadSubresource(constants);
     ASSERT_EQ(bytes.size(), 48u);
-    ProbeConstants written;
+    KernelConstants written;
     std::memcpy(&written, bytes.data(), sizeof written);
     EXPECT_EQ(written.time, 2.5f);
     EXPECT_EQ(written.nx, 32u);

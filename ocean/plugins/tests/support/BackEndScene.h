@@ -3,8 +3,9 @@
 // the built plug-in modules, with an OpenGL environment on a headless context
 // over it, for running one sea on several FFT back-ends side by side.
 #include <Marova/Environment.h>
-#include <Marova/FFTWaterModel.h>
 #include <Marova/ResourceLoader.h>
+
+#include "FFTWaterModel.h"
 
 #include <HalvanePlatform/GLContextEGL.h>
 #include <TestSupport/ScratchFolder.h>

@@ -1,0 +1,3 @@
+#include "MessagePane.h"
+
+MessagePane* g_statusBar = nullptr;

@@ -1,0 +1,78 @@
+#pragma once
+// The demo scene's frame, drawn once the tour's tick is done: the planar
+// reflection pass, the camera, the sky pass, light and fog from the sky,
+// terrain, models and water, the sky's object pass, the cloud shadow,
+// environment and height maps, and the overlay. Legacy fixed-function OpenGL
+// on the thread that owns the context.
+#include "base/DemoClock.h"
+
+#include <Marova/Matrix3.h>
+#include <Welkara/Matrix4.h>
+
+#include <cstdint>
+
+class FramePassTimes;
+class OverlayButtons;
+struct CameraPose;
+struct SceneParts;
+struct ViewSettings;
+
+class FrameRenderer {
+public:
+    // Draws the parts with the view's settings from the scene's camera (which
+    // a scene object carrying the camera moves); the clock times the
+    // caption's fade-in.
+    FrameRenderer(
+        const SceneParts& parts, ViewSettings& view, CameraPose& camera, OverlayButtons& buttons, MillisecondClock now);
+    FrameRenderer(const FrameRenderer&) = delete;
+    FrameRenderer& operator=(const FrameRenderer&) = delete;
+
+    // One frame into the back buffer, counted against the frame limit (which
+    // may end the process here).
+    void Draw();
+
+    // The frame's parts, in the order Draw takes them.
+    void RenderReflections();
+    // Modelview and projection for the frame; the matrices and the viewport
+    // to both libraries.
+    void SetupCamera();
+    // OpenGL's light 0 and material from the sky; the light to the ocean.
+    void UpdateLighting();
+    // OpenGL's fog; the visibility to the sky and the ocean.
+    void UpdateFog();
+    // The four scene objects, each with its ambient light.
+    void DrawModels(bool mirrored);
+    // Cloud shadow map, environment map and the height map the ocean takes.
+    void UpdateShadowsAndHeightMap();
+    void DrawInfoBar();
+    void DrawTitle();
+    void DrawFade();
+
+    // Times the frame's sky, ocean and object passes from the next frame on
+    // (null stops it). Meant for benchmarks: it waits for the OpenGL work
+    // around each pass.
+    void SetPassTimes(FramePassTimes* times) { m_passTimes = times; }
+
+private:
+    void DrawTerrain();
+    // Buttons, info bar, caption and fade over the view.
+    void DrawOverlay();
+
+    const SceneParts& m_parts;
+    ViewSettings& m_view;
+    CameraPose& m_camera;
+    OverlayButtons& m_buttons;
+    MillisecondClock m_now;
+    FramePassTimes* m_passTimes = nullptr;
+
+    Marova::Matrix3 m_reflectionTextureMatrix;
+    // Cloud shadows, refreshed when the wind at 100 m changes (or a relight
+    // is asked for) and moved with the wind in between.
+    void* m_shadowTexture = nullptr;
+    Welkara::Matrix4 m_shadowTextureMatrix;
+    Welkara::Matrix4 m_shadowMatrixA;
+    Welkara::Matrix4 m_shadowMatrixB;
+    double m_lastShadowWindDirection = -1.0;
+    double m_lastShadowWindSpeed = -1.0;
+    std::uint32_t m_lastShadowTime = 0;
+};

@@ -1,0 +1,74 @@
+#pragma once
+// Runs the tour's steps (TourSteps) in order and loops. One tick a frame, on
+// the scene's clock: the camera moves along a fly-through path, the fades go
+// on, and the next step fires once the current one has lasted its time or
+// flown its path, and once the decks it needs are grown.
+#include "CameraPath.h"
+#include "MyMillisecondTimer.h"
+#include "base/DemoClock.h"
+
+#include <cstdint>
+#include <memory>
+
+class OverlayButtons;
+class SceneDecks;
+class WorldSettings;
+struct CameraPose;
+struct SceneParts;
+struct TourStep;
+struct ViewSettings;
+
+class TourPlayer {
+public:
+    TourPlayer(const SceneParts& parts, WorldSettings& world, SceneDecks& decks, OverlayButtons& buttons,
+        ViewSettings& view, CameraPose& camera, MillisecondClock now);
+    TourPlayer(const TourPlayer&) = delete;
+    TourPlayer& operator=(const TourPlayer&) = delete;
+
+    // One tick; true when a step fired. A step due while a deck it shows,
+    // hides or changes is still growing waits for it, and meanwhile the last
+    // step's picture stays.
+    bool Advance();
+    // The next step fires on the next tick; the path and the fades end at
+    // once (the camera keeps to the path's last view until the step).
+    void Skip();
+    // The fades stop, clear: the interactive mode takes over the view.
+    void EndFades();
+
+    // The last step fired, 1 to kTourSteps; 0 before the first.
+    int Step() const { return m_step; }
+    bool HasCameraPath() const { return m_path != nullptr; }
+
+private:
+    void Run(const TourStep& step);
+    void MoveCamera(const TourStep& step);
+    void SetSkyTime(const TourStep& step);
+    void SetWeather(const TourStep& step);
+    void ChangeDecks(const TourStep& step);
+    void SetSwitches(const TourStep& step);
+    void SetSea(const TourStep& step);
+    void UpdateFades(std::uint32_t now);
+
+    const SceneParts& m_parts;
+    WorldSettings& m_world;
+    SceneDecks& m_decks;
+    OverlayButtons& m_buttons;
+    ViewSettings& m_view;
+    CameraPose& m_camera;
+    MillisecondClock m_now;
+
+    int m_step = 0;
+    double m_nextStepTime = 0.0; // seconds on the scene's clock
+    bool m_waiting = false;      // the next step is due and waits for its decks
+    bool m_windSign = false;     // the opening wind's sign, flipped on every loop
+
+    std::unique_ptr<CameraPath> m_path;
+    std::uint32_t m_pathStartTime = 0;
+
+    int m_fadeInDuration = 0;  // fade from black, ms; 0: none
+    int m_fadeOutDuration = 0; // fade to black, ms; 0: none
+    std::uint32_t m_fadeStartTime = 0;
+
+    // The sky's fast clock of the tour's opening.
+    MyMillisecondTimer m_fastClock{[this] { return m_now(); }};
+};

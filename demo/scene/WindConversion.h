@@ -1,0 +1,20 @@
+#pragma once
+// The scene's wind in each library's terms. The scene states a wind as its
+// dialogs and its tour do: a heading in degrees, which the sky takes as it
+// is, and a speed in metres per second, which blows the other way when
+// negative. The sea takes the heading in radians a quarter turn back, and
+// no negative speed: it takes the opposite heading instead.
+#include <Marova/WindFetch.h>
+#include <Welkara/WindVolume.h>
+
+// Degrees to radians, as the sea's wind and the shadows' drift take them.
+constexpr double kDegreesToRadians = 0.0174532925;
+
+// The sky's wind: one band from the ground to 100 km.
+Welkara::WindVolume SkyWind(double heading, double speed);
+
+// The sea's wind: one fetch, 100 km long.
+Marova::WindFetch SeaWind(double heading, double speed);
+
+// The scene's heading of a wind in the sea's direction (radians).
+double HeadingFromSea(double direction);

@@ -1,0 +1,51 @@
+#pragma once
+// The simulated world's wind, time, location and sea state: the one place
+// the scene hands them to the sky and the sea, each in its own terms
+// (WindConversion), and reads them back. Either library may be missing: the
+// setters then reach the other alone, and without the sky the getters leave
+// their arguments as they are.
+#include <functional>
+
+namespace Welkara {
+class LocalTime;
+class MillisecondTimer;
+} // namespace Welkara
+
+struct SceneParts;
+
+class WorldSettings {
+public:
+    explicit WorldSettings(const SceneParts& parts) : m_parts(parts) {}
+
+    // Heading in degrees, speed in metres per second: one wind over the whole
+    // sky and one over the whole sea, whose swells go.
+    void SetWind(double heading, double speed);
+    // The sky's wind at 100 m.
+    void GetWind(double& heading, double& speed) const;
+    // The sea of the Douglas scale's state (its wind and swells); the sky's
+    // clouds follow the wind it raised. False, changing nothing, without the
+    // ocean environment.
+    bool SetSeaState(int state);
+
+    // Time zone in whole hours east of universal time; each value out of its
+    // range keeps the sky's default for it.
+    void SetTime(int year, int month, int day, int hour, int minute, int seconds, int timeZone,
+        bool daylightSaving);
+    void GetTime(int& year, int& month, int& day, int& hour, int& minute, int& seconds, int& timeZone,
+        bool& daylightSaving) const;
+    // The sky's time as it is now, with what the edit changes.
+    void EditTime(const std::function<void(Welkara::LocalTime&)>& edit);
+    // The clock the sky's time runs on; null: the sky's own. Set it before a
+    // time meant for it: a time set on one clock jumps by whatever lies
+    // between the two clocks' readings.
+    void SetClock(Welkara::MillisecondTimer* timer);
+    // Whether the sky's time runs on with its clock.
+    void EnableTimePassage(bool on);
+
+    // Degrees, north and east positive; out of range keeps the sky's default.
+    void SetLocation(double latitude, double longitude);
+    void GetLocation(double& latitude, double& longitude) const;
+
+private:
+    const SceneParts& m_parts;
+};
