@@ -7,8 +7,8 @@
 
 namespace Welkara {
 
-struct FrameContext;
 class CloudLayer;
+struct FrameContext;
 class ThreadCameraStreamData;
 
 struct CloudGrowthFrame : public MemObject {

@@ -9,11 +9,11 @@
 // without a sky fails to initialise).
 namespace Welkara {
 
-struct FrameContext;
 class AtmosphereFromSpace;
 class CrepuscularRays;
-class Ephemeris;
 class EnvironmentMap;
+class Ephemeris;
+struct FrameContext;
 class LensFlare;
 class PrecipitationManager;
 class RandomNumberGenerator;

@@ -17,9 +17,9 @@
 
 namespace Welkara {
 
-struct FrameContext;
 class Billboard;
 class BillboardMatrixSource;
+struct FrameContext;
 class Glare;
 class GlareResources;
 class IndexBuffer;

@@ -4,8 +4,8 @@
 
 namespace Welkara {
 
-struct FrameContext;
 class CloudLayer;
+struct FrameContext;
 
 CloudLayer* MakeCumulusMediocrisCloudLayer(const FrameContext* context);
 CloudLayer* MakeCumulusCongestusCloudLayer(const FrameContext* context);

@@ -15,8 +15,8 @@
 
 namespace Welkara {
 
-struct FrameContext;
 class Camera;
+struct FrameContext;
 class Renderer;
 class ThreadCameraStreamData;
 

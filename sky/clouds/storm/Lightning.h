@@ -22,8 +22,8 @@
 
 namespace Welkara {
 
-struct FrameContext;
 class Cloud;
+struct FrameContext;
 class RandomNumberGenerator;
 class Renderer;
 class ThreadCameraStreamData;

@@ -3,8 +3,8 @@
 
 namespace Welkara {
 
-struct FrameContext;
 class CloudLayer;
+struct FrameContext;
 
 CloudLayer* MakeCumulonimbusCloudLayer(const FrameContext* context);
 

@@ -15,9 +15,9 @@
 
 namespace Welkara {
 
-struct FrameContext;
 class Billboard;
 class Cloud;
+struct FrameContext;
 class ThreadCameraStreamData;
 
 class Virga : public MemObject, public Renderable {

@@ -6,8 +6,8 @@
 
 namespace Welkara {
 
-struct FrameContext;
 class CloudLayer;
+struct FrameContext;
 class ThreadCameraStreamData;
 
 // Reads the count; a count of 1 makes the deck's cloud anew from its

@@ -3,8 +3,8 @@
 
 namespace Welkara {
 
-struct FrameContext;
 class CloudLayer;
+struct FrameContext;
 
 CloudLayer* MakeStratocumulusCloudLayer(const FrameContext* context);
 CloudLayer* MakeStratocumulusParticleCloudLayer(const FrameContext* context);

@@ -5,8 +5,8 @@
 
 namespace Welkara {
 
-struct FrameContext;
 class Camera;
+struct FrameContext;
 class ThreadCameraStreamData;
 class Vector3;
 

@@ -13,10 +13,10 @@
 
 namespace Welkara {
 
-struct FrameContext;
 class BillboardBufferProvider;
 class Camera;
 class CloudLayer;
+struct FrameContext;
 class MillisecondTimer;
 class RandomNumberGenerator;
 class Sky;

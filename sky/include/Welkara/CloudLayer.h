@@ -32,8 +32,8 @@ namespace Welkara {
 class Atmosphere;
 class Camera;
 class Cloud;
-class CloudLayerTcsUserData;
 struct CloudGrowthFrame;
+class CloudLayerTcsUserData;
 struct FrameContext;
 class LightningListener;
 class Matrix3;

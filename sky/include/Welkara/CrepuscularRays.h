@@ -5,11 +5,11 @@
 
 namespace Welkara {
 
-struct FrameContext;
 class Camera;
-class Ephemeris;
-class ThreadCameraStreamData;
 class Color;
+class Ephemeris;
+struct FrameContext;
+class ThreadCameraStreamData;
 
 class CrepuscularRays : public MemObject {
 public:

@@ -8,9 +8,9 @@
 
 namespace Welkara {
 
-struct FrameContext;
 class BillboardMatrixSource;
 class Camera;
+struct FrameContext;
 class QuadBatch;
 class ThreadCameraStreamData;
 

@@ -11,9 +11,9 @@
 
 namespace Welkara {
 
-struct FrameContext;
 class BillboardMatrixSource;
 class Camera;
+struct FrameContext;
 class RenderableListener;
 class ThreadCameraStreamData;
 class ViewPositionSource;

@@ -24,12 +24,12 @@ struct FunctionTable;
 
 namespace Welkara {
 
-struct FrameContext;
 class BillboardMatrixSource;
 class Camera;
+struct FrameContext;
+class ReducedResolutionTarget;
 class Renderable;
 class Renderer;
-class ReducedResolutionTarget;
 class ThreadCameraStreamData;
 class ViewPositionSource;
 

@@ -19,7 +19,6 @@
 
 namespace Welkara {
 
-struct FrameContext;
 class AtmosphereFromSpaceShader;
 class BillboardBufferProvider;
 class BillboardRenderer;
@@ -33,6 +32,7 @@ class CumulusCloudRenderingParameters;
 class DefaultRandomNumberGenerator;
 class EnvironmentMap;
 class FlareShader;
+struct FrameContext;
 class GlareShader;
 class LensFlare;
 class MapCloudLayerUserDataImpl;

@@ -12,8 +12,8 @@
 
 namespace Welkara {
 
-struct FrameContext;
 class CloudLayerSorter;
+struct FrameContext;
 
 class CloudShadowMap : public ShadowMap {
 public:

@@ -17,9 +17,9 @@
 
 namespace Welkara {
 
-struct FrameContext;
 class Billboard;
 class Ephemeris;
+struct FrameContext;
 class IndexBuffer;
 class RandomNumberGenerator;
 class Renderer;
