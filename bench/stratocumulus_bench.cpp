@@ -67,7 +67,7 @@ struct Scene {
     bool Seed()
     {
         deck->SetRandomSeed(1);
-        return deck->SeedClouds(atmosphere.get(), nullptr);
+        return deck->SeedClouds(atmosphere->GetFrameContext(), nullptr);
     }
 
     // From the ground, looking 30 degrees up to the north.

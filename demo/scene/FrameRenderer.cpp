@@ -26,8 +26,7 @@
 #include <HalvanePlatform/Clock.h>
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
-#include <Welkara/Sky.h>
-#include <Welkara/ThreadCameraStreamData.h>
+#include <Welkara/SeaLevelLight.h>
 
 #include "gl/DemoGL.h"
 
@@ -283,12 +282,13 @@ void FrameRenderer::UpdateLighting()
     glMaterialfv(GL_FRONT, GL_SPECULAR, none);
     glMaterialfv(GL_FRONT, GL_EMISSION, none);
 
-    Welkara::ThreadCameraStreamData* stream = m_parts.atmosphere->GetDefaultStream();
-    if (m_parts.oceanEnvironment && stream && stream->GetSky()) {
+    Welkara::SeaLevelLight sea;
+    if (m_parts.oceanEnvironment && m_parts.atmosphere->GetSeaLevelLight(&sea)) {
         // A flash's overdriven light is OpenGL's alone; the water takes the
         // light that reaches the sea under the clouds.
-        const WaterLight water = WaterLightUnder(*stream->GetSky(), diffuse, ambient, flash);
-        m_parts.oceanEnvironment->SetDirectionalLight(Marova::Vector3(x, y, z), water.direct);
+        const WaterLight water = WaterLightUnder(sea, flash);
+        const Marova::Vector3 toLight(sea.direction[0], sea.direction[1], sea.direction[2]);
+        m_parts.oceanEnvironment->SetDirectionalLight(toLight, water.direct);
         m_parts.oceanEnvironment->SetAmbientLight(water.ambient.x, water.ambient.y, water.ambient.z);
     }
 }

@@ -3,7 +3,7 @@
 #include <Marova/Vector3.h>
 
 namespace Welkara {
-class Sky;
+struct SeaLevelLight;
 }
 
 // Display colours, 0 to 1.
@@ -12,13 +12,13 @@ struct WaterLight {
     Marova::Vector3 ambient;
 };
 
-// The sky's direct and ambient colours (sun, ambient) as the water takes
-// them. The sky tone maps its colours for an eye adapted to the dim light
-// under an overcast, which brings the sliver of sun a deck lets through back
-// to three quarters of white at noon and keeps the ambient a clear day's
-// blue: a bright, sunlit cyan sea under a sky that shows no sun. Under a
-// deck the water takes the deck's share of that sun, and the overcast's grey
-// as its ambient as far as the deck covers the sky. A lightning flash lights
-// the clouds; the sea takes it as it takes the sky's light through the deck,
-// white at the deck's share of scattered light, and full white without one.
-WaterLight WaterLightUnder(Welkara::Sky& sky, const float sun[3], const float ambient[3], bool flash);
+// The sky's light at sea level as the water takes it. The sky tone maps its
+// colours for an eye adapted to the dim light under an overcast, which brings
+// the sliver of sun a deck lets through back to three quarters of white at
+// noon and keeps the ambient a clear day's blue: a bright, sunlit cyan sea
+// under a sky that shows no sun. Under a deck the water takes the deck's
+// share of that sun, and the overcast's grey as its ambient as far as the
+// deck covers the sky. A lightning flash lights the clouds; the sea takes it
+// as it takes the sky's light through the deck, white at the deck's share of
+// scattered light, and full white without one.
+WaterLight WaterLightUnder(const Welkara::SeaLevelLight& sky, bool flash);

@@ -1,15 +1,15 @@
 #include "CloudGrowthFrame.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudLayerTcsUserData.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/MillisecondTimer.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 namespace Welkara {
 
-CloudGrowthFrame::CloudGrowthFrame(CloudLayer& deck, Atmosphere& atmosphere, ThreadCameraStreamData* stream)
+CloudGrowthFrame::CloudGrowthFrame(CloudLayer& deck, const FrameContext& context, ThreadCameraStreamData* stream)
     : basis(stream->GetCamera()->GetBasis3x3())
 {
     if (const CloudLayerTcsUserData* data = deck.GetStreamData(stream)) {
@@ -17,7 +17,7 @@ CloudGrowthFrame::CloudGrowthFrame(CloudLayer& deck, Atmosphere& atmosphere, Thr
         centerZ = data->centerZ;
         altitude = data->altitude;
     }
-    if (AtmosphericConditions* conditions = atmosphere.GetConditions()) {
+    if (AtmosphericConditions* conditions = context.conditions) {
         conditions->GetWindAtAltitude(&windSpeed, &windDirection, altitude);
         if (MillisecondTimer* timer = conditions->GetMillisecondTimer()) nowMs = timer->GetMilliseconds();
     }

@@ -7,13 +7,13 @@
 
 namespace Welkara {
 
-class Atmosphere;
 class CloudLayer;
+struct FrameContext;
 class ThreadCameraStreamData;
 
 struct CloudGrowthFrame : public MemObject {
     // The deck's place in the stream now.
-    CloudGrowthFrame(CloudLayer& deck, Atmosphere& atmosphere, ThreadCameraStreamData* stream);
+    CloudGrowthFrame(CloudLayer& deck, const FrameContext& context, ThreadCameraStreamData* stream);
 
     // The stream camera's basis (local to world).
     Matrix3 basis;

@@ -3,14 +3,14 @@
 #include <Welkara/CloudLayer.h>
 
 #include "CloudGrowthFrame.h"
+#include "CloudLayerCullSet.h"
 #include "CloudLayerLimits.h"
 #include "ConfigValue.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/Cloud.h>
-#include <Welkara/CloudLayerCullSet.h>
 #include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/CloudType.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/LightningListener.h>
 #include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/ThreadCameraStreamData.h>
@@ -20,8 +20,8 @@
 
 namespace Welkara {
 
-CloudLayer::CloudLayer(Atmosphere* owner)
-    : atmosphere(owner)
+CloudLayer::CloudLayer(const FrameContext* context)
+    : context(context)
 {
     Configuration::GetDouble("cloud-edge-fade-threshold", edgeFadeThreshold);
     Configuration::GetBool("enable-cloud-layer-culling", cullingEnabled);
@@ -34,7 +34,7 @@ CloudLayer::CloudLayer(Atmosphere* owner)
 
     // Decks made in the same order from an alike-seeded atmosphere get alike
     // seeds, and so the same clouds, whenever and wherever they grow.
-    if (RandomNumberGenerator* generator = owner ? owner->GetRandomNumberGenerator() : nullptr)
+    if (RandomNumberGenerator* generator = context ? context->random : nullptr)
         randomSeed = generator->UniformRandomIntRange(0, 0x7FFFFFFEu);
     RestartRandom();
 }
@@ -44,19 +44,19 @@ CloudLayer::~CloudLayer()
     delete growthFrame;
 }
 
-bool CloudLayer::BeginGrowth(Atmosphere* owner, ThreadCameraStreamData* stream)
+bool CloudLayer::BeginGrowth(const FrameContext* context, ThreadCameraStreamData* stream)
 {
     growthState = kIdle;
     delete growthFrame;
     growthFrame = nullptr;
-    if (!owner || !owner->IsRendererInitialized(stream)) return false;
-    ThreadCameraStreamData* s = stream ? stream : owner->GetDefaultStream();
+    if (!context || !IsRendererInitialized(context, stream)) return false;
+    ThreadCameraStreamData* s = stream ? stream : context->defaultStream;
     if (!s) return false;
     RestartRandom();
-    growthAtmosphere = owner;
+    growthContext = context;
     growthStream = s;
-    growthFrame = new CloudGrowthFrame(*this, *owner, s);
-    if (!PrepareGrowth(owner, s)) {
+    growthFrame = new CloudGrowthFrame(*this, *context, s);
+    if (!PrepareGrowth(context, s)) {
         delete growthFrame;
         growthFrame = nullptr;
         return false;
@@ -79,7 +79,7 @@ bool CloudLayer::FinishGrowth()
     // The finish, on the drawing thread, reads the atmosphere itself.
     delete growthFrame;
     growthFrame = nullptr;
-    return FinishClouds(growthAtmosphere, growthStream);
+    return FinishClouds(growthContext, growthStream);
 }
 
 const Matrix3& CloudLayer::GetPlacingBasis(ThreadCameraStreamData* stream) const
@@ -88,23 +88,22 @@ const Matrix3& CloudLayer::GetPlacingBasis(ThreadCameraStreamData* stream) const
     return stream->GetCamera()->GetBasis3x3();
 }
 
-bool CloudLayer::SeedInSteps(Atmosphere* owner, ThreadCameraStreamData* stream)
+bool CloudLayer::SeedInSteps(const FrameContext* context, ThreadCameraStreamData* stream)
 {
-    if (!BeginGrowth(owner, stream)) return false;
+    if (!BeginGrowth(context, stream)) return false;
     Grow();
     return FinishGrowth();
 }
 
 ThreadCameraStreamData* CloudLayer::ResolveStream(ThreadCameraStreamData* stream) const
 {
-    if (stream) return stream;
-    return atmosphere ? atmosphere->GetDefaultStream() : nullptr;
+    return Welkara::ResolveStream(context, stream);
 }
 
 CloudLayerTcsUserData* CloudLayer::GetStreamData(ThreadCameraStreamData* stream)
 {
     if (!stream) return nullptr;
-    CloudLayerTcsUserData* data = stream->GetCloudLayerUserData(this);
+    CloudLayerTcsUserData* data = FindStreamData(stream);
     if (data) return data;
     data = new CloudLayerTcsUserData(stream, this);
     if (data) stream->SetCloudLayerUserData(this, data);
@@ -113,7 +112,7 @@ CloudLayerTcsUserData* CloudLayer::GetStreamData(ThreadCameraStreamData* stream)
 
 CloudLayerTcsUserData* CloudLayer::FindStreamData(ThreadCameraStreamData* stream) const
 {
-    return stream ? stream->GetCloudLayerUserData(this) : nullptr;
+    return stream ? static_cast<CloudLayerTcsUserData*>(stream->GetCloudLayerUserData(this)) : nullptr;
 }
 
 bool CloudLayer::AddCloud(Cloud* cloud, ThreadCameraStreamData* stream)
@@ -140,7 +139,7 @@ void CloudLayer::DeleteClouds(ThreadCameraStreamData* stream)
 void CloudLayer::ReleaseStreamData(ThreadCameraStreamData* stream)
 {
     if (!stream) return;
-    CloudLayerTcsUserData* data = stream->GetCloudLayerUserData(this);
+    CloudLayerTcsUserData* data = FindStreamData(stream);
     if (!data) return;
     stream->RemoveCloudLayerUserData(this);
     delete data;
@@ -343,7 +342,7 @@ void CloudLayer::UpdateCullSet(Camera* camera, Camera* frustumCamera, ThreadCame
     if (data && data->cullSet) data->cullSet->Update(camera, frustumCamera, s);
 }
 
-bool CloudLayer::IsCulled(Atmosphere*, Camera*, Camera*, ThreadCameraStreamData* stream)
+bool CloudLayer::IsCulled(const FrameContext*, Camera*, Camera*, ThreadCameraStreamData* stream)
 {
     CloudLayerTcsUserData* data = GetStreamData(ResolveStream(stream));
     return data && data->cullSet && data->cullSet->IsCulled();

@@ -1,4 +1,4 @@
-#include <Welkara/CloudLayerCullSet.h>
+#include "CloudLayerCullSet.h"
 
 #include <Welkara/Cloud.h>
 #include <Welkara/CloudLayer.h>

@@ -3,22 +3,22 @@
 #include "ConfigValue.h"
 #include "cumulus/CumulusDeckMakers.h"
 #include "storm/StormDeckMakers.h"
+#include "stratiform/CirriformCloudLayer.h"
+#include "stratiform/StratusCloudLayer.h"
 #include "stratocumulus/StratocumulusDeckMakers.h"
 
-#include <Welkara/CirriformCloudLayer.h>
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudType.h>
 #include <Welkara/Configuration.h>
-#include <Welkara/StratusCloudLayer.h>
 
 namespace Welkara {
 
 namespace {
 
 template <typename Deck>
-CloudLayer* Make(Atmosphere* atmosphere)
+CloudLayer* Make(const FrameContext* context)
 {
-    return new Deck(atmosphere);
+    return new Deck(context);
 }
 
 // The deck class of each type, indexed by CloudType; types 5 and 10 share the
@@ -58,11 +58,11 @@ CloudLayerFactory::Maker CloudLayerFactory::GetMaker(int type)
     return IsCloudType(type) ? makers[type] : nullptr;
 }
 
-CloudLayer* CloudLayerFactory::Create(int type, Atmosphere* atmosphere)
+CloudLayer* CloudLayerFactory::Create(int type, const FrameContext* context)
 {
     if (Configuration::GetLoadCount() <= 0) return nullptr;
     const Maker maker = GetMaker(type);
-    CloudLayer* layer = maker ? maker(atmosphere) : nullptr;
+    CloudLayer* layer = maker ? maker(context) : nullptr;
     if (!layer) return nullptr;
 
     if (type == CloudType::CumulusCongestusHiRes) layer->highResolution = true;

@@ -3,16 +3,16 @@
 // the geometric queries.
 #include <Welkara/CloudLayer.h>
 
+#include "CloudLayerCullSet.h"
 #include "CloudLayerLimits.h"
 #include "ConfigValue.h"
 #include "LocalFrame.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Camera.h>
 #include <Welkara/Cloud.h>
-#include <Welkara/CloudLayerCullSet.h>
 #include <Welkara/CloudLayerTcsUserData.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
@@ -157,30 +157,61 @@ void CloudLayer::WrapClouds(bool, Camera* camera, CloudLayerTcsUserData* data)
     }
 }
 
-void CloudLayer::ApplyEarthCurvature(bool geocentric, Atmosphere* owner, Camera* camera, CloudLayerTcsUserData* data)
+bool CloudLayer::CurvatureSphere::DropAt(double squaredDistance, double* drop) const
+{
+    const double r2 = radius * radius;
+    if (r2 <= squaredDistance) return false;
+    *drop = (radius - std::sqrt(r2 - squaredDistance)) * share;
+    return true;
+}
+
+bool CloudLayer::GetCurvatureSphere(const FrameContext* context, const CloudLayerTcsUserData* data,
+                                    CurvatureSphere* out) const
 {
     const bool roundEarth = ConfigBool("cumulus-round-earth", true);
-    double radius = ConfigDouble("earth-radius-meters-polar", 6371000.0) * UnitScale;
-    double k = 1.0;
-    if (curveTowardGround) {
-        const double scale = ConfigDouble("curve-toward-ground-radius-scale", 1.0);
-        const double diagonal = std::sqrt(baseLength * baseLength + baseWidth * baseWidth);
-        const double altitude = data->altitude;
-        if (altitude <= 0.0) return;
-        if (altitude < radius) {
-            const double viewer = owner && owner->GetConditions() ? owner->GetConditions()->GetLocation().altitude : 0.0;
-            k = 1.0 - Clamp(viewer / altitude, 0.0, 1.0);
-        }
-        // The sphere whose cap drops by the altitude over half the diagonal.
-        radius = (altitude * altitude + diagonal * diagonal * 0.25) / (2.0 * altitude) * scale;
-    } else if (!roundEarth) {
-        return;
+    out->radius = ConfigDouble("earth-radius-meters-polar", 6371000.0) * UnitScale;
+    out->share = 1.0;
+    if (!curveTowardGround) return roundEarth;
+    const double scale = ConfigDouble("curve-toward-ground-radius-scale", 1.0);
+    const double diagonal = std::sqrt(baseLength * baseLength + baseWidth * baseWidth);
+    const double altitude = data->altitude;
+    if (altitude <= 0.0) return false;
+    if (altitude < out->radius) {
+        const double viewer = context && context->conditions ? context->conditions->GetLocation().altitude : 0.0;
+        out->share = 1.0 - Clamp(viewer / altitude, 0.0, 1.0);
     }
+    out->radius = (altitude * altitude + diagonal * diagonal * 0.25) / (2.0 * altitude) * scale;
+    return true;
+}
+
+bool CloudLayer::IsOverFootprint(const Vector3& local, const CloudLayerTcsUserData* data) const
+{
+    if (wrapAroundCamera) return true;
+    return std::fabs(local.x - data->centerX) <= baseLength * 0.5 &&
+           std::fabs(local.z - data->centerZ) <= baseWidth * 0.5;
+}
+
+bool CloudLayer::IsCameraUnderPrecipitation(Camera* camera, ThreadCameraStreamData* stream)
+{
+    const bool precipitates = std::any_of(precipitation.begin(), precipitation.end(),
+                                          [](const PrecipitationTable::value_type& e) { return e.second > 0.0; });
+    if (!precipitates || !IsEnabledFor(stream)) return false;
+    ThreadCameraStreamData* s = ResolveStream(stream);
+    CloudLayerTcsUserData* data = GetStreamData(s);
+    if (!camera) camera = s->GetCamera();
+    const Vector3 p = ToLocal(GetFrameBasis(data), camera->GetPosition());
+    return p.y <= baseAltitude && IsOverFootprint(p, data);
+}
+
+void CloudLayer::ApplyEarthCurvature(bool geocentric, const FrameContext* context, Camera* camera,
+                                     CloudLayerTcsUserData* data)
+{
+    CurvatureSphere sphere;
+    if (!GetCurvatureSphere(context, data, &sphere)) return;
 
     const Matrix3& cameraBasis = camera->GetBasis3x3();
     const Matrix3& frame = GetFrameBasis(data);
     const Vector3 eye = LocalCameraPosition(camera);
-    const double r2 = radius * radius;
     double cx = 0.0, cz = 0.0;
     GetCenter(camera, data, &cx, &cz);
     for (Cloud* cloud : data->clouds) {
@@ -190,8 +221,8 @@ void CloudLayer::ApplyEarthCurvature(bool geocentric, Atmosphere* owner, Camera*
             const Vector3 local = ToLocal(cameraBasis, cloud->worldPosition);
             d2 = (local.x - eye.x) * (local.x - eye.x) + (local.z - eye.z) * (local.z - eye.z);
         }
-        if (r2 <= d2) continue;
-        const double drop = (radius - std::sqrt(r2 - d2)) * k;
+        double drop = 0.0;
+        if (!sphere.DropAt(d2, &drop)) continue;
         if (geocentric && !wrapAroundCamera) {
             const Vector3 local(offset.x + cx, baseAltitude - drop + offset.y, offset.z + cz);
             cloud->SetWorldPosition(ToWorld(local, frame));

@@ -158,7 +158,7 @@ bool CloudLayer::SerializeClouds(std::ostream& out, ThreadCameraStreamData* stre
     return writer.Ok() && static_cast<bool>(out);
 }
 
-bool CloudLayer::Unserialize(Atmosphere* owner, std::istream& in, ThreadCameraStreamData* stream)
+bool CloudLayer::Unserialize(const FrameContext* context, std::istream& in, ThreadCameraStreamData* stream)
 {
     ThreadCameraStreamData* s = ResolveStream(stream);
     CloudLayerTcsUserData* data = GetStreamData(s);
@@ -176,7 +176,7 @@ bool CloudLayer::Unserialize(Atmosphere* owner, std::istream& in, ThreadCameraSt
     const Matrix4 frameMatrix = data->frameMatrix;
     ApplyCommonRecord(record, data);
     CaptureFrame(data);
-    if (UnserializeClouds(owner, in, s)) return true;
+    if (UnserializeClouds(context, in, s)) return true;
     ApplyCommonRecord(previous, data);
     data->frameUp = frameUp;
     data->frameBasis = frameBasis;
@@ -194,12 +194,12 @@ bool CloudLayer::SaveToFile(const char* path, ThreadCameraStreamData* stream)
     return static_cast<bool>(out);
 }
 
-bool CloudLayer::RestoreFromFile(Atmosphere* owner, const char* path, ThreadCameraStreamData* stream)
+bool CloudLayer::RestoreFromFile(const FrameContext* context, const char* path, ThreadCameraStreamData* stream)
 {
     if (!path) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) return false;
-    return Unserialize(owner, in, stream);
+    return Unserialize(context, in, stream);
 }
 
 bool CloudLayer::ExportToVRML(const char* directory, ThreadCameraStreamData* stream)

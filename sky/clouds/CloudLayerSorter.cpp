@@ -1,8 +1,9 @@
 #include <Welkara/CloudLayerSorter.h>
 
+#include "InsertionSort.h"
+
 #include <Welkara/Camera.h>
 #include <Welkara/CloudLayer.h>
-#include <Welkara/InsertionSort.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,8 @@
 #include <Welkara/CloudLayerTcsUserData.h>
 
+#include "CloudLayerCullSet.h"
+
 #include <Welkara/Cloud.h>
-#include <Welkara/CloudLayerCullSet.h>
 #include <Welkara/Configuration.h>
 
 namespace Welkara {

@@ -2,14 +2,14 @@
 // visible fraction and growth) and the two-pass draw.
 #include <Welkara/CloudLayer.h>
 
+#include "CloudLayerCullSet.h"
 #include "LocalFrame.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Cloud.h>
-#include <Welkara/CloudLayerCullSet.h>
 #include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/Configuration.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/MetaballRenderingParameters.h>
 #include <Welkara/Sky.h>
 #include <Welkara/ThreadCameraStreamData.h>
@@ -18,7 +18,7 @@
 
 namespace Welkara {
 
-void CloudLayer::Update(bool geocentric, Atmosphere* owner, unsigned nowMs, Camera* camera,
+void CloudLayer::Update(bool geocentric, const FrameContext* context, unsigned nowMs, Camera* camera,
                         ThreadCameraStreamData* stream)
 {
     ThreadCameraStreamData* s = ResolveStream(stream);
@@ -27,8 +27,8 @@ void CloudLayer::Update(bool geocentric, Atmosphere* owner, unsigned nowMs, Came
     if (!camera) camera = s->GetCamera();
     ApplyGeocentricAdjustment(geocentric, camera, data);
     WrapClouds(geocentric, camera, data);
-    ApplyEarthCurvature(geocentric, owner, camera, data);
-    UpdateCloudVisibility(camera, owner, data);
+    ApplyEarthCurvature(geocentric, context, camera, data);
+    UpdateCloudVisibility(camera, context, data);
     if (!growthAnimation) return;
 
     // A few growth steps per frame, taking the clouds in turn.
@@ -45,20 +45,20 @@ void CloudLayer::Update(bool geocentric, Atmosphere* owner, unsigned nowMs, Came
     }
 }
 
-void CloudLayer::UpdateCloudVisibility(Camera*, Atmosphere* owner, CloudLayerTcsUserData* data)
+void CloudLayer::UpdateCloudVisibility(Camera*, const FrameContext* context, CloudLayerTcsUserData* data)
 {
     if (!visibleFractionSet || !visibleFractionChanged) return;
     visibleFractionChanged = false;
-    AtmosphericConditions* conditions = owner ? owner->GetConditions() : nullptr;
+    AtmosphericConditions* conditions = context ? context->conditions : nullptr;
     MillisecondTimer* timer = conditions ? conditions->GetMillisecondTimer() : nullptr;
     for (Cloud* cloud : data->clouds) {
-        if (cloud->randomValue > visibleFraction) cloud->Hide(timer, owner);
-        else cloud->Show(timer, owner);
+        if (cloud->randomValue > visibleFraction) cloud->Hide(timer, context);
+        else cloud->Show(timer, context);
     }
 }
 
 bool CloudLayer::Draw(int pass, const Vector3* lightDirection, const Color* lightColor, bool forceRelight,
-                      bool relightAll, unsigned, Sky* sky, bool passFlag, Atmosphere*, Camera* camera, Camera*,
+                      bool relightAll, unsigned, Sky* sky, bool passFlag, const FrameContext*, Camera* camera, Camera*,
                       ViewPositionSource*, bool allowEdgeFade, ThreadCameraStreamData* stream)
 {
     ThreadCameraStreamData* s = ResolveStream(stream);

@@ -134,7 +134,7 @@ bool CloudLayer::HasPrecipitationAtCamera(Camera* camera, ThreadCameraStreamData
     return HasPrecipitationAt(eye.x, eye.y, eye.z, s);
 }
 
-void CloudLayer::ApplyInCloudFog(Sky* sky, Atmosphere*, Camera* camera, ThreadCameraStreamData* stream)
+void CloudLayer::ApplyInCloudFog(Sky* sky, const FrameContext*, Camera* camera, ThreadCameraStreamData* stream)
 {
     if (type != CloudType::Sandstorm) return;
     ThreadCameraStreamData* s = ResolveStream(stream);

@@ -1,4 +1,4 @@
-#include <Welkara/CirrusShader.h>
+#include "CirrusShader.h"
 
 #include <Welkara/Renderer.h>
 

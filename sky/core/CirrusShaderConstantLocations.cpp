@@ -1,4 +1,4 @@
-#include <Welkara/CirrusShaderConstantLocations.h>
+#include "CirrusShaderConstantLocations.h"
 
 #include <Welkara/Renderer.h>
 

@@ -1,4 +1,4 @@
-#include <Welkara/FloatCopy.h>
+#include "FloatCopy.h"
 
 #include <Welkara/Matrix4.h>
 #include <Welkara/Vector4.h>

@@ -1,6 +1,6 @@
-#include <Welkara/MapCloudLayerUserDataImpl.h>
+#include "MapCloudLayerUserDataImpl.h"
 
-#include <Welkara/CloudLayerTcsUserData.h>
+#include <Welkara/TcsUserData.h>
 
 #include <cstdio>
 

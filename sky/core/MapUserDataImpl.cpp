@@ -1,4 +1,4 @@
-#include <Welkara/MapUserDataImpl.h>
+#include "MapUserDataImpl.h"
 
 #include <Welkara/TcsUserData.h>
 

@@ -1,4 +1,4 @@
-#include <Welkara/Profiler.h>
+#include "Profiler.h"
 
 #include <Welkara/Configuration.h>
 

@@ -1,13 +1,12 @@
 #include <Welkara/QuadBatches.h>
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/BillboardRenderer.h>
 #include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/BillboardShader.h>
 #include <Welkara/BillboardShadingUtilities.h>
 #include <Welkara/Camera.h>
 #include <Welkara/Configuration.h>
-#include <Welkara/FloatCopy.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/GPUBuffer.h>
 #include <Welkara/IndexBuffer.h>
 #include <Welkara/MetaballTextureManager.h>
@@ -18,6 +17,7 @@
 #include <Welkara/VertexBuffer.h>
 
 #include "BillboardConstantValues.h"
+#include "FloatCopy.h"
 
 #include <cstring>
 
@@ -103,14 +103,15 @@ void QuadBatches::BuildIndirectCommands(ThreadCameraStreamData* stream)
     commandsBuilt_ = true;
 }
 
-bool QuadBatches::Draw(void* texture, double fade, Atmosphere* atmosphere, unsigned timeMilliseconds, Camera* camera,
-                       BillboardMatrixSource* matrixSource, bool multiDraw, ThreadCameraStreamData* stream)
+bool QuadBatches::Draw(void* texture, double fade, const FrameContext* frameContext, unsigned timeMilliseconds,
+                       Camera* camera, BillboardMatrixSource* matrixSource, bool multiDraw,
+                       ThreadCameraStreamData* stream)
 {
     if (!stream) return false;
     Renderer* renderer = stream->GetRenderer();
     renderer->EnableBackfaceCulling(false);
     renderer->EnableTexture(texture, 0);
-    const float outputScale = atmosphere ? atmosphere->GetOutputScale() : 1.0f;
+    const float outputScale = frameContext ? frameContext->outputScale : 1.0f;
     const BillboardConstantValues values = GatherBillboardConstants(
         stream, fade, outputScale, true, timeMilliseconds, camera, matrixSource, spinOverrideDisabled_);
 
@@ -123,9 +124,7 @@ bool QuadBatches::Draw(void* texture, double fade, Atmosphere* atmosphere, unsig
         fogWasEnabled = renderer->IsFogEnabled();
         renderer->EnableFog(false);
         BillboardRenderer* billboards = stream->GetBillboardRenderer();
-        ThreadCameraStreamData* textureStream =
-            AreTexturesShared() && atmosphere && atmosphere->GetDefaultStream() ? atmosphere->GetDefaultStream() : stream;
-        billboards->BuildTexturesBuffer(textureStream->GetMetaballTextureManager());
+        billboards->BuildTexturesBuffer(TextureStream(frameContext, stream)->GetMetaballTextureManager());
         const BillboardParameterRecord record =
             MakeParameterRecord(values, *stream->GetBillboardRenderingParameters(), billboards->GetTextureIndex(texture));
         for (const MultiDrawCommand& command : commands_) {

@@ -99,7 +99,7 @@ void Renderer::SortRenderables(Camera* cameraA, Camera* camera, ThreadCameraStre
     for (std::size_t i = 0; i < sortScratch_.size(); ++i) queue_[i] = sortScratch_[i].renderable;
 }
 
-void Renderer::DrawRenderables(bool depthRead, bool depthWrite, Atmosphere* atmosphere, Camera* cameraA,
+void Renderer::DrawRenderables(bool depthRead, bool depthWrite, const FrameContext* frameContext, Camera* cameraA,
                                Camera* cameraB, BillboardMatrixSource* matrixSource, ViewPositionSource* viewSource,
                                bool flag, ThreadCameraStreamData* stream)
 {
@@ -130,7 +130,7 @@ void Renderer::DrawRenderables(bool depthRead, bool depthWrite, Atmosphere* atmo
                 if (target->Begin(divisor)) run = target;
             }
         }
-        queue_[i]->Draw(atmosphere, cameraA, cameraB, matrixSource, viewSource, flag, stream);
+        queue_[i]->Draw(frameContext, cameraA, cameraB, matrixSource, viewSource, flag, stream);
     }
     if (run) run->End();
     EnableDepthWrites(true);
@@ -146,12 +146,12 @@ void Renderer::SetReducedResolution(int billboardDivisor, int rayMarchDivisor)
         std::clamp(rayMarchDivisor, 1, kMaxReducedResolution);
 }
 
-void Renderer::SortAndDrawRenderables(bool depthRead, bool depthWrite, Atmosphere* atmosphere, Camera* cameraA,
-                                      Camera* cameraB, BillboardMatrixSource* matrixSource,
+void Renderer::SortAndDrawRenderables(bool depthRead, bool depthWrite, const FrameContext* frameContext,
+                                      Camera* cameraA, Camera* cameraB, BillboardMatrixSource* matrixSource,
                                       ViewPositionSource* viewSource, bool flag, ThreadCameraStreamData* stream)
 {
     SortRenderables(cameraA, cameraB, stream);
-    DrawRenderables(depthRead, depthWrite, atmosphere, cameraA, cameraB, matrixSource, viewSource, flag, stream);
+    DrawRenderables(depthRead, depthWrite, frameContext, cameraA, cameraB, matrixSource, viewSource, flag, stream);
 }
 
 } // namespace Welkara

@@ -1,6 +1,6 @@
 #include <Welkara/ScopedTimer.h>
 
-#include <Welkara/Profiler.h>
+#include "Profiler.h"
 
 #include <HalvanePlatform/Clock.h>
 

@@ -1,4 +1,4 @@
-#include <Welkara/SkyObjectFactories.h>
+#include "SkyObjectFactories.h"
 
 namespace Welkara {
 

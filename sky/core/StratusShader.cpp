@@ -1,4 +1,4 @@
-#include <Welkara/StratusShader.h>
+#include "StratusShader.h"
 
 #include <Welkara/Renderer.h>
 

@@ -1,4 +1,4 @@
-#include <Welkara/StratusShaderConstants.h>
+#include "StratusShaderConstants.h"
 
 #include <Welkara/Renderer.h>
 

@@ -1,13 +1,16 @@
 #include <Welkara/ThreadCameraStreamData.h>
 
-#include <Welkara/Atmosphere.h>
+#include "CirrusShader.h"
+#include "MapCloudLayerUserDataImpl.h"
+#include "MapUserDataImpl.h"
+#include "SkyObjectFactories.h"
+#include "StratusShader.h"
+
 #include <Welkara/AtmosphereFromSpaceShader.h>
 #include <Welkara/BillboardBufferProvider.h>
 #include <Welkara/BillboardRenderer.h>
 #include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/BillboardShader.h>
-#include <Welkara/CirrusShader.h>
-#include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/CloudRenderingParameters.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/CrepuscularRays.h>
@@ -15,10 +18,9 @@
 #include <Welkara/DefaultRandomNumberGenerator.h>
 #include <Welkara/EnvironmentMap.h>
 #include <Welkara/FlareShader.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/GlareShader.h>
 #include <Welkara/LensFlare.h>
-#include <Welkara/MapCloudLayerUserDataImpl.h>
-#include <Welkara/MapUserDataImpl.h>
 #include <Welkara/MetaballRenderingParameters.h>
 #include <Welkara/MetaballTextureManager.h>
 #include <Welkara/PrecipitationManager.h>
@@ -26,11 +28,9 @@
 #include <Welkara/Renderer.h>
 #include <Welkara/ShadowMap.h>
 #include <Welkara/Sky.h>
-#include <Welkara/SkyObjectFactories.h>
 #include <Welkara/SkyShaders.h>
 #include <Welkara/StarShader.h>
 #include <Welkara/StratocumulusShaders.h>
-#include <Welkara/StratusShader.h>
 #include <Welkara/TcsUserData.h>
 #include <Welkara/ToneMapper.h>
 
@@ -151,11 +151,11 @@ void ThreadCameraStreamData::SetSortByScreenDepth(bool byScreenDepth)
     if (renderer_) renderer_->SetSortByScreenDepth(byScreenDepth);
 }
 
-void ThreadCameraStreamData::CreateSkyObjects(Atmosphere* atmosphere)
+void ThreadCameraStreamData::CreateSkyObjects(const FrameContext* context)
 {
     const SkyObjectFactories& factories = GetSkyObjectFactories();
-    GetRenderer()->SetUserShaders(&atmosphere->GetUserShaders());
-    if (ThreadCameraStreamData* defaultStream = atmosphere->GetDefaultStream()) {
+    GetRenderer()->SetUserShaders(context->userShaders);
+    if (ThreadCameraStreamData* defaultStream = context->defaultStream) {
         Camera* defaultCamera = defaultStream->GetCamera();
         SetUpAndRightVectors(defaultCamera->GetUpVector(), defaultCamera->GetRightVector());
     }
@@ -164,15 +164,15 @@ void ThreadCameraStreamData::CreateSkyObjects(Atmosphere* atmosphere)
 
     SetForceImmediate(true);
     if (!crepuscularRays_ && factories.createCrepuscularRays) crepuscularRays_ = factories.createCrepuscularRays(this);
-    if (!sky_ && factories.createSky) sky_ = factories.createSky(atmosphere, this);
+    if (!sky_ && factories.createSky) sky_ = factories.createSky(context, this);
     if (!lensFlare_ && factories.createLensFlare) {
-        lensFlare_ = factories.createLensFlare(atmosphere, sky_ ? sky_->GetEphemeris() : nullptr,
-                                               atmosphere->GetRandomNumberGenerator(), this);
+        lensFlare_ = factories.createLensFlare(context, sky_ ? sky_->GetEphemeris() : nullptr,
+                                               context->random, this);
     }
     SetForceImmediate(false);
 
-    if (this != atmosphere->GetDefaultStream()) {
-        CreatePrecipitationManager(atmosphere);
+    if (this != context->defaultStream) {
+        CreatePrecipitationManager(context);
         if (precipitationManager_) {
             precipitationManager_->GetRain(nullptr, this);
             precipitationManager_->GetSleet(nullptr, this);
@@ -183,26 +183,26 @@ void ThreadCameraStreamData::CreateSkyObjects(Atmosphere* atmosphere)
     Configuration::GetInt("shadow-map-texture-size", shadowMapTextureSize_);
 
     if (!AreTexturesShared() && metaballTextureManager_)
-        metaballTextureManager_->LoadTextures(atmosphere->GetRandomNumberGenerator());
+        metaballTextureManager_->LoadTextures(context->random);
 }
 
-void ThreadCameraStreamData::CreatePrecipitationManager(Atmosphere* atmosphere)
+void ThreadCameraStreamData::CreatePrecipitationManager(const FrameContext* context)
 {
     const SkyObjectFactories& factories = GetSkyObjectFactories();
     if (precipitationManager_ || !factories.createPrecipitationManager) return;
-    precipitationManager_ = factories.createPrecipitationManager(atmosphere, this);
+    precipitationManager_ = factories.createPrecipitationManager(context, this);
     if (precipitationManager_) precipitationManager_->ClearAll();
 }
 
-ShadowMap* ThreadCameraStreamData::GetOrCreateShadowMap(Atmosphere* owner)
+ShadowMap* ThreadCameraStreamData::GetOrCreateShadowMap(const FrameContext* context)
 {
     const SkyObjectFactories& factories = GetSkyObjectFactories();
     if (!shadowMap_ && factories.createShadowMap)
-        shadowMap_ = factories.createShadowMap(owner, shadowMapTextureSize_, this);
+        shadowMap_ = factories.createShadowMap(context, shadowMapTextureSize_, this);
     return shadowMap_;
 }
 
-bool ThreadCameraStreamData::RenderEnvironmentMap(EnvironmentMap*& map, Atmosphere* owner, void** nativeTexture,
+bool ThreadCameraStreamData::RenderEnvironmentMap(EnvironmentMap*& map, ScenePasses* passes, void** nativeTexture,
                                                   int facesPerCall, bool textureFormatFlag, std::uint64_t key,
                                                   bool drawObjects, bool drawSunAndMoon, bool geocentric)
 {
@@ -215,7 +215,7 @@ bool ThreadCameraStreamData::RenderEnvironmentMap(EnvironmentMap*& map, Atmosphe
         if (!map) return false;
         environmentMaps_[key] = map;
     }
-    const bool rendered = map->Render(facesPerCall, textureFormatFlag, drawObjects, drawSunAndMoon, geocentric, owner);
+    const bool rendered = map->Render(facesPerCall, textureFormatFlag, drawObjects, drawSunAndMoon, geocentric, passes);
     if (nativeTexture) *nativeTexture = map->GetNativeTexture();
     return rendered;
 }
@@ -338,12 +338,12 @@ void ThreadCameraStreamData::DeleteUserData(const void* key)
     delete data;
 }
 
-void ThreadCameraStreamData::SetCloudLayerUserData(const CloudLayer* layer, CloudLayerTcsUserData* data)
+void ThreadCameraStreamData::SetCloudLayerUserData(const CloudLayer* layer, TcsUserData* data)
 {
     cloudLayerUserData_->entries.emplace(layer, data);
 }
 
-CloudLayerTcsUserData* ThreadCameraStreamData::GetCloudLayerUserData(const CloudLayer* layer) const
+TcsUserData* ThreadCameraStreamData::GetCloudLayerUserData(const CloudLayer* layer) const
 {
     auto found = cloudLayerUserData_->entries.find(layer);
     return found == cloudLayerUserData_->entries.end() ? nullptr : found->second;

@@ -1,22 +1,22 @@
-#include <Welkara/AnalyticSky.h>
+#include "AnalyticSky.h"
 
+#include "ColorConversion.h"
 #include "ConfigValue.h"
+#include "SkyObjectFactories.h"
+#include "Stars.h"
 
 #include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/Camera.h>
-#include <Welkara/ColorConversion.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/Ephemeris.h>
 #include <Welkara/IndexBuffer.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/Renderer.h>
-#include <Welkara/SkyObjectFactories.h>
 #include <Welkara/SkyShaders.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/ToneMapper.h>
 #include <Welkara/UnitScale.h>
 #include <Welkara/VertexBuffer.h>
-#include <Welkara/Stars.h>
 
 #include <algorithm>
 #include <cmath>
@@ -36,8 +36,8 @@ bool IsUsableGamma(double gamma)
 
 } // namespace
 
-AnalyticSky::AnalyticSky(Atmosphere* owner, ThreadCameraStreamData* cameraStream)
-    : atmosphere(owner), stream(cameraStream)
+AnalyticSky::AnalyticSky(const FrameContext* context, ThreadCameraStreamData* cameraStream)
+    : context(context), stream(cameraStream)
 {
     faceNormals[0] = Vector3(0.0, 1.0, 0.0);
     faceNormals[1] = Vector3(0.0, -1.0, 0.0);
@@ -81,9 +81,9 @@ AnalyticSky::~AnalyticSky()
     twilightTable.clear();
 }
 
-Sky* CreateAnalyticSky(Atmosphere* atmosphere, ThreadCameraStreamData* stream)
+Sky* CreateAnalyticSky(const FrameContext* context, ThreadCameraStreamData* stream)
 {
-    return new AnalyticSky(atmosphere, stream);
+    return new AnalyticSky(context, stream);
 }
 
 void AnalyticSky::ReadConfiguration()

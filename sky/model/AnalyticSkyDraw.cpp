@@ -1,25 +1,25 @@
 // The sky pass of AnalyticSky: the sky box drawn behind the scene with the sky
 // program and its constants (or per-vertex colours when there is no program),
 // and the render state around it.
-#include <Welkara/AnalyticSky.h>
+#include "AnalyticSky.h"
 
 #include "BlendFactorCodes.h"
+#include "ColorConversion.h"
+#include "SkyShaderConstants.h"
+#include "Stars.h"
 
 #include <Welkara/BillboardMatrixSource.h>
 #include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/Camera.h>
-#include <Welkara/ColorConversion.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/IndexBuffer.h>
 #include <Welkara/Renderer.h>
 #include <Welkara/ScopedTimer.h>
 #include <Welkara/SkyDrawingParameters.h>
-#include <Welkara/SkyShaderConstants.h>
 #include <Welkara/SkyShaders.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/ToneMapper.h>
 #include <Welkara/VertexBuffer.h>
-#include <Welkara/Stars.h>
 
 #include <cmath>
 

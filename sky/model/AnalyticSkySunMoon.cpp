@@ -1,24 +1,24 @@
 // The sun and the moon of AnalyticSky: their billboards, glows and glares,
 // made with the sky and drawn at the end of the sky pass on the sphere of
 // radius halfSize around the camera.
-#include <Welkara/AnalyticSky.h>
+#include "AnalyticSky.h"
 
 #include "BlendFactorCodes.h"
+#include "ColorConversion.h"
 #include "ConfigValue.h"
+#include "Glare.h"
+#include "GlareResources.h"
+#include "RadiansToDegrees.h"
 #include "StreamQuadSlot.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/Billboard.h>
 #include <Welkara/BillboardMatrixSource.h>
 #include <Welkara/Camera.h>
-#include <Welkara/ColorConversion.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/DefaultRandomNumberGenerator.h>
 #include <Welkara/Ephemeris.h>
-#include <Welkara/Glare.h>
-#include <Welkara/GlareResources.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/MathFunctions.h>
-#include <Welkara/RadiansToDegrees.h>
 #include <Welkara/Renderer.h>
 #include <Welkara/ScopedTimer.h>
 #include <Welkara/ThreadCameraStreamData.h>
@@ -103,7 +103,7 @@ void AnalyticSky::CreateSunAndMoon()
             moonBillboards[n - 1] = MakeBillboard(Color(1.0f, 1.0f, 1.0f, 1.0f));
     }
 
-    RandomNumberGenerator* random = atmosphere ? atmosphere->GetRandomNumberGenerator() : nullptr;
+    RandomNumberGenerator* random = context ? context->random : nullptr;
     if (!random) random = stream->GetRandomNumberGenerator();
     glareResources = new GlareResources(random, renderer, stream->GetGlareShader(), toneMapper);
     if (!ConfigBool("disable-sun-glare", false)) sunGlare = MakeGlare();

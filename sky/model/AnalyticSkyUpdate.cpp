@@ -1,16 +1,16 @@
 // The per-frame light of AnalyticSky: sun and moon light through the
 // atmosphere (recomputed only when their inputs change), the sky-model
 // coefficients, zenith values, tone-mapper adaptation and ambient colours.
-#include <Welkara/AnalyticSky.h>
+#include "AnalyticSky.h"
 
+#include "ColorConversion.h"
 #include "ConfigValue.h"
+#include "PreethamModel.h"
+#include "RadiansToDegrees.h"
 
-#include <Welkara/ColorConversion.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/Ephemeris.h>
 #include <Welkara/MathFunctions.h>
-#include <Welkara/PreethamModel.h>
-#include <Welkara/RadiansToDegrees.h>
 #include <Welkara/ToneMapper.h>
 #include <Welkara/UnitScale.h>
 

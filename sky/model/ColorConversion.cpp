@@ -1,4 +1,4 @@
-#include <Welkara/ColorConversion.h>
+#include "ColorConversion.h"
 
 #include <algorithm>
 #include <cmath>

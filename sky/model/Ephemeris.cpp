@@ -1,8 +1,9 @@
 #include <Welkara/Ephemeris.h>
 
+#include "RadiansToDegrees.h"
+
 #include <Welkara/Configuration.h>
 #include <Welkara/MathFunctions.h>
-#include <Welkara/RadiansToDegrees.h>
 
 #include <cmath>
 #include <limits>

@@ -1,11 +1,11 @@
-#include <Welkara/Glare.h>
+#include "Glare.h"
 
 #include "BlendFactorCodes.h"
+#include "GlareResources.h"
 
 #include <Welkara/BillboardMatrixSource.h>
 #include <Welkara/Camera.h>
 #include <Welkara/Configuration.h>
-#include <Welkara/GlareResources.h>
 #include <Welkara/GlareShader.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/Renderer.h>

@@ -1,4 +1,4 @@
-#include <Welkara/GlarePointSpread.h>
+#include "GlarePointSpread.h"
 
 #include <algorithm>
 #include <cmath>

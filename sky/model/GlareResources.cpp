@@ -1,9 +1,9 @@
-#include <Welkara/GlareResources.h>
+#include "GlareResources.h"
 
 #include "ConfigValue.h"
+#include "GlarePointSpread.h"
 
 #include <Welkara/Configuration.h>
-#include <Welkara/GlarePointSpread.h>
 #include <Welkara/GlareShader.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/RandomNumberGenerator.h>

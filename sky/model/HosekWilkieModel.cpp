@@ -1,4 +1,4 @@
-#include <Welkara/HosekWilkieModel.h>
+#include "HosekWilkieModel.h"
 
 #include "SkyDataTables.h"
 

@@ -1,4 +1,4 @@
-#include <Welkara/PreethamModel.h>
+#include "PreethamModel.h"
 
 #include <Welkara/Configuration.h>
 #include <Welkara/MathFunctions.h>

@@ -1,7 +1,8 @@
-#include <Welkara/SkyColorModel.h>
+#include "SkyColorModel.h"
+
+#include "ColorConversion.h"
 
 #include <Welkara/Camera.h>
-#include <Welkara/ColorConversion.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/Matrix4.h>
 #include <Welkara/ToneMapper.h>

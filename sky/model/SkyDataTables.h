@@ -1,8 +1,7 @@
 #pragma once
 // Published data sets of the sky model, generated into the build tree from the
 // data folder (tools/make_sky_tables).
-
-#include <Welkara/Spectrum.h>
+#include "Spectrum.h"
 
 namespace Welkara {
 

@@ -1,9 +1,10 @@
-#include <Welkara/SkyShaderConstants.h>
+#include "SkyShaderConstants.h"
 
-#include <Welkara/ColorConversion.h>
+#include "ColorConversion.h"
+#include "SkyColorModel.h"
+
 #include <Welkara/Renderer.h>
 #include <Welkara/ScopedConstantPrep.h>
-#include <Welkara/SkyColorModel.h>
 #include <Welkara/ToneMapper.h>
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include <Welkara/SolarSpectrum.h>
+#include "SolarSpectrum.h"
 
 #include "ConfigValue.h"
 #include "SkyDataTables.h"

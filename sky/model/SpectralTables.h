@@ -1,6 +1,6 @@
 #pragma once
 // Tables of the spectral light model (SPCTRAL2, Bird and Riordan).
-#include <Welkara/Spectrum.h>
+#include "Spectrum.h"
 
 namespace Welkara {
 

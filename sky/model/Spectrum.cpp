@@ -1,4 +1,4 @@
-#include <Welkara/Spectrum.h>
+#include "Spectrum.h"
 
 namespace Welkara {
 

@@ -1,4 +1,4 @@
-#include <Welkara/StarCatalogue.h>
+#include "StarCatalogue.h"
 
 #include <Welkara/ResourceLoader.h>
 

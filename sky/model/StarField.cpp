@@ -1,13 +1,13 @@
-#include <Welkara/StarField.h>
+#include "StarField.h"
 
 #include "BlendFactorCodes.h"
 #include "ConfigValue.h"
+#include "StarCatalogue.h"
 
 #include <Welkara/Camera.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/Matrix4.h>
 #include <Welkara/Renderer.h>
-#include <Welkara/StarCatalogue.h>
 #include <Welkara/StarShader.h>
 #include <Welkara/UnitScale.h>
 #include <Welkara/Vector4.h>

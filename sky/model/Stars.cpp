@@ -1,17 +1,17 @@
-#include <Welkara/Stars.h>
+#include "Stars.h"
 
 #include "ConfigValue.h"
+#include "Glare.h"
+#include "GlareResources.h"
+#include "StarCatalogue.h"
+#include "StarField.h"
+#include "StarRecord.h"
 #include "StreamQuadSlot.h"
 
 #include <Welkara/Configuration.h>
 #include <Welkara/Ephemeris.h>
-#include <Welkara/Glare.h>
-#include <Welkara/GlareResources.h>
 #include <Welkara/Renderer.h>
 #include <Welkara/ScopedTimer.h>
-#include <Welkara/StarCatalogue.h>
-#include <Welkara/StarField.h>
-#include <Welkara/StarRecord.h>
 #include <Welkara/StarShader.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/VertexBuffer.h>

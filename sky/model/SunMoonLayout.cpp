@@ -1,4 +1,4 @@
-#include <Welkara/SunMoonLayout.h>
+#include "SunMoonLayout.h"
 
 #include <Welkara/MathFunctions.h>
 

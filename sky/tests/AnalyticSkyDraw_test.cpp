@@ -2,9 +2,9 @@
 // and gives back, the six faces drawn with the sky program and its constants,
 // the infrared and suppressed frames, the sky-box modelview, the star gate,
 // and the per-vertex colours of the path without a sky program.
+#include "AnalyticSky.h"
 #include "support/RecordingBackend.h"
 
-#include <Welkara/AnalyticSky.h>
 #include <Welkara/Camera.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/Ephemeris.h>

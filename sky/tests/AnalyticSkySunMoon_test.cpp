@@ -3,9 +3,13 @@
 // textures and billboards made with the sky, the sun skipped below the
 // horizon, the glow colours and blending, the moon's phase image and daylight
 // dimming, its orientation, and the star and planet glares.
+#include "AnalyticSky.h"
+#include "Glare.h"
+#include "GlareResources.h"
+#include "StarCatalogue.h"
+#include "Stars.h"
 #include "support/AtmosphereFolder.h"
 
-#include <Welkara/AnalyticSky.h>
 #include <Welkara/Atmosphere.h>
 #include <Welkara/Billboard.h>
 #include <Welkara/BillboardBufferProvider.h>
@@ -13,13 +17,9 @@
 #include <Welkara/Camera.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/Ephemeris.h>
-#include <Welkara/Glare.h>
-#include <Welkara/GlareResources.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/Renderer.h>
 #include <Welkara/SkyDrawingParameters.h>
-#include <Welkara/StarCatalogue.h>
-#include <Welkara/Stars.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/ToneMapper.h>
 
@@ -122,7 +122,7 @@ TEST_F(AnalyticSkySunMoon, TexturesAndBillboardsAreMadeWithTheSky)
         // was made during Initialize, so look at the module's texture loads
         // through a second sky of the same stream.
         folder_->Control()->calls.clear();
-        AnalyticSky second(atmosphere_.get(), atmosphere_->GetDefaultStream());
+        AnalyticSky second(atmosphere_->GetFrameContext(), atmosphere_->GetDefaultStream());
         const std::vector<std::string>& calls = folder_->Control()->calls;
         for (const std::string& file : {std::string(c.sun), std::string(c.glow), std::string(c.lastMoon)}) {
             bool loaded = false;
@@ -144,7 +144,7 @@ TEST_F(AnalyticSkySunMoon, GlaresCanBeSwitchedOffAndAFailedTextureLeavesNoBillbo
 {
     MakeSky("disable-sun-glare = true\ndisable-moon-glare = true\n");
     folder_->Control()->results["LoadTextureFromFile"] = 0;
-    AnalyticSky sky(atmosphere_.get(), atmosphere_->GetDefaultStream());
+    AnalyticSky sky(atmosphere_->GetFrameContext(), atmosphere_->GetDefaultStream());
     EXPECT_EQ(sky.sunGlare, nullptr);
     EXPECT_EQ(sky.moonGlare, nullptr);
     EXPECT_EQ(sky.sunBillboard, nullptr);

@@ -1,9 +1,9 @@
 // The sky model's object: its virtual operation order, the light and colour
 // queries after an update at known instants and places, the update's
 // twilight and change-detection rules, and the sky-box grid.
+#include "AnalyticSky.h"
 #include "support/RecordingBackend.h"
 
-#include <Welkara/AnalyticSky.h>
 #include <Welkara/Camera.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/Ephemeris.h>

@@ -37,17 +37,17 @@ public:
 // A deck that notes its pass-1 draws in a log shared by the decks.
 class LoggingDeck : public TestCloudLayer {
 public:
-    LoggingDeck(Atmosphere* atmosphere, std::vector<std::string>& log, const char* name)
-        : TestCloudLayer(atmosphere), log_(log), name_(name)
+    LoggingDeck(const Welkara::FrameContext* context, std::vector<std::string>& log, const char* name)
+        : TestCloudLayer(context), log_(log), name_(name)
     {
     }
     bool Draw(int pass, const Vector3* direction, const Welkara::Color* colour, bool force, bool relightAll,
-              unsigned ms, Welkara::Sky* sky, bool flag, Atmosphere* atmosphere, Welkara::Camera* camera,
+              unsigned ms, Welkara::Sky* sky, bool flag, const Welkara::FrameContext* context, Welkara::Camera* camera,
               Welkara::Camera* cullCamera, Welkara::ViewPositionSource* view, bool edgeFade,
               Welkara::ThreadCameraStreamData* stream) override
     {
         if (pass == 1) log_.push_back(name_);
-        return TestCloudLayer::Draw(pass, direction, colour, force, relightAll, ms, sky, flag, atmosphere, camera,
+        return TestCloudLayer::Draw(pass, direction, colour, force, relightAll, ms, sky, flag, context, camera,
                                     cullCamera, view, edgeFade, stream);
     }
 
@@ -79,12 +79,12 @@ protected:
     // A deck over the camera with one cloud covering it.
     LoggingDeck* AddDeck(const char* name, double base, double thickness, double density = 0.5)
     {
-        auto* deck = new LoggingDeck(&atmosphere_, log_, name);
+        auto* deck = new LoggingDeck(atmosphere_.GetFrameContext(), log_, name);
         deck->SetThickness(thickness);
         deck->SetDensity(density);
         deck->SetBaseAltitude(base, false, nullptr);
         deck->seeds = {{Vector3(0, 0, 0), Vector3(1000, thickness, 1000), 0.5}};
-        EXPECT_TRUE(deck->SeedClouds(&atmosphere_, nullptr));
+        EXPECT_TRUE(deck->SeedClouds(atmosphere_.GetFrameContext(), nullptr));
         atmosphere_.GetConditions()->AddCloudLayer(deck);
         return deck;
     }

@@ -11,6 +11,7 @@
 #include <Welkara/CrepuscularRays.h>
 #include <Welkara/EnvironmentMap.h>
 #include <Welkara/Renderer.h>
+#include <Welkara/ScenePasses.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <gtest/gtest.h>
@@ -31,7 +32,10 @@ struct FakeRays : Welkara::CrepuscularRays {
     void SetStrength(float) override {}
     void Update(Welkara::Ephemeris*, const Welkara::Color&, bool, double, Welkara::Camera*,
                 Welkara::ThreadCameraStreamData*) override { ++Updates(); }
-    bool DrawOccluders(Atmosphere*, Welkara::Camera*, Welkara::ThreadCameraStreamData*) override { return true; }
+    bool DrawOccluders(const Welkara::FrameContext*, Welkara::Camera*, Welkara::ThreadCameraStreamData*) override
+    {
+        return true;
+    }
     bool Draw(float, Welkara::ThreadCameraStreamData*) override
     {
         ++Draws();
@@ -42,17 +46,18 @@ struct FakeRays : Welkara::CrepuscularRays {
 
 struct FakeEnvironmentMap : Welkara::EnvironmentMap {
     static int& Made() { static int n = 0; return n; }
-    FakeEnvironmentMap() { ++Made(); }
-    bool Render(int faces, bool, bool, bool, bool, Atmosphere* atmosphere) override
+    explicit FakeEnvironmentMap(Welkara::ThreadCameraStreamData* stream) : stream(stream) { ++Made(); }
+    bool Render(int faces, bool, bool, bool, bool, Welkara::ScenePasses* passes) override
     {
         renders += faces;
         // Each face runs the façade's passes, which leave their fog state.
         const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
-        atmosphere->GetDefaultStream()->GetRenderer()->ConfigureFog(0.25, 0.0, 0.0, grey);
-        atmosphere->DrawObjects(false, false, true, 0.0f, false, nullptr, true, true, true, false, nullptr);
+        stream->GetRenderer()->ConfigureFog(0.25, 0.0, 0.0, grey);
+        passes->DrawObjects(false, false, true, 0.0f, false, nullptr, true, true, true, false, nullptr);
         return true;
     }
     void* GetNativeTexture() override { return this; }
+    Welkara::ThreadCameraStreamData* stream;
     int renders = 0;
 };
 
@@ -253,7 +258,9 @@ TEST_F(AtmosphereFrameWithSkyTest, RaysNeedDecksThatLeaveSomeSkyClear)
 TEST_F(AtmosphereFrameWithSkyTest, EnvironmentMapsAreKeptByKeyAndLeaveTheFogStateAlone)
 {
     Welkara::GetSkyObjectFactories().createEnvironmentMap =
-        +[](Welkara::ThreadCameraStreamData*) -> Welkara::EnvironmentMap* { return new FakeEnvironmentMap(); };
+        +[](Welkara::ThreadCameraStreamData* stream) -> Welkara::EnvironmentMap* {
+        return new FakeEnvironmentMap(stream);
+    };
     Init();
     FakeEnvironmentMap::Made() = 0;
     ASSERT_TRUE(DrawObjects());

@@ -2,9 +2,9 @@
 // rows and strips, the ring placed on the horizon circle for any camera above
 // the surface (and none below it), the fade with altitude, and the colours and
 // ring positions written without the shell program, night side included.
+#include "effects/AtmosphereShell.h"
 #include "support/RecordingBackend.h"
 
-#include <Welkara/AtmosphereShell.h>
 #include <Welkara/Camera.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/IndexBuffer.h>

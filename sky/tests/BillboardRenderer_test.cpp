@@ -572,11 +572,11 @@ public:
         *out = Welkara::Vector3();
         return out;
     }
-    void Draw(Welkara::Atmosphere* atmosphere, Welkara::Camera* camera, Welkara::Camera*,
+    void Draw(const Welkara::FrameContext* context, Welkara::Camera* camera, Welkara::Camera*,
               Welkara::BillboardMatrixSource* matrixSource, Welkara::ViewPositionSource*, bool,
               Welkara::ThreadCameraStreamData* stream) override
     {
-        EXPECT_TRUE(batches_->Draw(texture_, 0.5, atmosphere, 2500, camera, matrixSource, GetUseMultiDraw(), stream));
+        EXPECT_TRUE(batches_->Draw(texture_, 0.5, context, 2500, camera, matrixSource, GetUseMultiDraw(), stream));
     }
 
 private:

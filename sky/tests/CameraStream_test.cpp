@@ -1,10 +1,10 @@
 // Camera streams: per-object records, shader wrappers made on request, and
 // the sky objects made through the registered hooks.
+#include "SkyObjectFactories.h"
 #include "support/AtmosphereFolder.h"
 
 #include <Welkara/Atmosphere.h>
 #include <Welkara/Configuration.h>
-#include <Welkara/SkyObjectFactories.h>
 #include <Welkara/SkyShaders.h>
 #include <Welkara/TcsUserData.h>
 #include <Welkara/ThreadCameraStreamData.h>
@@ -102,7 +102,7 @@ TEST(CameraStreamHooks, WithoutHooksTheStreamHasNoSkyObjects)
     EXPECT_EQ(stream->GetLensFlare(), nullptr);
     EXPECT_EQ(stream->GetCrepuscularRays(), nullptr);
     EXPECT_EQ(stream->GetPrecipitationManager(), nullptr);
-    EXPECT_EQ(stream->GetOrCreateShadowMap(&atmosphere), nullptr);
+    EXPECT_EQ(stream->GetOrCreateShadowMap(atmosphere.GetFrameContext()), nullptr);
     void* texture = nullptr;
     Welkara::Matrix4 lightViewProjection, textureMatrix;
     EXPECT_FALSE(atmosphere.GenerateShadowMap(texture, lightViewProjection, textureMatrix, false, 0.1f, false, -1.0,

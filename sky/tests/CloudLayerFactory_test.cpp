@@ -20,9 +20,9 @@ using Welkara::CloudLayer;
 using Welkara::CloudLayerFactory;
 namespace CloudType = Welkara::CloudType;
 
-CloudLayer* MakeTestDeck(Welkara::Atmosphere* atmosphere)
+CloudLayer* MakeTestDeck(const Welkara::FrameContext* context)
 {
-    return new WelkaraTest::TestCloudLayer(atmosphere);
+    return new WelkaraTest::TestCloudLayer(context);
 }
 
 class CloudLayerFactoryTest : public ::testing::Test {

@@ -1,12 +1,12 @@
 // Where a deck and its clouds lie: placing, wrapping, curving, the wind, the
 // box and its culling, coverage at the camera and the inside tests. A flat
 // y-up world, so the local frame is the world's.
+#include "CloudLayerCullSet.h"
 #include "support/TestCloudLayer.h"
 
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Camera.h>
-#include <Welkara/CloudLayerCullSet.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
@@ -57,9 +57,9 @@ protected:
     }
     BoxCloud* CloudAt(int i) { return deck_.CloudAt(i, &stream_); }
     CloudLayerTcsUserData* Data() { return deck_.GetStreamData(&stream_); }
-    void Update(Welkara::Atmosphere* atmosphere = nullptr, bool geocentric = false)
+    void Update(const Welkara::FrameContext* context = nullptr, bool geocentric = false)
     {
-        deck_.Update(geocentric, atmosphere, 1, nullptr, &stream_);
+        deck_.Update(geocentric, context, 1, nullptr, &stream_);
     }
     Camera* StreamCamera() { return stream_.GetCamera(); }
 
@@ -160,7 +160,7 @@ TEST_F(CloudLayerGeometryTest, CurvingTowardTheGroundBringsTheCornersDown)
     Welkara::Location location = atmosphere.GetConditions()->GetLocation();
     location.altitude = 0.0;
     atmosphere.GetConditions()->SetLocation(location);
-    Update(&atmosphere);
+    Update(atmosphere.GetFrameContext());
     EXPECT_NEAR(CloudAt(0)->worldPosition.y, 0.0, 1e-6) << "the corner reaches the ground";
     EXPECT_NEAR(CloudAt(1)->worldPosition.y, 1000.0, 1e-9);
     EXPECT_NEAR(CloudAt(2)->worldPosition.y, 1000.0 - (50500.0 - std::sqrt(50500.0 * 50500.0 - 36e6)), 1e-6);
@@ -168,7 +168,7 @@ TEST_F(CloudLayerGeometryTest, CurvingTowardTheGroundBringsTheCornersDown)
     // A viewer at the deck's altitude sees it flat.
     location.altitude = 1000.0;
     atmosphere.GetConditions()->SetLocation(location);
-    Update(&atmosphere);
+    Update(atmosphere.GetFrameContext());
     EXPECT_NEAR(CloudAt(0)->worldPosition.y, 1000.0, 1e-9);
 }
 

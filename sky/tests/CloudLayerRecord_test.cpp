@@ -27,6 +27,9 @@ using WelkaraTest::BoxCloud;
 using WelkaraTest::TestCloudLayer;
 namespace Precipitation = Welkara::PrecipitationType;
 
+// The decks here read nothing of an atmosphere.
+const Welkara::FrameContext* const kNoContext = nullptr;
+
 std::int32_t Int32At(const std::string& bytes, std::size_t offset)
 {
     std::int32_t value = 0;
@@ -110,7 +113,7 @@ protected:
     bool Restore(TestCloudLayer& deck, const std::string& bytes)
     {
         std::istringstream in(bytes);
-        return deck.Unserialize(nullptr, in, &stream_);
+        return deck.Unserialize(kNoContext, in, &stream_);
     }
 
     ThreadCameraStreamData stream_{true, 1.0, false};
@@ -166,12 +169,12 @@ TEST_F(CloudLayerRecordTest, SaveRestoreSaveGivesTheSameBytes)
     ASSERT_TRUE(deck_.SaveToFile(path.c_str(), &stream_));
     TestCloudLayer third;
     third.seeds = deck_.seeds;
-    ASSERT_TRUE(third.RestoreFromFile(nullptr, path.c_str(), &stream_));
+    ASSERT_TRUE(third.RestoreFromFile(kNoContext, path.c_str(), &stream_));
     EXPECT_EQ(Save(third), saved);
     third.DeleteClouds(&stream_);
     third.ReleaseStreamData(&stream_);
 
-    EXPECT_FALSE(third.RestoreFromFile(nullptr, (folder.Path() + "missing").c_str(), &stream_));
+    EXPECT_FALSE(third.RestoreFromFile(kNoContext, (folder.Path() + "missing").c_str(), &stream_));
     EXPECT_FALSE(deck_.SaveToFile((folder.Path() + "no/such/folder/deck.cloud").c_str(), &stream_));
 }
 
@@ -231,12 +234,12 @@ TEST_F(CloudLayerRecordTest, ACountTheInputDoesNotBackIsReadNoFurtherThanTheInpu
     ForwardOnlyBuffer buffer(bytes);
     std::istream in(&buffer);
     const std::string before = Save(other_);
-    EXPECT_FALSE(other_.Unserialize(nullptr, in, &stream_));
+    EXPECT_FALSE(other_.Unserialize(kNoContext, in, &stream_));
     EXPECT_EQ(Save(other_), before);
 
     ForwardOnlyBuffer whole(Save(deck_));
     std::istream wholeIn(&whole);
-    EXPECT_TRUE(other_.Unserialize(nullptr, wholeIn, &stream_));
+    EXPECT_TRUE(other_.Unserialize(kNoContext, wholeIn, &stream_));
 }
 
 struct ExportingCloud : BoxCloud {

@@ -1,8 +1,8 @@
+#include "InsertionSort.h"
 #include "support/TestCloudLayer.h"
 
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Camera.h>
-#include <Welkara/InsertionSort.h>
 
 #include <gtest/gtest.h>
 

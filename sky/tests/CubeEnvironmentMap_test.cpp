@@ -3,6 +3,7 @@
 // 90-degree camera at the viewer looking along its axis, the stream camera
 // given back whole, the cube remade when the format flag changes, and a cube
 // that cannot be made reported.
+#include "effects/CubeEnvironmentMap.h"
 #include "support/AtmosphereFolder.h"
 #include "support/FakeSky.h"
 #include "support/RecordingBackend.h"
@@ -10,7 +11,6 @@
 #include <Welkara/Atmosphere.h>
 #include <Welkara/Camera.h>
 #include <Welkara/Configuration.h>
-#include <Welkara/CubeEnvironmentMap.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/ThreadCameraStreamData.h>
 

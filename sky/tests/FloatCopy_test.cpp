@@ -1,5 +1,6 @@
 // Narrowing matrices and vectors into shader-constant floats.
-#include <Welkara/FloatCopy.h>
+#include "FloatCopy.h"
+
 #include <Welkara/Matrix4.h>
 #include <Welkara/Vector4.h>
 

@@ -1,9 +1,10 @@
 // Glare: intensity from the tone-mapped luminance, the adaptation modes,
 // culling, and the point-spread images behind the textures.
+#include "Glare.h"
+#include "GlarePointSpread.h"
+#include "GlareResources.h"
+
 #include <Welkara/Configuration.h>
-#include <Welkara/Glare.h>
-#include <Welkara/GlarePointSpread.h>
-#include <Welkara/GlareResources.h>
 
 #include <gtest/gtest.h>
 

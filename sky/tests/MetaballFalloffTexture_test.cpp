@@ -1,5 +1,6 @@
 // The generated metaball puff: Wyvill's falloff over the inscribed disc.
-#include <Welkara/MetaballFalloffTexture.h>
+
+#include "MetaballFalloffTexture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 // The stratocumulus noise volume: its draws, its neighbourhood smoothing
 // (clipped at the faces, never wrapped) and the statistics of the result.
+#include "NoiseVolume.h"
+
 #include <Welkara/DefaultRandomNumberGenerator.h>
-#include <Welkara/NoiseVolume.h>
 
 #include <gtest/gtest.h>
 

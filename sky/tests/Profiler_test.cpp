@@ -1,5 +1,6 @@
+#include "Profiler.h"
+
 #include <Welkara/Configuration.h>
-#include <Welkara/Profiler.h>
 #include <Welkara/ScopedTimer.h>
 
 #include <gtest/gtest.h>

@@ -199,7 +199,7 @@ public:
         *out = Welkara::Vector3(0.0, 0.0, z_);
         return out;
     }
-    void Draw(Welkara::Atmosphere*, Welkara::Camera*, Welkara::Camera*, Welkara::BillboardMatrixSource*,
+    void Draw(const Welkara::FrameContext*, Welkara::Camera*, Welkara::Camera*, Welkara::BillboardMatrixSource*,
               Welkara::ViewPositionSource*, bool, Welkara::ThreadCameraStreamData*) override
     {
         drawn_->push_back(this);
@@ -311,8 +311,9 @@ TEST_F(RenderableQueueTest, PassStateIsLockedWhileRenderablesDraw)
 class FillMarker : public Marker {
 public:
     FillMarker(double z, Fill fill, std::vector<Marker*>* drawn) : Marker(z, drawn) { SetFill(fill); }
-    void Draw(Welkara::Atmosphere* a, Welkara::Camera* c, Welkara::Camera* c2, Welkara::BillboardMatrixSource* m,
-              Welkara::ViewPositionSource* v, bool f, Welkara::ThreadCameraStreamData* s) override
+    void Draw(const Welkara::FrameContext* a, Welkara::Camera* c, Welkara::Camera* c2,
+              Welkara::BillboardMatrixSource* m, Welkara::ViewPositionSource* v, bool f,
+              Welkara::ThreadCameraStreamData* s) override
     {
         Marker::Draw(a, c, c2, m, v, f, s);
         if (renderer) renderer->HeartBeat();

@@ -1,11 +1,12 @@
 // The sky shader wrappers over the recording back-end: which programs they
 // load, the fallback to the simple sky program, where constant locations are
 // looked up, and the constant bracket.
+#include "CirrusShader.h"
+#include "StratusShader.h"
 #include "support/RecordingBackend.h"
 
 #include <Welkara/AtmosphereFromSpaceShader.h>
 #include <Welkara/BillboardShaderConstantLocations.h>
-#include <Welkara/CirrusShader.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/FlareShader.h>
 #include <Welkara/GlareShader.h>
@@ -15,7 +16,6 @@
 #include <Welkara/SkyShaders.h>
 #include <Welkara/StarShader.h>
 #include <Welkara/StratocumulusShaders.h>
-#include <Welkara/StratusShader.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
-#include <Welkara/ColorConversion.h>
+#include "ColorConversion.h"
+#include "SkyColorModel.h"
+#include "SolarSpectrum.h"
+
 #include <Welkara/Configuration.h>
-#include <Welkara/SkyColorModel.h>
-#include <Welkara/SolarSpectrum.h>
 #include <Welkara/ToneMapper.h>
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
+#include "HosekWilkieModel.h"
+#include "PreethamModel.h"
+
 #include <Welkara/Configuration.h>
-#include <Welkara/HosekWilkieModel.h>
-#include <Welkara/PreethamModel.h>
 
 #include "../model/SkyDataTables.h"
 

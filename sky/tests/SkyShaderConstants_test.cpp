@@ -1,6 +1,7 @@
 // The sky program's constants taken from the sky's light state.
-#include <Welkara/SkyColorModel.h>
-#include <Welkara/SkyShaderConstants.h>
+#include "SkyColorModel.h"
+#include "SkyShaderConstants.h"
+
 #include <Welkara/ToneMapper.h>
 
 #include <gtest/gtest.h>

@@ -1,7 +1,8 @@
+#include "SolarSpectrum.h"
+#include "Spectrum.h"
+
 #include <Welkara/Configuration.h>
 #include <Welkara/SkyModel.h>
-#include <Welkara/SolarSpectrum.h>
-#include <Welkara/Spectrum.h>
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,12 @@
 // The star catalogue: the built-in table made from the bright star data, the
 // colour rule, catalogue files with bad lines, and star positions over time.
+#include "StarCatalogue.h"
+#include "StarField.h"
+
 #include <TestSupport/ScratchFolder.h>
 
 #include <Welkara/Configuration.h>
 #include <Welkara/ResourceLoader.h>
-#include <Welkara/StarCatalogue.h>
-#include <Welkara/StarField.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,9 @@
 // The sky's stars over the recording back-end: the catalogue they start
 // from, when the ephemeris' time makes them rebuild their star and planet
 // vertices, and the calls of their draw with and without the star program.
+#include "StarCatalogue.h"
+#include "StarField.h"
+#include "Stars.h"
 #include "support/RecordingBackend.h"
 
 #include <Welkara/BillboardMatrixSource.h>
@@ -9,10 +12,7 @@
 #include <Welkara/Ephemeris.h>
 #include <Welkara/LocalTime.h>
 #include <Welkara/Location.h>
-#include <Welkara/StarCatalogue.h>
-#include <Welkara/StarField.h>
 #include <Welkara/StarShader.h>
-#include <Welkara/Stars.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/VertexBuffer.h>
 

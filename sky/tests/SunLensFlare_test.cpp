@@ -3,6 +3,7 @@
 // count becomes the hidden share (never below 0, nothing expected of a view
 // too small to count), the shine images taken in turn, and a flare that keeps
 // out of the stream's environment-map faces.
+#include "effects/SunLensFlare.h"
 #include "support/AtmosphereFolder.h"
 #include "support/FakeSky.h"
 
@@ -12,7 +13,6 @@
 #include <Welkara/Configuration.h>
 #include <Welkara/Ephemeris.h>
 #include <Welkara/Renderer.h>
-#include <Welkara/SunLensFlare.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <gtest/gtest.h>
@@ -54,7 +54,7 @@ protected:
 
     SunLensFlare& MakeFlare()
     {
-        flare_.reset(new SunLensFlare(&atmosphere_, &ephemeris_, nullptr, stream_));
+        flare_.reset(new SunLensFlare(atmosphere_.GetFrameContext(), &ephemeris_, nullptr, stream_));
         return *flare_;
     }
 

@@ -1,8 +1,9 @@
 // Placement of the sun and moon billboards, and the moon-phase images the
 // build generates: each image's lit fraction follows the phase it stands for.
+#include "SunMoonLayout.h"
+
 #include <Welkara/MathFunctions.h>
 #include <Welkara/ResourceLoader.h>
-#include <Welkara/SunMoonLayout.h>
 #include <Welkara/TGALoader.h>
 
 #include <gtest/gtest.h>

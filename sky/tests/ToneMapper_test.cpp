@@ -1,4 +1,5 @@
-#include <Welkara/ColorConversion.h>
+#include "ColorConversion.h"
+
 #include <Welkara/Configuration.h>
 #include <Welkara/ToneMapper.h>
 

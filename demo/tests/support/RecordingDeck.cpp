@@ -5,9 +5,9 @@
 namespace {
 
 template <int Type>
-Welkara::CloudLayer* MakeDeck(Welkara::Atmosphere* atmosphere)
+Welkara::CloudLayer* MakeDeck(const Welkara::FrameContext* context)
 {
-    return new RecordingDeck(atmosphere, Type);
+    return new RecordingDeck(context, Type);
 }
 
 template <int... Types>

@@ -13,7 +13,7 @@
 
 class RecordingDeck : public WelkaraTest::TestCloudLayer {
 public:
-    RecordingDeck(Welkara::Atmosphere* atmosphere, int deckType) : TestCloudLayer(atmosphere, deckType) {}
+    RecordingDeck(const Welkara::FrameContext* context, int deckType) : TestCloudLayer(context, deckType) {}
 
     bool SetGrowthAnimation(double maxSpinRate, bool, int, int) override
     {

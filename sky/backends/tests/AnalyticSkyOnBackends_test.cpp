@@ -2,9 +2,9 @@
 // context: a noon sky drawn through AnalyticSky::Draw into the test's
 // framebuffer is bluer overhead than just above the horizon, with the sky
 // program and with per-vertex colours.
+#include "AnalyticSky.h"
 #include "support/BackendFixture.h"
 
-#include <Welkara/AnalyticSky.h>
 #include <Welkara/Camera.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/Ephemeris.h>

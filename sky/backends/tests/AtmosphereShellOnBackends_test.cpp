@@ -3,12 +3,12 @@
 // the shell is a thin bright blue band along the limb that fades into black
 // space above it; the night side stays dark; from the ground nothing is
 // drawn. The program and the drawing without it give the same picture.
+#include "effects/AtmosphereShell.h"
 #include "support/BackendFixture.h"
 #include "support/PngDump.h"
 
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphereFromSpaceShader.h>
-#include <Welkara/AtmosphereShell.h>
 #include <Welkara/Camera.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/MathFunctions.h>
@@ -75,7 +75,8 @@ protected:
         const float black[4] = {0, 0, 0, 1};
         renderer->ClearScreen(black);
         renderer->ClearDepth(1.0);
-        shell_->Draw(sun, Vector3(), altitude, atmosphere_.get(), &camera, atmosphere_->GetDefaultStream());
+        shell_->Draw(sun, Vector3(), altitude, atmosphere_->GetFrameContext(), &camera,
+                     atmosphere_->GetDefaultStream());
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         pixels_ = gl_.ReadPixels(0, 0, kSize, kSize);
     }

@@ -4,13 +4,14 @@
 // and the view centre, on both sides of the centre; an occluder drawn before
 // it over the sun (in colour or in depth), or a sun outside the view, leaves
 // no ghost at all.
+#include "effects/SunLensFlare.h"
 #include "support/BackendFixture.h"
 #include "support/FacadeCamera.h"
 #include "support/PngDump.h"
 
 #include <Welkara/Atmosphere.h>
-#include <Welkara/BillboardMatrixSource.h>
 #include <Welkara/AtmosphericConditions.h>
+#include <Welkara/BillboardMatrixSource.h>
 #include <Welkara/Camera.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/Ephemeris.h>
@@ -18,7 +19,6 @@
 #include <Welkara/MathFunctions.h>
 #include <Welkara/Renderer.h>
 #include <Welkara/Sky.h>
-#include <Welkara/SunLensFlare.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <TestSupport/MessageCapture.h>
@@ -232,7 +232,7 @@ TEST_P(LensFlareOnBackends, RoundFlaresLoadTheirImagesAndDrawAlongTheLine)
     // backslashes.
     atmosphere_->SetConfigOption("use-hex-flares", "no");
     Welkara::ThreadCameraStreamData* stream = atmosphere_->GetDefaultStream();
-    Welkara::SunLensFlare round(atmosphere_.get(), stream->GetSky()->GetEphemeris(), nullptr, stream);
+    Welkara::SunLensFlare round(atmosphere_->GetFrameContext(), stream->GetSky()->GetEphemeris(), nullptr, stream);
     for (int slot = 0; slot < Welkara::SunLensFlare::kTextureSlots; ++slot)
         EXPECT_NE(round.GetTexture(slot), nullptr) << "slot " << slot;
     ASSERT_EQ(round.GetElements().size(), 16u);

@@ -5,12 +5,11 @@
 // with the star program and without; light pollution brightens the
 // background; a moonlit sky is dark and colourless even toward the moon; at
 // noon no stars are drawn.
+#include "StarCatalogue.h"
+#include "StarField.h"
+#include "Stars.h"
 #include "support/RgbFrame.h"
 #include "support/SkyViewFixture.h"
-
-#include <Welkara/StarCatalogue.h>
-#include <Welkara/StarField.h>
-#include <Welkara/Stars.h>
 
 #include <algorithm>
 #include <cmath>
@@ -102,7 +101,6 @@ protected:
         return isolated;
     }
 };
-
 
 // Points standing this far above their neighbours' mean count as stars: a
 // white star of about magnitude 4 (stars add their light to the sky).

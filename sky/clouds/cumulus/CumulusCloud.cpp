@@ -9,12 +9,12 @@
 
 #include "ConfigValue.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/BillboardBufferProvider.h>
 #include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CumulusCloudRenderingParameters.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/MillisecondTimer.h>
 #include <Welkara/QuadBatches.h>
@@ -93,7 +93,7 @@ float CumulusCloud::VariedRadius(float r0, ThreadCameraStreamData* s) const
     return size + variation * size * (r0 - 0.5f);
 }
 
-bool CumulusCloud::CreateVoxels(const CumulusCloudParameters& p, Atmosphere& atmosphere, ThreadCameraStreamData* s)
+bool CumulusCloud::CreateVoxels(const CumulusCloudParameters& p, const FrameContext& context, ThreadCameraStreamData* s)
 {
     CopyParameters(p);
     const double f = ConfigDouble("cumulus-minimum-voxel-size-factor", 0.25);
@@ -152,7 +152,7 @@ bool CumulusCloud::CreateVoxels(const CumulusCloudParameters& p, Atmosphere& atm
     if (const CloudGrowthFrame* frame = layer ? layer->GetGrowthFrame() : nullptr) {
         lastGrowthTime = frame->nowMs;
     } else {
-        AtmosphericConditions* conditions = atmosphere.GetConditions();
+        AtmosphericConditions* conditions = context.conditions;
         MillisecondTimer* timer = conditions ? conditions->GetMillisecondTimer() : nullptr;
         lastGrowthTime = timer ? timer->GetMilliseconds() : 0;
     }
@@ -280,9 +280,9 @@ bool CumulusCloud::IsCulled(Camera* camera, ThreadCameraStreamData* s)
         const double reach = std::fabs(n.x) * width * 0.5 + std::fabs(n.y) * halfHeight + std::fabs(n.z) * depth * 0.5;
         if (n.x * c.x + n.y * c.y + n.z * c.z + n.w < -reach) return true;
     }
-    Atmosphere* atmosphere = layer ? layer->GetAtmosphere() : nullptr;
-    if (visibilityState == kHidden && atmosphere && atmosphere->GetConditions()) {
-        MillisecondTimer* timer = atmosphere->GetConditions()->GetMillisecondTimer();
+    const FrameContext* context = layer ? layer->GetFrameContext() : nullptr;
+    if (visibilityState == kHidden && context && context->conditions) {
+        MillisecondTimer* timer = context->conditions->GetMillisecondTimer();
         if (timer && timer->GetMilliseconds() - fadeStartTime > fadeTime) return true;
     }
     const double threshold = s->GetCumulusCloudRenderingParameters()->GetCullFadeThreshold();
@@ -302,12 +302,12 @@ void CumulusCloud::StartFade(MillisecondTimer* timer, int state, float sign)
     lightingDirty = true;
 }
 
-void CumulusCloud::Show(MillisecondTimer* timer, Atmosphere*)
+void CumulusCloud::Show(MillisecondTimer* timer, const FrameContext*)
 {
     StartFade(timer, kShown, 1.0f);
 }
 
-void CumulusCloud::Hide(MillisecondTimer* timer, Atmosphere*)
+void CumulusCloud::Hide(MillisecondTimer* timer, const FrameContext*)
 {
     StartFade(timer, kHidden, -1.0f);
 }

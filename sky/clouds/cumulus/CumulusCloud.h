@@ -45,7 +45,7 @@ public:
     ~CumulusCloud() override;
 
     // The renderable's draw: the cloud's puffs, in the cloud's fog colour.
-    void Draw(Atmosphere* atmosphere, Camera* camera, Camera* drawCamera, BillboardMatrixSource* matrixSource,
+    void Draw(const FrameContext* context, Camera* camera, Camera* drawCamera, BillboardMatrixSource* matrixSource,
               ViewPositionSource* viewSource, bool flag, ThreadCameraStreamData* stream) override;
 
     // Outside the frustum, hidden for longer than its fade, or fogged out.
@@ -67,14 +67,14 @@ public:
     bool ExportToVRML(const char* path) override;
     // Fade every puff in or out over the fade time; nothing when already
     // shown or hidden.
-    void Show(MillisecondTimer* timer, Atmosphere* atmosphere) override;
-    void Hide(MillisecondTimer* timer, Atmosphere* atmosphere) override;
+    void Show(MillisecondTimer* timer, const FrameContext* context) override;
+    void Hide(MillisecondTimer* timer, const FrameContext* context) override;
 
     // Builds the grid for the parameters' width, height and depth and sets
     // the automaton's first state. No voxels for a voxel dimension not above
     // 0, nor for a grid of more than kMaxVoxels (a thin cloud takes voxels a
     // quarter of its width).
-    virtual bool CreateVoxels(const CumulusCloudParameters& parameters, Atmosphere& atmosphere,
+    virtual bool CreateVoxels(const CumulusCloudParameters& parameters, const FrameContext& context,
                               ThreadCameraStreamData* stream);
     // One automaton step at nowMs.
     virtual bool GrowthStep(unsigned nowMs, RandomNumberGenerator* random, BillboardBufferProvider* provider,
@@ -90,7 +90,7 @@ public:
     // format), scaled; the rotation flags say which atlas cells spin. False
     // when the file gave no puff.
     virtual bool LoadPremade(const CumulusCloudParameters& parameters, std::istream& in, std::istream* rotationFlags,
-                             bool vrml, Atmosphere& atmosphere, double scale, ThreadCameraStreamData* stream);
+                             bool vrml, const FrameContext& context, double scale, ThreadCameraStreamData* stream);
     // Appends the distance along the ray to each voxel sphere it meets (the
     // far side when it starts inside one).
     virtual void IntersectRay(const Vector3& origin, const Vector3& direction, WkVector<double>* hits,
@@ -120,8 +120,8 @@ public:
     // out) that have none. Voxels are made without: only those drawn ever
     // take vertices.
     void AttachBillboards(BillboardBufferProvider* provider);
-    void DrawVoxels(Atmosphere* atmosphere, Camera* camera, Camera* drawCamera, BillboardMatrixSource* matrixSource,
-                    ThreadCameraStreamData* stream);
+    void DrawVoxels(const FrameContext* context, Camera* camera, Camera* drawCamera,
+                    BillboardMatrixSource* matrixSource, ThreadCameraStreamData* stream);
 
     int GetCountX() const { return nx; }
     int GetCountY() const { return ny; }
@@ -264,7 +264,7 @@ private:
     void RebuildVisibleList(ThreadCameraStreamData* stream);
     bool IsInterior(int i, int j, int k) const;
     // The deck's texture for hi-res decks, else the puff texture.
-    void* ChooseTexture(Atmosphere* atmosphere, ThreadCameraStreamData* stream);
+    void* ChooseTexture(const FrameContext* context, ThreadCameraStreamData* stream);
 };
 
 // Both roots of a t^2 + b t + c = 0 in ascending order; false without a real root.

@@ -7,13 +7,13 @@
 #include "LocalFrame.h"
 #include "Voxel.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/BillboardMatrixSource.h>
 #include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudRenderingParameters.h>
 #include <Welkara/CumulusCloudRenderingParameters.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/MetaballRenderingParameters.h>
 #include <Welkara/MetaballTextureManager.h>
@@ -104,7 +104,7 @@ bool CumulusCloud::UpdateForPass(int pass, const Vector3*, const Vector3* lightD
     return true;
 }
 
-void CumulusCloud::Draw(Atmosphere* atmosphere, Camera* camera, Camera* drawCamera,
+void CumulusCloud::Draw(const FrameContext* context, Camera* camera, Camera* drawCamera,
                         BillboardMatrixSource* matrixSource, ViewPositionSource*, bool, ThreadCameraStreamData* s)
 {
     if (!s || !camera) return;
@@ -138,14 +138,13 @@ void CumulusCloud::Draw(Atmosphere* atmosphere, Camera* camera, Camera* drawCame
                              0.0, 0.0, 0.0, 1.0));
         source = &perCloud;
     }
-    DrawVoxels(atmosphere, camera, drawCamera, source, s);
+    DrawVoxels(context, camera, drawCamera, source, s);
     b->SetFogColor(savedFog);
 }
 
-void* CumulusCloud::ChooseTexture(Atmosphere* atmosphere, ThreadCameraStreamData* s)
+void* CumulusCloud::ChooseTexture(const FrameContext* context, ThreadCameraStreamData* s)
 {
-    ThreadCameraStreamData* textureStream =
-        AreTexturesShared() && atmosphere && atmosphere->GetDefaultStream() ? atmosphere->GetDefaultStream() : s;
+    ThreadCameraStreamData* textureStream = TextureStream(context, s);
     MetaballTextureManager* textures = textureStream->GetMetaballTextureManager();
     if (layer && layer->IsHighResolution()) {
         void* deckTexture = layer->GetCloudTexture(s);
@@ -154,7 +153,7 @@ void* CumulusCloud::ChooseTexture(Atmosphere* atmosphere, ThreadCameraStreamData
     return textures ? textures->GetWispTexture() : nullptr;
 }
 
-void CumulusCloud::DrawVoxels(Atmosphere* atmosphere, Camera* camera, Camera* drawCamera,
+void CumulusCloud::DrawVoxels(const FrameContext* context, Camera* camera, Camera* drawCamera,
                               BillboardMatrixSource* matrixSource, ThreadCameraStreamData* s)
 {
     BillboardRenderingParameters* b = s->GetBillboardRenderingParameters();
@@ -206,7 +205,7 @@ void CumulusCloud::DrawVoxels(Atmosphere* atmosphere, Camera* camera, Camera* dr
     renderer->EnableDepthWrites(false);
     renderer->EnableBackfaceCulling(false);
 
-    void* texture = ChooseTexture(atmosphere, s);
+    void* texture = ChooseTexture(context, s);
 
     // Re-sort when the view of the cloud turned far enough, within the
     // stream's budget of re-sorts per frame.
@@ -222,7 +221,7 @@ void CumulusCloud::DrawVoxels(Atmosphere* atmosphere, Camera* camera, Camera* dr
         }
     }
 
-    AtmosphericConditions* conditions = atmosphere ? atmosphere->GetConditions() : nullptr;
+    AtmosphericConditions* conditions = context ? context->conditions : nullptr;
     MillisecondTimer* timer = conditions ? conditions->GetMillisecondTimer() : nullptr;
     const unsigned now = timer ? timer->GetMilliseconds() : 0;
 
@@ -250,7 +249,7 @@ void CumulusCloud::DrawVoxels(Atmosphere* atmosphere, Camera* camera, Camera* dr
         if (!compilation) compilation = new CumulusCloudCompilationOperation(camera->IsRightHanded());
         if (compilation) {
             BillboardMatrixSource sourceCopy = matrixSource ? *matrixSource : BillboardMatrixSource(camera);
-            compilation->Prepare(this, texture, alpha * fade, atmosphere ? atmosphere->GetOutputScale() : 1.0f, now,
+            compilation->Prepare(this, texture, alpha * fade, context ? context->outputScale : 1.0f, now,
                                  placed, sourceCopy);
             compilation->Execute(s);
         }
@@ -258,7 +257,7 @@ void CumulusCloud::DrawVoxels(Atmosphere* atmosphere, Camera* camera, Camera* dr
 
     if (batches) {
         BillboardMatrixSource sourceCopy = matrixSource ? *matrixSource : BillboardMatrixSource(camera);
-        batches->Draw(texture, alpha * fade, atmosphere, now, &placed, &sourceCopy, bindlessIndirect, s);
+        batches->Draw(texture, alpha * fade, context, now, &placed, &sourceCopy, bindlessIndirect, s);
     }
 
     renderer->SetModelviewMatrix(camera->GetModelview());

@@ -6,7 +6,6 @@
 #include "PremadeCloudFiles.h"
 #include "Voxel.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/BillboardBufferProvider.h>
 #include <Welkara/CloudLayer.h>
 #include <Welkara/MathFunctions.h>
@@ -190,7 +189,7 @@ bool CumulusCloud::ExportToVRML(const char* path)
 }
 
 bool CumulusCloud::LoadPremade(const CumulusCloudParameters& p, std::istream& in, std::istream* rotationFlags,
-                               bool vrml, Atmosphere& atmosphere, double scale, ThreadCameraStreamData* s)
+                               bool vrml, const FrameContext& context, double scale, ThreadCameraStreamData* s)
 {
     voxelsChanged = true;
     CopyParameters(p);

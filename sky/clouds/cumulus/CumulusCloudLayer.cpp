@@ -10,12 +10,12 @@
 
 #include "ConfigValue.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/BillboardBufferProvider.h>
 #include <Welkara/BillboardShader.h>
 #include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/CloudType.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/MetaballTextureManager.h>
 #include <Welkara/RandomNumberGenerator.h>
@@ -40,8 +40,8 @@ void CumulusCloudLayerTcsUserData::Release()
     renderTarget = nullptr;
 }
 
-CumulusCloudLayer::CumulusCloudLayer(Atmosphere* owner)
-    : CloudLayer(owner)
+CumulusCloudLayer::CumulusCloudLayer(const FrameContext* context)
+    : CloudLayer(context)
 {
     Configuration::GetBool("render-offscreen", offscreen);
     offscreen = false;
@@ -131,8 +131,7 @@ bool CumulusCloudLayer::GetLuminanceTextureMatrix(int textureUnit, Matrix4* out,
 void* CumulusCloudLayer::GetCloudTexture(ThreadCameraStreamData* stream)
 {
     if (deckTextureName.empty()) return nullptr;
-    ThreadCameraStreamData* s = ResolveStream(stream);
-    if (AreTexturesShared() && atmosphere && atmosphere->GetDefaultStream()) s = atmosphere->GetDefaultStream();
+    ThreadCameraStreamData* s = TextureStream(context, ResolveStream(stream));
     MetaballTextureManager* textures = s ? s->GetMetaballTextureManager() : nullptr;
     return textures ? textures->GetAtlasTexture(deckTextureName) : nullptr;
 }
@@ -225,12 +224,12 @@ void CumulusCloudLayer::KeepGrown(CumulusCloud* cloud)
     growth->clouds.push_back(cloud);
 }
 
-void CumulusCloudLayer::Join(Atmosphere& owner, CumulusCloud* cloud, ThreadCameraStreamData* stream)
+void CumulusCloudLayer::Join(const FrameContext& context, CumulusCloud* cloud, ThreadCameraStreamData* stream)
 {
     cloud->TakeFogRefreshSlot(stream);
     if (!AddCloud(cloud, stream)) return;
     cloud->AttachBillboards(stream->GetBillboardBufferProvider());
-    cloud->FinishCreation(&owner, stream);
+    cloud->FinishCreation(&context, stream);
 }
 
 void CumulusCloudLayer::ResetCoverageGrid()
@@ -284,7 +283,7 @@ void CumulusCloudLayer::AddGeneratedCloud(double w, double d, double h)
     parameters.maxSpinRate = maxSpinRate;
     CumulusCloud* cloud = MakeCloud(s);
     if (!cloud) return;
-    cloud->CreateVoxels(parameters, *GetGrowthAtmosphere(), s);
+    cloud->CreateVoxels(parameters, *GetGrowthContext(), s);
     NoteSize(cloud);
     ApplyWind(cloud, frame, s);
     if (!distributor->PlaceCloud(cloud, parameters.minimumCloudDistanceScale, GetRandomNumberGenerator(), s)) {
@@ -298,12 +297,12 @@ void CumulusCloudLayer::AddGeneratedCloud(double w, double d, double h)
     KeepGrown(cloud);
 }
 
-bool CumulusCloudLayer::SeedClouds(Atmosphere* owner, ThreadCameraStreamData* stream)
+bool CumulusCloudLayer::SeedClouds(const FrameContext* context, ThreadCameraStreamData* stream)
 {
-    return SeedInSteps(owner, stream);
+    return SeedInSteps(context, stream);
 }
 
-bool CumulusCloudLayer::PrepareGrowth(Atmosphere*, ThreadCameraStreamData* s)
+bool CumulusCloudLayer::PrepareGrowth(const FrameContext*, ThreadCameraStreamData* s)
 {
     delete growth;
     growth = new Growth();
@@ -345,7 +344,7 @@ void CumulusCloudLayer::GrowClouds()
     coverageGrid.shrink_to_fit();
 }
 
-bool CumulusCloudLayer::FinishClouds(Atmosphere* owner, ThreadCameraStreamData* s)
+bool CumulusCloudLayer::FinishClouds(const FrameContext* context, ThreadCameraStreamData* s)
 {
     if (!growth) return false;
     s->SetForceImmediate(true);
@@ -356,7 +355,7 @@ bool CumulusCloudLayer::FinishClouds(Atmosphere* owner, ThreadCameraStreamData* 
     // The puffs' corners go to each vertex buffer in one upload.
     BillboardBufferProvider* provider = s->GetBillboardBufferProvider();
     if (provider) provider->OpenBatch();
-    for (CumulusCloud* cloud : growth->clouds) Join(*owner, cloud, s);
+    for (CumulusCloud* cloud : growth->clouds) Join(*context, cloud, s);
     if (provider) provider->CloseBatch();
     growth->clouds.clear();
     delete growth;
@@ -365,17 +364,17 @@ bool CumulusCloudLayer::FinishClouds(Atmosphere* owner, ThreadCameraStreamData* 
     return true;
 }
 
-bool CumulusCloudLayer::AddCloudAt(Atmosphere& owner, const Vector3& position, const Vector3& size,
+bool CumulusCloudLayer::AddCloudAt(const FrameContext& context, const Vector3& position, const Vector3& size,
                                    ThreadCameraStreamData* stream)
 {
-    if (!owner.IsRendererInitialized(stream)) return false;
+    if (!IsRendererInitialized(&context, stream)) return false;
     const double voxel = parameters.voxelDimension;
     if (std::fabs(position.x) > baseLength * 0.5 || std::fabs(position.z) > baseWidth * 0.5 || position.y < 0.0 ||
         size.x < voxel || size.y < voxel || size.z < voxel)
         return false;
     ThreadCameraStreamData* s = ResolveStream(stream);
     if (!GetStreamData(s)) return false;
-    const CloudGrowthFrame frame(*this, owner, s);
+    const CloudGrowthFrame frame(*this, context, s);
 
     parameters.width = size.x;
     parameters.height = size.y;
@@ -383,14 +382,14 @@ bool CumulusCloudLayer::AddCloudAt(Atmosphere& owner, const Vector3& position, c
     parameters.maxSpinRate = maxSpinRate;
     CumulusCloud* cloud = MakeCloud(s);
     if (!cloud) return false;
-    cloud->CreateVoxels(parameters, owner, s);
+    cloud->CreateVoxels(parameters, context, s);
     ApplyWind(cloud, frame, s);
     const Vector3 local(position.x + frame.centerX, position.y + frame.altitude, position.z + frame.centerZ);
     cloud->SetWorldPosition(ToWorld(local, frame.basis));
     cloud->needsReposition = true;
     cloud->layerOffset = position;
     Evolve(cloud, s);
-    Join(owner, cloud, s);
+    Join(context, cloud, s);
     return true;
 }
 

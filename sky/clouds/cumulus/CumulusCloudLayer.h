@@ -39,7 +39,7 @@ class CumulusCloudLayer : public CloudLayer {
 public:
     // Reads "render-offscreen", which has no effect: the luminance texture
     // is always a plain one.
-    explicit CumulusCloudLayer(Atmosphere* atmosphere);
+    explicit CumulusCloudLayer(const FrameContext* context);
     ~CumulusCloudLayer() override;
 
     // The parameters under the type name, the generator and distributor of
@@ -56,11 +56,11 @@ public:
     bool SetGrowthAnimation(double maxSpinRate, bool grow, int initialEvolveSteps, int timeStepInterval) override;
     // Fills the stream's deck to its density, in steps of growth. False only
     // without an initialised renderer.
-    bool SeedClouds(Atmosphere* atmosphere, ThreadCameraStreamData* stream) override;
+    bool SeedClouds(const FrameContext* context, ThreadCameraStreamData* stream) override;
     // One cloud of size (width, height, depth) with the centre of its base at
     // a point of the local frame relative to the deck's centre and base. False
     // outside the deck's half extents, below its base or smaller than a voxel.
-    bool AddCloudAt(Atmosphere& atmosphere, const Vector3& position, const Vector3& size,
+    bool AddCloudAt(const FrameContext& context, const Vector3& position, const Vector3& size,
                     ThreadCameraStreamData* stream) override;
     bool CanAddClouds() override { return true; }
     // The tallest cloud made, and the widest.
@@ -102,16 +102,16 @@ protected:
     bool SerializeClouds(std::ostream& out, ThreadCameraStreamData* stream) override;
     // Adds the record's clouds to the stream's. A short or damaged block is
     // refused as a whole and changes nothing.
-    bool UnserializeClouds(Atmosphere* atmosphere, std::istream& in, ThreadCameraStreamData* stream) override;
+    bool UnserializeClouds(const FrameContext* context, std::istream& in, ThreadCameraStreamData* stream) override;
 
     // Growth: the stream's billboard abilities, the pre-made files and the
     // settings of the runs are taken on the drawing thread; the clouds are
     // made, placed, leant and evolved on the CPU; the finish gives the
     // stream its luminance texture and the clouds, their drawn voxels their
     // vertices.
-    bool PrepareGrowth(Atmosphere* atmosphere, ThreadCameraStreamData* stream) override;
+    bool PrepareGrowth(const FrameContext* context, ThreadCameraStreamData* stream) override;
     void GrowClouds() override;
-    bool FinishClouds(Atmosphere* atmosphere, ThreadCameraStreamData* stream) override;
+    bool FinishClouds(const FrameContext* context, ThreadCameraStreamData* stream) override;
 
     // Steps of a growth.
     void AddGeneratedCloud(double width, double depth, double height);
@@ -135,7 +135,7 @@ protected:
     void KeepGrown(CumulusCloud* cloud);
     // Hands a made cloud to the stream: its fog refresh slot, the vertices
     // of the voxels it draws, its own finish (a storm's weather).
-    void Join(Atmosphere& atmosphere, CumulusCloud* cloud, ThreadCameraStreamData* stream);
+    void Join(const FrameContext& context, CumulusCloud* cloud, ThreadCameraStreamData* stream);
     void NoteSize(CumulusCloud* cloud);
 
     WkVector<unsigned char> coverageGrid;

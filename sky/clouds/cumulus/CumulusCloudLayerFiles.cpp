@@ -8,7 +8,6 @@
 #include "CumulusCloud.h"
 #include "LocalFrame.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/ResourceLoader.h>
 #include <Welkara/ThreadCameraStreamData.h>
@@ -75,7 +74,7 @@ void CumulusCloudLayer::FindPremadeCloudFiles()
 bool CumulusCloudLayer::AddPremadeCloud(double size)
 {
     if (premadeFiles.empty()) return false;
-    Atmosphere& owner = *GetGrowthAtmosphere();
+    const FrameContext& owner = *GetGrowthContext();
     ThreadCameraStreamData* stream = GetGrowthStream();
     const CloudGrowthFrame& frame = *GetGrowthFrame();
     RandomNumberGenerator* random = GetRandomNumberGenerator();
@@ -149,9 +148,9 @@ bool CumulusCloudLayer::SerializeClouds(std::ostream& out, ThreadCameraStreamDat
     return writer.Ok() && CloudLayer::SerializeClouds(out, stream);
 }
 
-bool CumulusCloudLayer::UnserializeClouds(Atmosphere* owner, std::istream& in, ThreadCameraStreamData* stream)
+bool CumulusCloudLayer::UnserializeClouds(const FrameContext* given, std::istream& in, ThreadCameraStreamData* stream)
 {
-    if (!owner) owner = atmosphere;
+    const FrameContext* owner = given ? given : context;
     ThreadCameraStreamData* s = ResolveStream(stream);
     if (!owner || !s) return false;
     RecordReader reader(in);

@@ -80,8 +80,8 @@ void CumulusCongestusCloud::ApplyShear(const Vector3& wind, ThreadCameraStreamDa
     ShearByWind(ConfigDouble(UpdraftSpeedKey(), 10.0) * UnitScale, wind, stream);
 }
 
-CumulusCongestusCloudLayer::CumulusCongestusCloudLayer(Atmosphere* atmosphere)
-    : CumulusCloudLayer(atmosphere)
+CumulusCongestusCloudLayer::CumulusCongestusCloudLayer(const FrameContext* context)
+    : CumulusCloudLayer(context)
 {
     ReadTypeSettings("cumulus-congestus");
 }
@@ -92,9 +92,9 @@ CumulusCloud* CumulusCongestusCloudLayer::CreateCloud(double randomValue, bool s
     return new CumulusCongestusCloud(this, randomValue, shaderLayout, bindlessIndirect, stream);
 }
 
-CloudLayer* MakeCumulusCongestusCloudLayer(Atmosphere* atmosphere)
+CloudLayer* MakeCumulusCongestusCloudLayer(const FrameContext* context)
 {
-    return new CumulusCongestusCloudLayer(atmosphere);
+    return new CumulusCongestusCloudLayer(context);
 }
 
 } // namespace Welkara

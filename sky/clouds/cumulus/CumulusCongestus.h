@@ -52,7 +52,7 @@ private:
 
 class CumulusCongestusCloudLayer : public CumulusCloudLayer {
 public:
-    explicit CumulusCongestusCloudLayer(Atmosphere* atmosphere);
+    explicit CumulusCongestusCloudLayer(const FrameContext* context);
     CumulusCloud* CreateCloud(double randomValue, bool shaderLayout, bool bindlessIndirect,
                               ThreadCameraStreamData* stream) override;
 };

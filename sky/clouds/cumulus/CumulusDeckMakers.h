@@ -4,11 +4,11 @@
 
 namespace Welkara {
 
-class Atmosphere;
 class CloudLayer;
+struct FrameContext;
 
-CloudLayer* MakeCumulusMediocrisCloudLayer(Atmosphere* atmosphere);
-CloudLayer* MakeCumulusCongestusCloudLayer(Atmosphere* atmosphere);
-CloudLayer* MakeToweringCumulusCloudLayer(Atmosphere* atmosphere);
+CloudLayer* MakeCumulusMediocrisCloudLayer(const FrameContext* context);
+CloudLayer* MakeCumulusCongestusCloudLayer(const FrameContext* context);
+CloudLayer* MakeToweringCumulusCloudLayer(const FrameContext* context);
 
 } // namespace Welkara

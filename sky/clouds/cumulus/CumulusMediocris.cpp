@@ -64,8 +64,8 @@ void CumulusMediocrisCloud::InitializeAutomaton(RandomNumberGenerator* random, T
     }
 }
 
-CumulusMediocrisCloudLayer::CumulusMediocrisCloudLayer(Atmosphere* atmosphere)
-    : CumulusCloudLayer(atmosphere)
+CumulusMediocrisCloudLayer::CumulusMediocrisCloudLayer(const FrameContext* context)
+    : CumulusCloudLayer(context)
 {
     ReadTypeSettings("cumulus-mediocris");
 }
@@ -76,9 +76,9 @@ CumulusCloud* CumulusMediocrisCloudLayer::CreateCloud(double randomValue, bool s
     return new CumulusMediocrisCloud(this, randomValue, shaderLayout, bindlessIndirect, stream);
 }
 
-CloudLayer* MakeCumulusMediocrisCloudLayer(Atmosphere* atmosphere)
+CloudLayer* MakeCumulusMediocrisCloudLayer(const FrameContext* context)
 {
-    return new CumulusMediocrisCloudLayer(atmosphere);
+    return new CumulusMediocrisCloudLayer(context);
 }
 
 } // namespace Welkara

@@ -28,7 +28,7 @@ protected:
 
 class CumulusMediocrisCloudLayer : public CumulusCloudLayer {
 public:
-    explicit CumulusMediocrisCloudLayer(Atmosphere* atmosphere);
+    explicit CumulusMediocrisCloudLayer(const FrameContext* context);
     CumulusCloud* CreateCloud(double randomValue, bool shaderLayout, bool bindlessIndirect,
                               ThreadCameraStreamData* stream) override;
 };

@@ -15,8 +15,8 @@ ToweringCumulusCloud::ToweringCumulusCloud(CloudLayer* deck, double randomValue,
     Configuration::GetFloat("towering-cumulus-voxel-flattening", flattening);
 }
 
-ToweringCumulusCloudLayer::ToweringCumulusCloudLayer(Atmosphere* atmosphere)
-    : CumulusCloudLayer(atmosphere)
+ToweringCumulusCloudLayer::ToweringCumulusCloudLayer(const FrameContext* context)
+    : CumulusCloudLayer(context)
 {
     ReadTypeSettings("towering-cumulus");
 }
@@ -27,9 +27,9 @@ CumulusCloud* ToweringCumulusCloudLayer::CreateCloud(double randomValue, bool sh
     return new ToweringCumulusCloud(this, randomValue, shaderLayout, bindlessIndirect, stream);
 }
 
-CloudLayer* MakeToweringCumulusCloudLayer(Atmosphere* atmosphere)
+CloudLayer* MakeToweringCumulusCloudLayer(const FrameContext* context)
 {
-    return new ToweringCumulusCloudLayer(atmosphere);
+    return new ToweringCumulusCloudLayer(context);
 }
 
 } // namespace Welkara

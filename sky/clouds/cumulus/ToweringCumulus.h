@@ -20,7 +20,7 @@ protected:
 
 class ToweringCumulusCloudLayer : public CumulusCloudLayer {
 public:
-    explicit ToweringCumulusCloudLayer(Atmosphere* atmosphere);
+    explicit ToweringCumulusCloudLayer(const FrameContext* context);
     CumulusCloud* CreateCloud(double randomValue, bool shaderLayout, bool bindlessIndirect,
                               ThreadCameraStreamData* stream) override;
 };

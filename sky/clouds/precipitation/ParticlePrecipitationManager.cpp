@@ -6,13 +6,13 @@
 #include "Snow.h"
 
 #include "ConfigValue.h"
+#include "SkyObjectFactories.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/MillisecondTimer.h>
 #include <Welkara/PrecipitationType.h>
 #include <Welkara/Renderer.h>
-#include <Welkara/SkyObjectFactories.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <algorithm>
@@ -23,13 +23,13 @@ namespace {
 
 template <typename T>
 T* FindOrMake(WkMap<std::pair<std::uintptr_t, std::uintptr_t>, T*>& objects,
-              const std::pair<std::uintptr_t, std::uintptr_t>& key, Atmosphere* atmosphere,
+              const std::pair<std::uintptr_t, std::uintptr_t>& key, const FrameContext* context,
               ThreadCameraStreamData* stream)
 {
     auto found = objects.find(key);
     if (found != objects.end()) return found->second;
     if (!stream) return nullptr;
-    T* object = new T(atmosphere, stream->GetCamera()->GetPosition(), stream);
+    T* object = new T(context, stream->GetCamera()->GetPosition(), stream);
     if (object) objects[key] = object;
     return object;
 }
@@ -43,13 +43,13 @@ void DeleteAll(Map& objects)
 
 } // namespace
 
-PrecipitationManager* CreateParticlePrecipitationManager(Atmosphere* atmosphere, ThreadCameraStreamData* stream)
+PrecipitationManager* CreateParticlePrecipitationManager(const FrameContext* context, ThreadCameraStreamData* stream)
 {
-    return new ParticlePrecipitationManager(atmosphere, stream);
+    return new ParticlePrecipitationManager(context, stream);
 }
 
-ParticlePrecipitationManager::ParticlePrecipitationManager(Atmosphere* owner, ThreadCameraStreamData* s)
-    : atmosphere(owner), stream(s)
+ParticlePrecipitationManager::ParticlePrecipitationManager(const FrameContext* context, ThreadCameraStreamData* s)
+    : context(context), stream(s)
 {
 }
 
@@ -74,17 +74,17 @@ void ParticlePrecipitationManager::ClearAll()
 
 Rain* ParticlePrecipitationManager::GetRain(void* key, ThreadCameraStreamData* s)
 {
-    return FindOrMake(rainObjects, KeyOf(key, s), atmosphere, s);
+    return FindOrMake(rainObjects, KeyOf(key, s), context, s);
 }
 
 Sleet* ParticlePrecipitationManager::GetSleet(void* key, ThreadCameraStreamData* s)
 {
-    return FindOrMake(sleetObjects, KeyOf(key, s), atmosphere, s);
+    return FindOrMake(sleetObjects, KeyOf(key, s), context, s);
 }
 
 Snow* ParticlePrecipitationManager::GetSnow(void* key, ThreadCameraStreamData* s)
 {
-    return FindOrMake(snowObjects, KeyOf(key, s), atmosphere, s);
+    return FindOrMake(snowObjects, KeyOf(key, s), context, s);
 }
 
 bool ParticlePrecipitationManager::SetPrecipitation(int type, double intensity, double nearClip, double volumeRadius,
@@ -172,7 +172,7 @@ double ParticlePrecipitationManager::GetVisibilityReduction()
 double ParticlePrecipitationManager::GetTimeStep(void* key)
 {
     std::uint32_t& last = lastTimes[KeyOf(key, stream)];
-    AtmosphericConditions* conditions = atmosphere ? atmosphere->GetConditions() : nullptr;
+    AtmosphericConditions* conditions = context ? context->conditions : nullptr;
     MillisecondTimer* timer = conditions ? conditions->GetMillisecondTimer() : nullptr;
     const std::uint32_t now = timer ? timer->GetMilliseconds() : 0;
     const std::uint32_t previous = last;

@@ -13,14 +13,14 @@
 
 namespace Welkara {
 
-class Atmosphere;
+struct FrameContext;
 class Rain;
 class Sleet;
 class Snow;
 
 class ParticlePrecipitationManager : public PrecipitationManager {
 public:
-    ParticlePrecipitationManager(Atmosphere* atmosphere, ThreadCameraStreamData* stream);
+    ParticlePrecipitationManager(const FrameContext* context, ThreadCameraStreamData* stream);
     // Deletes every object of every pair.
     ~ParticlePrecipitationManager() override;
 
@@ -69,7 +69,7 @@ private:
     WkMap<int, bool> useDepthBuffer;
     WkMap<Key, std::uint32_t> lastTimes;
     void* frameKey = nullptr;
-    Atmosphere* atmosphere;
+    const FrameContext* context;
     ThreadCameraStreamData* stream;
 };
 

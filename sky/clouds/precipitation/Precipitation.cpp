@@ -4,9 +4,9 @@
 #include "EffectRange.h"
 #include "LocalFrame.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Camera.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/Renderer.h>
 #include <Welkara/ThreadCameraStreamData.h>
@@ -25,8 +25,8 @@ constexpr int kBlendOneMinusSourceAlpha = 5;
 
 } // namespace
 
-Precipitation::Precipitation(Atmosphere* owner, ThreadCameraStreamData* s)
-    : atmosphere(owner), stream(s), renderer(s ? s->GetRenderer() : nullptr)
+Precipitation::Precipitation(const FrameContext* context, ThreadCameraStreamData* s)
+    : context(context), stream(s), renderer(s ? s->GetRenderer() : nullptr)
 {
     Configuration::GetDouble("precip-min-dt", minTimeStep);
     Configuration::GetDouble("precip-max-dt", maxTimeStep);
@@ -93,7 +93,7 @@ void Precipitation::BeginDraw(View* view, double t, double minimumPixels, Camera
 
     // The wind at the observer's altitude, blowing from its direction.
     double speed = 0.0, direction = 0.0;
-    if (AtmosphericConditions* conditions = atmosphere ? atmosphere->GetConditions() : nullptr)
+    if (AtmosphericConditions* conditions = context ? context->conditions : nullptr)
         conditions->GetWindAtAltitude(&speed, &direction, conditions->GetLocation().altitude);
     const double phi = DegreesToRadians(direction);
     view->wind = ToWorld(Vector3(std::sin(-phi) * speed, 0.0, std::cos(-phi) * speed), view->basis);

@@ -15,15 +15,15 @@
 
 namespace Welkara {
 
-class Atmosphere;
 class Camera;
+struct FrameContext;
 class Renderer;
 class ThreadCameraStreamData;
 
 class Precipitation : public MemObject {
 public:
     // Reads "precip-min-dt" and "precip-max-dt".
-    Precipitation(Atmosphere* atmosphere, ThreadCameraStreamData* stream);
+    Precipitation(const FrameContext* context, ThreadCameraStreamData* stream);
     Precipitation(const Precipitation&) = delete;
     Precipitation& operator=(const Precipitation&) = delete;
     virtual ~Precipitation() = default;
@@ -97,7 +97,7 @@ protected:
     bool writeDepth = false;
     double minTimeStep = 1.0 / 60.0;
     double maxTimeStep = 0.05;
-    Atmosphere* atmosphere;
+    const FrameContext* context;
     ThreadCameraStreamData* stream;
     Renderer* renderer;
 };

@@ -57,8 +57,8 @@ double DropOscillationPeriod(int size)
     return 1.0 / f;
 }
 
-Rain::Rain(Atmosphere* owner, const Vector3& cameraPosition, ThreadCameraStreamData* s)
-    : StreakPrecipitation(owner, s,
+Rain::Rain(const FrameContext* context, const Vector3& cameraPosition, ThreadCameraStreamData* s)
+    : StreakPrecipitation(context, s,
                           Kind{"rain", "Rain", kRainSizesMm, kSizes, kViewClasses * kOscillations, "textures_buffer",
                                "particles_buffer", &RainOffsetTable()})
 {

@@ -16,7 +16,7 @@ public:
 
     // Reads the "rain-..." keys and "rain/normalized_env_max.txt", loads the
     // images "rain/cv<angle>_osc<n>.TGA" and seeds around the camera.
-    Rain(Atmosphere* atmosphere, const Vector3& cameraPosition, ThreadCameraStreamData* stream);
+    Rain(const FrameContext* context, const Vector3& cameraPosition, ThreadCameraStreamData* stream);
 
     const Color& GetStreakScale(int index) const { return streakScale[index]; }
     double GetOscillationPeriod(int size) const { return oscillationPeriods[size]; }

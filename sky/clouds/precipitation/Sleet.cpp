@@ -17,8 +17,8 @@ const double kSleetSizesMm[Sleet::kSizes] = {0.5, 1.0, 1.5, 2.0, 2.5, 3.0};
 
 } // namespace
 
-Sleet::Sleet(Atmosphere* owner, const Vector3& cameraPosition, ThreadCameraStreamData* s)
-    : StreakPrecipitation(owner, s,
+Sleet::Sleet(const FrameContext* context, const Vector3& cameraPosition, ThreadCameraStreamData* s)
+    : StreakPrecipitation(context, s,
                           Kind{"sleet", "Sleet", kSleetSizesMm, kSizes, kImages, "sleet_textures_buffer",
                                "sleet_particles_buffer", &SleetOffsetTable()})
 {

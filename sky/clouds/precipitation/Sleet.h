@@ -14,7 +14,7 @@ public:
 
     // Reads the "sleet-..." keys, loads "sleet/cv0_osc<n>.TGA" and seeds
     // around the camera.
-    Sleet(Atmosphere* atmosphere, const Vector3& cameraPosition, ThreadCameraStreamData* stream);
+    Sleet(const FrameContext* context, const Vector3& cameraPosition, ThreadCameraStreamData* stream);
 
 protected:
     void ImageFileName(int index, char* name, std::size_t size) const override;

@@ -6,7 +6,7 @@
 
 #include "ConfigValue.h"
 
-#include <Welkara/Atmosphere.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/GPUBuffer.h>
 #include <Welkara/PrecipitationShaderConstantLocations.h>
 #include <Welkara/PrecipitationShaders.h>
@@ -43,7 +43,8 @@ void CopyRotation(Matrix4* m, const Matrix4& r)
 
 } // namespace
 
-Snow::Snow(Atmosphere* owner, const Vector3& cameraPosition, ThreadCameraStreamData* s) : Precipitation(owner, s)
+Snow::Snow(const FrameContext* context, const Vector3& cameraPosition, ThreadCameraStreamData* s)
+    : Precipitation(context, s)
 {
     Configuration::GetInt("snow-max-particles", maxParticles);
     maxParticles = std::max(0, maxParticles);
@@ -103,7 +104,7 @@ Snow::~Snow()
 void Snow::Seed(const Vector3& cameraPosition)
 {
     OffsetTable& table = SnowOffsetTable();
-    RandomNumberGenerator* random = atmosphere ? atmosphere->GetRandomNumberGenerator() : nullptr;
+    RandomNumberGenerator* random = context ? context->random : nullptr;
     table.Refill(random, nearClip, volumeRadius);
     if (!random) return;
     for (Matrix4& flake : particles) {
@@ -174,7 +175,7 @@ void Snow::Draw(double dt, const Color& light, Camera* camera)
     const Vector3& C = view.cameraPosition;
     const Vector3 offset = previousCameraPosition - C;
     const Vector3 respawn = C - offset;
-    RandomNumberGenerator* random = atmosphere->GetRandomNumberGenerator();
+    RandomNumberGenerator* random = context->random;
     OffsetTable& table = SnowOffsetTable();
     // The flakes exist only when the path's quad buffers do.
     const bool usable = !particles.empty();
@@ -207,7 +208,7 @@ void Snow::Draw(double dt, const Color& light, Camera* camera)
             ScopedConstantPrep prep(renderer, program, false);
             const bool byLocation = instanced && renderer->IsOpenGL();
             SetVector(program, byLocation ? locations->Get(Locations::kOutputScale) : -1, "wk_outputScale",
-                      Vector4(atmosphere->GetOutputScale(), 0.0, 0.0, 1.0));
+                      Vector4(context->outputScale, 0.0, 0.0, 1.0));
             SetVector(program, byLocation ? locations->Get(Locations::kLightingColor) : -1, "wk_lightingColor",
                       Vector4(color.r * light.r, color.g * light.g, color.b * light.b, color.a * light.a));
         }

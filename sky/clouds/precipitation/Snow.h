@@ -21,7 +21,7 @@ public:
 
     // Reads the "snow-..." keys, loads "snow/Snowflake.TGA" and seeds around
     // the camera.
-    Snow(Atmosphere* atmosphere, const Vector3& cameraPosition, ThreadCameraStreamData* stream);
+    Snow(const FrameContext* context, const Vector3& cameraPosition, ThreadCameraStreamData* stream);
     ~Snow() override;
 
     void SetIntensity(double rate) override;

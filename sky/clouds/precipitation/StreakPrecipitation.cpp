@@ -6,7 +6,7 @@
 
 #include "ConfigValue.h"
 
-#include <Welkara/Atmosphere.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/GPUBuffer.h>
 #include <Welkara/PrecipitationShaderConstantLocations.h>
 #include <Welkara/PrecipitationShaders.h>
@@ -82,8 +82,8 @@ void ComputeRainVisibility(double rate, double multiplier, double* visibility, d
     *term = 3.91 / (*visibility * 1000.0) / 1.3;
 }
 
-StreakPrecipitation::StreakPrecipitation(Atmosphere* owner, ThreadCameraStreamData* s, const Kind& k)
-    : Precipitation(owner, s), kind(k)
+StreakPrecipitation::StreakPrecipitation(const FrameContext* context, ThreadCameraStreamData* s, const Kind& k)
+    : Precipitation(context, s), kind(k)
 {
     const char* p = kind.keyPrefix;
     Configuration::GetInt(Key(p, "max-particles").c_str(), maxParticles);
@@ -168,7 +168,7 @@ void StreakPrecipitation::Build(const Vector3& cameraPosition, const Locations* 
 
 void StreakPrecipitation::Seed(const Vector3& cameraPosition)
 {
-    RandomNumberGenerator* random = atmosphere ? atmosphere->GetRandomNumberGenerator() : nullptr;
+    RandomNumberGenerator* random = context ? context->random : nullptr;
     kind.table->Refill(random, nearClip, volumeRadius);
     if (!random) return;
     for (Vector3& p : particles) p = cameraPosition + kind.table->Pick(random);
@@ -217,7 +217,7 @@ void StreakPrecipitation::UpdateCameraMotion(double dt, double t, const Vector3&
 void StreakPrecipitation::MoveRun(std::size_t first, int count, const Vector3& step, const Vector3& relative,
                                   const Vector3& camera)
 {
-    RandomNumberGenerator* random = atmosphere->GetRandomNumberGenerator();
+    RandomNumberGenerator* random = context->random;
     const double outer = volumeRadius * volumeRadius, inner = nearClip * nearClip;
     const Vector3 respawn = camera - relative;
     for (int j = 0; j < count; ++j) {
@@ -281,7 +281,7 @@ void StreakPrecipitation::Draw(double dt, const Color& light, Camera* camera)
             ScopedConstantPrep prep(renderer, program, false);
             const int outputScale = instanced && renderer->IsOpenGL() ? locations->Get(Locations::kOutputScale) : -1;
             SetVector(program, outputScale, "wk_outputScale",
-                      Vector4(atmosphere ? atmosphere->GetOutputScale() : 1.0f, 0.0, 0.0, 1.0));
+                      Vector4(context ? context->outputScale : 1.0f, 0.0, 0.0, 1.0));
             if (!instanced)
                 SetVector(program, -1, "wk_lightingColor",
                           Vector4(sizeColor.r, sizeColor.g, sizeColor.b, sizeColor.a));

@@ -60,7 +60,7 @@ protected:
     // multiplier, minimum pixels, max rendered particles, streak width
     // multiplier, streak frame time, camera coordinates, near clip, volume
     // radius, depth flags). The subclass finishes construction with Build.
-    StreakPrecipitation(Atmosphere* atmosphere, ThreadCameraStreamData* stream, const Kind& kind);
+    StreakPrecipitation(const FrameContext* context, ThreadCameraStreamData* stream, const Kind& kind);
     // Inside the stream's force-immediate bracket: the quad buffers and the
     // particles seeded around the camera, the images, and on the instanced
     // path the GPU buffers.

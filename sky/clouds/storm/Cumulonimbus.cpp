@@ -6,7 +6,6 @@
 #include "CloudGrowthFrame.h"
 #include "LocalFrame.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/LightningDischargeMode.h>
@@ -16,7 +15,7 @@
 
 namespace Welkara {
 
-CumulonimbusCloudLayer::CumulonimbusCloudLayer(Atmosphere* owner) : CumulusCloudLayer(owner)
+CumulonimbusCloudLayer::CumulonimbusCloudLayer(const FrameContext* context) : CumulusCloudLayer(context)
 {
     // Grown as one storm: no generator or distributor.
     ReadTypeSettings("cumulonimbus", false);
@@ -46,7 +45,7 @@ void CumulonimbusCloudLayer::GrowClouds()
     const CloudGrowthFrame& frame = *GetGrowthFrame();
     CumulusCloud* cloud = MakeCloud(s);
     if (!cloud) return;
-    cloud->CreateVoxels(parameters, *GetGrowthAtmosphere(), s);
+    cloud->CreateVoxels(parameters, *GetGrowthContext(), s);
     NoteSize(cloud);
     ApplyWind(cloud, frame, s);
     cloud->SetWorldPosition(ToWorld(Vector3(frame.centerX, frame.altitude, frame.centerZ), frame.basis));
@@ -78,9 +77,9 @@ void CumulonimbusCloudLayer::SetEnabledAndResetLightning(bool enabled, unsigned 
     if (auto* storm = dynamic_cast<CumulonimbusCloud*>(data->clouds.front())) storm->ResetLightning();
 }
 
-CloudLayer* MakeCumulonimbusCloudLayer(Atmosphere* atmosphere)
+CloudLayer* MakeCumulonimbusCloudLayer(const FrameContext* context)
 {
-    return new CumulonimbusCloudLayer(atmosphere);
+    return new CumulonimbusCloudLayer(context);
 }
 
 } // namespace Welkara

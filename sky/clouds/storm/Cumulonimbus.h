@@ -45,7 +45,7 @@ public:
     // Leans along the wind, rising at "cumulonimbus-updraft-speed".
     void ApplyShear(const Vector3& wind, ThreadCameraStreamData* stream) override;
     // The virga and bolts, made once from the grown cloud.
-    void FinishCreation(Atmosphere* atmosphere, ThreadCameraStreamData* stream) override;
+    void FinishCreation(const FrameContext* context, ThreadCameraStreamData* stream) override;
     bool GrowthStep(unsigned nowMs, RandomNumberGenerator* random, BillboardBufferProvider* provider,
                     ThreadCameraStreamData* stream) override;
     // The updraft centre, then every voxel placed with vapour inside the
@@ -106,7 +106,7 @@ private:
     WkVector<Virga*> virga;
     WkVector<Lightning*> lightning;
     std::unordered_map<Lightning*, WkVector<LitVoxel>> litVoxels;
-    Atmosphere* atmosphere = nullptr;
+    const FrameContext* context = nullptr;
 };
 
 class CumulonimbusCloudLayer : public CumulusCloudLayer {
@@ -114,7 +114,7 @@ public:
     // Reads the "cumulonimbus" settings and "lightning-discharge-mode"
     // ("auto-discharge", "fire-on-off" or "fire-and-forget"; anything else
     // strikes automatically).
-    explicit CumulonimbusCloudLayer(Atmosphere* atmosphere);
+    explicit CumulonimbusCloudLayer(const FrameContext* context);
 
     // The storm stays where it is put: neither wraps around the camera.
     void SetWrapAroundCamera(bool) override {}
@@ -136,7 +136,7 @@ protected:
     // centre.
     void GrowClouds() override;
     // The storm keeps its shape: no lowering with the earth's curvature.
-    void ApplyEarthCurvature(bool, Atmosphere*, Camera*, CloudLayerTcsUserData*) override {}
+    void ApplyEarthCurvature(bool, const FrameContext*, Camera*, CloudLayerTcsUserData*) override {}
 
 private:
     int dischargeMode = 0;

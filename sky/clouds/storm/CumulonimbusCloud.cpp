@@ -142,7 +142,7 @@ double CumulonimbusCloud::GetCullingHalfHeight(ThreadCameraStreamData* s) const
 void CumulonimbusCloud::PrepareForPass(int pass, ThreadCameraStreamData* s)
 {
     if (pass != 1 || !s || s->IsDrawingEnvironmentMap()) return;
-    for (Lightning* bolt : lightning) bolt->UpdateSchedule(1, atmosphere, s);
+    for (Lightning* bolt : lightning) bolt->UpdateSchedule(1, context, s);
 }
 
 bool CumulonimbusCloud::UpdateForPass(int pass, const Vector3* lightPosition, const Vector3* lightDirection,
@@ -165,7 +165,7 @@ bool CumulonimbusCloud::UpdateForPass(int pass, const Vector3* lightPosition, co
             for (Lightning* bolt : lightning) RestoreVoxelColors(bolt);
         } else if (pass == 1 && passFlag) {
             for (Lightning* bolt : lightning) {
-                bolt->QueueForPass(1, atmosphere, s);
+                bolt->QueueForPass(1, context, s);
                 if (!illuminate) continue;
                 if (bolt->IsStriking() && !bolt->IsIlluminating()) {
                     LightVoxels(bolt);

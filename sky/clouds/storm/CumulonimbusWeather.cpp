@@ -9,7 +9,7 @@
 #include "ConfigValue.h"
 #include "LocalFrame.h"
 
-#include <Welkara/Atmosphere.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
@@ -34,11 +34,11 @@ const WkVector<CumulonimbusCloud::LitVoxel>* CumulonimbusCloud::GetLitVoxels(Lig
     return found == litVoxels.end() ? nullptr : &found->second;
 }
 
-void CumulonimbusCloud::FinishCreation(Atmosphere* owner, ThreadCameraStreamData* s)
+void CumulonimbusCloud::FinishCreation(const FrameContext* context, ThreadCameraStreamData* s)
 {
     DeleteWeather();
-    atmosphere = owner;
-    if (!s || !owner) return;
+    this->context = context;
+    if (!s || !context) return;
     const double density = ConfigDouble("cumulonimbus-lightning-density", 0.1);
     const double virgaHeight = ConfigDouble("cumulonimbus-virga-height", 1.3);
     float earthRadius = 6356752.5f;
@@ -65,7 +65,7 @@ void CumulonimbusCloud::FinishCreation(Atmosphere* owner, ThreadCameraStreamData
                     if (p[1] > voxelSize) continue;
                     const double h = (p[1] + Y) * virgaHeight;
                     virga.push_back(new Virga(this, voxelSize, h, Vector3(p[0], -0.5 * Y - heightOffset * h, p[2]),
-                                              owner, s));
+                                              context, s));
                 }
             }
             const double r = random->UniformRandomDouble();
@@ -139,10 +139,10 @@ void CumulonimbusCloud::RestoreVoxelColors(Lightning* bolt)
 
 bool CumulonimbusCloud::ForceLightning(bool on)
 {
-    if (lightning.empty() || !atmosphere) return false;
+    if (lightning.empty() || !context) return false;
     const int index =
-        atmosphere->GetRandomNumberGenerator()->UniformRandomIntRange(0, static_cast<unsigned>(lightning.size() - 1));
-    lightning[static_cast<std::size_t>(index)]->ForceStrike(atmosphere, on);
+        context->random->UniformRandomIntRange(0, static_cast<unsigned>(lightning.size() - 1));
+    lightning[static_cast<std::size_t>(index)]->ForceStrike(context, on);
     return true;
 }
 

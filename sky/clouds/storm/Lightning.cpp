@@ -4,13 +4,13 @@
 #include "ConfigValue.h"
 #include "LocalFrame.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/Camera.h>
 #include <Welkara/Cloud.h>
-#include <Welkara/DefaultRandomNumberGenerator.h>
 #include <Welkara/CloudLayer.h>
+#include <Welkara/DefaultRandomNumberGenerator.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/LightningDischargeMode.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/MillisecondTimer.h>
@@ -44,9 +44,9 @@ Platform::Mutex& LightningMutex()
 LightningParameters* g_parameters = nullptr;
 int g_bolts = 0;
 
-std::uint32_t Now(Atmosphere* atmosphere)
+std::uint32_t Now(const FrameContext* context)
 {
-    AtmosphericConditions* conditions = atmosphere ? atmosphere->GetConditions() : nullptr;
+    AtmosphericConditions* conditions = context ? context->conditions : nullptr;
     MillisecondTimer* timer = conditions ? conditions->GetMillisecondTimer() : nullptr;
     return timer ? timer->GetMilliseconds() : 0;
 }
@@ -215,9 +215,9 @@ double Lightning::GetDistanceToChannel(const Vector3& p) const
     return (p - (a + ab * t)).Length();
 }
 
-int Lightning::ForceStrike(Atmosphere* atmosphere, bool on)
+int Lightning::ForceStrike(const FrameContext* context, bool on)
 {
-    nextStrike = Now(atmosphere);
+    nextStrike = Now(context);
     const int mode = DischargeMode(cloud);
     if (mode == LightningDischargeMode::FireOnOff) forcedOn = on;
     return mode;
@@ -228,17 +228,17 @@ const Color* Lightning::GetGlowColor() const
     return &parameters->glowColor;
 }
 
-void Lightning::UpdateSchedule(int pass, Atmosphere* atmosphere, ThreadCameraStreamData* s)
+void Lightning::UpdateSchedule(int pass, const FrameContext* context, ThreadCameraStreamData* s)
 {
     if (pass != 1) return;
-    const std::uint32_t now = Now(atmosphere);
+    const std::uint32_t now = Now(context);
     // A schedule never made, or one that fell more than a period behind,
     // only reschedules.
     const bool lapsed = nextStrike == 0 || static_cast<double>(now - nextStrike) > maxDischargePeriod;
     if (now < strikeStart) nextStrike = strikeStart = now;
 
     ThreadCameraStreamData* own = s ? s : stream;
-    RandomNumberGenerator* random = atmosphere ? atmosphere->GetRandomNumberGenerator() : nullptr;
+    RandomNumberGenerator* random = context ? context->random : nullptr;
     if (parameters->uniqueRandom && own) random = own->GetRandomNumberGenerator();
     const int mode = DischargeMode(cloud);
     if (now >= nextStrike) {
@@ -261,12 +261,12 @@ void Lightning::UpdateSchedule(int pass, Atmosphere* atmosphere, ThreadCameraStr
                    : strikeStart <= now && static_cast<double>(now) < static_cast<double>(strikeStart) + dischargeMs;
 }
 
-bool Lightning::QueueForPass(int pass, Atmosphere* atmosphere, ThreadCameraStreamData* s)
+bool Lightning::QueueForPass(int pass, const FrameContext* context, ThreadCameraStreamData* s)
 {
     Configuration::GetInt("lightning-discharge-ms", dischargeMs);
     Configuration::GetDouble("lightning-max-discharge-period", maxDischargePeriod);
     if (pass == 1 && striking) {
-        const double t = static_cast<double>(Now(atmosphere) - strikeStart);
+        const double t = static_cast<double>(Now(context) - strikeStart);
         dischargeFraction = dischargeMs > 0 ? Clamp(1.0 - t / dischargeMs, 0.0, 1.0) : 0.0;
         flashIntensity = FlashIntensityAt(t);
         ThreadCameraStreamData* own = s ? s : stream;
@@ -275,14 +275,14 @@ bool Lightning::QueueForPass(int pass, Atmosphere* atmosphere, ThreadCameraStrea
     return true;
 }
 
-void Lightning::Draw(Atmosphere* atmosphere, Camera* camera, Camera* viewCamera, BillboardMatrixSource*,
+void Lightning::Draw(const FrameContext* context, Camera* camera, Camera* viewCamera, BillboardMatrixSource*,
                      ViewPositionSource*, bool, ThreadCameraStreamData* s)
 {
     ThreadCameraStreamData* own = s ? s : stream;
     if (!own || !camera) return;
     if (!viewCamera) viewCamera = camera;
     double d = 0.0;
-    if (atmosphere) {
+    if (context) {
         if (own->IsInShadowMap()) return;
         Vector3 middle;
         GetSortPosition(&middle, camera, own);

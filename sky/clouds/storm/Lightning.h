@@ -22,8 +22,8 @@
 
 namespace Welkara {
 
-class Atmosphere;
 class Cloud;
+struct FrameContext;
 class RandomNumberGenerator;
 class Renderer;
 class ThreadCameraStreamData;
@@ -94,14 +94,14 @@ public:
     Vector3* GetSortPosition(Vector3* out, Camera* camera, ThreadCameraStreamData* stream) override;
     // The branches as line strips: the glow, then the core, faded by fog and
     // thinned with distance; nothing while the stream draws its shadow map.
-    void Draw(Atmosphere* atmosphere, Camera* camera, Camera* viewCamera, BillboardMatrixSource* matrixSource,
+    void Draw(const FrameContext* context, Camera* camera, Camera* viewCamera, BillboardMatrixSource* matrixSource,
               ViewPositionSource* viewSource, bool flag, ThreadCameraStreamData* stream) override;
     // Pass 1 while striking: the flash and discharge factors for the time
     // since the strike began, and the bolt queued in the stream's renderer.
-    virtual bool QueueForPass(int pass, Atmosphere* atmosphere, ThreadCameraStreamData* stream);
+    virtual bool QueueForPass(int pass, const FrameContext* context, ThreadCameraStreamData* stream);
     // Pass 1: strikes when due (telling the deck's listeners), schedules the
     // next strike and decides whether a strike is visible now.
-    virtual void UpdateSchedule(int pass, Atmosphere* atmosphere, ThreadCameraStreamData* stream);
+    virtual void UpdateSchedule(int pass, const FrameContext* context, ThreadCameraStreamData* stream);
     // Distance from p (world axes, relative to the cloud) to the main
     // channel's first-to-last segment.
     virtual double GetDistanceToChannel(const Vector3& p) const;
@@ -110,7 +110,7 @@ public:
     virtual void SetIlluminating(bool on) { illuminating = on; }
     // The next update strikes; in FireOnOff mode the bolt is switched on or
     // off. Returns the deck's discharge mode.
-    virtual int ForceStrike(Atmosphere* atmosphere, bool on);
+    virtual int ForceStrike(const FrameContext* context, bool on);
     virtual const Color* GetGlowColor() const;
     // The next update only schedules.
     virtual void ResetSchedule() { nextStrike = 0; }

@@ -3,9 +3,9 @@
 
 namespace Welkara {
 
-class Atmosphere;
 class CloudLayer;
+struct FrameContext;
 
-CloudLayer* MakeCumulonimbusCloudLayer(Atmosphere* atmosphere);
+CloudLayer* MakeCumulonimbusCloudLayer(const FrameContext* context);
 
 } // namespace Welkara

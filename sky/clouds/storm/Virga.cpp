@@ -3,7 +3,6 @@
 #include "ConfigValue.h"
 #include "LocalFrame.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Billboard.h>
 #include <Welkara/BillboardBufferProvider.h>
@@ -11,6 +10,7 @@
 #include <Welkara/BillboardShader.h>
 #include <Welkara/Camera.h>
 #include <Welkara/Cloud.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/MillisecondTimer.h>
 #include <Welkara/RandomNumberGenerator.h>
@@ -49,16 +49,11 @@ void* Virga::GetSharedTexture()
     return g_texture;
 }
 
-Virga::Virga(Cloud* owner, double shaftWidth, double shaftHeight, const Vector3& shaftOffset, Atmosphere* a,
-             ThreadCameraStreamData* s)
-    : Renderable(false),
-      offset(shaftOffset),
-      cloud(owner),
-      heightRatio(shaftWidth != 0.0 ? shaftHeight / shaftWidth : 0.0),
-      atmosphere(a),
-      fadeDistance(static_cast<float>(1000.0 * UnitScale)),
-      width(shaftWidth),
-      stream(s)
+Virga::Virga(Cloud* owner, double shaftWidth, double shaftHeight, const Vector3& shaftOffset,
+             const FrameContext* context, ThreadCameraStreamData* s)
+    : Renderable(false), offset(shaftOffset), cloud(owner),
+      heightRatio(shaftWidth != 0.0 ? shaftHeight / shaftWidth : 0.0), context(context),
+      fadeDistance(static_cast<float>(1000.0 * UnitScale)), width(shaftWidth), stream(s)
 {
     Renderer* renderer = stream ? stream->GetRenderer() : nullptr;
     if (!g_texture && renderer) {
@@ -92,8 +87,8 @@ Virga::Virga(Cloud* owner, double shaftWidth, double shaftHeight, const Vector3&
     double fade = 1000.0;
     Configuration::GetDouble("virga-fade-distance", fade);
     fadeDistance = static_cast<float>(fade * UnitScale);
-    if (atmosphere && atmosphere->GetRandomNumberGenerator())
-        phase = atmosphere->GetRandomNumberGenerator()->UniformRandomFloat() * 100.0f;
+    if (context && context->random)
+        phase = context->random->UniformRandomFloat() * 100.0f;
 }
 
 Virga::~Virga()
@@ -144,8 +139,8 @@ Color Virga::GetColor() const
     return c;
 }
 
-void Virga::Draw(Atmosphere* a, Camera* camera, Camera* viewCamera, BillboardMatrixSource*, ViewPositionSource*, bool,
-                 ThreadCameraStreamData* s)
+void Virga::Draw(const FrameContext* context, Camera* camera, Camera* viewCamera, BillboardMatrixSource*,
+                 ViewPositionSource*, bool, ThreadCameraStreamData* s)
 {
     ThreadCameraStreamData* own = s ? s : stream;
     if (!own || !camera || !billboard) return;
@@ -162,7 +157,7 @@ void Virga::Draw(Atmosphere* a, Camera* camera, Camera* viewCamera, BillboardMat
     stretch.elem[1][1] = (type == 2 || type == 3) ? -heightRatio : heightRatio;
 
     // The sway: a slow circle around the shaft's place, in world axes.
-    AtmosphericConditions* conditions = a ? a->GetConditions() : nullptr;
+    AtmosphericConditions* conditions = context ? context->conditions : nullptr;
     MillisecondTimer* timer = conditions ? conditions->GetMillisecondTimer() : nullptr;
     const unsigned now = timer ? timer->GetMilliseconds() : 0;
     const float angle = (static_cast<float>(now) * 0.001f + phase) * driftSpeed;
@@ -181,7 +176,7 @@ void Virga::Draw(Atmosphere* a, Camera* camera, Camera* viewCamera, BillboardMat
         for (double& e : row) e = static_cast<float>(e);
     BillboardMatrixSource source(turned);
     const double fade = cloud ? cloud->fade * cloud->alpha : 1.0;
-    billboard->Draw(g_texture, false, fade, a ? a->GetOutputScale() : 1.0f, true, now, &placed, &source, own);
+    billboard->Draw(g_texture, false, fade, context ? context->outputScale : 1.0f, true, now, &placed, &source, own);
     renderer->SetModelviewMatrix(viewCamera->GetModelview());
 }
 

@@ -15,21 +15,21 @@
 
 namespace Welkara {
 
-class Atmosphere;
 class Billboard;
 class Cloud;
+struct FrameContext;
 class ThreadCameraStreamData;
 
 class Virga : public MemObject, public Renderable {
 public:
     // offset: the shaft's centre relative to the cloud, in the deck's local
     // frame (y up).
-    Virga(Cloud* cloud, double width, double height, const Vector3& offset, Atmosphere* atmosphere,
+    Virga(Cloud* cloud, double width, double height, const Vector3& offset, const FrameContext* context,
           ThreadCameraStreamData* stream);
     ~Virga() override;
 
     Vector3* GetWorldPosition(Vector3* out, ThreadCameraStreamData* stream) override;
-    void Draw(Atmosphere* atmosphere, Camera* camera, Camera* viewCamera, BillboardMatrixSource* matrixSource,
+    void Draw(const FrameContext* context, Camera* camera, Camera* viewCamera, BillboardMatrixSource* matrixSource,
               ViewPositionSource* viewSource, bool flag, ThreadCameraStreamData* stream) override;
     // Pass 1 queues the shaft in the stream's renderer.
     virtual bool QueueForPass(int pass, ThreadCameraStreamData* stream);
@@ -48,7 +48,7 @@ private:
     Cloud* cloud;
     double heightRatio;
     Billboard* billboard = nullptr;
-    Atmosphere* atmosphere;
+    const FrameContext* context;
     float alpha = 0.3f;
     float phase = 0.0f;
     float driftSpeed = 0.1f;

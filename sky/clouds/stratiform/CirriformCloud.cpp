@@ -1,5 +1,5 @@
 // A cirrus or cirrocumulus sheet: its grid, lighting and sort distance.
-#include <Welkara/CirriformCloud.h>
+#include "CirriformCloud.h"
 
 #include "../LocalFrame.h"
 #include "ConfigValue.h"

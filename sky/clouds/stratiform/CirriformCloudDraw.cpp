@@ -1,18 +1,18 @@
 // Drawing a cirrus or cirrocumulus sheet: around the camera for a wrapping
 // deck, in place for the others, lit and fogged by the cirrus program.
-#include <Welkara/CirriformCloud.h>
+#include "CirriformCloud.h"
 
 #include "../LocalFrame.h"
 #include "BlendFactorCodes.h"
+#include "CirrusShader.h"
 #include "ShaderConstantWriter.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/Camera.h>
-#include <Welkara/CirrusShader.h>
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/CrepuscularRays.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/IndexBuffer.h>
 #include <Welkara/Renderer.h>
 #include <Welkara/ScopedConstantPrep.h>
@@ -40,11 +40,11 @@ Matrix4 WithoutTranslation(Matrix4 m)
 
 } // namespace
 
-void CirriformCloud::Draw(Atmosphere* atmosphere, Camera* camera, Camera* camera2, BillboardMatrixSource*,
+void CirriformCloud::Draw(const FrameContext* context, Camera* camera, Camera* camera2, BillboardMatrixSource*,
                           ViewPositionSource* viewSource, bool passFlag, ThreadCameraStreamData* s)
 {
     // Too thin to block the sun or to cast a shadow.
-    if (atmosphere) {
+    if (context) {
         CrepuscularRays* rays = s->GetCrepuscularRays();
         ShadowMap* shadowMap = s->GetShadowMap();
         if ((rays && rays->IsDrawingOccluders()) || (shadowMap && shadowMap->IsRendering())) return;
@@ -108,7 +108,7 @@ void CirriformCloud::Draw(Atmosphere* atmosphere, Camera* camera, Camera* camera
         ScopedConstantPrep prep(renderer, prepare ? program : nullptr, false);
         const ShaderConstantWriter constants(renderer, program, shader->GetConstantLocations().GetLocations(),
                                              CirrusShaderConstantLocations::kNames);
-        const float outputScale = atmosphere ? atmosphere->GetOutputScale() : 1.0f;
+        const float outputScale = context ? context->outputScale : 1.0f;
         constants.Set(CirrusShaderConstantLocations::kOutputScale, Vector4(outputScale, 0.0, 0.0, 1.0));
         constants.Set(CirrusShaderConstantLocations::kModelView, view.GetModelview());
         constants.Set(CirrusShaderConstantLocations::kModelViewProj, view.GetModelviewProjectionMatrix());

@@ -1,17 +1,17 @@
 // The deck side of cirrus and cirrocumulus: seeding the one sheet, its
 // record, its program and the fog inside the slab.
-#include <Welkara/CirriformCloudLayer.h>
+#include "CirriformCloudLayer.h"
 
 #include "../LocalFrame.h"
+#include "CirriformCloud.h"
+#include "CirrusShader.h"
 #include "ConfigValue.h"
 #include "FlatDeckRecord.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/BillboardRenderingParameters.h>
-#include <Welkara/CirriformCloud.h>
-#include <Welkara/CirrusShader.h>
 #include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/CloudType.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/Renderer.h>
@@ -20,9 +20,9 @@
 
 namespace Welkara {
 
-bool CirriformCloudLayer::SeedClouds(Atmosphere* owner, ThreadCameraStreamData* stream)
+bool CirriformCloudLayer::SeedClouds(const FrameContext* context, ThreadCameraStreamData* stream)
 {
-    if (!owner || !owner->IsRendererInitialized(nullptr)) return false;
+    if (!context || !IsRendererInitialized(context, nullptr)) return false;
     ThreadCameraStreamData* s = ResolveStream(stream);
     CloudLayerTcsUserData* data = GetStreamData(s);
     if (!data) return false;
@@ -47,7 +47,7 @@ void CirriformCloudLayer::WrapClouds(bool, Camera*, CloudLayerTcsUserData* data)
     if (wrapAroundCamera && !data->clouds.empty()) data->clouds.front()->needsReposition = true;
 }
 
-void CirriformCloudLayer::ApplyInCloudFog(Sky* sky, Atmosphere*, Camera* camera, ThreadCameraStreamData* stream)
+void CirriformCloudLayer::ApplyInCloudFog(Sky* sky, const FrameContext*, Camera* camera, ThreadCameraStreamData* stream)
 {
     ThreadCameraStreamData* s = ResolveStream(stream);
     CloudLayerTcsUserData* data = GetStreamData(s);
@@ -96,16 +96,17 @@ void CirriformCloudLayer::ReleaseShader(ThreadCameraStreamData* stream)
     if (ThreadCameraStreamData* s = ResolveStream(stream)) s->DeleteCirrusShader();
 }
 
-bool CirriformCloudLayer::UnserializeClouds(Atmosphere* owner, std::istream& in, ThreadCameraStreamData* stream)
+bool CirriformCloudLayer::UnserializeClouds(const FrameContext* context, std::istream& in,
+                                            ThreadCameraStreamData* stream)
 {
-    return ReadFlatDeckBlock(this, owner, in, stream);
+    return ReadFlatDeckBlock(this, context, in, stream);
 }
 
 } // namespace Welkara
 
 namespace Welkara {
 
-CirrusCloudLayer::CirrusCloudLayer(Atmosphere* owner) : CirriformCloudLayer(owner)
+CirrusCloudLayer::CirrusCloudLayer(const FrameContext* context) : CirriformCloudLayer(context)
 {
     type = CloudType::Cirrus;
 }
@@ -115,7 +116,7 @@ CirriformCloud* CirrusCloudLayer::MakeCloud(double randomValue)
     return new CirrusCloud(this, randomValue);
 }
 
-CirroCumulusCloudLayer::CirroCumulusCloudLayer(Atmosphere* owner) : CirriformCloudLayer(owner)
+CirroCumulusCloudLayer::CirroCumulusCloudLayer(const FrameContext* context) : CirriformCloudLayer(context)
 {
     type = CloudType::CirroCumulus;
 }

@@ -8,12 +8,12 @@
 
 namespace Welkara {
 
-bool ReadFlatDeckBlock(CloudLayer* deck, Atmosphere* atmosphere, std::istream& in, ThreadCameraStreamData* stream)
+bool ReadFlatDeckBlock(CloudLayer* deck, const FrameContext* context, std::istream& in, ThreadCameraStreamData* stream)
 {
     RecordReader reader(in);
     std::int32_t count = 0;
     if (!reader.ReadInt32(&count) || count != 1) return false;
-    return deck->SeedClouds(atmosphere, stream);
+    return deck->SeedClouds(context, stream);
 }
 
 } // namespace Welkara

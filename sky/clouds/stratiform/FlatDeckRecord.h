@@ -6,13 +6,13 @@
 
 namespace Welkara {
 
-class Atmosphere;
 class CloudLayer;
+struct FrameContext;
 class ThreadCameraStreamData;
 
 // Reads the count; a count of 1 makes the deck's cloud anew from its
 // settings (SeedClouds). Any other count, or a short block, is refused with
 // false before the clouds are touched.
-bool ReadFlatDeckBlock(CloudLayer* deck, Atmosphere* atmosphere, std::istream& in, ThreadCameraStreamData* stream);
+bool ReadFlatDeckBlock(CloudLayer* deck, const FrameContext* context, std::istream& in, ThreadCameraStreamData* stream);
 
 } // namespace Welkara

@@ -1,6 +1,6 @@
 // The stratus slab: its nine tiles of grid, the fog it makes at a point and
 // how it is lit, queued and sorted.
-#include <Welkara/StratusCloud.h>
+#include "StratusCloud.h"
 
 #include "../LocalFrame.h"
 #include "ConfigValue.h"

@@ -1,23 +1,23 @@
 // Drawing the stratus slab: its top seen from above, its base from below,
 // tile by tile with the stratiform program.
-#include <Welkara/StratusCloud.h>
+#include "StratusCloud.h"
 
 #include "../LocalFrame.h"
 #include "BlendFactorCodes.h"
 #include "ConfigValue.h"
 #include "ShaderConstantWriter.h"
+#include "StratusShader.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/Camera.h>
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/CloudRenderingParameters.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/IndexBuffer.h>
 #include <Welkara/MetaballRenderingParameters.h>
 #include <Welkara/Renderer.h>
 #include <Welkara/ScopedConstantPrep.h>
-#include <Welkara/StratusShader.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
 #include <Welkara/VertexBuffer.h>
@@ -47,7 +47,7 @@ double SnapOffset(double difference, double cell)
 
 } // namespace
 
-void StratusCloud::Draw(Atmosphere* atmosphere, Camera* camera, Camera* camera2, BillboardMatrixSource*,
+void StratusCloud::Draw(const FrameContext* context, Camera* camera, Camera* camera2, BillboardMatrixSource*,
                         ViewPositionSource* viewSource, bool passFlag, ThreadCameraStreamData* s)
 {
     CloudLayerTcsUserData* data = layer->FindStreamData(s);
@@ -113,7 +113,7 @@ void StratusCloud::Draw(Atmosphere* atmosphere, Camera* camera, Camera* camera2,
     ScopedConstantPrep prep(renderer, prepare ? program : nullptr, false);
     const ShaderConstantWriter constants(renderer, program, shader ? shader->GetConstantLocations().GetLocations() : nullptr,
                                          C::kNames);
-    const float outputScale = atmosphere ? atmosphere->GetOutputScale() : 1.0f;
+    const float outputScale = context ? context->outputScale : 1.0f;
     const Color& ambient = s->GetMetaballRenderingParameters()->GetLightColor();
     const double edgeFade = wraps && layer->fadeEdges && passFlag ? fadeFalloff : 0.0;
     if (program) {

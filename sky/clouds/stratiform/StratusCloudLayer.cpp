@@ -1,23 +1,23 @@
 // The stratus deck: seeding its slab, its record, its box, and the queries
 // at points.
-#include <Welkara/StratusCloudLayer.h>
+#include "StratusCloudLayer.h"
 
 #include "../LocalFrame.h"
 #include "ConfigValue.h"
 #include "FlatDeckRecord.h"
+#include "StratusCloud.h"
+#include "StratusShader.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/CloudType.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/RandomNumberGenerator.h>
-#include <Welkara/StratusCloud.h>
-#include <Welkara/StratusShader.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
 
 namespace Welkara {
 
-StratusCloudLayer::StratusCloudLayer(Atmosphere* owner) : CloudLayer(owner)
+StratusCloudLayer::StratusCloudLayer(const FrameContext* context) : CloudLayer(context)
 {
     type = CloudType::Stratus;
     alpha = 0.95;
@@ -55,9 +55,9 @@ bool StratusCloudLayer::IsInsideCloud(double x, double y, double z, ThreadCamera
     return IsWithinDeck(p, data) && p.y >= baseAltitude && p.y <= baseAltitude + thickness;
 }
 
-bool StratusCloudLayer::SeedClouds(Atmosphere* owner, ThreadCameraStreamData* stream)
+bool StratusCloudLayer::SeedClouds(const FrameContext* context, ThreadCameraStreamData* stream)
 {
-    if (!owner || !owner->IsRendererInitialized(nullptr)) return false;
+    if (!context || !IsRendererInitialized(context, nullptr)) return false;
     ThreadCameraStreamData* s = ResolveStream(stream);
     CloudLayerTcsUserData* data = GetStreamData(s);
     if (!data) return false;
@@ -111,9 +111,9 @@ void StratusCloudLayer::GetWorldBoxCorners(Vector3 corners[8], Camera* camera, T
             for (double z : zs) corners[i++] = ToWorld(Vector3(x, y, z), frame);
 }
 
-bool StratusCloudLayer::UnserializeClouds(Atmosphere* owner, std::istream& in, ThreadCameraStreamData* stream)
+bool StratusCloudLayer::UnserializeClouds(const FrameContext* context, std::istream& in, ThreadCameraStreamData* stream)
 {
-    return ReadFlatDeckBlock(this, owner, in, stream);
+    return ReadFlatDeckBlock(this, context, in, stream);
 }
 
 } // namespace Welkara

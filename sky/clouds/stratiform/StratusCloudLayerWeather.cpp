@@ -1,9 +1,10 @@
 // What a stratus deck does to the light and the air around it: the overcast
 // sky under a dense deck, and the fog inside and near the layer.
-#include <Welkara/StratusCloudLayer.h>
+#include "StratusCloudLayer.h"
 
 #include "../LocalFrame.h"
 #include "ConfigValue.h"
+#include "StratusCloud.h"
 
 #include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/CloudLayerTcsUserData.h>
@@ -11,7 +12,6 @@
 #include <Welkara/PrecipitationManager.h>
 #include <Welkara/Renderer.h>
 #include <Welkara/Sky.h>
-#include <Welkara/StratusCloud.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
 
@@ -52,7 +52,7 @@ void StratusCloudLayer::ComputeLightTransmission(Sky* sky, Camera* camera, Threa
                                density * ConfigDouble("stratus-light-transmission-direct", 0.0));
 }
 
-void StratusCloudLayer::ApplyInCloudFog(Sky* sky, Atmosphere*, Camera* camera, ThreadCameraStreamData* stream)
+void StratusCloudLayer::ApplyInCloudFog(Sky* sky, const FrameContext*, Camera* camera, ThreadCameraStreamData* stream)
 {
     ThreadCameraStreamData* s = ResolveStream(stream);
     CloudLayerTcsUserData* data = GetStreamData(s);

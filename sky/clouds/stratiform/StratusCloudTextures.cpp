@@ -1,7 +1,7 @@
 // The stratus slab's textures: the coverage of each tile from "stratus.tga",
 // faded toward the deck's border, and the float colour tables of the
 // stratiform program.
-#include <Welkara/StratusCloud.h>
+#include "StratusCloud.h"
 
 #include "ConfigValue.h"
 

@@ -17,7 +17,7 @@ public:
     {
         return true;
     }
-    void Draw(Atmosphere*, Camera*, Camera*, BillboardMatrixSource*, ViewPositionSource*, bool,
+    void Draw(const FrameContext*, Camera*, Camera*, BillboardMatrixSource*, ViewPositionSource*, bool,
               ThreadCameraStreamData*) override
     {
     }

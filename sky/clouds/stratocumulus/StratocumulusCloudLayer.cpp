@@ -8,7 +8,6 @@
 #include "StratocumulusCloudLayerTcsUserData.h"
 #include "StratocumulusDeckMakers.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/Cloud.h>
 #include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/MathFunctions.h>
@@ -22,8 +21,8 @@
 
 namespace Welkara {
 
-StratocumulusCloudLayer::StratocumulusCloudLayer(Atmosphere* owner)
-    : CloudLayer(owner), Renderable(true), fullRelightThreshold(std::cos(DegreesToRadians(1.0))),
+StratocumulusCloudLayer::StratocumulusCloudLayer(const FrameContext* context)
+    : CloudLayer(context), Renderable(true), fullRelightThreshold(std::cos(DegreesToRadians(1.0))),
       relightThreshold(std::cos(DegreesToRadians(0.1)))
 {
     SetFill(Fill::kRayMarch);
@@ -99,23 +98,9 @@ bool StratocumulusCloudLayer::SetBaseWidth(double width)
     return DeckLimits::IsBaseSize(width) && CloudLayer::SetBaseWidth(std::min(maxSize, width));
 }
 
-bool StratocumulusCloudLayer::IsOverDeck(const Vector3& local, CloudLayerTcsUserData* data) const
-{
-    return std::fabs(local.x - data->centerX) <= baseLength * 0.5 &&
-           std::fabs(local.z - data->centerZ) <= baseWidth * 0.5;
-}
-
 bool StratocumulusCloudLayer::HasPrecipitationAtCamera(Camera* camera, ThreadCameraStreamData* stream)
 {
-    const bool precipitates = std::any_of(precipitation.begin(), precipitation.end(),
-                                          [](const PrecipitationTable::value_type& e) { return e.second > 0.0; });
-    if (!precipitates || !IsEnabledFor(stream)) return false;
-    ThreadCameraStreamData* s = ResolveStream(stream);
-    CloudLayerTcsUserData* data = GetStreamData(s);
-    if (!camera) camera = s->GetCamera();
-    const Vector3 p = ToLocal(GetFrameBasis(data), camera->GetPosition());
-    if (p.y > baseAltitude) return false;
-    return wrapAroundCamera || IsOverDeck(p, data);
+    return IsCameraUnderPrecipitation(camera, stream);
 }
 
 bool StratocumulusCloudLayer::IsInsideCloud(double x, double y, double z, ThreadCameraStreamData* stream)
@@ -124,10 +109,8 @@ bool StratocumulusCloudLayer::IsInsideCloud(double x, double y, double z, Thread
     CloudLayerTcsUserData* data = GetStreamData(s);
     if (!data) return false;
     const Vector3 p = ToLocal(GetFrameBasis(data), Vector3(x, y, z));
-    if (p.y < baseAltitude || p.y > baseAltitude + thickness) return false;
-    if (wrapAroundCamera) return true;
-    if (!IsOverDeck(p, data)) return false;
-    return IsInsideCloudBox(&p, s, data);
+    if (p.y < baseAltitude || p.y > baseAltitude + thickness || !IsOverFootprint(p, data)) return false;
+    return wrapAroundCamera || IsInsideCloudBox(&p, s, data);
 }
 
 void StratocumulusCloudLayer::ApplyWindDisplacement(double dx, double dy, double dz, ThreadCameraStreamData* stream)
@@ -193,9 +176,9 @@ double StratocumulusCloudLayer::GetDistance(const Vector3* cameraPosition, const
     return (*sortPosition - *cameraPosition).Length();
 }
 
-CloudLayer* MakeStratocumulusCloudLayer(Atmosphere* atmosphere)
+CloudLayer* MakeStratocumulusCloudLayer(const FrameContext* context)
 {
-    return new StratocumulusCloudLayer(atmosphere);
+    return new StratocumulusCloudLayer(context);
 }
 
 } // namespace Welkara

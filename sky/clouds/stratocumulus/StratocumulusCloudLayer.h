@@ -28,7 +28,7 @@ class StratocumulusShaderConstantLocations;
 class StratocumulusCloudLayer : public CloudLayer, public Renderable {
 public:
     // Reads the "stratocumulus-*" settings.
-    explicit StratocumulusCloudLayer(Atmosphere* atmosphere);
+    explicit StratocumulusCloudLayer(const FrameContext* context);
     ~StratocumulusCloudLayer() override;
 
     // Also takes the deck out of the stream renderer's queue.
@@ -46,20 +46,20 @@ public:
     // Grows the stream's clouds and volume. False when the stream's renderer
     // is not initialised, or when the settings make no grid (no voxel
     // dimension, or more voxels than the deck may hold).
-    bool SeedClouds(Atmosphere* atmosphere, ThreadCameraStreamData* stream) override;
+    bool SeedClouds(const FrameContext* context, ThreadCameraStreamData* stream) override;
     // The deck's block (settings, the stream's light and box, the volume),
     // then the common part.
     bool Serialize(std::ostream& out, ThreadCameraStreamData* stream) override;
     // A block whose box or grid sizes do not fit, a short block or a refused
     // common part leave the deck and the stream as they were.
-    bool Unserialize(Atmosphere* atmosphere, std::istream& in, ThreadCameraStreamData* stream) override;
+    bool Unserialize(const FrameContext* context, std::istream& in, ThreadCameraStreamData* stream) override;
     bool IsCulledAsWhole() override { return true; }
     // Moves the deck, or for a wrapping deck the volume inside its box; the
     // noise follows the wind either way.
     void ApplyWindDisplacement(double dx, double dy, double dz, ThreadCameraStreamData* stream) override;
     // Pass 1 rebuilds the box, takes the light and queues the deck.
     bool Draw(int pass, const Vector3* lightDirection, const Color* lightColor, bool forceRelight, bool relightAll,
-              unsigned nowMs, Sky* sky, bool passFlag, Atmosphere* atmosphere, Camera* camera, Camera* cullCamera,
+              unsigned nowMs, Sky* sky, bool passFlag, const FrameContext* context, Camera* camera, Camera* cullCamera,
               ViewPositionSource* viewPosition, bool allowEdgeFade, ThreadCameraStreamData* stream) override;
     void* GetShader(ThreadCameraStreamData* stream) override;
     void ReleaseShader(ThreadCameraStreamData* stream) override;
@@ -69,7 +69,7 @@ public:
     // The nearer point of the base or top plane.
     Vector3* GetSortPosition(Vector3* out, Camera* camera, ThreadCameraStreamData* stream) override;
     // Relights what the light's move asks for and ray-marches the box.
-    void Draw(Atmosphere* atmosphere, Camera* camera, Camera* camera2, BillboardMatrixSource* matrixSource,
+    void Draw(const FrameContext* context, Camera* camera, Camera* camera2, BillboardMatrixSource* matrixSource,
               ViewPositionSource* viewSource, bool allowFade, ThreadCameraStreamData* stream) override;
     double GetDistance(const Vector3* cameraPosition, const Vector3* sortPosition, const Matrix4* modelview,
                        bool rightHanded, bool byScreenDepth, Camera* camera, ThreadCameraStreamData* stream) override;
@@ -116,7 +116,7 @@ public:
     // in the eye space the record's box was last built in.
     Vector3 ComputeTexCoords(const Vector3& eyePoint, StratocumulusCloudLayerTcsUserData* record);
     // Rebuilds the stream's box in the second camera's eye space.
-    void UpdateBox(Atmosphere* atmosphere, Camera* camera, Camera* camera2, ViewPositionSource* viewSource,
+    void UpdateBox(const FrameContext* context, Camera* camera, Camera* camera2, ViewPositionSource* viewSource,
                    ThreadCameraStreamData* stream);
 
     void GetGridSize(int* x, int* z, int* y) const
@@ -137,16 +137,16 @@ protected:
     // Growth: the deck's place and frame and the cloud generator are taken
     // from the stream; the clouds, automaton and volume grow on the CPU; the
     // volume becomes the stream's texture.
-    bool PrepareGrowth(Atmosphere* atmosphere, ThreadCameraStreamData* stream) override;
+    bool PrepareGrowth(const FrameContext* context, ThreadCameraStreamData* stream) override;
     void GrowClouds() override;
-    bool FinishClouds(Atmosphere* atmosphere, ThreadCameraStreamData* stream) override;
+    bool FinishClouds(const FrameContext* context, ThreadCameraStreamData* stream) override;
 
     bool SetupDrawState(int, const Vector3*, const Color*, ThreadCameraStreamData*) override { return true; }
     bool FinishDrawState(int) override { return true; }
     // The clouds are not part of the record.
     bool SerializeClouds(std::ostream&, ThreadCameraStreamData*) override { return true; }
-    bool UnserializeClouds(Atmosphere*, std::istream&, ThreadCameraStreamData*) override { return true; }
-    void ApplyEarthCurvature(bool, Atmosphere*, Camera*, CloudLayerTcsUserData*) override {}
+    bool UnserializeClouds(const FrameContext*, std::istream&, ThreadCameraStreamData*) override { return true; }
+    void ApplyEarthCurvature(bool, const FrameContext*, Camera*, CloudLayerTcsUserData*) override {}
 
 private:
     struct Block;
@@ -163,10 +163,8 @@ private:
     void LightSlice(StratocumulusCloudLayerTcsUserData* record, int slice, const Vector3& step, float inCloud);
     // Uploads the slices [first, end) of the volume into its texture.
     void UploadSlices(StratocumulusCloudLayerTcsUserData* record, int first, int end);
-    // The footprint test for a point of the deck's local frame.
-    bool IsOverDeck(const Vector3& local, CloudLayerTcsUserData* data) const;
     void WriteConstants(StratocumulusCloudLayerTcsUserData* record, void* program,
-                        StratocumulusShaderConstantLocations* locations, Atmosphere* atmosphere, Camera* camera2,
+                        StratocumulusShaderConstantLocations* locations, const FrameContext* context, Camera* camera2,
                         bool allowFade, ThreadCameraStreamData* stream);
 
     double voxelDimension = 0.0;

@@ -2,7 +2,7 @@
 
 #include "ConfigValue.h"
 
-#include <Welkara/Atmosphere.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/IndexBuffer.h>
 #include <Welkara/MetaballTextureManager.h>
 #include <Welkara/Renderer.h>
@@ -18,9 +18,7 @@ StratocumulusCloudLayerTcsUserData::StratocumulusCloudLayerTcsUserData(Stratocum
                                                                        ThreadCameraStreamData* s)
     : deck(owner), stream(s)
 {
-    Atmosphere* atmosphere = owner->GetAtmosphere();
-    ThreadCameraStreamData* textureStream =
-        AreTexturesShared() && atmosphere && atmosphere->GetDefaultStream() ? atmosphere->GetDefaultStream() : s;
+    ThreadCameraStreamData* textureStream = TextureStream(owner->GetFrameContext(), s);
     if (MetaballTextureManager* textures = textureStream->GetMetaballTextureManager())
         noiseVolume = textures->GetNoiseVolumeTexture();
     Renderer* renderer = s->GetRenderer();

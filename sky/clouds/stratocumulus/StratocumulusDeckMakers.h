@@ -3,10 +3,10 @@
 
 namespace Welkara {
 
-class Atmosphere;
 class CloudLayer;
+struct FrameContext;
 
-CloudLayer* MakeStratocumulusCloudLayer(Atmosphere* atmosphere);
-CloudLayer* MakeStratocumulusParticleCloudLayer(Atmosphere* atmosphere);
+CloudLayer* MakeStratocumulusCloudLayer(const FrameContext* context);
+CloudLayer* MakeStratocumulusParticleCloudLayer(const FrameContext* context);
 
 } // namespace Welkara

@@ -11,9 +11,9 @@
 #include "StratocumulusClearance.h"
 #include "StratocumulusCloudLayerTcsUserData.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/CloudLayerTcsUserData.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/IndexBuffer.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/MetaballRenderingParameters.h>
@@ -52,8 +52,9 @@ constexpr int kInsideStrips = 24;
 } // namespace
 
 bool StratocumulusCloudLayer::Draw(int pass, const Vector3* lightDirection, const Color* lightColor, bool forceRelight,
-                                   bool, unsigned, Sky*, bool, Atmosphere* owner, Camera* camera, Camera* cullCamera,
-                                   ViewPositionSource* viewPosition, bool, ThreadCameraStreamData* stream)
+                                   bool, unsigned, Sky*, bool, const FrameContext* context, Camera* camera,
+                                   Camera* cullCamera, ViewPositionSource* viewPosition, bool,
+                                   ThreadCameraStreamData* stream)
 {
     ThreadCameraStreamData* s = ResolveStream(stream);
     StratocumulusCloudLayerTcsUserData* record = GetStreamRecord(s);
@@ -64,7 +65,7 @@ bool StratocumulusCloudLayer::Draw(int pass, const Vector3* lightDirection, cons
     if (!IsEnabledFor(s)) return true;
     if (!camera) camera = s->GetCamera();
     if (!cullCamera) cullCamera = camera;
-    UpdateBox(owner, camera, cullCamera, viewPosition, s);
+    UpdateBox(context, camera, cullCamera, viewPosition, s);
 
     Color colour = *lightColor;
     if (hasOverrideColor) {
@@ -83,8 +84,8 @@ bool StratocumulusCloudLayer::Draw(int pass, const Vector3* lightDirection, cons
     return true;
 }
 
-void StratocumulusCloudLayer::UpdateBox(Atmosphere*, Camera* camera, Camera* camera2, ViewPositionSource* viewSource,
-                                        ThreadCameraStreamData* stream)
+void StratocumulusCloudLayer::UpdateBox(const FrameContext*, Camera* camera, Camera* camera2,
+                                        ViewPositionSource* viewSource, ThreadCameraStreamData* stream)
 {
     ThreadCameraStreamData* s = ResolveStream(stream);
     StratocumulusCloudLayerTcsUserData* record = GetStreamRecord(s);
@@ -159,7 +160,7 @@ Vector3 StratocumulusCloudLayer::ComputeTexCoords(const Vector3& eyePoint, Strat
                    (p.z - (data->centerZ - baseWidth * 0.5)) / baseWidth);
 }
 
-void StratocumulusCloudLayer::Draw(Atmosphere* owner, Camera*, Camera* camera2, BillboardMatrixSource*,
+void StratocumulusCloudLayer::Draw(const FrameContext* context, Camera*, Camera* camera2, BillboardMatrixSource*,
                                    ViewPositionSource*, bool allowFade, ThreadCameraStreamData* stream)
 {
     ThreadCameraStreamData* s = ResolveStream(stream);
@@ -192,7 +193,7 @@ void StratocumulusCloudLayer::Draw(Atmosphere* owner, Camera*, Camera* camera2, 
     else
         renderer->DisableTexture(2);
     renderer->BindShader(program);
-    WriteConstants(record, program, &shaders->GetConstantLocations(), owner, camera2, allowFade, s);
+    WriteConstants(record, program, &shaders->GetConstantLocations(), context, camera2, allowFade, s);
 
     const Vector3 eye = ComputeTexCoords(Vector3(), record);
     const bool inside = eye.x > 0.0 && eye.x < 1.0 && eye.y > 0.0 && eye.y < 1.0 && eye.z > 0.0 && eye.z < 1.0;
@@ -217,8 +218,9 @@ void StratocumulusCloudLayer::Draw(Atmosphere* owner, Camera*, Camera* camera2, 
 }
 
 void StratocumulusCloudLayer::WriteConstants(StratocumulusCloudLayerTcsUserData* record, void* program,
-                                             StratocumulusShaderConstantLocations* locations, Atmosphere* owner,
-                                             Camera* camera2, bool allowFade, ThreadCameraStreamData* s)
+                                             StratocumulusShaderConstantLocations* locations,
+                                             const FrameContext* context, Camera* camera2, bool allowFade,
+                                             ThreadCameraStreamData* s)
 {
     Renderer* renderer = s->GetRenderer();
     const ShaderConstantWriter constants(renderer, program, locations->GetLocations(), C::kNames);
@@ -232,7 +234,7 @@ void StratocumulusCloudLayer::WriteConstants(StratocumulusCloudLayerTcsUserData*
     Vector3 lightTexCoords(gridX * light.x, gridY * light.y, gridZ * light.z);
     lightTexCoords.Normalize();
 
-    constants.Set(C::kOutputScale, Vector4(owner ? owner->GetOutputScale() : 1.0, 0.0, 0.0, 1.0));
+    constants.Set(C::kOutputScale, Vector4(context ? context->outputScale : 1.0, 0.0, 0.0, 1.0));
     constants.Set(C::kProjectionMatrix, camera2->GetProjection());
     constants.Set(C::kExtinctionCoefficient, Vector4(sigma, sigma, sigma, 1.0));
     constants.Set(C::kLightObjectDirAndConstTerm,

@@ -9,11 +9,11 @@
 #include "StratocumulusParticleCloudQuadCompilationOperation.h"
 #include "StratocumulusPuff.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/BillboardMatrixSource.h>
 #include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/Camera.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/MetaballRenderingParameters.h>
 #include <Welkara/MetaballTextureManager.h>
@@ -55,9 +55,7 @@ StratocumulusParticleCloud::StratocumulusParticleCloud(StratocumulusParticleClou
     resortThreshold = std::cos(DegreesToRadians(ConfigDouble("stratocumulus-particle-sort-angle", 10.0)));
     Configuration::GetInt("stratocumulus-particle-recompile-frame-limit", resortBudget);
 
-    Atmosphere* atmosphere = owner ? owner->GetAtmosphere() : nullptr;
-    ThreadCameraStreamData* textureStream =
-        AreTexturesShared() && atmosphere && atmosphere->GetDefaultStream() ? atmosphere->GetDefaultStream() : s;
+    ThreadCameraStreamData* textureStream = TextureStream(owner ? owner->GetFrameContext() : nullptr, s);
     if (textureStream)
         if (MetaballTextureManager* textures = textureStream->GetMetaballTextureManager())
             texture = textures->GetStratusTexture();
@@ -102,9 +100,9 @@ void StratocumulusParticleCloud::Replace()
 bool StratocumulusParticleCloud::UpdateCull(Camera* camera)
 {
     const Frustum& frustum = camera->GetFrustum();
-    Atmosphere* atmosphere = deck ? deck->GetAtmosphere() : nullptr;
+    const FrameContext* context = deck ? deck->GetFrameContext() : nullptr;
     // The far plane is the last.
-    const int planes = atmosphere && atmosphere->GetCullBlocksWithoutFarPlane() ? std::min(5, frustum.numPlanes)
+    const int planes = context && context->cullBlocksWithoutFarPlane ? std::min(5, frustum.numPlanes)
                                                                                 : frustum.numPlanes;
     culled = false;
     for (int p = 0; p < planes && !culled; ++p) {
@@ -119,7 +117,7 @@ void StratocumulusParticleCloud::MarkForRecompile()
     if (batches) batches->SetResortFlag(true);
 }
 
-bool StratocumulusParticleCloud::Draw(double fade, const Matrix3&, const Color& litColor, Atmosphere* atmosphere,
+bool StratocumulusParticleCloud::Draw(double fade, const Matrix3&, const Color& litColor, const FrameContext* context,
                                       Camera* camera, Camera* placedCamera, BillboardMatrixSource* matrixSource,
                                       ThreadCameraStreamData* s)
 {
@@ -148,7 +146,7 @@ bool StratocumulusParticleCloud::Draw(double fade, const Matrix3&, const Color& 
         }
     }
 
-    AtmosphericConditions* conditions = atmosphere ? atmosphere->GetConditions() : nullptr;
+    AtmosphericConditions* conditions = context ? context->conditions : nullptr;
     MillisecondTimer* timer = conditions ? conditions->GetMillisecondTimer() : nullptr;
     const unsigned now = timer ? timer->GetMilliseconds() : 0;
     const BillboardMatrixSource sourceCopy = matrixSource ? *matrixSource : BillboardMatrixSource(camera);
@@ -174,13 +172,13 @@ bool StratocumulusParticleCloud::Draw(double fade, const Matrix3&, const Color& 
         }
         if (!compilation) compilation = new StratocumulusParticleCloudQuadCompilationOperation(camera->IsRightHanded());
         if (compilation) {
-            compilation->Prepare(this, texture, fade, atmosphere ? atmosphere->GetOutputScale() : 1.0f, now,
+            compilation->Prepare(this, texture, fade, context ? context->outputScale : 1.0f, now,
                                  *placedCamera, sourceCopy);
             compilation->Execute(s);
         }
     } else {
         BillboardMatrixSource drawSource = sourceCopy;
-        batches->Draw(texture, fade, atmosphere, now, placedCamera, &drawSource, false, s);
+        batches->Draw(texture, fade, context, now, placedCamera, &drawSource, false, s);
     }
     billboards->SetFogEnabled(true);
     return true;

@@ -11,9 +11,9 @@
 
 namespace Welkara {
 
-class Atmosphere;
 class BillboardMatrixSource;
 class Camera;
+struct FrameContext;
 class QuadBatches;
 class StratocumulusParticleCloudLayer;
 class StratocumulusParticleCloudQuadCompilationOperation;
@@ -41,7 +41,7 @@ public:
     void MarkForRecompile();
     // Draws the puffs from the batches, sorting and compiling them first
     // when needed; nothing for a culled block or a fade under 0.01.
-    bool Draw(double fade, const Matrix3& basis, const Color& litColor, Atmosphere* atmosphere, Camera* camera,
+    bool Draw(double fade, const Matrix3& basis, const Color& litColor, const FrameContext* context, Camera* camera,
               Camera* placedCamera, BillboardMatrixSource* matrixSource, ThreadCameraStreamData* stream);
 
     const Vector3& GetPlacementPoint() const { return placementPoint; }

@@ -9,11 +9,11 @@
 #include "StratocumulusParticleCloud.h"
 #include "StratocumulusPuff.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/BillboardBufferProvider.h>
 #include <Welkara/BillboardShader.h>
 #include <Welkara/CloudLayerTcsUserData.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/Renderer.h>
@@ -53,8 +53,8 @@ StratocumulusParticleCloudLayerTcsUserData::~StratocumulusParticleCloudLayerTcsU
     for (StratocumulusParticleCloud* cloud : clouds) delete cloud;
 }
 
-StratocumulusParticleCloudLayer::StratocumulusParticleCloudLayer(Atmosphere* owner)
-    : CloudLayer(owner), Renderable(true)
+StratocumulusParticleCloudLayer::StratocumulusParticleCloudLayer(const FrameContext* context)
+    : CloudLayer(context), Renderable(true)
 {
     SetFill(Fill::kBillboards);
     voxelSize = static_cast<float>(ConfigDouble("stratocumulus-particle-voxel-size", 1000.0) * UnitScale);
@@ -67,9 +67,9 @@ StratocumulusParticleCloudLayer::StratocumulusParticleCloudLayer(Atmosphere* own
     voxelFlattening = static_cast<float>(ConfigDouble("stratocumulus-voxel-flattening", 0.6));
 }
 
-CloudLayer* MakeStratocumulusParticleCloudLayer(Atmosphere* atmosphere)
+CloudLayer* MakeStratocumulusParticleCloudLayer(const FrameContext* context)
 {
-    return new StratocumulusParticleCloudLayer(atmosphere);
+    return new StratocumulusParticleCloudLayer(context);
 }
 
 StratocumulusParticleCloudLayerTcsUserData* StratocumulusParticleCloudLayer::FindStreamRecord(
@@ -139,38 +139,24 @@ bool StratocumulusParticleCloudLayer::SetLayerPosition(double east, double south
     return true;
 }
 
-bool StratocumulusParticleCloudLayer::IsWithinDeck(const Vector3& local, CloudLayerTcsUserData* data,
-                                                   bool checkHeight) const
-{
-    if (checkHeight && (local.y < baseAltitude || local.y > baseAltitude + thickness)) return false;
-    if (wrapAroundCamera) return true;
-    return std::fabs(local.x - data->centerX) <= baseLength * 0.5 &&
-           std::fabs(local.z - data->centerZ) <= baseWidth * 0.5;
-}
-
 bool StratocumulusParticleCloudLayer::HasPrecipitationAtCamera(Camera* camera, ThreadCameraStreamData* stream)
 {
-    const bool precipitates = std::any_of(precipitation.begin(), precipitation.end(),
-                                          [](const PrecipitationTable::value_type& e) { return e.second > 0.0; });
-    if (!precipitates || !IsEnabledFor(stream)) return false;
-    ThreadCameraStreamData* s = ResolveStream(stream);
-    CloudLayerTcsUserData* data = GetStreamData(s);
-    if (!camera) camera = s->GetCamera();
-    const Vector3 p = ToLocal(GetFrameBasis(data), camera->GetPosition());
-    return p.y <= baseAltitude && IsWithinDeck(p, data, false);
+    return IsCameraUnderPrecipitation(camera, stream);
 }
 
 bool StratocumulusParticleCloudLayer::IsInsideCloud(double x, double y, double z, ThreadCameraStreamData* stream)
 {
     if (!IsEnabledFor(stream)) return false;
     CloudLayerTcsUserData* data = GetStreamData(ResolveStream(stream));
-    return IsWithinDeck(ToLocal(GetFrameBasis(data), Vector3(x, y, z)), data, true);
+    const Vector3 p = ToLocal(GetFrameBasis(data), Vector3(x, y, z));
+    if (p.y < baseAltitude || p.y > baseAltitude + thickness) return false;
+    return IsOverFootprint(p, data);
 }
 
-bool StratocumulusParticleCloudLayer::SeedClouds(Atmosphere* owner, ThreadCameraStreamData* stream)
+bool StratocumulusParticleCloudLayer::SeedClouds(const FrameContext* context, ThreadCameraStreamData* stream)
 {
-    if (!owner || !owner->IsRendererInitialized(stream)) return false;
-    ThreadCameraStreamData* s = stream ? stream : owner->GetDefaultStream();
+    if (!context || !IsRendererInitialized(context, stream)) return false;
+    ThreadCameraStreamData* s = stream ? stream : context->defaultStream;
     if (!GetStreamRecord(s)) return false;
     const int columns = VoxelsAlong(baseLength, voxelSize), rows = VoxelsAlong(baseWidth, voxelSize);
     if (static_cast<long long>(columns) * rows > kMaxVoxels) return false;
@@ -192,13 +178,13 @@ bool StratocumulusParticleCloudLayer::SeedClouds(Atmosphere* owner, ThreadCamera
     Configuration::GetInt("stratocumulus-particle-quad-size", q);
     q = std::max(1, q);
     for (int bx = 0; bx < gridX; bx += q)
-        for (int bz = 0; bz < gridZ; bz += q) CreateBlock(bx, bz, q, image, owner, s);
+        for (int bz = 0; bz < gridZ; bz += q) CreateBlock(bx, bz, q, image, context, s);
     s->SetForceImmediate(false);
     return true;
 }
 
-void StratocumulusParticleCloudLayer::CreateBlock(int bx, int bz, int q, const TGALoader& image, Atmosphere* owner,
-                                                  ThreadCameraStreamData* s)
+void StratocumulusParticleCloudLayer::CreateBlock(int bx, int bz, int q, const TGALoader& image,
+                                                  const FrameContext* context, ThreadCameraStreamData* s)
 {
     StratocumulusParticleCloudLayerTcsUserData* record = GetStreamRecord(s);
     CloudLayerTcsUserData* data = GetStreamData(s);
@@ -256,10 +242,10 @@ void StratocumulusParticleCloudLayer::CreateBlock(int bx, int bz, int q, const T
     record->clouds.push_back(cloud);
 }
 
-bool StratocumulusParticleCloudLayer::UnserializeClouds(Atmosphere* owner, std::istream&,
+bool StratocumulusParticleCloudLayer::UnserializeClouds(const FrameContext* context, std::istream&,
                                                         ThreadCameraStreamData* stream)
 {
-    return SeedClouds(owner ? owner : GetAtmosphere(), stream);
+    return SeedClouds(context ? context : GetFrameContext(), stream);
 }
 
 void StratocumulusParticleCloudLayer::UpdateCullSet(Camera* camera, Camera* frustumCamera,
@@ -271,7 +257,7 @@ void StratocumulusParticleCloudLayer::UpdateCullSet(Camera* camera, Camera* frus
     for (StratocumulusParticleCloud* cloud : record->clouds) cloud->UpdateCull(cull);
 }
 
-void StratocumulusParticleCloudLayer::Update(bool geocentric, Atmosphere* owner, unsigned, Camera* camera,
+void StratocumulusParticleCloudLayer::Update(bool geocentric, const FrameContext* context, unsigned, Camera* camera,
                                              ThreadCameraStreamData* stream)
 {
     ThreadCameraStreamData* s = ResolveStream(stream);
@@ -280,8 +266,8 @@ void StratocumulusParticleCloudLayer::Update(bool geocentric, Atmosphere* owner,
     if (!camera) camera = s->GetCamera();
     ApplyGeocentricAdjustment(geocentric, camera, data);
     WrapClouds(geocentric, camera, data);
-    ApplyEarthCurvature(geocentric, owner, camera, data);
-    UpdateCloudVisibility(camera, owner, data);
+    ApplyEarthCurvature(geocentric, context, camera, data);
+    UpdateCloudVisibility(camera, context, data);
 }
 
 void StratocumulusParticleCloudLayer::ApplyGeocentricAdjustment(bool geocentric, Camera* camera,
@@ -331,35 +317,19 @@ void StratocumulusParticleCloudLayer::WrapClouds(bool, Camera* camera, CloudLaye
     }
 }
 
-void StratocumulusParticleCloudLayer::ApplyEarthCurvature(bool, Atmosphere* owner, Camera* camera,
+void StratocumulusParticleCloudLayer::ApplyEarthCurvature(bool, const FrameContext* context, Camera* camera,
                                                           CloudLayerTcsUserData* data)
 {
     StratocumulusParticleCloudLayerTcsUserData* record = FindStreamRecord(data->stream);
-    if (!record) return;
-    double radius = ConfigDouble("earth-radius-meters-polar", 6371000.0) * UnitScale;
-    double k = 1.0;
-    if (curveTowardGround) {
-        const double scale = ConfigDouble("curve-toward-ground-radius-scale", 1.0);
-        const double diagonal = std::sqrt(baseLength * baseLength + baseWidth * baseWidth);
-        const double altitude = data->altitude;
-        if (altitude <= 0.0) return;
-        if (altitude < radius) {
-            const double viewer =
-                owner && owner->GetConditions() ? owner->GetConditions()->GetLocation().altitude : 0.0;
-            k = 1.0 - Clamp(viewer / altitude, 0.0, 1.0);
-        }
-        radius = (altitude * altitude + diagonal * diagonal * 0.25) / (2.0 * altitude) * scale;
-    } else if (!ConfigBool("cumulus-round-earth", true)) {
-        return;
-    }
-    const double r2 = radius * radius;
+    CurvatureSphere sphere;
+    if (!record || !GetCurvatureSphere(context, data, &sphere)) return;
     const Vector3& eye = camera->GetPosition();
     for (StratocumulusParticleCloud* cloud : record->clouds) {
         const Vector3& offset = cloud->GetCellOffset();
         const double d2 = wrapAroundCamera ? (cloud->GetCenter() - eye).SquaredLength()
                                            : offset.x * offset.x + offset.z * offset.z;
-        if (r2 <= d2) continue;
-        const double drop = (radius - std::sqrt(r2 - d2)) * k;
+        double drop = 0.0;
+        if (!sphere.DropAt(d2, &drop)) continue;
         if (std::fabs(cloud->GetVerticalDrop() + drop) <= 1.0) continue;
         cloud->SetVerticalDrop(-drop);
         cloud->Replace();
@@ -386,7 +356,7 @@ void StratocumulusParticleCloudLayer::ApplyWindDisplacement(double dx, double dy
     }
 }
 
-void StratocumulusParticleCloudLayer::UpdateCloudVisibility(Camera*, Atmosphere*, CloudLayerTcsUserData* data)
+void StratocumulusParticleCloudLayer::UpdateCloudVisibility(Camera*, const FrameContext*, CloudLayerTcsUserData* data)
 {
     if (!visibleFractionSet || !visibleFractionChanged) return;
     const auto threshold = static_cast<std::uint8_t>(

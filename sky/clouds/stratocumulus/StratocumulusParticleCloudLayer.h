@@ -42,7 +42,7 @@ public:
     static constexpr long long kMaxVoxels = 1000LL * 1000;
 
     // Reads the "stratocumulus-particle-*" settings.
-    explicit StratocumulusParticleCloudLayer(Atmosphere* atmosphere);
+    explicit StratocumulusParticleCloudLayer(const FrameContext* context);
 
     // Deletes the stream's blocks and takes the deck out of the stream
     // renderer's queue.
@@ -57,22 +57,22 @@ public:
     // the stream's renderer is not initialised, the deck holds more than
     // kMaxVoxels voxels (the old blocks stay then) or the image cannot be
     // read (the old blocks are gone then).
-    bool SeedClouds(Atmosphere* atmosphere, ThreadCameraStreamData* stream) override;
+    bool SeedClouds(const FrameContext* context, ThreadCameraStreamData* stream) override;
     void UpdateCullSet(Camera* camera, Camera* frustumCamera, ThreadCameraStreamData* stream) override;
-    void Update(bool geocentric, Atmosphere* atmosphere, unsigned nowMs, Camera* camera,
+    void Update(bool geocentric, const FrameContext* context, unsigned nowMs, Camera* camera,
                 ThreadCameraStreamData* stream) override;
     void ApplyWindDisplacement(double dx, double dy, double dz, ThreadCameraStreamData* stream) override;
     void WrapClouds(bool geocentric, Camera* camera, CloudLayerTcsUserData* data) override;
     // Pass 1 takes the light and queues the deck.
     bool Draw(int pass, const Vector3* lightDirection, const Color* lightColor, bool forceRelight, bool relightAll,
-              unsigned nowMs, Sky* sky, bool passFlag, Atmosphere* atmosphere, Camera* camera, Camera* cullCamera,
+              unsigned nowMs, Sky* sky, bool passFlag, const FrameContext* context, Camera* camera, Camera* cullCamera,
               ViewPositionSource* viewPosition, bool allowEdgeFade, ThreadCameraStreamData* stream) override;
 
     // The renderable.
     Vector3* GetWorldPosition(Vector3* out, ThreadCameraStreamData* stream) override;
     Vector3* GetSortPosition(Vector3* out, Camera* camera, ThreadCameraStreamData* stream) override;
     // Draws the stream's blocks far to near.
-    void Draw(Atmosphere* atmosphere, Camera* camera, Camera* camera2, BillboardMatrixSource* matrixSource,
+    void Draw(const FrameContext* context, Camera* camera, Camera* camera2, BillboardMatrixSource* matrixSource,
               ViewPositionSource* viewSource, bool allowFade, ThreadCameraStreamData* stream) override;
     // With "stratocumulus-force-planar-sort" or a deck wrapping around the
     // camera: 0 for an eye inside the deck's height, else where the ray
@@ -84,7 +84,7 @@ public:
     StratocumulusParticleCloudLayerTcsUserData* GetStreamRecord(ThreadCameraStreamData* stream);
     StratocumulusParticleCloudLayerTcsUserData* FindStreamRecord(ThreadCameraStreamData* stream) const;
     // One block of puffs with its corner voxel at (bx, bz), q voxels square.
-    void CreateBlock(int bx, int bz, int q, const TGALoader& image, Atmosphere* atmosphere,
+    void CreateBlock(int bx, int bz, int q, const TGALoader& image, const FrameContext* context,
                      ThreadCameraStreamData* stream);
     // How much a block near the edge of a wrapping deck fades out, seen from
     // a point of the deck's frame.
@@ -113,18 +113,17 @@ protected:
     // The record holds the common part only.
     bool SerializeClouds(std::ostream&, ThreadCameraStreamData*) override { return true; }
     // The deck is seeded again from the image with the restored settings.
-    bool UnserializeClouds(Atmosphere* atmosphere, std::istream& in, ThreadCameraStreamData* stream) override;
+    bool UnserializeClouds(const FrameContext* context, std::istream& in, ThreadCameraStreamData* stream) override;
     void ApplyGeocentricAdjustment(bool geocentric, Camera* camera, CloudLayerTcsUserData* data) override;
-    void ApplyEarthCurvature(bool geocentric, Atmosphere* atmosphere, Camera* camera,
+    void ApplyEarthCurvature(bool geocentric, const FrameContext* context, Camera* camera,
                              CloudLayerTcsUserData* data) override;
-    void UpdateCloudVisibility(Camera* camera, Atmosphere* atmosphere, CloudLayerTcsUserData* data) override;
+    void UpdateCloudVisibility(Camera* camera, const FrameContext* context, CloudLayerTcsUserData* data) override;
 
 private:
     // Every block of the stream placed anew at the deck's position.
     void ReanchorClouds(ThreadCameraStreamData* stream);
     // Within the deck's box (top included); always horizontally for a deck
     // wrapping around the camera.
-    bool IsWithinDeck(const Vector3& local, CloudLayerTcsUserData* data, bool checkHeight) const;
 
     float voxelSize;
     std::int32_t gridX = 0;

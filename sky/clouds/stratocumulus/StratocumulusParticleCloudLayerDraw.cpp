@@ -5,13 +5,15 @@
 
 #include "../LocalFrame.h"
 #include "../stratiform/SheetDistance.h"
+#include "CloudLayerCullSet.h"
 #include "ConfigValue.h"
+#include "SkyLight.h"
 #include "StratocumulusParticleCloud.h"
 
-#include <Welkara/Atmosphere.h>
+#include <Welkara/AtmosphericConditions.h>
 #include <Welkara/BillboardRenderingParameters.h>
-#include <Welkara/CloudLayerCullSet.h>
 #include <Welkara/CloudLayerTcsUserData.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/MetaballRenderingParameters.h>
 #include <Welkara/Renderer.h>
@@ -34,8 +36,8 @@ Matrix4 Translation(const Vector3& t)
 } // namespace
 
 bool StratocumulusParticleCloudLayer::Draw(int pass, const Vector3* lightDirection, const Color* lightColor,
-                                           bool forceRelight, bool, unsigned, Sky*, bool, Atmosphere* owner, Camera*,
-                                           Camera*, ViewPositionSource*, bool, ThreadCameraStreamData* stream)
+                                           bool forceRelight, bool, unsigned, Sky*, bool, const FrameContext* context,
+                                           Camera*, Camera*, ViewPositionSource*, bool, ThreadCameraStreamData* stream)
 {
     ThreadCameraStreamData* s = ResolveStream(stream);
     if (!IsEnabledFor(s)) return true;
@@ -51,12 +53,14 @@ bool StratocumulusParticleCloudLayer::Draw(int pass, const Vector3* lightDirecti
 
     Color diffuse(lightColor->r * diffuseScale, lightColor->g * diffuseScale, lightColor->b * diffuseScale, 1.0f);
     diffuse.Normalize();
-    float r = 0.0f, g = 0.0f, b = 0.0f;
-    Atmosphere* atmosphere = owner ? owner : GetAtmosphere();
-    if (atmosphere) atmosphere->GetAmbientColor(&r, &g, &b, s);
+    Color ambient(0.0f, 0.0f, 0.0f, 1.0f);
+    if (const FrameContext* frame = context ? context : GetFrameContext()) {
+        const double altitude = frame->conditions ? frame->conditions->GetLocation().altitude : 0.0;
+        GetAmbientLight(s, altitude, frame->atmosphereHeight, &ambient);
+    }
     const float a = ambientBlend;
-    Color colour(r * a + diffuse.r * (1.0f - a), g * a + diffuse.g * (1.0f - a), b * a + diffuse.b * (1.0f - a),
-                 diffuse.a);
+    Color colour(ambient.r * a + diffuse.r * (1.0f - a), ambient.g * a + diffuse.g * (1.0f - a),
+                 ambient.b * a + diffuse.b * (1.0f - a), diffuse.a);
     if (hasOverrideColor) {
         colour = Color(static_cast<float>(overrideColor.x), static_cast<float>(overrideColor.y),
                        static_cast<float>(overrideColor.z), 1.0f);
@@ -77,7 +81,7 @@ bool StratocumulusParticleCloudLayer::Draw(int pass, const Vector3* lightDirecti
     return true;
 }
 
-void StratocumulusParticleCloudLayer::Draw(Atmosphere* owner, Camera* camera, Camera* camera2,
+void StratocumulusParticleCloudLayer::Draw(const FrameContext* context, Camera* camera, Camera* camera2,
                                            BillboardMatrixSource* matrixSource, ViewPositionSource*, bool allowFade,
                                            ThreadCameraStreamData* stream)
 {
@@ -133,7 +137,7 @@ void StratocumulusParticleCloudLayer::Draw(Atmosphere* owner, Camera* camera, Ca
             shadowPass ? 1.0
                        : GetDistanceFade((p - camera->GetPosition()).SquaredLength(), cloud->GetSize(), fadeLength,
                                          fadeMinimum);
-        cloud->Draw(data->fade * alpha * edge * distance, frame, record->lightColor, owner, camera, &placed,
+        cloud->Draw(data->fade * alpha * edge * distance, frame, record->lightColor, context, camera, &placed,
                     matrixSource, s);
         renderer->SetModelviewMatrix(camera2->GetModelview());
     }

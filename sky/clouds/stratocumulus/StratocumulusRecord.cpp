@@ -6,7 +6,6 @@
 #include "../CloudRecordIO.h"
 #include "StratocumulusCloudLayerTcsUserData.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/IndexBuffer.h>
 #include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/VertexBuffer.h>
@@ -178,7 +177,7 @@ bool StratocumulusCloudLayer::Serialize(std::ostream& out, ThreadCameraStreamDat
     return writer.Ok() && CloudLayer::Serialize(out, s);
 }
 
-bool StratocumulusCloudLayer::Unserialize(Atmosphere* owner, std::istream& in, ThreadCameraStreamData* stream)
+bool StratocumulusCloudLayer::Unserialize(const FrameContext* context, std::istream& in, ThreadCameraStreamData* stream)
 {
     ThreadCameraStreamData* s = ResolveStream(stream);
     if (!s) return false;
@@ -186,7 +185,7 @@ bool StratocumulusCloudLayer::Unserialize(Atmosphere* owner, std::istream& in, T
     Block block;
     if (!block.Read(reader)) return false;
     // The common part last: a refused one leaves everything as it was.
-    if (!CloudLayer::Unserialize(owner, in, s)) return false;
+    if (!CloudLayer::Unserialize(context, in, s)) return false;
 
     voxelDimension = block.voxelDimension;
     lightSamplingDistance = block.lightSamplingDistance;

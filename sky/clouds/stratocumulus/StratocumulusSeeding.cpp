@@ -13,7 +13,6 @@
 #include "StratocumulusCloud.h"
 #include "StratocumulusCloudLayerTcsUserData.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/IndexBuffer.h>
 #include <Welkara/RandomNumberGenerator.h>
@@ -74,12 +73,12 @@ StratocumulusCloudLayer::~StratocumulusCloudLayer()
     delete growth;
 }
 
-bool StratocumulusCloudLayer::SeedClouds(Atmosphere* owner, ThreadCameraStreamData* stream)
+bool StratocumulusCloudLayer::SeedClouds(const FrameContext* context, ThreadCameraStreamData* stream)
 {
-    return SeedInSteps(owner, stream);
+    return SeedInSteps(context, stream);
 }
 
-bool StratocumulusCloudLayer::PrepareGrowth(Atmosphere*, ThreadCameraStreamData* s)
+bool StratocumulusCloudLayer::PrepareGrowth(const FrameContext*, ThreadCameraStreamData* s)
 {
     delete growth;
     growth = nullptr;
@@ -131,7 +130,7 @@ void StratocumulusCloudLayer::GrowClouds()
     automaton.Free();
 }
 
-bool StratocumulusCloudLayer::FinishClouds(Atmosphere* owner, ThreadCameraStreamData* s)
+bool StratocumulusCloudLayer::FinishClouds(const FrameContext* context, ThreadCameraStreamData* s)
 {
     if (!growth) return false;
     s->SetForceImmediate(true);
@@ -149,7 +148,7 @@ bool StratocumulusCloudLayer::FinishClouds(Atmosphere* owner, ThreadCameraStream
 
     Camera camera(*s->GetCamera());
     ViewPositionSource origin{Vector3()};
-    UpdateBox(owner, &camera, &camera, &origin, s);
+    UpdateBox(context, &camera, &camera, &origin, s);
     if (record && record->boxIndices && record->boxIndices->Lock()) {
         std::copy(std::begin(kBoxIndices), std::end(kBoxIndices), record->boxIndices->GetIndices());
         record->boxIndices->Unlock();

@@ -5,6 +5,7 @@
 // guards the camera hand-over and the per-frame passes, so another thread may
 // hand over matrices while a frame is drawn. Every stream argument accepts
 // null for the default stream.
+#include <Welkara/FrameContext.h>
 #include <Welkara/Matrix4.h>
 #include <Welkara/RendererLists.h>
 
@@ -23,11 +24,8 @@ class Camera;
 class Color;
 class Renderer;
 class RandomNumberGenerator;
+struct SeaLevelLight;
 class ThreadCameraStreamData;
-
-// "textures-are-shared" (default true): the default stream's cloud textures
-// serve every stream.
-bool AreTexturesShared();
 
 class Atmosphere {
 public:
@@ -65,19 +63,21 @@ public:
 
     AtmosphereTcsUserData* GetStreamUserData(ThreadCameraStreamData* stream);
     bool IsRendererInitialized(ThreadCameraStreamData* stream = nullptr);
-    RandomNumberGenerator* GetRandomNumberGenerator() const { return generator_; }
+    RandomNumberGenerator* GetRandomNumberGenerator() const { return context_.random; }
     const UserShaderList& GetUserShaders() const { return userShaders_; }
     void EnableLensFlare(bool enable) { lensFlareEnabled_ = enable; }
-    AtmosphericConditions* GetConditions() const { return conditions_; }
-    ThreadCameraStreamData* GetDefaultStream() const { return defaultStream_; }
+    AtmosphericConditions* GetConditions() const { return context_.conditions; }
+    ThreadCameraStreamData* GetDefaultStream() const { return context_.defaultStream; }
     AtmosphereFromSpace* GetAtmosphereFromSpace() const { return atmosphereFromSpace_; }
-    double GetAtmosphereHeight() const { return atmosphereHeight_; }
-    float GetOutputScale() const { return outputScale_; }
+    double GetAtmosphereHeight() const { return context_.atmosphereHeight; }
+    float GetOutputScale() const { return context_.outputScale; }
     bool GetComputeCloudBounds() const { return computeCloudBounds_; }
     // Particle stratocumulus blocks leave the far plane out of their culling
     // (off at first).
-    void SetCullBlocksWithoutFarPlane(bool on) { cullBlocksWithoutFarPlane_ = on; }
-    bool GetCullBlocksWithoutFarPlane() const { return cullBlocksWithoutFarPlane_; }
+    void SetCullBlocksWithoutFarPlane(bool on) { context_.cullBlocksWithoutFarPlane = on; }
+    bool GetCullBlocksWithoutFarPlane() const { return context_.cullBlocksWithoutFarPlane; }
+    // What the decks, the sky model and the effects read of the façade.
+    const FrameContext* GetFrameContext() const { return &context_; }
     Platform::Mutex* GetMutex() const { return mutex_; }
     static bool GetEnforceStrictWeakOrdering();
     static const Color& GetTopOfAtmosphereColor();
@@ -89,6 +89,10 @@ public:
     void GetSunOrMoonPosition(float* x, float* y, float* z, ThreadCameraStreamData* stream = nullptr);
     void GetSunPosition(float* x, float* y, float* z, ThreadCameraStreamData* stream = nullptr);
     void GetHorizonColor(float viewAngle, float* r, float* g, float* b, ThreadCameraStreamData* stream = nullptr);
+    // The sun's or moon's direction and colour, the ambient light and the
+    // overcast's shares in one record, as the sea takes them; false without a
+    // sky or an output.
+    bool GetSeaLevelLight(SeaLevelLight* out, ThreadCameraStreamData* stream = nullptr);
     double GetGamma(ThreadCameraStreamData* stream = nullptr);
     // False, changing nothing, without a sky or for a gamma that is not a
     // positive finite number.
@@ -129,22 +133,21 @@ public:
 private:
     ThreadCameraStreamData* Resolve(ThreadCameraStreamData* stream) const
     {
-        return stream ? stream : defaultStream_;
+        return ResolveStream(&context_, stream);
     }
     // Sets the frame key of the record (kept only on the default stream) and
     // hands it to the default stream's precipitation.
     void StoreFrameKey(AtmosphereTcsUserData* record, ThreadCameraStreamData* stream, void* frameKey);
     void SetMatrix(const double* columnMajor, bool projection);
     void GetWorldDirection(bool dominant, float* x, float* y, float* z, ThreadCameraStreamData* stream);
+    // The conditions' location's altitude.
+    double GetViewerAltitude() const;
 
-    RandomNumberGenerator* generator_ = nullptr;
+    // The conditions, generator, default stream, output scale and the
+    // atmosphere's height live here.
+    FrameContext context_;
     AtmosphereFromSpace* atmosphereFromSpace_ = nullptr;
-    AtmosphericConditions* conditions_ = nullptr;
-    double atmosphereHeight_ = 100000.0;
-    bool cullBlocksWithoutFarPlane_ = false;
-    ThreadCameraStreamData* defaultStream_ = nullptr;
     bool lensFlareEnabled_ = false;
-    float outputScale_ = 1.0f;
     Platform::Mutex* mutex_ = nullptr;
     bool computeCloudBounds_ = true;
     bool applyFogFromCloudPrecipitation_ = false;

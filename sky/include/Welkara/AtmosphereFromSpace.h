@@ -5,8 +5,8 @@
 
 namespace Welkara {
 
-class Atmosphere;
 class Camera;
+struct FrameContext;
 class ThreadCameraStreamData;
 class Vector3;
 
@@ -16,7 +16,7 @@ public:
 
     virtual void CreateSegments() = 0;
     virtual void Draw(const Vector3& sunPositionGeocentric, const Vector3& origin, double altitude,
-                      Atmosphere* atmosphere, Camera* camera, ThreadCameraStreamData* stream) = 0;
+                      const FrameContext* context, Camera* camera, ThreadCameraStreamData* stream) = 0;
 };
 
 } // namespace Welkara

@@ -13,7 +13,6 @@
 
 namespace Welkara {
 
-class Atmosphere;
 class Camera;
 class CloudLayer;
 class MillisecondTimer;
@@ -31,10 +30,7 @@ public:
     // data before deleting it.
     virtual ~AtmosphericConditions();
 
-    // The owning façade and its default stream, which a null stream argument
-    // stands for.
-    void SetAtmosphere(Atmosphere* owner) { atmosphere_ = owner; }
-    Atmosphere* GetAtmosphere() const { return atmosphere_; }
+    // The default stream, which a null stream argument stands for.
     void SetDefaultStream(ThreadCameraStreamData* stream) { defaultStream_ = stream; }
     ThreadCameraStreamData* GetDefaultStream() const { return defaultStream_; }
 
@@ -117,7 +113,6 @@ private:
     double lightPollution_ = 0.0;
     MillisecondTimer* timer_ = nullptr;
     MillisecondTimer* defaultTimer_ = nullptr;
-    Atmosphere* atmosphere_ = nullptr;
     ThreadCameraStreamData* defaultStream_ = nullptr;
     WindVolumeTable windVolumes_;
     CloudLayerTable cloudLayers_;

@@ -13,10 +13,10 @@
 
 namespace Welkara {
 
-class Atmosphere;
 class BillboardBufferProvider;
 class Camera;
 class CloudLayer;
+struct FrameContext;
 class MillisecondTimer;
 class RandomNumberGenerator;
 class Sky;
@@ -53,7 +53,7 @@ public:
     // Extents along the deck's local x, z and y.
     virtual void GetSize(double* sizeX, double* sizeZ, double* sizeY) const = 0;
     virtual void ApplyShear(const Vector3& wind, ThreadCameraStreamData* stream) {}
-    virtual void FinishCreation(Atmosphere* atmosphere, ThreadCameraStreamData* stream) {}
+    virtual void FinishCreation(const FrameContext* context, ThreadCameraStreamData* stream) {}
     // The cloud's part of the deck's record; the base writes and reads nothing
     // and answers false.
     virtual bool Serialize(std::ostream& out, ThreadCameraStreamData* stream);
@@ -61,8 +61,8 @@ public:
     // One model file of the cloud; false when nothing was written.
     virtual bool ExportToVRML(const char* path);
     // Fade in or out over time; the base has nothing to show.
-    virtual void Show(MillisecondTimer* timer, Atmosphere* atmosphere) {}
-    virtual void Hide(MillisecondTimer* timer, Atmosphere* atmosphere) {}
+    virtual void Show(MillisecondTimer* timer, const FrameContext* context) {}
+    virtual void Hide(MillisecondTimer* timer, const FrameContext* context) {}
     virtual int GetVisibilityState() const { return visibilityState; }
 
     CloudLayer* GetLayer() const { return layer; }

@@ -7,7 +7,10 @@
 // decks the host adds and drive them each frame.
 //
 // Wherever an operation takes a stream, null means the atmosphere's default
-// stream; ReleaseStreamData and ReleaseUserData do nothing with null.
+// stream; ReleaseStreamData and ReleaseUserData do nothing with null. The
+// deck reads what it needs of the atmosphere from its frame context; the
+// calls a host makes with the atmosphere itself hand the deck the
+// atmosphere's context.
 //
 // A deck class implements SeedClouds (make the stream's clouds),
 // SetupDrawState and FinishDrawState (bracket the clouds of one pass) and
@@ -29,8 +32,9 @@ namespace Welkara {
 class Atmosphere;
 class Camera;
 class Cloud;
-class CloudLayerTcsUserData;
 struct CloudGrowthFrame;
+class CloudLayerTcsUserData;
+struct FrameContext;
 class LightningListener;
 class Matrix3;
 class Matrix4;
@@ -61,10 +65,10 @@ public:
 
     // Reads "cloud-edge-fade-threshold", "enable-cloud-layer-culling",
     // "cloud-relight-budget" and the earth radii, and draws the deck's random
-    // seed from the atmosphere's generator. The atmosphere owns the deck once
-    // it is added to its conditions; it may be null for a deck that only
-    // keeps settings.
-    explicit CloudLayer(Atmosphere* atmosphere);
+    // seed from the context's generator. The atmosphere owns the deck once
+    // it is added to its conditions; the context may be null for a deck that
+    // only keeps settings.
+    explicit CloudLayer(const FrameContext* context);
     CloudLayer(const CloudLayer&) = delete;
     CloudLayer& operator=(const CloudLayer&) = delete;
     // Frees the deck's own tables only: clouds and per-stream records go when
@@ -113,7 +117,8 @@ public:
     virtual bool IsCameraInsideCloud(Camera* camera, ThreadCameraStreamData* stream);
 
     // Makes the deck's clouds for the stream from its current settings.
-    virtual bool SeedClouds(Atmosphere* atmosphere, ThreadCameraStreamData* stream) = 0;
+    bool SeedClouds(Atmosphere* atmosphere, ThreadCameraStreamData* stream);
+    virtual bool SeedClouds(const FrameContext* context, ThreadCameraStreamData* stream) = 0;
     // Seeding in three steps, for a host that grows decks on a thread of its
     // own (the library starts none); SeedClouds is the three at once.
     // BeginGrowth, on the drawing thread, with the deck configured and not in
@@ -121,6 +126,7 @@ public:
     // stream, and restarts the deck's random sequence. False, with nothing to
     // grow, when the stream's renderer is not initialised.
     bool BeginGrowth(Atmosphere* atmosphere, ThreadCameraStreamData* stream);
+    bool BeginGrowth(const FrameContext* context, ThreadCameraStreamData* stream);
     // On any one thread, once after BeginGrowth: the costly part, on the CPU.
     // It reads only the deck and what BeginGrowth took, so the drawing thread
     // may go on meanwhile, and other decks may grow on other threads; the
@@ -140,7 +146,9 @@ public:
     const Matrix3& GetPlacingBasis(ThreadCameraStreamData* stream) const;
     // Cumulus decks: one cloud of the given size with the centre of its base
     // at a point of the local frame relative to the deck's centre and base.
-    virtual bool AddCloudAt(Atmosphere& atmosphere, const Vector3& position, const Vector3& size,
+    bool AddCloudAt(Atmosphere& atmosphere, const Vector3& position, const Vector3& size,
+                    ThreadCameraStreamData* stream);
+    virtual bool AddCloudAt(const FrameContext& context, const Vector3& position, const Vector3& size,
                             ThreadCameraStreamData* stream)
     {
         return false;
@@ -155,14 +163,16 @@ public:
 
     // The deck's record (version 15): files, streams and a model export.
     virtual bool SaveToFile(const char* path, ThreadCameraStreamData* stream);
-    virtual bool RestoreFromFile(Atmosphere* atmosphere, const char* path, ThreadCameraStreamData* stream);
+    bool RestoreFromFile(Atmosphere* atmosphere, const char* path, ThreadCameraStreamData* stream);
+    virtual bool RestoreFromFile(const FrameContext* context, const char* path, ThreadCameraStreamData* stream);
     // One model file per cloud, "<directory>/000.wrl" onward; false when a
     // path does not fit or a cloud wrote nothing.
     virtual bool ExportToVRML(const char* directory, ThreadCameraStreamData* stream);
     virtual bool Serialize(std::ostream& out, ThreadCameraStreamData* stream);
     // A record of another version, or one that is short or damaged, is
     // refused with false and leaves the deck and its clouds as they were.
-    virtual bool Unserialize(Atmosphere* atmosphere, std::istream& in, ThreadCameraStreamData* stream);
+    bool Unserialize(Atmosphere* atmosphere, std::istream& in, ThreadCameraStreamData* stream);
+    virtual bool Unserialize(const FrameContext* context, std::istream& in, ThreadCameraStreamData* stream);
 
     virtual double GetThickness() { return thickness; }
     // Added to the extents of the box (the widest cloud of cumulus decks).
@@ -181,18 +191,18 @@ public:
     // True for decks culled by their box alone; the others cull cloud by cloud.
     virtual bool IsCulledAsWhole() { return false; }
     // Placement, wrapping, curvature, visible fraction and growth.
-    virtual void Update(bool geocentric, Atmosphere* atmosphere, unsigned nowMs, Camera* camera,
+    virtual void Update(bool geocentric, const FrameContext* context, unsigned nowMs, Camera* camera,
                         ThreadCameraStreamData* stream);
     // Moves the deck (or, for wrapping decks, its clouds) by a world displacement.
     virtual void ApplyWindDisplacement(double dx, double dy, double dz, ThreadCameraStreamData* stream);
     virtual void WrapClouds(bool geocentric, Camera* camera, CloudLayerTcsUserData* data);
     // The sandstorm's fog around a camera inside it; nothing for other decks.
-    virtual void ApplyInCloudFog(Sky* sky, Atmosphere* atmosphere, Camera* camera, ThreadCameraStreamData* stream);
+    virtual void ApplyInCloudFog(Sky* sky, const FrameContext* context, Camera* camera, ThreadCameraStreamData* stream);
     // Pass 0 relights the clouds that need it (within the relight budget once
     // drawn), pass 1 queues or draws them. False when the deck is culled or,
     // in pass 0, when nothing needs lighting.
     virtual bool Draw(int pass, const Vector3* lightDirection, const Color* lightColor, bool forceRelight,
-                      bool relightAll, unsigned nowMs, Sky* sky, bool passFlag, Atmosphere* atmosphere,
+                      bool relightAll, unsigned nowMs, Sky* sky, bool passFlag, const FrameContext* context,
                       Camera* camera, Camera* cullCamera, ViewPositionSource* viewPosition, bool allowEdgeFade,
                       ThreadCameraStreamData* stream);
     // The point of the base or top plane nearer the camera, in world axes.
@@ -217,9 +227,10 @@ public:
     // before the top, then z0 before z1.
     virtual void GetWorldBoxCorners(Vector3 corners[8], Camera* camera, ThreadCameraStreamData* stream);
     // The stream's cull set says the whole deck is culled.
-    virtual bool IsCulled(Atmosphere* atmosphere, Camera* camera, Camera* cullCamera,
+    virtual bool IsCulled(const FrameContext* context, Camera* camera, Camera* cullCamera,
                           ThreadCameraStreamData* stream);
-    virtual Atmosphere* GetAtmosphere() { return atmosphere; }
+    // The context the deck was made with; null for a deck that only keeps settings.
+    const FrameContext* GetFrameContext() const { return context; }
     // Delete the deck's record and its general user data in a (non-null) stream.
     virtual void ReleaseStreamData(ThreadCameraStreamData* stream);
     virtual void ReleaseUserData(ThreadCameraStreamData* stream);
@@ -228,15 +239,15 @@ protected:
     // The steps of growth a deck class splits its seeding into; its
     // SeedClouds then calls SeedInSteps. By default everything is left to
     // FinishGrowth, which seeds.
-    virtual bool PrepareGrowth(Atmosphere* atmosphere, ThreadCameraStreamData* stream) { return true; }
+    virtual bool PrepareGrowth(const FrameContext* context, ThreadCameraStreamData* stream) { return true; }
     virtual void GrowClouds() {}
-    virtual bool FinishClouds(Atmosphere* atmosphere, ThreadCameraStreamData* stream)
+    virtual bool FinishClouds(const FrameContext* context, ThreadCameraStreamData* stream)
     {
-        return SeedClouds(atmosphere, stream);
+        return SeedClouds(context, stream);
     }
-    bool SeedInSteps(Atmosphere* atmosphere, ThreadCameraStreamData* stream);
-    // The atmosphere and stream of the last BeginGrowth.
-    Atmosphere* GetGrowthAtmosphere() const { return growthAtmosphere; }
+    bool SeedInSteps(const FrameContext* context, ThreadCameraStreamData* stream);
+    // The context and stream of the last BeginGrowth.
+    const FrameContext* GetGrowthContext() const { return growthContext; }
     ThreadCameraStreamData* GetGrowthStream() const { return growthStream; }
 
     // Bracket the clouds of one pass of Draw; a false SetupDrawState skips them.
@@ -247,16 +258,36 @@ protected:
     // the cloud count and each cloud's own part. A reader must leave the
     // stream's clouds as they were when it returns false.
     virtual bool SerializeClouds(std::ostream& out, ThreadCameraStreamData* stream);
-    virtual bool UnserializeClouds(Atmosphere* atmosphere, std::istream& in, ThreadCameraStreamData* stream) = 0;
+    virtual bool UnserializeClouds(const FrameContext* context, std::istream& in, ThreadCameraStreamData* stream) = 0;
     // Per-frame placement: the working base altitude from the stream's (from
     // the earth's centre when geocentric) and the clouds that need it moved.
     virtual void ApplyGeocentricAdjustment(bool geocentric, Camera* camera, CloudLayerTcsUserData* data);
     // Lowers clouds with the earth's curvature, or so that the corners of a
     // deck curving toward the ground reach it.
-    virtual void ApplyEarthCurvature(bool geocentric, Atmosphere* atmosphere, Camera* camera,
+    virtual void ApplyEarthCurvature(bool geocentric, const FrameContext* context, Camera* camera,
                                      CloudLayerTcsUserData* data);
+    // The sphere the clouds drop along with their horizontal distance from
+    // the deck's centre (from the camera while the deck wraps around it): the
+    // earth's, or for a deck curving toward the ground the one whose cap
+    // drops by the deck's altitude over half its diagonal, of which the
+    // clouds take the share the viewer stands below the deck.
+    struct CurvatureSphere {
+        double radius = 0.0;
+        double share = 1.0;
+        // False beyond the sphere's rim, where nothing drops.
+        bool DropAt(double squaredDistance, double* drop) const;
+    };
+    // False when the clouds keep level.
+    bool GetCurvatureSphere(const FrameContext* context, const CloudLayerTcsUserData* data,
+                            CurvatureSphere* out) const;
+    // The point of the local frame lies within the deck's footprint, as any
+    // does while the deck wraps around the camera.
+    bool IsOverFootprint(const Vector3& local, const CloudLayerTcsUserData* data) const;
+    // The deck has precipitation, is enabled for the stream, and the camera
+    // stands under its base over its footprint.
+    bool IsCameraUnderPrecipitation(Camera* camera, ThreadCameraStreamData* stream);
     // Shows or hides the clouds after the visible fraction changed.
-    virtual void UpdateCloudVisibility(Camera* camera, Atmosphere* atmosphere, CloudLayerTcsUserData* data);
+    virtual void UpdateCloudVisibility(Camera* camera, const FrameContext* context, CloudLayerTcsUserData* data);
     // The point (local frame) lies within some cloud's extents.
     virtual bool IsInsideCloudBox(const Vector3* localPoint, ThreadCameraStreamData* stream,
                                   CloudLayerTcsUserData* data);
@@ -397,7 +428,7 @@ protected:
     WkVector<LightningListener*> lightningListeners;
     bool visibleFractionChanged = true;
     int relightBudget = 1000;
-    Atmosphere* atmosphere;
+    const FrameContext* context;
     int handle = 0;
     DefaultRandomNumberGenerator deckRandom;
     int randomSeed = 0;
@@ -406,7 +437,7 @@ protected:
 private:
     enum GrowthState { kIdle, kBegun, kGrown };
     std::atomic<int> growthState{kIdle};
-    Atmosphere* growthAtmosphere = nullptr;
+    const FrameContext* growthContext = nullptr;
     ThreadCameraStreamData* growthStream = nullptr;
     CloudGrowthFrame* growthFrame = nullptr;
 };

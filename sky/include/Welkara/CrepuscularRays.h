@@ -5,11 +5,11 @@
 
 namespace Welkara {
 
-class Atmosphere;
 class Camera;
-class Ephemeris;
-class ThreadCameraStreamData;
 class Color;
+class Ephemeris;
+struct FrameContext;
+class ThreadCameraStreamData;
 
 class CrepuscularRays : public MemObject {
 public:
@@ -20,7 +20,7 @@ public:
                         Camera* camera, ThreadCameraStreamData* stream) = 0;
     // Renders the renderables queued so far into the occlusion texture (the
     // first call of a frame clears it); false without a texture.
-    virtual bool DrawOccluders(Atmosphere* atmosphere, Camera* camera, ThreadCameraStreamData* stream) = 0;
+    virtual bool DrawOccluders(const FrameContext* context, Camera* camera, ThreadCameraStreamData* stream) = 0;
     // Blends the shafts over the frame; false when a resource is missing.
     virtual bool Draw(float outputScale, ThreadCameraStreamData* stream) = 0;
     // True while the occluders are drawn: decks too thin to block the sun

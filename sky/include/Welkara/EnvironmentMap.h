@@ -6,7 +6,7 @@
 
 namespace Welkara {
 
-class Atmosphere;
+class ScenePasses;
 
 class EnvironmentMap : public MemObject {
 public:
@@ -15,7 +15,7 @@ public:
     // Renders the next faces round-robin; false when the map has no cube to
     // render into.
     virtual bool Render(int facesPerCall, bool textureFormatFlag, bool drawObjects, bool drawSunAndMoon,
-                        bool geocentric, Atmosphere* atmosphere) = 0;
+                        bool geocentric, ScenePasses* passes) = 0;
     virtual void* GetNativeTexture() = 0;
 };
 

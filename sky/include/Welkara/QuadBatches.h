@@ -8,9 +8,9 @@
 
 namespace Welkara {
 
-class Atmosphere;
 class BillboardMatrixSource;
 class Camera;
+struct FrameContext;
 class QuadBatch;
 class ThreadCameraStreamData;
 
@@ -32,7 +32,7 @@ public:
     // and commands built, queues this object's commands and flushes the run
     // after the last renderable that draws that way. False, before any draw
     // call, without the program that path needs.
-    bool Draw(void* texture, double fade, Atmosphere* atmosphere, unsigned timeMilliseconds, Camera* camera,
+    bool Draw(void* texture, double fade, const FrameContext* frameContext, unsigned timeMilliseconds, Camera* camera,
               BillboardMatrixSource* matrixSource, bool multiDraw, ThreadCameraStreamData* stream);
 
     // Takes ownership.

@@ -11,9 +11,9 @@
 
 namespace Welkara {
 
-class Atmosphere;
 class BillboardMatrixSource;
 class Camera;
+struct FrameContext;
 class RenderableListener;
 class ThreadCameraStreamData;
 class ViewPositionSource;
@@ -33,8 +33,9 @@ public:
     {
         return GetWorldPosition(out, stream);
     }
-    virtual void Draw(Atmosphere* atmosphere, Camera* cameraA, Camera* cameraB, BillboardMatrixSource* matrixSource,
-                      ViewPositionSource* viewSource, bool flag, ThreadCameraStreamData* stream) = 0;
+    virtual void Draw(const FrameContext* context, Camera* cameraA, Camera* cameraB,
+                      BillboardMatrixSource* matrixSource, ViewPositionSource* viewSource, bool flag,
+                      ThreadCameraStreamData* stream) = 0;
     // By screen depth: -z (right-handed) or +z of the world position in view
     // space; otherwise the straight-line distance from the camera position.
     // The sort position is not used here.

@@ -24,12 +24,12 @@ struct FunctionTable;
 
 namespace Welkara {
 
-class Atmosphere;
 class BillboardMatrixSource;
 class Camera;
+struct FrameContext;
+class ReducedResolutionTarget;
 class Renderable;
 class Renderer;
-class ReducedResolutionTarget;
 class ThreadCameraStreamData;
 class ViewPositionSource;
 
@@ -89,10 +89,10 @@ public:
     // Farthest first (distance plus depth bias); by screen depth when the
     // stream's flag (mirrored by SetSortByScreenDepth, on at first) is set.
     void SortRenderables(Camera* cameraA, Camera* camera, ThreadCameraStreamData* stream);
-    void DrawRenderables(bool depthRead, bool depthWrite, Atmosphere* atmosphere, Camera* cameraA, Camera* cameraB,
-                         BillboardMatrixSource* matrixSource, ViewPositionSource* viewSource, bool flag,
-                         ThreadCameraStreamData* stream);
-    void SortAndDrawRenderables(bool depthRead, bool depthWrite, Atmosphere* atmosphere, Camera* cameraA,
+    void DrawRenderables(bool depthRead, bool depthWrite, const FrameContext* frameContext, Camera* cameraA,
+                         Camera* cameraB, BillboardMatrixSource* matrixSource, ViewPositionSource* viewSource,
+                         bool flag, ThreadCameraStreamData* stream);
+    void SortAndDrawRenderables(bool depthRead, bool depthWrite, const FrameContext* frameContext, Camera* cameraA,
                                 Camera* cameraB, BillboardMatrixSource* matrixSource, ViewPositionSource* viewSource,
                                 bool flag, ThreadCameraStreamData* stream);
     // From now on DrawRenderables draws each run of renderables that fill

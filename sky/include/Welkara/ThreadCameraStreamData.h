@@ -6,6 +6,11 @@
 // made on first request, and two maps in which any object keeps data of its
 // own per stream. Operations taking a stream accept null for the façade's
 // default stream.
+//
+// The stream belongs to the ground: what it holds is of core's own classes,
+// or reached through the interfaces core declares (Sky, the sky effects,
+// PrecipitationManager), which the sky model and the clouds implement and
+// SkyObjectFactories makes; the decks' records it keeps as TcsUserData.
 #include <Welkara/Camera.h>
 #include <Welkara/MemObject.h>
 #include <Welkara/WelkaraAllocator.h>
@@ -14,7 +19,6 @@
 
 namespace Welkara {
 
-class Atmosphere;
 class AtmosphereFromSpaceShader;
 class BillboardBufferProvider;
 class BillboardRenderer;
@@ -22,13 +26,13 @@ class BillboardRenderingParameters;
 class BillboardShader;
 class CirrusShader;
 class CloudLayer;
-class CloudLayerTcsUserData;
 class CloudRenderingParameters;
 class CrepuscularRays;
 class CumulusCloudRenderingParameters;
 class DefaultRandomNumberGenerator;
 class EnvironmentMap;
 class FlareShader;
+struct FrameContext;
 class GlareShader;
 class LensFlare;
 class MapCloudLayerUserDataImpl;
@@ -38,6 +42,7 @@ class MetaballTextureManager;
 class PrecipitationManager;
 class PrecipitationShaders;
 class Renderer;
+class ScenePasses;
 class ShadowMap;
 class Sky;
 class SkyShaders;
@@ -71,19 +76,19 @@ public:
     void SetUpAndRightVectors(const Vector3& up, const Vector3& right);
 
     // Sky objects (made through the registered hooks; absent ones stay null).
-    void CreateSkyObjects(Atmosphere* atmosphere);
-    void CreatePrecipitationManager(Atmosphere* atmosphere);
+    void CreateSkyObjects(const FrameContext* context);
+    void CreatePrecipitationManager(const FrameContext* context);
     Sky* GetSky() const { return sky_; }
     CrepuscularRays* GetCrepuscularRays() const { return crepuscularRays_; }
     LensFlare* GetLensFlare() const { return lensFlare_; }
     PrecipitationManager* GetPrecipitationManager() const { return precipitationManager_; }
     ShadowMap* GetShadowMap() const { return shadowMap_; }
-    ShadowMap* GetOrCreateShadowMap(Atmosphere* owner);
+    ShadowMap* GetOrCreateShadowMap(const FrameContext* context);
     int GetShadowMapTextureSize() const { return shadowMapTextureSize_; }
     // The map stored under the key, made on first request; renders it and
     // hands out its native texture. False when no map can be made or it
     // could not render.
-    bool RenderEnvironmentMap(EnvironmentMap*& map, Atmosphere* owner, void** nativeTexture, int facesPerCall,
+    bool RenderEnvironmentMap(EnvironmentMap*& map, ScenePasses* passes, void** nativeTexture, int facesPerCall,
                               bool textureFormatFlag, std::uint64_t key, bool drawObjects, bool drawSunAndMoon,
                               bool geocentric);
 
@@ -127,8 +132,9 @@ public:
     TcsUserData* GetUserData(const void* key) const;
     void RemoveUserData(const void* key);
     void DeleteUserData(const void* key);
-    void SetCloudLayerUserData(const CloudLayer* layer, CloudLayerTcsUserData* data);
-    CloudLayerTcsUserData* GetCloudLayerUserData(const CloudLayer* layer) const;
+    // A deck's record (its CloudLayerTcsUserData), kept apart from the others.
+    void SetCloudLayerUserData(const CloudLayer* layer, TcsUserData* data);
+    TcsUserData* GetCloudLayerUserData(const CloudLayer* layer) const;
     bool HasCloudLayerUserData(const CloudLayer* layer) const;
     void RemoveCloudLayerUserData(const CloudLayer* layer);
 

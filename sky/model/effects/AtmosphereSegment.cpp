@@ -1,4 +1,4 @@
-#include <Welkara/AtmosphereSegment.h>
+#include "AtmosphereSegment.h"
 
 #include "ConfigValue.h"
 

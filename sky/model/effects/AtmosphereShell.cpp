@@ -1,14 +1,14 @@
-#include <Welkara/AtmosphereShell.h>
+#include "AtmosphereShell.h"
 
 #include "BlendFactorCodes.h"
 #include "ConfigValue.h"
+#include "SkyObjectFactories.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphereFromSpaceShader.h>
 #include <Welkara/Camera.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/Renderer.h>
-#include <Welkara/SkyObjectFactories.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
 #include <Welkara/Vector4.h>
@@ -18,7 +18,7 @@
 
 namespace Welkara {
 
-AtmosphereShell::AtmosphereShell(Atmosphere*, ThreadCameraStreamData* stream) : stream_(stream)
+AtmosphereShell::AtmosphereShell(const FrameContext*, ThreadCameraStreamData* stream) : stream_(stream)
 {
     earthRadius_ = ConfigDouble("earth-radius-meters-polar", earthRadius_) * UnitScale;
     scaleHeight_ = ConfigDouble("atmosphere-scale-height-meters", scaleHeight_) * UnitScale;
@@ -100,7 +100,7 @@ bool AtmosphereShell::Place(const Vector3& cameraPosition, Placement* placement)
 }
 
 void AtmosphereShell::Draw(const Vector3& sunPositionGeocentric, const Vector3&, double altitude,
-                           Atmosphere* atmosphere, Camera* camera, ThreadCameraStreamData*)
+                           const FrameContext* context, Camera* camera, ThreadCameraStreamData*)
 {
     // At one scale height and below the fade is 0: nothing shows.
     if (!ConfigBool("enable-atmosphere-from-space", true) || !(altitude > scaleHeight_) || !camera) return;
@@ -123,7 +123,7 @@ void AtmosphereShell::Draw(const Vector3& sunPositionGeocentric, const Vector3&,
     void* program = shader ? shader->GetShader() : nullptr;
     if (program) {
         renderer->BindShader(program);
-        const double outputScale = atmosphere ? atmosphere->GetOutputScale() : 1.0;
+        const double outputScale = context ? context->outputScale : 1.0;
         renderer->SetConstantVector4(program, "wk_outputScale", Vector4(outputScale, 0.0, 0.0, 1.0));
         renderer->SetConstantVector4(program, "wk_sunPosition", Vector4(frame.sun, 1.0));
         renderer->SetConstantMatrix4(program, "wk_billboard", placement.billboard);
@@ -146,9 +146,9 @@ void AtmosphereShell::Draw(const Vector3& sunPositionGeocentric, const Vector3&,
     renderer->SetModelviewMatrix(camera->GetModelview());
 }
 
-AtmosphereFromSpace* CreateAtmosphereShell(Atmosphere* atmosphere, ThreadCameraStreamData* stream)
+AtmosphereFromSpace* CreateAtmosphereShell(const FrameContext* context, ThreadCameraStreamData* stream)
 {
-    return new AtmosphereShell(atmosphere, stream);
+    return new AtmosphereShell(context, stream);
 }
 
 } // namespace Welkara

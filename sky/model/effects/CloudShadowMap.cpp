@@ -1,15 +1,16 @@
 // The shadow map's texture and the pass that draws the decks into it.
-#include <Welkara/CloudShadowMap.h>
+#include "CloudShadowMap.h"
 
 #include "ConfigValue.h"
+#include "SkyLight.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/BillboardMatrixSource.h>
 #include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/Camera.h>
 #include <Welkara/CloudLayerSorter.h>
 #include <Welkara/Color.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/Renderer.h>
 #include <Welkara/ThreadCameraStreamData.h>
@@ -17,13 +18,13 @@
 
 namespace Welkara {
 
-ShadowMap* CreateCloudShadowMap(Atmosphere* atmosphere, int size, ThreadCameraStreamData* stream)
+ShadowMap* CreateCloudShadowMap(const FrameContext* context, int size, ThreadCameraStreamData* stream)
 {
-    return new CloudShadowMap(atmosphere, size, stream);
+    return new CloudShadowMap(context, size, stream);
 }
 
-CloudShadowMap::CloudShadowMap(Atmosphere* owner, int textureSize, ThreadCameraStreamData* s)
-    : size(textureSize), atmosphere(owner), stream(s)
+CloudShadowMap::CloudShadowMap(const FrameContext* context, int textureSize, ThreadCameraStreamData* s)
+    : size(textureSize), context(context), stream(s)
 {
     Renderer* renderer = stream->GetRenderer();
     if (!renderer->InitRenderTexture(size, size, &texture, RendererObjectName("Welkara::ShadowMap::Texture")))
@@ -42,7 +43,7 @@ CloudShadowMap::~CloudShadowMap()
 void CloudShadowMap::Update(const Vector3& lightDirection, bool wholeLayers, double maxDistance, Camera* camera,
                             ThreadCameraStreamData* s)
 {
-    if (atmosphere && atmosphere->GetConditions()) sorter->BuildLayerList(atmosphere->GetConditions()->GetCloudLayers(), s);
+    if (context && context->conditions) sorter->BuildLayerList(context->conditions->GetCloudLayers(), s);
     Fit(wholeLayers, maxDistance, camera, s);
     ComputeLightView(lightDirection, camera);
 }
@@ -60,12 +61,11 @@ const WkVector<CloudLayer*>& CloudShadowMap::GetSortedLayers() const
 bool CloudShadowMap::BeginRender(const Color& lightColor, bool sunOrMoon, double darkness, Camera* camera,
                                  ThreadCameraStreamData* s)
 {
-    float x = 0.0f, y = 1.0f, z = 0.0f;
-    if (atmosphere) {
-        if (sunOrMoon) atmosphere->GetSunOrMoonPosition(&x, &y, &z, s);
-        else atmosphere->GetSunPosition(&x, &y, &z, s);
-    }
-    const Vector3 light = camera->GetBasis3x3() * Vector3(x, y, z);
+    // The direction in floats, as the façade reports it.
+    Vector3 world(0.0, 1.0, 0.0);
+    if (context && GetWorldLightDirection(ResolveStream(context, s), sunOrMoon, &world))
+        world = Vector3(static_cast<float>(world.x), static_cast<float>(world.y), static_cast<float>(world.z));
+    const Vector3 light = camera->GetBasis3x3() * world;
 
     // The shadows fade out as the light nears the horizon.
     const double cutoff = ConfigDouble("shadow-sun-height-cutoff", 0.1);
@@ -103,7 +103,7 @@ bool CloudShadowMap::DrawQueuedObjects(Camera* camera, Camera* lightCameraToUse,
     BillboardMatrixSource matrixSource(lightBasis);
     ViewPositionSource view(lightPosition);
     rendering = true;
-    s->GetRenderer()->DrawRenderables(false, false, atmosphere, camera, lightCameraToUse, &matrixSource, &view, final,
+    s->GetRenderer()->DrawRenderables(false, false, context, camera, lightCameraToUse, &matrixSource, &view, final,
                                       s);
     rendering = false;
     return true;

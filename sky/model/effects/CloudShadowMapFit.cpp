@@ -1,11 +1,10 @@
 // Fitting the shadow map's orthographic light camera: the box of what casts
 // or receives shadows, then a view from the light onto it and a projection
 // that just holds it.
-#include <Welkara/CloudShadowMap.h>
+#include "CloudShadowMap.h"
 
 #include "ConfigValue.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/Camera.h>
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudLayerSorter.h>
@@ -59,7 +58,7 @@ void CloudShadowMap::Fit(bool wholeLayers, double maxDistance, Camera* camera, T
         const int type = layer->GetType();
         if (!layer->GetEnabled() || type <= CloudType::Cirrus) continue;
         if (!wholeLayers && !IsStratocumulus(type)) continue;
-        if (cull && layer->IsCulled(atmosphere, camera, camera, s)) continue;
+        if (cull && layer->IsCulled(context, camera, camera, s)) continue;
         Vector3 corners[8];
         layer->GetWorldBoxCorners(corners, camera, s);
         points.insert(points.end(), corners, corners + 8);

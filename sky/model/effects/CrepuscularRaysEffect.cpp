@@ -1,11 +1,10 @@
-#include <Welkara/CrepuscularRaysEffect.h>
+#include "CrepuscularRaysEffect.h"
 
 #include "BlendFactorCodes.h"
 #include "ConfigValue.h"
 #include "ShaderConstantWriter.h"
 #include "ShaderProgramLoad.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/BillboardMatrixSource.h>
 #include <Welkara/Camera.h>
 #include <Welkara/Color.h>
@@ -130,7 +129,7 @@ void CrepuscularRaysEffect::Update(Ephemeris* ephemeris, const Color& sunColor, 
     intensity = static_cast<float>((1.0 - t) * intensity * cloudCoverage);
 }
 
-bool CrepuscularRaysEffect::DrawOccluders(Atmosphere* atmosphere, Camera* camera, ThreadCameraStreamData* s)
+bool CrepuscularRaysEffect::DrawOccluders(const FrameContext* context, Camera* camera, ThreadCameraStreamData* s)
 {
     if (intensity == 0.0f || strength <= 0.0f) return true;
     if (!texture) return false;
@@ -146,7 +145,7 @@ bool CrepuscularRaysEffect::DrawOccluders(Atmosphere* atmosphere, Camera* camera
     drawingOccluders = true;
     BillboardMatrixSource matrixSource(camera);
     ViewPositionSource view(camera);
-    renderer->DrawRenderables(false, false, atmosphere, camera, camera, &matrixSource, &view, true, s);
+    renderer->DrawRenderables(false, false, context, camera, camera, &matrixSource, &view, true, s);
     renderer->BindRenderTexture(texture, s->GetCamera());
     drawingOccluders = false;
     occludersDrawn = true;

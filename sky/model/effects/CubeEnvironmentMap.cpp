@@ -1,12 +1,12 @@
-#include <Welkara/CubeEnvironmentMap.h>
+#include "CubeEnvironmentMap.h"
 
 #include "ConfigValue.h"
+#include "SkyObjectFactories.h"
 
-#include <Welkara/Atmosphere.h>
 #include <Welkara/Camera.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/Renderer.h>
-#include <Welkara/SkyObjectFactories.h>
+#include <Welkara/ScenePasses.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 namespace Welkara {
@@ -61,9 +61,9 @@ void CubeEnvironmentMap::GetFaceView(int face, Vector3* direction, Vector3* up) 
 }
 
 bool CubeEnvironmentMap::Render(int facesPerCall, bool textureFormatFlag, bool drawObjects, bool drawSunAndMoon,
-                                bool geocentric, Atmosphere* atmosphere)
+                                bool geocentric, ScenePasses* passes)
 {
-    if (!renderer_ || !atmosphere) return false;
+    if (!renderer_ || !passes) return false;
     if (cube_ && textureFormatFlag != formatFlag_) ReleaseCube();
     formatFlag_ = textureFormatFlag;
     if (!cube_ &&
@@ -107,8 +107,8 @@ bool CubeEnvironmentMap::Render(int facesPerCall, bool textureFormatFlag, bool d
         camera->SetProjection(faceCamera.GetProjection());
         renderer_->SetModelviewMatrix(faceCamera.GetModelview());
         renderer_->SetProjectionMatrix(faceCamera.GetProjection());
-        atmosphere->DrawSky(true, geocentric, 0.0, drawStars_, true, drawSunAndMoon, nullptr, 0.0, 0.0, stream_);
-        atmosphere->DrawObjects(drawObjects && !neverDrawClouds_, false, true, 0.0f, false, nullptr, true, true, true,
+        passes->DrawSky(true, geocentric, 0.0, drawStars_, true, drawSunAndMoon, nullptr, 0.0, 0.0, stream_);
+        passes->DrawObjects(drawObjects && !neverDrawClouds_, false, true, 0.0f, false, nullptr, true, true, true,
                                 false, stream_);
         renderer_->BindRenderTextureCube(cube_);
     }

@@ -1,4 +1,4 @@
-#include <Welkara/LensFlareElements.h>
+#include "LensFlareElements.h"
 
 #include <iterator>
 

@@ -1,18 +1,18 @@
 // How much of the sun the lens flare sees: where the sun falls on screen, the
 // samples of a black billboard drawn at the sun behind everything (counted by
 // an occlusion query, read a frame later), and the pixel at the sun's centre.
-#include <Welkara/SunLensFlare.h>
+#include "SunLensFlare.h"
 
 #include "BlendFactorCodes.h"
+#include "RadiansToDegrees.h"
+#include "SunMoonLayout.h"
 
 #include <Welkara/Billboard.h>
 #include <Welkara/Camera.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/Ephemeris.h>
 #include <Welkara/MathFunctions.h>
-#include <Welkara/RadiansToDegrees.h>
 #include <Welkara/Renderer.h>
-#include <Welkara/SunMoonLayout.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/Vector4.h>
 

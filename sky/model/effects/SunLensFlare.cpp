@@ -1,10 +1,11 @@
 // The lens flare's resources and its drawing: the element quads over the
 // frame, square on screen, added with a screen blend.
-#include <Welkara/SunLensFlare.h>
+#include "SunLensFlare.h"
 
+#include "../StreamQuadSlot.h"
 #include "BlendFactorCodes.h"
 #include "ConfigValue.h"
-#include "../StreamQuadSlot.h"
+#include "SkyObjectFactories.h"
 
 #include <Welkara/Billboard.h>
 #include <Welkara/Camera.h>
@@ -12,7 +13,6 @@
 #include <Welkara/IndexBuffer.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/Renderer.h>
-#include <Welkara/SkyObjectFactories.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
 #include <Welkara/Vector4.h>
@@ -51,7 +51,8 @@ int SunLensFlare::GetShineCursor()
     return shineCursor;
 }
 
-SunLensFlare::SunLensFlare(Atmosphere*, Ephemeris* ephemeris, RandomNumberGenerator*, ThreadCameraStreamData* stream)
+SunLensFlare::SunLensFlare(const FrameContext*, Ephemeris* ephemeris, RandomNumberGenerator*,
+                           ThreadCameraStreamData* stream)
     : ephemeris_(ephemeris), stream_(stream), renderer_(stream ? stream->GetRenderer() : nullptr)
 {
     alwaysOn_ = ConfigBool("lens-flare-always-on", alwaysOn_);
@@ -218,10 +219,10 @@ void SunLensFlare::Draw(float outputScale, ThreadCameraStreamData*)
     renderer_->SetProjectionMatrix(camera->GetProjection());
 }
 
-LensFlare* CreateSunLensFlare(Atmosphere* atmosphere, Ephemeris* ephemeris, RandomNumberGenerator* generator,
+LensFlare* CreateSunLensFlare(const FrameContext* context, Ephemeris* ephemeris, RandomNumberGenerator* generator,
                               ThreadCameraStreamData* stream)
 {
-    return new SunLensFlare(atmosphere, ephemeris, generator, stream);
+    return new SunLensFlare(context, ephemeris, generator, stream);
 }
 
 } // namespace Welkara

@@ -31,7 +31,7 @@ public:
         *d = d_;
         *h = h_;
     }
-    void Draw(Welkara::Atmosphere*, Welkara::Camera*, Welkara::Camera*, Welkara::BillboardMatrixSource*,
+    void Draw(const Welkara::FrameContext*, Welkara::Camera*, Welkara::Camera*, Welkara::BillboardMatrixSource*,
               Welkara::ViewPositionSource*, bool, Welkara::ThreadCameraStreamData*) override
     {
     }

@@ -32,7 +32,7 @@ protected:
         p.width = width;
         p.height = height;
         p.depth = depth;
-        cloud->CreateVoxels(p, atmosphere_, Stream());
+        cloud->CreateVoxels(p, *atmosphere_.GetFrameContext(), Stream());
         return cloud;
     }
     static Vector3 PositionOf(const Voxel* voxel)
@@ -137,10 +137,10 @@ TEST_F(CumulusCloudTest, ShowAndHideFadeOnlyWhenTheStateChanges)
 {
     auto cloud = Make(250, 250, 250);
     timer_.now = 5000;
-    cloud->Show(&timer_, &atmosphere_);
+    cloud->Show(&timer_, atmosphere_.GetFrameContext());
     EXPECT_EQ(cloud->GetFadeStartTime(), 0u) << "already shown";
 
-    cloud->Hide(&timer_, &atmosphere_);
+    cloud->Hide(&timer_, atmosphere_.GetFrameContext());
     EXPECT_EQ(cloud->GetVisibilityState(), Welkara::Cloud::kHidden);
     EXPECT_EQ(cloud->GetFadeStartTime(), 5000u);
     EXPECT_TRUE(cloud->lightingDirty);
@@ -151,7 +151,7 @@ TEST_F(CumulusCloudTest, ShowAndHideFadeOnlyWhenTheStateChanges)
     Vertices(cloud->GetVoxel(0, 0, 0), v);
     EXPECT_FLOAT_EQ(v[0].fadeRate, -0.1f) << "out over the 10 s time step";
     timer_.now = 9000;
-    cloud->Hide(&timer_, &atmosphere_);
+    cloud->Hide(&timer_, atmosphere_.GetFrameContext());
     EXPECT_EQ(cloud->GetFadeStartTime(), 5000u);
 
     // Culled once hidden for longer than its fade.

@@ -35,7 +35,7 @@ protected:
         Welkara::CumulusCloudLayer* deck = MakeDeck(type);
         deck->SetDensity(density);
         deck->SetRandomSeed(seed);
-        EXPECT_TRUE(deck->SeedClouds(&atmosphere_, nullptr));
+        EXPECT_TRUE(deck->SeedClouds(atmosphere_.GetFrameContext(), nullptr));
         return deck;
     }
 };
@@ -100,7 +100,7 @@ TEST_F(CumulusDeckTest, SeedingFillsTheBoxToTheDensity)
     const std::size_t more = clouds.size();
     const float fuller = deck->GetCoverage();
     deck->SetDensity(0.1);
-    ASSERT_TRUE(deck->SeedClouds(&atmosphere_, nullptr));
+    ASSERT_TRUE(deck->SeedClouds(atmosphere_.GetFrameContext(), nullptr));
     EXPECT_LT(Clouds(deck).size(), more);
     EXPECT_LT(deck->GetCoverage(), fuller);
 }
@@ -115,7 +115,7 @@ TEST_F(CumulusDeckTest, ALengthNoDeckCanHaveIsRefusedAndSeedingEnds)
             EXPECT_FALSE(deck->SetBaseLength(length)) << type << " " << length;
             EXPECT_EQ(deck->GetBaseLength(), 4000.0);
             deck->SetDensity(0.2);
-            ASSERT_TRUE(deck->SeedClouds(&atmosphere_, nullptr)) << type << " " << length;
+            ASSERT_TRUE(deck->SeedClouds(atmosphere_.GetFrameContext(), nullptr)) << type << " " << length;
             EXPECT_FALSE(Clouds(deck).empty());
             for (const Welkara::Cloud* cloud : Clouds(deck))
                 EXPECT_LE(std::fabs(cloud->worldPosition.x), 2000.0) << type << " " << length;
@@ -181,9 +181,9 @@ TEST_F(CumulusDeckTest, ADecksCloudsComeFromItsSeedWhateverElseDrawsAndInWhateve
     ASSERT_FALSE(firstClouds.empty());
     // Again the other way round, with the atmosphere's numbers drawn in between.
     for (int i = 0; i < 1000; ++i) atmosphere_.GetRandomNumberGenerator()->UniformRandomDouble();
-    ASSERT_TRUE(second->SeedClouds(&atmosphere_, nullptr));
+    ASSERT_TRUE(second->SeedClouds(atmosphere_.GetFrameContext(), nullptr));
     atmosphere_.GetRandomNumberGenerator()->UniformRandomDouble();
-    ASSERT_TRUE(first->SeedClouds(&atmosphere_, nullptr));
+    ASSERT_TRUE(first->SeedClouds(atmosphere_.GetFrameContext(), nullptr));
     EXPECT_EQ(positions(first), firstClouds);
     EXPECT_EQ(positions(second), secondClouds);
 
@@ -227,7 +227,7 @@ TEST_F(CumulusDeckTest, GrownOnAnotherThreadADeckHasTheCloudsSeedingGivesItAndNo
         return out;
     };
     Welkara::CumulusCloudLayer* seeded = make();
-    ASSERT_TRUE(seeded->SeedClouds(&atmosphere_, nullptr));
+    ASSERT_TRUE(seeded->SeedClouds(atmosphere_.GetFrameContext(), nullptr));
     atmosphere_.GetConditions()->AddCloudLayer(seeded);
     const std::vector<Vector3> expected = shape(seeded);
     ASSERT_FALSE(expected.empty());
@@ -262,7 +262,7 @@ TEST_F(CumulusDeckTest, TheCloudsOfADeckThatDoesNotGrowKeepOnlyTheVoxelsTheyDraw
         deck->SetDensity(0.3);
         deck->SetRandomSeed(8);
         deck->SetGrowthAnimation(0.1, grows, 10, 10);
-        ASSERT_TRUE(deck->SeedClouds(&atmosphere_, nullptr));
+        ASSERT_TRUE(deck->SeedClouds(atmosphere_.GetFrameContext(), nullptr));
         *present = *drawn = 0;
         for (std::size_t c = 0; c < Clouds(deck).size(); ++c) {
             const CumulusCloud* cloud = CloudAt(deck, c);
@@ -313,11 +313,13 @@ TEST_F(CumulusDeckTest, AddCloudAtPlacesOneCloudInsideTheDeck)
                           Case{Vector3(0, -1, 0), Vector3(500, 500, 500)},
                           Case{Vector3(0, 0, 0), Vector3(500, 99, 500)},
                           Case{Vector3(0, 0, 0), Vector3(99, 500, 500)}}) {
-        EXPECT_FALSE(deck->AddCloudAt(atmosphere_, c.position, c.size, nullptr)) << c.position.x << " " << c.size.y;
+        EXPECT_FALSE(deck->AddCloudAt(*atmosphere_.GetFrameContext(), c.position, c.size, nullptr))
+            << c.position.x << " " << c.size.y;
     }
     EXPECT_TRUE(Clouds(deck).empty());
 
-    ASSERT_TRUE(deck->AddCloudAt(atmosphere_, Vector3(1000, 50, -700), Vector3(500, 600, 400), nullptr));
+    ASSERT_TRUE(
+        deck->AddCloudAt(*atmosphere_.GetFrameContext(), Vector3(1000, 50, -700), Vector3(500, 600, 400), nullptr));
     ASSERT_EQ(Clouds(deck).size(), 1u);
     const CumulusCloud* cloud = CloudAt(deck, 0);
     EXPECT_EQ(cloud->worldPosition, Vector3(1500, 2050, -1000));
@@ -336,8 +338,8 @@ TEST_F(CumulusDeckTest, TheLuminanceTextureComesWithSeeding)
     WelkaraRecording::Control* control = folder_.Control();
     ASSERT_NE(control, nullptr);
     const int textures = control->liveTextures;
-    ASSERT_TRUE(deck->SeedClouds(&atmosphere_, nullptr));
-    ASSERT_TRUE(deck->SeedClouds(&atmosphere_, nullptr));
+    ASSERT_TRUE(deck->SeedClouds(atmosphere_.GetFrameContext(), nullptr));
+    ASSERT_TRUE(deck->SeedClouds(atmosphere_.GetFrameContext(), nullptr));
     EXPECT_EQ(control->liveTextures, textures + 1) << "a reseed releases the old texture";
     ASSERT_TRUE(deck->GetLuminanceTextureMatrix(1, &matrix, nullptr));
     EXPECT_DOUBLE_EQ(matrix.elem[0][3], -300.0);
@@ -386,8 +388,8 @@ protected:
     {
         Welkara::Camera* camera = Stream()->GetCamera();
         Welkara::ViewPositionSource view(camera);
-        return deck->Draw(pass, &light_, &colour_, force, false, timer_.now, Stream()->GetSky(), false, &atmosphere_,
-                          camera, camera, &view, true, Stream());
+        return deck->Draw(pass, &light_, &colour_, force, false, timer_.now, Stream()->GetSky(), false,
+                          atmosphere_.GetFrameContext(), camera, camera, &view, true, Stream());
     }
     Vector3 light_{0, 1, 0};
     Welkara::Color colour_{1, 1, 1, 1};
@@ -396,7 +398,8 @@ protected:
 TEST_F(CumulusDrawTest, PassesLightOnceAndQueueEveryFrameThenTheRendererDrawsCompiledPuffs)
 {
     Welkara::CumulusCloudLayer* deck = MakeDeck();
-    ASSERT_TRUE(deck->AddCloudAt(atmosphere_, Vector3(0, 0, -1500), Vector3(500, 500, 500), nullptr));
+    ASSERT_TRUE(
+        deck->AddCloudAt(*atmosphere_.GetFrameContext(), Vector3(0, 0, -1500), Vector3(500, 500, 500), nullptr));
     CumulusCloud* cloud = CloudAt(deck, 0);
     for (int step = 0; step < 6; ++step)
         cloud->GrowthStep(0, atmosphere_.GetRandomNumberGenerator(), Stream()->GetBillboardBufferProvider(), Stream());
@@ -416,7 +419,7 @@ TEST_F(CumulusDrawTest, PassesLightOnceAndQueueEveryFrameThenTheRendererDrawsCom
 
     Welkara::Camera* camera = Stream()->GetCamera();
     Welkara::BillboardMatrixSource source(camera);
-    cloud->Draw(&atmosphere_, camera, camera, &source, nullptr, false, Stream());
+    cloud->Draw(atmosphere_.GetFrameContext(), camera, camera, &source, nullptr, false, Stream());
     ASSERT_NE(cloud->GetBatches(), nullptr);
     const std::size_t visible = cloud->GetVisibleVoxels().size();
     ASSERT_GT(visible, 0u);
@@ -436,14 +439,15 @@ TEST_F(CumulusDrawTest, PassesLightOnceAndQueueEveryFrameThenTheRendererDrawsCom
     }
     // Unmoved, the cloud draws its batches as they are.
     const Welkara::QuadBatches* compiled = cloud->GetBatches();
-    cloud->Draw(&atmosphere_, camera, camera, &source, nullptr, false, Stream());
+    cloud->Draw(atmosphere_.GetFrameContext(), camera, camera, &source, nullptr, false, Stream());
     EXPECT_EQ(cloud->GetBatches(), compiled);
 }
 
 TEST_F(CumulusDrawTest, ACloudWithoutCloudVoxelsIsNeitherLitNorQueued)
 {
     Welkara::CumulusCloudLayer* deck = MakeDeck();
-    ASSERT_TRUE(deck->AddCloudAt(atmosphere_, Vector3(0, 0, -1500), Vector3(500, 500, 500), nullptr));
+    ASSERT_TRUE(
+        deck->AddCloudAt(*atmosphere_.GetFrameContext(), Vector3(0, 0, -1500), Vector3(500, 500, 500), nullptr));
     CumulusCloud* cloud = CloudAt(deck, 0);
     Stream()->GetRenderer()->ClearRenderables();
     EXPECT_TRUE(cloud->UpdateForPass(0, nullptr, &light_, &colour_, true, nullptr, false, nullptr, Stream()));

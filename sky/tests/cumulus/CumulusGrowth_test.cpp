@@ -58,7 +58,7 @@ protected:
         p.width = width;
         p.height = height;
         p.depth = depth;
-        cloud->CreateVoxels(p, atmosphere_, Stream());
+        cloud->CreateVoxels(p, *atmosphere_.GetFrameContext(), Stream());
         return cloud;
     }
     void Step(CumulusCloud& cloud, unsigned now)
@@ -142,7 +142,7 @@ TEST_F(GrowthTest, VoxelsThatCanNeverTurnToCloudAreLetGoAndTheStepsJumpOverTheir
             p.width = 750;
             p.height = 650;
             p.depth = 650;
-            cloud->CreateVoxels(p, atmosphere_, Stream());
+            cloud->CreateVoxels(p, *atmosphere_.GetFrameContext(), Stream());
             return cloud;
         };
         auto whole = make();
@@ -232,7 +232,7 @@ TEST_F(GrowingTest, ADeckGrowsAndDissipatesOverSimulatedTime)
     Welkara::CumulusCloudLayer* deck = MakeDeck(CumulusCongestus);
     deck->SetDensity(0.3);
     deck->SetGrowthAnimation(0.1, true, 0, 10);
-    ASSERT_TRUE(deck->SeedClouds(&atmosphere_, nullptr));
+    ASSERT_TRUE(deck->SeedClouds(atmosphere_.GetFrameContext(), nullptr));
     ASSERT_FALSE(Clouds(deck).empty());
     Welkara::Configuration::Set("max-cellular-automata-updates-per-frame", "1000");
 
@@ -241,7 +241,7 @@ TEST_F(GrowingTest, ADeckGrowsAndDissipatesOverSimulatedTime)
     int appeared = 0, vanished = 0;
     for (int frame = 0; frame < 30; ++frame) {
         timer_.now += 10500;
-        deck->Update(false, &atmosphere_, timer_.now, Stream()->GetCamera(), Stream());
+        deck->Update(false, atmosphere_.GetFrameContext(), timer_.now, Stream()->GetCamera(), Stream());
         int total = 0;
         for (std::size_t c = 0; c < Clouds(deck).size(); ++c) {
             const CumulusCloud* cloud = CloudAt(deck, c);

@@ -48,8 +48,10 @@ protected:
     {
         Welkara::CumulusCloudLayer* deck = MakeDeck();
         deck->SetGrowthAnimation(0.25, true, 0, 0);
-        EXPECT_TRUE(deck->AddCloudAt(atmosphere_, Vector3(-500, 0, 300), Vector3(450, 350, 450), nullptr));
-        EXPECT_TRUE(deck->AddCloudAt(atmosphere_, Vector3(800, 20, -600), Vector3(550, 450, 450), nullptr));
+        EXPECT_TRUE(
+            deck->AddCloudAt(*atmosphere_.GetFrameContext(), Vector3(-500, 0, 300), Vector3(450, 350, 450), nullptr));
+        EXPECT_TRUE(
+            deck->AddCloudAt(*atmosphere_.GetFrameContext(), Vector3(800, 20, -600), Vector3(550, 450, 450), nullptr));
         for (std::size_t c = 0; c < 2; ++c)
             for (int step = 0; step < 4; ++step)
                 CloudAt(deck, c)->GrowthStep(0, atmosphere_.GetRandomNumberGenerator(),
@@ -187,7 +189,7 @@ TEST_F(CumulusRecordTest, DamagedRecordsAreRefusedAndChangeNothing)
     for (int type : {Welkara::CloudType::CumulusCongestus, Welkara::CloudType::Cumulonimbus}) {
         Welkara::CumulusCloudLayer* deck = MakeDeck(type);
         ASSERT_NE(deck, nullptr) << type;
-        ASSERT_TRUE(deck->AddCloudAt(atmosphere_, Vector3(), Vector3(650, 650, 650), nullptr));
+        ASSERT_TRUE(deck->AddCloudAt(*atmosphere_.GetFrameContext(), Vector3(), Vector3(650, 650, 650), nullptr));
         deck->SetGrowthAnimation(0.5, false, 0, 0);
         Welkara::CumulusCloud* kept = CloudAt(deck, 0);
         const double density = deck->GetDensity();

@@ -205,7 +205,8 @@ TEST_F(PremadeCloudTest, ACloudFromADatFileSitsOnItsBaseAndSpinsAsFlagged)
     // File textures 1 (cell 13) and 2 (cell 14): only texture 2 spins.
     std::istringstream in(DatFile(30, 3).Puff(0, 100, 0, 1).Puff(200, 160, 40, 2).Puff(100, 130, 80, 1).Bytes());
     std::istringstream flags("2\n0 1\n");
-    ASSERT_TRUE(cloud->LoadPremade(deck->GetParameters(), in, &flags, false, atmosphere_, 1.0, Stream()));
+    ASSERT_TRUE(
+        cloud->LoadPremade(deck->GetParameters(), in, &flags, false, *atmosphere_.GetFrameContext(), 1.0, Stream()));
     ASSERT_EQ(cloud->GetCountX(), 3);
     EXPECT_DOUBLE_EQ(cloud->GetVoxelSize(), 30.0);
     cloud->AttachBillboards(Stream()->GetBillboardBufferProvider());
@@ -232,13 +233,15 @@ TEST_F(PremadeCloudTest, ACloudFromADatFileSitsOnItsBaseAndSpinsAsFlagged)
     EXPECT_NEAR(h, 60 + 4 * 1.4142 * 30, 30.0);
 
     std::istringstream empty(DatFile(30, 0).Bytes());
-    EXPECT_FALSE(cloud->LoadPremade(deck->GetParameters(), empty, nullptr, false, atmosphere_, 1.0, Stream()));
+    EXPECT_FALSE(cloud->LoadPremade(deck->GetParameters(), empty, nullptr, false, *atmosphere_.GetFrameContext(), 1.0,
+                                    Stream()));
 }
 
 TEST_F(PremadeCloudTest, AnExportedCloudReadsBackTurnedFromZUp)
 {
     Welkara::CumulusCloudLayer* deck = MakeDeck();
-    ASSERT_TRUE(deck->AddCloudAt(atmosphere_, Welkara::Vector3(), Welkara::Vector3(450, 450, 450), nullptr));
+    ASSERT_TRUE(
+        deck->AddCloudAt(*atmosphere_.GetFrameContext(), Welkara::Vector3(), Welkara::Vector3(450, 450, 450), nullptr));
     Welkara::CumulusCloud* cloud = CloudAt(deck, 0);
     // Four voxels inside the cloud's shape, in the grid's order.
     const int cells[4][3] = {{1, 2, 1}, {2, 1, 1}, {2, 2, 1}, {3, 2, 1}};

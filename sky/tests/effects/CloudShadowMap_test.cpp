@@ -4,10 +4,10 @@
 #include "EffectsFixture.h"
 
 #include "../support/TestCloudLayer.h"
+#include "effects/CloudShadowMap.h"
 
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/BillboardRenderingParameters.h>
-#include <Welkara/CloudShadowMap.h>
 #include <Welkara/CloudType.h>
 #include <Welkara/Renderer.h>
 
@@ -24,12 +24,15 @@ namespace CloudType = Welkara::CloudType;
 
 class CloudShadowMapTest : public WelkaraTest::EffectsFixture {
 protected:
-    CloudShadowMap* Map() { return dynamic_cast<CloudShadowMap*>(Stream()->GetOrCreateShadowMap(&atmosphere_)); }
+    CloudShadowMap* Map()
+    {
+        return dynamic_cast<CloudShadowMap*>(Stream()->GetOrCreateShadowMap(atmosphere_.GetFrameContext()));
+    }
 
     // A deck of the type, 1000 square around (x, z), from 1000 to 1700.
     TestCloudLayer* AddDeck(int type, double x, double z)
     {
-        auto* deck = new TestCloudLayer(&atmosphere_, type);
+        auto* deck = new TestCloudLayer(atmosphere_.GetFrameContext(), type);
         deck->SetBaseLength(1000.0);
         deck->SetBaseWidth(1000.0);
         deck->SetLayerPosition(x, z, nullptr);
@@ -162,7 +165,7 @@ class FogProbeDeck : public TestCloudLayer {
 public:
     using TestCloudLayer::TestCloudLayer;
     bool Draw(int pass, const Vector3* direction, const Welkara::Color* colour, bool force, bool relightAll,
-              unsigned ms, Welkara::Sky* sky, bool flag, Welkara::Atmosphere* owner, Welkara::Camera* camera,
+              unsigned ms, Welkara::Sky* sky, bool flag, const Welkara::FrameContext* owner, Welkara::Camera* camera,
               Welkara::Camera* cullCamera, Welkara::ViewPositionSource* view, bool edgeFade,
               Welkara::ThreadCameraStreamData* stream) override
     {
@@ -174,7 +177,7 @@ public:
 
 TEST_F(CloudShadowMapTest, TheFacadesPassDrawsTheDecksWithoutFogAndGivesTheFogBack)
 {
-    auto* deck = new FogProbeDeck(&atmosphere_, CloudType::Stratus);
+    auto* deck = new FogProbeDeck(atmosphere_.GetFrameContext(), CloudType::Stratus);
     deck->SetBaseLength(1000.0);
     deck->SetBaseWidth(1000.0);
     atmosphere_.GetConditions()->AddCloudLayer(deck);

@@ -1,10 +1,10 @@
 // Crepuscular rays over the recording back-end: how strong the shafts are
 // for the sun's place on the screen and the cloud cover, the occluder pass
 // that clears once a frame, and the draw that needs all its resources.
+#include "effects/CrepuscularRaysEffect.h"
 #include "EffectsFixture.h"
 
 #include <Welkara/Color.h>
-#include <Welkara/CrepuscularRaysEffect.h>
 #include <Welkara/Ephemeris.h>
 #include <Welkara/Renderer.h>
 
@@ -66,8 +66,8 @@ TEST_F(CrepuscularRaysTest, OccludersAreClearedOnceAFrameAndDrawnWhileTheFlagIsU
     renderer->AddRenderable(&probe);
 
     const int clearsBefore = CountCalls("ClearScreen(");
-    ASSERT_TRUE(rays->DrawOccluders(&atmosphere_, Stream()->GetCamera(), Stream()));
-    ASSERT_TRUE(rays->DrawOccluders(&atmosphere_, Stream()->GetCamera(), Stream()));
+    ASSERT_TRUE(rays->DrawOccluders(atmosphere_.GetFrameContext(), Stream()->GetCamera(), Stream()));
+    ASSERT_TRUE(rays->DrawOccluders(atmosphere_.GetFrameContext(), Stream()->GetCamera(), Stream()));
     EXPECT_EQ(CountCalls("ClearScreen("), clearsBefore + 1);
     EXPECT_EQ(CountCalls("MakeRenderTextureCurrent(ptr,true)"), 1);
     EXPECT_EQ(CountCalls("MakeRenderTextureCurrent(ptr,false)"), 1);
@@ -78,13 +78,13 @@ TEST_F(CrepuscularRaysTest, OccludersAreClearedOnceAFrameAndDrawnWhileTheFlagIsU
     // The shafts' draw ends the frame: the next occluders clear again.
     ASSERT_TRUE(rays->Draw(1.0f, Stream()));
     EXPECT_EQ(CountCalls("DrawStrip(ptr,0,4,4,"), 1);
-    ASSERT_TRUE(rays->DrawOccluders(&atmosphere_, Stream()->GetCamera(), Stream()));
+    ASSERT_TRUE(rays->DrawOccluders(atmosphere_.GetFrameContext(), Stream()->GetCamera(), Stream()));
     EXPECT_EQ(CountCalls("ClearScreen("), clearsBefore + 2);
     renderer->ClearRenderables();
 
     // Nothing to do without shafts.
     IntensityFor(Vector3(0.0, 0.5, -1.0), 0.0);
-    EXPECT_TRUE(rays->DrawOccluders(&atmosphere_, Stream()->GetCamera(), Stream()));
+    EXPECT_TRUE(rays->DrawOccluders(atmosphere_.GetFrameContext(), Stream()->GetCamera(), Stream()));
     EXPECT_TRUE(rays->Draw(1.0f, Stream()));
     EXPECT_EQ(CountCalls("DrawStrip("), 1);
 }
@@ -102,8 +102,8 @@ TEST_F(CrepuscularRaysTest, WithoutItsProgramOrTextureTheEffectReportsFailure)
         rays->Update(&ephemeris_, Welkara::Color(1, 1, 1, 1), false, 0.5, Stream()->GetCamera(), Stream());
         EXPECT_FALSE(rays->Draw(1.0f, Stream()));
     }
-    EXPECT_FALSE(noTexture->DrawOccluders(&atmosphere_, Stream()->GetCamera(), Stream()));
-    EXPECT_TRUE(noProgram->DrawOccluders(&atmosphere_, Stream()->GetCamera(), Stream()));
+    EXPECT_FALSE(noTexture->DrawOccluders(atmosphere_.GetFrameContext(), Stream()->GetCamera(), Stream()));
+    EXPECT_TRUE(noProgram->DrawOccluders(atmosphere_.GetFrameContext(), Stream()->GetCamera(), Stream()));
 }
 
 } // namespace

@@ -4,12 +4,12 @@
 // effects' tests run here.
 #include "../support/AtmosphereFolder.h"
 #include "../support/FakeSky.h"
+#include "SkyObjectFactories.h"
 
 #include <Welkara/Atmosphere.h>
 #include <Welkara/Camera.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/Renderable.h>
-#include <Welkara/SkyObjectFactories.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ public:
         *out = Welkara::Vector3();
         return out;
     }
-    void Draw(Welkara::Atmosphere*, Welkara::Camera*, Welkara::Camera*, Welkara::BillboardMatrixSource*,
+    void Draw(const Welkara::FrameContext*, Welkara::Camera*, Welkara::Camera*, Welkara::BillboardMatrixSource*,
               Welkara::ViewPositionSource*, bool, Welkara::ThreadCameraStreamData*) override
     {
         ++draws;
@@ -56,7 +56,9 @@ protected:
     {
         Welkara::Configuration::Clear();
         Welkara::GetSkyObjectFactories().createSky =
-            +[](Welkara::Atmosphere*, Welkara::ThreadCameraStreamData*) -> Welkara::Sky* { return new PlacedSunSky(); };
+            +[](const Welkara::FrameContext*, Welkara::ThreadCameraStreamData*) -> Welkara::Sky* {
+            return new PlacedSunSky();
+        };
         ASSERT_EQ(atmosphere_.Initialize(0, folder_.Path(), true, nullptr), Welkara::Atmosphere::kOk);
         Welkara::GetSkyObjectFactories().createSky = Welkara::SkyObjectFactories().createSky;
         sky_ = dynamic_cast<PlacedSunSky*>(Stream()->GetSky());

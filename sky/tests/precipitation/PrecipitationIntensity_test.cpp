@@ -40,7 +40,7 @@ protected:
 
 TEST_F(PrecipitationIntensityTest, HeavyRainIsClampedAndFollowsTheDropSizeDistribution)
 {
-    Rain rain(&atmosphere_, Vector3(), Stream());
+    Rain rain(atmosphere_.GetFrameContext(), Vector3(), Stream());
     rain.SetIntensity(45.0);
     EXPECT_EQ(rain.GetIntensity(), 30.0);
     // 8000 exp(-0.041 x 30^-0.21 x d) over d = 1, 1.5 .. 5 mm, shares of 100000.
@@ -63,7 +63,7 @@ TEST_F(PrecipitationIntensityTest, HeavyRainIsClampedAndFollowsTheDropSizeDistri
 
 TEST_F(PrecipitationIntensityTest, NoRainHasNoVisibilityTermAndKeepsTheCache)
 {
-    Rain rain(&atmosphere_, Vector3(), Stream());
+    Rain rain(atmosphere_.GetFrameContext(), Vector3(), Stream());
     EXPECT_EQ(rain.GetIntensity(), -1.0) << "a new rain draws nothing";
     rain.SetIntensity(10.0);
     const double term = rain.GetVisibilityTerm();
@@ -78,8 +78,8 @@ TEST_F(PrecipitationIntensityTest, RatesTooSmallForAnyDropOrNaNFallAsNone)
 {
     // 1e-100 mm/h made every drop weight 0 and each count 0 / 0, a NaN
     // converted to int; NaN fell at the ceiling.
-    Rain rain(&atmosphere_, Vector3(), Stream());
-    Sleet sleet(&atmosphere_, Vector3(), Stream());
+    Rain rain(atmosphere_.GetFrameContext(), Vector3(), Stream());
+    Sleet sleet(atmosphere_.GetFrameContext(), Vector3(), Stream());
     Welkara::Precipitation* kinds[] = {&rain, &sleet};
     for (Welkara::Precipitation* p : kinds) {
         p->SetIntensity(10.0);
@@ -103,8 +103,8 @@ TEST_F(PrecipitationIntensityTest, RatesTooSmallForAnyDropOrNaNFallAsNone)
 TEST_F(PrecipitationIntensityTest, TheVelocityFactorSpeedsRainButNotSleet)
 {
     Welkara::Configuration::Set("rain-velocity-factor", "2");
-    Rain rain(&atmosphere_, Vector3(), Stream());
-    Sleet sleet(&atmosphere_, Vector3(), Stream());
+    Rain rain(atmosphere_.GetFrameContext(), Vector3(), Stream());
+    Sleet sleet(atmosphere_.GetFrameContext(), Vector3(), Stream());
     rain.SetIntensity(5.0);
     sleet.SetIntensity(5.0);
     EXPECT_NEAR(rain.GetFallSpeed(0), 2.0 * 2.4365, 1e-4);
@@ -113,7 +113,7 @@ TEST_F(PrecipitationIntensityTest, TheVelocityFactorSpeedsRainButNotSleet)
 
 TEST_F(PrecipitationIntensityTest, SleetHasSixSizesAndTheRainsVisibility)
 {
-    Sleet sleet(&atmosphere_, Vector3(), Stream());
+    Sleet sleet(atmosphere_.GetFrameContext(), Vector3(), Stream());
     sleet.SetIntensity(45.0);
     EXPECT_EQ(sleet.GetIntensity(), 30.0);
     EXPECT_EQ(Counts(sleet), (std::vector<int>{17087, 16916, 16748, 16580, 16415, 16251}));
@@ -125,7 +125,7 @@ TEST_F(PrecipitationIntensityTest, SleetHasSixSizesAndTheRainsVisibility)
 
 TEST_F(PrecipitationIntensityTest, SnowFallsAtTheSpeedOfItsWetnessWithMoreLargeFlakes)
 {
-    Snow snow(&atmosphere_, Vector3(), Stream());
+    Snow snow(atmosphere_.GetFrameContext(), Vector3(), Stream());
     snow.SetIntensity(5.0);
     EXPECT_EQ(snow.GetIntensity(), 3.0);
     // Weights exp(0.16 k), k = 1..6: the larger flakes are the more numerous.
@@ -154,7 +154,7 @@ TEST_F(PrecipitationIntensityTest, SnowFallsAtTheSpeedOfItsWetnessWithMoreLargeF
 TEST_F(PrecipitationIntensityTest, TimeStepsStayWithinTheirRange)
 {
     Welkara::Configuration::Set("precip-max-dt", "0.1");
-    Rain rain(&atmosphere_, Vector3(), Stream());
+    Rain rain(atmosphere_.GetFrameContext(), Vector3(), Stream());
     EXPECT_DOUBLE_EQ(rain.ClampTimeStep(0.0), 1.0 / 60.0);
     EXPECT_DOUBLE_EQ(rain.ClampTimeStep(0.03), 0.03);
     EXPECT_DOUBLE_EQ(rain.ClampTimeStep(2.0), 0.1);

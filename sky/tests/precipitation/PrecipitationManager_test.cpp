@@ -217,7 +217,7 @@ TEST_F(PrecipitationManagerTest, AnotherStreamGetsItsOwnManagerWithItsObjectsMad
     Welkara::ThreadCameraStreamData other(true, 1.0, false);
     ASSERT_EQ(other.InitRenderer(0, true, nullptr, false), 0);
     const int buffers = control_->liveVertexBuffers;
-    other.CreateSkyObjects(&atmosphere_);
+    other.CreateSkyObjects(atmosphere_.GetFrameContext());
     ASSERT_NE(other.GetPrecipitationManager(), nullptr);
     EXPECT_NE(other.GetPrecipitationManager(), Stream()->GetPrecipitationManager());
     // Rain, sleet and snow with their quads, before any frame.

@@ -62,7 +62,7 @@ TEST_F(PrecipitationParticlesTest, SeedingFillsTheShellAroundTheCameraAndANewRan
 {
     const Vector3 eye(100, 50, -20);
     LookFrom(eye, eye + Vector3(0, 0, -1));
-    Rain rain(&atmosphere_, eye, Stream());
+    Rain rain(atmosphere_.GetFrameContext(), eye, Stream());
     ASSERT_EQ(rain.GetParticles().size(), 900u);
     EXPECT_TRUE(AllInShell(Positions(rain.GetParticles()), eye, 0.5, 8.0));
 
@@ -124,7 +124,7 @@ TEST(OffsetTable, EveryRefillEndsWithinItsDrawsInTheShellOrAtTheCentre)
 TEST_F(PrecipitationParticlesTest, ADrawMovesDropsByTheirFallAndBringsBackThoseThatLeftTheShell)
 {
     WithoutInstancing();
-    Rain rain(&atmosphere_, Vector3(), Stream());
+    Rain rain(atmosphere_.GetFrameContext(), Vector3(), Stream());
     rain.SetIntensity(30.0);
     const int count = rain.GetBinCount(0);
     ASSERT_GT(count, 10);
@@ -159,7 +159,7 @@ TEST_F(PrecipitationParticlesTest, ADrawMovesDropsByTheirFallAndBringsBackThoseT
 TEST_F(PrecipitationParticlesTest, TheCameraMotionJoinsTheStreaksFromTheTenthStepOn)
 {
     WithoutInstancing();
-    Rain rain(&atmosphere_, Vector3(), Stream());
+    Rain rain(atmosphere_.GetFrameContext(), Vector3(), Stream());
     rain.SetIntensity(10.0);
     // One metre east every 20 ms.
     for (int step = 1; step <= 12; ++step) {
@@ -195,7 +195,7 @@ TEST(RainStreaks, TheViewClassGrowsAsTheFallIsSeenEndOn)
 
 TEST_F(PrecipitationParticlesTest, EveryFlakeKeepsAnOrthonormalRightHandedOrientation)
 {
-    Snow snow(&atmosphere_, Vector3(), Stream());
+    Snow snow(atmosphere_.GetFrameContext(), Vector3(), Stream());
     ASSERT_EQ(snow.GetParticles().size(), 600u);
     for (const Welkara::Matrix4& m : snow.GetParticles()) {
         Vector3 c[3];
@@ -248,7 +248,7 @@ TEST_F(PrecipitationParticlesTest, WithoutInstancingARunDrawsItsParticlesInViewW
         // Far from the origin, where floats would round positions to centimetres.
         const Vector3 eye(250000, 30, -70000);
         LookFrom(eye, eye + Vector3(0, 0, -1));
-        Rain rain(&atmosphere_, eye, Stream());
+        Rain rain(atmosphere_.GetFrameContext(), eye, Stream());
         rain.SetIntensity(30.0);
         WelkaraTest::InterceptedBackEnd backEnd;
         control_->calls.clear();
@@ -311,7 +311,7 @@ TEST_F(PrecipitationParticlesTest, WithoutInstancingEachSnowflakeSizeIsOneCall)
     Welkara::Configuration::Set("snow-max-rendered-particles", "40");
     const Vector3 eye(-90000, 10, 300000);
     LookFrom(eye, eye + Vector3(0, 0, -1));
-    Snow snow(&atmosphere_, eye, Stream());
+    Snow snow(atmosphere_.GetFrameContext(), eye, Stream());
     snow.SetIntensity(3.0);
     WelkaraTest::InterceptedBackEnd backEnd;
     snow.Draw(0.02, kWhite, Camera());
@@ -342,7 +342,7 @@ TEST_F(PrecipitationParticlesTest, SleetShowsSquarePelletsUntilTheCameraMotionSt
         return std::make_pair(m[0], m[5]); // the diagonal: width, length
     };
     {
-        Sleet still(&atmosphere_, Vector3(), Stream());
+        Sleet still(atmosphere_.GetFrameContext(), Vector3(), Stream());
         still.SetIntensity(10.0);
         still.Draw(0.02, kWhite, Camera());
         const auto [width, length] = scaleOfLastSize();
@@ -350,7 +350,7 @@ TEST_F(PrecipitationParticlesTest, SleetShowsSquarePelletsUntilTheCameraMotionSt
         EXPECT_FLOAT_EQ(width, length) << "the minimum size in both directions";
     }
     Welkara::Configuration::Set("sleet-streak-camera-coords", "yes");
-    Sleet moving(&atmosphere_, Vector3(), Stream());
+    Sleet moving(atmosphere_.GetFrameContext(), Vector3(), Stream());
     moving.SetIntensity(10.0);
     for (int step = 1; step <= 10; ++step) {
         const Vector3 eye(0, 5.0 * step, 0);
@@ -366,7 +366,7 @@ TEST_F(PrecipitationParticlesTest, InstancedRainWritesOneRecordPerDropWithItsIma
 {
     WelkaraTest::InterceptedBackEnd backEnd;
     control_->texturesFromFiles = true;
-    Rain rain(&atmosphere_, Vector3(), Stream());
+    Rain rain(atmosphere_.GetFrameContext(), Vector3(), Stream());
     ASSERT_TRUE(rain.IsInstanced());
     auto& seen = WelkaraTest::InterceptedBackEnd::Seen();
     auto* textures = seen.buffers["textures_buffer"];

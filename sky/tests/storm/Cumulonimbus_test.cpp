@@ -59,7 +59,7 @@ protected:
         deck->SetBaseAltitude(2000.0, true, nullptr);
         atmosphere_.GetConditions()->AddCloudLayer(deck);
         deck->SetRandomSeed(seed);
-        EXPECT_TRUE(deck->SeedClouds(&atmosphere_, nullptr));
+        EXPECT_TRUE(deck->SeedClouds(atmosphere_.GetFrameContext(), nullptr));
         return deck;
     }
     // A storm of the deck on a grid of 10 voxels a side, its automaton
@@ -70,7 +70,7 @@ protected:
         auto storm = std::make_unique<CumulonimbusCloud>(deck, 0.5, true, false, Stream());
         Welkara::CumulusCloudParameters parameters = deck->GetParameters();
         parameters.width = parameters.depth = parameters.height = 1000.0;
-        storm->CreateVoxels(parameters, atmosphere_, Stream());
+        storm->CreateVoxels(parameters, *atmosphere_.GetFrameContext(), Stream());
         storm->InitializeAutomaton(random, Stream());
         return storm;
     }
@@ -216,7 +216,7 @@ TEST_F(CumulonimbusTest, VapourArisesByChanceOnlyInsideTheStormsShape)
     // A draw of 0.5 stands the updraft in the middle of the grid's ten
     // columns, 4.5 voxels in.
     CumulusTest::ScriptedGenerator random(0.5);
-    CumulonimbusCloudLayer deck(&atmosphere_);
+    CumulonimbusCloudLayer deck(atmosphere_.GetFrameContext());
     const std::unique_ptr<CumulonimbusCloud> started = StartedStorm(&deck, &random);
     CumulonimbusCloud& storm = *started;
     EXPECT_NEAR(storm.GetUpdraftCenterX(), 0.45, 1e-12);
@@ -269,7 +269,7 @@ TEST_F(CumulonimbusTest, TheShaftEndsInsideTheGridWhereverItsUpdraftStands)
     // last columns, its weight ending there.
     for (double r : {0.0, 1.0}) {
         CumulusTest::ScriptedGenerator random(r);
-        CumulonimbusCloudLayer deck(&atmosphere_);
+        CumulonimbusCloudLayer deck(atmosphere_.GetFrameContext());
         const std::unique_ptr<CumulonimbusCloud> storm = StartedStorm(&deck, &random);
         const int side = r == 0.0 ? 0 : 9, inward = r == 0.0 ? 1 : 8;
         const int axis = static_cast<int>(10 * storm->GetUpdraftCenterZ());
@@ -282,7 +282,7 @@ TEST_F(CumulonimbusTest, TheShaftEndsInsideTheGridWhereverItsUpdraftStands)
     Welkara::Configuration::Set("cumulonimbus-shaft-constriction", "0.4");
     CumulusTest::ScriptedGenerator random(0.5);
     random.script = {0.0, 1.0};
-    CumulonimbusCloudLayer deck(&atmosphere_);
+    CumulonimbusCloudLayer deck(atmosphere_.GetFrameContext());
     const std::unique_ptr<CumulonimbusCloud> storm = StartedStorm(&deck, &random);
     EXPECT_EQ(storm->GetUpdraftCenterX(), 0.5);
     EXPECT_EQ(storm->GetUpdraftCenterZ(), 0.5);

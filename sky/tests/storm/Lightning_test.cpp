@@ -45,10 +45,10 @@ protected:
     void Update(Lightning& bolt, unsigned at)
     {
         timer_.now = at;
-        bolt.UpdateSchedule(1, &atmosphere_, Stream());
+        bolt.UpdateSchedule(1, atmosphere_.GetFrameContext(), Stream());
     }
 
-    StormTest::StormDeck deck_{&atmosphere_};
+    StormTest::StormDeck deck_{atmosphere_.GetFrameContext()};
     WelkaraTest::BoxCloud cloud_{&deck_, 0.5, Vector3(4000, 4000, 4000)};
     std::vector<std::string> heard_;
     StormTest::HeardStrikes first_{&heard_, "first"}, second_{&heard_, "second"};
@@ -62,7 +62,7 @@ TEST_F(LightningTest, AutomaticStrikesComeOnScheduleAndEachListenerHearsEachOnce
     const unsigned next = bolt->GetNextStrike();
     EXPECT_GT(next, 1000u);
     EXPECT_LE(next, 21000u);
-    bolt->UpdateSchedule(0, &atmosphere_, Stream());
+    bolt->UpdateSchedule(0, atmosphere_.GetFrameContext(), Stream());
     Update(*bolt, next - 1);
     EXPECT_FALSE(bolt->IsStriking());
 
@@ -99,7 +99,7 @@ TEST_F(LightningTest, FireAndForgetStrikesOncePerRequest)
     EXPECT_TRUE(heard_.empty()) << "never without a request";
 
     timer_.now = 100000;
-    EXPECT_EQ(bolt->ForceStrike(&atmosphere_, true), Mode::FireAndForget);
+    EXPECT_EQ(bolt->ForceStrike(atmosphere_.GetFrameContext(), true), Mode::FireAndForget);
     Update(*bolt, 100016);
     EXPECT_EQ(heard_.size(), 2u);
     EXPECT_TRUE(bolt->IsStriking());
@@ -117,13 +117,13 @@ TEST_F(LightningTest, FireOnOffShowsTheBoltWhileSwitchedOnAndReportsBothSwitches
     auto bolt = Bolt();
     Update(*bolt, 1000);
     timer_.now = 2000;
-    bolt->ForceStrike(&atmosphere_, true);
+    bolt->ForceStrike(atmosphere_.GetFrameContext(), true);
     Update(*bolt, 2016);
     EXPECT_EQ(heard_.size(), 2u);
     Update(*bolt, 12000);
     EXPECT_TRUE(bolt->IsStriking()) << "for as long as it is on";
     timer_.now = 13000;
-    bolt->ForceStrike(&atmosphere_, false);
+    bolt->ForceStrike(atmosphere_.GetFrameContext(), false);
     Update(*bolt, 13016);
     EXPECT_EQ(heard_.size(), 4u);
     EXPECT_FALSE(bolt->IsStriking());
@@ -146,17 +146,17 @@ TEST_F(LightningTest, AStrikeFlickersAndFades)
     Welkara::Renderer* renderer = Stream()->GetRenderer();
     renderer->ClearRenderables();
     timer_.now = 5000;
-    bolt->ForceStrike(&atmosphere_, true);
+    bolt->ForceStrike(atmosphere_.GetFrameContext(), true);
     Update(*bolt, 5000);
     timer_.now = 5200;
-    bolt->UpdateSchedule(1, &atmosphere_, Stream());
-    EXPECT_TRUE(bolt->QueueForPass(1, &atmosphere_, Stream()));
+    bolt->UpdateSchedule(1, atmosphere_.GetFrameContext(), Stream());
+    EXPECT_TRUE(bolt->QueueForPass(1, atmosphere_.GetFrameContext(), Stream()));
     EXPECT_NEAR(bolt->GetDischargeFraction(), 1.0 - 200.0 / 500.0, 1e-12);
     EXPECT_NEAR(bolt->GetFlashIntensity(), Lightning::FlashIntensityAt(200.0), 1e-12);
     ASSERT_EQ(renderer->GetRenderables().size(), 1u);
     renderer->ClearRenderables();
     Update(*bolt, 5600);
-    bolt->QueueForPass(1, &atmosphere_, Stream());
+    bolt->QueueForPass(1, atmosphere_.GetFrameContext(), Stream());
     EXPECT_TRUE(renderer->GetRenderables().empty()) << "not queued once the strike is over";
 }
 
@@ -246,7 +246,7 @@ TEST_F(LightningTest, AStrikeDrawsEachBranchsGlowThenItsCoreThinningWithDistance
     Welkara::Camera* camera = Camera();
     LookFrom(Vector3(100, 2500, 10000), Vector3(100, 2500, 0));
     control_->calls.clear();
-    bolt->Draw(&atmosphere_, camera, camera, nullptr, nullptr, false, Stream());
+    bolt->Draw(atmosphere_.GetFrameContext(), camera, camera, nullptr, nullptr, false, Stream());
     const std::vector<double> w = widths();
     ASSERT_EQ(w.size(), 2 * branches) << "every branch is at least 0.9 wide, so its glow is drawn";
     EXPECT_NEAR(w[w.size() - 2], 1.5 * 3.0 * 0.5, 1e-5) << "the main channel's glow";
@@ -254,12 +254,12 @@ TEST_F(LightningTest, AStrikeDrawsEachBranchsGlowThenItsCoreThinningWithDistance
 
     LookFrom(Vector3(100, 2500, 25000), Vector3(100, 2500, 0));
     control_->calls.clear();
-    bolt->Draw(&atmosphere_, camera, camera, nullptr, nullptr, false, Stream());
+    bolt->Draw(atmosphere_.GetFrameContext(), camera, camera, nullptr, nullptr, false, Stream());
     for (double width : widths()) EXPECT_EQ(width, 0.0) << "beyond the perspective distance";
 
     Stream()->SetInShadowMap(true);
     control_->calls.clear();
-    bolt->Draw(&atmosphere_, camera, camera, nullptr, nullptr, false, Stream());
+    bolt->Draw(atmosphere_.GetFrameContext(), camera, camera, nullptr, nullptr, false, Stream());
     EXPECT_EQ(control_->Count("DrawLineStrip"), 0) << "not in the cloud shadow map";
     Stream()->SetInShadowMap(false);
 }

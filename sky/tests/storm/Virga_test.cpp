@@ -31,10 +31,10 @@ protected:
 
     std::unique_ptr<Virga> Shaft(const Vector3& offset = Vector3(200, -600, 0))
     {
-        return std::make_unique<Virga>(&cloud_, 400.0, 1300.0, offset, &atmosphere_, Stream());
+        return std::make_unique<Virga>(&cloud_, 400.0, 1300.0, offset, atmosphere_.GetFrameContext(), Stream());
     }
 
-    StormTest::StormDeck deck_{&atmosphere_};
+    StormTest::StormDeck deck_{atmosphere_.GetFrameContext()};
     WelkaraTest::BoxCloud cloud_{&deck_, 0.5, Vector3(4000, 4000, 4000)};
 };
 
@@ -91,11 +91,11 @@ TEST_F(VirgaTest, ShaftsAreQueuedInTheSecondPassAndLeftOutOfTheShadowMap)
 
     shaft->UpdateColor(Welkara::Color(1, 1, 1, 1), Vector3(), Stream());
     control_->calls.clear();
-    shaft->Draw(&atmosphere_, Camera(), Camera(), nullptr, nullptr, false, Stream());
+    shaft->Draw(atmosphere_.GetFrameContext(), Camera(), Camera(), nullptr, nullptr, false, Stream());
     EXPECT_EQ(control_->Count("DrawStrip") + control_->Count("DrawQuads"), 1);
     Stream()->SetInShadowMap(true);
     control_->calls.clear();
-    shaft->Draw(&atmosphere_, Camera(), Camera(), nullptr, nullptr, false, Stream());
+    shaft->Draw(atmosphere_.GetFrameContext(), Camera(), Camera(), nullptr, nullptr, false, Stream());
     EXPECT_TRUE(control_->calls.empty());
     Stream()->SetInShadowMap(false);
 }

@@ -2,16 +2,16 @@
 // flat deck classes, the sheet's grid, strip, curvature and edge fade, its
 // texture, its sort distance, when it is drawn, and the fog inside it.
 #include "DeckFixture.h"
+#include "effects/CloudShadowMap.h"
+#include "effects/CrepuscularRaysEffect.h"
+#include "stratiform/CirriformCloud.h"
+#include "stratiform/CirriformCloudLayer.h"
+#include "stratiform/StratusCloudLayer.h"
 
 #include <Welkara/BillboardRenderingParameters.h>
-#include <Welkara/CirriformCloud.h>
-#include <Welkara/CirriformCloudLayer.h>
-#include <Welkara/CloudShadowMap.h>
 #include <Welkara/CloudType.h>
-#include <Welkara/CrepuscularRaysEffect.h>
 #include <Welkara/DefaultRandomNumberGenerator.h>
 #include <Welkara/Renderer.h>
-#include <Welkara/StratusCloudLayer.h>
 #include <Welkara/ViewPositionSource.h>
 
 #include <cmath>
@@ -45,7 +45,8 @@ protected:
         const int before = Control()->Count("DrawStrip");
         CirriformCloud* cloud = CloudOf<CirriformCloud>(deck);
         Welkara::ViewPositionSource view(Stream()->GetCamera());
-        cloud->Draw(&atmosphere_, Stream()->GetCamera(), Stream()->GetCamera(), nullptr, &view, true, Stream());
+        cloud->Draw(atmosphere_.GetFrameContext(), Stream()->GetCamera(), Stream()->GetCamera(), nullptr, &view, true,
+                    Stream());
         return Control()->Count("DrawStrip") - before;
     }
 };
@@ -212,7 +213,8 @@ TEST_F(CirriformDecksTest, TheSheetIsLeftOutOfOccludersAndShadowsAndNotDrawnFrom
     EXPECT_EQ(Draws(deck), 0);
     rays->drawingOccluders = false;
 
-    auto* shadows = dynamic_cast<Welkara::CloudShadowMap*>(Stream()->GetOrCreateShadowMap(&atmosphere_));
+    auto* shadows =
+        dynamic_cast<Welkara::CloudShadowMap*>(Stream()->GetOrCreateShadowMap(atmosphere_.GetFrameContext()));
     ASSERT_NE(shadows, nullptr);
     shadows->rendering = true;
     EXPECT_EQ(Draws(deck), 0);
@@ -220,13 +222,13 @@ TEST_F(CirriformDecksTest, TheSheetIsLeftOutOfOccludersAndShadowsAndNotDrawnFrom
 
     // Inside the slab: no sheet, but the cirrus fog.
     LookFrom(Vector3(0, 8200, 0), Vector3(0, 8200, -1), Vector3(0, 1, 0));
-    deck->Update(false, &atmosphere_, 0, Stream()->GetCamera(), Stream());
+    deck->Update(false, atmosphere_.GetFrameContext(), 0, Stream()->GetCamera(), Stream());
     EXPECT_EQ(Draws(deck), 0);
     WelkaraTest::FakeSky sky;
     sky.color = Welkara::Color(0.2f, 0.4f, 1.0f, 1.0f);
     Welkara::BillboardRenderingParameters* billboards = Stream()->GetBillboardRenderingParameters();
     billboards->SetFogColor(Welkara::Color(0.5f, 0.5f, 0.5f, 1.0f));
-    deck->ApplyInCloudFog(&sky, &atmosphere_, Stream()->GetCamera(), Stream());
+    deck->ApplyInCloudFog(&sky, atmosphere_.GetFrameContext(), Stream()->GetCamera(), Stream());
     EXPECT_TRUE(Stream()->GetRenderer()->IsFogEnabled());
     EXPECT_DOUBLE_EQ(billboards->GetFogDensity(), 0.0002);
     // 200 below the top of 500: f = 0.6 of the horizon grey, 0.4 of the fog

@@ -3,14 +3,14 @@
 // point, when the slab is queued, the overcast it makes, its fog around the
 // camera and its precipitation below.
 #include "DeckFixture.h"
+#include "stratiform/StratusCloud.h"
+#include "stratiform/StratusCloudLayer.h"
 
 #include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/CloudType.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/PrecipitationType.h>
 #include <Welkara/Renderer.h>
-#include <Welkara/StratusCloud.h>
-#include <Welkara/StratusCloudLayer.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -67,8 +67,8 @@ protected:
         deck->SetBaseWidth(length);
         deck->SetDensity(density);
         deck->SetWrapAroundCamera(wrap);
-        EXPECT_TRUE(deck->SeedClouds(&atmosphere_, nullptr));
-        deck->Update(false, &atmosphere_, 0, Stream()->GetCamera(), Stream());
+        EXPECT_TRUE(deck->SeedClouds(atmosphere_.GetFrameContext(), nullptr));
+        deck->Update(false, atmosphere_.GetFrameContext(), 0, Stream()->GetCamera(), Stream());
         return deck;
     }
 };
@@ -262,7 +262,7 @@ TEST_F(StratusDeckTest, InsideTheSlabTheFogTurnsFromLitGreyAtTheTopToTheHorizonA
         Welkara::StratusCloudLayer* deck = MakeDeck(100000.0, true);
         billboards->SetFogColor(horizon);
         billboards->SetFogDensity(1e-9);
-        deck->ApplyInCloudFog(&sky, &atmosphere_, Stream()->GetCamera(), Stream());
+        deck->ApplyInCloudFog(&sky, atmosphere_.GetFrameContext(), Stream()->GetCamera(), Stream());
         EXPECT_NEAR(billboards->GetFogDensity(), 0.005, 1e-9);
         EXPECT_NEAR(billboards->GetFogColor().r, c.colour.r, 0.01);
         EXPECT_NEAR(billboards->GetFogColor().g, c.colour.g, 0.01);
@@ -271,7 +271,7 @@ TEST_F(StratusDeckTest, InsideTheSlabTheFogTurnsFromLitGreyAtTheTopToTheHorizonA
 
         // Denser fog set by something else stays.
         billboards->SetFogDensity(0.02);
-        deck->ApplyInCloudFog(&sky, &atmosphere_, Stream()->GetCamera(), Stream());
+        deck->ApplyInCloudFog(&sky, atmosphere_.GetFrameContext(), Stream()->GetCamera(), Stream());
         EXPECT_DOUBLE_EQ(billboards->GetFogDensity(), 0.02);
         atmosphere_.GetConditions()->RemoveAllCloudLayers(nullptr, true, true);
     }

@@ -206,7 +206,7 @@ TEST_F(StratocumulusGrowth, SeedingGrowsCloudsUpToTheCoverageAndTrimsTheVolumeTo
     StratocumulusCloudLayer* deck = MakeVolumetric(3000.0, 2000.0, 1000.0, 0.4);
     deck->SetRandomSeed(11);
     const std::size_t uploads = Control()->textureUploads.size();
-    ASSERT_TRUE(deck->SeedClouds(&atmosphere_, nullptr));
+    ASSERT_TRUE(deck->SeedClouds(atmosphere_.GetFrameContext(), nullptr));
 
     const auto& clouds = deck->GetStreamData(Stream())->clouds;
     ASSERT_FALSE(clouds.empty());
@@ -277,7 +277,7 @@ TEST_F(StratocumulusGrowth, GrownOnAnotherThreadADeckHasTheCloudsSeedingGivesItA
         return deck;
     };
     StratocumulusCloudLayer* seeded = make();
-    ASSERT_TRUE(seeded->SeedClouds(&atmosphere_, nullptr));
+    ASSERT_TRUE(seeded->SeedClouds(atmosphere_.GetFrameContext(), nullptr));
     const Bytes expected(seeded->FindStreamRecord(Stream())->volume.begin(),
                                  seeded->FindStreamRecord(Stream())->volume.end());
     atmosphere_.GetConditions()->AddCloudLayer(seeded);
@@ -308,13 +308,13 @@ TEST_F(StratocumulusGrowth, SeedingNeedsTheRendererAndAVoxelSize)
 {
     StratocumulusCloudLayer* deck = MakeVolumetric();
     Welkara::Atmosphere uninitialised;
-    EXPECT_FALSE(deck->SeedClouds(&uninitialised, nullptr));
+    EXPECT_FALSE(deck->SeedClouds(uninitialised.GetFrameContext(), nullptr));
     atmosphere_.SetConfigOption("stratocumulus-voxel-dimension", "0");
     auto* noVoxel = dynamic_cast<StratocumulusCloudLayer*>(
         Welkara::CloudLayerFactory::Create(Welkara::CloudType::Stratocumulus, &atmosphere_));
     ASSERT_NE(noVoxel, nullptr);
     atmosphere_.GetConditions()->AddCloudLayer(noVoxel);
-    EXPECT_FALSE(noVoxel->SeedClouds(&atmosphere_, nullptr));
+    EXPECT_FALSE(noVoxel->SeedClouds(atmosphere_.GetFrameContext(), nullptr));
 }
 
 } // namespace

@@ -53,8 +53,8 @@ protected:
     StratocumulusParticleCloudLayer* MakeSeeded(double density = 0.5)
     {
         StratocumulusParticleCloudLayer* deck = MakeParticles(10000.0, 10000.0, density);
-        if (!deck || !deck->SeedClouds(&atmosphere_, nullptr)) return nullptr;
-        deck->Update(false, &atmosphere_, timer_.now, Camera(), Stream());
+        if (!deck || !deck->SeedClouds(atmosphere_.GetFrameContext(), nullptr)) return nullptr;
+        deck->Update(false, atmosphere_.GetFrameContext(), timer_.now, Camera(), Stream());
         return deck;
     }
     Welkara::WkVector<StratocumulusParticleCloud*>& Blocks(StratocumulusParticleCloudLayer* deck)
@@ -68,12 +68,12 @@ protected:
         const Vector3 up(0, 1, 0);
         Welkara::ViewPositionSource view(Camera());
         deck->UpdateCullSet(Camera(), Camera(), Stream());
-        deck->Draw(1, &up, &sun, false, false, timer_.now, nullptr, false, &atmosphere_, Camera(), Camera(), &view,
-                   true, Stream());
+        deck->Draw(1, &up, &sun, false, false, timer_.now, nullptr, false, atmosphere_.GetFrameContext(), Camera(),
+                   Camera(), &view, true, Stream());
         Welkara::BillboardMatrixSource matrices(Camera());
         Welkara::Renderer* renderer = Stream()->GetRenderer();
         for (Welkara::Renderable* queued : renderer->GetRenderables())
-            queued->Draw(&atmosphere_, Camera(), Camera(), &matrices, &view, true, Stream());
+            queued->Draw(atmosphere_.GetFrameContext(), Camera(), Camera(), &matrices, &view, true, Stream());
         renderer->ClearRenderables();
     }
 };
@@ -138,7 +138,7 @@ TEST_F(StratocumulusParticles, SeedingWithoutAGreyImageFailsAndLeavesNoBlocks)
     colour[2] = 2;
     colour[16] = 24;
     folder_.Write("stratus.tga", colour);
-    EXPECT_FALSE(deck->SeedClouds(&atmosphere_, nullptr));
+    EXPECT_FALSE(deck->SeedClouds(atmosphere_.GetFrameContext(), nullptr));
     EXPECT_TRUE(Blocks(deck).empty());
 }
 
@@ -157,7 +157,7 @@ TEST_F(StratocumulusParticles, BlocksSitHalfTheThicknessUpAndFollowTheDeck)
 
     deck->SetBaseAltitude(3000.0, true, nullptr);
     EXPECT_TRUE(block->GetNeedsPlacement());
-    deck->Update(false, &atmosphere_, timer_.now, Camera(), Stream());
+    deck->Update(false, atmosphere_.GetFrameContext(), timer_.now, Camera(), Stream());
     EXPECT_FALSE(block->GetNeedsPlacement());
     EXPECT_NEAR(block->GetCenter().y, 3300.0, 1e-6);
 
@@ -195,18 +195,18 @@ TEST_F(StratocumulusParticles, BlocksWrapAroundADeckWiderThanTwiceTheirSize)
     StratocumulusParticleCloud* block = Blocks(deck)[0];
     block->SetCellOffset(Vector3(5500.0, 0.0, 0.0));
     block->Replace();
-    deck->Update(false, &atmosphere_, timer_.now, Camera(), Stream());
+    deck->Update(false, atmosphere_.GetFrameContext(), timer_.now, Camera(), Stream());
     // Back by the deck's length less the block's size.
     EXPECT_NEAR(block->GetCellOffset().x, 5500.0 - 8000.0, 1e-6);
     EXPECT_TRUE(block->GetNeedsPlacement());
 
     StratocumulusParticleCloudLayer* narrow = MakeParticles(4000.0, 4000.0);
-    ASSERT_TRUE(narrow->SeedClouds(&atmosphere_, nullptr));
+    ASSERT_TRUE(narrow->SeedClouds(atmosphere_.GetFrameContext(), nullptr));
     narrow->SetCloudWrapping(true);
     StratocumulusParticleCloud* wide = narrow->GetStreamRecord(Stream())->clouds[0];
     wide->SetCellOffset(Vector3(9000.0, 0.0, 0.0));
     wide->Replace();
-    narrow->Update(false, &atmosphere_, timer_.now, Camera(), Stream());
+    narrow->Update(false, atmosphere_.GetFrameContext(), timer_.now, Camera(), Stream());
     EXPECT_DOUBLE_EQ(wide->GetCellOffset().x, 9000.0) << "half the deck is no wider than the block";
 }
 
@@ -244,7 +244,7 @@ TEST_F(StratocumulusParticles, ASmallChangeOfTheVisibleFractionKeepsTheBatches)
     LookFrom(Vector3(0, 30000, 0), Vector3(0, 0, 0), Vector3(0, 0, -1));
     // Full visibility fades the puffs by the image's value under the threshold.
     deck->SetVisibleCloudFraction(1.0);
-    deck->Update(false, &atmosphere_, timer_.now, Camera(), Stream());
+    deck->Update(false, atmosphere_.GetFrameContext(), timer_.now, Camera(), Stream());
     DrawFrame(deck);
     ASSERT_NE(block->GetBatches(), nullptr);
     ASSERT_FALSE(block->GetBatches()->GetResortFlag());
@@ -254,7 +254,7 @@ TEST_F(StratocumulusParticles, ASmallChangeOfTheVisibleFractionKeepsTheBatches)
 
     // Threshold 127 x 0.98 = 124: the fade of value 95 falls by 0.054.
     deck->SetVisibleCloudFraction(0.98);
-    deck->Update(false, &atmosphere_, timer_.now, Camera(), Stream());
+    deck->Update(false, atmosphere_.GetFrameContext(), timer_.now, Camera(), Stream());
     EXPECT_FALSE(block->GetBatches()->GetResortFlag());
     for (Welkara::StratocumulusPuff* puff : block->GetPuffs())
         if (puff->coverageValue == 95) {
@@ -263,7 +263,7 @@ TEST_F(StratocumulusParticles, ASmallChangeOfTheVisibleFractionKeepsTheBatches)
 
     // At half, 95 and 64 are over the threshold of 63.
     deck->SetVisibleCloudFraction(0.5);
-    deck->Update(false, &atmosphere_, timer_.now, Camera(), Stream());
+    deck->Update(false, atmosphere_.GetFrameContext(), timer_.now, Camera(), Stream());
     EXPECT_TRUE(block->GetBatches()->GetResortFlag());
     for (Welkara::StratocumulusPuff* puff : block->GetPuffs())
         EXPECT_EQ(puff->visibilityFade, puff->coverageValue == 0 ? 1.0f : 0.0f) << int(puff->coverageValue);
@@ -277,7 +277,8 @@ TEST_F(StratocumulusParticles, FadedBlocksDrawNothingAndReSortsKeepToTheBudget)
     Welkara::BillboardMatrixSource matrices(Camera());
     Welkara::Camera placed(*Camera());
     const Welkara::Color white(1, 1, 1, 1);
-    EXPECT_TRUE(block->Draw(0.005, Welkara::Matrix3(), white, &atmosphere_, Camera(), &placed, &matrices, Stream()));
+    EXPECT_TRUE(block->Draw(0.005, Welkara::Matrix3(), white, atmosphere_.GetFrameContext(), Camera(), &placed,
+                            &matrices, Stream()));
     EXPECT_EQ(block->GetBatches(), nullptr) << "not compiled";
 
     LookFrom(Vector3(0, 30000, 0), Vector3(0, 0, 0), Vector3(0, 0, -1));
@@ -305,8 +306,8 @@ TEST_F(StratocumulusParticles, TheLightBlendsTheSkysAmbientWithTheSunAndATurnPas
     WelkaraTest::FakeSky::Last()->color = Welkara::Color(0.2f, 0.4f, 0.6f, 1.0f);
     auto pass = [&](const Vector3& light) {
         const Welkara::Color sun(1.0f, 0.8f, 0.6f, 1.0f);
-        deck->Draw(1, &light, &sun, false, false, 0, nullptr, false, &atmosphere_, Camera(), Camera(), nullptr, true,
-                   Stream());
+        deck->Draw(1, &light, &sun, false, false, 0, nullptr, false, atmosphere_.GetFrameContext(), Camera(), Camera(),
+                   nullptr, true, Stream());
         Stream()->GetRenderer()->ClearRenderables();
     };
     Welkara::StratocumulusParticleCloudLayerTcsUserData* record = deck->GetStreamRecord(Stream());

@@ -46,12 +46,12 @@ protected:
     {
         const Welkara::Color sun(1.0f, 0.9f, 0.8f, 1.0f);
         Welkara::ViewPositionSource view(Camera());
-        deck->Draw(1, &toLight, &sun, false, false, 0, nullptr, false, &atmosphere_, Camera(), Camera(), &view, true,
-                   Stream());
+        deck->Draw(1, &toLight, &sun, false, false, 0, nullptr, false, atmosphere_.GetFrameContext(), Camera(),
+                   Camera(), &view, true, Stream());
         Welkara::BillboardMatrixSource matrices(Camera());
         Welkara::Renderer* renderer = Stream()->GetRenderer();
         for (Welkara::Renderable* queued : renderer->GetRenderables())
-            queued->Draw(&atmosphere_, Camera(), Camera(), &matrices, &view, true, Stream());
+            queued->Draw(atmosphere_.GetFrameContext(), Camera(), Camera(), &matrices, &view, true, Stream());
         renderer->ClearRenderables();
     }
     std::string Save(StratocumulusCloudLayer* deck)
@@ -63,7 +63,7 @@ protected:
     bool Restore(StratocumulusCloudLayer* deck, const std::string& bytes)
     {
         std::istringstream in(bytes);
-        return deck->Unserialize(&atmosphere_, in, nullptr);
+        return deck->Unserialize(atmosphere_.GetFrameContext(), in, nullptr);
     }
 };
 

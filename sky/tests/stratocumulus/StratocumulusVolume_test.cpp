@@ -73,12 +73,12 @@ protected:
         const Welkara::Color white(1.0f, 1.0f, 1.0f, 1.0f);
         Welkara::ViewPositionSource view(Camera());
         Welkara::Camera* camera2 = second ? second : Camera();
-        deck->Draw(1, &toLight, &white, false, false, timer_.now, nullptr, false, &atmosphere_, Camera(), camera2,
-                   &view, true, Stream());
+        deck->Draw(1, &toLight, &white, false, false, timer_.now, nullptr, false, atmosphere_.GetFrameContext(),
+                   Camera(), camera2, &view, true, Stream());
         Welkara::BillboardMatrixSource matrices(Camera());
         Welkara::Renderer* renderer = Stream()->GetRenderer();
         for (Welkara::Renderable* queued : renderer->GetRenderables())
-            queued->Draw(&atmosphere_, Camera(), camera2, &matrices, &view, true, Stream());
+            queued->Draw(atmosphere_.GetFrameContext(), Camera(), camera2, &matrices, &view, true, Stream());
         renderer->ClearRenderables();
     }
     std::vector<int> StripStarts()
@@ -217,8 +217,8 @@ TEST_F(StratocumulusVolume, DeletingTheCloudsTakesTheDeckOutOfTheRenderersQueue)
     ASSERT_NE(deck, nullptr);
     const Welkara::Color white(1.0f, 1.0f, 1.0f, 1.0f);
     const Vector3 sun(0, 1, 0);
-    deck->Draw(1, &sun, &white, false, false, 0, nullptr, false, &atmosphere_, Camera(), Camera(), nullptr, true,
-               Stream());
+    deck->Draw(1, &sun, &white, false, false, 0, nullptr, false, atmosphere_.GetFrameContext(), Camera(), Camera(),
+               nullptr, true, Stream());
     Welkara::Renderer* renderer = Stream()->GetRenderer();
     ASSERT_EQ(renderer->GetRenderables().size(), 1u);
     deck->DeleteClouds(Stream());

@@ -11,16 +11,17 @@ namespace WelkaraTest {
 
 class CountingCloudLayer : public TestCloudLayer {
 public:
-    explicit CountingCloudLayer(Welkara::Atmosphere* atmosphere = nullptr) : TestCloudLayer(atmosphere) {}
+    explicit CountingCloudLayer(const Welkara::FrameContext* context = nullptr) : TestCloudLayer(context) {}
 
-    void Update(bool, Welkara::Atmosphere*, unsigned, Welkara::Camera*, Welkara::ThreadCameraStreamData*) override
+    void Update(bool, const Welkara::FrameContext*, unsigned, Welkara::Camera*,
+                Welkara::ThreadCameraStreamData*) override
     {
         ++updates;
         if (onUpdate) onUpdate();
     }
     void UpdateCullSet(Welkara::Camera*, Welkara::Camera*, Welkara::ThreadCameraStreamData*) override { ++culls; }
     bool Draw(int pass, const Welkara::Vector3*, const Welkara::Color*, bool forceRelight, bool timeToRelight,
-              unsigned, Welkara::Sky*, bool, Welkara::Atmosphere*, Welkara::Camera*, Welkara::Camera*,
+              unsigned, Welkara::Sky*, bool, const Welkara::FrameContext*, Welkara::Camera*, Welkara::Camera*,
               Welkara::ViewPositionSource*, bool, Welkara::ThreadCameraStreamData*) override
     {
         draws.push_back(std::to_string(pass) + (forceRelight ? "F" : "") + (timeToRelight ? "R" : ""));

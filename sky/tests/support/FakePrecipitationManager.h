@@ -2,8 +2,9 @@
 // A precipitation manager that records what the conditions and the decks
 // hand it. UseFakePrecipitation makes streams create it; switched off,
 // streams get the library's own again.
+#include "SkyObjectFactories.h"
+
 #include <Welkara/PrecipitationManager.h>
-#include <Welkara/SkyObjectFactories.h>
 
 #include <sstream>
 #include <string>
@@ -53,7 +54,7 @@ private:
 inline void UseFakePrecipitation(bool on)
 {
     Welkara::GetSkyObjectFactories().createPrecipitationManager =
-        on ? +[](Welkara::Atmosphere*, Welkara::ThreadCameraStreamData*) -> Welkara::PrecipitationManager* {
+        on ? +[](const Welkara::FrameContext*, Welkara::ThreadCameraStreamData*) -> Welkara::PrecipitationManager* {
             return new FakePrecipitationManager();
         }
            : &Welkara::CreateParticlePrecipitationManager;

@@ -2,11 +2,12 @@
 // A sky that records the façade's calls by name, for tests of the passes
 // without the sky model. Streams make it while UseFakeSky is on (off puts
 // the built-in sky back); Last() is the newest.
+#include "SkyObjectFactories.h"
+
 #include <Welkara/Camera.h>
 #include <Welkara/Color.h>
-#include <Welkara/SkyDrawingParameters.h>
 #include <Welkara/Sky.h>
-#include <Welkara/SkyObjectFactories.h>
+#include <Welkara/SkyDrawingParameters.h>
 #include <Welkara/Vector3.h>
 
 #include <functional>
@@ -102,9 +103,9 @@ private:
 
 inline void UseFakeSky(bool on)
 {
-    Welkara::GetSkyObjectFactories().createSky =
-        on ? +[](Welkara::Atmosphere*, Welkara::ThreadCameraStreamData*) -> Welkara::Sky* { return new FakeSky(); }
-           : Welkara::SkyObjectFactories().createSky;
+    Welkara::GetSkyObjectFactories().createSky = on
+        ? +[](const Welkara::FrameContext*, Welkara::ThreadCameraStreamData*) -> Welkara::Sky* { return new FakeSky(); }
+    : Welkara::SkyObjectFactories().createSky;
 }
 
 } // namespace WelkaraTest

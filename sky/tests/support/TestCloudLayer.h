@@ -47,7 +47,7 @@ public:
         *z = size_.z;
         *y = size_.y;
     }
-    void Draw(Welkara::Atmosphere*, Welkara::Camera*, Welkara::Camera*, Welkara::BillboardMatrixSource*,
+    void Draw(const Welkara::FrameContext*, Welkara::Camera*, Welkara::Camera*, Welkara::BillboardMatrixSource*,
               Welkara::ViewPositionSource*, bool, Welkara::ThreadCameraStreamData*) override
     {
     }
@@ -57,8 +57,8 @@ public:
         ++growthSteps;
         return grows;
     }
-    void Show(Welkara::MillisecondTimer*, Welkara::Atmosphere*) override { visibilityState = kShown; }
-    void Hide(Welkara::MillisecondTimer*, Welkara::Atmosphere*) override { visibilityState = kHidden; }
+    void Show(Welkara::MillisecondTimer*, const Welkara::FrameContext*) override { visibilityState = kShown; }
+    void Hide(Welkara::MillisecondTimer*, const Welkara::FrameContext*) override { visibilityState = kHidden; }
 
     bool culled = false;
     bool grows = true;
@@ -80,14 +80,14 @@ public:
         double randomValue;
     };
 
-    explicit TestCloudLayer(Welkara::Atmosphere* atmosphere = nullptr, int deckType = Welkara::CloudType::Cirrus)
-        : CloudLayer(atmosphere)
+    explicit TestCloudLayer(const Welkara::FrameContext* context = nullptr, int deckType = Welkara::CloudType::Cirrus)
+        : CloudLayer(context)
     {
         type = deckType;
     }
 
     // Replaces the stream's clouds by the seeds.
-    bool SeedClouds(Welkara::Atmosphere*, Welkara::ThreadCameraStreamData* stream) override
+    bool SeedClouds(const Welkara::FrameContext*, Welkara::ThreadCameraStreamData* stream) override
     {
         if (!seedResult) return false;
         Welkara::ThreadCameraStreamData* s = ResolveStream(stream);
@@ -138,13 +138,13 @@ protected:
         passes.push_back("finish " + std::to_string(pass));
         return true;
     }
-    bool UnserializeClouds(Welkara::Atmosphere* atmosphere, std::istream& in,
+    bool UnserializeClouds(const Welkara::FrameContext* context, std::istream& in,
                            Welkara::ThreadCameraStreamData* stream) override
     {
         unsigned char bytes[4];
         if (!in.read(reinterpret_cast<char*>(bytes), 4)) return false;
         const std::uint32_t count = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | std::uint32_t(bytes[3]) << 24;
-        return count == seeds.size() && SeedClouds(atmosphere, stream);
+        return count == seeds.size() && SeedClouds(context, stream);
     }
 };
 

@@ -1,12 +1,12 @@
 #include "SkyViewFixture.h"
 
+#include "Glare.h"
 #include "PngDump.h"
+#include "RadiansToDegrees.h"
 
 #include <Welkara/Camera.h>
 #include <Welkara/Configuration.h>
-#include <Welkara/Glare.h>
 #include <Welkara/MathFunctions.h>
-#include <Welkara/RadiansToDegrees.h>
 #include <Welkara/Renderer.h>
 #include <Welkara/Vector4.h>
 

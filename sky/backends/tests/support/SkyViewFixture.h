@@ -3,10 +3,10 @@
 // analytic sky, in a headless context with a square framebuffer of the test,
 // seen through a camera at the origin: for rendered checks of what the sky
 // shows at a time and place. Skips with the reason when no context can be had.
+#include "AnalyticSky.h"
 #include "BackendFixture.h"
 #include "GreyFrame.h"
 
-#include <Welkara/AnalyticSky.h>
 #include <Welkara/Atmosphere.h>
 #include <Welkara/Camera.h>
 #include <Welkara/Ephemeris.h>

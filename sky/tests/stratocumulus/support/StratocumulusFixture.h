@@ -98,7 +98,7 @@ protected:
         deck->SetDensity(density);
         deck->SetBaseAltitude(1500.0, true, nullptr);
         atmosphere_.GetConditions()->AddCloudLayer(deck);
-        deck->Update(false, &atmosphere_, timer_.now, Camera(), Stream());
+        deck->Update(false, atmosphere_.GetFrameContext(), timer_.now, Camera(), Stream());
         return deck;
     }
     Welkara::StratocumulusCloudLayer* MakeVolumetric(double length = 2000.0, double width = 2000.0,

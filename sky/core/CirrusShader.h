@@ -1,8 +1,9 @@
 #pragma once
 // The cirrus deck's program of a camera stream and its constant locations,
 // which the record itself looks up on OpenGL renderers only.
+#include "CirrusShaderConstantLocations.h"
+
 #include <Welkara/MemObject.h>
-#include <Welkara/CirrusShaderConstantLocations.h>
 
 namespace Welkara {
 

@@ -1,8 +1,9 @@
 #pragma once
 // The stratiform deck's program of a camera stream and its constant
 // locations, which the record itself looks up on OpenGL renderers only.
+#include "StratusShaderConstants.h"
+
 #include <Welkara/MemObject.h>
-#include <Welkara/StratusShaderConstants.h>
 
 namespace Welkara {
 

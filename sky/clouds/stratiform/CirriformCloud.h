@@ -21,7 +21,7 @@ public:
     ~CirriformCloud() override;
 
     Vector3* GetSortPosition(Vector3* out, Camera* camera, ThreadCameraStreamData* stream) override;
-    void Draw(Atmosphere* atmosphere, Camera* camera, Camera* camera2, BillboardMatrixSource* matrixSource,
+    void Draw(const FrameContext* context, Camera* camera, Camera* camera2, BillboardMatrixSource* matrixSource,
               ViewPositionSource* viewSource, bool passFlag, ThreadCameraStreamData* stream) override;
     // Where the ray from the eye toward the other renderable meets the
     // sheet's plane: its screen depth or its distance; 1000000 when it

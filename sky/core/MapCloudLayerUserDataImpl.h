@@ -8,7 +8,7 @@
 namespace Welkara {
 
 class CloudLayer;
-class CloudLayerTcsUserData;
+class TcsUserData;
 
 class MapCloudLayerUserDataImpl : public MemObject {
 public:
@@ -17,7 +17,7 @@ public:
     MapCloudLayerUserDataImpl& operator=(const MapCloudLayerUserDataImpl&) = delete;
     virtual ~MapCloudLayerUserDataImpl();
 
-    std::unordered_map<const CloudLayer*, CloudLayerTcsUserData*> entries;
+    std::unordered_map<const CloudLayer*, TcsUserData*> entries;
 };
 
 } // namespace Welkara

@@ -9,11 +9,11 @@
 // without a sky fails to initialise).
 namespace Welkara {
 
-class Atmosphere;
 class AtmosphereFromSpace;
 class CrepuscularRays;
-class Ephemeris;
 class EnvironmentMap;
+class Ephemeris;
+struct FrameContext;
 class LensFlare;
 class PrecipitationManager;
 class RandomNumberGenerator;
@@ -24,26 +24,26 @@ class ThreadCameraStreamData;
 // The built-in hooks of the sky model: a new AnalyticSky, SunLensFlare,
 // CubeEnvironmentMap, AtmosphereShell, CrepuscularRaysEffect and
 // CloudShadowMap; and of the clouds: the stream's rain, snow and sleet.
-Sky* CreateAnalyticSky(Atmosphere* atmosphere, ThreadCameraStreamData* stream);
-LensFlare* CreateSunLensFlare(Atmosphere* atmosphere, Ephemeris* ephemeris, RandomNumberGenerator* generator,
+Sky* CreateAnalyticSky(const FrameContext* context, ThreadCameraStreamData* stream);
+LensFlare* CreateSunLensFlare(const FrameContext* context, Ephemeris* ephemeris, RandomNumberGenerator* generator,
                               ThreadCameraStreamData* stream);
 EnvironmentMap* CreateCubeEnvironmentMap(ThreadCameraStreamData* stream);
-AtmosphereFromSpace* CreateAtmosphereShell(Atmosphere* atmosphere, ThreadCameraStreamData* stream);
+AtmosphereFromSpace* CreateAtmosphereShell(const FrameContext* context, ThreadCameraStreamData* stream);
 CrepuscularRays* CreateCrepuscularRaysEffect(ThreadCameraStreamData* stream);
-ShadowMap* CreateCloudShadowMap(Atmosphere* atmosphere, int textureSize, ThreadCameraStreamData* stream);
-PrecipitationManager* CreateParticlePrecipitationManager(Atmosphere* atmosphere, ThreadCameraStreamData* stream);
+ShadowMap* CreateCloudShadowMap(const FrameContext* context, int textureSize, ThreadCameraStreamData* stream);
+PrecipitationManager* CreateParticlePrecipitationManager(const FrameContext* context, ThreadCameraStreamData* stream);
 
 struct SkyObjectFactories {
-    Sky* (*createSky)(Atmosphere* atmosphere, ThreadCameraStreamData* stream) = &CreateAnalyticSky;
+    Sky* (*createSky)(const FrameContext* context, ThreadCameraStreamData* stream) = &CreateAnalyticSky;
     CrepuscularRays* (*createCrepuscularRays)(ThreadCameraStreamData* stream) = &CreateCrepuscularRaysEffect;
-    LensFlare* (*createLensFlare)(Atmosphere* atmosphere, Ephemeris* ephemeris, RandomNumberGenerator* generator,
+    LensFlare* (*createLensFlare)(const FrameContext* context, Ephemeris* ephemeris, RandomNumberGenerator* generator,
                                   ThreadCameraStreamData* stream) = &CreateSunLensFlare;
-    ShadowMap* (*createShadowMap)(Atmosphere* atmosphere, int textureSize, ThreadCameraStreamData* stream) =
+    ShadowMap* (*createShadowMap)(const FrameContext* context, int textureSize, ThreadCameraStreamData* stream) =
         &CreateCloudShadowMap;
     EnvironmentMap* (*createEnvironmentMap)(ThreadCameraStreamData* stream) = &CreateCubeEnvironmentMap;
-    AtmosphereFromSpace* (*createAtmosphereFromSpace)(Atmosphere* atmosphere,
+    AtmosphereFromSpace* (*createAtmosphereFromSpace)(const FrameContext* context,
                                                       ThreadCameraStreamData* stream) = &CreateAtmosphereShell;
-    PrecipitationManager* (*createPrecipitationManager)(Atmosphere* atmosphere,
+    PrecipitationManager* (*createPrecipitationManager)(const FrameContext* context,
                                                         ThreadCameraStreamData* stream) =
         &CreateParticlePrecipitationManager;
 };

@@ -11,8 +11,9 @@
 // skipped, so that neither Windows line ends nor headers become stars at
 // (0, 0). Missing colour fields give white, missing proper motions zero, and
 // colours are held within 0-255.
+#include "StarRecord.h"
+
 #include <Welkara/MemObject.h>
-#include <Welkara/StarRecord.h>
 #include <Welkara/WelkaraAllocator.h>
 
 #include <string>

@@ -1,12 +1,12 @@
 #include <Welkara/MetaballTextureManager.h>
 
 #include "ConfigValue.h"
+#include "MetaballFalloffTexture.h"
+#include "NoiseVolume.h"
 
 #include <Welkara/Allocator.h>
 #include <Welkara/Configuration.h>
-#include <Welkara/MetaballFalloffTexture.h>
 #include <Welkara/MutexHandle.h>
-#include <Welkara/NoiseVolume.h>
 #include <Welkara/Renderer.h>
 #include <Welkara/TGALoader.h>
 

@@ -27,7 +27,7 @@ public:
     // a new cube. drawSunAndMoon and geocentric go to the sky passes. False
     // when no cube can be made.
     bool Render(int facesPerCall, bool textureFormatFlag, bool drawObjects, bool drawSunAndMoon, bool geocentric,
-                Atmosphere* atmosphere) override;
+                ScenePasses* passes) override;
     // The cube's texture as the graphics interface names it; null before the
     // first Render.
     void* GetNativeTexture() override;

@@ -12,13 +12,13 @@
 
 namespace Welkara {
 
-class Atmosphere;
 class CloudLayerSorter;
+struct FrameContext;
 
 class CloudShadowMap : public ShadowMap {
 public:
     // A size x size render texture of the stream's renderer.
-    CloudShadowMap(Atmosphere* atmosphere, int size, ThreadCameraStreamData* stream);
+    CloudShadowMap(const FrameContext* context, int size, ThreadCameraStreamData* stream);
     CloudShadowMap(const CloudShadowMap&) = delete;
     CloudShadowMap& operator=(const CloudShadowMap&) = delete;
     ~CloudShadowMap() override;
@@ -62,11 +62,11 @@ public:
     void* texture = nullptr;
     Camera* lightCamera = nullptr;
     CloudLayerSorter* sorter = nullptr;
-    Atmosphere* atmosphere;
+    const FrameContext* context;
     ThreadCameraStreamData* stream;
 };
 
 // The built-in shadow-map hook of SkyObjectFactories.
-ShadowMap* CreateCloudShadowMap(Atmosphere* atmosphere, int size, ThreadCameraStreamData* stream);
+ShadowMap* CreateCloudShadowMap(const FrameContext* context, int size, ThreadCameraStreamData* stream);
 
 } // namespace Welkara

@@ -3,10 +3,11 @@
 // motion applied, and their draw through the stream's renderer with the star
 // program (or fixed-function grey points without one). The equatorial-to-view
 // rotation comes from the ephemeris frames.
+#include "StarRecord.h"
+
 #include <Welkara/Matrix3.h>
 #include <Welkara/Matrix4.h>
 #include <Welkara/MemObject.h>
-#include <Welkara/StarRecord.h>
 
 namespace Welkara {
 

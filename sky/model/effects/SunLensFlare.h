@@ -10,15 +10,16 @@
 // dark pixel at the sun's centre (a cloud, a hull) hides the flare at once.
 // The measure is skipped, and nothing is drawn, while the stream renders an
 // environment map: a flare belongs to the viewer's lens, not to the sky.
+#include "LensFlareElements.h"
+
 #include <Welkara/LensFlare.h>
-#include <Welkara/LensFlareElements.h>
 #include <Welkara/Vector3.h>
 
 namespace Welkara {
 
-class Atmosphere;
 class Billboard;
 class Ephemeris;
+struct FrameContext;
 class IndexBuffer;
 class RandomNumberGenerator;
 class Renderer;
@@ -31,7 +32,7 @@ public:
     static constexpr int kTextureSlots = kFlareTextureCount + kShineTextureCount;
 
     // Reads the settings and loads the textures through the stream's renderer.
-    SunLensFlare(Atmosphere* atmosphere, Ephemeris* ephemeris, RandomNumberGenerator* generator,
+    SunLensFlare(const FrameContext* context, Ephemeris* ephemeris, RandomNumberGenerator* generator,
                  ThreadCameraStreamData* stream);
     SunLensFlare(const SunLensFlare&) = delete;
     SunLensFlare& operator=(const SunLensFlare&) = delete;

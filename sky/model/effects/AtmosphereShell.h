@@ -6,8 +6,9 @@
 // centre at the origin), so only hosts that place the camera in geocentric
 // coordinates see it, and only once the camera is above one scale height;
 // the shell fades in up to two scale heights.
+#include "AtmosphereSegment.h"
+
 #include <Welkara/AtmosphereFromSpace.h>
-#include <Welkara/AtmosphereSegment.h>
 #include <Welkara/Matrix4.h>
 #include <Welkara/WelkaraAllocator.h>
 
@@ -16,7 +17,7 @@ namespace Welkara {
 class AtmosphereShell : public AtmosphereFromSpace {
 public:
     // Reads the shell's keys; lengths are in metres times the unit scale.
-    AtmosphereShell(Atmosphere* atmosphere, ThreadCameraStreamData* stream);
+    AtmosphereShell(const FrameContext* context, ThreadCameraStreamData* stream);
     AtmosphereShell(const AtmosphereShell&) = delete;
     AtmosphereShell& operator=(const AtmosphereShell&) = delete;
     ~AtmosphereShell() override;
@@ -25,7 +26,7 @@ public:
     void CreateSegments() override;
     // Draws the shell for the camera at the location's altitude, with the
     // sun's geocentric direction; the origin argument is not used.
-    void Draw(const Vector3& sunPositionGeocentric, const Vector3& origin, double altitude, Atmosphere* atmosphere,
+    void Draw(const Vector3& sunPositionGeocentric, const Vector3& origin, double altitude, const FrameContext* context,
               Camera* camera, ThreadCameraStreamData* stream) override;
 
     // Where the ring lies for a camera at this geocentric position.

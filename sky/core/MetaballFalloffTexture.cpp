@@ -1,4 +1,4 @@
-#include <Welkara/MetaballFalloffTexture.h>
+#include "MetaballFalloffTexture.h"
 
 #include <Welkara/Allocator.h>
 

@@ -30,7 +30,7 @@ public:
     // frame: the coverage (1 less the clear fraction of the sky) scales them.
     void Update(Ephemeris* ephemeris, const Color& sunColor, bool geocentric, double cloudCoverage, Camera* camera,
                 ThreadCameraStreamData* stream) override;
-    bool DrawOccluders(Atmosphere* atmosphere, Camera* camera, ThreadCameraStreamData* stream) override;
+    bool DrawOccluders(const FrameContext* context, Camera* camera, ThreadCameraStreamData* stream) override;
     bool Draw(float outputScale, ThreadCameraStreamData* stream) override;
     bool IsDrawingOccluders() const override { return drawingOccluders; }
 

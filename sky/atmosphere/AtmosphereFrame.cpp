@@ -2,6 +2,7 @@
 #include <Welkara/Atmosphere.h>
 
 #include "ConfigValue.h"
+#include "Profiler.h"
 
 #include <Welkara/AtmosphereFromSpace.h>
 #include <Welkara/AtmosphereTcsUserData.h>
@@ -15,15 +16,15 @@
 #include <Welkara/Configuration.h>
 #include <Welkara/CrepuscularRays.h>
 #include <Welkara/CumulusCloudRenderingParameters.h>
-#include <Welkara/Ephemeris.h>
 #include <Welkara/EnvironmentMap.h>
+#include <Welkara/Ephemeris.h>
 #include <Welkara/LensFlare.h>
 #include <Welkara/MathFunctions.h>
 #include <Welkara/MetaballRenderingParameters.h>
 #include <Welkara/MillisecondTimer.h>
 #include <Welkara/PrecipitationManager.h>
-#include <Welkara/Profiler.h>
 #include <Welkara/Renderer.h>
+#include <Welkara/ScenePasses.h>
 #include <Welkara/ScopedTimer.h>
 #include <Welkara/ShadowMap.h>
 #include <Welkara/Sky.h>
@@ -64,11 +65,36 @@ WkVector<CloudLayer*> LayersInDrawingOrder(AtmosphereTcsUserData* record, Atmosp
     return layers;
 }
 
+// The façade's passes as an environment map calls them for its faces.
+class FacadePasses final : public ScenePasses {
+public:
+    explicit FacadePasses(Atmosphere& owner) : owner_(owner) {}
+
+    bool DrawSky(bool drawSkyBox, bool geocentric, double skyBoxSize, bool drawStars, bool clearDepth,
+                 bool drawSunAndMoon, void* frameKey, double skyBoxOffsetAngle, double overcast,
+                 ThreadCameraStreamData* stream) override
+    {
+        return owner_.DrawSky(drawSkyBox, geocentric, skyBoxSize, drawStars, clearDepth, drawSunAndMoon, frameKey,
+                              skyBoxOffsetAngle, overcast, stream);
+    }
+    bool DrawObjects(bool drawQueuedObjects, bool drawPrecipitation, bool queuedObjectsReadDepth,
+                     float crepuscularRays, bool queuedObjectsWriteDepth, void* frameKey, bool backfaceCullClockwise,
+                     bool ignored, bool cloudDrawFlag, bool geocentric, ThreadCameraStreamData* stream) override
+    {
+        return owner_.DrawObjects(drawQueuedObjects, drawPrecipitation, queuedObjectsReadDepth, crepuscularRays,
+                                  queuedObjectsWriteDepth, frameKey, backfaceCullClockwise, ignored, cloudDrawFlag,
+                                  geocentric, stream);
+    }
+
+private:
+    Atmosphere& owner_;
+};
+
 } // namespace
 
 void Atmosphere::StoreFrameKey(AtmosphereTcsUserData* record, ThreadCameraStreamData* stream, void* frameKey)
 {
-    if (record) record->frameKey = stream == defaultStream_ ? frameKey : nullptr;
+    if (record) record->frameKey = stream == context_.defaultStream ? frameKey : nullptr;
 }
 
 bool Atmosphere::DrawSky(bool drawSkyBox, bool geocentric, double skyBoxSize, bool drawStars, bool clearDepth,
@@ -86,7 +112,8 @@ bool Atmosphere::DrawSky(bool drawSkyBox, bool geocentric, double skyBoxSize, bo
         s->SetInDrawSky(false);
         return false;
     }
-    if (s == defaultStream_ && s->GetPrecipitationManager()) s->GetPrecipitationManager()->SetFrameKey(frameKey);
+    if (s == context_.defaultStream && s->GetPrecipitationManager())
+        s->GetPrecipitationManager()->SetFrameKey(frameKey);
 
     Renderer* renderer = s->GetRenderer();
     renderer->HeartBeat();
@@ -100,9 +127,9 @@ bool Atmosphere::DrawSky(bool drawSkyBox, bool geocentric, double skyBoxSize, bo
     // Fog density of billboards at the viewer's altitude.
     double scaleHeight = 8435.0;
     Configuration::GetDouble("atmosphere-scale-height-meters", scaleHeight);
-    double thinning = std::exp(-conditions_->GetLocation().altitude / (scaleHeight * UnitScale));
+    double thinning = std::exp(-context_.conditions->GetLocation().altitude / (scaleHeight * UnitScale));
     if (thinning <= 0.0) thinning = 1e-9;
-    const double fogDensity = (1.0 / conditions_->GetVisibility()) * std::min(1.0, thinning);
+    const double fogDensity = (1.0 / context_.conditions->GetVisibility()) * std::min(1.0, thinning);
     BillboardRenderingParameters* billboards = s->GetBillboardRenderingParameters();
     billboards->SetFogDensity(fogDensity);
 
@@ -131,10 +158,11 @@ bool Atmosphere::DrawSky(bool drawSkyBox, bool geocentric, double skyBoxSize, bo
             } else {
                 sky->SetOvercast(false);
             }
-            for (const auto& entry : conditions_->GetCloudLayers()) entry.second->ComputeLightTransmission(sky, c, s);
-            sky->SetLightPollution(conditions_->GetLightPollution());
-            sky->SetTurbidity(conditions_->GetTurbidity());
-            sky->Update(conditions_->GetLocation().altitude);
+            for (const auto& entry : context_.conditions->GetCloudLayers())
+                entry.second->ComputeLightTransmission(sky, c, s);
+            sky->SetLightPollution(context_.conditions->GetLightPollution());
+            sky->SetTurbidity(context_.conditions->GetTurbidity());
+            sky->Update(context_.conditions->GetLocation().altitude);
             Color ambient;
             sky->GetCloudAmbientColor(&ambient);
             s->GetMetaballRenderingParameters()->SetLightColor(ambient);
@@ -161,15 +189,15 @@ bool Atmosphere::DrawSky(bool drawSkyBox, bool geocentric, double skyBoxSize, bo
             parameters.drawSunAndMoon = drawSunAndMoon;
             parameters.skyBoxOffsetAngle = DegreesToRadians(skyBoxOffsetAngle);
             parameters.drawSkyBox = drawSkyBox;
-            parameters.lightPollution = static_cast<float>(conditions_->GetLightPollution());
-            parameters.outputScale = outputScale_;
+            parameters.lightPollution = static_cast<float>(context_.conditions->GetLightPollution());
+            parameters.outputScale = context_.outputScale;
             parameters.geocentric = geocentric;
-            sky->Draw(parameters, generator_, CurrentMilliseconds(conditions_), c);
+            sky->Draw(parameters, context_.random, CurrentMilliseconds(context_.conditions), c);
         }
         if (sky && atmosphereFromSpace_) {
             Vector3 sun;
             sky->GetSunPositionGeocentric(&sun);
-            atmosphereFromSpace_->Draw(sun, Vector3(), conditions_->GetLocation().altitude, this, c, s);
+            atmosphereFromSpace_->Draw(sun, Vector3(), context_.conditions->GetLocation().altitude, &context_, c, s);
         }
         if (Profiler* profiler = Profiler::Get()) profiler->Report();
         renderer->UnbindShader();
@@ -186,24 +214,25 @@ bool Atmosphere::DrawSky(bool drawSkyBox, bool geocentric, double skyBoxSize, bo
 void Atmosphere::UpdateSkyAndClouds(bool geocentric, ThreadCameraStreamData* stream)
 {
     ThreadCameraStreamData* s = Resolve(stream);
-    if (!conditions_ || !s) return;
+    if (!context_.conditions || !s) return;
     AtmosphereTcsUserData* record = GetStreamUserData(s);
     if (!record->rendererSynchronised) return;
     Platform::ScopedLock lock(mutex_);
     Camera* c = s->GetCamera();
     if (Sky* sky = s->GetSky()) {
         if (Ephemeris* ephemeris = sky->GetEphemeris())
-            ephemeris->Update(conditions_->GetTime(), conditions_->GetLocation(), s->GetRenderer()->IsRightHanded());
+            ephemeris->Update(context_.conditions->GetTime(), context_.conditions->GetLocation(),
+                              s->GetRenderer()->IsRightHanded());
     }
-    record->milliseconds = CurrentMilliseconds(conditions_);
+    record->milliseconds = CurrentMilliseconds(context_.conditions);
     record->dt = record->previousMilliseconds == 0
                      ? 0.0
                      : static_cast<double>(record->milliseconds - record->previousMilliseconds) * 0.001;
     record->previousMilliseconds = record->milliseconds;
-    conditions_->ApplyWindDrift(record->dt, *c, s);
-    for (const auto& entry : conditions_->GetCloudLayers()) {
+    context_.conditions->ApplyWindDrift(record->dt, *c, s);
+    for (const auto& entry : context_.conditions->GetCloudLayers()) {
         CloudLayer* layer = entry.second;
-        if (!layer->IsCulled(this, c, c, s)) layer->Update(geocentric, this, record->milliseconds, c, s);
+        if (!layer->IsCulled(&context_, c, c, s)) layer->Update(geocentric, &context_, record->milliseconds, c, s);
     }
     record->skyUpdated = true;
 }
@@ -224,7 +253,7 @@ void Atmosphere::CullCloudLayersForStream(bool lock, Camera* camera, Camera* cul
     AtmosphereTcsUserData* record = GetStreamUserData(s);
     if (!record->rendererSynchronised) return;
     Platform::ScopedLock guard(lock ? mutex_ : nullptr);
-    for (const auto& entry : conditions_->GetCloudLayers()) entry.second->UpdateCullSet(camera, cullCamera, s);
+    for (const auto& entry : context_.conditions->GetCloudLayers()) entry.second->UpdateCullSet(camera, cullCamera, s);
     record->layersCulled = true;
 }
 
@@ -240,12 +269,12 @@ void Atmosphere::UpdateCloudLighting(ThreadCameraStreamData* stream)
     const Vector3 light(x, y, z);
     Color lightColor;
     sky->GetCloudLightColor(&lightColor);
-    const bool relight = conditions_->IsTimeToRelight();
+    const bool relight = context_.conditions->IsTimeToRelight();
     const bool forced = record->forcedRelight;
     ViewPositionSource view(c);
-    for (const auto& entry : conditions_->GetCloudLayers()) {
-        entry.second->Draw(0, &light, &lightColor, forced, relight, CurrentMilliseconds(conditions_), sky, false,
-                           this, c, c, &view, true, s);
+    for (const auto& entry : context_.conditions->GetCloudLayers()) {
+        entry.second->Draw(0, &light, &lightColor, forced, relight, CurrentMilliseconds(context_.conditions), sky,
+                           false, &context_, c, c, &view, true, s);
     }
     record->forcedRelight = false;
 }
@@ -306,11 +335,11 @@ bool Atmosphere::DrawObjects(bool drawQueuedObjects, bool drawPrecipitation, boo
     record->skyDrawn = false;
     ScopedTimer timer("Render Atmosphere / Draw Objects");
     PrecipitationManager* precipitation = s->GetPrecipitationManager();
-    if (s == defaultStream_ && precipitation) precipitation->SetFrameKey(frameKey);
+    if (s == context_.defaultStream && precipitation) precipitation->SetFrameKey(frameKey);
 
     Renderer* renderer = s->GetRenderer();
     renderer->HeartBeat();
-    const AtmosphericConditions::CloudLayerTable& layers = conditions_->GetCloudLayers();
+    const AtmosphericConditions::CloudLayerTable& layers = context_.conditions->GetCloudLayers();
     const double coverage = layers.empty() ? 0.0 : GetCloudCoverage(c, s);
     const float rays = layers.empty() || coverage >= 1.0 ? 0.0f : crepuscularRays;
 
@@ -349,7 +378,7 @@ bool Atmosphere::DrawObjects(bool drawQueuedObjects, bool drawPrecipitation, boo
             precipitation->ResetIntensities();
             precipitation->ApplySettings();
         }
-        const WkVector<CloudLayer*> sorted = LayersInDrawingOrder(record, conditions_);
+        const WkVector<CloudLayer*> sorted = LayersInDrawingOrder(record, context_.conditions);
         if (applyFogFromCloudPrecipitation_) {
             for (CloudLayer* layer : sorted)
                 if (layer->HasPrecipitationAtCamera(c, s)) layer->UpdatePrecipitation(c, s);
@@ -366,15 +395,15 @@ bool Atmosphere::DrawObjects(bool drawQueuedObjects, bool drawPrecipitation, boo
             billboards->SetFogDensity(reduction);
             sky->SetFogDistanceOverride(1.0 / reduction);
         }
-        for (CloudLayer* layer : sorted) layer->ApplyInCloudFog(sky, this, c, s);
+        for (CloudLayer* layer : sorted) layer->ApplyInCloudFog(sky, &context_, c, s);
 
         const bool sortByLayer = ConfigBool("sort-clouds-by-layer", false);
         BillboardMatrixSource matrixSource(c);
         ViewPositionSource view(c);
         auto drawQueue = [&](bool occluders, bool clear) {
-            renderer->SortAndDrawRenderables(queuedObjectsReadDepth, queuedObjectsWriteDepth, this, c, c,
+            renderer->SortAndDrawRenderables(queuedObjectsReadDepth, queuedObjectsWriteDepth, &context_, c, c,
                                              &matrixSource, &view, true, s);
-            if (occluders && raysActive) raysObject->DrawOccluders(this, c, s);
+            if (occluders && raysActive) raysObject->DrawOccluders(&context_, c, s);
             if (clear) renderer->ClearRenderables();
         };
         const unsigned ms = record->milliseconds;
@@ -398,7 +427,7 @@ bool Atmosphere::DrawObjects(bool drawQueuedObjects, bool drawPrecipitation, boo
             if (!applyFogFromCloudPrecipitation_ && layer->HasPrecipitationAtCamera(c, s))
                 layer->UpdatePrecipitation(c, s);
             layer->UpdateFade(ms, s);
-            layer->Draw(1, &light, &lightColor, false, false, ms, sky, cloudDrawFlag, this, c, c, &view, true, s);
+            layer->Draw(1, &light, &lightColor, false, false, ms, sky, cloudDrawFlag, &context_, c, c, &view, true, s);
             if (between) drawQueue(false, true);
         }
         if (drawQueuedObjects) drawQueue(true, false);
@@ -417,11 +446,12 @@ bool Atmosphere::DrawObjects(bool drawQueuedObjects, bool drawPrecipitation, boo
             precipitation->Draw(p);
         }
     }
-    if (raysActive) raysObject->Draw(outputScale_, s);
+    if (raysActive) raysObject->Draw(context_.outputScale, s);
     if (LensFlare* flare = s->GetLensFlare()) {
         BillboardMatrixSource matrixSource(c);
-        flare->UpdateVisibility(geocentric, outputScale_, CurrentMilliseconds(conditions_), c, &matrixSource);
-        if (lensFlareEnabled_) flare->Draw(outputScale_, s);
+        flare->UpdateVisibility(geocentric, context_.outputScale, CurrentMilliseconds(context_.conditions), c,
+                                &matrixSource);
+        if (lensFlareEnabled_) flare->Draw(context_.outputScale, s);
     }
     renderer->UnbindShader();
     renderer->BackfaceCullClockwise(true);
@@ -462,7 +492,7 @@ bool Atmosphere::GenerateShadowMap(void*& nativeTexture, Matrix4& lightViewProje
 {
     ThreadCameraStreamData* s = Resolve(stream);
     if (!s) return false;
-    ShadowMap* shadowMap = s->GetOrCreateShadowMap(this);
+    ShadowMap* shadowMap = s->GetOrCreateShadowMap(&context_);
     Sky* sky = s->GetSky();
     if (!shadowMap || !sky) return false;
     Camera* c = s->GetCamera();
@@ -515,7 +545,7 @@ bool Atmosphere::GenerateShadowMap(void*& nativeTexture, Matrix4& lightViewProje
                     shadowMap->DrawQueuedObjects(c, lightCamera, false, s);
                     renderer->ClearRenderables();
                 }
-                layer->Draw(1, &sunDirection, &sunColor, false, false, record->milliseconds, sky, false, this, c,
+                layer->Draw(1, &sunDirection, &sunColor, false, false, record->milliseconds, sky, false, &context_, c,
                             lightCamera, &view, false, s);
                 if (wrapped) {
                     shadowMap->DrawQueuedObjects(c, lightCamera, false, s);
@@ -559,7 +589,7 @@ bool Atmosphere::GetEnvironmentMap(void*& nativeTexture, int facesPerCall, bool 
 {
     ThreadCameraStreamData* s = Resolve(stream);
     if (!s) return false;
-    if (s != defaultStream_) key = 0;
+    if (s != context_.defaultStream) key = 0;
     Renderer* renderer = s->GetRenderer();
     AtmosphereTcsUserData* record = GetStreamUserData(s);
     renderer->PushAllState();
@@ -571,7 +601,8 @@ bool Atmosphere::GetEnvironmentMap(void*& nativeTexture, int facesPerCall, bool 
     const bool fogOn = renderer->IsFogEnabled();
 
     EnvironmentMap* map = nullptr;
-    const bool rendered = s->RenderEnvironmentMap(map, this, &nativeTexture, facesPerCall, textureFormatFlag, key,
+    FacadePasses passes(*this);
+    const bool rendered = s->RenderEnvironmentMap(map, &passes, &nativeTexture, facesPerCall, textureFormatFlag, key,
                                                   drawObjects, drawSunAndMoon, geocentric);
 
     record->fogEnabled = keptFogEnabled;

@@ -50,7 +50,7 @@ public:
     void SetWorldPosition(const Vector3& position) override { position_ = position; }
     Vector3* GetWorldPosition(Vector3* out, ThreadCameraStreamData* stream) override;
     // Segments are drawn by their owner.
-    void Draw(Atmosphere*, Camera*, Camera*, BillboardMatrixSource*, ViewPositionSource*, bool,
+    void Draw(const FrameContext*, Camera*, Camera*, BillboardMatrixSource*, ViewPositionSource*, bool,
               ThreadCameraStreamData*) override
     {
     }

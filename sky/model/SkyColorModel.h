@@ -3,9 +3,10 @@
 // of the sun and the moon, the Hosek-Wilkie radiance by day (blended with the
 // Perez values through twilight), the overcast distribution, and the display
 // colours built on them. The sky keeps one and feeds it its light state.
+#include "HosekWilkieModel.h"
+#include "PreethamModel.h"
+
 #include <Welkara/Color.h>
-#include <Welkara/HosekWilkieModel.h>
-#include <Welkara/PreethamModel.h>
 #include <Welkara/SkyModel.h>
 #include <Welkara/Vector3.h>
 

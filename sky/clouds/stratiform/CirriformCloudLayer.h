@@ -17,12 +17,13 @@ public:
 
     // Replaces the stream's sheet: false when the atmosphere's renderer is not
     // initialised for its default stream.
-    bool SeedClouds(Atmosphere* atmosphere, ThreadCameraStreamData* stream) override;
+    bool SeedClouds(const FrameContext* context, ThreadCameraStreamData* stream) override;
     void WrapClouds(bool geocentric, Camera* camera, CloudLayerTcsUserData* data) override;
     // Inside the slab the view fogs toward "cirrus-fog-red", "-green",
     // "-blue" (lit by the sun or moon) near the top and toward the horizon
     // colour near the base, with "cirrus-fog-density".
-    void ApplyInCloudFog(Sky* sky, Atmosphere* atmosphere, Camera* camera, ThreadCameraStreamData* stream) override;
+    void ApplyInCloudFog(Sky* sky, const FrameContext* context, Camera* camera,
+                         ThreadCameraStreamData* stream) override;
     double GetEdgeFade(Cloud*, const Vector3*, bool, CloudLayerTcsUserData*) override { return 1.0; }
     double GetCoverageAtCamera(Camera*, ThreadCameraStreamData*) override { return 0.0; }
     void* GetShader(ThreadCameraStreamData* stream) override;
@@ -32,15 +33,15 @@ protected:
     bool SetupDrawState(int, const Vector3*, const Color*, ThreadCameraStreamData*) override { return true; }
     bool FinishDrawState(int) override { return true; }
     // The cloud count, which must be 1; the sheet is then made anew.
-    bool UnserializeClouds(Atmosphere* atmosphere, std::istream& in, ThreadCameraStreamData* stream) override;
-    void ApplyEarthCurvature(bool, Atmosphere*, Camera*, CloudLayerTcsUserData*) override {}
+    bool UnserializeClouds(const FrameContext* context, std::istream& in, ThreadCameraStreamData* stream) override;
+    void ApplyEarthCurvature(bool, const FrameContext*, Camera*, CloudLayerTcsUserData*) override {}
     // A new sheet of the deck's kind.
     virtual CirriformCloud* MakeCloud(double randomValue) = 0;
 };
 
 class CirrusCloudLayer : public CirriformCloudLayer {
 public:
-    explicit CirrusCloudLayer(Atmosphere* atmosphere);
+    explicit CirrusCloudLayer(const FrameContext* context);
 
 protected:
     CirriformCloud* MakeCloud(double randomValue) override;
@@ -48,7 +49,7 @@ protected:
 
 class CirroCumulusCloudLayer : public CirriformCloudLayer {
 public:
-    explicit CirroCumulusCloudLayer(Atmosphere* atmosphere);
+    explicit CirroCumulusCloudLayer(const FrameContext* context);
 
 protected:
     CirriformCloud* MakeCloud(double randomValue) override;

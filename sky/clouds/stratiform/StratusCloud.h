@@ -34,7 +34,7 @@ public:
     ~StratusCloud() override;
 
     Vector3* GetSortPosition(Vector3* out, Camera* camera, ThreadCameraStreamData* stream) override;
-    void Draw(Atmosphere* atmosphere, Camera* camera, Camera* camera2, BillboardMatrixSource* matrixSource,
+    void Draw(const FrameContext* context, Camera* camera, Camera* camera2, BillboardMatrixSource* matrixSource,
               ViewPositionSource* viewSource, bool passFlag, ThreadCameraStreamData* stream) override;
     // Over a wrapping deck (or with "stratus-force-planar-sort") the nearer
     // of the base and top planes, 0 from inside; otherwise by the sort

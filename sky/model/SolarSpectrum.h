@@ -3,7 +3,8 @@
 // (SPCTRAL2, Bird and Riordan) that turns it into the light reaching an
 // observer: a direct (transmitted) and a diffuse (scattered) spectrum, which
 // the CIE 1931 colour-matching functions turn into XYZ.
-#include <Welkara/Spectrum.h>
+#include "Spectrum.h"
+
 #include <Welkara/Vector3.h>
 
 namespace Welkara {

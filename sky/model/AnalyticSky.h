@@ -4,21 +4,22 @@
 // fed with it, the sky-box geometry and the ephemeris. Light is CIE XYZ in
 // doubles; display colours are tone mapped, converted to RGB and clamped with
 // the inverse gamma of the current sky model.
+#include "SkyColorModel.h"
+#include "SolarSpectrum.h"
+#include "SunMoonLayout.h"
+
 #include <Welkara/Color.h>
 #include <Welkara/Matrix4.h>
 #include <Welkara/Sky.h>
-#include <Welkara/SkyColorModel.h>
-#include <Welkara/SolarSpectrum.h>
-#include <Welkara/SunMoonLayout.h>
 #include <Welkara/Vector3.h>
 
 #include <unordered_map>
 
 namespace Welkara {
 
-class Atmosphere;
 class Billboard;
 class BillboardMatrixSource;
+struct FrameContext;
 class Glare;
 class GlareResources;
 class IndexBuffer;
@@ -35,7 +36,7 @@ public:
 
     // Reads the sky configuration and builds the sky box through the stream's
     // renderer. Either argument may be null (no geometry without a stream).
-    AnalyticSky(Atmosphere* atmosphere, ThreadCameraStreamData* stream);
+    AnalyticSky(const FrameContext* context, ThreadCameraStreamData* stream);
     AnalyticSky(const AnalyticSky&) = delete;
     AnalyticSky& operator=(const AnalyticSky&) = delete;
     ~AnalyticSky() override;
@@ -265,7 +266,7 @@ private:
     // The direct light from a pair of sun and moon XYZ values.
     Color DirectLightColor(const Vector3& sun, const Vector3& moon) const;
 
-    Atmosphere* atmosphere;
+    const FrameContext* context;
     ThreadCameraStreamData* stream;
     Renderer* renderer = nullptr;
     Ephemeris* ephemeris = nullptr;

@@ -1,4 +1,4 @@
-#include <Welkara/NoiseVolume.h>
+#include "NoiseVolume.h"
 
 #include <Welkara/Allocator.h>
 #include <Welkara/RandomNumberGenerator.h>

@@ -12,7 +12,7 @@ class StratusCloud;
 class StratusCloudLayer : public CloudLayer {
 public:
     // The deck's alpha starts at 0.95.
-    explicit StratusCloudLayer(Atmosphere* atmosphere);
+    explicit StratusCloudLayer(const FrameContext* context);
 
     // Below the base (within the deck unless it wraps), when the deck has
     // precipitation and is enabled for the stream.
@@ -22,13 +22,14 @@ public:
     // Replaces the stream's slab: a wrapping deck is "stratus-deck-width" by
     // "stratus-deck-height", any other its own size. False when the
     // atmosphere's renderer is not initialised for its default stream.
-    bool SeedClouds(Atmosphere* atmosphere, ThreadCameraStreamData* stream) override;
+    bool SeedClouds(const FrameContext* context, ThreadCameraStreamData* stream) override;
     void WrapClouds(bool, Camera*, CloudLayerTcsUserData*) override {}
     // Fog toward "stratus-fog-red", "-green", "-blue" (lit by the sun or
     // moon) near the top and toward the horizon (or overcast) colour near the
     // base, at the slab's fog factor times "stratus-fog-density"; never
     // thinner than the fog already set this frame.
-    void ApplyInCloudFog(Sky* sky, Atmosphere* atmosphere, Camera* camera, ThreadCameraStreamData* stream) override;
+    void ApplyInCloudFog(Sky* sky, const FrameContext* context, Camera* camera,
+                         ThreadCameraStreamData* stream) override;
     double GetEdgeFade(Cloud*, const Vector3*, bool, CloudLayerTcsUserData*) override { return 1.0; }
     void* GetShader(ThreadCameraStreamData* stream) override;
     void ReleaseShader(ThreadCameraStreamData* stream) override;
@@ -45,8 +46,8 @@ protected:
     bool SetupDrawState(int, const Vector3*, const Color*, ThreadCameraStreamData*) override { return true; }
     bool FinishDrawState(int) override { return true; }
     // The cloud count, which must be 1; the slab is then made anew.
-    bool UnserializeClouds(Atmosphere* atmosphere, std::istream& in, ThreadCameraStreamData* stream) override;
-    void ApplyEarthCurvature(bool, Atmosphere*, Camera*, CloudLayerTcsUserData*) override {}
+    bool UnserializeClouds(const FrameContext* context, std::istream& in, ThreadCameraStreamData* stream) override;
+    void ApplyEarthCurvature(bool, const FrameContext*, Camera*, CloudLayerTcsUserData*) override {}
 
 private:
     // The point in the deck's frame lies within its horizontal extent
