@@ -15,7 +15,10 @@
 // The clearance volume (unit 2, laid out as the volume) holds each voxel's
 // distance from cloud: where a stretch ahead holds no cloud the march skips
 // the steps that fall in it, landing on the step it would have reached, so
-// the picture is the same with fewer steps.
+// the picture is the same with fewer steps. Clear air is crossed in strides
+// that grow with the distance; cloud is walked in short steps, however far
+// off: a stride that lands in cloud is halved back to the cloud's rim first.
+// The march ends where the cloud has become all but opaque.
 //
 // STRATOCUMULUS_HDR leaves the colour unclamped.
 
@@ -67,6 +70,13 @@ WK_VARYING_IN vec3 boxCoord;
 WK_VARYING_IN vec4 fade;
 
 const int kMaxSteps = 96;
+// Cloud steps walked past a cloud's rim before striding again.
+const float kLeaveCloud = 4.0;
+// Transmittance below which the rest of the ray cannot show.
+const float kOpaque = 0.05;
+// How much longer than at the rim the steps are where the cloud has become
+// opaque.
+const float kDeepening = 1.0;
 // How much each step grows with the distance marched.
 const float kStepGrowth = 0.05;
 const float kFourPi = 12.5663706;
@@ -107,6 +117,24 @@ vec2 Sample(vec3 box)
     return vec2(density, voxel.a);
 }
 
+// The cloud at a point a light step toward the sun, as far as it shades the
+// point: the voxels and their coarse lumps, without the finer detail.
+float Shade(vec3 box)
+{
+    vec3 p = box + wk_originTexCoords.xyz;
+    float voxel = WK_TEXTURE3D(wk_volume0, p.xzy).r;
+    float coarse = WK_TEXTURE3D(wk_noise1, p * extent / (wk_unitScale.x * kNoiseTile)).r;
+    return smoothstep(0.3, 0.8, voxel + (coarse - 0.5) * 1.3);
+}
+
+// Two numbers in [0, 1) per pixel, without the pattern of a lattice.
+vec2 Jitter(vec2 pixel)
+{
+    vec3 p = fract(vec3(pixel.xyx) * vec3(0.1031, 0.1030, 0.0973));
+    p += dot(p, p.yzx + 33.33);
+    return fract((p.xx + p.yz) * p.zy);
+}
+
 // Where a ray from o along d (metres, box from 0 to extent) enters and
 // leaves the box.
 vec2 Crossing(vec3 o, vec3 d)
@@ -145,13 +173,18 @@ void main()
     if (end <= start) discard;
 
     float lightStep = wk_lightSampleDimensions.x / max(wk_viewSampleDimensions.x, 1e-12);
-    // Steps grow with the distance marched: fine near the eye, where cloud
-    // fills much of the view, coarse far off, where it fills little; and
-    // never so short that the march falls short of the far side.
+    // Through clear air the steps grow with the distance marched: fine near
+    // the eye, where cloud fills much of the view, coarse far off; and never
+    // so short that the march falls short of the far side.
     float nearStep = max(lightStep * 0.5, (end - start) / float(kMaxSteps));
+    // Inside cloud every step is short, wherever the cloud lies: a long step
+    // that lands in cloud shades the whole stretch with the light of the one
+    // point it landed on, deep inside or at the rim as the pixel's start
+    // falls, which hatches the cloud pixel by pixel.
+    float cloudStep = lightStep * 0.5;
     // A different start per pixel hides the steps' banding.
-    float jitter = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
-    float t = start + nearStep * jitter * min(1.0, wk_jitter.x * extent.x / nearStep + 0.5);
+    vec2 jitter = Jitter(gl_FragCoord.xy);
+    float t = start + nearStep * jitter.x * min(1.0, wk_jitter.x * extent.x / nearStep + 0.5);
 
     float sigma = wk_extinctionCoefficient.x;
     float albedo = wk_lightObjectDirAndConstTerm.w * kFourPi / max(sigma * lightStep, 1e-12);
@@ -172,23 +205,63 @@ void main()
     float thinning = fade.a;
     float fadeOut = smoothstep(0.0, 0.4, fade.a);
 
-    // Step k lies at start + grown * (1 + kStepGrowth)^k - nearStep / kStepGrowth:
-    // each step is nearStep longer than kStepGrowth times the distance marched.
+    // Through clear air step k lies at start + grown * (1 + kStepGrowth)^k -
+    // nearStep / kStepGrowth: each step is nearStep longer than kStepGrowth
+    // times the distance marched.
     float grown = t - start + nearStep / kStepGrowth;
     float step = 0.0;
+    // The last sample that found clear air, and the last that found cloud
+    // while walking through it (below 0: striding through clear air); while
+    // a stride that landed in cloud is halved back to the cloud's rim, the
+    // nearest point known to be in cloud (below 0: not halving).
+    float clearAt = t;
+    float cloudAt = -1.0;
+    float inside = -1.0;
+
+    // The length of the last step in cloud, and the light it scattered.
+    float walk = cloudStep;
+    vec3 last = vec3(0.0);
 
     vec3 colour = vec3(0.0);
     float transmittance = 1.0;
     float firstHit = -1.0;
     for (int i = 0; i < kMaxSteps; ++i) {
-        if (t >= end || transmittance < 0.02 || step >= float(kMaxSteps)) break;
-        float stepLength = nearStep + kStepGrowth * (t - start);
+        if (t >= end || transmittance < kOpaque) break;
         vec3 box = (origin + direction * t) / extent;
         vec2 cloud = Sample(box);
-        if (cloud.x > 0.001) {
+        bool found = cloud.x > 0.001;
+        if (inside >= 0.0) {
+            // Halving a stretch that ends in cloud, until the cloud's rim is
+            // a short step away; then walking in from there.
+            if (found)
+                inside = t;
+            else
+                clearAt = t;
+            if (inside - clearAt > cloudStep) {
+                t = 0.5 * (clearAt + inside);
+            } else {
+                t = clearAt + (inside - clearAt) * jitter.y;
+                cloudAt = t;
+                inside = -1.0;
+            }
+            continue;
+        }
+        if (found && cloudAt < 0.0 && t - clearAt > cloudStep) {
+            // A stride landed in cloud: the light of the one point it landed
+            // on would shade the whole stretch.
+            inside = t;
+            t = 0.5 * (clearAt + inside);
+            continue;
+        }
+        if (found) {
             if (firstHit < 0.0) firstHit = t;
+            cloudAt = t;
+            // Deeper in, where less of what lies there shows, the steps
+            // grow.
+            walk = cloudStep * (1.0 + kDeepening * (1.0 - transmittance));
+            float stepLength = min(walk, end - t);
             // Lumps smaller than a voxel shade their own far side.
-            float self = 1.0 - wk_lightWorldDirAndExtinction.w * Sample(box + lightStepCoord).x;
+            float self = 1.0 - wk_lightWorldDirAndExtinction.w * Shade(box + lightStepCoord);
             float sun = cloud.y * sqrt(max(self, 0.0));
             vec3 direct = wk_lightColor.rgb * (sun * phase);
             vec3 multiple = wk_multipleScatteringTerm.rgb * sqrt(cloud.y);
@@ -196,14 +269,34 @@ void main()
             vec3 scattered = albedo * (direct + multiple) + sky;
             float opacity = 1.0 - exp(-sigma * cloud.x * thinning * stepLength);
             colour += transmittance * opacity * scattered;
+            last = scattered;
             transmittance *= 1.0 - opacity;
+        } else {
+            clearAt = t;
         }
-        // The first step past the clear stretch ahead, if that is further
+        if (cloudAt >= 0.0 && t - cloudAt < kLeaveCloud * cloudStep) {
+            // In the cloud, or just past a rim that may come back.
+            t += walk;
+            continue;
+        }
+        if (cloudAt >= 0.0) {
+            // Out of the cloud: back onto the strides, at the first one ahead.
+            cloudAt = -1.0;
+            step = ceil(log((t - start + nearStep / kStepGrowth) / grown) / log(1.0 + kStepGrowth)) - 1.0;
+        }
+        // The first stride past the clear stretch ahead, if that is further
         // than the next.
         float clear = WK_TEXTURE3D(wk_clearance2, (box + wk_originTexCoords.xyz).xzy).r * wk_clearance.x - wk_clearance.y;
         float beyond = log((t - start + max(clear, 0.0) + nearStep / kStepGrowth) / grown) / log(1.0 + kStepGrowth);
         step = max(step + 1.0, ceil(beyond));
-        t = start + grown * pow(1.0 + kStepGrowth, step) - nearStep / kStepGrowth;
+        float next = start + grown * pow(1.0 + kStepGrowth, step) - nearStep / kStepGrowth;
+        t = max(next, t + cloudStep);
+    }
+    // What little light would come from beyond an all but opaque stretch
+    // is the light of its last step.
+    if (transmittance < kOpaque) {
+        colour += transmittance * last;
+        transmittance = 0.0;
     }
     float alpha = 1.0 - transmittance;
     if (alpha <= 0.0) discard;

@@ -72,13 +72,14 @@ class StratocumulusOnBackends : public CloudSceneFixture {
 protected:
     StratocumulusOnBackends() : CloudSceneFixture(kSize) {}
 
-    // A 12 km deck 600 m thick, its base at 1500 m, about half covered.
-    CloudLayer* AddDeck(int type)
+    // A deck 600 m thick, its base at 1500 m, about half covered, 12 km
+    // across unless said.
+    CloudLayer* AddDeck(int type, double size = 12000.0)
     {
-        return CloudSceneFixture::AddDeck(type, [](CloudLayer* deck) {
+        return CloudSceneFixture::AddDeck(type, [size](CloudLayer* deck) {
             deck->SetRandomSeed(7);
-            deck->SetBaseLength(12000.0);
-            deck->SetBaseWidth(12000.0);
+            deck->SetBaseLength(size);
+            deck->SetBaseWidth(size);
             deck->SetBaseAltitude(1500.0, true, nullptr);
             deck->SetThickness(600.0);
             deck->SetDensity(0.6);
@@ -133,6 +134,38 @@ TEST_P(StratocumulusOnBackends, TheSunlitTopsAreBrighterThanTheShadedBases)
     const double topMedian = tops[tops.size() / 2];
     EXPECT_GT(topMedian, 0.8) << "white";
     EXPECT_GT(topMedian, bases.Median() + 0.15);
+}
+
+TEST_P(StratocumulusOnBackends, CloudSeenAlongTheDeckIsShadedSmoothlyFromPixelToPixel)
+{
+    // Low over the horizon the rays graze the deck for kilometres: a march
+    // whose long steps shade each pixel with the light of wherever its step
+    // happened to land hatched the far clouds pixel by pixel.
+    ASSERT_NE(AddDeck(Welkara::CloudType::Stratocumulus, 30000.0), nullptr);
+    const RgbFrame frame =
+        View(Vector3(0, 100, 0), Vector3(0, 100 + 0.105, -0.995), Vector3(0, 1, 0), 12.0, "stratocumulus-along");
+    // Across each row, how far a cloud pixel stands out of the line through
+    // its neighbours, against how far it stands out of the line through the
+    // pixels two away: shading that varies smoothly stands out more the
+    // wider the spacing (four times as far on a smooth curve), hatching
+    // alternates from pixel to pixel and stands out as far either way (1.1
+    // times for the hatched march, 2.2 for the smooth one).
+    double fine = 0.0, coarse = 0.0;
+    int count = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 2; x + 2 < kSize; ++x) {
+            bool cloud = true;
+            for (int dx = -2; dx <= 2; ++dx) cloud = cloud && frame.Pixel(x + dx, y).Saturation() < 0.12;
+            if (!cloud) continue;
+            auto b = [&](int dx) { return frame.Pixel(x + dx, y).Brightness(); };
+            fine += std::abs(b(0) - 0.5 * (b(-1) + b(1)));
+            coarse += std::abs(b(0) - 0.5 * (b(-2) + b(2)));
+            ++count;
+        }
+    ASSERT_GT(count, kSize * kSize / 10) << "cloud along the horizon";
+    fine /= count;
+    coarse /= count;
+    EXPECT_GT(coarse, 1.6 * fine) << "hatched: " << fine << " against " << coarse;
 }
 
 TEST_P(StratocumulusOnBackends, ACameraFlyingIntoTheDeckIsSurroundedByCloud)
