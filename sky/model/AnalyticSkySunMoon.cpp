@@ -32,9 +32,6 @@ namespace Welkara {
 
 namespace {
 
-// The dimmest light the sun and moon glares are given.
-constexpr double kMinimumGlareLuminance = 0.25;
-
 Vector3 Normalized(Vector3 v)
 {
     v.Normalize();
@@ -169,7 +166,10 @@ void AnalyticSky::DrawSun(bool geocentric, bool infraredMode, float outputScale,
     }
 
     if (sunGlare && glareResources) {
-        sunGlare->SetLuminance(std::max(sunTransmitted.y, kMinimumGlareLuminance));
+        // The glare follows the light that reaches the observer, however
+        // faint: a sun under the horizon sends none, and an eye adapted to
+        // the dark sees no glare of it.
+        sunGlare->SetLuminance(sunTransmitted.y);
         if (glareResources->Begin()) {
             PlaceAt(sunGlare, position);
             sunGlare->Draw(false, outputScale, timeMs, camera, matrixSource);
@@ -228,7 +228,9 @@ void AnalyticSky::DrawMoon(bool geocentric, float outputScale, unsigned timeMs, 
     }
 
     if (moonGlare && glareResources) {
-        moonGlare->SetLuminance(std::max(moonTransmitted.y, kMinimumGlareLuminance));
+        // As the sun's: a thin crescent in twilight sends too little light
+        // for a glare.
+        moonGlare->SetLuminance(moonTransmitted.y);
         if (glareResources->Begin()) {
             PlaceAt(moonGlare, position);
             moonGlare->Draw(false, outputScale, timeMs, skyCamera, matrixSource);

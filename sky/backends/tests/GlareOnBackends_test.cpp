@@ -1,9 +1,11 @@
 // The sun's glare on the real OpenGL back-ends in a headless context, drawn
 // over a black frame without the sky box or the sun's glow: brightest at the
 // sun, falling off steadily outward, and gone before the border of its
-// square billboard, so that no edge of the square shows in the sky.
+// square billboard, so that no edge of the square shows in the sky; no
+// glare for a sun under the horizon nor for a thin crescent moon at dawn.
 #include "support/SkyViewFixture.h"
 
+#include <Welkara/Billboard.h>
 #include <Welkara/MathFunctions.h>
 
 #include <algorithm>
@@ -80,6 +82,45 @@ TEST_P(GlareOnBackends, TheSunsGlareFadesOutBeforeTheBorderOfItsSquare)
     EXPECT_GT(rings[1], 20.0 / 255.0) << "the glare shows";
     for (int ring = 2; ring < 10; ++ring)
         EXPECT_LE(rings[ring], rings[ring - 1] + 0.5 / 255.0) << "ring " << ring;
+}
+
+TEST_P(GlareOnBackends, NoGlareShowsForABodyWhoseLightIsFaint)
+{
+    // The default place (30 N, 122 W) on 2006-08-22, the tour's dawn. At
+    // 6:00 the sun stands 9 degrees under the horizon and sends no direct
+    // light, and a crescent moon a day before new, a twentieth lit, stands
+    // 5 degrees up in the same quarter of the sky: an eye adapted to the dark
+    // sees the thin crescent, but the glare of neither. At 7:05 the sun
+    // stands 5 degrees up, glaring.
+    const struct {
+        int hour, minute;
+        bool glare;
+    } cases[] = {{6, 0, false}, {6, 30, false}, {7, 5, true}};
+    for (const auto& c : cases) {
+        Welkara::LocalTime time;
+        time.SetYear(2006);
+        time.SetHour(c.hour);
+        time.SetMinute(c.minute);
+        SetTimeAndPlace(time, Welkara::Location());
+        Vector3 sun = GetEphemeris()->sunHorizon;
+        sun.Normalize();
+        // The glares alone: no glows, and the discs drawn black.
+        sky_->enableSunGlow = sky_->enableMoonGlow = false;
+        sky_->sunBillboard->SetColor(Welkara::Color(0.0f, 0.0f, 0.0f, 1.0f));
+        for (Welkara::Billboard* moon : sky_->moonBillboards) moon->SetColor(Welkara::Color(0.0f, 0.0f, 0.0f, 0.0f));
+        Welkara::SkyDrawingParameters glareOnly;
+        glareOnly.drawSkyBox = false;
+        glareOnly.drawStars = false;
+        const GreyFrame frame = DrawToward(sun, Vector3(0, 1, 0), 2.0 * kView, glareOnly);
+        SavePicture("glare-" + std::to_string(c.hour) + "-" + std::to_string(c.minute));
+        double brightest = 0.0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) brightest = std::max(brightest, frame.At(x, y));
+        if (c.glare)
+            EXPECT_GT(brightest, 0.5) << c.hour << ":" << c.minute;
+        else
+            EXPECT_LT(brightest, 2.0 / 255.0) << c.hour << ":" << c.minute;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, GlareOnBackends, ::testing::Values(kCompatibilityModule, kCoreModule),
