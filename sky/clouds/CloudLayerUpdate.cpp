@@ -10,6 +10,7 @@
 #include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/Configuration.h>
 #include <Welkara/FrameContext.h>
+#include <Welkara/MathFunctions.h>
 #include <Welkara/MetaballRenderingParameters.h>
 #include <Welkara/Sky.h>
 #include <Welkara/ThreadCameraStreamData.h>
@@ -17,6 +18,16 @@
 #include <cmath>
 
 namespace Welkara {
+
+namespace {
+
+// A cloud last lit by a light more than 5 degrees from the present one (the
+// time set anew, a light that jumped) would show the light of another hour:
+// the relight budget, which spreads the relights of a light that moves
+// slowly over frames, does not hold it back.
+const double kStaleLightCosine = std::cos(DegreesToRadians(5.0));
+
+} // namespace
 
 void CloudLayer::Update(bool geocentric, const FrameContext* context, unsigned nowMs, Camera* camera,
                         ThreadCameraStreamData* stream)
@@ -138,7 +149,10 @@ bool CloudLayer::Draw(int pass, const Vector3* lightDirection, const Color* ligh
     for (Cloud* cloud : collected) {
         cloud->fade = data->fade;
         cloud->alpha = GetEdgeFade(cloud, &viewPosition, allowEdgeFade, data) * alpha;
-        if (pass == 0 && ((count >= relightBudget && data->drawnOnce) || !cloud->needsRelight)) continue;
+        if (pass == 0 && !cloud->needsRelight) continue;
+        if (pass == 0 && count >= relightBudget && data->drawnOnce &&
+            cloud->litLightDirection.Dot(*lightDirection) >= kStaleLightCosine)
+            continue;
         if (!cloud->UpdateForPass(pass, &lightPosition, lightDirection, &colour, forceRelight, sky, passFlag, camera,
                                   s))
             continue;

@@ -7,6 +7,7 @@
 
 #include <Welkara/Camera.h>
 #include <Welkara/Configuration.h>
+#include <Welkara/MathFunctions.h>
 #include <Welkara/MetaballRenderingParameters.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
@@ -95,6 +96,23 @@ TEST_F(CloudLayerDrawTest, TheFirstLightingTakesEveryCloudThenTheBudgetApplies)
     EXPECT_TRUE(Draw(0));
     EXPECT_EQ(Counts().first, 1000);
     EXPECT_FALSE(Draw(0));
+
+    // A light that turned by a degree is relit a budget's worth a pass; one
+    // that jumped (the time set anew) is relit whole at once, every cloud
+    // showing the light of the same hour.
+    const struct {
+        double degrees;
+        int lit;
+    } turns[] = {{1.0, 1000}, {11.0, 1500}};
+    for (const auto& turn : turns) {
+        const double a = Welkara::DegreesToRadians(turn.degrees);
+        light_ = Vector3(std::sin(a), std::cos(a), 0.0);
+        EXPECT_TRUE(Draw(0, false, true));
+        EXPECT_EQ(Counts().first, turn.lit) << turn.degrees;
+        // The rest catch up.
+        Draw(0, false, true);
+        Counts();
+    }
 }
 
 TEST_F(CloudLayerDrawTest, AGammaChangeMarksEveryCloudInWhicheverPassSeesItFirst)
@@ -178,9 +196,11 @@ TEST_F(CloudLayerDrawTest, ARefusedDrawStateSkipsTheClouds)
     EXPECT_TRUE(Draw(0));
     EXPECT_EQ(Counts(), std::make_pair(0, 0));
     EXPECT_EQ(deck_.passes, (std::vector<std::string>{"setup 0"}));
-    // The stream counts as drawn: the budget now applies.
+    // The stream counts as drawn: the budget now applies (to clouds lit by
+    // the present light before: one never lit is never held back).
     deck_.setupResult = true;
     Seed(1200);
+    for (int i = 0; i < 1200; ++i) deck_.CloudAt(i, &stream_)->MarkLit(&light_);
     EXPECT_TRUE(Draw(0, true));
     EXPECT_EQ(Counts().first, 1000);
 }

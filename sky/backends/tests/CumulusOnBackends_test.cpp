@@ -11,6 +11,7 @@
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudLayerFactory.h>
 #include <Welkara/CloudType.h>
+#include <Welkara/Configuration.h>
 #include <Welkara/LocalTime.h>
 #include <Welkara/MathFunctions.h>
 
@@ -273,6 +274,40 @@ TEST_P(CumulusOnBackends, UnderALowSunACongestusDeckIsWarmWhereSunlitAndGreyBlue
                 hard += std::fabs(side.Grey(x, y) - side.Grey(x - 1, y)) > 0.1f;
             }
     EXPECT_LT(hard, steps * 12 / 1000) << hard << " hard edges in " << steps << " steps";
+}
+
+TEST_P(CumulusOnBackends, WhenTheTimeJumpsEveryCloudTakesTheNewLightAtOnce)
+{
+    // Relights are spread over frames, a few clouds each (here two): a sun
+    // that moves slowly turns the clouds' light a little at a time. But when
+    // the time is set anew the light jumps, and the clouds still waiting
+    // showed the light of another hour: the tour's first dawn frame had
+    // half its clouds white from noon under a night sky.
+    Welkara::Configuration::Set("cloud-relight-budget", "2");
+    ASSERT_NE(AddDeck(Welkara::CloudType::CumulusCongestus, 0.4), nullptr);
+    for (int frame = 0; frame < 3; ++frame) Draw(kSideEye, kSideTarget, 50.0);
+    Welkara::LocalTime evening;
+    evening.SetYear(2011);
+    evening.SetMonth(8);
+    evening.SetDay(22);
+    evening.SetHour(19);
+    evening.SetMinute(45);
+    atmosphere_->GetConditions()->SetTime(evening);
+    const Frame jumped = Draw(kSideEye, kSideTarget, 50.0);
+    Save("congestus-after-the-jump");
+    // The light moves no more: the frames settle once every cloud is relit.
+    Frame settled = jumped;
+    for (int frame = 0; frame < 200; ++frame) {
+        const Frame next = Draw(kSideEye, kSideTarget, 50.0);
+        double change = 0.0;
+        for (std::size_t i = 0; i < next.rgb.size(); ++i) change += std::fabs(next.rgb[i] - settled.rgb[i]);
+        settled = next;
+        if (change == 0.0) break;
+    }
+    Save("congestus-settled");
+    int apart = 0;
+    for (std::size_t i = 0; i < jumped.rgb.size(); ++i) apart += std::fabs(jumped.rgb[i] - settled.rgb[i]) > 0.05f;
+    EXPECT_LT(apart, static_cast<int>(jumped.rgb.size() / 1000)) << "channels of the first frame still in the old light";
 }
 
 TEST_P(CumulusOnBackends, ToweringCumulusRisesHigherThanMediocris)
