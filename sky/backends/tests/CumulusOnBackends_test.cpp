@@ -2,6 +2,8 @@
 // what a person would see of them at noon, read back from the frame.
 #include "support/FacadeCamera.h"
 #include "support/FacadeView.h"
+#include "cumulus/CumulusCloud.h"
+#include "cumulus/Voxel.h"
 
 #include <TestSupport/ScratchFolder.h>
 
@@ -14,6 +16,8 @@
 #include <Welkara/Configuration.h>
 #include <Welkara/LocalTime.h>
 #include <Welkara/MathFunctions.h>
+#include <Welkara/CloudLayerTcsUserData.h>
+#include <Welkara/WindVolume.h>
 
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -308,6 +312,45 @@ TEST_P(CumulusOnBackends, WhenTheTimeJumpsEveryCloudTakesTheNewLightAtOnce)
     int apart = 0;
     for (std::size_t i = 0; i < jumped.rgb.size(); ++i) apart += std::fabs(jumped.rgb[i] - settled.rgb[i]) > 0.05f;
     EXPECT_LT(apart, static_cast<int>(jumped.rgb.size() / 1000)) << "channels of the first frame still in the old light";
+}
+
+TEST_P(CumulusOnBackends, CongestusCloudsGrownInABreezeStandNearlyUpright)
+{
+    // The tour grows its deck in a 10 m/s wind. The wind leans each cloud
+    // around its middle level by the wind over the deck's updraft: at a lean
+    // of 1 a cloud's top stands a whole height downwind of its base, rows of
+    // sheared parallelograms from below, where fair-weather cumulus in a
+    // steady breeze stand nearly upright.
+    Welkara::WindVolume breeze;
+    breeze.SetWindSpeed(10.0);
+    breeze.SetDirection(90.0);
+    atmosphere_->GetConditions()->AddWindVolume(breeze);
+    Welkara::CloudLayer* deck = AddDeck(Welkara::CloudType::CumulusCongestus, 0.6, 16000.0);
+    ASSERT_NE(deck, nullptr);
+    std::vector<double> leans;
+    for (Welkara::Cloud* c : deck->GetStreamData(atmosphere_->GetDefaultStream())->clouds) {
+        const auto* cloud = dynamic_cast<const Welkara::CumulusCloud*>(c);
+        if (!cloud || cloud->GetCountY() < 4) continue;
+        // The mean place of the voxels of a level, across the wind.
+        auto across = [&](int k) {
+            double sum = 0.0;
+            int n = 0;
+            for (int i = 0; i < cloud->GetCountX(); ++i)
+                for (int j = 0; j < cloud->GetCountZ(); ++j)
+                    if (const Welkara::Voxel* voxel = cloud->GetVoxel(i, j, k)) {
+                        float p[3];
+                        voxel->GetPosition(p);
+                        sum += p[0];
+                        ++n;
+                    }
+            return sum / std::max(n, 1);
+        };
+        const int top = cloud->GetCountY() - 1;
+        leans.push_back(std::fabs(across(top) - across(0)) / (top * cloud->GetVoxelSize()));
+    }
+    ASSERT_GT(leans.size(), 10u);
+    std::sort(leans.begin(), leans.end());
+    EXPECT_LT(leans[leans.size() / 2], 0.4) << "the clouds lean by " << leans[leans.size() / 2] << " of their height";
 }
 
 TEST_P(CumulusOnBackends, ToweringCumulusRisesHigherThanMediocris)
