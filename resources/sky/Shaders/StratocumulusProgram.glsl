@@ -12,8 +12,9 @@
 // the box; from inside, at the eye. Colours come out premultiplied (blend
 // one, one minus source alpha).
 //
-// The clearance volume (unit 2, laid out as the volume) holds each voxel's
-// distance from cloud: where a stretch ahead holds no cloud the march skips
+// The clearance volume (unit 2, laid out as the volume) holds in its first
+// channel each voxel's distance from cloud, in its alpha the cloud with the
+// voxels' edges smoothed: where a stretch ahead holds no cloud the march skips
 // the steps that fall in it, landing on the step it would have reached, so
 // the picture is the same with fewer steps. Clear air is crossed in strides
 // that grow with the distance; cloud is walked in short steps, however far
@@ -85,27 +86,24 @@ const float kNoiseTile = 1600.0;
 const float kFineNoiseTile = 500.0;
 
 vec3 extent;
-// Texture coordinates of the volume a light step across (about a voxel).
-vec3 blur;
 
 // How much cloud there is at a point of the box (texture coordinates), 0 to
-// 1, and the sunlight the CPU found there.
-vec2 Sample(vec3 box)
+// 1, the sunlight the CPU found there, and how far the clear air around it
+// reaches (metres; 0 or less near cloud).
+vec3 Sample(vec3 box)
 {
     vec3 p = box + wk_originTexCoords.xyz;
-    vec4 voxel = WK_TEXTURE3D(wk_volume0, p.xzy);
+    float light = WK_TEXTURE3D(wk_volume0, p.xzy).a;
     // The automaton leaves single voxels on and off at the cloud's edge:
-    // averaged over a voxel around, they make one rounded surface.
-    voxel.r = 0.25 * (voxel.r + WK_TEXTURE3D(wk_volume0, (p + blur * vec3(0.6, 0.5, -0.4)).xzy).r +
-                      WK_TEXTURE3D(wk_volume0, (p + blur * vec3(-0.6, -0.3, 0.5)).xzy).r +
-                      WK_TEXTURE3D(wk_volume0, (p + blur * vec3(0.1, -0.5, -0.6)).xzy).r);
+    // averaged over a voxel around (with the volume, on the CPU), they make
+    // one rounded surface.
+    vec4 shape = WK_TEXTURE3D(wk_clearance2, p.xzy);
     vec3 metres = p * extent / wk_unitScale.x;
     float coarse = WK_TEXTURE3D(wk_noise1, metres / kNoiseTile).r;
     float fine = WK_TEXTURE3D(wk_noise1, metres / kFineNoiseTile + wk_noiseOffset.xyz * 4.0).g;
     // The voxels' blocky edges break up into lumps; the noise volume is
     // smoothed white noise, so its values gather around the middle.
-    float shape = voxel.r + (coarse - 0.5) * 1.3 + (fine - 0.5) * 0.15;
-    float density = smoothstep(0.3, 0.8, shape);
+    float density = smoothstep(0.3, 0.8, shape.a + (coarse - 0.5) * 1.3 + (fine - 0.5) * 0.15);
     if (wk_fadeFlag.x > 0.5) {
         // Toward the border of a deck that goes with the viewer the cloud
         // thins out, over a rounded square.
@@ -114,7 +112,7 @@ vec2 Sample(vec3 box)
         float r = pow(pow(d.x, n) + pow(d.y, n), 1.0 / n);
         density *= 1.0 - pow(clamp(r, 0.0, 1.0), max(wk_fadeFlag.z, 1.0));
     }
-    return vec2(density, voxel.a);
+    return vec3(density, light, shape.r * wk_clearance.x - wk_clearance.y);
 }
 
 // The cloud at a point a light step toward the sun, as far as it shades the
@@ -122,9 +120,9 @@ vec2 Sample(vec3 box)
 float Shade(vec3 box)
 {
     vec3 p = box + wk_originTexCoords.xyz;
-    float voxel = WK_TEXTURE3D(wk_volume0, p.xzy).r;
+    float cloud = WK_TEXTURE3D(wk_clearance2, p.xzy).a;
     float coarse = WK_TEXTURE3D(wk_noise1, p * extent / (wk_unitScale.x * kNoiseTile)).r;
-    return smoothstep(0.3, 0.8, voxel + (coarse - 0.5) * 1.3);
+    return smoothstep(0.3, 0.8, cloud + (coarse - 0.5) * 1.3);
 }
 
 // Two numbers in [0, 1) per pixel, without the pattern of a lattice.
@@ -150,7 +148,6 @@ vec2 Crossing(vec3 o, vec3 d)
 void main()
 {
     extent = wk_voxelDimensions.xyz;
-    blur = wk_lightSampleDimensions.xyz;
     vec3 lightDirection = normalize(wk_lightObjectDirAndConstTerm.xyz + vec3(0.0, 1e-6, 0.0));
     bool orthographic = wk_projectionMatrix[0][3] == 0.0 && wk_projectionMatrix[1][3] == 0.0 &&
                         wk_projectionMatrix[2][3] == 0.0 && wk_projectionMatrix[3][3] == 1.0;
@@ -228,7 +225,7 @@ void main()
     for (int i = 0; i < kMaxSteps; ++i) {
         if (t >= end || transmittance < kOpaque) break;
         vec3 box = (origin + direction * t) / extent;
-        vec2 cloud = Sample(box);
+        vec3 cloud = Sample(box);
         bool found = cloud.x > 0.001;
         if (inside >= 0.0) {
             // Halving a stretch that ends in cloud, until the cloud's rim is
@@ -286,8 +283,7 @@ void main()
         }
         // The first stride past the clear stretch ahead, if that is further
         // than the next.
-        float clear = WK_TEXTURE3D(wk_clearance2, (box + wk_originTexCoords.xyz).xzy).r * wk_clearance.x - wk_clearance.y;
-        float beyond = log((t - start + max(clear, 0.0) + nearStep / kStepGrowth) / grown) / log(1.0 + kStepGrowth);
+        float beyond = log((t - start + max(cloud.z, 0.0) + nearStep / kStepGrowth) / grown) / log(1.0 + kStepGrowth);
         step = max(step + 1.0, ceil(beyond));
         float next = start + grown * pow(1.0 + kStepGrowth, step) - nearStep / kStepGrowth;
         t = max(next, t + cloudStep);

@@ -283,8 +283,12 @@ TEST_P(ReducedResolutionClouds, EachDeckLooksAsDrawnDirectlyAndNoCloudReachesTer
         EXPECT_LT(area.over16, deck.area.over16);
         EXPECT_LT(edges.LargestMean(), deck.silhouette.mean);
         EXPECT_LT(edges.over16, deck.silhouette.over16);
-        // The cloud reaches the ridge's skyline, with no band of sky between.
-        EXPECT_GT(skylineMean, 0.9);
+        // The cloud reaches the ridge's skyline, with no band of sky between
+        // (which would bring the mean near 0). Pixel by pixel the shares
+        // scatter from 0 to 2 about 1 where a texel holds cloud of a few
+        // pixels, so over the hundred-odd pixels their mean lies within a
+        // few hundredths of 0.9 to 0.95, as the cloud's finest shape falls.
+        EXPECT_GT(skylineMean, 0.85);
         EXPECT_GT(skylineTenth, deck.skylineTenth);
         // The near ridge, in front of every cloud, its spikes included, is
         // the host's own colour in both pictures.

@@ -156,6 +156,8 @@ private:
     void PlaceClouds(bool untilCovered);
     // The volume's texture (and a relight of it) for the stream's record.
     bool LoadVolume(StratocumulusCloudLayerTcsUserData* record);
+    // The record's volume and clearance textures, from its volume bytes.
+    bool LoadVolumeTextures(StratocumulusCloudLayerTcsUserData* record, const char* debugName);
     // Extinction per unit length of the droplets: pi r^2 times their number
     // per cubic metre.
     double ExtinctionCoefficient() const;

@@ -10,6 +10,7 @@
 #include <Welkara/VertexBuffer.h>
 
 #include "StratocumulusClearance.h"
+#include "StratocumulusSmoothing.h"
 #include "StratocumulusCloudLayer.h"
 
 namespace Welkara {
@@ -36,7 +37,7 @@ StratocumulusCloudLayerTcsUserData::~StratocumulusCloudLayerTcsUserData()
 }
 
 bool StratocumulusCloudLayerTcsUserData::LoadVolumeTexture(int gridX, int gridZ, int gridY, bool wrap,
-                                                          const char* debugName)
+                                                          double lightStep, const char* debugName)
 {
     ReleaseVolumeTexture();
     if (volume.empty()) return false;
@@ -46,12 +47,20 @@ bool StratocumulusCloudLayerTcsUserData::LoadVolumeTexture(int gridX, int gridZ,
         volumeTexture = nullptr;
         return false;
     }
+    // The march reads its cloud here too: without it the deck draws nothing.
     const WkVector<std::uint8_t> clearance = StratocumulusClearance(volume, gridX, gridZ, gridY, wrap);
+    const WkVector<std::uint8_t> cloud = StratocumulusSmoothedCloud(volume, clearance, gridX, gridZ, gridY, wrap, lightStep);
     WkVector<std::uint8_t> bytes(clearance.size() * 2);
-    for (std::size_t i = 0; i < clearance.size(); ++i) bytes[2 * i] = bytes[2 * i + 1] = clearance[i];
+    for (std::size_t i = 0; i < clearance.size(); ++i) {
+        bytes[2 * i] = clearance[i];
+        bytes[2 * i + 1] = cloud[i];
+    }
     if (!renderer->Load3DTextureLA(bytes.data(), gridX, gridZ, gridY, &clearanceTexture, wrap, wrap, false,
-                                   RendererObjectName("Welkara::Stratocumulus Cloud Layer Clearance Texture")))
+                                   RendererObjectName("Welkara::Stratocumulus Cloud Layer Clearance Texture"))) {
         clearanceTexture = nullptr;
+        ReleaseVolumeTexture();
+        return false;
+    }
     return true;
 }
 

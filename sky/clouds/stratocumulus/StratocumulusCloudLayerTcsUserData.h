@@ -32,9 +32,10 @@ public:
     // Deletes the box buffers and releases the volume textures.
     ~StratocumulusCloudLayerTcsUserData() override;
 
-    // Replaces the volume texture and its clearance texture; false (and no
-    // volume texture) when the renderer refuses.
-    bool LoadVolumeTexture(int gridX, int gridZ, int gridY, bool wrap, const char* debugName);
+    // Replaces the volume texture and its clearance texture (each voxel's
+    // distance from cloud, and its cloud smoothed over the light step, in
+    // voxels); false (and neither texture) when the renderer refuses either.
+    bool LoadVolumeTexture(int gridX, int gridZ, int gridY, bool wrap, double lightStep, const char* debugName);
     void ReleaseVolumeTexture();
 
     // The next lighting relights the whole volume.

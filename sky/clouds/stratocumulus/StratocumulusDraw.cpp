@@ -175,7 +175,8 @@ void StratocumulusCloudLayer::Draw(const FrameContext* context, Camera*, Camera*
     int first = 0, end = 0;
     ComputeLighting(record, &first, &end);
     UploadSlices(record, first, end);
-    if (!record->volumeTexture) return;
+    // The volume comes with its clearance texture, or neither is there.
+    if (!record->volumeTexture || !record->clearanceTexture) return;
 
     Renderer* renderer = s->GetRenderer();
     renderer->EnableDepthReads(ConfigBool("stratocumulus-read-depth", true));
@@ -187,11 +188,7 @@ void StratocumulusCloudLayer::Draw(const FrameContext* context, Camera*, Camera*
     renderer->EnableBlending(kBlendOne, kBlendOneMinusSourceAlpha, false);
     renderer->Enable3DTexture(record->volumeTexture, 0);
     renderer->Enable3DTexture(record->noiseVolume, 1);
-    // Without a clearance texture the unit reads nothing: no striding.
-    if (record->clearanceTexture)
-        renderer->Enable3DTexture(record->clearanceTexture, 2);
-    else
-        renderer->DisableTexture(2);
+    renderer->Enable3DTexture(record->clearanceTexture, 2);
     renderer->BindShader(program);
     WriteConstants(record, program, &shaders->GetConstantLocations(), context, camera2, allowFade, s);
 
@@ -269,9 +266,10 @@ void StratocumulusCloudLayer::WriteConstants(StratocumulusCloudLayerTcsUserData*
     const Color& fog = billboards->GetFogColor();
     constants.Set(C::kFogColorAndDensity, Vector4(fog.r, fog.g, fog.b, billboards->GetFogDensity()));
     constants.Set(C::kUnitScale, Vector4(UnitScale, 0.0, 0.0, 1.0));
-    // A sample draws on voxels up to 0.6 light steps and one voxel of
-    // filtering away; the filtered clearance may exceed its voxel's by one,
-    // and a point lies up to half a voxel from its voxel's centre.
+    // A sample's smoothed cloud draws on voxels up to 0.6 light steps and
+    // one voxel of filtering away, and is filtered itself; the filtered
+    // clearance may exceed its voxel's by one, and a point lies up to half a
+    // voxel from its voxel's centre.
     const double margin = 3.0 + 0.6 * (voxelDimension > 0.0 ? lightSamplingDistance / voxelDimension : 0.0);
     constants.Set(C::kClearance, Vector4(kMaxClearance * voxelDimension, margin * voxelDimension, 0.0, 1.0));
 }

@@ -231,8 +231,7 @@ bool StratocumulusCloudLayer::Unserialize(const FrameContext* context, std::istr
     record->lightModulation.resize(record->volume.size() / 2);
     for (std::uint8_t& m : record->lightModulation)
         m = StratocumulusCloudLayerTcsUserData::ModulationOf(random->UniformRandomFloat());
-    record->LoadVolumeTexture(gridX, gridZ, gridY, wrapAroundCamera,
-                              "Welkara::Stratocumulus Cloud Layer Cloud Texture Data");
+    LoadVolumeTextures(record, "Welkara::Stratocumulus Cloud Layer Cloud Texture Data");
     return true;
 }
 

@@ -288,8 +288,13 @@ bool StratocumulusCloudLayer::LoadVolume(StratocumulusCloudLayerTcsUserData* rec
     // The light bytes start dark: the next draw lights every slice.
     record->forceRelight = true;
     record->relightCounter = 0;
-    return record->LoadVolumeTexture(gridX, gridZ, gridY, wrapAroundCamera,
-                                     "Welkara::Stratocumulus Cloud Layer Volume Texture");
+    return LoadVolumeTextures(record, "Welkara::Stratocumulus Cloud Layer Volume Texture");
+}
+
+bool StratocumulusCloudLayer::LoadVolumeTextures(StratocumulusCloudLayerTcsUserData* record, const char* debugName)
+{
+    const double lightStep = voxelDimension > 0.0 ? lightSamplingDistance / voxelDimension : 0.0;
+    return record->LoadVolumeTexture(gridX, gridZ, gridY, wrapAroundCamera, lightStep, debugName);
 }
 
 } // namespace Welkara

@@ -249,14 +249,16 @@ TEST_F(StratocumulusGrowth, SeedingGrowsCloudsUpToTheCoverageAndTrimsTheVolumeTo
               *std::max_element(record->lightModulation.begin(), record->lightModulation.end()))
         << "the light varies from voxel to voxel";
 
-    // The volume, then its clearance: in both bytes 0 exactly at cloud.
+    // The volume, then its clearance, 0 exactly at cloud, with the
+    // smoothed cloud: some wherever there is cloud, none far from it.
     ASSERT_EQ(Control()->textureUploads.size(), uploads + 2);
     EXPECT_EQ(Control()->textureUploads[uploads], std::vector<unsigned char>(record->volume.begin(), record->volume.end()));
     const std::vector<unsigned char>& clearance = Control()->textureUploads.back();
     ASSERT_EQ(clearance.size(), record->volume.size());
     for (std::size_t i = 0; i < clearance.size() / 2; ++i) {
-        ASSERT_EQ(clearance[2 * i], clearance[2 * i + 1]);
         ASSERT_EQ(clearance[2 * i] == 0, record->volume[2 * i] == 255);
+        if (clearance[2 * i] == 0) ASSERT_GT(clearance[2 * i + 1], 0);
+        if (clearance[2 * i] > 2) ASSERT_EQ(clearance[2 * i + 1], 0);
     }
     EXPECT_EQ(CountCalls("Load3DTextureLA(ptr,30,20," + std::to_string(y) + ",ptr,false,false,false"), 2);
     EXPECT_EQ(CountCalls("LoadShaderFromFile(Shaders/Stratocumulus.cg,"), 1);
