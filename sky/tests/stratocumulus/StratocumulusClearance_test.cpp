@@ -2,32 +2,18 @@
 // distance the ray march may stride through clear air.
 #include "stratocumulus/StratocumulusClearance.h"
 
+#include "support/VoxelVolume.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <initializer_list>
 
 namespace {
 
 using Welkara::StratocumulusClearance;
-
-struct Voxel {
-    int x, z, y;
-};
-
-// A gx x gz x gy volume (two bytes a voxel, x fastest, then z, then y) with
-// cloud in the given voxels.
-Welkara::WkVector<std::uint8_t> Volume(int gx, int gz, int gy, std::initializer_list<Voxel> cloud)
-{
-    Welkara::WkVector<std::uint8_t> volume(static_cast<std::size_t>(gx) * gz * gy * 2, 0);
-    for (const Voxel& v : cloud) volume[2 * ((static_cast<std::size_t>(v.y) * gz + v.z) * gx + v.x)] = 255;
-    return volume;
-}
-
-int At(const Welkara::WkVector<std::uint8_t>& clearance, int gx, int gz, const Voxel& v)
-{
-    return clearance[(static_cast<std::size_t>(v.y) * gz + v.z) * gx + v.x];
-}
+using StratocumulusTest::At;
+using StratocumulusTest::Volume;
+using StratocumulusTest::Voxel;
 
 TEST(StratocumulusClearance, CountsVoxelsToTheNearestCloudAlongTheLargestAxisOffset)
 {

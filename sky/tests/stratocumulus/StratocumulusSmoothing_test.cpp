@@ -4,39 +4,25 @@
 #include "stratocumulus/StratocumulusClearance.h"
 #include "stratocumulus/StratocumulusSmoothing.h"
 
+#include "support/VoxelVolume.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <initializer_list>
 
 namespace {
 
 using Welkara::StratocumulusClearance;
 using Welkara::StratocumulusSmoothedCloud;
-
-struct Voxel {
-    int x, z, y;
-};
-
-// A gx x gz x gy volume (two bytes a voxel, x fastest, then z, then y) with
-// cloud in the given voxels.
-Welkara::WkVector<std::uint8_t> Volume(int gx, int gz, int gy, std::initializer_list<Voxel> cloud)
-{
-    Welkara::WkVector<std::uint8_t> volume(static_cast<std::size_t>(gx) * gz * gy * 2, 0);
-    for (const Voxel& v : cloud) volume[2 * ((static_cast<std::size_t>(v.y) * gz + v.z) * gx + v.x)] = 255;
-    return volume;
-}
+using StratocumulusTest::At;
+using StratocumulusTest::Volume;
+using StratocumulusTest::Voxel;
 
 Welkara::WkVector<std::uint8_t> Smoothed(const Welkara::WkVector<std::uint8_t>& volume, int gx, int gz, int gy,
                                          bool wrap, double lightStep)
 {
     return StratocumulusSmoothedCloud(volume, StratocumulusClearance(volume, gx, gz, gy, wrap), gx, gz, gy, wrap,
                                       lightStep);
-}
-
-int At(const Welkara::WkVector<std::uint8_t>& smoothed, int gx, int gz, const Voxel& v)
-{
-    return smoothed[(static_cast<std::size_t>(v.y) * gz + v.z) * gx + v.x];
 }
 
 TEST(StratocumulusSmoothing, AVoxelsCloudIsAveragedOverItselfAndThreePointsALightStepAround)
