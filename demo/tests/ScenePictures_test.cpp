@@ -329,4 +329,52 @@ TEST_F(ScenePictures, TourStepsByDayAndNight)
     view.Save("tour-44-outro");
 }
 
+TEST_F(ScenePictures, CloudsMirroredInCalmFarWaterShowNoBlocks)
+{
+    // The interactive sky's cumulus over a calm sea, at the gallery's size,
+    // 20 m up looking 4 degrees down: the water within two degrees of the
+    // horizon mirrors clouds a few degrees up.
+    constexpr int kWide = 640, kHigh = 360;
+    HeadlessOptions options;
+    options.interactive = true;
+    std::string error;
+    ASSERT_TRUE(DeckChoice::Parse("cumulus", options.decks, error));
+    Open(false, options, kWide, kHigh);
+    Scene().SetTime(2011, 8, 22, 14, 0, 0, -8, true);
+    Scene().SetWind(180, 1);
+    CameraPose pose;
+    pose.x = 55503;
+    pose.y = 20;
+    pose.z = -81671;
+    pose.yaw = 250;
+    pose.pitch = 4;
+    Scene().SetCamera(pose);
+    const std::vector<std::uint8_t> pixels = Settle(4);
+    view.Save("calm-far-water");
+
+    // Rows 160 to 200 from the top. Through a narrow lens the environment
+    // map's texels spread over several pixels each; magnified bilinearly
+    // they show as blocks: the brightness runs straight across a texel and
+    // turns at its edge, and where a cloud's edge crosses one it steps.
+    auto brightness = [&](int x, int yFromTop) {
+        const std::uint8_t* p = &pixels[(static_cast<std::size_t>(kHigh - 1 - yFromTop) * kWide + x) * 4];
+        return (p[0] + p[1] + p[2]) / 3.0;
+    };
+    double darkest = 255.0, brightest = 0.0, largestStep = 0.0;
+    std::vector<double> turns;
+    for (int y = 160; y < 200; ++y)
+        for (int x = 0; x < kWide; ++x) {
+            const double b = brightness(x, y);
+            darkest = std::min(darkest, b);
+            brightest = std::max(brightest, b);
+            if (x > 0) largestStep = std::max(largestStep, std::abs(b - brightness(x - 1, y)));
+            if (x > 1) turns.push_back(std::abs(b - 2.0 * brightness(x - 1, y) + brightness(x - 2, y)));
+        }
+    std::sort(turns.begin(), turns.end());
+    const double turn99 = turns[turns.size() * 99 / 100];
+    EXPECT_GT(brightest - darkest, 40.0) << "clouds mirrored in the water";
+    EXPECT_LT(largestStep, 16.0) << "a step between neighbouring pixels of a row (of 255)";
+    EXPECT_LT(turn99, 5.0) << "one step in a hundred turns from the one before by this much or more";
+}
+
 } // namespace
