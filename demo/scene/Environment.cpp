@@ -86,6 +86,8 @@ bool Environment::SetUp(const SceneSetup& setup)
         return false;
     }
     m_parts.skyNotices->SetFolder(setup.skyResourceFolder);
+    // Before any deck is made: a deck's growth counts from the clock's reading.
+    m_world.StartSkyClock();
     m_parts.atmosphere->EnableLensFlare(true);
     m_parts.atmosphere->SetConfigOption("cloud-light-change-angle", "0.1");
     m_parts.atmosphere->SetConfigOption("enable-precipitation-visibility-effects", "no");

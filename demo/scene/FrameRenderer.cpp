@@ -23,7 +23,6 @@
 #include <Marova/Matrix4.h>
 #include <Marova/Ocean.h>
 #include <Marova/Vector3.h>
-#include <HalvanePlatform/Clock.h>
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/SeaLevelLight.h>
@@ -325,7 +324,7 @@ void FrameRenderer::UpdateShadowsAndHeightMap()
     if (m_parts.atmosphere && g_cloudShadowsOn) {
         double speed = 0.0, direction = 0.0;
         m_parts.atmosphere->GetConditions()->GetWindAtAltitude(speed, direction, 100.0);
-        std::uint32_t now = Platform::MillisecondTicks();
+        std::uint32_t now = m_now();
 
         // Both maps are expensive: they are redrawn only when the wind changes
         // (or a relight is asked for); in between the shadows drift with it.

@@ -21,7 +21,7 @@ class FrameRenderer {
 public:
     // Draws the parts with the view's settings from the scene's camera (which
     // a scene object carrying the camera moves); the clock times the
-    // caption's fade-in.
+    // caption's fade-in and the cloud shadows' drift.
     FrameRenderer(
         const SceneParts& parts, ViewSettings& view, CameraPose& camera, OverlayButtons& buttons, MillisecondClock now);
     FrameRenderer(const FrameRenderer&) = delete;
