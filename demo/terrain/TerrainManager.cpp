@@ -15,6 +15,11 @@ namespace {
 
 constexpr double kCameraClearance = 1500.0;
 constexpr double kCameraClimbPerFrame = 100.0;
+// The clearance gives way to keep the camera this far under the ceiling, but
+// never below the least clearance: where the hills reach the clouds, so does
+// the camera.
+constexpr double kCeilingHeadroom = 200.0;
+constexpr double kLeastClearance = 100.0;
 
 } // namespace
 
@@ -125,16 +130,17 @@ void TerrainManager::Draw(const double cameraPosition[3], double drawDistance)
     glActiveTexture(GL_TEXTURE0);
 }
 
-void ClampCameraOverGround(double groundHeight, double& x, double& y, double& z)
+void ClampCameraOverGround(double groundHeight, double& x, double& y, double& z, double ceiling)
 {
-    const double lowest = groundHeight + kCameraClearance;
+    const double room = ceiling - kCeilingHeadroom - groundHeight;
+    const double lowest = groundHeight + std::clamp(room, kLeastClearance, kCameraClearance);
     if (y < lowest)
         y += std::min(lowest - y, kCameraClimbPerFrame);
     x = std::clamp(x, 47000.0, 130000.0);
     z = std::clamp(z, -67000.0, -10000.0);
 }
 
-void TerrainManager::ClampCamera(double& x, double& y, double& z) const
+void TerrainManager::ClampCamera(double& x, double& y, double& z, double ceiling) const
 {
     double ground = 0.0;
     for (const auto& tile : tiles_)
@@ -142,7 +148,7 @@ void TerrainManager::ClampCamera(double& x, double& y, double& z) const
             ground = tile->GetPlaneHeight(x, z);
             break;
         }
-    ClampCameraOverGround(ground, x, y, z);
+    ClampCameraOverGround(ground, x, y, z, ceiling);
 }
 
 unsigned TerrainManager::GetHeightMap(double matrix[16]) const

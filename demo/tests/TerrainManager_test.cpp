@@ -171,26 +171,35 @@ TEST_F(TerrainManagerTest, ACacheNotMadeFromTheseTilesIsMadeAgain)
     EXPECT_FLOAT_EQ(again.HeightMap()[1023 * 1024 + 512], 70.0f);
 }
 
-TEST_F(TerrainManagerTest, CameraStaysAboveTheGroundAndInsideTheArea)
+TEST_F(TerrainManagerTest, CameraStaysAboveTheGroundUnderTheCloudsAndInsideTheArea)
 {
     TerrainManager terrain(data.Path());
     terrain.LoadTiles();
     struct Case {
         double x, y, z;
+        double ceiling; // the lowest cloud base
         double expectedX, expectedY, expectedZ;
     };
     const Case cases[] = {
-        {40000, 200, -5000, 47000, 300, -10000},   // over the 50 m coast: climbs 100, then into the area
-        {50000, 3000, -20000, 50000, 3000, -20000}, // high enough over the 400 m plateau
-        {50000, 1850, -20000, 50000, 1900, -20000}, // 50 m short: climbs all of it
-        {140000, 0, -70000, 130000, 100, -67000},   // no tile under it: ground 0
+        {40000, 200, -5000, kNoCeiling, 47000, 300, -10000},   // over the 50 m coast: climbs 100, then into the area
+        {50000, 3000, -20000, kNoCeiling, 50000, 3000, -20000}, // high enough over the 400 m plateau
+        {50000, 1850, -20000, kNoCeiling, 50000, 1900, -20000}, // 50 m short: climbs all of it
+        {140000, 0, -70000, kNoCeiling, 130000, 100, -67000},   // no tile under it: ground 0
+        // Under a deck: 200 m under its base, not up into it...
+        {50000, 1250, -20000, 1500, 50000, 1300, -20000},
+        {50000, 1350, -20000, 1500, 50000, 1350, -20000},
+        // ...but 100 m over the ground where the hills reach that close,
+        {50000, 420, -20000, 600, 50000, 500, -20000},
+        // and a flight over it stays there.
+        {50000, 3000, -20000, 1500, 50000, 3000, -20000},
+        {50000, 1850, -20000, 5000, 50000, 1900, -20000}, // a high deck leaves the full 1500 m
     };
     for (const Case& c : cases) {
         double x = c.x, y = c.y, z = c.z;
-        terrain.ClampCamera(x, y, z);
-        EXPECT_DOUBLE_EQ(x, c.expectedX) << c.x << "," << c.z;
-        EXPECT_NEAR(y, c.expectedY, 1e-3) << c.x << "," << c.z;
-        EXPECT_DOUBLE_EQ(z, c.expectedZ) << c.x << "," << c.z;
+        terrain.ClampCamera(x, y, z, c.ceiling);
+        EXPECT_DOUBLE_EQ(x, c.expectedX) << c.x << "," << c.z << " under " << c.ceiling;
+        EXPECT_NEAR(y, c.expectedY, 1e-3) << c.x << "," << c.z << " under " << c.ceiling;
+        EXPECT_DOUBLE_EQ(z, c.expectedZ) << c.x << "," << c.z << " under " << c.ceiling;
     }
 }
 
