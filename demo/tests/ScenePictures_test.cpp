@@ -1,7 +1,7 @@
 // The scene as drawn headless after the settings change it and at steps of
 // the tour: night after day, a rougher sea in a gale, clouds from the
-// cumulus deck, the cirrus sheet fading out toward its border, and the
-// tour's pictures by day and night. Each test saves its
+// cumulus deck, the cirrus sheet fading out toward its border, pictures
+// saved opaque, and the tour's pictures by day and night. Each test saves its
 // pictures beside its run folder.
 #include "support/HeadlessScene.h"
 
@@ -321,6 +321,14 @@ TEST_F(ScenePictures, TourStepsByDayAndNight)
     now += 1100;
     view.Frame();
     view.Save("tour-07-water");
+    RunTo(10);
+    now += 2100;
+    const Stats seaState2 = RowStats(Settle(), 90, 130);
+    view.Save("tour-10-sea-state-2");
+    // Sea state 2 shows its breeze's wavelets beside the long swell (the
+    // swell alone, a smooth gradient, gives some 0.06 between neighbours;
+    // with the wavelets over 0.2).
+    EXPECT_GT(seaState2.roughness, 0.12);
     RunTo(16);
     now += 600;
     const Stats storm = RowStats(Settle(), 90, 170);
