@@ -85,7 +85,8 @@ void FrameRenderer::Draw()
             BeginPass(m_passTimes);
             BeginTerrainShadow(static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(m_shadowTexture)),
                 &m_shadowTextureMatrix.elem[0][0]);
-            DrawTerrain();
+            // Where there is no sea, its level surface hides the sea floor.
+            DrawTerrain(!(m_parts.ocean && g_drawOcean));
             EndTerrainShadow();
             EndPass(m_passTimes, FramePassTimes::kTerrain);
         }
@@ -116,10 +117,10 @@ void FrameRenderer::Draw()
     CountDrawnFrame();
 }
 
-void FrameRenderer::DrawTerrain()
+void FrameRenderer::DrawTerrain(bool waterSurface)
 {
     const double position[3] = {m_camera.x, m_camera.y, m_camera.z};
-    m_parts.terrain->Draw(position, m_view.terrainDrawDistance);
+    m_parts.terrain->Draw(position, m_view.terrainDrawDistance, waterSurface);
 }
 
 void FrameRenderer::SetupCamera()
@@ -215,7 +216,7 @@ void FrameRenderer::RenderReflections()
         // The mirror turns the terrain's winding over too.
         if (g_drawTerrain && m_parts.terrain) {
             glFrontFace(GL_CCW);
-            DrawTerrain();
+            DrawTerrain(false);
         }
         DrawModels(true);
         glPopAttrib();

@@ -54,7 +54,8 @@ public:
     void SetPassTimes(FramePassTimes* times) { m_passTimes = times; }
 
 private:
-    void DrawTerrain();
+    // With the water's level surface where the sea is not drawn.
+    void DrawTerrain(bool waterSurface);
     // Buttons, info bar, caption and fade over the view.
     void DrawOverlay();
 

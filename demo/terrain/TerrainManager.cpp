@@ -108,16 +108,22 @@ void TerrainManager::BuildHeightMap()
     std::copy(m, m + 16, heightMapMatrix_);
 }
 
-void TerrainManager::Draw(const double cameraPosition[3], double drawDistance)
+void TerrainManager::Draw(const double cameraPosition[3], double drawDistance, bool waterSurface)
 {
     std::unique_ptr<WelkaraDemo::FrustumOpenGL> frustum(WelkaraDemo::FrustumOpenGL::Create());
     frustum->Update();
+    std::vector<const TerrainTile*> drawn;
     for (const auto& tile : tiles_) {
         if (tile->IsCulled(*frustum))
             continue;
         tile->SelectLOD(cameraPosition, drawDistance);
         tile->Draw();
+        drawn.push_back(tile.get());
     }
+    // After all the terrain: the depth test keeps the land above the water.
+    if (waterSurface)
+        for (const TerrainTile* tile : drawn)
+            tile->DrawWaterSurface();
     // Leave the arrays and the detail unit as the rest of the frame expects them.
     for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE0}) {
         glClientActiveTexture(unit);

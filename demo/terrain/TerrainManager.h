@@ -36,8 +36,9 @@ public:
     void LoadTiles();
 
     // The visible tiles, each at its level of detail, with the camera's
-    // modelview current.
-    void Draw(const double cameraPosition[3], double drawDistance);
+    // modelview current; with waterSurface (while the sea is not drawn) the
+    // water's level surface over the tiles that have water.
+    void Draw(const double cameraPosition[3], double drawDistance, bool waterSurface);
 
     // Keeps the interactive camera over the ground (climbing at most 100 m
     // per call) and inside x 47000..130000, z -67000..-10000: 1500 m over it,

@@ -221,7 +221,7 @@ TEST_F(TerrainManagerTest, OnlyTilesTheViewMaySeeGetALevelAndAreDrawnWithTheirTe
     glColor4f(1, 1, 1, 1);
     glFrontFace(GL_CW);
     const double camera[3] = {38192, 20000, -4000};
-    terrain.Draw(camera, 40000);
+    terrain.Draw(camera, 40000, false);
     glFrontFace(GL_CCW);
 
     EXPECT_EQ(terrain.Tiles()[0]->GetLOD(), 6);
@@ -233,6 +233,61 @@ TEST_F(TerrainManagerTest, OnlyTilesTheViewMaySeeGetALevelAndAreDrawnWithTheirTe
     glActiveTexture(GL_TEXTURE0);
     EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Without the sea the water is a level surface at sea level, not the floor
+// the tiles shape for the ocean's depths: a column that starts in water lies
+// 1000 m down right to its shore, whose wall the far shore showed as a white
+// cliff of stripes.
+TEST_F(TerrainManagerTest, WithoutTheSeaTheWaterIsALevelSurfaceOverTheSeaFloor)
+{
+    // Tile (2, 0): water in the southern three rows (every column starts in
+    // it), land at 50 m to the north.
+    TileFixture coast = TileFixture::Flat(2, 50.0f);
+    coast.easting = kEasting + 30000.0;
+    coast.northing = kNorthing;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 5; ++c)
+            coast.heights[r * 5 + c] = 0.0f;
+    coast.Write(Tile("002-000-lo.til"));
+    TerrainManager terrain(data.Path());
+    terrain.LoadTiles();
+    ASSERT_TRUE(terrain.Tiles()[0]->HasWater());
+    EXPECT_FALSE(terrain.Tiles()[1]->HasWater());
+
+    // From 1500 m south of the tile, toward its far shore.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(30.0, 1.0, 2.0, 100000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(38192, 1500, 3000, 38192, 0, -7000, 0, 1, 0);
+    const double camera[3] = {38192, 1500, 3000};
+    // The height of what the view shows where it looks at the water, 4 km
+    // short of the shore.
+    auto heightSeen = [&](bool waterSurface) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glFrontFace(GL_CW);
+        terrain.Draw(camera, 40000, waterSurface);
+        glFrontFace(GL_CCW);
+        double modelview[16], projection[16];
+        GLint viewport[4];
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        double x = 0, y = 0, z = 0;
+        gluProject(38192, 0, -4100, modelview, projection, viewport, &x, &y, &z);
+        const int column = static_cast<int>(x), row = static_cast<int>(y);
+        GLfloat depth = 1.0f;
+        glReadPixels(column, row, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        double world[3];
+        gluUnProject(column + 0.5, row + 0.5, depth, modelview, projection, viewport, &world[0], &world[1], &world[2]);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        return world[1];
+    };
+    EXPECT_NEAR(heightSeen(true), 0.0, 5.0);
+    EXPECT_LT(heightSeen(false), -500.0) << "with the sea the floor stays for its depths";
 }
 
 } // namespace
