@@ -3,25 +3,19 @@
 // its sea: the glare lies over what the host drew, so a sea edge below the
 // sun does not cut it, and its light follows the share of the sun left in
 // sight: none behind a hull, about half with half the sun under the sea.
-#include "support/BackendFixture.h"
-#include "support/FacadeCamera.h"
+#include "support/FacadeView.h"
 #include "support/PngDump.h"
-#include "support/RgbFrame.h"
 
-#include <Welkara/Atmosphere.h>
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+
 #include <Welkara/AtmosphericConditions.h>
-#include <Welkara/Camera.h>
-#include <Welkara/Configuration.h>
 #include <Welkara/Ephemeris.h>
 #include <Welkara/LocalTime.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/Renderer.h>
 #include <Welkara/Sky.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
-#include <algorithm>
-#include <memory>
-#include <vector>
+#include <cmath>
 
 namespace BackendTest {
 namespace {
@@ -35,63 +29,42 @@ constexpr int kSun = kSize / 2;
 // Grey of what the host draws.
 constexpr float kSeaGrey = 0.2f;
 
-class GlareOverSceneOnBackends : public ::testing::TestWithParam<ModuleKind> {
+class GlareOverSceneOnBackends : public FacadeView {
 protected:
+    GlareOverSceneOnBackends() : FacadeView(kSize) {}
+
+    // 18:00: the sun low in the west, over black.
     void SetUp() override
     {
-        const std::string unavailable = StartHeadlessFrame(gl_, GetParam(), kSize);
-        if (!unavailable.empty()) GTEST_SKIP() << unavailable;
-        Welkara::Configuration::Clear();
-        atmosphere_.reset(new Welkara::Atmosphere());
-        ASSERT_EQ(atmosphere_->Initialize(GetParam().rendererType, HALVANE_RESOURCE_DIR "/sky", true, nullptr),
-                  Welkara::Atmosphere::kOk);
-        // 18:00 at the library's default place: the sun 21 degrees up.
+        FacadeView::SetUp();
+        if (IsSkipped()) return;
         Welkara::LocalTime evening = atmosphere_->GetConditions()->GetTime();
         evening.SetHour(18);
         atmosphere_->GetConditions()->SetTime(evening);
-        Look(Vector3(0, 0, -1));
-        Frame(0, 0.0);
-        Vector3 sun = atmosphere_->GetDefaultStream()->GetSky()->GetEphemeris()->sunHorizon;
-        sun.Normalize();
-        Look(sun);
+        skyBox_ = false;
+        Draw(Vector3(), Vector3(0, 0, -1), 30.0);
+        sun_ = atmosphere_->GetDefaultStream()->GetSky()->GetEphemeris()->sunHorizon;
+        sun_.Normalize();
+        ASSERT_GT(sun_.y, std::sin(10.0 * 3.14159265 / 180.0)) << "the sun is up";
     }
 
-    void TearDown() override { atmosphere_.reset(); }
-
-    void Look(const Vector3& direction)
-    {
-        Welkara::Camera camera(true);
-        const double fov = Welkara::DegreesToRadians(30.0);
-        camera.SetPerspective(2.0, 100000.0, fov, fov, 0.0f, 1.0f, false);
-        camera.LookAt(Vector3(), direction, Vector3(0, 1, 0));
-        SetFacadeCamera(*atmosphere_, camera);
-        atmosphere_->SetViewport(0, 0, kSize, kSize);
-    }
-
-    // The sky pass over black, then the host's grey, in front of the sky,
-    // over the rows [bottom, top) and the columns [left, right), then the
-    // objects pass. The second of two frames: the sun's visibility counts
-    // from the next frame on.
+    // The host's grey, in front of the sky, over the rows [bottom, top) and
+    // the columns [left, right); the second of two frames, as the sun's
+    // visibility counts from the next frame on.
     RgbFrame Frame(int top, double depth, int bottom = 0, int left = 0, int right = kSize)
     {
-        for (int frame = 0; frame < 2; ++frame) {
-            const float black[4] = {0, 0, 0, 1};
-            atmosphere_->GetDefaultStream()->GetRenderer()->ClearScreen(black);
-            EXPECT_TRUE(atmosphere_->DrawSky(false, false, 0.0, true, true, true, nullptr, 0.0, 0.0, nullptr));
-            if (top > bottom) {
-                glEnable(GL_SCISSOR_TEST);
-                glScissor(left, bottom, right - left, top - bottom);
-                glClearColor(kSeaGrey, kSeaGrey, kSeaGrey, 1.0f);
-                glClearDepth(depth);
-                glDepthMask(GL_TRUE);
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                glDisable(GL_SCISSOR_TEST);
-            }
-            EXPECT_TRUE(
-                atmosphere_->DrawObjects(true, true, true, 0.0f, false, nullptr, true, true, true, false, nullptr));
-            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        }
-        return RgbFrame(gl_);
+        hostScene_ = [=] {
+            if (top <= bottom) return;
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(left, bottom, right - left, top - bottom);
+            glClearColor(kSeaGrey, kSeaGrey, kSeaGrey, 1.0f);
+            glClearDepth(depth);
+            glDepthMask(GL_TRUE);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
+        };
+        Draw(Vector3(), sun_, 30.0);
+        return Draw(Vector3(), sun_, 30.0);
     }
 
     // The glare's mean light in a band of columns around the sun, from 12
@@ -104,14 +77,13 @@ protected:
         return mean.Brightness() - under;
     }
 
-    Platform::GLContextEGL gl_;
-    std::unique_ptr<Welkara::Atmosphere> atmosphere_;
+    Vector3 sun_;
 };
 
 TEST_P(GlareOverSceneOnBackends, TheSeaDoesNotCutTheGlareAndWhatHidesTheSunDimsIt)
 {
     const RgbFrame clear = Frame(0, 0.0);
-    DumpPng(std::string("glare-") + GetParam().fileName + "-clear", kSize, kSize, clear.Bytes());
+    Save("glare-clear");
     const double above = Light(clear, 1, 0.0);
     const double below = Light(clear, -1, 0.0);
     ASSERT_GT(above, 0.05) << "the glare shows";
@@ -120,19 +92,19 @@ TEST_P(GlareOverSceneOnBackends, TheSeaDoesNotCutTheGlareAndWhatHidesTheSunDimsI
     // The sea's edge 8 pixels under the sun (half a degree beyond its query
     // disc): the glare goes on over the sea as it shines over the sky.
     const RgbFrame sea = Frame(kSun - 8, 0.5);
-    DumpPng(std::string("glare-") + GetParam().fileName + "-over-sea", kSize, kSize, sea.Bytes());
+    Save("glare-over-sea");
     EXPECT_NEAR(Light(sea, -1, kSeaGrey), below, 0.25 * below) << "over the sea";
     EXPECT_NEAR(Light(sea, 1, 0.0), above, 0.1 * above) << "over the sky";
 
     // Half the sun under the sea: about half the light, above the sea too.
     const RgbFrame setting = Frame(kSun, 0.5);
-    DumpPng(std::string("glare-") + GetParam().fileName + "-half-set", kSize, kSize, setting.Bytes());
+    Save("glare-half-set");
     EXPECT_GT(Light(setting, 1, 0.0), 0.25 * above);
     EXPECT_LT(Light(setting, 1, 0.0), 0.75 * above);
 
     // A hull in front of the sun, 20 pixels wide: nothing around it either.
     const RgbFrame hidden = Frame(kSun + 10, 0.5, kSun - 10, kSun - 10, kSun + 10);
-    DumpPng(std::string("glare-") + GetParam().fileName + "-behind-hull", kSize, kSize, hidden.Bytes());
+    Save("glare-behind-hull");
     EXPECT_LT(Light(hidden, 1, 0.0), 0.01);
     EXPECT_LT(Light(hidden, -1, 0.0), 0.01);
 }
