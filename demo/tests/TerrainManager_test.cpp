@@ -55,12 +55,14 @@ protected:
 
     void TearDown() override { ReleaseTerrainGL(); }
 
-    void WriteCoast(float land)
+    // Tile (2, 0) with water (exactly 0) in the rows [waterFrom, waterTo)
+    // of its five and land at that height in the others.
+    void WriteCoast(float land, int waterFrom = 3, int waterTo = 5)
     {
         TileFixture coast = TileFixture::Flat(2, land);
         coast.easting = kEasting + 30000.0;
         coast.northing = kNorthing;
-        for (int r = 3; r < 5; ++r)
+        for (int r = waterFrom; r < waterTo; ++r)
             for (int c = 0; c < 5; ++c)
                 coast.heights[r * 5 + c] = 0.0f;
         coast.Write(Tile("002-000-lo.til"));
@@ -241,15 +243,9 @@ TEST_F(TerrainManagerTest, OnlyTilesTheViewMaySeeGetALevelAndAreDrawnWithTheirTe
 // cliff of stripes.
 TEST_F(TerrainManagerTest, WithoutTheSeaTheWaterIsALevelSurfaceOverTheSeaFloor)
 {
-    // Tile (2, 0): water in the southern three rows (every column starts in
-    // it), land at 50 m to the north.
-    TileFixture coast = TileFixture::Flat(2, 50.0f);
-    coast.easting = kEasting + 30000.0;
-    coast.northing = kNorthing;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 5; ++c)
-            coast.heights[r * 5 + c] = 0.0f;
-    coast.Write(Tile("002-000-lo.til"));
+    // Water in the southern three rows (every column starts in it), land at
+    // 50 m to the north.
+    WriteCoast(50.0f, 0, 3);
     TerrainManager terrain(data.Path());
     terrain.LoadTiles();
     ASSERT_TRUE(terrain.Tiles()[0]->HasWater());
