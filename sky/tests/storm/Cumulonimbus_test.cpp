@@ -288,6 +288,34 @@ TEST_F(CumulonimbusTest, TheShaftEndsInsideTheGridWhereverItsUpdraftStands)
     EXPECT_EQ(storm->GetUpdraftCenterZ(), 0.5);
 }
 
+TEST_F(CumulonimbusTest, HoweverSeldomFramesComeAboutAsManyBoltsStrikeAtOnce)
+{
+    // Every strike due between two frames started with the later one: with
+    // frames twelve seconds apart, half the storm's bolts struck together.
+    CumulonimbusCloud* storm = CloudOf(Storm());
+    ASSERT_NE(storm, nullptr);
+    const double bolts = static_cast<double>(storm->GetLightning().size());
+    ASSERT_GE(bolts, 10.0);
+    // Strikes 10 s apart on average lasting 0.5 s: one bolt in twenty.
+    const double expected = bolts * 500.0 / 10000.0;
+    unsigned at = 10000;
+    for (unsigned interval : {100u, 3000u, 12000u}) {
+        double striking = 0.0, most = 0.0;
+        int frames = 0;
+        for (const unsigned end = at + 1200000; at < end; at += interval, ++frames) {
+            timer_.now = at;
+            storm->PrepareForPass(1, Stream());
+            const auto now = static_cast<double>(std::count_if(
+                storm->GetLightning().begin(), storm->GetLightning().end(),
+                [](const Welkara::Lightning* bolt) { return bolt->IsStriking(); }));
+            striking += now;
+            most = std::max(most, now);
+        }
+        EXPECT_LT(striking / frames, 1.5 * expected) << "every " << interval << " ms";
+        EXPECT_LT(most, 0.25 * bolts) << "every " << interval << " ms";
+    }
+}
+
 TEST_F(CumulonimbusTest, AStrikeLightsTheVoxelsNearItsChannelUntilItEnds)
 {
     CumulonimbusCloudLayer* deck = Storm();
