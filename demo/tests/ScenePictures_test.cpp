@@ -1,10 +1,11 @@
 // The scene as drawn headless after the settings change it and at steps of
 // the tour: night after day, a rougher sea in a gale, clouds from the
-// cumulus deck, the cirrus sheet fading out toward its border, and the
-// tour's pictures by day and night. Each test saves its
+// cumulus deck, the cirrus sheet fading out toward its border, pictures
+// saved opaque, and the tour's pictures by day and night. Each test saves its
 // pictures beside its run folder.
 #include "support/HeadlessScene.h"
 
+#include <TestSupport/PngFile.h>
 #include <Welkara/CloudLayerFactory.h>
 #include <Welkara/CloudType.h>
 
@@ -74,6 +75,16 @@ protected:
         ASSERT_TRUE(view.Open(width, height, error, options)) << error;
     }
 
+    // Straight into interactive mode with only the named decks.
+    void OpenInteractive(const char* decks, int width = kWidth, int height = kHeight)
+    {
+        HeadlessOptions options;
+        options.interactive = true;
+        std::string error;
+        ASSERT_TRUE(DeckChoice::Parse(decks, options.decks, error)) << error;
+        Open(false, options, width, height);
+    }
+
     Environment& Scene() { return view.Scene(); }
 
     // A few frames for the sky's lighting and the waves to settle; the last.
@@ -105,11 +116,7 @@ protected:
 TEST_F(ScenePictures, ANightTimeTurnsTheDayIntoNight)
 {
     // The interactive sky without its cumulus deck.
-    HeadlessOptions options;
-    options.interactive = true;
-    std::string error;
-    ASSERT_TRUE(DeckChoice::Parse("cirrus", options.decks, error));
-    Open(false, options);
+    OpenInteractive("cirrus");
     Scene().SetTime(2011, 8, 22, 14, 0, 0, -8, true);
     const Stats day = RowStats(Settle(), 180, kHeight);
     view.Save("day");
@@ -121,16 +128,37 @@ TEST_F(ScenePictures, ANightTimeTurnsTheDayIntoNight)
     EXPECT_LT(night.mean, day.mean / 4.0);
 }
 
+TEST_F(ScenePictures, SavedPicturesAreOpaqueAsTheWindowShowsThem)
+{
+    // The info bar and the clouds are blended into the framebuffer's alpha
+    // too; a viewer would show what lies behind the file through them.
+    OpenInteractive("cirrus");
+    const std::vector<std::uint8_t> frame = Settle(1);
+    std::size_t translucent = 0;
+    for (std::size_t i = 3; i < frame.size(); i += 4)
+        translucent += frame[i] < 255;
+    ASSERT_GT(translucent, frame.size() / 40) << "a frame whose alpha shows the fault";
+
+    const std::string path = view.RunFolder() + "../opaque.png";
+    ASSERT_TRUE(view.SavePicture(path));
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> saved;
+    ASSERT_TRUE(TestSupport::LoadPng(path, &width, &height, &saved));
+    ASSERT_EQ(width, kWidth);
+    ASSERT_EQ(height, kHeight);
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < saved.size(); i += 4)
+        changed += saved[i] != frame[i] || saved[i + 1] != frame[i + 1] || saved[i + 2] != frame[i + 2] ||
+                   saved[i + 3] != 255;
+    EXPECT_EQ(changed, 0u);
+}
+
 TEST_F(ScenePictures, TheUsersViewLooksAcrossWater)
 {
     // Tall enough to see the land over the info bar, the lowest 84 rows.
     constexpr int kTall = 480;
     // The interactive view without its cumulus deck, which it does not need.
-    HeadlessOptions options;
-    options.interactive = true;
-    std::string error;
-    ASSERT_TRUE(DeckChoice::Parse("cirrus", options.decks, error));
-    Open(false, options, kWidth, kTall);
+    OpenInteractive("cirrus", kWidth, kTall);
     const std::vector<std::uint8_t> pixels = Settle();
     view.Save("users-view");
     // Between the bar and the hills' skyline, a little over the middle:
@@ -194,11 +222,7 @@ TEST_F(ScenePictures, TheCumulusDeckShowsClouds)
     if (!Welkara::CloudLayerFactory::GetMaker(Welkara::CloudType::CumulusCongestus))
         GTEST_SKIP() << "this build's sky makes no cumulus congestus deck yet";
     // Interactive mode grows its deck from these settings, once.
-    HeadlessOptions options;
-    options.interactive = true;
-    std::string error;
-    ASSERT_TRUE(DeckChoice::Parse("cumulus,cirrus", options.decks, error));
-    Open(false, options);
+    OpenInteractive("cumulus,cirrus");
     const std::vector<std::uint8_t> cloudy = Settle();
     view.Save("with-cumulus");
     Scene().SetCumulusSettings(4, 1500, 80000, 0.2, false, false, 0, 0);
@@ -217,11 +241,7 @@ TEST_F(ScenePictures, TheCumulusDeckShowsClouds)
 TEST_F(ScenePictures, TheCirrusDeckFadesOutTowardItsBorder)
 {
     // The interactive sky with no deck but the cirrus.
-    HeadlessOptions options;
-    options.interactive = true;
-    std::string error;
-    ASSERT_TRUE(DeckChoice::Parse("cirrus", options.decks, error));
-    Open(false, options);
+    OpenInteractive("cirrus");
     // The tour's midnight: the moon lights the sheet against a dark sky.
     Scene().SetTime(2006, 8, 15, 0, 30, 0, -8, true);
 
@@ -301,6 +321,14 @@ TEST_F(ScenePictures, TourStepsByDayAndNight)
     now += 1100;
     view.Frame();
     view.Save("tour-07-water");
+    RunTo(10);
+    now += 2100;
+    const Stats seaState2 = RowStats(Settle(), 90, 130);
+    view.Save("tour-10-sea-state-2");
+    // Sea state 2 shows its breeze's wavelets beside the long swell (the
+    // swell alone, a smooth gradient, gives some 0.06 between neighbours;
+    // with the wavelets over 0.2).
+    EXPECT_GT(seaState2.roughness, 0.12);
     RunTo(16);
     now += 600;
     const Stats storm = RowStats(Settle(), 90, 170);
