@@ -16,11 +16,16 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
+
+// How much a strike brightens the whole view, on average, when the cloud
+// it lights shows.
+constexpr double kLitView = 1.0;
 
 struct Picture {
     int step;      // the tour step that shows it
@@ -83,9 +88,11 @@ public:
                 return false;
             }
             now_ += picture.intoStep;
-            if (picture.step == 40)
-                Strike();
-            Shoot(picture.name);
+            // The strike's picture is drawn 200 ms into it, its flash bright.
+            if (picture.step == 40 && Strike())
+                Shoot(picture.name, 0);
+            else
+                Shoot(picture.name);
         }
         if (Wanted("interactive")) {
             Scene().SetInteractiveMode(true);
@@ -110,20 +117,54 @@ private:
         return false;
     }
 
-    // Lightning strikes at random; the picture asks the storm for a bolt.
-    void Strike()
+    // Lightning strikes at random; the picture asks the storm for a bolt,
+    // and for another, once the last one's strike is over, while the view
+    // shows none of the cloud it lit (the storm stands at the view's side).
+    // True with the strike's picture drawn.
+    bool Strike()
     {
-        if (Welkara::CloudLayer* storm = Scene().GetTourCumulonimbus()) {
-            storm->SetLightningDischargeMode(Welkara::LightningDischargeMode::FireAndForget);
-            storm->ForceLightning(true, nullptr);
+        Welkara::CloudLayer* storm = Scene().GetTourCumulonimbus();
+        if (!storm)
+            return false;
+        storm->SetLightningDischargeMode(Welkara::LightningDischargeMode::FireAndForget);
+        // The night's light settles over a few frames after the step.
+        std::vector<std::uint8_t> pixels;
+        for (int frame = 0; frame < 3; ++frame) {
+            now_ += 100;
+            pixels = view_.Frame();
         }
+        const double dark = Brightness(pixels);
+        for (int tries = 0; tries < 8; ++tries) {
+            if (tries > 0) {
+                now_ += 600;
+                view_.Frame();
+            }
+            storm->ForceLightning(true, nullptr);
+            for (int frame = 0; frame < 3; ++frame) {
+                now_ += 100;
+                pixels = view_.Frame();
+            }
+            if (Brightness(pixels) > dark + kLitView)
+                break;
+        }
+        return true;
     }
 
-    // A few frames let the lighting and the waves settle; the last is saved.
-    void Shoot(const std::string& name)
+    // Mean brightness of a picture's pixels, 0 to 255.
+    static double Brightness(const std::vector<std::uint8_t>& rgba)
+    {
+        double sum = 0.0;
+        for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
+            sum += (rgba[i] + rgba[i + 1] + rgba[i + 2]) / 3.0;
+        return rgba.empty() ? 0.0 : sum / (rgba.size() / 4);
+    }
+
+    // A few frames let the lighting and the waves settle; the last is saved
+    // (with none, the one drawn last).
+    void Shoot(const std::string& name, int frames = 3)
     {
         const auto start = std::chrono::steady_clock::now();
-        for (int frame = 0; frame < 3; ++frame) {
+        for (int frame = 0; frame < frames; ++frame) {
             now_ += 100;
             view_.Frame();
         }
