@@ -5,7 +5,9 @@
 // object pass (Atmosphere::DrawObjects). The scene is set up as the view sets
 // it up and drawn by its own Render; glFinish stands in for the buffer swap.
 // The sea gets a wind (DemoSea.h), so its wave transforms run every frame;
-// ocean_draw_bench's OceanDemoFrame draws the same ocean alone.
+// ocean_draw_bench's OceanDemoFrame draws the same ocean alone. A frame
+// refreshes the sky's environment map only when the wind changes;
+// DemoEnvironmentMap times one refresh on its own.
 #include "BenchPicture.h"
 #include "DemoSea.h"
 #include "ProcessorTime.h"
@@ -18,6 +20,7 @@
 #include <Marova/Ocean.h>
 #include <Marova/WindFetch.h>
 #include <HalvanePlatform/GLContextEGL.h>
+#include <Welkara/Atmosphere.h>
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -140,6 +143,24 @@ void DemoFramePasses(benchmark::State& state)
     }
 }
 BENCHMARK(DemoFramePasses)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+
+// The environment map refreshed as the frame refreshes it: all six faces
+// drawn, then its texture asked for, as the ocean is handed it.
+void DemoEnvironmentMap(benchmark::State& state)
+{
+    if (!g_view) {
+        state.SkipWithError("no demo scene");
+        return;
+    }
+    const WorkerTime workers;
+    for (auto _ : state) {
+        void* texture = nullptr;
+        g_view->environment->GetAtmosphere()->GetEnvironmentMap(texture, 6, false, 0, true, true, false, nullptr);
+        glFinish();
+    }
+    state.counters["workers_cpu_ms"] = workers.MillisecondsPer(static_cast<double>(state.iterations()));
+}
+BENCHMARK(DemoEnvironmentMap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 } // namespace
 

@@ -86,6 +86,8 @@ bool Environment::SetUp(const SceneSetup& setup)
         return false;
     }
     m_parts.skyNotices->SetFolder(setup.skyResourceFolder);
+    // Before any deck is made: a deck's growth counts from the clock's reading.
+    m_world.StartSkyClock();
     m_parts.atmosphere->EnableLensFlare(true);
     m_parts.atmosphere->SetConfigOption("cloud-light-change-angle", "0.1");
     m_parts.atmosphere->SetConfigOption("enable-precipitation-visibility-effects", "no");
@@ -237,10 +239,13 @@ Environment::~Environment()
 
 void Environment::ClampCamera(double& x, double& y, double& z) const
 {
+    // Under the interactive decks, not up into them: from above, a deck whose
+    // base is 1500 m lies on the hills like smoke, and in it the view is grey.
+    const double ceiling = m_decks.LowestInteractiveBase();
     if (m_parts.terrain)
-        m_parts.terrain->ClampCamera(x, y, z);
+        m_parts.terrain->ClampCamera(x, y, z, ceiling);
     else
-        ClampCameraOverGround(0.0, x, y, z);
+        ClampCameraOverGround(0.0, x, y, z, ceiling);
 }
 
 void Environment::AdjustGamma(double delta)

@@ -163,7 +163,7 @@ private:
 
     SceneParts m_parts;
     ViewSettings m_view;
-    WorldSettings m_world{m_parts};
+    WorldSettings m_world{m_parts, [this] { return m_clock(); }};
     SceneDecks m_decks{m_parts};
     OverlayButtons m_buttons;
     TourPlayer m_tour{m_parts, m_world, m_decks, m_buttons, m_view, m_camera, [this] { return m_clock(); }};

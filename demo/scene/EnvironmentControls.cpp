@@ -57,9 +57,9 @@ void Environment::EnterInteractiveMode()
 
     m_decks.BuildInteractiveDecks();
 
-    // The sky's own clock first: the time set on the tour's fast clock would
-    // jump by whatever lies between the two clocks' readings.
-    m_world.SetClock(nullptr);
+    // The clock's pace first: a time set while the tour's opening runs it
+    // fast would race on.
+    m_world.SetSkyClockFast(false);
     m_world.EditTime([](Welkara::LocalTime& time) {
         time.SetHour(14);
         time.SetMinute(0);

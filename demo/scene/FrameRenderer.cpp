@@ -23,7 +23,6 @@
 #include <Marova/Matrix4.h>
 #include <Marova/Ocean.h>
 #include <Marova/Vector3.h>
-#include <HalvanePlatform/Clock.h>
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/SeaLevelLight.h>
@@ -86,7 +85,8 @@ void FrameRenderer::Draw()
             BeginPass(m_passTimes);
             BeginTerrainShadow(static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(m_shadowTexture)),
                 &m_shadowTextureMatrix.elem[0][0]);
-            DrawTerrain();
+            // Where there is no sea, its level surface hides the sea floor.
+            DrawTerrain(!(m_parts.ocean && g_drawOcean));
             EndTerrainShadow();
             EndPass(m_passTimes, FramePassTimes::kTerrain);
         }
@@ -117,10 +117,10 @@ void FrameRenderer::Draw()
     CountDrawnFrame();
 }
 
-void FrameRenderer::DrawTerrain()
+void FrameRenderer::DrawTerrain(bool waterSurface)
 {
     const double position[3] = {m_camera.x, m_camera.y, m_camera.z};
-    m_parts.terrain->Draw(position, m_view.terrainDrawDistance);
+    m_parts.terrain->Draw(position, m_view.terrainDrawDistance, waterSurface);
 }
 
 void FrameRenderer::SetupCamera()
@@ -216,7 +216,7 @@ void FrameRenderer::RenderReflections()
         // The mirror turns the terrain's winding over too.
         if (g_drawTerrain && m_parts.terrain) {
             glFrontFace(GL_CCW);
-            DrawTerrain();
+            DrawTerrain(false);
         }
         DrawModels(true);
         glPopAttrib();
@@ -325,7 +325,7 @@ void FrameRenderer::UpdateShadowsAndHeightMap()
     if (m_parts.atmosphere && g_cloudShadowsOn) {
         double speed = 0.0, direction = 0.0;
         m_parts.atmosphere->GetConditions()->GetWindAtAltitude(speed, direction, 100.0);
-        std::uint32_t now = Platform::MillisecondTicks();
+        std::uint32_t now = m_now();
 
         // Both maps are expensive: they are redrawn only when the wind changes
         // (or a relight is asked for); in between the shadows drift with it.

@@ -21,7 +21,7 @@ class FrameRenderer {
 public:
     // Draws the parts with the view's settings from the scene's camera (which
     // a scene object carrying the camera moves); the clock times the
-    // caption's fade-in.
+    // caption's fade-in and the cloud shadows' drift.
     FrameRenderer(
         const SceneParts& parts, ViewSettings& view, CameraPose& camera, OverlayButtons& buttons, MillisecondClock now);
     FrameRenderer(const FrameRenderer&) = delete;
@@ -54,7 +54,8 @@ public:
     void SetPassTimes(FramePassTimes* times) { m_passTimes = times; }
 
 private:
-    void DrawTerrain();
+    // With the water's level surface where the sea is not drawn.
+    void DrawTerrain(bool waterSurface);
     // Buttons, info bar, caption and fade over the view.
     void DrawOverlay();
 

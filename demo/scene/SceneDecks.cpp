@@ -11,6 +11,9 @@
 #include <Welkara/CloudLayerFactory.h>
 #include <Welkara/CloudType.h>
 
+#include <algorithm>
+#include <limits>
+
 const double g_layerCenter[2] = {60134.0, -17222.0};
 
 namespace {
@@ -236,6 +239,18 @@ void SceneDecks::SetCirrus(const CirrusSettings& settings)
 {
     m_cirrus = settings;
     RebuildCirrusLayer();
+}
+
+double SceneDecks::LowestInteractiveBase() const
+{
+    double lowest = std::numeric_limits<double>::infinity();
+    if (m_cumulusHandle != 0)
+        lowest = std::min(lowest, m_cumulus.baseAltitude);
+    if (m_stratusHandle != 0)
+        lowest = std::min(lowest, m_stratus.altitude);
+    if (m_cirrusHandle != 0)
+        lowest = std::min(lowest, m_cirrus.altitude);
+    return lowest;
 }
 
 void SceneDecks::RebuildCirrusLayer()

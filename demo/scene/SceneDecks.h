@@ -89,6 +89,9 @@ public:
     int CumulusHandle() const { return m_cumulusHandle; }
     int StratusHandle() const { return m_stratusHandle; }
     int CirrusHandle() const { return m_cirrusHandle; }
+    // The lowest base of the interactive decks in the sky; infinity without
+    // one.
+    double LowestInteractiveBase() const;
 
     // The decks made and not yet grown.
     DeckGrowth& Growth() { return *m_growth; }

@@ -106,7 +106,7 @@ void TourPlayer::SetSkyTime(const TourStep& step)
     // other by whatever lies between their readings.
     if (step.clock != TourStep::SkyClock::kUnchanged) {
         const bool fast = step.clock == TourStep::SkyClock::kFast;
-        m_world.SetClock(fast ? &m_fastClock : nullptr);
+        m_world.SetSkyClockFast(fast);
         m_world.EnableTimePassage(fast);
     }
     if (step.year < 0 && step.day < 0 && step.hour < 0 && step.minute < 0 && step.second < 0)

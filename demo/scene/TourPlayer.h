@@ -4,7 +4,6 @@
 // on, and the next step fires once the current one has lasted its time or
 // flown its path, and once the decks it needs are grown.
 #include "CameraPath.h"
-#include "MyMillisecondTimer.h"
 #include "base/DemoClock.h"
 
 #include <cstdint>
@@ -68,7 +67,4 @@ private:
     int m_fadeInDuration = 0;  // fade from black, ms; 0: none
     int m_fadeOutDuration = 0; // fade to black, ms; 0: none
     std::uint32_t m_fadeStartTime = 0;
-
-    // The sky's fast clock of the tour's opening.
-    MyMillisecondTimer m_fastClock{[this] { return m_now(); }};
 };

@@ -58,8 +58,9 @@ struct TourStep {
     double cameraHeight = 0.0; // 0: unchanged
     const TourPath* path = nullptr;
 
-    // The sky's clock runs 500 times faster with the time passing, or stands
-    // still on the sky's own clock; then the time's fields (-1: unchanged).
+    // The sky's clock runs 500 times faster with the time passing, or at the
+    // scene's pace with the time standing still; then the time's fields (-1:
+    // unchanged).
     SkyClock clock = SkyClock::kUnchanged;
     int year = -1, day = -1, hour = -1, minute = -1, second = -1;
 

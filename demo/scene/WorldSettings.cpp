@@ -94,10 +94,16 @@ void WorldSettings::EditTime(const std::function<void(Welkara::LocalTime&)>& edi
     conditions->SetTime(time);
 }
 
-void WorldSettings::SetClock(Welkara::MillisecondTimer* timer)
+void WorldSettings::StartSkyClock()
 {
+    m_skyClock.Restart();
     if (m_parts.atmosphere)
-        m_parts.atmosphere->GetConditions()->SetMillisecondTimer(timer);
+        m_parts.atmosphere->GetConditions()->SetMillisecondTimer(&m_skyClock);
+}
+
+void WorldSettings::SetSkyClockFast(bool fast)
+{
+    m_skyClock.SetFast(fast);
 }
 
 void WorldSettings::EnableTimePassage(bool on)

@@ -4,18 +4,21 @@
 // (WindConversion), and reads them back. Either library may be missing: the
 // setters then reach the other alone, and without the sky the getters leave
 // their arguments as they are.
+#include "MyMillisecondTimer.h"
+#include "base/DemoClock.h"
+
 #include <functional>
 
 namespace Welkara {
 class LocalTime;
-class MillisecondTimer;
 } // namespace Welkara
 
 struct SceneParts;
 
 class WorldSettings {
 public:
-    explicit WorldSettings(const SceneParts& parts) : m_parts(parts) {}
+    // The sky's time runs on the scene's clock, now.
+    WorldSettings(const SceneParts& parts, MillisecondClock now) : m_parts(parts), m_skyClock(std::move(now)) {}
 
     // Heading in degrees, speed in metres per second: one wind over the whole
     // sky and one over the whole sea, whose swells go.
@@ -35,10 +38,13 @@ public:
         bool& daylightSaving) const;
     // The sky's time as it is now, with what the edit changes.
     void EditTime(const std::function<void(Welkara::LocalTime&)>& edit);
-    // The clock the sky's time runs on; null: the sky's own. Set it before a
-    // time meant for it: a time set on one clock jumps by whatever lies
-    // between the two clocks' readings.
-    void SetClock(Welkara::MillisecondTimer* timer);
+    // Hands the sky its clock, which follows the scene's from now on: the
+    // sky's clouds, fades, growth and time read nothing else.
+    void StartSkyClock();
+    // The sky's clock 500 times faster than the scene's, or at its pace. Set
+    // it before a time meant for it: the time runs on at the clock's pace
+    // from the moment it is set.
+    void SetSkyClockFast(bool fast);
     // Whether the sky's time runs on with its clock.
     void EnableTimePassage(bool on);
 
@@ -48,4 +54,5 @@ public:
 
 private:
     const SceneParts& m_parts;
+    MyMillisecondTimer m_skyClock;
 };

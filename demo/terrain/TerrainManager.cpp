@@ -15,6 +15,11 @@ namespace {
 
 constexpr double kCameraClearance = 1500.0;
 constexpr double kCameraClimbPerFrame = 100.0;
+// The clearance gives way to keep the camera this far under the ceiling, but
+// never below the least clearance: where the hills reach the clouds, so does
+// the camera.
+constexpr double kCeilingHeadroom = 200.0;
+constexpr double kLeastClearance = 100.0;
 
 } // namespace
 
@@ -103,16 +108,22 @@ void TerrainManager::BuildHeightMap()
     std::copy(m, m + 16, heightMapMatrix_);
 }
 
-void TerrainManager::Draw(const double cameraPosition[3], double drawDistance)
+void TerrainManager::Draw(const double cameraPosition[3], double drawDistance, bool waterSurface)
 {
     std::unique_ptr<WelkaraDemo::FrustumOpenGL> frustum(WelkaraDemo::FrustumOpenGL::Create());
     frustum->Update();
+    std::vector<const TerrainTile*> drawn;
     for (const auto& tile : tiles_) {
         if (tile->IsCulled(*frustum))
             continue;
         tile->SelectLOD(cameraPosition, drawDistance);
         tile->Draw();
+        drawn.push_back(tile.get());
     }
+    // After all the terrain: the depth test keeps the land above the water.
+    if (waterSurface)
+        for (const TerrainTile* tile : drawn)
+            tile->DrawWaterSurface();
     // Leave the arrays and the detail unit as the rest of the frame expects them.
     for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE0}) {
         glClientActiveTexture(unit);
@@ -125,16 +136,17 @@ void TerrainManager::Draw(const double cameraPosition[3], double drawDistance)
     glActiveTexture(GL_TEXTURE0);
 }
 
-void ClampCameraOverGround(double groundHeight, double& x, double& y, double& z)
+void ClampCameraOverGround(double groundHeight, double& x, double& y, double& z, double ceiling)
 {
-    const double lowest = groundHeight + kCameraClearance;
+    const double room = ceiling - kCeilingHeadroom - groundHeight;
+    const double lowest = groundHeight + std::clamp(room, kLeastClearance, kCameraClearance);
     if (y < lowest)
         y += std::min(lowest - y, kCameraClimbPerFrame);
     x = std::clamp(x, 47000.0, 130000.0);
     z = std::clamp(z, -67000.0, -10000.0);
 }
 
-void TerrainManager::ClampCamera(double& x, double& y, double& z) const
+void TerrainManager::ClampCamera(double& x, double& y, double& z, double ceiling) const
 {
     double ground = 0.0;
     for (const auto& tile : tiles_)
@@ -142,7 +154,7 @@ void TerrainManager::ClampCamera(double& x, double& y, double& z) const
             ground = tile->GetPlaneHeight(x, z);
             break;
         }
-    ClampCameraOverGround(ground, x, y, z);
+    ClampCameraOverGround(ground, x, y, z, ceiling);
 }
 
 unsigned TerrainManager::GetHeightMap(double matrix[16]) const

@@ -6,9 +6,13 @@
 // tiles it was made from.
 #include "TerrainTile.h"
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
+
+// No cloud deck over the camera.
+constexpr double kNoCeiling = std::numeric_limits<double>::infinity();
 
 class TerrainManager {
 public:
@@ -32,12 +36,16 @@ public:
     void LoadTiles();
 
     // The visible tiles, each at its level of detail, with the camera's
-    // modelview current.
-    void Draw(const double cameraPosition[3], double drawDistance);
+    // modelview current; with waterSurface (while the sea is not drawn) the
+    // water's level surface over the tiles that have water.
+    void Draw(const double cameraPosition[3], double drawDistance, bool waterSurface);
 
-    // Keeps the interactive camera 1500 m above the ground (climbing at most
-    // 100 m per call) and inside x 47000..130000, z -67000..-10000.
-    void ClampCamera(double& x, double& y, double& z) const;
+    // Keeps the interactive camera over the ground (climbing at most 100 m
+    // per call) and inside x 47000..130000, z -67000..-10000: 1500 m over it,
+    // or less to stay 200 m under the ceiling (the base of the lowest cloud
+    // deck), though never less than 100 m. It never lowers the camera: a
+    // flight may climb through the clouds on purpose.
+    void ClampCamera(double& x, double& y, double& z, double ceiling = kNoCeiling) const;
 
     // The height-map texture; its world-to-texture matrix (OpenGL's column
     // order) into matrix.
@@ -66,6 +74,6 @@ private:
     double minEast_ = 0.0, maxEast_ = 0.0, minNorth_ = 0.0, maxNorth_ = 0.0;
 };
 
-// Keeps (x, y, z) 1500 m above a ground at groundHeight, climbing by at most
-// 100 m, and inside the interactive area.
-void ClampCameraOverGround(double groundHeight, double& x, double& y, double& z);
+// Keeps (x, y, z) over a ground at groundHeight and under the ceiling as
+// TerrainManager::ClampCamera does, and inside the interactive area.
+void ClampCameraOverGround(double groundHeight, double& x, double& y, double& z, double ceiling = kNoCeiling);

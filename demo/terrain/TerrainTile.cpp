@@ -104,6 +104,7 @@ bool TerrainTile::Load(const std::string& path, std::string& error)
 
     ShapeSeaFloor();
     RefineGrid();
+    hasWater_ = std::any_of(heights_.begin(), heights_.end(), [](float h) { return h < 0.0f; });
     return true;
 }
 

@@ -56,6 +56,13 @@ public:
     int GetLOD() const { return lod_; }
     // With the camera's modelview current.
     void Draw() const;
+    // The water's level surface over the whole tile, textured as the mesh
+    // is, when the tile has water and is drawn at its level: drawn after the
+    // terrain while the sea is not, it hides the sea floor, which falls up to
+    // 1000 m below the shore (steep where a column starts in water) for the
+    // ocean's depths.
+    void DrawWaterSurface() const;
+    bool HasWater() const { return hasWater_; }
 
     bool IsCulled(const WelkaraDemo::Frustum& frustum) const;
     bool Contains(double x, double z) const;
@@ -81,6 +88,10 @@ public:
     void RefineGrid();
 
 private:
+    // The tile's texture (or the untextured material) on unit 0 and the
+    // detail texture on unit 1.
+    void BindSurfaceTextures() const;
+
     // The level for a camera in the 10 km band (0 nearest, 9 farthest).
     int LevelForBand(int band) const;
 
@@ -97,6 +108,7 @@ private:
     unsigned texture_ = 0;
     std::vector<float> heights_;
     std::vector<float> normals_;
+    bool hasWater_ = false;
     int lod_ = -1;
     unsigned vertexBuffer_ = 0;
     std::vector<float> vertices_; // when there are no buffer objects

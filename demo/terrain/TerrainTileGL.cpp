@@ -119,6 +119,28 @@ bool TerrainTile::BuildVertexBuffer()
     return true;
 }
 
+void TerrainTile::BindSurfaceTextures() const
+{
+    const TerrainSharedGL& shared = TerrainShared();
+    glActiveTexture(GL_TEXTURE1);
+    if (shared.detailTexture) {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, shared.detailTexture);
+    } else {
+        glDisable(GL_TEXTURE_2D);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    if (texture_) {
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, texture_);
+    } else {
+        glDisable(GL_TEXTURE_2D);
+    }
+    const GLfloat* material = texture_ ? kWhite : kUntextured;
+    glMaterialfv(GL_FRONT, GL_AMBIENT, material);
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, material);
+}
+
 void TerrainTile::Draw() const
 {
     const TerrainSharedGL& shared = TerrainShared();
@@ -130,24 +152,7 @@ void TerrainTile::Draw() const
         glEnableClientState(GL_NORMAL_ARRAY);
         glDisableClientState(GL_COLOR_ARRAY);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-
-        glActiveTexture(GL_TEXTURE1);
-        if (shared.detailTexture) {
-            glEnable(GL_TEXTURE_2D);
-            glBindTexture(GL_TEXTURE_2D, shared.detailTexture);
-        } else {
-            glDisable(GL_TEXTURE_2D);
-        }
-        glActiveTexture(GL_TEXTURE0);
-        if (texture_) {
-            glEnable(GL_TEXTURE_2D);
-            glBindTexture(GL_TEXTURE_2D, texture_);
-        } else {
-            glDisable(GL_TEXTURE_2D);
-        }
-        const GLfloat* material = texture_ ? kWhite : kUntextured;
-        glMaterialfv(GL_FRONT, GL_AMBIENT, material);
-        glMaterialfv(GL_FRONT, GL_DIFFUSE, material);
+        BindSurfaceTextures();
 
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
         glVertexPointer(3, GL_FLOAT, 24, ArrayStart(vertexBuffer_, vertices_.data(), 0));
@@ -167,5 +172,32 @@ void TerrainTile::Draw() const
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
+    glPopMatrix();
+}
+
+void TerrainTile::DrawWaterSurface() const
+{
+    using namespace TerrainMesh;
+    if (lod_ <= 0 || !hasWater_ || !TerrainShared().ready)
+        return;
+    glPushMatrix();
+    glTranslated(easting_ - kEastingOrigin, 0.0, -(northing_ - kNorthingOrigin));
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    BindSurfaceTextures();
+    // The grid's corners with their coordinates (base u = c / 513, v = 1 -
+    // r / 513, the detail repeated), which run evenly across the grid, so one
+    // quad maps the texture as the mesh does; clockwise seen from above.
+    const float side = static_cast<float>(kLast * spacing_);
+    const float last = static_cast<float>(kLast) / kSide;
+    const float corners[4][4] = {{0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, -side, 0.0f, 1.0f - last},
+                                 {side, -side, last, 1.0f - last}, {side, 0.0f, last, 1.0f}};
+    glBegin(GL_QUADS);
+    glNormal3f(0.0f, 1.0f, 0.0f);
+    for (const float* corner : corners) {
+        glMultiTexCoord2f(GL_TEXTURE0, corner[2], corner[3]);
+        glMultiTexCoord2f(GL_TEXTURE1, corner[2] * kDetailRepeat, corner[3] * kDetailRepeat);
+        glVertex3f(corner[0], 0.0f, corner[1]);
+    }
+    glEnd();
     glPopMatrix();
 }

@@ -1,5 +1,5 @@
-// The screenshot hook writes the format its file name asks for, upright,
-// and leaves nothing half-written behind.
+// The screenshot hook writes the format its file name asks for, upright and
+// opaque, and leaves nothing half-written behind.
 #include "base/DiagnosticHooks.h"
 
 #include <TestSupport/ScratchFolder.h>
@@ -63,6 +63,7 @@ TEST(ScreenshotFormats, EachNameGetsItsFormatWithTheTopRowFirst)
         ASSERT_NE(image, nullptr) << stbi_failure_reason();
         EXPECT_EQ(width, kSize);
         EXPECT_EQ(height, kSize);
+        EXPECT_EQ(channels, 3) << "no alpha: the picture as the window shows it";
         const int tolerance = format.lossy ? 12 : 0;
         const unsigned char* top = &image[(1 * kSize + 1) * 3];
         const unsigned char* bottom = &image[((kSize - 2) * kSize + 1) * 3];

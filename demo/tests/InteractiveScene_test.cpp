@@ -17,6 +17,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -202,6 +203,47 @@ TEST_F(InteractiveScene, EachDeckIsRebuiltFromItsSettingsAndADisabledOneOnlyRemo
     Scene().GetCirrusSettings(altitude, cirrusEnabled);
     EXPECT_DOUBLE_EQ(altitude, 9000);
     EXPECT_FALSE(cirrusEnabled);
+}
+
+// The arrows' flight as the view flies it, 1000 m a second along the view
+// (30 steps a second), each step clamped; the heights it passed.
+std::vector<double> Fly(Environment& scene, double seconds)
+{
+    std::vector<double> heights;
+    const double degree = M_PI / 180.0, step = 1000.0 / 30.0;
+    for (int i = 0; i < seconds * 30; ++i) {
+        CameraPose pose = scene.Camera();
+        pose.x += std::cos(pose.pitch * degree) * std::sin(pose.yaw * degree) * step;
+        pose.y -= std::sin(pose.pitch * degree) * step;
+        pose.z -= std::cos(pose.pitch * degree) * std::cos(pose.yaw * degree) * step;
+        scene.ClampCamera(pose.x, pose.y, pose.z);
+        scene.SetCamera(pose);
+        heights.push_back(pose.y);
+    }
+    return heights;
+}
+
+TEST_F(InteractiveScene, TheUsersFlightKeepsUnderTheCloudBaseUnlessItClimbsOnPurpose)
+{
+    // Ten seconds along the first view, over the sound and into the hills
+    // east of it (up to some 1200 m), under the cumulus deck's base at 1500
+    // m. Keeping 1500 m over the hills carried the camera up to 1690 m, into
+    // the deck, and on over the higher hills to 3000 m, above it.
+    Scene().SetInteractiveMode(true);
+    const CameraPose start = Scene().Camera();
+    const std::vector<double> heights = Fly(Scene(), 10.0);
+    EXPECT_LE(*std::max_element(heights.begin(), heights.end()), 1304.0);
+    EXPECT_GT(*std::min_element(heights.begin(), heights.end()), 1000.0);
+    // A deck higher up leaves the room for 1500 m over the ground.
+    Scene().SetCamera(start);
+    Scene().SetCumulusSettings(4, 4000, 80000, 0.2, false, true, 0, 0);
+    EXPECT_GT(Fly(Scene(), 10.0).back(), 1600.0);
+    // Looking up, the flight climbs through the deck and on.
+    Scene().SetCumulusSettings(4, 1500, 80000, 0.2, false, true, 0, 0);
+    CameraPose up = start;
+    up.pitch = -20.0;
+    Scene().SetCamera(up);
+    EXPECT_GT(Fly(Scene(), 5.0).back(), 2500.0);
 }
 
 TEST_F(InteractiveScene, SettersKeepOnlyWhatIsInRange)

@@ -1,10 +1,11 @@
 // The scene as drawn headless after the settings change it and at steps of
 // the tour: night after day, a rougher sea in a gale, clouds from the
-// cumulus deck, the cirrus sheet fading out toward its border, and the
-// tour's pictures by day and night. Each test saves its
+// cumulus deck, the cirrus sheet fading out toward its border, pictures
+// saved opaque, and the tour's pictures by day and night. Each test saves its
 // pictures beside its run folder.
 #include "support/HeadlessScene.h"
 
+#include <TestSupport/PngFile.h>
 #include <Welkara/CloudLayerFactory.h>
 #include <Welkara/CloudType.h>
 
@@ -74,6 +75,16 @@ protected:
         ASSERT_TRUE(view.Open(width, height, error, options)) << error;
     }
 
+    // Straight into interactive mode with only the named decks.
+    void OpenInteractive(const char* decks, int width = kWidth, int height = kHeight)
+    {
+        HeadlessOptions options;
+        options.interactive = true;
+        std::string error;
+        ASSERT_TRUE(DeckChoice::Parse(decks, options.decks, error)) << error;
+        Open(false, options, width, height);
+    }
+
     Environment& Scene() { return view.Scene(); }
 
     // A few frames for the sky's lighting and the waves to settle; the last.
@@ -105,11 +116,7 @@ protected:
 TEST_F(ScenePictures, ANightTimeTurnsTheDayIntoNight)
 {
     // The interactive sky without its cumulus deck.
-    HeadlessOptions options;
-    options.interactive = true;
-    std::string error;
-    ASSERT_TRUE(DeckChoice::Parse("cirrus", options.decks, error));
-    Open(false, options);
+    OpenInteractive("cirrus");
     Scene().SetTime(2011, 8, 22, 14, 0, 0, -8, true);
     const Stats day = RowStats(Settle(), 180, kHeight);
     view.Save("day");
@@ -121,16 +128,37 @@ TEST_F(ScenePictures, ANightTimeTurnsTheDayIntoNight)
     EXPECT_LT(night.mean, day.mean / 4.0);
 }
 
+TEST_F(ScenePictures, SavedPicturesAreOpaqueAsTheWindowShowsThem)
+{
+    // The info bar and the clouds are blended into the framebuffer's alpha
+    // too; a viewer would show what lies behind the file through them.
+    OpenInteractive("cirrus");
+    const std::vector<std::uint8_t> frame = Settle(1);
+    std::size_t translucent = 0;
+    for (std::size_t i = 3; i < frame.size(); i += 4)
+        translucent += frame[i] < 255;
+    ASSERT_GT(translucent, frame.size() / 40) << "a frame whose alpha shows the fault";
+
+    const std::string path = view.RunFolder() + "../opaque.png";
+    ASSERT_TRUE(view.SavePicture(path));
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> saved;
+    ASSERT_TRUE(TestSupport::LoadPng(path, &width, &height, &saved));
+    ASSERT_EQ(width, kWidth);
+    ASSERT_EQ(height, kHeight);
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < saved.size(); i += 4)
+        changed += saved[i] != frame[i] || saved[i + 1] != frame[i + 1] || saved[i + 2] != frame[i + 2] ||
+                   saved[i + 3] != 255;
+    EXPECT_EQ(changed, 0u);
+}
+
 TEST_F(ScenePictures, TheUsersViewLooksAcrossWater)
 {
     // Tall enough to see the land over the info bar, the lowest 84 rows.
     constexpr int kTall = 480;
     // The interactive view without its cumulus deck, which it does not need.
-    HeadlessOptions options;
-    options.interactive = true;
-    std::string error;
-    ASSERT_TRUE(DeckChoice::Parse("cirrus", options.decks, error));
-    Open(false, options, kWidth, kTall);
+    OpenInteractive("cirrus", kWidth, kTall);
     const std::vector<std::uint8_t> pixels = Settle();
     view.Save("users-view");
     // Between the bar and the hills' skyline, a little over the middle:
@@ -194,11 +222,7 @@ TEST_F(ScenePictures, TheCumulusDeckShowsClouds)
     if (!Welkara::CloudLayerFactory::GetMaker(Welkara::CloudType::CumulusCongestus))
         GTEST_SKIP() << "this build's sky makes no cumulus congestus deck yet";
     // Interactive mode grows its deck from these settings, once.
-    HeadlessOptions options;
-    options.interactive = true;
-    std::string error;
-    ASSERT_TRUE(DeckChoice::Parse("cumulus,cirrus", options.decks, error));
-    Open(false, options);
+    OpenInteractive("cumulus,cirrus");
     const std::vector<std::uint8_t> cloudy = Settle();
     view.Save("with-cumulus");
     Scene().SetCumulusSettings(4, 1500, 80000, 0.2, false, false, 0, 0);
@@ -217,11 +241,7 @@ TEST_F(ScenePictures, TheCumulusDeckShowsClouds)
 TEST_F(ScenePictures, TheCirrusDeckFadesOutTowardItsBorder)
 {
     // The interactive sky with no deck but the cirrus.
-    HeadlessOptions options;
-    options.interactive = true;
-    std::string error;
-    ASSERT_TRUE(DeckChoice::Parse("cirrus", options.decks, error));
-    Open(false, options);
+    OpenInteractive("cirrus");
     // The tour's midnight: the moon lights the sheet against a dark sky.
     Scene().SetTime(2006, 8, 15, 0, 30, 0, -8, true);
 
@@ -301,6 +321,14 @@ TEST_F(ScenePictures, TourStepsByDayAndNight)
     now += 1100;
     view.Frame();
     view.Save("tour-07-water");
+    RunTo(10);
+    now += 2100;
+    const Stats seaState2 = RowStats(Settle(), 90, 130);
+    view.Save("tour-10-sea-state-2");
+    // Sea state 2 shows its breeze's wavelets beside the long swell (the
+    // swell alone, a smooth gradient, gives some 0.06 between neighbours;
+    // with the wavelets over 0.2).
+    EXPECT_GT(seaState2.roughness, 0.12);
     RunTo(16);
     now += 600;
     const Stats storm = RowStats(Settle(), 90, 170);
@@ -327,6 +355,54 @@ TEST_F(ScenePictures, TourStepsByDayAndNight)
     now += 2100;
     view.Frame();
     view.Save("tour-44-outro");
+}
+
+TEST_F(ScenePictures, CloudsMirroredInCalmFarWaterShowNoBlocks)
+{
+    // The interactive sky's cumulus over a calm sea, at the gallery's size,
+    // 20 m up looking 4 degrees down: the water within two degrees of the
+    // horizon mirrors clouds a few degrees up.
+    constexpr int kWide = 640, kHigh = 360;
+    HeadlessOptions options;
+    options.interactive = true;
+    std::string error;
+    ASSERT_TRUE(DeckChoice::Parse("cumulus", options.decks, error));
+    Open(false, options, kWide, kHigh);
+    Scene().SetTime(2011, 8, 22, 14, 0, 0, -8, true);
+    Scene().SetWind(180, 1);
+    CameraPose pose;
+    pose.x = 55503;
+    pose.y = 20;
+    pose.z = -81671;
+    pose.yaw = 250;
+    pose.pitch = 4;
+    Scene().SetCamera(pose);
+    const std::vector<std::uint8_t> pixels = Settle(4);
+    view.Save("calm-far-water");
+
+    // Rows 160 to 200 from the top. Through a narrow lens the environment
+    // map's texels spread over several pixels each; magnified bilinearly
+    // they show as blocks: the brightness runs straight across a texel and
+    // turns at its edge, and where a cloud's edge crosses one it steps.
+    auto brightness = [&](int x, int yFromTop) {
+        const std::uint8_t* p = &pixels[(static_cast<std::size_t>(kHigh - 1 - yFromTop) * kWide + x) * 4];
+        return (p[0] + p[1] + p[2]) / 3.0;
+    };
+    double darkest = 255.0, brightest = 0.0, largestStep = 0.0;
+    std::vector<double> turns;
+    for (int y = 160; y < 200; ++y)
+        for (int x = 0; x < kWide; ++x) {
+            const double b = brightness(x, y);
+            darkest = std::min(darkest, b);
+            brightest = std::max(brightest, b);
+            if (x > 0) largestStep = std::max(largestStep, std::abs(b - brightness(x - 1, y)));
+            if (x > 1) turns.push_back(std::abs(b - 2.0 * brightness(x - 1, y) + brightness(x - 2, y)));
+        }
+    std::sort(turns.begin(), turns.end());
+    const double turn99 = turns[turns.size() * 99 / 100];
+    EXPECT_GT(brightest - darkest, 40.0) << "clouds mirrored in the water";
+    EXPECT_LT(largestStep, 16.0) << "a step between neighbouring pixels of a row (of 255)";
+    EXPECT_LT(turn99, 5.0) << "one step in a hundred turns from the one before by this much or more";
 }
 
 } // namespace

@@ -55,12 +55,14 @@ protected:
 
     void TearDown() override { ReleaseTerrainGL(); }
 
-    void WriteCoast(float land)
+    // Tile (2, 0) with water (exactly 0) in the rows [waterFrom, waterTo)
+    // of its five and land at that height in the others.
+    void WriteCoast(float land, int waterFrom = 3, int waterTo = 5)
     {
         TileFixture coast = TileFixture::Flat(2, land);
         coast.easting = kEasting + 30000.0;
         coast.northing = kNorthing;
-        for (int r = 3; r < 5; ++r)
+        for (int r = waterFrom; r < waterTo; ++r)
             for (int c = 0; c < 5; ++c)
                 coast.heights[r * 5 + c] = 0.0f;
         coast.Write(Tile("002-000-lo.til"));
@@ -171,26 +173,35 @@ TEST_F(TerrainManagerTest, ACacheNotMadeFromTheseTilesIsMadeAgain)
     EXPECT_FLOAT_EQ(again.HeightMap()[1023 * 1024 + 512], 70.0f);
 }
 
-TEST_F(TerrainManagerTest, CameraStaysAboveTheGroundAndInsideTheArea)
+TEST_F(TerrainManagerTest, CameraStaysAboveTheGroundUnderTheCloudsAndInsideTheArea)
 {
     TerrainManager terrain(data.Path());
     terrain.LoadTiles();
     struct Case {
         double x, y, z;
+        double ceiling; // the lowest cloud base
         double expectedX, expectedY, expectedZ;
     };
     const Case cases[] = {
-        {40000, 200, -5000, 47000, 300, -10000},   // over the 50 m coast: climbs 100, then into the area
-        {50000, 3000, -20000, 50000, 3000, -20000}, // high enough over the 400 m plateau
-        {50000, 1850, -20000, 50000, 1900, -20000}, // 50 m short: climbs all of it
-        {140000, 0, -70000, 130000, 100, -67000},   // no tile under it: ground 0
+        {40000, 200, -5000, kNoCeiling, 47000, 300, -10000},   // over the 50 m coast: climbs 100, then into the area
+        {50000, 3000, -20000, kNoCeiling, 50000, 3000, -20000}, // high enough over the 400 m plateau
+        {50000, 1850, -20000, kNoCeiling, 50000, 1900, -20000}, // 50 m short: climbs all of it
+        {140000, 0, -70000, kNoCeiling, 130000, 100, -67000},   // no tile under it: ground 0
+        // Under a deck: 200 m under its base, not up into it...
+        {50000, 1250, -20000, 1500, 50000, 1300, -20000},
+        {50000, 1350, -20000, 1500, 50000, 1350, -20000},
+        // ...but 100 m over the ground where the hills reach that close,
+        {50000, 420, -20000, 600, 50000, 500, -20000},
+        // and a flight over it stays there.
+        {50000, 3000, -20000, 1500, 50000, 3000, -20000},
+        {50000, 1850, -20000, 5000, 50000, 1900, -20000}, // a high deck leaves the full 1500 m
     };
     for (const Case& c : cases) {
         double x = c.x, y = c.y, z = c.z;
-        terrain.ClampCamera(x, y, z);
-        EXPECT_DOUBLE_EQ(x, c.expectedX) << c.x << "," << c.z;
-        EXPECT_NEAR(y, c.expectedY, 1e-3) << c.x << "," << c.z;
-        EXPECT_DOUBLE_EQ(z, c.expectedZ) << c.x << "," << c.z;
+        terrain.ClampCamera(x, y, z, c.ceiling);
+        EXPECT_DOUBLE_EQ(x, c.expectedX) << c.x << "," << c.z << " under " << c.ceiling;
+        EXPECT_NEAR(y, c.expectedY, 1e-3) << c.x << "," << c.z << " under " << c.ceiling;
+        EXPECT_DOUBLE_EQ(z, c.expectedZ) << c.x << "," << c.z << " under " << c.ceiling;
     }
 }
 
@@ -212,7 +223,7 @@ TEST_F(TerrainManagerTest, OnlyTilesTheViewMaySeeGetALevelAndAreDrawnWithTheirTe
     glColor4f(1, 1, 1, 1);
     glFrontFace(GL_CW);
     const double camera[3] = {38192, 20000, -4000};
-    terrain.Draw(camera, 40000);
+    terrain.Draw(camera, 40000, false);
     glFrontFace(GL_CCW);
 
     EXPECT_EQ(terrain.Tiles()[0]->GetLOD(), 6);
@@ -224,6 +235,55 @@ TEST_F(TerrainManagerTest, OnlyTilesTheViewMaySeeGetALevelAndAreDrawnWithTheirTe
     glActiveTexture(GL_TEXTURE0);
     EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Without the sea the water is a level surface at sea level, not the floor
+// the tiles shape for the ocean's depths: a column that starts in water lies
+// 1000 m down right to its shore, whose wall the far shore showed as a white
+// cliff of stripes.
+TEST_F(TerrainManagerTest, WithoutTheSeaTheWaterIsALevelSurfaceOverTheSeaFloor)
+{
+    // Water in the southern three rows (every column starts in it), land at
+    // 50 m to the north.
+    WriteCoast(50.0f, 0, 3);
+    TerrainManager terrain(data.Path());
+    terrain.LoadTiles();
+    ASSERT_TRUE(terrain.Tiles()[0]->HasWater());
+    EXPECT_FALSE(terrain.Tiles()[1]->HasWater());
+
+    // From 1500 m south of the tile, toward its far shore.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(30.0, 1.0, 2.0, 100000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(38192, 1500, 3000, 38192, 0, -7000, 0, 1, 0);
+    const double camera[3] = {38192, 1500, 3000};
+    // The height of what the view shows where it looks at the water, 4 km
+    // short of the shore.
+    auto heightSeen = [&](bool waterSurface) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glFrontFace(GL_CW);
+        terrain.Draw(camera, 40000, waterSurface);
+        glFrontFace(GL_CCW);
+        double modelview[16], projection[16];
+        GLint viewport[4];
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        double x = 0, y = 0, z = 0;
+        gluProject(38192, 0, -4100, modelview, projection, viewport, &x, &y, &z);
+        const int column = static_cast<int>(x), row = static_cast<int>(y);
+        GLfloat depth = 1.0f;
+        glReadPixels(column, row, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        double world[3];
+        gluUnProject(column + 0.5, row + 0.5, depth, modelview, projection, viewport, &world[0], &world[1], &world[2]);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        return world[1];
+    };
+    EXPECT_NEAR(heightSeen(true), 0.0, 5.0);
+    EXPECT_LT(heightSeen(false), -500.0) << "with the sea the floor stays for its depths";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <Marova/Environment.h>
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
+#include <Welkara/MillisecondTimer.h>
 
 #include <gtest/gtest.h>
 
@@ -389,6 +390,37 @@ TEST_F(TourTest, InteractiveModeEnteredInTheFastOpeningShowsTwoInTheAfternoon)
     const Welkara::LocalTime& time = Conditions().GetTime();
     EXPECT_EQ(time.GetHour(), 14);
     EXPECT_EQ(time.GetMinute(), 0);
+}
+
+TEST_F(TourTest, TheSkysClockFollowsTheScenesAndNeverJumps)
+{
+    // Whatever reads the sky's clock (the clouds' drift on the wind, their
+    // growth and fades, lightning, the time passing) moves with the scene's
+    // clock alone, so two runs on one clock draw the same pictures; and a
+    // change of pace never turns it back, which the sky would take for 49
+    // days of wind.
+    Open();
+    Welkara::MillisecondTimer* clock = Conditions().GetMillisecondTimer();
+    auto reading = [&] { return Conditions().GetMillisecondTimer()->GetMilliseconds(); };
+    std::uint32_t before = reading();
+    ASSERT_TRUE(RunTo(5));
+    EXPECT_LT(reading() - before, 20000u) << "before the opening: the scene's pace";
+    before = reading();
+    Wait(2.0);
+    EXPECT_EQ(reading() - before, 2000u * 500u) << "the opening: 500 times faster";
+    before = reading();
+    ASSERT_TRUE(RunTo(7));
+    const std::uint32_t stepped = reading() - before;
+    EXPECT_LE(stepped, 18000u * 500u) << "back by " << (before - reading());
+    before = reading();
+    Wait(3.0);
+    EXPECT_EQ(reading() - before, 3000u);
+    ASSERT_TRUE(RunTo(22));
+    Scene().SetInteractiveMode(true);
+    before = reading();
+    Wait(4.0);
+    EXPECT_EQ(reading() - before, 4000u);
+    EXPECT_EQ(Conditions().GetMillisecondTimer(), clock) << "one clock throughout";
 }
 
 TEST_F(TourTest, WithoutWaterTheWaterStepsPassOnTheNextTick)

@@ -159,8 +159,7 @@ void CChildView::MoveCamera()
             *position[axis] -= backward[axis] * distance;
     }
     // Only the user's flight is clamped: the view the scene sets up stays as
-    // placed (interactive mode starts under the cumulus deck's base, and a
-    // climb to 1500 m over the hills would carry it into the clouds).
+    // placed. The scene keeps it over the ground and under its cloud decks.
     const bool moving = m_left || m_right || m_back || m_forward;
     if (moving && m_scene->IsInteractive() && m_terrainClamp)
         m_scene->ClampCamera(pose.x, pose.y, pose.z);

@@ -32,10 +32,15 @@ constexpr float kTwoPi = 6.2831853f;
 // cells are coarser). Lighter airs get the tile halved until it does, but
 // not below a 128th of the configured tile, where a float texture coordinate
 // across a world of 100 km no longer tells its cells apart, nor below this
-// many times the longest swell's wavelength.
+// many times the longest swell's wavelength (a swell's wavelength is rounded
+// to the tile's over a whole number of waves: within a few percent at four).
+// A wind sea whose peak would still be shorter than two cells, where the
+// grid holds none of it (sea state 2: 4.9 m wavelets beside a 200 m swell on
+// 8 m cells), gets the tile halved on as long as the swell still fits once.
 constexpr float kPeakCells = 3.0f;
 constexpr float kSmallestTileScale = 1.0f / 128.0f;
 constexpr float kSwellsPerTile = 4.0f;
+constexpr float kLeastPeakCells = 2.0f;
 
 // sqrt by halving the float's exponent bits: within a few percent, and the
 // spectrum is random-scaled anyway.
@@ -205,9 +210,13 @@ void FFTWaterModel::FitTileToSea(float peakWavelength)
     const float cell = std::max(configuredTileSizeX_ / ny_, configuredTileSizeY_ / nx_);
     const float shortestTile = std::min(configuredTileSizeX_, configuredTileSizeY_);
     float scale = 1.0f;
-    while (scale > kSmallestTileScale && cell * scale * kPeakCells > peakWavelength &&
-           shortestTile * scale * 0.5f >= kSwellsPerTile * longestSwell)
-        scale *= 0.5f;
+    auto halve = [&](float swellsPerTile) {
+        while (scale > kSmallestTileScale && cell * scale * kPeakCells > peakWavelength &&
+               shortestTile * scale * 0.5f >= swellsPerTile * longestSwell)
+            scale *= 0.5f;
+    };
+    halve(kSwellsPerTile);
+    if (cell * scale * kLeastPeakCells > peakWavelength) halve(1.0f);
     const float x = configuredTileSizeX_ * scale, y = configuredTileSizeY_ * scale;
     if (x == tileSizeX_ && y == tileSizeY_) return;
     tileSizeX_ = x;

@@ -62,6 +62,20 @@ protected:
         }
         return 4.0 * std::sqrt(variance / 5.0);
     }
+
+    // The root-mean-square slope of the surface, from the normals of every
+    // cell at one instant.
+    double MeasureSlope()
+    {
+        EXPECT_TRUE(model->Update(3.7, nullptr));
+        const int cells = model->GetDimensionX() * model->GetDimensionY();
+        double squares = 0.0;
+        for (int u = 0; u < cells; ++u) {
+            const float* n = model->GetSlopeFoamArray() + 4 * u;
+            squares += (n[0] * n[0] + n[1] * n[1]) / (n[2] * n[2]);
+        }
+        return std::sqrt(squares / cells);
+    }
 };
 
 struct SeaCase {
@@ -135,6 +149,26 @@ TEST_F(SignificantWaveHeight, TheShippedTileHoldsLightAirsAndGales)
         EXPECT_EQ(x, wind.tile);
         EXPECT_EQ(y, wind.tile);
     }
+}
+
+// Douglas sea state 2: a 2.4 m/s breeze's wavelets (peak 4.9 m) beside a
+// 200 m swell. Holding four swells, the tile stays 1,024 m, whose 8 m cells
+// hold none of the wavelets, and the sea is the swell's alone; the tile
+// halves to one that still holds the swell, and the wavelets are there.
+TEST_F(SignificantWaveHeight, ALightAirKeepsItsWaveletsBesideALongSwell)
+{
+    UseTile(1024.0f);
+    MakeModel(JONSWAP);
+    environment->SetDouglasSeaScale(0, 0.0f, 2, 0.0f, false);
+    const double swell = MeasureSlope();
+    MakeModel(JONSWAP);
+    environment->SetDouglasSeaScale(2, 0.0f, 2, 0.0f, false);
+    const double sea = MeasureSlope();
+    float x = 0.0f, y = 0.0f;
+    model->GetGridSize(x, y);
+    EXPECT_EQ(x, 256.0f);
+    EXPECT_EQ(model->GetSwellBins().size(), 1u);
+    EXPECT_GT(sea, 2.0 * swell) << "rms slope of the swell alone " << swell;
 }
 
 // The margin the projected grid leaves for the waves comes from the sea the

@@ -192,6 +192,11 @@ bool Atmosphere::DrawSky(bool drawSkyBox, bool geocentric, double skyBoxSize, bo
             parameters.lightPollution = static_cast<float>(context_.conditions->GetLightPollution());
             parameters.outputScale = context_.outputScale;
             parameters.geocentric = geocentric;
+            // The sun's glare waits for the objects pass, which finds how
+            // much of the sun the scene leaves in sight; an environment
+            // map's faces are no viewer's and take it with the sky.
+            const LensFlare* flare = s->GetLensFlare();
+            sky->SetSunGlareOverScene(!s->IsDrawingEnvironmentMap() && flare && flare->MeasuresSun());
             sky->Draw(parameters, context_.random, CurrentMilliseconds(context_.conditions), c);
         }
         if (sky && atmosphereFromSpace_) {
@@ -449,8 +454,10 @@ bool Atmosphere::DrawObjects(bool drawQueuedObjects, bool drawPrecipitation, boo
     if (raysActive) raysObject->Draw(context_.outputScale, s);
     if (LensFlare* flare = s->GetLensFlare()) {
         BillboardMatrixSource matrixSource(c);
-        flare->UpdateVisibility(geocentric, context_.outputScale, CurrentMilliseconds(context_.conditions), c,
-                                &matrixSource);
+        const unsigned now = CurrentMilliseconds(context_.conditions);
+        flare->UpdateVisibility(geocentric, context_.outputScale, now, c, &matrixSource);
+        if (sky && !s->IsDrawingEnvironmentMap())
+            sky->DrawSunGlare(flare->GetSunVisibility(), context_.outputScale, now, c);
         if (lensFlareEnabled_) flare->Draw(context_.outputScale, s);
     }
     renderer->UnbindShader();

@@ -77,6 +77,11 @@ public:
     // camera the view.
     void DrawMoon(bool geocentric, float outputScale, unsigned timeMs, Camera* mainCamera, Camera* skyCamera,
                   const BillboardMatrixSource& matrixSource);
+    // The sun's glare left out of the last sky pass, over the scene at the
+    // share of the sun in sight: with the view and billboard matrices that
+    // pass had, no depth test and no fog. False when no glare waits.
+    void SetSunGlareOverScene(bool over) override { sunGlareOverScene = over; }
+    bool DrawSunGlare(float visibleShare, float outputScale, unsigned milliseconds, Camera* camera) override;
     // Orientation of the moon billboard: its lit side toward the sun, or the
     // fixed turn of "moon-billboard-angle" with "override-moon-billboard-angle".
     Matrix4 GetMoonBillboardMatrix(bool geocentric, const Vector3& moonPosition, Camera* camera) const;
@@ -234,6 +239,14 @@ public:
     Glare* sunGlare = nullptr;
     Glare* moonGlare = nullptr;
     GlareResources* glareResources = nullptr;
+    // Set by the façade before each sky pass: the sun's glare waits for the
+    // objects pass. What it is drawn with then, kept by the sky pass.
+    bool sunGlareOverScene = false;
+    struct WaitingGlare {
+        bool waiting = false;
+        Matrix4 modelview;
+        Matrix4 billboard;
+    } waitingSunGlare;
     // Angular sizes last given to the sun glow and the sun.
     double lastSunGlowSize = 0.0, lastSunSize = 0.0;
     // The same for the moon glow and the moon, whose size went to the image

@@ -46,6 +46,9 @@ bool AnalyticSky::Draw(const SkyDrawingParameters& parameters, RandomNumberGener
                        Camera* camera)
 {
     if (!renderer) return true;
+    // Only a pass whose sun glare waits replaces the waiting one: an
+    // environment map's faces draw theirs with the sky and leave the view's.
+    if (sunGlareOverScene) waitingSunGlare.waiting = false;
     infrared = parameters.darkSky;
     conditionsFog = parameters.fog;
     viewHorizonAngle = parameters.skyBoxOffsetAngle;

@@ -1,6 +1,7 @@
 // The sun and the moon of AnalyticSky: their billboards, glows and glares,
 // made with the sky and drawn at the end of the sky pass on the sphere of
-// radius halfSize around the camera.
+// radius halfSize around the camera; the sun's glare over the scene in the
+// objects pass instead, when that measures how much of the sun is in sight.
 #include "AnalyticSky.h"
 
 #include "BlendFactorCodes.h"
@@ -170,8 +171,13 @@ void AnalyticSky::DrawSun(bool geocentric, bool infraredMode, float outputScale,
         // faint: a sun under the horizon sends none, and an eye adapted to
         // the dark sees no glare of it.
         sunGlare->SetLuminance(sunTransmitted.y);
-        if (glareResources->Begin()) {
-            PlaceAt(sunGlare, position);
+        PlaceAt(sunGlare, position);
+        if (sunGlareOverScene) {
+            waitingSunGlare.waiting = true;
+            waitingSunGlare.modelview = camera->GetModelview();
+            waitingSunGlare.billboard = matrixSource.Get();
+        } else if (glareResources->Begin()) {
+            sunGlare->SetVisibleShare(1.0f);
             sunGlare->Draw(false, outputScale, timeMs, camera, matrixSource);
             glareResources->End();
         }
@@ -202,6 +208,33 @@ void AnalyticSky::DrawSun(bool geocentric, bool infraredMode, float outputScale,
         lastSunSize = size;
     }
     sunBillboard->Draw(sunTexture, false, sunAlpha, outputScale, false, timeMs, camera, &source, stream);
+}
+
+bool AnalyticSky::DrawSunGlare(float visibleShare, float outputScale, unsigned milliseconds, Camera* camera)
+{
+    if (!waitingSunGlare.waiting) return false;
+    waitingSunGlare.waiting = false;
+    if (!renderer || !camera || !sunGlare || !glareResources) return false;
+    ScopedTimer timer("SUN: Draw glare");
+    Camera skyCamera(*camera, true, false);
+    skyCamera.SetModelview(waitingSunGlare.modelview);
+    const BillboardMatrixSource matrixSource(waitingSunGlare.billboard);
+    const bool fogWasOn = renderer->IsFogEnabled();
+    renderer->EnableFog(false);
+    renderer->EnableDepthReads(false);
+    renderer->EnableDepthWrites(false);
+    renderer->EnableLighting(false);
+    sunGlare->SetVisibleShare(visibleShare);
+    bool drawn = false;
+    if (glareResources->Begin()) {
+        drawn = sunGlare->Draw(false, outputScale, milliseconds, &skyCamera, matrixSource);
+        glareResources->End();
+    }
+    renderer->DisableBlending();
+    renderer->EnableDepthReads(true);
+    renderer->EnableDepthWrites(true);
+    if (fogWasOn) renderer->EnableFog(true);
+    return drawn;
 }
 
 void AnalyticSky::DrawMoon(bool geocentric, float outputScale, unsigned timeMs, Camera* mainCamera,

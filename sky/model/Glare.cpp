@@ -41,6 +41,11 @@ void Glare::SetLuminance(double luminance)
     SetToneMappedLuminance(toneMapper->ApplyWhiteLuminance(luminance));
 }
 
+void Glare::SetVisibleShare(float share)
+{
+    visibleShare_ = std::max(0.0f, std::min(share, 1.0f));
+}
+
 void Glare::SetSourcePosition(const double xyz[3])
 {
     for (int k = 0; k < 3; ++k) source_[k] = xyz[k];
@@ -60,7 +65,8 @@ bool Glare::IsCulled(const double planes[6][4]) const
 bool Glare::Draw(bool skip, float outputScale, unsigned, Camera* camera, const BillboardMatrixSource& matrixSource)
 {
     SharedVertexBuffer* shared = GetSharedBuffer();
-    if (!shared || GetStartIndex() < 0 || skip || intensity_ <= 0.0f || !resources_ || !camera) return false;
+    const float intensity = intensity_ * visibleShare_;
+    if (!shared || GetStartIndex() < 0 || skip || intensity <= 0.0f || !resources_ || !camera) return false;
     void* texture = resources_->GetTexture(GlareResources::kCurrent);
     Renderer* renderer = resources_->GetRenderer();
     GlareShader* shader = resources_->GetShader();
@@ -95,7 +101,7 @@ bool Glare::Draw(bool skip, float outputScale, unsigned, Camera* camera, const B
     // point spread by the intensity.
     renderer->SetConstantMatrix4(program, "wk_modelViewProj", camera->GetModelviewProjectionMatrix());
     renderer->SetConstantMatrix4(program, "wk_billboard", matrixSource.Get());
-    renderer->SetConstantVector4(program, "wk_intensity", Vector4(intensity_, intensity_, intensity_, 1.0));
+    renderer->SetConstantVector4(program, "wk_intensity", Vector4(intensity, intensity, intensity, 1.0));
     renderer->SetConstantVector4(program, "wk_outputScale", Vector4(outputScale, 0.0, 0.0, 1.0));
     renderer->EnableBlending(kBlendSourceColor, kBlendOne, false);
     renderer->EnableBackfaceCulling(false);

@@ -26,6 +26,10 @@ public:
     void SetLuminance(double luminance);
     double GetLuminance() const { return luminance_; }
     float GetIntensity() const { return intensity_; }
+    // The share of the source in sight, 1 at first (clamped to [0, 1]): the
+    // glare is drawn with the intensity times it.
+    void SetVisibleShare(float share);
+    float GetVisibleShare() const { return visibleShare_; }
 
     void SetSourcePosition(const double xyz[3]);
     const double* GetSourcePosition() const { return source_; }
@@ -39,7 +43,7 @@ public:
     // added to the scene (blending 2, 1) at the angular size
     // "max-glare-diameter", resized only when that or the source's distance
     // changed. False when nothing is to be drawn (no buffer slot, skip set,
-    // no intensity); true without drawing when there is no texture or the
+    // no intensity or none of the source in sight); true without drawing when there is no texture or the
     // source lies below the resources' "glare-minimum-altitude" (the sine of
     // its elevation in the camera's local frame; 0 switches the test off).
     using Billboard::Draw;
@@ -50,6 +54,7 @@ public:
 private:
     GlareResources* resources_;
     float intensity_ = 0.0f;
+    float visibleShare_ = 1.0f;
     double luminance_ = 0.0;
     double source_[3] = {0.0, 0.0, 0.0};
     // The diameter and source distance the quad was last sized for.

@@ -10,6 +10,7 @@
 #include <Welkara/Configuration.h>
 #include <Welkara/CrepuscularRays.h>
 #include <Welkara/EnvironmentMap.h>
+#include <Welkara/LensFlare.h>
 #include <Welkara/Renderer.h>
 #include <Welkara/ScenePasses.h>
 #include <Welkara/ThreadCameraStreamData.h>
@@ -42,6 +43,15 @@ struct FakeRays : Welkara::CrepuscularRays {
         return true;
     }
     bool IsDrawingOccluders() const override { return false; }
+};
+
+// Measures the sun (or not) and finds this share of it in sight.
+struct FakeFlare : Welkara::LensFlare {
+    static bool& Measures() { static bool on = true; return on; }
+    void UpdateVisibility(bool, float, unsigned, Welkara::Camera*, Welkara::BillboardMatrixSource*) override {}
+    void Draw(float, Welkara::ThreadCameraStreamData*) override {}
+    bool MeasuresSun() const override { return Measures(); }
+    float GetSunVisibility() const override { return 0.4f; }
 };
 
 struct FakeEnvironmentMap : Welkara::EnvironmentMap {
@@ -198,7 +208,9 @@ TEST_F(AtmosphereFrameWithSkyTest, SkyPassUpdatesAndDrawsTheSky)
     WelkaraTest::FakeSky* sky = WelkaraTest::FakeSky::Last();
     ASSERT_NE(sky, nullptr);
     ASSERT_TRUE(atmosphere_.DrawSky(true, false, 0, false, false, true, nullptr, 90.0, 0.5, nullptr));
-    const std::vector<std::string> expected = {"SetOvercast(true)", "SetOvercastParameters", "Update", "Draw"};
+    // The default flare cannot measure the sun without an ephemeris.
+    const std::vector<std::string> expected = {"SetOvercast(true)", "SetOvercastParameters", "Update",
+                                               "SetSunGlareOverScene(false)", "Draw"};
     EXPECT_EQ(sky->calls, expected);
     EXPECT_NEAR(sky->lastDraw.skyBoxOffsetAngle, 3.14159265 / 2, 1e-12);
     EXPECT_FALSE(sky->lastDraw.drawStars);
@@ -253,6 +265,46 @@ TEST_F(AtmosphereFrameWithSkyTest, RaysNeedDecksThatLeaveSomeSkyClear)
     layer->coverage = 1.0;
     ASSERT_TRUE(DrawObjects(0.8f));
     EXPECT_EQ(FakeRays::Updates(), 1);
+}
+
+// The sun's glare belongs to the viewer: it waits for the view's objects
+// pass, which hands the sky the share of the sun the flare found in sight;
+// a flare that does not measure the sun, or an environment map's faces,
+// leave it in the sky pass.
+TEST_F(AtmosphereFrameWithSkyTest, TheSunsGlareWaitsForTheViewsMeasureOfTheSun)
+{
+    Welkara::GetSkyObjectFactories().createLensFlare =
+        +[](const Welkara::FrameContext*, Welkara::Ephemeris*, Welkara::RandomNumberGenerator*,
+            Welkara::ThreadCameraStreamData*) -> Welkara::LensFlare* { return new FakeFlare(); };
+    Init();
+    Welkara::GetSkyObjectFactories().createLensFlare = Welkara::SkyObjectFactories().createLensFlare;
+    WelkaraTest::FakeSky* sky = WelkaraTest::FakeSky::Last();
+    ASSERT_NE(sky, nullptr);
+    auto glareCalls = [sky] {
+        std::vector<std::string> out;
+        for (const std::string& call : sky->calls)
+            if (call.find("Glare") != std::string::npos || call == "Draw") out.push_back(call);
+        sky->calls.clear();
+        return out;
+    };
+
+    FakeFlare::Measures() = true;
+    ASSERT_TRUE(DrawSky());
+    ASSERT_TRUE(DrawObjects());
+    EXPECT_EQ(glareCalls(), (std::vector<std::string>{"SetSunGlareOverScene(true)", "Draw", "DrawSunGlare(0.4)"}));
+
+    // An environment map's faces, each with both passes.
+    Welkara::ThreadCameraStreamData* stream = atmosphere_.GetDefaultStream();
+    stream->SetDrawingEnvironmentMap(true);
+    ASSERT_TRUE(DrawSky());
+    ASSERT_TRUE(DrawObjects());
+    stream->SetDrawingEnvironmentMap(false);
+    EXPECT_EQ(glareCalls(), (std::vector<std::string>{"SetSunGlareOverScene(false)", "Draw"}));
+
+    FakeFlare::Measures() = false;
+    ASSERT_TRUE(DrawSky());
+    EXPECT_EQ(glareCalls(), (std::vector<std::string>{"SetSunGlareOverScene(false)", "Draw"}));
+    FakeFlare::Measures() = true;
 }
 
 TEST_F(AtmosphereFrameWithSkyTest, EnvironmentMapsAreKeptByKeyAndLeaveTheFogStateAlone)

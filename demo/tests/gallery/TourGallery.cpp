@@ -3,18 +3,12 @@
 // per picture into the folder (default: the build's gallery/), for looking
 // at what the demo shows. Names pick pictures ("16-storm"); the tour is
 // still walked from its start, so each picture shows what the steps before
-// it left behind. The sky runs on the scene's clock too (fades and drifts
-// as far into a step as the picture is taken), except where the tour runs
-// it fast; the water and the models keep real time.
+// it left behind. The sky, the water and the models run on the scene's
+// clock, so two runs draw the same pictures.
 #include "support/HeadlessScene.h"
 
-#include <Welkara/Atmosphere.h>
-#include <Welkara/AtmosphericConditions.h>
 #include <Welkara/CloudLayer.h>
 #include <Welkara/LightningDischargeMode.h>
-#include <Welkara/MillisecondTimer.h>
-
-#include <TestSupport/PngFile.h>
 
 #include <chrono>
 #include <cstdint>
@@ -22,24 +16,16 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
 
-// The sky's clock read from the scene's, going on from the reading of the
-// clock it replaces (a jump would blow the clouds away on the wind).
-class SceneClockTimer : public Welkara::MillisecondTimer {
-public:
-    explicit SceneClockTimer(const std::uint32_t& now) : now_(now) {}
-    void ContinueFrom(unsigned reading) { offset_ = reading - now_; }
-    unsigned GetMilliseconds() override { return now_ + offset_; }
-
-private:
-    const std::uint32_t& now_;
-    unsigned offset_ = 0;
-};
+// How much a strike brightens the whole view, on average, when the cloud
+// it lights shows.
+constexpr double kLitView = 1.0;
 
 struct Picture {
     int step;      // the tour step that shows it
@@ -101,15 +87,15 @@ public:
                 std::fprintf(stderr, "halvane_gallery: tour step %d never came\n", picture.step);
                 return false;
             }
-            SkyOnSceneClock();
             now_ += picture.intoStep;
-            if (picture.step == 40)
-                Strike();
-            Shoot(picture.name);
+            // The strike's picture is drawn 200 ms into it, its flash bright.
+            if (picture.step == 40 && Strike())
+                Shoot(picture.name, 0);
+            else
+                Shoot(picture.name);
         }
         if (Wanted("interactive")) {
             Scene().SetInteractiveMode(true);
-            SkyOnSceneClock();
             Shoot("interactive");
         }
         return saved_ > 0;
@@ -131,43 +117,59 @@ private:
         return false;
     }
 
-    // The tour's fast clock of its opening stays; any other is the scene's.
-    // Once the sky runs on it, it stays on it: a step that hands the sky its
-    // own clock back (its reading tens of seconds behind the scene's, which
-    // the tour ticks faster than real time) would wind the sky's clock back,
-    // and the sky takes a step back as a wrap of 49 days of drift.
-    void SkyOnSceneClock()
+    // Lightning strikes at random; the picture asks the storm for a bolt,
+    // and for another, once the last one's strike is over, while the view
+    // shows none of the cloud it lit (the storm stands at the view's side).
+    // True with the strike's picture drawn.
+    bool Strike()
     {
-        Welkara::AtmosphericConditions* conditions = Scene().GetAtmosphere()->GetConditions();
-        const bool fast = Scene().GetTourStep() <= 6 && !Scene().IsInteractive();
-        Welkara::MillisecondTimer* current = conditions->GetMillisecondTimer();
-        if (fast || current == &skyTimer_)
-            return;
-        if (!skyOnSceneClock_)
-            skyTimer_.ContinueFrom(current ? current->GetMilliseconds() : 0);
-        skyOnSceneClock_ = true;
-        conditions->SetMillisecondTimer(&skyTimer_);
-    }
-
-    // Lightning strikes at random; the picture asks the storm for a bolt.
-    void Strike()
-    {
-        if (Welkara::CloudLayer* storm = Scene().GetTourCumulonimbus()) {
-            storm->SetLightningDischargeMode(Welkara::LightningDischargeMode::FireAndForget);
-            storm->ForceLightning(true, nullptr);
-        }
-    }
-
-    // A few frames let the lighting and the waves settle; the last is saved.
-    void Shoot(const std::string& name)
-    {
-        const auto start = std::chrono::steady_clock::now();
+        Welkara::CloudLayer* storm = Scene().GetTourCumulonimbus();
+        if (!storm)
+            return false;
+        storm->SetLightningDischargeMode(Welkara::LightningDischargeMode::FireAndForget);
+        // The night's light settles over a few frames after the step.
+        std::vector<std::uint8_t> pixels;
         for (int frame = 0; frame < 3; ++frame) {
             now_ += 100;
-            pixels_ = view_.Frame();
+            pixels = view_.Frame();
+        }
+        const double dark = Brightness(pixels);
+        for (int tries = 0; tries < 8; ++tries) {
+            if (tries > 0) {
+                now_ += 600;
+                view_.Frame();
+            }
+            storm->ForceLightning(true, nullptr);
+            for (int frame = 0; frame < 3; ++frame) {
+                now_ += 100;
+                pixels = view_.Frame();
+            }
+            if (Brightness(pixels) > dark + kLitView)
+                break;
+        }
+        return true;
+    }
+
+    // Mean brightness of a picture's pixels, 0 to 255.
+    static double Brightness(const std::vector<std::uint8_t>& rgba)
+    {
+        double sum = 0.0;
+        for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
+            sum += (rgba[i] + rgba[i + 1] + rgba[i + 2]) / 3.0;
+        return rgba.empty() ? 0.0 : sum / (rgba.size() / 4);
+    }
+
+    // A few frames let the lighting and the waves settle; the last is saved
+    // (with none, the one drawn last).
+    void Shoot(const std::string& name, int frames = 3)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (int frame = 0; frame < frames; ++frame) {
+            now_ += 100;
+            view_.Frame();
         }
         const std::string path = folder_ + "/" + name + ".png";
-        if (!TestSupport::SavePng(path, kWidth, kHeight, pixels_)) {
+        if (!view_.SavePicture(path)) {
             std::fprintf(stderr, "halvane_gallery: cannot write %s\n", path.c_str());
             return;
         }
@@ -180,9 +182,6 @@ private:
     std::string folder_;
     std::set<std::string> wanted_;
     std::uint32_t now_ = 9000000;
-    SceneClockTimer skyTimer_{now_};
-    bool skyOnSceneClock_ = false;
-    std::vector<std::uint8_t> pixels_;
     int saved_ = 0;
     HeadlessScene view_;
 };

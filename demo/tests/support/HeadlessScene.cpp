@@ -73,7 +73,10 @@ std::vector<std::uint8_t> HeadlessScene::Frame()
     return last_;
 }
 
-void HeadlessScene::Save(const std::string& name) const
+bool HeadlessScene::SavePicture(const std::string& path) const
 {
-    TestSupport::SavePng(run_.Path() + "../" + name + ".png", width_, height_, last_);
+    std::vector<std::uint8_t> opaque = last_;
+    for (std::size_t alpha = 3; alpha < opaque.size(); alpha += 4)
+        opaque[alpha] = 255;
+    return TestSupport::SavePng(path, width_, height_, opaque);
 }

@@ -46,8 +46,12 @@ public:
     // One drawn frame (frames in which a tour step fires draw nothing and
     // are followed by another); its pixels, RGBA bottom row first.
     std::vector<std::uint8_t> Frame();
+    // Saves the last frame as a PNG as a window shows it: opaque (the
+    // framebuffer's alpha, which blending leaves anywhere between 0 and 1,
+    // is no part of the picture). False when it cannot be written.
+    bool SavePicture(const std::string& path) const;
     // Saves the last frame under the test's scratch folder, for looking at.
-    void Save(const std::string& name) const;
+    void Save(const std::string& name) const { SavePicture(run_.Path() + "../" + name + ".png"); }
     const std::string& RunFolder() const { return run_.Path(); }
 
     unsigned Framebuffer() const { return context_.Framebuffer(); }

@@ -5,7 +5,9 @@
 
 // Directions are in the local frame (x east, y up, z south). The sky-box
 // vertices carry in u the sine of their elevation before the box was shifted
-// vertically, so the direction is rebuilt from u and the horizontal position.
+// vertically, so the position before the shift is rebuilt from u and the
+// horizontal position; on the flat faces it interpolates exactly, and each
+// pixel looks along it.
 
 #ifdef WK_VERTEX
 WK_ATTRIBUTE vec4 wk_position;
@@ -14,7 +16,7 @@ WK_ATTRIBUTE vec4 wk_texCoord;
 
 uniform mat4 wk_modelViewProj;
 
-WK_VARYING_OUT vec3 direction;
+WK_VARYING_OUT vec3 skyPosition;
 WK_VARYING_OUT vec3 boxPosition;
 
 void main()
@@ -23,8 +25,10 @@ void main()
     float up = clamp(wk_texCoord.x, -1.0, 1.0);
     float horizontal = length(wk_position.xz);
     float across = sqrt(max(1.0 - up * up, 0.0));
-    direction = horizontal > 1e-6 ? vec3(wk_position.x / horizontal * across, up, wk_position.z / horizontal * across)
-                                  : vec3(0.0, 1.0, 0.0);
+    // Under the horizon the vertices carry no elevation: they keep their
+    // height, the shift being small beside the box's depth there.
+    float height = up > 1e-9 && across > 1e-6 ? horizontal * up / across : wk_position.y;
+    skyPosition = vec3(wk_position.x, height, wk_position.z);
     gl_Position = wk_modelViewProj * vec4(wk_position.xyz, 1.0);
 }
 #endif
@@ -65,7 +69,7 @@ uniform vec4 wk_luminanceScales;  // scotopic scale, photopic scale
 uniform vec4 wk_kAndLdmax;        // mesopic blend, display maximum, inverse gamma
 #endif
 
-WK_VARYING_IN vec3 direction;
+WK_VARYING_IN vec3 skyPosition;
 WK_VARYING_IN vec3 boxPosition;
 
 float Perez(vec4 abc, vec4 de, float cosTheta, float gamma, float cosGamma)
@@ -139,22 +143,46 @@ vec3 SunXyY(vec3 view)
 }
 #endif
 
+// The sky's light from one direction, as XYZ.
+vec3 SkyXYZ(vec3 view)
+{
+    vec3 XYZ = ToXYZ(Overcast(SunXyY(view), wk_zenithPerez.z, view.y));
+#ifdef SKY_MOON
+    XYZ += ToXYZ(Overcast(PerezXyY(view, wk_moonPos.xyz, wk_moonPerez, wk_zenithMoonPerez), wk_zenithMoonPerez.z, view.y));
+#endif
+    return XYZ;
+}
+
+// Sines of elevation: the horizon itself (kept off 0, where the model's
+// terms divide by it) and the top of the band the model whitens in.
+const float kHorizon = 1e-6;
+const float kHorizonBand = 0.01;
+
 void main()
 {
-    vec3 view = normalize(direction);
+    vec3 view = normalize(skyPosition);
     // Below the box's horizon there is no sky (the per-vertex colours are
     // black there too): it darkens to black within a few degrees, so the
     // sliver under a raised viewer's horizon keeps the horizon's colour while
     // looking down shows none. The elevation comes from the box position:
     // below the horizon the vertices carry no elevation of their own.
     float aboveGround = smoothstep(-0.06, 0.0, normalize(boxPosition).y);
-    // The colour down there is the one just above the horizon.
-    if (view.y < 0.01) view = normalize(vec3(view.x, 0.01, view.z));
+    // The colour down there is the horizon's.
+    view.y = max(view.y, kHorizon);
+    view = normalize(view);
 
-    vec3 XYZ = ToXYZ(Overcast(SunXyY(view), wk_zenithPerez.z, view.y));
-#ifdef SKY_MOON
-    XYZ += ToXYZ(Overcast(PerezXyY(view, wk_moonPos.xyz, wk_moonPerez, wk_zenithMoonPerez), wk_zenithMoonPerez.z, view.y));
-#endif
+    // Within a hundredth of the horizon the model whitens faster than the
+    // box's rows can follow: the colour runs evenly from the sky's there to
+    // the horizon's, which is the fog colour the host fades its distant
+    // scenery to, so sea and land meet the sky without a seam.
+    vec3 XYZ;
+    if (view.y < kHorizonBand) {
+        vec3 across = normalize(vec3(view.x, 0.0, view.z));
+        XYZ = mix(SkyXYZ(normalize(vec3(across.x, kHorizon, across.z))),
+                  SkyXYZ(normalize(vec3(across.x, kHorizonBand, across.z))), view.y / kHorizonBand);
+    } else {
+        XYZ = SkyXYZ(view);
+    }
 
 #ifdef SKY_TONE_MAPPED
     // The eye's response as the sky's colour queries map it (the clouds and

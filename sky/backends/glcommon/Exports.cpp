@@ -179,7 +179,7 @@ WK_EXPORT void MakeRenderTextureCurrent(void* renderTexture, bool flag) { if (re
 WK_EXPORT void BindRenderTexture(void* renderTexture, Welkara::Camera* camera) { if (renderTexture) RT(renderTexture)->End(); }
 WK_EXPORT void GetRenderTextureTextureHandle(void* renderTexture, void** textureOut) { if (renderTexture && textureOut) *textureOut = RT(renderTexture)->Texture(); }
 WK_EXPORT void ReleaseRenderTexture(void* renderTexture) { delete RT(renderTexture); }
-WK_EXPORT bool InitRenderTextureCube(int width, int height, void** cubeOut, bool flagA, bool flagB, const char* debugName, void* context) { return Out(cubeOut, RenderTextureGL::Create(width, height, true, flagB, debugName)); }
+WK_EXPORT bool InitRenderTextureCube(int width, int height, void** cubeOut, bool flagA, bool flagB, const char* debugName, void* context) { return Out(cubeOut, RenderTextureGL::Create(width, height, true, flagB, debugName, &S(context))); }
 WK_EXPORT void MakeRenderTextureCubeCurrent(void* cube, bool flag, int face) { if (cube) RT(cube)->Begin(flag, face); }
 WK_EXPORT void BindRenderTextureCube(void* cube) { if (cube) RT(cube)->End(); }
 WK_EXPORT void GetRenderTextureCubeTextureHandle(void* cube, void** textureOut) { if (cube && textureOut) *textureOut = RT(cube)->Texture(); }

@@ -1,6 +1,7 @@
 #include "RenderTargetGL.h"
 
 #include "Backend.h"
+#include "OwnPass.h"
 #include "ShaderLibrary.h"
 #include "ShaderProgram.h"
 #include "StateSnapshot.h"
@@ -77,52 +78,6 @@ int Reach(double pixelsPerTexel)
     const double whole = std::ceil(pixelsPerTexel);
     return static_cast<int>(whole) + (whole == pixelsPerTexel ? 0 : 1);
 }
-
-// Per-fragment switches a host may leave on that the snapshot does not
-// cover, off around the target's own passes and given back after: an alpha
-// test would drop the depth pass's output and faint composited cloud, and
-// the others would clip or mangle full-view triangles.
-class OwnPass {
-public:
-    OwnPass()
-    {
-        for (int i = 0; i < kCount; ++i) {
-            const GLenum cap = Caps()[i];
-            enabled_[i] = cap != 0 && glIsEnabled(cap);
-            if (enabled_[i]) glDisable(cap);
-        }
-        glGetIntegerv(GL_POLYGON_MODE, polygonMode_);
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    }
-    ~OwnPass()
-    {
-        for (int i = 0; i < kCount; ++i)
-            if (enabled_[i]) glEnable(Caps()[i]);
-        // The front mode stands for both: OpenGL 3.2 sets them together.
-        glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(polygonMode_[0]));
-    }
-    OwnPass(const OwnPass&) = delete;
-    OwnPass& operator=(const OwnPass&) = delete;
-
-private:
-    static constexpr int kCount = 13;
-    // The fixed-function ones exist in the compatibility profile only.
-    static const GLenum* Caps()
-    {
-        static const GLenum compatibility[kCount] = {
-            GL_ALPHA_TEST, GL_POLYGON_STIPPLE, GL_COLOR_LOGIC_OP, GL_RASTERIZER_DISCARD, GL_DEPTH_CLAMP,
-            GL_CLIP_DISTANCE0, GL_CLIP_DISTANCE1, GL_CLIP_DISTANCE2, GL_CLIP_DISTANCE3,
-            GL_CLIP_DISTANCE4, GL_CLIP_DISTANCE5, GL_CLIP_DISTANCE6, GL_CLIP_DISTANCE7};
-        static const GLenum core[kCount] = {
-            0, 0, GL_COLOR_LOGIC_OP, GL_RASTERIZER_DISCARD, GL_DEPTH_CLAMP,
-            GL_CLIP_DISTANCE0, GL_CLIP_DISTANCE1, GL_CLIP_DISTANCE2, GL_CLIP_DISTANCE3,
-            GL_CLIP_DISTANCE4, GL_CLIP_DISTANCE5, GL_CLIP_DISTANCE6, GL_CLIP_DISTANCE7};
-        return IsCore() ? core : compatibility;
-    }
-
-    bool enabled_[kCount] = {};
-    GLint polygonMode_[2] = {GL_FILL, GL_FILL};
-};
 
 // Alpha factors that gather coverage under colour factors (see Blend).
 void AlphaFactorsFor(GLenum source, GLenum destination, GLenum* alphaSource, GLenum* alphaDestination)

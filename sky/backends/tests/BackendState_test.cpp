@@ -170,13 +170,18 @@ TEST_P(BackendState, CubeFacesAreDrawnOneAtATimeAndTheHostFramebufferReturns)
     fn_->GetRenderTextureCubeTextureHandle(cube, &texture);
     ASSERT_NE(texture, nullptr);
     const GLuint name = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(fn_->GetNativeTexture(texture)));
-    std::vector<unsigned char> texels(8 * 8 * 4);
     glBindTexture(GL_TEXTURE_CUBE_MAP, name);
+    GLint side = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_CUBE_MAP_POSITIVE_X, 0, GL_TEXTURE_WIDTH, &side);
+    ASSERT_GT(side, 0);
+    // The middle of each face (its edges blend into its neighbours).
+    std::vector<unsigned char> texels(static_cast<std::size_t>(side) * side * 4);
+    const std::size_t middle = (static_cast<std::size_t>(side / 2) * side + side / 2) * 4;
     glGetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X + 3, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    EXPECT_EQ(texels[0], 0);
-    EXPECT_EQ(texels[1], 255);
+    EXPECT_EQ(texels[middle], 0);
+    EXPECT_EQ(texels[middle + 1], 255);
     glGetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X + 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    EXPECT_EQ(texels[0], 255);
+    EXPECT_EQ(texels[middle], 255);
     glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
     fn_->ReleaseRenderTextureCube(cube);
 }

@@ -27,6 +27,7 @@ namespace {
 
 using Welkara::Vector3;
 
+// The faces' drawn size; the cube shows them at twice it.
 constexpr int kFace = 64;
 
 struct Texel {
@@ -77,8 +78,10 @@ protected:
         const GLuint name = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(texture));
         EXPECT_NE(name, 0u);
         glBindTexture(GL_TEXTURE_CUBE_MAP, name);
+        glGetTexLevelParameteriv(GL_TEXTURE_CUBE_MAP_POSITIVE_X, 0, GL_TEXTURE_WIDTH, &side_);
+        EXPECT_EQ(side_, 2 * kFace);
         for (int face = 0; face < 6; ++face) {
-            faces[face].resize(kFace * kFace * 4);
+            faces[face].resize(static_cast<std::size_t>(side_) * side_ * 4);
             glGetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA, GL_UNSIGNED_BYTE, faces[face].data());
         }
         glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
@@ -86,33 +89,36 @@ protected:
         return faces;
     }
 
-    static double Brightness(const std::vector<std::uint8_t>& face, int x, int y)
+    // Texels read back that n drawn texels span.
+    int DrawnTexels(int n) const { return n * side_ / kFace; }
+
+    double Brightness(const std::vector<std::uint8_t>& face, int x, int y) const
     {
-        const std::uint8_t* p = &face[(static_cast<size_t>(y) * kFace + x) * 4];
+        const std::uint8_t* p = &face[(static_cast<size_t>(y) * side_ + x) * 4];
         return (p[0] + p[1] + p[2]) / (3.0 * 255.0);
     }
 
-    static double Mean(const std::vector<std::uint8_t>& face)
+    double Mean(const std::vector<std::uint8_t>& face) const
     {
         double sum = 0.0;
-        for (int y = 0; y < kFace; ++y)
-            for (int x = 0; x < kFace; ++x) sum += Brightness(face, x, y);
-        return sum / (kFace * kFace);
+        for (int y = 0; y < side_; ++y)
+            for (int x = 0; x < side_; ++x) sum += Brightness(face, x, y);
+        return sum / (side_ * side_);
     }
 
     // The face with the brightest texel, and the centre of the texels there
     // within 2% of it (the sun's saturated glow).
-    static Texel Brightest(const Faces& faces)
+    Texel Brightest(const Faces& faces) const
     {
         Texel best;
         for (int face = 0; face < 6; ++face)
-            for (int y = 0; y < kFace; ++y)
-                for (int x = 0; x < kFace; ++x)
+            for (int y = 0; y < side_; ++y)
+                for (int x = 0; x < side_; ++x)
                     if (Brightness(faces[face], x, y) > best.brightness) best = {face, x, y, Brightness(faces[face], x, y)};
         double sx = 0.0, sy = 0.0;
         int count = 0;
-        for (int y = 0; y < kFace; ++y)
-            for (int x = 0; x < kFace; ++x)
+        for (int y = 0; y < side_; ++y)
+            for (int x = 0; x < side_; ++x)
                 if (Brightness(faces[best.face], x, y) >= best.brightness - 0.02) {
                     sx += x;
                     sy += y;
@@ -125,7 +131,7 @@ protected:
 
     // Where the OpenGL cube-map convention reads a direction: the face of its
     // largest component and (s, t) on it; texel row t counts from t = 0.
-    static Texel TexelOf(const Vector3& d)
+    Texel TexelOf(const Vector3& d) const
     {
         const double ax = std::fabs(d.x), ay = std::fabs(d.y), az = std::fabs(d.z);
         int face;
@@ -148,8 +154,8 @@ protected:
         }
         Texel texel;
         texel.face = face;
-        texel.x = static_cast<int>((sc / ma + 1.0) / 2.0 * kFace);
-        texel.y = static_cast<int>((tc / ma + 1.0) / 2.0 * kFace);
+        texel.x = static_cast<int>((sc / ma + 1.0) / 2.0 * side_);
+        texel.y = static_cast<int>((tc / ma + 1.0) / 2.0 * side_);
         return texel;
     }
 
@@ -158,21 +164,23 @@ protected:
     void DumpCross(const Faces& faces, const std::string& name) const
     {
         const int order[6] = {0, 4, 1, 5, 2, 3};
-        std::vector<std::uint8_t> picture(static_cast<size_t>(kFace) * 6 * kFace * 4);
+        const int n = side_;
+        std::vector<std::uint8_t> picture(static_cast<size_t>(n) * 6 * n * 4);
         for (int slot = 0; slot < 6; ++slot)
-            for (int y = 0; y < kFace; ++y)
-                for (int x = 0; x < kFace; ++x) {
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x) {
                     // A side face was drawn with -y up: turn it half round.
                     const bool side = order[slot] != 2 && order[slot] != 3;
-                    const int sx = side ? kFace - 1 - x : x, sy = side ? kFace - 1 - y : y;
-                    const std::uint8_t* p = &faces[order[slot]][(static_cast<size_t>(sy) * kFace + sx) * 4];
-                    std::copy(p, p + 4, &picture[(static_cast<size_t>(y) * kFace * 6 + slot * kFace + x) * 4]);
+                    const int sx = side ? n - 1 - x : x, sy = side ? n - 1 - y : y;
+                    const std::uint8_t* p = &faces[order[slot]][(static_cast<size_t>(sy) * n + sx) * 4];
+                    std::copy(p, p + 4, &picture[(static_cast<size_t>(y) * n * 6 + slot * n + x) * 4]);
                 }
-        DumpPng(name, kFace * 6, kFace, picture);
+        DumpPng(name, n * 6, n, picture);
     }
 
     Platform::GLContextEGL gl_;
     std::unique_ptr<Welkara::Atmosphere> atmosphere_;
+    GLint side_ = 2 * kFace;  // texels a side of the cube as read back
 };
 
 TEST_P(EnvironmentMapOnBackends, TheSunsGlowIsInTheFaceTowardItAndTheFloorHoldsNoSky)
@@ -184,8 +192,8 @@ TEST_P(EnvironmentMapOnBackends, TheSunsGlowIsInTheFaceTowardItAndTheFloorHoldsN
     ASSERT_EQ(expected.face, 1);
     const Texel brightest = Brightest(evening);
     EXPECT_EQ(brightest.face, expected.face);
-    EXPECT_NEAR(brightest.x, expected.x, 2);
-    EXPECT_NEAR(brightest.y, expected.y, 2);
+    EXPECT_NEAR(brightest.x, expected.x, DrawnTexels(2));
+    EXPECT_NEAR(brightest.y, expected.y, DrawnTexels(2));
     EXPECT_GT(brightest.brightness, 0.95);
     // The sky in every side face and overhead; none below.
     for (int face : {0, 1, 2, 4, 5}) EXPECT_GT(Mean(evening[face]), 0.2) << "face " << face;
@@ -202,8 +210,8 @@ TEST_P(EnvironmentMapOnBackends, TheFacesFollowTheTimeOfDay)
     ASSERT_EQ(expected.face, 2);
     const Texel brightest = Brightest(noon);
     EXPECT_EQ(brightest.face, 2);
-    EXPECT_NEAR(brightest.x, expected.x, 2);
-    EXPECT_NEAR(brightest.y, expected.y, 2);
+    EXPECT_NEAR(brightest.x, expected.x, DrawnTexels(2));
+    EXPECT_NEAR(brightest.y, expected.y, DrawnTexels(2));
     // The western face no longer holds the sun.
     EXPECT_LT(Mean(noon[1]), Mean(evening[1]) - 0.02);
 

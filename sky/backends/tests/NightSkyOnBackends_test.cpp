@@ -246,7 +246,14 @@ TEST_P(NightSkyOnBackends, NoonSkyHasNoStars)
     const GreyFrame day = DrawToward(north, Vector3(0, 1, 0), 90.0, withStars);
     const GreyFrame plain = DrawToward(north, Vector3(0, 1, 0), 90.0, withoutStars);
     EXPECT_GT(day.Median(), 0.4) << "a bright sky";
-    EXPECT_EQ(day.CountPeaks(kStarContrast), 0);
+    // Above the horizon, whose bright row over the dark under it is no star.
+    double x = 0, horizon = 0;
+    ASSERT_TRUE(ToFrame(ViewToward(north, Vector3(0, 1, 0), 90.0), Vector3(0, 0, -1), &x, &horizon));
+    const int lowest = static_cast<int>(horizon) + 3;
+    GreyFrame sky(day.Width(), day.Height() - lowest);
+    for (int y = 0; y < sky.Height(); ++y)
+        for (int column = 0; column < sky.Width(); ++column) sky.At(column, y) = day.At(column, lowest + y);
+    EXPECT_EQ(sky.CountPeaks(kStarContrast), 0);
     EXPECT_EQ(day.Minus(plain).CountAbove(1.0 / 255.0), 0) << "asking for stars changes nothing by day";
 }
 

@@ -98,6 +98,50 @@ TEST_P(ShippedSkyOnBackends, EverySkyModelIsDrawnPerPixelInTheModelsColours)
     }
 }
 
+// The sky's lowest rows are the horizon colour the host fogs its distant
+// sea and land to, so the two meet without a seam. The model whitens within
+// the last half degree above the horizon, steeper than the box's rows: a sky
+// that kept the colour from there down was a band darker and bluer than the
+// fog below it (28 levels of red at two in the afternoon).
+TEST_P(ShippedSkyOnBackends, TheSkyMeetsTheHorizonInTheFogColour)
+{
+    const struct {
+        const char* name;
+        int hour, minute;
+        double turn;  // from the sun's azimuth
+    } views[] = {{"afternoon, away from the sun", 14, 0, 150.0}, {"afternoon, across", 14, 0, 90.0},
+                 {"early morning, toward the sun", 8, 30, 20.0}};
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.name);
+        SetTimeAndPlace(At(view.hour, view.minute), Welkara::Location());
+        const Vector3 sun = GetEphemeris()->sunHorizon;
+        const double azimuth = Welkara::RadiansToDegrees(std::atan2(sun.x, -sun.z)) + view.turn;
+        // Four degrees across, the horizon a quarter of the way up.
+        const Vector3 target = Direction(azimuth, 1.0);
+        DrawToward(target, Vector3(0, 1, 0), 4.0, SkyBoxOnly());
+        const RgbFrame frame(gl_);
+        SavePicture(std::string("horizon-") + (view.hour < 12 ? "morning" : "afternoon"));
+        Welkara::Camera camera = ViewToward(target, Vector3(0, 1, 0), 4.0);
+        Welkara::Color fog;
+        sky_->GetHorizonColor(&fog, 0.0f, &camera);
+        const double want[3] = {fog.r, fog.g, fog.b};
+
+        double x = 0, y = 0;
+        ASSERT_TRUE(ToFrame(camera, Direction(azimuth, 0.0), &x, &y));
+        // The lowest row whose centre lies above the horizon.
+        const int horizon = static_cast<int>(std::floor(y + 0.5));
+        const RgbColor lowest = frame.Mean(8, horizon, kSize - 8, horizon + 1);
+        const double got[3] = {lowest.r, lowest.g, lowest.b};
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], 0.02) << "channel " << c;
+        // Higher up the sky is the model's own again.
+        const Vector3 above = Direction(azimuth, 2.0);
+        ASSERT_TRUE(ToFrame(camera, above, &x, &y));
+        const Welkara::Color model = sky_->SkyColorAt(above, 0.0);
+        EXPECT_NEAR(frame.At(kSize / 2, static_cast<int>(y), 0), model.r, 0.03);
+        EXPECT_NEAR(frame.At(kSize / 2, static_cast<int>(y), 2), model.b, 0.03);
+    }
+}
+
 // The drawn sky before and after a change of display gamma from g to g2: a
 // display value v = x^(1/g) of the same linear colour x becomes v^(g/g2).
 // Looking north 30 degrees up, the upper two thirds of the frame, above

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace BackendTest {
@@ -24,10 +25,16 @@ namespace {
 
 using Welkara::Vector3;
 
-class CountedStrikes : public Welkara::LightningListener {
+// How many strikes there were, and where the last one started.
+class HeardStrikes : public Welkara::LightningListener {
 public:
-    void OnStrike(double, double, double) override { ++strikes; }
+    void OnStrike(double x, double y, double z) override
+    {
+        ++strikes;
+        where = Vector3(x, y, z);
+    }
     int strikes = 0;
+    Vector3 where;
 };
 
 class StormOnBackends : public FacadeView {
@@ -256,7 +263,7 @@ TEST_P(StormOnBackends, ItsSidesBillowInsteadOfStandingAsStraightWalls)
     EXPECT_GT(billowing / sides, 1.2);
 }
 
-TEST_P(StormOnBackends, ALightningStrikeDrawsItsBoltLightsTheCloudAndFades)
+TEST_P(StormOnBackends, AStrikeRunsFromTheBaseToTheGroundLightsTheStormAroundItAndFades)
 {
     Welkara::LocalTime night;
     night.SetYear(2011);
@@ -269,34 +276,65 @@ TEST_P(StormOnBackends, ALightningStrikeDrawsItsBoltLightsTheCloudAndFades)
     Welkara::CloudLayer* storm = AddDeck(Welkara::CloudType::Cumulonimbus, 0, 10000, 1000, 10000, 1.0);
     ASSERT_NE(storm, nullptr);
     storm->SetLightningDischargeMode(Welkara::LightningDischargeMode::FireAndForget);
-    CountedStrikes heard;
+    HeardStrikes heard;
     storm->AddLightningListener(&heard);
-    const Vector3 eye{0, 200, 16000}, target{0, 5000, 0};
-    Draw(eye, target, 60.0);
-    const RgbFrame dark = Draw(eye, target, 60.0);
+    // From 150 m up, 5 km off the storm's near side, under its base.
+    const Vector3 eye{0, 150, 10000}, target{0, 1500, 0};
+    Draw(eye, target, 50.0);
+    const RgbFrame dark = Draw(eye, target, 50.0);
     Save("storm-at-night");
 
     ASSERT_TRUE(storm->ForceLightning(true, nullptr));
-    const RgbFrame strike = Draw(eye, target, 60.0);
+    const RgbFrame strike = Draw(eye, target, 50.0);
     Save("lightning-strike");
-    EXPECT_EQ(heard.strikes, 1);
-    // The bolt: bright pixels where there were none.
-    int bright = 0, brightBefore = 0;
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) {
-            bright += strike.At(x, y, 2) > 0.5;
-            brightBefore += dark.At(x, y, 2) > 0.5;
-        }
-    EXPECT_GT(bright, brightBefore + 100);
-    // The flash on the cloud: the strike lights the voxels near its channel.
-    EXPECT_GT(MeanDifference(strike, dark), 0.005);
+    ASSERT_EQ(heard.strikes, 1);
+    // From the storm's base, a voxel above it at most.
+    EXPECT_GE(heard.where.y, 1000.0);
+    EXPECT_LE(heard.where.y, 1400.0);
 
-    // Within the strike's 500 ms the side branches fade; after it nothing
-    // of the bolt or its light is left.
-    const RgbFrame fading = Draw(eye, target, 60.0, 300);
+    // One channel from the base to the ground, unbroken: each row between
+    // them brightens near the column where the bolt starts.
+    double x, top, bottom;
+    ASSERT_TRUE(ToFrame(Vector3(heard.where.x, 900.0, heard.where.z), &x, &top));
+    ASSERT_TRUE(ToFrame(Vector3(heard.where.x, 50.0, heard.where.z), &x, &bottom));
+    ASSERT_GT(top - bottom, 20.0);
+    const int column = static_cast<int>(x);
+    auto channel = [&](const RgbFrame& frame) {
+        int rows = 0;
+        double light = 0.0;
+        for (int y = static_cast<int>(bottom); y <= static_cast<int>(top); ++y) {
+            double brightest = 0.0;
+            for (int px = std::max(0, column - 12); px < std::min(frame.Width(), column + 12); ++px) {
+                double d = 0.0;
+                for (int c = 0; c < 3; ++c) d += frame.At(px, y, c) - dark.At(px, y, c);
+                brightest = std::max(brightest, d);
+            }
+            rows += brightest > 0.5;
+            light += brightest;
+        }
+        return std::make_pair(rows, light);
+    };
+    const auto [rows, light] = channel(strike);
+    EXPECT_EQ(rows, static_cast<int>(top) - static_cast<int>(bottom) + 1) << "rows the channel crosses";
+
+    // The storm around the channel's top glows, more near it than 5 km off.
+    double nearX, nearY, farX, farY;
+    ASSERT_TRUE(ToFrame(Vector3(heard.where.x, 2000.0, heard.where.z), &nearX, &nearY));
+    ASSERT_TRUE(ToFrame(Vector3(heard.where.x, 7000.0, heard.where.z), &farX, &farY));
+    auto glow = [&](const RgbFrame& frame, double cx, double cy) {
+        const int x0 = static_cast<int>(cx) - 8, y0 = static_cast<int>(cy) - 8;
+        return Grey(frame, x0, y0, x0 + 16, y0 + 16) - Grey(dark, x0, y0, x0 + 16, y0 + 16);
+    };
+    EXPECT_GT(glow(strike, nearX, nearY), 0.2);
+    EXPECT_LT(glow(strike, farX, farY), 0.5 * glow(strike, nearX, nearY));
+
+    // Within the strike's 500 ms the channel dims while the storm still
+    // glows; after it nothing of the bolt or its light is left.
+    const RgbFrame fading = Draw(eye, target, 50.0, 300);
     Save("lightning-300ms");
-    EXPECT_LT(MeanDifference(fading, dark), MeanDifference(strike, dark));
-    const RgbFrame after = Draw(eye, target, 60.0, 600);
+    EXPECT_LT(channel(fading).second, 0.8 * light);
+    EXPECT_GT(glow(fading, nearX, nearY), 0.2);
+    const RgbFrame after = Draw(eye, target, 50.0, 600);
     Save("lightning-over");
     EXPECT_LT(MeanDifference(after, dark), 0.001);
     EXPECT_EQ(heard.strikes, 1);

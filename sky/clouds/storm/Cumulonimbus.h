@@ -1,7 +1,7 @@
 #pragma once
 // The thunderstorm deck: one storm cloud that fills the whole deck, an anvil
 // over a shaft grown by the cumulus automaton, with rain shafts (virga)
-// under its base and lightning bolts from the tops of some of its columns.
+// under its base and lightning bolts from its base down to the ground.
 // A striking bolt lights the voxels near its channel with its glow. The
 // deck adds the lightning controls: the discharge mode and forced strikes.
 #include "cumulus/CumulusCloud.h"
@@ -98,6 +98,9 @@ private:
     // base, its widest level, ends inside the grid too. Cut by a side of
     // the grid the shaft would stand there as a flat wall from its base up.
     double UpdraftCentre(int count, double r) const;
+    // The column's lowest cloud voxel when it lies on the storm's base (as
+    // low as the voxels that hang rain shafts), else null.
+    Voxel* BaseVoxel(int i, int j) const;
 
     double centerX = 0.5;
     double centerZ = 0.5;

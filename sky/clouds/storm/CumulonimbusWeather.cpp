@@ -15,6 +15,7 @@
 #include <Welkara/UnitScale.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace Welkara {
@@ -68,11 +69,15 @@ void CumulonimbusCloud::FinishCreation(const FrameContext* context, ThreadCamera
                                               context, s));
                 }
             }
+            // A bolt leaves the storm through its base, where the rain falls,
+            // and runs to the ground: from a column's top it ran through the
+            // whole storm and, under the anvil, through clear air, a channel
+            // ten kilometres long and so branched hundreds of times.
             const double r = random->UniformRandomDouble();
-            Voxel* top = ny > 0 ? voxels[Index(i, j, ny - 1)] : nullptr;
-            if (r < density && top && top->Has(Voxel::kCloud)) {
+            Voxel* base = BaseVoxel(i, j);
+            if (r < density && base) {
                 float p[3];
-                top->GetPosition(p);
+                base->GetPosition(p);
                 double start = p[1] + Y;
                 if (start > earthRadius) start -= earthRadius;
                 auto* bolt = new Lightning(this, start, ToWorld(Vector3(p[0], p[1], p[2]), basis), random, s);
@@ -80,6 +85,18 @@ void CumulonimbusCloud::FinishCreation(const FrameContext* context, ThreadCamera
                 CollectLitVoxels(bolt);
             }
         }
+}
+
+Voxel* CumulonimbusCloud::BaseVoxel(int i, int j) const
+{
+    for (int k = 0; k < ny; ++k) {
+        Voxel* voxel = voxels[Index(i, j, k)];
+        if (!voxel || !voxel->Has(Voxel::kCloud)) continue;
+        float p[3];
+        voxel->GetPosition(p);
+        return p[1] <= voxelSize ? voxel : nullptr;
+    }
+    return nullptr;
 }
 
 void CumulonimbusCloud::CollectLitVoxels(Lightning* bolt)
@@ -97,7 +114,9 @@ void CumulonimbusCloud::CollectLitVoxels(Lightning* bolt)
                 float p[3];
                 voxel->GetPosition(p);
                 const double d = bolt->GetDistanceToChannel(ToWorld(Vector3(p[0], p[1], p[2]), basis));
-                const double b = d > 0.0 ? light / (d * d) : 0.0;
+                // On the channel itself (the voxel it starts in) the light
+                // is at its brightest, not none.
+                const double b = light <= 0.0 ? 0.0 : d > 0.0 ? light / (d * d) : HUGE_VAL;
                 if (!(b > 0.1)) continue;
                 const float k2 = static_cast<float>(std::min(1.0, b));
                 lit.push_back({voxel, voxel->GetLitColor(), Color(glow.r * k2, glow.g * k2, glow.b * k2, glow.a), false});

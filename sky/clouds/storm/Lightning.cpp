@@ -218,6 +218,7 @@ double Lightning::GetDistanceToChannel(const Vector3& p) const
 int Lightning::ForceStrike(const FrameContext* context, bool on)
 {
     nextStrike = Now(context);
+    strikeRequested = true;
     const int mode = DischargeMode(cloud);
     if (mode == LightningDischargeMode::FireOnOff) forcedOn = on;
     return mode;
@@ -233,8 +234,12 @@ void Lightning::UpdateSchedule(int pass, const FrameContext* context, ThreadCame
     if (pass != 1) return;
     const std::uint32_t now = Now(context);
     // A schedule never made, or one that fell more than a period behind,
-    // only reschedules.
-    const bool lapsed = nextStrike == 0 || static_cast<double>(now - nextStrike) > maxDischargePeriod;
+    // only reschedules; so does a strike the schedule set that was over
+    // before this update came: started now instead, every strike due in a
+    // long frame (or while the clock ran on between frames) would flash
+    // together.
+    const double late = static_cast<double>(now - nextStrike);
+    const bool lapsed = nextStrike == 0 || late > maxDischargePeriod || (!strikeRequested && late > dischargeMs);
     if (now < strikeStart) nextStrike = strikeStart = now;
 
     ThreadCameraStreamData* own = s ? s : stream;
@@ -242,6 +247,7 @@ void Lightning::UpdateSchedule(int pass, const FrameContext* context, ThreadCame
     if (parameters->uniqueRandom && own) random = own->GetRandomNumberGenerator();
     const int mode = DischargeMode(cloud);
     if (now >= nextStrike) {
+        strikeRequested = false;
         if (mode == LightningDischargeMode::AutoDischarge) {
             const double r = random ? random->UniformRandomDouble() : 0.0;
             nextStrike = now + static_cast<std::uint32_t>(r * maxDischargePeriod);

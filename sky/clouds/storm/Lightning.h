@@ -100,7 +100,9 @@ public:
     // since the strike began, and the bolt queued in the stream's renderer.
     virtual bool QueueForPass(int pass, const FrameContext* context, ThreadCameraStreamData* stream);
     // Pass 1: strikes when due (telling the deck's listeners), schedules the
-    // next strike and decides whether a strike is visible now.
+    // next strike and decides whether a strike is visible now. A scheduled
+    // strike more than its discharge late was over unseen and only
+    // reschedules.
     virtual void UpdateSchedule(int pass, const FrameContext* context, ThreadCameraStreamData* stream);
     // Distance from p (world axes, relative to the cloud) to the main
     // channel's first-to-last segment.
@@ -108,12 +110,17 @@ public:
     virtual bool IsStriking() const { return striking; }
     virtual bool IsIlluminating() const { return illuminating; }
     virtual void SetIlluminating(bool on) { illuminating = on; }
-    // The next update strikes; in FireOnOff mode the bolt is switched on or
-    // off. Returns the deck's discharge mode.
+    // The next update strikes, even one that comes after more than a
+    // discharge (up to a period); in FireOnOff mode the bolt is switched on
+    // or off. Returns the deck's discharge mode.
     virtual int ForceStrike(const FrameContext* context, bool on);
     virtual const Color* GetGlowColor() const;
     // The next update only schedules.
-    virtual void ResetSchedule() { nextStrike = 0; }
+    virtual void ResetSchedule()
+    {
+        nextStrike = 0;
+        strikeRequested = false;
+    }
     virtual double GetFlashIntensity() const { return flashIntensity; }
     virtual double GetDischargeFraction() const { return dischargeFraction; }
     virtual float GetFogFade() const { return fogFade; }
@@ -161,6 +168,8 @@ private:
     // What is left of kMaxBranchSegments while the branches grow.
     int branchSegmentsLeft = 0;
     bool forcedOn = false;
+    // ForceStrike asked for the next strike.
+    bool strikeRequested = false;
     std::uint32_t strikeStart = 0;
     std::uint32_t nextStrike = 0;
     int dischargeMs = 500;

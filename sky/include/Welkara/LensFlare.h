@@ -17,6 +17,11 @@ public:
     virtual void UpdateVisibility(bool geocentric, float outputScale, unsigned milliseconds, Camera* camera,
                                   BillboardMatrixSource* matrixSource) = 0;
     virtual void Draw(float outputScale, ThreadCameraStreamData* stream) = 0;
+    // Whether UpdateVisibility measures the sun (a flare switched off or
+    // without an ephemeris does not), and the share of it the last measure
+    // found in sight: 0 hidden (also below the horizon or out of view) to 1.
+    virtual bool MeasuresSun() const { return false; }
+    virtual float GetSunVisibility() const { return 1.0f; }
 };
 
 } // namespace Welkara

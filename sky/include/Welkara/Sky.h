@@ -77,6 +77,17 @@ public:
     // The sky's colour toward a direction of the local frame (y up), as the
     // sky box shows it; a sky without a colour model answers black.
     virtual Color SkyColorAt(const Vector3&, double) const { return Color(0.0f, 0.0f, 0.0f, 1.0f); }
+    // The sun's glare is in the eye, not in the sky: what the host draws in
+    // front of the sky must not cut it. While the objects pass measures how
+    // much of the sun is in sight, the sky pass leaves the sun's glare out
+    // (true) and DrawSunGlare draws it over the scene with that share of its
+    // light, once per sky pass that left it out. A sky without glare does
+    // neither.
+    virtual void SetSunGlareOverScene(bool) {}
+    virtual bool DrawSunGlare(float visibleShare, float outputScale, unsigned milliseconds, Camera* camera)
+    {
+        return false;
+    }
 
 protected:
     int skyModel = HosekWilkie;

@@ -46,6 +46,8 @@ public:
     // The elements over the frame, unless the sun is hidden.
     void Draw(float outputScale, ThreadCameraStreamData* stream) override;
 
+    bool MeasuresSun() const override { return ephemeris_ && renderer_ && !disabled_; }
+    float GetSunVisibility() const override { return 1.0f - occlusion_; }
     float GetOcclusion() const { return occlusion_; }
     // Normalised device coordinates; z is 0 once the sun was found on screen.
     const Vector3& GetScreenPosition() const { return screenPosition_; }

@@ -20,6 +20,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -114,7 +115,7 @@ TEST_F(CumulonimbusTest, TheFactoryMakesAStormDeckThatStaysWhereItIsPut)
     }
 }
 
-TEST_F(CumulonimbusTest, SeedingGrowsOneStormWithShaftsUnderItsBaseAndBoltsFromItsTops)
+TEST_F(CumulonimbusTest, SeedingGrowsOneStormWithShaftsUnderItsBaseAndBoltsFromItsBase)
 {
     CumulonimbusCloudLayer* deck = Storm();
     ASSERT_NE(deck, nullptr);
@@ -129,15 +130,18 @@ TEST_F(CumulonimbusTest, SeedingGrowsOneStormWithShaftsUnderItsBaseAndBoltsFromI
     // A shaft under every cloud voxel of the two bottom layers.
     const double s = storm->GetVoxelSize(), Y = 2000.0;
     std::multiset<std::pair<int, int>> expectedShafts;
-    int tops = 0;
+    // Each column's lowest cloud voxel where it lies on the base.
+    std::vector<const Voxel*> bases;
     for (int i = 0; i < 10; ++i)
         for (int j = 0; j < 10; ++j) {
+            const Voxel* lowest = nullptr;
             for (int k = 0; k < 10; ++k) {
                 const Voxel* voxel = storm->GetVoxel(i, j, k);
                 if (voxel->Has(Voxel::kCloud) && At(voxel).y <= s)
                     expectedShafts.insert({static_cast<int>(At(voxel).x), static_cast<int>(At(voxel).z)});
+                if (voxel->Has(Voxel::kCloud) && !lowest) lowest = voxel;
             }
-            tops += storm->GetVoxel(i, j, 9)->Has(Voxel::kCloud);
+            if (lowest && At(lowest).y <= s) bases.push_back(lowest);
         }
     ASSERT_FALSE(expectedShafts.empty());
     std::multiset<std::pair<int, int>> shafts;
@@ -153,11 +157,16 @@ TEST_F(CumulonimbusTest, SeedingGrowsOneStormWithShaftsUnderItsBaseAndBoltsFromI
     }
     EXPECT_EQ(shafts, expectedShafts);
 
-    // With a density of 1 every column whose top is cloud sends a bolt.
-    ASSERT_EQ(static_cast<int>(storm->GetLightning().size()), tops);
-    ASSERT_GT(tops, 0);
-    const Welkara::Lightning* bolt = storm->GetLightning().front();
-    EXPECT_NEAR(bolt->GetHeight(), 9 * s + Y, 1e-9) << "down to the ground";
+    // With a density of 1 every column whose cloud reaches down to the base
+    // sends a bolt, from that voxel down to the ground, in grid order.
+    ASSERT_EQ(storm->GetLightning().size(), bases.size());
+    ASSERT_FALSE(bases.empty());
+    const Welkara::Matrix3& basis = Stream()->GetCamera()->GetBasis3x3();
+    for (std::size_t n = 0; n < bases.size(); ++n) {
+        const Welkara::Lightning* bolt = storm->GetLightning()[n];
+        EXPECT_EQ(bolt->GetPosition(), Welkara::ToWorld(At(bases[n]), basis)) << n;
+        EXPECT_NEAR(bolt->GetHeight(), At(bases[n]).y + Y, 1e-9) << n;
+    }
     EXPECT_TRUE(deck->ForceLightning(true, nullptr));
 }
 
@@ -288,6 +297,61 @@ TEST_F(CumulonimbusTest, TheShaftEndsInsideTheGridWhereverItsUpdraftStands)
     EXPECT_EQ(storm->GetUpdraftCenterZ(), 0.5);
 }
 
+TEST_F(CumulonimbusTest, ATallStormsBoltsAreChannelsUnderItsBaseWithAFewBranches)
+{
+    // A storm ten kilometres high over a base one kilometre up: from its
+    // tops its bolts ran ten kilometres, branching 150 to 350 times each.
+    Welkara::Configuration::Set("cumulonimbus-voxel-dimension", "1000");
+    auto* deck = dynamic_cast<CumulonimbusCloudLayer*>(
+        Welkara::CloudLayerFactory::Create(Welkara::CloudType::Cumulonimbus, &atmosphere_));
+    ASSERT_NE(deck, nullptr);
+    deck->SetBaseLength(10000.0);
+    deck->SetBaseWidth(10000.0);
+    deck->SetThickness(10000.0);
+    deck->SetBaseAltitude(1000.0, true, nullptr);
+    atmosphere_.GetConditions()->AddCloudLayer(deck);
+    deck->SetRandomSeed(3);
+    ASSERT_TRUE(deck->SeedClouds(atmosphere_.GetFrameContext(), nullptr));
+    CumulonimbusCloud* storm = CloudOf(deck);
+    ASSERT_NE(storm, nullptr);
+    ASSERT_FALSE(storm->GetLightning().empty());
+    std::size_t branches = 0;
+    for (const Welkara::Lightning* bolt : storm->GetLightning()) {
+        EXPECT_LE(bolt->GetHeight(), 1000.0 + storm->GetVoxelSize()) << "from the base";
+        EXPECT_LE(bolt->GetChannelEnd().y, -bolt->GetHeight()) << "to the ground";
+        branches += bolt->GetBranches().size();
+    }
+    EXPECT_LT(branches, 20 * storm->GetLightning().size()) << branches << " branches";
+}
+
+TEST_F(CumulonimbusTest, HoweverSeldomFramesComeAboutAsManyBoltsStrikeAtOnce)
+{
+    // Every strike due between two frames started with the later one: with
+    // frames twelve seconds apart, half the storm's bolts struck together.
+    CumulonimbusCloud* storm = CloudOf(Storm());
+    ASSERT_NE(storm, nullptr);
+    const double bolts = static_cast<double>(storm->GetLightning().size());
+    ASSERT_GE(bolts, 10.0);
+    // Strikes 10 s apart on average lasting 0.5 s: one bolt in twenty.
+    const double expected = bolts * 500.0 / 10000.0;
+    unsigned at = 10000;
+    for (unsigned interval : {100u, 3000u, 12000u}) {
+        double striking = 0.0, most = 0.0;
+        int frames = 0;
+        for (const unsigned end = at + 1200000; at < end; at += interval, ++frames) {
+            timer_.now = at;
+            storm->PrepareForPass(1, Stream());
+            const auto now = static_cast<double>(std::count_if(
+                storm->GetLightning().begin(), storm->GetLightning().end(),
+                [](const Welkara::Lightning* bolt) { return bolt->IsStriking(); }));
+            striking += now;
+            most = std::max(most, now);
+        }
+        EXPECT_LT(striking / frames, 1.5 * expected) << "every " << interval << " ms";
+        EXPECT_LT(most, 0.25 * bolts) << "every " << interval << " ms";
+    }
+}
+
 TEST_F(CumulonimbusTest, AStrikeLightsTheVoxelsNearItsChannelUntilItEnds)
 {
     CumulonimbusCloudLayer* deck = Storm();
@@ -304,6 +368,13 @@ TEST_F(CumulonimbusTest, AStrikeLightsTheVoxelsNearItsChannelUntilItEnds)
         const Vector3 p = Welkara::ToWorld(At(record.voxel), Stream()->GetCamera()->GetBasis3x3());
         ASSERT_LT(first->GetDistanceToChannel(p), std::sqrt(2.5e6));
     }
+    // The voxel the channel starts in takes the whole glow (it took none,
+    // a dark puff where the bolt leaves the storm).
+    const auto start = std::find_if(lit->begin(), lit->end(), [&](const auto& record) {
+        return Welkara::ToWorld(At(record.voxel), Stream()->GetCamera()->GetBasis3x3()) == first->GetPosition();
+    });
+    ASSERT_NE(start, lit->end());
+    EXPECT_EQ(start->flash, *first->GetGlowColor());
 
     std::vector<Welkara::Color> before;
     for (const auto& record : *lit) before.push_back(record.voxel->GetLitColor());

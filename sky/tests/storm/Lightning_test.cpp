@@ -91,6 +91,38 @@ TEST_F(LightningTest, AutomaticStrikesComeOnScheduleAndEachListenerHearsEachOnce
     EXPECT_GT(bolt->GetNextStrike(), 90000u);
 }
 
+TEST_F(LightningTest, AScheduledStrikeOverBeforeTheUpdateCameIsNeitherShownNorTold)
+{
+    // A frame that came late (or a clock that ran on between frames)
+    // started every strike due meanwhile at once; one due more than its
+    // discharge ago was over unseen.
+    struct Case {
+        unsigned late;
+        bool strikes;
+    };
+    for (const Case c : {Case{0, true}, {500, true}, {501, false}, {12000, false}}) {
+        heard_.clear();
+        auto bolt = Bolt();
+        Update(*bolt, 1000);
+        const unsigned due = bolt->GetNextStrike();
+        Update(*bolt, due + c.late);
+        EXPECT_EQ(heard_.size(), c.strikes ? 2u : 0u) << c.late;
+        EXPECT_EQ(bolt->IsStriking(), c.strikes) << c.late;
+        EXPECT_NE(bolt->GetNextStrike(), due) << "rescheduled, " << c.late;
+    }
+
+    // A strike asked for comes with the next update, seven seconds on too.
+    heard_.clear();
+    deck_.mode = Mode::FireAndForget;
+    auto bolt = Bolt();
+    Update(*bolt, 1000);
+    timer_.now = 2000;
+    bolt->ForceStrike(atmosphere_.GetFrameContext(), true);
+    Update(*bolt, 9000);
+    EXPECT_EQ(heard_.size(), 2u);
+    EXPECT_TRUE(bolt->IsStriking());
+}
+
 TEST_F(LightningTest, FireAndForgetStrikesOncePerRequest)
 {
     deck_.mode = Mode::FireAndForget;

@@ -53,6 +53,15 @@ public:
         if (camera) views.push_back({camera->GetModelview(), camera->GetProjection()});
         return true;
     }
+    void SetSunGlareOverScene(bool over) override
+    {
+        calls.push_back(over ? "SetSunGlareOverScene(true)" : "SetSunGlareOverScene(false)");
+    }
+    bool DrawSunGlare(float share, float, unsigned, Welkara::Camera*) override
+    {
+        calls.push_back("DrawSunGlare(" + std::to_string(share).substr(0, 3) + ")");
+        return true;
+    }
     Welkara::Color* GetAmbientColor(Welkara::Color* out) override { return Fill(out); }
     Welkara::Color* GetCloudAmbientColor(Welkara::Color* out) override { return Fill(out); }
     Welkara::Color* GetSunOrMoonLightColor(Welkara::Color* out) override { return Fill(out); }

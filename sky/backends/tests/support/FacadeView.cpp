@@ -11,6 +11,8 @@
 #include <Welkara/Configuration.h>
 #include <Welkara/LocalTime.h>
 #include <Welkara/MathFunctions.h>
+#include <Welkara/Renderer.h>
+#include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/Vector4.h>
 
 #include <cmath>
@@ -54,7 +56,12 @@ RgbFrame FacadeView::Draw(const Welkara::Vector3& eye, const Welkara::Vector3& t
     viewProjection_ = camera.GetProjection() * camera.GetModelview();
     timer_.now += stepMs;
     SetFacadeCamera(*atmosphere_, camera);
-    EXPECT_TRUE(atmosphere_->DrawSky(true, false, 0, false, true, true, nullptr, 0, 0, nullptr));
+    if (!skyBox_) {
+        const float black[4] = {0, 0, 0, 1};
+        atmosphere_->GetDefaultStream()->GetRenderer()->ClearScreen(black);
+    }
+    EXPECT_TRUE(atmosphere_->DrawSky(skyBox_, false, 0, !skyBox_, true, true, nullptr, 0, 0, nullptr));
+    if (hostScene_) hostScene_();
     EXPECT_TRUE(atmosphere_->DrawObjects(true, true, true, 0.0f, false, nullptr, true, true, true, false, nullptr));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     return RgbFrame(gl_);

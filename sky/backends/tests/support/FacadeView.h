@@ -2,7 +2,8 @@
 // The sky façade on one real back-end module (the test's parameter) with the
 // shipped resources, drawing headless into a square frame: its clock steps
 // as the test says, and Draw runs the sky and objects passes from an eye
-// toward a target. Skips with the reason when no context can be had.
+// toward a target, with what the host draws between them. Skips with the
+// reason when no context can be had.
 #include "BackendFixture.h"
 #include "BackendModule.h"
 #include "RgbFrame.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,7 +36,8 @@ protected:
     void TearDown() override;
 
     // Advances the clock by stepMs, draws the sky and the objects pass
-    // (precipitation too) from the eye toward the target and reads the frame.
+    // (precipitation too) from the eye toward the target, with the host's
+    // scene between them, and reads the frame.
     RgbFrame Draw(const Welkara::Vector3& eye, const Welkara::Vector3& target, double fieldOfViewDegrees,
                   unsigned stepMs = 16);
     // The last frame as "<name>-<module>.png" in HALVANE_TEST_PNG_DIR, when set.
@@ -47,6 +50,11 @@ protected:
     Platform::GLContextEGL gl_;
     std::unique_ptr<Welkara::Atmosphere> atmosphere_;
     SteppedTimer timer_;
+    // Without the sky box the frame is cleared to black and the sky pass
+    // draws the sun, moon and stars alone.
+    bool skyBox_ = true;
+    // Drawn between the passes, as the host draws its scene.
+    std::function<void()> hostScene_;
     Welkara::Matrix4 viewProjection_;
 };
 
