@@ -1,15 +1,21 @@
 // A thunderstorm drawn by the sky façade on the real OpenGL back-ends,
 // headless: the cumulonimbus towering beside a congestus deck with rain
-// shafts under it, and a lightning strike at night with its flash.
+// shafts under it, and lightning strikes at night with their flashes, close
+// by and from afar.
 #include "support/FacadeView.h"
+
+#include "storm/Cumulonimbus.h"
+#include "storm/Lightning.h"
 
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudLayerFactory.h>
+#include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/CloudType.h>
 #include <Welkara/LightningDischargeMode.h>
 #include <Welkara/LightningListener.h>
 #include <Welkara/LocalTime.h>
+#include <Welkara/MathFunctions.h>
 #include <Welkara/WindVolume.h>
 
 #include <gtest/gtest.h>
@@ -65,6 +71,19 @@ protected:
         deck->SetRandomSeed(seed);
         EXPECT_TRUE(deck->SeedClouds(atmosphere_.get(), nullptr));
         return deck;
+    }
+
+    // The hour of the fixture's day, 22 August 2011.
+    void SetHour(int hour)
+    {
+        Welkara::LocalTime time;
+        time.SetYear(2011);
+        time.SetMonth(8);
+        time.SetDay(22);
+        time.SetHour(hour);
+        time.SetMinute(0);
+        time.SetSeconds(0.0);
+        atmosphere_->GetConditions()->SetTime(time);
     }
 
     // The highest row (from the bottom) between the columns where the frames
@@ -265,14 +284,7 @@ TEST_P(StormOnBackends, ItsSidesBillowInsteadOfStandingAsStraightWalls)
 
 TEST_P(StormOnBackends, AStrikeRunsFromTheBaseToTheGroundLightsTheStormAroundItAndFades)
 {
-    Welkara::LocalTime night;
-    night.SetYear(2011);
-    night.SetMonth(8);
-    night.SetDay(22);
-    night.SetHour(22);
-    night.SetMinute(0);
-    night.SetSeconds(0.0);
-    atmosphere_->GetConditions()->SetTime(night);
+    SetHour(22);
     Welkara::CloudLayer* storm = AddDeck(Welkara::CloudType::Cumulonimbus, 0, 10000, 1000, 10000, 1.0);
     ASSERT_NE(storm, nullptr);
     storm->SetLightningDischargeMode(Welkara::LightningDischargeMode::FireAndForget);
@@ -339,6 +351,81 @@ TEST_P(StormOnBackends, AStrikeRunsFromTheBaseToTheGroundLightsTheStormAroundItA
     EXPECT_LT(MeanDifference(after, dark), 0.001);
     EXPECT_EQ(heard.strikes, 1);
     storm->RemoveLightningListener(&heard);
+}
+
+TEST_P(StormOnBackends, SeenFromAfarUnderItsBaseEveryStrikeLightsTheStormAndShowsItsChannel)
+{
+    // As the tour shows its storm at night: 18 km off, from 900 m up, looking
+    // nearly level at its base 1 km up through 40 km of visibility, and from
+    // the side away from its bolts, which come down where its shaft reaches
+    // the base (at the tour's view all five stand behind the storm's middle).
+    atmosphere_->GetConditions()->SetVisibility(40000.0);
+    SetHour(4);
+    Welkara::CloudLayer* deck = AddDeck(Welkara::CloudType::Cumulonimbus, 0, 10000, 1000, 10000, 1.0);
+    ASSERT_NE(deck, nullptr);
+    deck->SetLightningDischargeMode(Welkara::LightningDischargeMode::FireAndForget);
+    Welkara::CloudLayerTcsUserData* data = deck->GetStreamData(atmosphere_->GetDefaultStream());
+    ASSERT_TRUE(data && !data->clouds.empty());
+    auto* storm = dynamic_cast<Welkara::CumulonimbusCloud*>(data->clouds.front());
+    ASSERT_NE(storm, nullptr);
+    const auto& bolts = storm->GetLightning();
+    ASSERT_FALSE(bolts.empty());
+    Vector3 centre;
+    storm->GetWorldPosition(&centre, nullptr);
+    Vector3 away;
+    for (const Welkara::Lightning* bolt : bolts) away -= Vector3(bolt->GetPosition().x, 0.0, bolt->GetPosition().z);
+    away.Normalize();
+    const Vector3 eye = Vector3(centre.x, 900.0, centre.z) + away * 18000.0;
+    const Vector3 target = eye - away * 1000.0 - Vector3(0, 1000.0 * std::tan(Welkara::DegreesToRadians(2.0)), 0);
+
+    deck->SetEnabled(false, 0, nullptr, true);
+    Draw(eye, target, 30.0);
+    const RgbFrame sky = Draw(eye, target, 30.0);
+    deck->SetEnabled(true, 0, nullptr, true);
+    Draw(eye, target, 30.0);
+    const RgbFrame dark = Draw(eye, target, 30.0);
+    Save("storm-afar-at-night");
+
+    // The storm's lower part, from its base to 3 km, across its middle.
+    const Vector3 across = Vector3(0, 1, 0).Cross(away) * 2500.0;
+    double left, right, base, top;
+    ASSERT_TRUE(ToFrame(Vector3(centre.x, 1200.0, centre.z) - across, &left, &base));
+    ASSERT_TRUE(ToFrame(Vector3(centre.x, 3000.0, centre.z) + across, &right, &top));
+    const int x0 = static_cast<int>(std::min(left, right)), x1 = static_cast<int>(std::max(left, right));
+    const int y0 = static_cast<int>(base), y1 = static_cast<int>(top);
+    const double nightSky = Grey(sky, x0, y0, x1, y1), unlit = Grey(dark, x0, y0, x1, y1);
+
+    for (std::size_t n = 0; n < bolts.size(); ++n) {
+        bolts[n]->ForceStrike(atmosphere_->GetFrameContext(), true);
+        const RgbFrame strike = Draw(eye, target, 30.0, 200);
+        Save("storm-afar-strike-" + std::to_string(n));
+        // However far behind the side in view the bolt comes down, the
+        // storm there lights up: it stood at 1.9 times the night sky's
+        // brightness for a bolt 4 km behind the storm's middle.
+        const double lit = Grey(strike, x0, y0, x1, y1);
+        EXPECT_GT(lit - unlit, 0.25) << "bolt " << n;
+        EXPECT_GT(lit, 4.0 * nightSky) << "bolt " << n << ": " << lit << " against the sky's " << nightSky;
+
+        // Its channel shows on every row from under the base to the ground.
+        Vector3 start;
+        bolts[n]->GetWorldPosition(&start, nullptr);
+        double x, high, low;
+        ASSERT_TRUE(ToFrame(Vector3(start.x, 500.0, start.z), &x, &high));
+        ASSERT_TRUE(ToFrame(Vector3(start.x, 50.0, start.z), &x, &low));
+        const int column = static_cast<int>(x);
+        double faintest = 1.0;
+        for (int row = static_cast<int>(low); row <= static_cast<int>(high); ++row) {
+            double brightest = 0.0;
+            for (int px = std::max(0, column - 6); px <= std::min(strike.Width() - 1, column + 6); ++px) {
+                double d = 0.0;
+                for (int c = 0; c < 3; ++c) d += strike.At(px, row, c) - dark.At(px, row, c);
+                brightest = std::max(brightest, d / 3.0);
+            }
+            faintest = std::min(faintest, brightest);
+        }
+        EXPECT_GT(faintest, 0.15) << "bolt " << n;
+        Draw(eye, target, 30.0, 600);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, StormOnBackends, ::testing::Values(kCompatibilityModule, kCoreModule), ModuleName);
