@@ -395,6 +395,7 @@ TEST_P(StormOnBackends, SeenFromAfarUnderItsBaseEveryStrikeLightsTheStormAndShow
     const int y0 = static_cast<int>(base), y1 = static_cast<int>(top);
     const double nightSky = Grey(sky, x0, y0, x1, y1), unlit = Grey(dark, x0, y0, x1, y1);
 
+    int inFront = 0;
     for (std::size_t n = 0; n < bolts.size(); ++n) {
         bolts[n]->ForceStrike(atmosphere_->GetFrameContext(), true);
         const RgbFrame strike = Draw(eye, target, 30.0, 200);
@@ -424,8 +425,16 @@ TEST_P(StormOnBackends, SeenFromAfarUnderItsBaseEveryStrikeLightsTheStormAndShow
             faintest = std::min(faintest, brightest);
         }
         EXPECT_GT(faintest, 0.15) << "bolt " << n;
+        // Nearer than the storm's middle, in front of most of its rain, it
+        // shows bright: drawn under every rain shaft, also those behind it,
+        // it faded to a quarter of white just under the base.
+        if ((start - centre).Dot(away) > 0.0) {
+            ++inFront;
+            EXPECT_GT(faintest, 0.5) << "bolt " << n;
+        }
         Draw(eye, target, 30.0, 600);
     }
+    EXPECT_GT(inFront, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, StormOnBackends, ::testing::Values(kCompatibilityModule, kCoreModule), ModuleName);

@@ -101,9 +101,12 @@ Lightning::Lightning(Cloud* owner, double depth, const Vector3& start, RandomNum
     Configuration::GetInt("lightning-discharge-ms", dischargeMs);
 
     if (cloud) {
+        // Drawn behind its cloud, among the rain shafts it comes down
+        // between, which take the same bias: sorted behind all of them, by
+        // the cloud's whole size, it stood under the rain behind it too.
         double x = 0.0, z = 0.0, y = 0.0;
         cloud->GetSize(&x, &z, &y);
-        SetDepthBias(Vector3(x, y, z).Length());
+        SetDepthBias(0.5 * Vector3(x, y, z).Length());
     }
     if (random) GenerateBranches(random);
 }
