@@ -1,112 +1,94 @@
 // The running demo scene at 1280 x 720 in a headless OpenGL context (llvmpipe
-// here): frames per second of the whole frame, and how each frame divides
-// between the sky pass (Atmosphere::DrawSky), the terrain, the ocean's simulation step
-// (Ocean::UpdateSimulation), the ocean's draw (Ocean::Draw) and the sky's
-// object pass (Atmosphere::DrawObjects). The scene is set up as the view sets
-// it up and drawn by its own Render; glFinish stands in for the buffer swap.
-// The sea gets a wind (DemoSea.h), so its wave transforms run every frame;
-// ocean_draw_bench's OceanDemoFrame draws the same ocean alone. A frame
-// refreshes the sky's environment map only when the wind changes;
-// DemoEnvironmentMap times one refresh on its own.
+// here), with every cloud deck of the tour grown (DemoBenchView.h), in three
+// views:
+// - DemoFrame and DemoFramePasses: the tour paused before its first step with
+//   the water drawn, under the cumulus deck. The whole frame, and how it
+//   divides between the sky pass (Atmosphere::DrawSky), the terrain, the
+//   ocean's simulation step (Ocean::UpdateSimulation), the ocean's draw
+//   (Ocean::Draw) and the sky's object pass with the clouds
+//   (Atmosphere::DrawObjects); the rest of the frame (reflections, models,
+//   overlay, maps) is what the passes leave. The sea gets a wind (DemoSea.h),
+//   so its wave transforms run every frame; ocean_draw_bench's
+//   OceanDemoFrame draws the same ocean alone. A frame refreshes the sky's
+//   environment map only when the wind changes; DemoEnvironmentMap times one
+//   refresh on its own.
+// - TourSlowestStep: the tour's slowest step (tour_steps_bench finds it),
+//   at the frames' pace, after the last three seconds of the step before.
+// - InteractiveFlight: interactive mode, the camera flying forward from where
+//   the mode puts it at 1000 m/s, as the up arrow flies it (100 m a frame at
+//   the clock's pace) and kept over the land, 4 km.
+// Each reports its frames per second and, per frame, the processor time of
+// the drawing thread (on llvmpipe: vertex shading, set-up and binning) and
+// of llvmpipe's rasteriser threads (the fragment work); workers_cpu_ms is
+// every thread's but the drawing thread's.
 #include "BenchPicture.h"
+#include "DemoBenchView.h"
 #include "DemoSea.h"
 #include "ProcessorTime.h"
-#include "base/SceneFlags.h"
-#include "scene/Environment.h"
 #include "scene/FramePassTimes.h"
-#include "scene/Scene.h"
+#include "scene/TourSteps.h"
+#include "view/CameraFlight.h"
 
 #include <Marova/Environment.h>
-#include <Marova/Ocean.h>
 #include <Marova/WindFetch.h>
-#include <HalvanePlatform/GLContextEGL.h>
 #include <Welkara/Atmosphere.h>
 
-#include <GL/gl.h>
-#include <GL/glu.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include <unistd.h>
 
 namespace {
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
+using DemoBench::DemoView;
+
 // Frames drawn before measuring: the first ones build the cloud shadow and
 // environment maps and fill the caches.
 constexpr int kWarmUpFrames = 10;
-
-struct DemoView {
-    Platform::GLContextEGL context;
-    std::unique_ptr<Scene> scene;
-    Environment* environment = nullptr;
-};
+// The slowest step tour_steps_bench finds (the largest median frame): the
+// two seconds of fade-out over the helicopter's rotor wash on the sea, its
+// spray at its thickest.
+constexpr int kSlowestTourStep = 28;
+// Drawn before it at the frames' pace, so that what the spray and the wakes
+// leave from frame to frame is there as the running tour leaves it.
+constexpr std::uint32_t kLeadInMilliseconds = 3000;
+constexpr int kFlightFrames = 40;
 
 DemoView* g_view = nullptr;
 
-// What the view does on creation: a context, the first size (projection and
-// viewport), then the scene made, set up and told the size.
-bool OpenView(DemoView& view)
+void ReportFrames(benchmark::State& state, const WorkerTime& workers, const DrawingTime& drawing)
 {
-    if (!view.context.Create(Platform::GLContextEGL::Profile::Compatibility) ||
-        !view.context.CreateFramebuffer(kWidth, kHeight)) {
-        std::fprintf(stderr, "no headless OpenGL context: %s\n", view.context.Error().c_str());
-        return false;
-    }
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(30.0, static_cast<double>(kWidth) / kHeight, 2.0, 100000.0);
-    glViewport(0, 0, kWidth, kHeight);
-    glMatrixMode(GL_MODELVIEW);
-
-    SceneSetup setup;
-    setup.width = kWidth;
-    setup.height = kHeight;
-    setup.skyResourceFolder = HALVANE_RESOURCE_DIR "/sky/";
-    setup.oceanResourceFolder = HALVANE_RESOURCE_DIR "/ocean/";
-    view.scene = CreateScene();
-    view.environment = dynamic_cast<Environment*>(view.scene.get());
-    if (!view.environment || !view.scene->SetUp(setup) || !view.environment->GetOcean()) {
-        std::fprintf(stderr, "the demo scene did not start with its sky and ocean\n");
-        return false;
-    }
-    view.scene->Resize(kWidth, kHeight);
-    // The tour stays at its start, with the water drawn: every frame shows
-    // the same scene. Its pause blows a breeze; the sea gets the benchmark's
-    // wind instead.
-    view.environment->SetPaused(true);
-    g_drawOcean = true;
-
-    Marova::WindFetch wind;
-    wind.SetWind(DemoSea::kWindSpeed, DemoSea::kWindDirection);
-    wind.SetFetchLength(DemoSea::kFetch);
-    Marova::Environment* sea = view.environment->GetOcean()->GetEnvironment();
-    sea->ClearWindFetches();
-    sea->AddWindFetch(wind, false);
-    return true;
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["draw_thread_cpu_ms"] = drawing.ThreadMillisecondsPer(frames);
+    state.counters["raster_cpu_ms"] = drawing.RasterizerMillisecondsPer(frames);
+    state.counters["workers_cpu_ms"] = workers.MillisecondsPer(frames);
 }
 
-void DrawFrame(Scene& scene)
+// The paused scene the first two draw; the tour and the interactive mode
+// that follow do not come back to it.
+bool PausedScene(benchmark::State& state)
 {
-    scene.Render();
-    glFinish();
+    if (!g_view || g_view->Scene().GetTourStep() != 0 || g_view->Scene().IsInteractive()) {
+        state.SkipWithError(g_view ? "the tour has left its start" : "no demo scene");
+        return false;
+    }
+    return true;
 }
 
 void DemoFrame(benchmark::State& state)
 {
-    if (!g_view) {
-        state.SkipWithError("no demo scene");
+    if (!PausedScene(state))
         return;
-    }
     const WorkerTime workers;
+    const DrawingTime drawing;
     for (auto _ : state)
-        DrawFrame(*g_view->scene);
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["workers_cpu_ms"] = workers.MillisecondsPer(static_cast<double>(state.iterations()));
+        g_view->Frame();
+    ReportFrames(state, workers, drawing);
 }
 BENCHMARK(DemoFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
@@ -114,33 +96,44 @@ BENCHMARK(DemoFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0)
 // waits make these frames slightly longer than the ones above.
 void DemoFramePasses(benchmark::State& state)
 {
-    if (!g_view) {
-        state.SkipWithError("no demo scene");
+    if (!PausedScene(state))
         return;
-    }
     FramePassTimes times;
-    const FramePassTimes::Pass passes[] = {FramePassTimes::kSky, FramePassTimes::kTerrain, FramePassTimes::kOceanSimulation,
-                                           FramePassTimes::kOceanDraw, FramePassTimes::kObjects};
+    const FramePassTimes::Pass passes[] = {FramePassTimes::kSky, FramePassTimes::kTerrain,
+                                           FramePassTimes::kOceanSimulation, FramePassTimes::kOceanDraw,
+                                           FramePassTimes::kObjects};
     const char* const names[] = {"sky", "terrain", "ocean_sim", "ocean_draw", "objects"};
-    double passSeconds[FramePassTimes::kPassCount] = {};
+    double seconds[FramePassTimes::kPassCount] = {};
+    double thread[FramePassTimes::kPassCount] = {};
+    double workers[FramePassTimes::kPassCount] = {};
     double frameSeconds = 0.0;
 
-    g_view->environment->SetPassTimes(&times);
+    Environment& scene = g_view->Scene();
+    scene.SetPassTimes(&times);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        DrawFrame(*g_view->scene);
+        g_view->Frame();
         frameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        for (FramePassTimes::Pass pass : passes)
-            passSeconds[pass] += times.Seconds(pass);
+        for (FramePassTimes::Pass pass : passes) {
+            seconds[pass] += times.Seconds(pass);
+            thread[pass] += times.ThreadSeconds(pass);
+            workers[pass] += times.WorkerSeconds(pass);
+        }
     }
-    g_view->environment->SetPassTimes(nullptr);
+    scene.SetPassTimes(nullptr);
 
     const double frames = static_cast<double>(state.iterations());
+    double passesSeconds = 0.0;
     state.counters["frame_ms"] = 1000.0 * frameSeconds / frames;
     for (FramePassTimes::Pass pass : passes) {
-        state.counters[std::string(names[pass]) + "_ms"] = 1000.0 * passSeconds[pass] / frames;
-        state.counters[std::string(names[pass]) + "_%"] = 100.0 * passSeconds[pass] / frameSeconds;
+        const std::string name = names[pass];
+        state.counters[name + "_ms"] = 1000.0 * seconds[pass] / frames;
+        state.counters[name + "_%"] = 100.0 * seconds[pass] / frameSeconds;
+        state.counters[name + "_thread_cpu_ms"] = 1000.0 * thread[pass] / frames;
+        state.counters[name + "_workers_cpu_ms"] = 1000.0 * workers[pass] / frames;
+        passesSeconds += seconds[pass];
     }
+    state.counters["rest_ms"] = 1000.0 * (frameSeconds - passesSeconds) / frames;
 }
 BENCHMARK(DemoFramePasses)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
@@ -148,19 +141,89 @@ BENCHMARK(DemoFramePasses)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTim
 // drawn, then its texture asked for, as the ocean is handed it.
 void DemoEnvironmentMap(benchmark::State& state)
 {
+    if (!PausedScene(state))
+        return;
+    const WorkerTime workers;
+    const DrawingTime drawing;
+    for (auto _ : state) {
+        void* texture = nullptr;
+        g_view->Scene().GetAtmosphere()->GetEnvironmentMap(texture, 6, false, 0, true, true, false, nullptr);
+        glFinish();
+    }
+    const double refreshes = static_cast<double>(state.iterations());
+    state.counters["draw_thread_cpu_ms"] = drawing.ThreadMillisecondsPer(refreshes);
+    state.counters["raster_cpu_ms"] = drawing.RasterizerMillisecondsPer(refreshes);
+    state.counters["workers_cpu_ms"] = workers.MillisecondsPer(refreshes);
+}
+BENCHMARK(DemoEnvironmentMap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The step's frames at the frames' pace after its first, which ends the
+// lead-in.
+int SlowestStepFrames()
+{
+    const double milliseconds = 1000.0 * TourStepAt(kSlowestTourStep).seconds;
+    return static_cast<int>((milliseconds - 1.0) / DemoBench::kFrameMilliseconds) - 1;
+}
+
+void TourSlowestStep(benchmark::State& state)
+{
+    if (!g_view || g_view->Scene().IsInteractive()) {
+        state.SkipWithError(g_view ? "the scene has left the tour" : "no demo scene");
+        return;
+    }
+    Environment& scene = g_view->Scene();
+    scene.SetPaused(false);
+    const int before = kSlowestTourStep - 1;
+    const auto beforeMilliseconds = static_cast<std::uint32_t>(1000.0 * TourStepAt(before).seconds);
+    if (!g_view->RunTo(before) || g_view->Skip(beforeMilliseconds - kLeadInMilliseconds)) {
+        state.SkipWithError("the tour never reached its slowest step");
+        return;
+    }
+    for (int frame = 0; frame < 100 && scene.GetTourStep() != kSlowestTourStep; ++frame)
+        g_view->Frame();
+    const WorkerTime workers;
+    const DrawingTime drawing;
+    for (auto _ : state)
+        g_view->Frame();
+    if (scene.GetTourStep() != kSlowestTourStep) {
+        state.SkipWithError("the step ended before its frames");
+        return;
+    }
+    SaveBenchPicture(g_view->Context(), "tour-slowest-step");
+    ReportFrames(state, workers, drawing);
+    state.counters["step"] = kSlowestTourStep;
+}
+BENCHMARK(TourSlowestStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(SlowestStepFrames());
+
+void InteractiveFlight(benchmark::State& state)
+{
     if (!g_view) {
         state.SkipWithError("no demo scene");
         return;
     }
+    Environment& scene = g_view->Scene();
+    scene.SetInteractiveMode(true);
+    const CameraPose start = scene.Camera();
+    for (int frame = 0; frame < kWarmUpFrames; ++frame)
+        g_view->Frame();
+    scene.SetCamera(start);
+    g_view->Frame();
+
+    FlightKeys forward;
+    forward.forward = true;
+    const double distance = kFlightSpeed * DemoBench::kFrameMilliseconds / 1000.0;
     const WorkerTime workers;
+    const DrawingTime drawing;
     for (auto _ : state) {
-        void* texture = nullptr;
-        g_view->environment->GetAtmosphere()->GetEnvironmentMap(texture, 6, false, 0, true, true, false, nullptr);
-        glFinish();
+        double modelview[16];
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+        FlyCamera(scene, modelview, forward, distance, true);
+        g_view->Frame();
     }
-    state.counters["workers_cpu_ms"] = workers.MillisecondsPer(static_cast<double>(state.iterations()));
+    ReportFrames(state, workers, drawing);
+    SaveBenchPicture(g_view->Context(), "interactive-flight");
 }
-BENCHMARK(DemoEnvironmentMap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(InteractiveFlight)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFlightFrames);
 
 } // namespace
 
@@ -172,19 +235,24 @@ int main(int argc, char** argv)
     // The scene reads its terrain and models from the working folder.
     if (chdir(HALVANE_DEMO_RUN_DIR) != 0)
         std::fprintf(stderr, "cannot enter %s: the scene has no terrain and no models\n", HALVANE_DEMO_RUN_DIR);
-    // One scene for every run, as the program keeps one: starting and
-    // releasing it takes seconds.
+    // One scene for every run, as the program keeps one: starting it and
+    // growing its decks takes tens of seconds.
     auto view = std::make_unique<DemoView>();
-    if (OpenView(*view)) {
+    if (view->Open(false)) {
+        // The sea gets the benchmark's wind instead of the pause's breeze.
+        Marova::WindFetch wind;
+        wind.SetWind(DemoSea::kWindSpeed, DemoSea::kWindDirection);
+        wind.SetFetchLength(DemoSea::kFetch);
+        Marova::Environment* sea = view->Scene().GetOceanEnvironment();
+        sea->ClearWindFetches();
+        sea->AddWindFetch(wind, false);
         for (int frame = 0; frame < kWarmUpFrames; ++frame)
-            DrawFrame(*view->scene);
-        SaveBenchPicture(view->context, "demo-frame");
+            view->Frame();
+        SaveBenchPicture(view->Context(), "demo-frame");
         g_view = view.get();
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_view = nullptr;
-    view->context.MakeCurrent();
-    view->scene.reset();
     return 0;
 }

@@ -47,6 +47,7 @@ bool MakeSea(Sea& sea, int size, bool forceCPU)
         return false;
     const std::string dimension = std::to_string(size);
     Marova::Configuration::Set("fft-force-cpu", forceCPU ? "yes" : "no");
+    Marova::Configuration::Set("fft-time-ipp", "no"); // the module itself, however fast the CPU is
     Marova::Configuration::Set("fft-grid-dimension-x", dimension.c_str());
     Marova::Configuration::Set("fft-grid-dimension-y", dimension.c_str());
     Marova::WindFetch wind;

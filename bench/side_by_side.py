@@ -1,19 +1,23 @@
 #!/usr/bin/env python3
 """Runs benchmarks of an earlier commit and of the current tree alternately.
 
-    bench/side_by_side.py [--base REV] [--rounds N] [--bench-args ARGS] BENCH[:FILTER] ...
+    bench/side_by_side.py [--base REV] [--rounds N] [--bench-args ARGS] [BENCH[:FILTER] ...]
 
 Each BENCH is a benchmark program of bench/ (its CMake target name), FILTER a
 --benchmark_filter regular expression (all of the program's benchmarks when
-left out). The earlier commit (default: where this branch left main) is
-checked out as a detached git worktree under the current build folder and
-built there in a build folder of its own, with the current build's generator,
-build type and compiler launchers (ccache makes that quick); the current tree
-is built in its build folder. Then every round runs each program once for
+left out). Without any, the frame rate's figures are measured: the demo's
+frame and its passes, the tour's slowest step and the interactive flight
+(demo_frame_bench), and the ocean alone as the demo shows it
+(ocean_draw_bench:OceanDemoFrame). The earlier commit (default: where this
+branch left main) is checked out as a detached git worktree under the
+current build folder and built there in a build folder of its own, with the
+current build's generator, build type and compiler launchers (ccache makes
+that quick); the current tree is built in its build folder. Then every round runs each program once for
 each side, the side that goes first alternating between rounds, and the end
 prints each figure (real and processor time per iteration, and the
 programs' own counters) for both sides, round by round, with the ratio of
-the medians (current over earlier).
+the medians (current over earlier). A benchmark that one side lacks (an
+earlier commit from before it was written) is reported as missing there.
 
 Timings on a shared machine drift: more rounds, and a look at the spread of
 the rounds, tell how far a ratio can be trusted.
@@ -115,6 +119,10 @@ def run_benchmark(program, bench_filter, extra_args, log):
     return runs
 
 
+# What the script measures when no benchmark is named: the frame rate.
+FRAME_RATE = ["demo_frame_bench", "ocean_draw_bench:OceanDemoFrame"]
+
+
 def number(value):
     if value is None:
         return "-"
@@ -129,6 +137,9 @@ def print_table(program, results):
             names += [name for name in runs if name not in names]
     for name in names:
         print("\n%s  %s" % (program, name))
+        for side in ("earlier", "current"):
+            if not any(name in runs for runs in results[side]):
+                print("  missing on the %s side" % side)
         figures = []
         for side in ("earlier", "current"):
             for runs in results[side]:
@@ -155,7 +166,8 @@ def print_table(program, results):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("benchmarks", nargs="+", metavar="BENCH[:FILTER]")
+    parser.add_argument("benchmarks", nargs="*", metavar="BENCH[:FILTER]",
+                        help="default: %s" % " ".join(FRAME_RATE))
     parser.add_argument("--base", help="the earlier commit (default: git merge-base main HEAD)")
     parser.add_argument("--rounds", type=int, default=3, help="rounds of runs (default 3)")
     parser.add_argument("--build-dir", default=os.path.join(ROOT, "build"),
@@ -172,7 +184,7 @@ def main():
     revision = git("rev-parse", "--verify", (args.base or git("merge-base", "main", "HEAD")) + "^{commit}")
     build_dir = os.path.abspath(args.build_dir)
     scratch = os.path.abspath(args.scratch or os.path.join(build_dir, "side-by-side", revision[:12]))
-    specs = [spec.partition(":")[::2] for spec in args.benchmarks]
+    specs = [spec.partition(":")[::2] for spec in args.benchmarks or FRAME_RATE]
     targets = sorted({program for program, _ in specs})
     # The modules the programs load at run time, built on both sides even where
     # a program does not depend on them (an earlier commit's may not).

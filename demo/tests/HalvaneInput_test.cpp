@@ -40,23 +40,40 @@ struct Rect {
     int CentreY() const { return y + height / 2; }
 };
 
-// Mean brightness step between neighbouring pixels of a row, over the rows
-// [y0, y1) from the bottom and the columns [x0, x1): the fine texture of
-// waves, not the broad one of reflected clouds.
+// The sea's blue, far darker in red than the sky and the land.
+bool IsWater(const unsigned char* p)
+{
+    return p[0] < 100 && p[2] > p[0] + 60;
+}
+
+// Share of the water among every fourth point of the rows [y0, y1) from the
+// bottom and the columns [x0, x1).
+double WaterShare(const Image& image, int y0, int y1, int x0, int x1)
+{
+    int water = 0, count = 0;
+    for (int y = y0; y < y1; y += 4)
+        for (int x = x0; x < x1; x += 4, ++count)
+            water += IsWater(image.At(x, y));
+    return static_cast<double>(water) / count;
+}
+
+// Mean brightness step between neighbouring water pixels of a row, over the
+// rows [y0, y1) from the bottom and the columns [x0, x1): the fine texture
+// of waves, not the broad one of reflected clouds nor a shore's edge.
 double Roughness(const Image& image, int y0, int y1, int x0, int x1)
 {
     double total = 0.0;
-    for (int y = y0; y < y1; ++y) {
-        double previous = 0.0;
-        for (int x = x0; x < x1; ++x) {
+    int steps = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0 + 1; x < x1; ++x) {
             const unsigned char* p = image.At(x, y);
-            const double brightness = (p[0] + p[1] + p[2]) / 3.0;
-            if (x > x0)
-                total += std::abs(brightness - previous);
-            previous = brightness;
+            const unsigned char* q = image.At(x - 1, y);
+            if (!IsWater(p) || !IsWater(q))
+                continue;
+            total += std::abs((p[0] + p[1] + p[2]) / 3.0 - (q[0] + q[1] + q[2]) / 3.0);
+            ++steps;
         }
-    }
-    return total / ((y1 - y0) * (x1 - x0 - 1));
+    return steps > 0 ? total / steps : 0.0;
 }
 
 // Mean difference per channel between two views, over the scene above the
@@ -327,27 +344,21 @@ TEST_F(HalvaneInput, SetTimeToANightHourTurnsTheDayIntoNight)
 TEST_F(HalvaneInput, SetWindToAGaleMakesTheSeaRougher)
 {
     LaunchInteractive("cirrus");
-    // The interactive view looks over the hills: turn north (a drag of one
-    // degree per pixel), fly to the coast with the up arrow (1 km/s; the
-    // camera stops at the edge of the land, z = -67000, some 30 km on) and
-    // look down at the sea.
-    ASSERT_TRUE(x_.Drag(window_, 100, 150, 333, 150));
-    ASSERT_TRUE(x_.KeyDown("Up"));
-    std::this_thread::sleep_for(std::chrono::seconds(32));
-    ASSERT_TRUE(x_.KeyUp("Up"));
-    ASSERT_TRUE(x_.Drag(window_, 300, 100, 300, 120));
-    // The water below the middle of the view: a deep blue, far darker in
-    // red than the sky.
+    // The interactive view looks over the hills from beside a bay, 150
+    // degrees round: turn to it and look down (a drag of one degree per
+    // pixel), and wait until the water fills the view below its middle.
+    ASSERT_TRUE(x_.Drag(window_, 150, 150, 300, 150));
+    ASSERT_TRUE(x_.Drag(window_, 300, 100, 300, 130));
+    auto waterShare = [](const Image& view) { return WaterShare(view, 100, 260, 0, 480); };
     auto sea = [](const Image& view) { return Roughness(view, 100, 260, 0, 480); };
     // The interactive wind, 5 m/s: a calm sea.
     double calm = 0.0;
     WaitForView(
         [&](const Image& view) {
-            const MeanColour water = Mean(view, 100, 260, 0, 480);
             calm = sea(view);
-            return water.r < 100 && water.b > water.r + 60;
+            return waterShare(view) >= 0.98;
         },
-        "the sea from the coast");
+        "the bay below");
 
     ASSERT_TRUE(ClickView(42, 42));
     std::map<int, Rect> controls = Controls("Set Wind");

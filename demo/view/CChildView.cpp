@@ -1,5 +1,6 @@
 #include "CChildView.h"
 
+#include "CameraFlight.h"
 #include "VirtualKey.h"
 
 #include <HalvanePlatform/DebugOutput.h>
@@ -133,37 +134,16 @@ void CChildView::MoveCamera()
 {
     if (!m_scene)
         return;
-    // The previous frame's modelview holds the camera's axes in world space:
-    // row 0 is right, row 2 is backward.
+    // The previous frame's modelview holds the camera's axes.
     GLdouble modelview[16];
     glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-    const double right[3] = {modelview[0], modelview[4], modelview[8]};
-    const double backward[3] = {modelview[2], modelview[6], modelview[10]};
 
     // Unsigned difference: right across the tick counter's wrap.
     std::uint32_t now = m_motionClock();
     std::uint32_t elapsed = m_lastMotionTime ? now - *m_lastMotionTime : 0;
     m_lastMotionTime = now;
-    double distance = elapsed / 1000.0 * 1000.0;
-
-    CameraPose pose = m_scene->Camera();
-    double* position[3] = {&pose.x, &pose.y, &pose.z};
-    for (int axis = 0; axis < 3; ++axis) {
-        if (m_left)
-            *position[axis] -= right[axis] * distance;
-        if (m_right)
-            *position[axis] += right[axis] * distance;
-        if (m_back)
-            *position[axis] += backward[axis] * distance;
-        if (m_forward)
-            *position[axis] -= backward[axis] * distance;
-    }
-    // Only the user's flight is clamped: the view the scene sets up stays as
-    // placed. The scene keeps it over the ground and under its cloud decks.
-    const bool moving = m_left || m_right || m_back || m_forward;
-    if (moving && m_scene->IsInteractive() && m_terrainClamp)
-        m_scene->ClampCamera(pose.x, pose.y, pose.z);
-    m_scene->SetCamera(pose);
+    const double distance = elapsed / 1000.0 * kFlightSpeed;
+    FlyCamera(*m_scene, modelview, {m_left, m_right, m_forward, m_back}, distance, m_terrainClamp);
 }
 
 void CChildView::OnKeyDown(SDL_Keycode key)

@@ -13,6 +13,7 @@
 #include "FFT.h"
 #include "FFTCPU.h"
 #include "FFTIPP.h"
+#include "FFTSpeedTrial.h"
 #include "LogMessage.h"
 #include "RandomNumberGenerator.h"
 
@@ -227,7 +228,10 @@ bool FFTWaterModel::SetUpBackEnd(int fieldCount, const WaterModelInitRecord& rec
     // A back-end's nx is the transform's row length: our columns (ny). The
     // fallbacks get the same order, or a non-square grid would be
     // transformed the wrong way round (square grids cannot tell).
-    if (fft_->Setup(ny_, nx_, fieldCount, environment_, heightReads, directUpload)) return true;
+    if (fft_->Setup(ny_, nx_, fieldCount, environment_, heightReads, directUpload)) {
+        fft_ = FasterCPUTransforms(fft_, ny_, nx_, fieldCount, environment_, heightReads, directUpload);
+        return true;
+    }
 
     LogMessage("FFT::Setup failed; falling back to the IPP implementation.");
     delete fft_;

@@ -183,6 +183,69 @@ TEST(FFTPlugin, WaterModelFallbackKeepsANonSquareGridTheRightWayRound)
     EXPECT_EQ(0, std::memcmp(fallback.GetDisplacementArray(), direct.GetDisplacementArray(), floats * sizeof(float)));
 }
 
+// The IPP back-end the factory chose is timed against the CPU transforms as
+// the water model sets up, and the faster keeps the sea: a slow module gives
+// way to the CPU back-end (set up the same way round, so a non-square sea
+// comes out as the CPU's own), a fast one stays, and "fft-time-ipp" set to
+// no keeps the module whatever its speed.
+TEST(FFTPlugin, WaterModelKeepsTheFasterOfTheIPPModuleAndTheCPUTransforms)
+{
+    const struct {
+        unsigned int delayMicroseconds; // of each of the module's transform calls
+        const char* timeIPP;
+        const char* dimensionX;
+        const char* dimensionY;
+        bool cpu; // the CPU back-end takes over
+    } cases[] = {
+        {3000, "yes", "32", "64", true},
+        {0, "yes", "256", "256", false}, // the module's stand-in transform is one pass
+        {3000, "no", "32", "64", false},
+    };
+    Configuration::Set("disable-ipp", "no");
+    FFTPluginFolder folder;
+    folder.InstallModule(kFakePlugin, "MarovaIPP");
+    ASSERT_TRUE(FFTIPP::LoadDLL(folder.environment()->GetResourceLoader()));
+    FFTIPP held; // gives the load back when it goes
+    PluginState state(folder.ModulePath("MarovaIPP"));
+    ASSERT_TRUE(state.IsLoaded());
+    Environment* environment = folder.environment();
+    environment->AddSwell(128.0f, 1.5f, 0.6435011f, 0.2f, false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.delayMicroseconds) + " us, fft-time-ipp " + c.timeIPP);
+        Configuration::Set("fft-force-cpu", "no");
+        Configuration::Set("fft-time-ipp", c.timeIPP);
+        Configuration::Set("fft-grid-dimension-x", c.dimensionX);
+        Configuration::Set("fft-grid-dimension-y", c.dimensionY);
+        state->transformDelayMicroseconds = c.delayMicroseconds;
+        folder.ClearMessages();
+
+        FFTWaterModel timed(environment, PHILLIPS, 0);
+        ASSERT_TRUE(timed.Initialize(WaterModelInitRecord{}, false));
+        const std::vector<std::string> messages = folder.Messages();
+        std::string text;
+        for (const std::string& message : messages) text += message + "\n";
+        EXPECT_TRUE(Contains(messages, "(INFO) Using FFTIPP.")) << text;
+        // The transform's rows run along the sea's columns (y).
+        const std::string trial =
+            std::string("(INFO) The CPU transforms are faster than FFTIPP at ") + c.dimensionY + " x " + c.dimensionX;
+        bool said = false;
+        for (const std::string& message : messages) said = said || message.rfind(trial, 0) == 0;
+        EXPECT_EQ(said, c.cpu) << text;
+        EXPECT_STREQ(timed.GetFFTName(), c.cpu ? "CPU-based FFTSS library" : "Intel Integrated Performance Primitives");
+        const int calls = state->transformCalls;
+        ASSERT_TRUE(timed.Update(3.5, nullptr));
+        EXPECT_EQ(state->transformCalls > calls, !c.cpu) << "the kept back-end transforms the sea";
+        if (!c.cpu) continue;
+
+        Configuration::Set("fft-force-cpu", "yes");
+        FFTWaterModel direct(environment, PHILLIPS, 0);
+        ASSERT_TRUE(direct.Initialize(WaterModelInitRecord{}, false));
+        ASSERT_TRUE(direct.Update(3.5, nullptr));
+        const std::size_t floats = 32 * 64 * 3;
+        EXPECT_EQ(0, std::memcmp(timed.GetDisplacementArray(), direct.GetDisplacementArray(), floats * sizeof(float)));
+    }
+}
+
 TEST(FFTPlugin, OpenCLModuleIsCalledInItsOwnOperationOrder)
 {
     if (!MarovaTest::OpenCLRuntimePresent()) GTEST_SKIP() << "no OpenCL 2.0 loader or clFFT here";

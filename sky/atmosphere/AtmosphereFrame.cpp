@@ -414,17 +414,22 @@ bool Atmosphere::DrawObjects(bool drawQueuedObjects, bool drawPrecipitation, boo
         const unsigned ms = record->milliseconds;
         // The clouds' fill at a fraction of the view's resolution; an
         // environment map's faces are small already. A small view keeps
-        // enough rows for its puffs' texture, and its fill is cheap anyway.
+        // enough rows for its puffs' texture, and its fill is cheap anyway;
+        // the ray march, smooth by nature, keeps fewer, or a small view
+        // would march more rays than a large one.
         if (!s->IsDrawingEnvironmentMap()) {
-            int billboards = 1, rayMarch = 1, minimumHeight = 0;
+            int billboards = 1, rayMarch = 1, minimumHeight = 0, rayMarchMinimumHeight = 0;
             Configuration::GetInt("cloud-resolution-divisor", billboards);
             Configuration::GetInt("volumetric-cloud-resolution-divisor", rayMarch);
             Configuration::GetInt("cloud-resolution-minimum-height", minimumHeight);
+            Configuration::GetInt("volumetric-cloud-resolution-minimum-height", rayMarchMinimumHeight);
             int x = 0, y = 0, width = 0, height = 0;
             renderer->GetViewport(&x, &y, &width, &height);
-            const int largest =
-                minimumHeight > 0 ? std::max(1, height / minimumHeight) : Renderer::kMaxReducedResolution;
-            renderer->SetReducedResolution(std::min(billboards, largest), std::min(rayMarch, largest));
+            auto largest = [height](int minimum) {
+                return minimum > 0 ? std::max(1, height / minimum) : Renderer::kMaxReducedResolution;
+            };
+            renderer->SetReducedResolution(std::min(billboards, largest(minimumHeight)),
+                                           std::min(rayMarch, largest(rayMarchMinimumHeight)));
         }
         for (CloudLayer* layer : sorted) {
             const bool between = drawQueuedObjects && (layer->IsWrappedFlatLayer() || sortByLayer);

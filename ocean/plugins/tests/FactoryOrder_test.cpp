@@ -7,6 +7,7 @@
 #include "support/BackEndScene.h"
 #include "support/PluginModule.h"
 
+#include <Marova/Configuration.h>
 #include <Marova/Environment.h>
 #include <Marova/IFFTOpenCL.h>
 #include <Marova/Ocean.h>
@@ -85,13 +86,16 @@ TEST(FactoryOrder, OpenGLRendererGetsOpenCLOnAGPUAndIPPOnACPU)
     EXPECT_TRUE(fft->Setup(64, 64, 5, scene.GetEnvironment(), true, false)) << messages.DebugText();
 }
 
-// What a user without a GPU sees: the ocean runs its waves on IPP, and its
-// start says so, and why, in one line and nothing more about the transforms.
+// What a user without a GPU sees of the factory: the ocean runs its waves on
+// IPP, and its start says so, and why, in one line and nothing more about the
+// transforms. (Timed against the CPU transforms, IPP may give way to them:
+// FFTPlugin_test.)
 TEST(FactoryOrder, WithOnlyACPUOpenCLDeviceTheOceanTakesIPPAndSaysSoOnce)
 {
     if (!BuiltOpenCLRunsOnCPU()) GTEST_SKIP() << "this machine's OpenCL device is not a CPU";
     MarovaPluginTest::BackEndScene scene;
     if (!scene.Create(MarovaPluginTest::BuiltModules())) GTEST_SKIP() << scene.Error();
+    Configuration::Set("fft-time-ipp", "no");
     TestSupport::MessageCapture messages;
     Ocean* ocean = Ocean::Create(scene.GetEnvironment(), JONSWAP, true, false, 0);
     ASSERT_NE(ocean, nullptr) << messages.DebugText();

@@ -97,8 +97,10 @@ protected:
     {
         if (!scene_.Create({"MarovaIPP", "MarovaOpenCL"})) GTEST_SKIP() << scene_.Error();
         // The factory keeps the OpenCL module even where its device is the
-        // CPU (pocl here).
+        // CPU (pocl here), and the IPP module however fast the CPU
+        // transforms are.
         Configuration::Set("fft-skip-cpu-devices", "no");
+        Configuration::Set("fft-time-ipp", "no");
     }
     BackEndScene scene_;
     TestSupport::MessageCapture messages_;

@@ -13,6 +13,9 @@
 #include <Marova/IFFTOpenCL.h>
 #include <Marova/MemObject.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 FakeFFTPluginState g_state;
@@ -134,8 +137,9 @@ public:
     }
 };
 
-// Doubles the real part of each input element: easy to check, clearly not
-// the CPU back-end.
+// Doubles the real part of each element of the half spectrum it is given,
+// over and over to fill the field: easy to check, clearly not the CPU
+// back-end.
 class FakeIPP : public Marova::IFFTIPP, public Marova::MemObject {
 public:
     FakeIPP() { ++g_state.liveObjects; }
@@ -148,8 +152,12 @@ public:
     bool InverseTransform2D(const std::complex<float>* const* inputs, float* const* outputs, int count) override
     {
         ++g_state.transformCalls;
+        const unsigned int half = g_state.ny * (g_state.nx / 2 + 1);
         for (int f = 0; f < count; ++f)
-            for (unsigned int i = 0; i < g_state.nx * g_state.ny; ++i) outputs[f][i] = 2.0f * inputs[f][i].real();
+            for (unsigned int i = 0, j = 0; i < g_state.nx * g_state.ny; ++i, j = j + 1 == half ? 0 : j + 1)
+                outputs[f][i] = 2.0f * inputs[f][j].real();
+        if (g_state.transformDelayMicroseconds > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(g_state.transformDelayMicroseconds));
         return true;
     }
 };

@@ -30,6 +30,7 @@ struct FakeFFTPluginState {
     bool sprayFlag = false;
     int sprayEnabled = -1;
     bool openCLDeviceIsCPU = false;         // what the OpenCL device query answers
+    unsigned int transformDelayMicroseconds = 0; // how long each IPP transform call takes at least
 };
 
 using FakeFFTPluginStateFunction = FakeFFTPluginState* (*)();

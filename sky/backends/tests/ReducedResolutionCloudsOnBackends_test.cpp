@@ -3,7 +3,8 @@
 // drawn directly: over each deck and along its silhouettes against a host's
 // terrain the pictures agree within a stated tolerance, no cloud reaches
 // terrain in front of it and cloud behind it reaches its skyline; a small
-// view keeps its divisors down to the minimum height; the host's
+// view keeps its divisors down to the minimum heights, the puffs' and the
+// ray march's; the host's
 // framebuffer, viewport and state come back; a framebuffer that cannot take
 // a target gets the direct drawing.
 #include "support/CloudSceneFixture.h"
@@ -167,12 +168,14 @@ protected:
     }
 
     // The divisors as asked, however small the view (no minimum height
-    // unless one is given).
-    void Divide(int billboards, int rayMarch, int minimumHeight = 0)
+    // unless one is given: the puffs', and the ray march's).
+    void Divide(int billboards, int rayMarch, int minimumHeight = 0, int rayMarchMinimumHeight = 0)
     {
         atmosphere_->SetConfigOption("cloud-resolution-divisor", std::to_string(billboards).c_str());
         atmosphere_->SetConfigOption("volumetric-cloud-resolution-divisor", std::to_string(rayMarch).c_str());
         atmosphere_->SetConfigOption("cloud-resolution-minimum-height", std::to_string(minimumHeight).c_str());
+        atmosphere_->SetConfigOption("volumetric-cloud-resolution-minimum-height",
+                                     std::to_string(rayMarchMinimumHeight).c_str());
     }
 
     // A frame at the clock's present time (stepMs later), the ridges drawn
@@ -515,6 +518,45 @@ TEST_P(ReducedResolutionHost, ADivisorGoesDownAsFarAsTheTargetKeepsTheMinimumHei
     Divide(2, 2, 0);
     EXPECT_EQ(third.Bytes(), Frame().Bytes());
     EXPECT_NE(third.Bytes(), direct.Bytes());
+}
+
+// The puffs and the ray march each keep their own minimum height: with the
+// shipped ones (200 and 120 rows), a view this small (384 rows, about the
+// gallery's 360) draws its puffs directly and its ray march at a third.
+TEST_P(ReducedResolutionHost, ThePuffsAndTheRayMarchEachKeepTheirOwnMinimumHeight)
+{
+    ASSERT_NE(AddDeck(Welkara::CloudType::Stratocumulus,
+                      [](CloudLayer* d) {
+                          d->SetBaseLength(12000.0);
+                          d->SetBaseWidth(12000.0);
+                          d->SetThickness(600.0);
+                          d->SetDensity(0.6);
+                          d->SetBaseAltitude(1500.0, true, nullptr);
+                      }),
+              nullptr);
+    for (int frame = 0; frame < 3; ++frame) Frame(40);
+    const struct {
+        int minimumHeight, rayMarchMinimumHeight;
+        int billboards, rayMarch; // the divisors drawn
+    } cases[] = {
+        {200, 120, 1, 3},
+        {kSize / 2 + 1, kSize / 3 + 1, 1, 2},
+        {kSize / 2, kSize + 1, 2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.minimumHeight) + " and " + std::to_string(c.rayMarchMinimumHeight) + " rows");
+        Divide(c.billboards, c.rayMarch);
+        const RgbFrame expected = Frame();
+        Divide(2, 3, c.minimumHeight, c.rayMarchMinimumHeight);
+        EXPECT_EQ(Frame().Bytes(), expected.Bytes());
+    }
+    // Each divisor shows in the picture.
+    Divide(1, 1);
+    const RgbFrame direct = Frame();
+    Divide(1, 3);
+    EXPECT_NE(Frame().Bytes(), direct.Bytes());
+    Divide(2, 1);
+    EXPECT_NE(Frame().Bytes(), direct.Bytes());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, ReducedResolutionHost, ::testing::Values(kCompatibilityModule, kCoreModule),
