@@ -11,8 +11,11 @@
 // that reach the screen (the rest is the projector's margin), how often each
 // grid vertex runs through the vertex shader (below 1 where the rows beyond
 // the horizon are left out) and the runs per frame in thousands, the
-// fragment shader runs per pixel of the frame, and the processor time of llvmpipe's rasterising threads per frame (the CPU column
-// is the drawing thread's own).
+// fragment shader runs per pixel of the frame, and the processor time of
+// llvmpipe's rasterising threads per frame (the CPU column is the drawing
+// thread's own). Each view's last frame is saved as a picture when
+// HALVANE_BENCH_PNG_DIR names a folder (BenchPicture.h).
+#include "BenchPicture.h"
 #include "DemoSea.h"
 #include "scene/Environment.h"
 #include "scene/OceanSettings.h"
@@ -157,6 +160,7 @@ void OceanDraw(benchmark::State& state)
         glFinish();
     }
     ReportFrames(state, scene, statistics, workers);
+    SaveBenchPicture(scene.context, "ocean-draw");
 }
 BENCHMARK(OceanDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -189,6 +193,7 @@ void OceanDemoFrame(benchmark::State& state)
     const WorkerTime workers;
     for (auto _ : state) frame();
     ReportFrames(state, scene, statistics, workers);
+    SaveBenchPicture(scene.context, "ocean-demo-frame");
 }
 BENCHMARK(OceanDemoFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
