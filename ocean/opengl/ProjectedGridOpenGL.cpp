@@ -148,9 +148,14 @@ bool ProjectedGridOpenGL::Initialize(Environment* environment, WaterModelType wa
     if (!CreateGridBuffers(GetGridResolution(), labels)) return false;
     if (IsMeshEnabled() && !CreateMeshBuffers(GetMeshResolution(), labels)) return false;
 
+    // One texel, read unfiltered: a rasterizer on the host runs every lookup
+    // of the shader, also those of the maps a draw lacks, and filtering and
+    // a level of detail would cost each of them.
     glGenTextures(1, &placeholderTexture_);
     glBindTexture(GL_TEXTURE_2D, placeholderTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    const GLubyte texel[4] = {0, 0, 0, 0};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    OpenGLUtils::SetTextureFilter(GL_NEAREST, GL_NEAREST);
 
     Configuration::GetBool("set-default-state", &setDefaultState_);
     Configuration::GetBool("avoid-opengl-stalls", &avoidStalls_);
