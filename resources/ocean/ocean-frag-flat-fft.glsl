@@ -179,9 +179,12 @@ void main()
 #endif
     vec3 diffuseLight = sunLight * sunUp + marv_vSkyLight;
 
+    // The surface's reflectance seen from the air or, below it, from the
+    // water: one term for both, since a rasterizer on the host runs both
+    // branches of a test.
+    float fresnel = marvFresnel(cosView, underwater ? 1.0 / MARV_WATER_IOR : MARV_WATER_IOR);
     vec3 reflection;
     vec3 refraction;
-    float fresnel;
     if (!underwater) {
         if (marv_hasEnvMap != 0)
             reflection = MARV_TEXCUBE(marv_cubeMap, marv_cubeMapMatrix * skyR).rgb;
@@ -202,12 +205,10 @@ void main()
         // Light passing through thin crests shows the water's own colour.
         float crest = clamp(marv_vWaves.z * 0.25, 0.0, 1.0) * (1.0 - cosView);
         refraction += marv_doubleRefractionColor * marv_doubleRefractionIntensity * crest * diffuseLight * 0.5;
-        fresnel = marvFresnel(cosView, MARV_WATER_IOR);
     } else {
         // From below, the surface reflects the deep water and lets the sky through.
         reflection = marv_refractColor * diffuseLight;
         refraction = diffuseLight;
-        fresnel = marvFresnel(cosView, 1.0 / MARV_WATER_IOR);
     }
     fresnel = clamp(fresnel * marv_reflectivityScale, 0.0, 1.0);
     vec3 color = mix(refraction, reflection, fresnel);
