@@ -4,7 +4,9 @@
 // every vertex on the calling thread, so vertices shaded more than once and
 // triangles outside the view are paid for too. Triangles that clipping keeps
 // count as on screen (the zero-area joins between a grid's strips among
-// them).
+// them). llvmpipe runs the fragment shader on blocks of 4 x 4 pixels, once
+// for every triangle that covers any pixel of a block, and counts 16 runs
+// each time: triangles a few pixels across shade every pixel several times.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -55,11 +57,13 @@ public:
     // Vertex shader runs per vertex of a mesh of the given vertex count.
     double ShadedPerVertex(double vertices) const { return vertices > 0.0 ? values_[0] / vertices : 0.0; }
     double VertexShaderRuns() const { return values_[0]; }
+    double FragmentShaderRuns() const { return values_[3]; }
 
 private:
-    static constexpr int kCount = 3;
+    static constexpr int kCount = 4;
     static constexpr GLenum kTargets[kCount] = {GL_VERTEX_SHADER_INVOCATIONS_ARB, GL_CLIPPING_INPUT_PRIMITIVES_ARB,
-                                                GL_CLIPPING_OUTPUT_PRIMITIVES_ARB};
+                                                GL_CLIPPING_OUTPUT_PRIMITIVES_ARB,
+                                                GL_FRAGMENT_SHADER_INVOCATIONS_ARB};
     bool available_ = false;
     GLuint queries_[kCount] = {};
     double values_[kCount] = {};

@@ -10,9 +10,12 @@
 // Each draw reports the frames per second, the share of the grid's triangles
 // that reach the screen (the rest is the projector's margin), how often each
 // grid vertex runs through the vertex shader (below 1 where the rows beyond
-// the horizon are left out) and the runs per frame in thousands, and the
-// processor time of llvmpipe's rasterising threads per frame (the CPU column
-// is the drawing thread's own).
+// the horizon are left out) and the runs per frame in thousands, the
+// fragment shader runs per pixel of the frame, and the processor time of
+// llvmpipe's rasterising threads per frame (the CPU column is the drawing
+// thread's own). Each view's last frame is saved as a picture when
+// HALVANE_BENCH_PNG_DIR names a folder (BenchPicture.h).
+#include "BenchPicture.h"
 #include "DemoSea.h"
 #include "scene/Environment.h"
 #include "scene/OceanSettings.h"
@@ -112,6 +115,7 @@ void ReportFrames(benchmark::State& state, const Scene& scene, const DrawStatist
     state.counters["grid_on_screen_%"] = 100.0 * statistics.OnScreenShare();
     state.counters["shaded_per_vertex"] = statistics.ShadedPerVertex(n * n);
     state.counters["shaded_vertices_k"] = statistics.VertexShaderRuns() / 1000.0;
+    state.counters["shaded_per_pixel"] = statistics.FragmentShaderRuns() / (kWidth * kHeight);
 }
 
 void OceanSimulation(benchmark::State& state)
@@ -156,6 +160,7 @@ void OceanDraw(benchmark::State& state)
         glFinish();
     }
     ReportFrames(state, scene, statistics, workers);
+    SaveBenchPicture(scene.context, "ocean-draw");
 }
 BENCHMARK(OceanDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -188,6 +193,7 @@ void OceanDemoFrame(benchmark::State& state)
     const WorkerTime workers;
     for (auto _ : state) frame();
     ReportFrames(state, scene, statistics, workers);
+    SaveBenchPicture(scene.context, "ocean-demo-frame");
 }
 BENCHMARK(OceanDemoFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 

@@ -8,6 +8,8 @@
 #include "OpenGLUtils.h"
 #include "StreamScope.h"
 #include "StripPieces.h"
+#include "TextureBindingGL.h"
+#include "UnusedGridTextures.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
@@ -38,6 +40,16 @@ Stream* AsContext(EffectContainerGL* container) { return reinterpret_cast<Stream
 void DrawIndices(Stream* stream, const ProjectedGridOpenGL::IndexRange& indices, const GLCapabilities* caps)
 {
     DrawStripInPieces(stream, indices.first, indices.count, caps && caps->hostRasterizer);
+}
+
+// On a rasterizer on the host the texture of one texel stands in for the sea
+// textures the draw cannot show, which it would read all the same
+// (UnusedGridTextures.h); on units only, where the samplers find it.
+void StandInForUnusedTextures(const GLCapabilities& caps, WakeManager* wakes, Camera* camera,
+                              const Environment& environment, bool breakingWaves, GLuint texture, Stream* stream)
+{
+    if (!caps.hostRasterizer || TextureBindingGL::ChoosePath(caps) != TextureBindingGL::kTextureUnit) return;
+    BindOverUnusedGridTextures(FindUnusedGridTextures(wakes, camera, environment, breakingWaves), texture, stream);
 }
 
 } // namespace
@@ -148,9 +160,14 @@ bool ProjectedGridOpenGL::Initialize(Environment* environment, WaterModelType wa
     if (!CreateGridBuffers(GetGridResolution(), labels)) return false;
     if (IsMeshEnabled() && !CreateMeshBuffers(GetMeshResolution(), labels)) return false;
 
+    // One texel, read unfiltered: a rasterizer on the host runs every lookup
+    // of the shader, also those of the maps a draw lacks, and filtering and
+    // a level of detail would cost each of them.
     glGenTextures(1, &placeholderTexture_);
     glBindTexture(GL_TEXTURE_2D, placeholderTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    const GLubyte texel[4] = {0, 0, 0, 0};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    OpenGLUtils::SetTextureFilter(GL_NEAREST, GL_NEAREST);
 
     Configuration::GetBool("set-default-state", &setDefaultState_);
     Configuration::GetBool("avoid-opengl-stalls", &avoidStalls_);
@@ -316,6 +333,8 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
     if (wakes && !wakes->PrepShaders(AsContext(container), camera)) return;
     if (!water->PrepGridShaders(time, container, camera)) return;
     if (!lighting->PrepShaders(container)) return;
+    StandInForUnusedTextures(*caps, wakes, camera, *GetEnvironment(), container->HasBreakingWaves(),
+                             placeholderTexture_, stream);
 
     const bool typeAboveLegacy = RendererTypeValue() >= OPENGL_CORE_A;
     const int location = container->GetVertexAttribLocation();
@@ -421,6 +440,9 @@ bool ProjectedGridOpenGL::SetPatchShader(double time, int vertexStride, int posi
     if (wakes && !wakes->PrepPatchShaders(AsContext(container), camera)) return false;
     if (!water->PrepPatchShaders(time, container, camera)) return false;
     if (!lighting->PrepPatchShaders(container)) return false;
+    if (const GLCapabilities* caps = Capabilities())
+        StandInForUnusedTextures(*caps, wakes, camera, *GetEnvironment(), container->HasBreakingWaves(),
+                                 placeholderTexture_, stream);
 
     const int location = container->GetPatchVertexAttribLocation();
     if (RendererTypeValue() >= OPENGL_CORE_A && location >= 0) {

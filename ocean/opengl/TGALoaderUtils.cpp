@@ -1,5 +1,7 @@
 #include "TGALoaderUtils.h"
 
+#include "EnvironmentGL.h"
+#include "GLCapabilities.h"
 #include "GLEntryPoints.h"
 #include "HasExtension.h"
 #include "TGALoader.h"
@@ -10,6 +12,20 @@
 
 namespace Marova {
 
+namespace {
+
+// A rasterizer on the host decodes a compressed texel in its shader code at
+// every read (the sea's fragment shader spent about a third of its time on
+// it), and its textures are in host memory anyway: it takes them plain.
+bool CompressTextures(const Environment* environment)
+{
+    const EnvironmentGL* environmentGL = EnvironmentGL::Get(environment);
+    const GLCapabilities* capabilities = environmentGL ? environmentGL->GetCapabilities() : nullptr;
+    return !capabilities || !capabilities->hostRasterizer;
+}
+
+} // namespace
+
 bool UploadTGATexture(const TGALoader& image, const Environment* environment)
 {
     if (!image.GetData()) return false;
@@ -19,15 +35,16 @@ bool UploadTGATexture(const TGALoader& image, const Environment* environment)
     const bool generateMipmap = (HasExtension("GL_EXT_framebuffer_object") || rendererType >= OPENGL_CORE_A) &&
                                 gl.glGenerateMipmap;
 
-    GLenum format = GL_RGBA, internalFormat = GL_COMPRESSED_RGBA, components = GL_RGBA;
+    const bool compress = CompressTextures(environment);
+    GLenum format = GL_RGBA, internalFormat = compress ? GL_COMPRESSED_RGBA : GL_RGBA8, components = GL_RGBA;
     if (image.GetBytesPerPixel() == 3) {
         format = GL_RGB;
-        internalFormat = GL_COMPRESSED_RGB;
+        internalFormat = compress ? GL_COMPRESSED_RGB : GL_RGB8;
         components = GL_RGB;
     } else if (image.GetBytesPerPixel() == 1) {
         // Drivers old enough to need GLU know no red-only format.
         format = generateMipmap ? GL_RED : GL_LUMINANCE;
-        internalFormat = GL_COMPRESSED_RED;
+        internalFormat = compress ? GL_COMPRESSED_RED : GL_R8;
         components = GL_LUMINANCE;
     }
 

@@ -13,12 +13,15 @@ out vec4 marv_fragColor;
 #endif
 
 MARV_IN vec3 marv_vPosition;
+#ifdef MARV_ELLIPSOID
 MARV_IN vec3 marv_vUp;
+#endif
 MARV_IN vec2 marv_vTexCoord;
 MARV_IN vec4 marv_vWaves;
 MARV_IN vec4 marv_vWash;
 MARV_IN vec2 marv_vWakeSlope;
 MARV_IN vec4 marv_vClip;
+MARV_IN vec3 marv_vSkyLight;
 
 vec4 user_water_color(in vec4 color, in vec3 cameraRelativePosition, in vec3 normal);
 
@@ -61,23 +64,6 @@ vec3 marvSkyReflection(vec3 R, vec3 up)
 {
     float elevation = max(dot(R, up), 0.0);
     return mix(marv_fogColor, marv_ambientColor, 1.0 - exp(-8.0 * elevation));
-}
-
-// The light the sky sheds on the sea. With an environment map it is the sky
-// the water reflects, so the water follows that sky from a clear day's blue to
-// an overcast's grey, which the host's ambient colour need not (a sky's
-// ambient keeps its clear-day colour under cloud): the zenith and four points
-// 30 degrees up, cosine weighted. Without one, the host's ambient light.
-vec3 marvSkyLight(vec3 up)
-{
-    if (marv_hasEnvMap == 0) return marv_ambientColor;
-    vec3 side = normalize(cross(up, abs(up.x) < 0.9 ? vec3(1.0, 0.0, 0.0) : vec3(0.0, 0.0, 1.0)));
-    vec3 other = cross(up, side);
-    vec3 ring = MARV_TEXCUBE(marv_cubeMap, marv_cubeMapMatrix * (0.5 * up + 0.866 * side)).rgb
-              + MARV_TEXCUBE(marv_cubeMap, marv_cubeMapMatrix * (0.5 * up - 0.866 * side)).rgb
-              + MARV_TEXCUBE(marv_cubeMap, marv_cubeMapMatrix * (0.5 * up + 0.866 * other)).rgb
-              + MARV_TEXCUBE(marv_cubeMap, marv_cubeMapMatrix * (0.5 * up - 0.866 * other)).rgb;
-    return (MARV_TEXCUBE(marv_cubeMap, marv_cubeMapMatrix * up).rgb + 0.5 * ring) / 3.0;
 }
 
 float marvCameraAltitude()
@@ -135,7 +121,12 @@ void main()
     float distance = max(length(toEye), 1e-4);
     vec3 V = toEye / distance;
     float apparentDistance = distance * marv_invZoom;
+#ifdef MARV_ELLIPSOID
     vec3 up = normalize(marv_vUp);
+#else
+    // A flat sea's up is the same everywhere: no need to interpolate it.
+    vec3 up = normalize(marv_invBasis * vec3(0.0, 0.0, 1.0));
+#endif
     bool underwater = marv_underwater != 0;
 
     // Surface normal in the local east/north/up frame: the FFT slopes plus
@@ -186,11 +177,14 @@ void main()
     // (lightning) lights the water as the full sun would, not beyond.
     vec3 sunLight = min(marv_lightColor, vec3(1.0));
 #endif
-    vec3 diffuseLight = sunLight * sunUp + marvSkyLight(up);
+    vec3 diffuseLight = sunLight * sunUp + marv_vSkyLight;
 
+    // The surface's reflectance seen from the air or, below it, from the
+    // water: one term for both, since a rasterizer on the host runs both
+    // branches of a test.
+    float fresnel = marvFresnel(cosView, underwater ? 1.0 / MARV_WATER_IOR : MARV_WATER_IOR);
     vec3 reflection;
     vec3 refraction;
-    float fresnel;
     if (!underwater) {
         if (marv_hasEnvMap != 0)
             reflection = MARV_TEXCUBE(marv_cubeMap, marv_cubeMapMatrix * skyR).rgb;
@@ -211,12 +205,10 @@ void main()
         // Light passing through thin crests shows the water's own colour.
         float crest = clamp(marv_vWaves.z * 0.25, 0.0, 1.0) * (1.0 - cosView);
         refraction += marv_doubleRefractionColor * marv_doubleRefractionIntensity * crest * diffuseLight * 0.5;
-        fresnel = marvFresnel(cosView, MARV_WATER_IOR);
     } else {
         // From below, the surface reflects the deep water and lets the sky through.
         reflection = marv_refractColor * diffuseLight;
         refraction = diffuseLight;
-        fresnel = marvFresnel(cosView, 1.0 / MARV_WATER_IOR);
     }
     fresnel = clamp(fresnel * marv_reflectivityScale, 0.0, 1.0);
     vec3 color = mix(refraction, reflection, fresnel);

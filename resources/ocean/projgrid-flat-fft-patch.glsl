@@ -35,6 +35,7 @@ void main()
 
     marv_vPosition = displaced;
     marv_vUp = up;
+    marv_vSkyLight = marvSkyLight(up);
     marv_vTexCoord = texCoord;
     marv_vWaves = waves;
     marv_vWash = wash;

@@ -8,10 +8,12 @@
 #define MARV_TEX2D texture
 #define MARV_TEX2D_LOD textureLod
 #define MARV_TEXCUBE texture
+#define MARV_TEXCUBE_LOD textureLod
 #else
 #define MARV_TEX2D texture2D
 #define MARV_TEX2D_LOD texture2DLod
 #define MARV_TEXCUBE textureCube
+#define MARV_TEXCUBE_LOD textureCubeLod
 #endif
 
 // GLSL 4.50 means the bindless renderer type, whose wake positions arrive in
@@ -283,6 +285,26 @@ void marvKeepInsideFarPlane(inout vec4 clip)
     float farDepth = marv_zNearFar.y;
     float limit = (farDepth - (farDepth - nearDepth) * 1e-5) * clip.w;
     clip.z = farDepth > nearDepth ? min(clip.z, limit) : max(clip.z, limit);
+}
+
+// The light the sky sheds on the sea at a point whose upward direction is up.
+// With an environment map it is the sky the water reflects, so the water
+// follows that sky from a clear day's blue to an overcast's grey, which the
+// host's ambient colour need not (a sky's ambient keeps its clear-day colour
+// under cloud): the zenith and four points 30 degrees up, cosine weighted.
+// Without one, the host's ambient light. It changes with up alone, so the
+// vertices take it for the pixels: the same for the whole of a flat sea, and
+// across a round one's triangles far less than a level.
+vec3 marvSkyLight(vec3 up)
+{
+    if (marv_hasEnvMap == 0) return marv_ambientColor;
+    vec3 side = normalize(cross(up, abs(up.x) < 0.9 ? vec3(1.0, 0.0, 0.0) : vec3(0.0, 0.0, 1.0)));
+    vec3 other = cross(up, side);
+    vec3 ring = MARV_TEXCUBE_LOD(marv_cubeMap, marv_cubeMapMatrix * (0.5 * up + 0.866 * side), 0.0).rgb
+              + MARV_TEXCUBE_LOD(marv_cubeMap, marv_cubeMapMatrix * (0.5 * up - 0.866 * side), 0.0).rgb
+              + MARV_TEXCUBE_LOD(marv_cubeMap, marv_cubeMapMatrix * (0.5 * up + 0.866 * other), 0.0).rgb
+              + MARV_TEXCUBE_LOD(marv_cubeMap, marv_cubeMapMatrix * (0.5 * up - 0.866 * other), 0.0).rgb;
+    return (MARV_TEXCUBE_LOD(marv_cubeMap, marv_cubeMapMatrix * up, 0.0).rgb + 0.5 * ring) / 3.0;
 }
 
 // Wake positions as the manager sends them, made comparable with the point.

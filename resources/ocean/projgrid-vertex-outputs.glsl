@@ -14,6 +14,7 @@ MARV_OUT vec4 marv_vWaves;      // x wake foam, y breaker foam, z wave height, w
 MARV_OUT vec4 marv_vWash;       // xy wash texture coordinates, z wash alpha, w hull-wake foam
 MARV_OUT vec2 marv_vWakeSlope;  // the wakes' height gradient along east and north
 MARV_OUT vec4 marv_vClip;       // clip position, for screen-space lookups
+MARV_OUT vec3 marv_vSkyLight;   // the sky's light on the water (marvSkyLight)
 
 vec3 user_water_vertex(in vec3 localPosition, in vec3 displacement);
 void user_water_clip(in vec3 cameraRelativePosition, inout vec4 clipPosition);

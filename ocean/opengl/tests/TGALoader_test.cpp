@@ -1,6 +1,8 @@
 // The ocean's TGA loader over the shared decoder (which files decode, and to
 // what, is the decoder's test): files through the resource loader, the report
 // of a refused one, reuse of one loader, and uploading as textures.
+#include "EnvironmentGL.h"
+#include "GLCapabilities.h"
 #include "GLEntryPoints.h"
 #include "TGALoader.h"
 #include "TGALoaderUtils.h"
@@ -169,6 +171,53 @@ TEST_P(TGAUpload, TexelsAndMipmapsReadBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, TGAUpload, testing::Values(OPENGL_LEGACY, OPENGL_CORE_A));
+
+// A rasterizer on the host would decode a compressed texel at every read:
+// there the texels stay as the file has them, colours a block compressor
+// rounds among them.
+TEST_F(TGALoaderTest, HostRasterizerKeepsTexelsPlain)
+{
+    Platform::GLContextEGL context;
+    if (!context.Create(Platform::GLContextEGL::Profile::Compatibility)) GTEST_SKIP() << context.Error();
+    ResourceLoader configuration(HALVANE_RESOURCE_DIR "/ocean/");
+    Environment environment;
+    ASSERT_EQ(environment.Initialize(FLAT_YUP, OPENGL_CORE_A, &configuration, nullptr, false), SUCCEEDED);
+    const EnvironmentGL* environmentGL = EnvironmentGL::Get(&environment);
+    ASSERT_TRUE(environmentGL && environmentGL->GetCapabilities());
+    if (!environmentGL->GetCapabilities()->hostRasterizer) GTEST_SKIP() << "the driver rasterizes elsewhere";
+
+    // A 4 x 4 block of sixteen greys and of sixteen colours (BGR in the file).
+    std::vector<std::uint8_t> greys, colours, file;
+    for (int i = 0; i < 16; ++i) {
+        const auto v = static_cast<std::uint8_t>(i * 13 + 7);
+        greys.push_back(v);
+        colours.insert(colours.end(), {v, static_cast<std::uint8_t>(255 - v), static_cast<std::uint8_t>(v * 5)});
+        file.insert(file.end(), {static_cast<std::uint8_t>(v * 5), static_cast<std::uint8_t>(255 - v), v});
+    }
+    struct Image {
+        std::string file;
+        GLenum format;
+        std::vector<std::uint8_t> texels;
+    };
+    const std::vector<Image> images = {
+        {TgaHeader(2, 4, 4, 24) + std::string(file.begin(), file.end()), GL_RGB, colours},
+        {TgaHeader(3, 4, 4, 8) + std::string(greys.begin(), greys.end()), GL_RED, greys}};
+    for (const Image& image : images) {
+        ASSERT_TRUE(Load(image.file));
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        EXPECT_TRUE(UploadTGATexture(loader_, &environment));
+        GLint compressed = 1;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_COMPRESSED, &compressed);
+        EXPECT_EQ(compressed, GL_FALSE) << image.format;
+        std::vector<std::uint8_t> texels(image.texels.size());
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, image.format, GL_UNSIGNED_BYTE, texels.data());
+        EXPECT_EQ(texels, image.texels) << image.format;
+        glDeleteTextures(1, &texture);
+    }
+}
 
 TEST_F(TGALoaderTest, UploadWithoutImageFails)
 {

@@ -140,9 +140,9 @@ void OceanScene::SetWind(double speed, double fetch)
     environment_->AddWindFetch(wind, false);
 }
 
-bool OceanScene::CreateOcean()
+bool OceanScene::CreateOcean(bool breakingWaves)
 {
-    ocean_ = Ocean::Create(environment_.get(), JONSWAP, false, false, 0);
+    ocean_ = Ocean::Create(environment_.get(), JONSWAP, false, breakingWaves, 0);
     return ocean_ != nullptr;
 }
 

@@ -51,8 +51,8 @@ public:
                                const std::set<std::string>& omit = {});
     // One global wind (m/s) blowing over a fetch (m).
     void SetWind(double speed, double fetch = 100000.0);
-    // Builds a JONSWAP ocean on the environment.
-    bool CreateOcean();
+    // Builds a JONSWAP ocean on the environment, with breakers when asked.
+    bool CreateOcean(bool breakingWaves = false);
 
     // The default camera at eye looking along forward (60 degrees vertical
     // field of view unless given, near 1, far 50000).
