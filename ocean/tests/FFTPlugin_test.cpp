@@ -192,14 +192,17 @@ TEST(FFTPlugin, WaterModelKeepsTheFasterOfTheIPPModuleAndTheCPUTransforms)
 {
     const struct {
         unsigned int delayMicroseconds; // of each of the module's transform calls
+        bool instant;                   // the module's calls return at once: faster than any transform
         const char* timeIPP;
         const char* dimensionX;
         const char* dimensionY;
         bool cpu; // the CPU back-end takes over
     } cases[] = {
-        {3000, "yes", "32", "64", true},
-        {0, "yes", "256", "256", false}, // the module's stand-in transform is one pass
-        {3000, "no", "32", "64", false},
+        {3000, false, "yes", "32", "64", true},
+        // Timing a real pass against the CPU's transform would depend on the
+        // build (a sanitized one runs the pass slower than the FFT library).
+        {0, true, "yes", "256", "256", false},
+        {3000, false, "no", "32", "64", false},
     };
     Configuration::Set("disable-ipp", "no");
     FFTPluginFolder folder;
@@ -217,6 +220,7 @@ TEST(FFTPlugin, WaterModelKeepsTheFasterOfTheIPPModuleAndTheCPUTransforms)
         Configuration::Set("fft-grid-dimension-x", c.dimensionX);
         Configuration::Set("fft-grid-dimension-y", c.dimensionY);
         state->transformDelayMicroseconds = c.delayMicroseconds;
+        state->transformAnswersAtOnce = c.instant;
         folder.ClearMessages();
 
         FFTWaterModel timed(environment, PHILLIPS, 0);

@@ -152,6 +152,7 @@ public:
     bool InverseTransform2D(const std::complex<float>* const* inputs, float* const* outputs, int count) override
     {
         ++g_state.transformCalls;
+        if (g_state.transformAnswersAtOnce) return true;
         const unsigned int half = g_state.ny * (g_state.nx / 2 + 1);
         for (int f = 0; f < count; ++f)
             for (unsigned int i = 0, j = 0; i < g_state.nx * g_state.ny; ++i, j = j + 1 == half ? 0 : j + 1)

@@ -31,6 +31,7 @@ struct FakeFFTPluginState {
     int sprayEnabled = -1;
     bool openCLDeviceIsCPU = false;         // what the OpenCL device query answers
     unsigned int transformDelayMicroseconds = 0; // how long each IPP transform call takes at least
+    bool transformAnswersAtOnce = false;          // the IPP transform returns without filling its fields
 };
 
 using FakeFFTPluginStateFunction = FakeFFTPluginState* (*)();
