@@ -92,7 +92,7 @@ const char* GetGridUniformName(GridUniformSlot slot)
 EffectContainerGL::EffectContainerGL(Stream* stream, Camera* camera, ProjectedGrid* grid,
                                      const UserShaderList& extraShaders, GLuint placeholderTexture,
                                      const GridProgramParts& parts)
-    : stream_(stream), camera_(camera), grid_(grid), wakes_(parts.wakes ? 1 : 0),
+    : stream_(stream), camera_(camera), grid_(grid), wakes_(parts.wakes ? 1 : 0), depthMap_(parts.depthMap ? 1 : 0),
       placeholderTexture_(placeholderTexture)
 {
     Fill(gridUniforms_);
@@ -150,6 +150,7 @@ GLuint EffectContainerGL::CompileShader(const char* fileName, bool vertex, bool 
     settings.vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
     settings.breakingWaves = breakingWaves_ != 0;
     settings.wakes = wakes_ != 0;
+    settings.depthMap = depthMap_ != 0;
     settings.hdr = environment_->IsHDR();
     settings.detailOctaves = grid_->GetDetailOctaves();
     text += BuildGridShaderDefines(settings);

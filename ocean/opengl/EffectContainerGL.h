@@ -59,8 +59,9 @@ struct GridUniformTable {
 struct GridProgramParts {
     bool breakers = true; // as the grid has them
     bool wakes = true;
+    bool depthMap = true; // the scene depth behind the water
 
-    int Index() const { return (breakers ? 0 : 1) + (wakes ? 0 : 2); }
+    int Index() const { return (breakers ? 0 : 1) + (wakes ? 0 : 2) + (depthMap ? 0 : 4); }
 };
 
 class EffectContainerGL {
@@ -126,6 +127,7 @@ private:
     UniformBufferGL* wakeBlock_ = nullptr;
     std::uint8_t breakingWaves_ = 0;
     std::uint8_t wakes_ = 1;
+    std::uint8_t depthMap_ = 1;
     std::uint8_t vertexArrays_ = 0;
     std::uint8_t doublePrecision_ = 0;
     Environment* environment_ = nullptr;

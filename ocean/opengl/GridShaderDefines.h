@@ -15,6 +15,7 @@ struct GridShaderSettings {
     const char* vendor = nullptr;                 // GL_VENDOR; null when unknown
     bool breakingWaves = false;                   // the grid's breaking-waves flag
     bool wakes = true;                            // false: the program leaves the wakes out
+    bool depthMap = true;                         // false: and the host's depth map
     bool hdr = false;                             // the environment's HDR mode
     int detailOctaves = 0;
 };

@@ -54,13 +54,17 @@ void StandInForUnusedTextures(const GLCapabilities& caps, const UnusedGridTextur
 
 // The parts a grid draw can show: on a rasterizer on the host the program
 // leaves out the breakers and the wakes where none can be seen, which it
-// would run all the same for every vertex. Elsewhere the full program.
-GridProgramParts PartsShown(const GLCapabilities& caps, const UnusedGridTextures& unused, bool breakingWaves)
+// would run all the same for every vertex, and the depth map the host does
+// not give, whose screen position every vertex would hand on. Elsewhere the
+// full program.
+GridProgramParts PartsShown(const GLCapabilities& caps, const UnusedGridTextures& unused, bool breakingWaves,
+                            const Environment& environment)
 {
     GridProgramParts parts;
     if (!caps.hostRasterizer) return parts;
     parts.breakers = !(breakingWaves && unused.breaker);
     parts.wakes = !unused.wakes;
+    parts.depthMap = environment.GetDepthMap() != 0;
     return parts;
 }
 
@@ -342,19 +346,18 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
     Stream* stream = scope.GetStream();
     const GLCapabilities* caps = Capabilities();
     if (!stream || !caps) return;
-    EffectContainerGL* container = GetEffectContainer(context, camera);
 
     if (UseMesh(camera)) {
-        DrawMesh(time, depthWrites, aboveWater, depthPass, stream, camera, container);
+        DrawMesh(time, depthWrites, aboveWater, depthPass, stream, camera, GetEffectContainer(context, camera));
         return;
     }
     FFTWaterModelOpenGL* water = dynamic_cast<FFTWaterModelOpenGL*>(GetWaterModel());
     OceanLightingModel* lighting = GetLightingModel();
     WakeManager* wakes = GetWakeManager();
     if (!water || !lighting) return;
-    const UnusedGridTextures unused =
-        FindUnusedGridTextures(wakes, camera, *GetEnvironment(), container->HasBreakingWaves());
-    container = GetEffectContainer(context, camera, PartsShown(*caps, unused, container->HasBreakingWaves()));
+    const UnusedGridTextures unused = FindUnusedGridTextures(wakes, camera, *GetEnvironment(), HasBreakingWaves());
+    EffectContainerGL* container =
+        GetEffectContainer(context, camera, PartsShown(*caps, unused, HasBreakingWaves(), *GetEnvironment()));
     const GLuint program = container ? container->GetProgram() : 0;
     // A failed build leaves no program; drawing would use the host's.
     if (!program) return;

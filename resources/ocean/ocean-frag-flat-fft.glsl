@@ -253,12 +253,16 @@ void main()
     if (!underwater) {
         vec3 through = -V;
         float thickness = marv_vWaves.w / max(dot(through, -up), 0.05);
+#ifndef NO_DEPTH_MAP
+        // (A program without the map interpolates no clip position.)
         if (marv_hasDepthMap != 0) {
             vec2 screen = marv_vClip.xy / marv_vClip.w * 0.5 + 0.5;
             float sceneDepth = marvLinearDepth(MARV_TEX2D(marv_depthMap, screen).r);
             float surfaceDepth = marv_vClip.w;
             if (sceneDepth > 0.0) thickness = min(thickness, max(sceneDepth - surfaceDepth, 0.0));
-        } else if (dot(marv_floorPlaneNormal, marv_floorPlaneNormal) > 0.0) {
+        } else
+#endif
+        if (dot(marv_floorPlaneNormal, marv_floorPlaneNormal) > 0.0) {
             vec3 surfacePoint = marv_vPosition + vec3(marv_cameraPos);
             float den = dot(through, marv_floorPlaneNormal);
             if (den < -1e-4) {

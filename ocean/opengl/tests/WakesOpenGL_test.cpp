@@ -167,11 +167,8 @@ TEST_F(WakeDrawTest, SeaWithoutWavesInReachDrawsAsWithAWaveOutOfView)
     scene_.GetOcean()->UpdateSimulation(t0, nullptr);
     scene_.DrawFrame(t0);
     const std::vector<std::uint8_t> none = scene_.Pixels();
-    // On a rasterizer on the host the sea without waves takes a program of
-    // its own beside the full one.
-    ProjectedGridOpenGL::EffectContainerList containers;
-    grid->GetEffectContainers(containers);
-    EXPECT_EQ(containers.size(), 2u);
+    ProjectedGridOpenGL::EffectContainerList before;
+    grid->GetEffectContainers(before);
 
     // A ring 400 m off, well outside the 170 m wide view yet within the
     // wakes' reach: the full program runs the wakes' terms, which add nothing.
@@ -180,6 +177,11 @@ TEST_F(WakeDrawTest, SeaWithoutWavesInReachDrawsAsWithAWaveOutOfView)
     scene_.GetOcean()->UpdateSimulation(t0 + 10.0, nullptr);
     scene_.DrawFrame(t0);
     const std::vector<std::uint8_t> waveOutOfView = scene_.Pixels();
+    // On a rasterizer on the host the sea without waves had a program of its
+    // own; the wave brings the one with the wakes.
+    ProjectedGridOpenGL::EffectContainerList after;
+    grid->GetEffectContainers(after);
+    EXPECT_EQ(after.size(), before.size() + 1);
     ASSERT_EQ(none.size(), waveOutOfView.size());
     int differing = 0;
     for (int pixel = 0; pixel < kW * kH; ++pixel) differing += Differs(none, waveOutOfView, pixel);
