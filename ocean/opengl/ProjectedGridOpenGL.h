@@ -1,9 +1,10 @@
 #pragma once
 // The sea surface on OpenGL: an N x N screen-space grid (and, close to the
-// ground, an optional world-space mesh) stored as one triangle strip, one
-// effect container and one depth texture per (stream, camera) pair, the
-// host-state save and restore around the ocean's drawing, and the patch
-// program the host draws its own geometry with as sea surface.
+// ground, an optional world-space mesh) stored as one triangle strip, the
+// effect containers of each (stream, camera) pair (one for each set of parts
+// its draws show) and its depth texture, the host-state save and restore
+// around the ocean's drawing, and the patch program the host draws its own
+// geometry with as sea surface.
 #include <Marova/MarovaAllocator.h>
 
 #include "ContextDataMap.h"
