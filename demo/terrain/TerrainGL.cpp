@@ -7,6 +7,7 @@
 
 #include <HalvanePlatform/DebugOutput.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -56,17 +57,34 @@ std::vector<std::uint32_t> BuildStripIndices(int level, int top)
     const std::uint32_t last = side - 1;
     const std::uint32_t a = 1u << level;       // quads per side
     const std::uint32_t s = 1u << (top - level); // vertices per quad
+    const std::uint32_t band = std::min(a, kStripBandQuads);
+    const std::uint32_t bands = a / band;
     std::vector<std::uint32_t> strip;
-    strip.reserve(2 * a * (a + 6) + 16);
+    strip.reserve(2 * a * (a + 6) + 16 + 4 * a * (bands - 1));
     auto pair = [&](std::uint32_t first, std::uint32_t second) {
         strip.push_back(first);
         strip.push_back(second);
     };
-    for (std::uint32_t q = 0; q < a; ++q) {
-        for (std::uint32_t j = 0; j <= a; ++j)
-            pair(q * s * side + j * s, (q + 1) * s * side + j * s);
-        pair(strip.back(), (q + 1) * s * side);
+    // Row pairs across a band of columns at a time, so that a vertex's second
+    // use, in the next row pair, comes while llvmpipe's vertex cache still
+    // holds it (across the whole grid it comes a row later, and the vertex is
+    // shaded twice). The cache keeps a vertex in the slot of its index modulo
+    // 256, so a row pair runs from the band's east column to its west, the
+    // northern row first, which keeps the triangles: a vertex then only
+    // takes the slot of one that is done with (eastwards, a vertex of the
+    // next row would take the slot of this row's next one). Every row pair
+    // starts on an even index, which keeps their winding.
+    for (std::uint32_t b = 0; b < bands; ++b) {
+        const std::uint32_t west = b * band;
+        const std::uint32_t east = west + band;
+        for (std::uint32_t q = 0; q < a; ++q) {
+            if (!strip.empty())
+                pair(strip.back(), (q + 1) * s * side + east * s);
+            for (std::uint32_t j = east + 1; j-- > west;)
+                pair((q + 1) * s * side + j * s, q * s * side + j * s);
+        }
     }
+    pair(strip.back(), last * side);
     pair(last * side, layout.SouthSkirt());
     for (std::uint32_t j = 0; j <= a; ++j)
         pair(layout.SouthSkirt() + j * s, j * s);

@@ -42,9 +42,13 @@ const TerrainSharedGL& TerrainShared();
 // now if they were not; after InitTerrainGL.
 const TerrainLayoutGL& TerrainLayout(int top);
 
+// Quads across a band of a strip's grid (a level with fewer spans one band).
+constexpr std::uint32_t kStripBandQuads = 32;
+
 // The strip of level k (0..top) in the layout with that top level: 2^k quads
-// per side, the grid row by row from the south, then the four skirts, joined
-// by degenerate triangles; 2a(a + 6) + 16 indices with a = 2^k.
+// per side, the grid row by row from the south in bands of columns from the
+// west, then the four skirts, joined by degenerate triangles;
+// 2a(a + 6) + 16 + 4a(b - 1) indices with a = 2^k and b bands.
 std::vector<std::uint32_t> BuildStripIndices(int level, int top = 9);
 // Base (u, v) and detail (u, v) of every vertex of that layout: those of the
 // grid vertex each stands for.

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -263,8 +265,9 @@ TEST(TerrainStrips, EveryLevelCoversItsGridAndSkirtsWithValidIndices)
         const std::uint32_t side = layout.Side();
         for (int level = 0; level <= top; ++level) {
             const std::uint32_t a = 1u << level;
+            const std::uint32_t bands = a / std::min(a, kStripBandQuads);
             const std::vector<std::uint32_t> strip = BuildStripIndices(level, top);
-            ASSERT_EQ(strip.size(), 2 * a * (a + 6) + 16) << level;
+            ASSERT_EQ(strip.size(), 2 * a * (a + 6) + 16 + 4 * a * (bands - 1)) << level;
             std::set<std::uint32_t> used(strip.begin(), strip.end());
             EXPECT_LT(*used.rbegin(), layout.VertexCount()) << level;
             const std::uint32_t step = (side - 1) / a;
@@ -280,7 +283,65 @@ TEST(TerrainStrips, EveryLevelCoversItsGridAndSkirtsWithValidIndices)
     EXPECT_EQ(TerrainMesh::MeshLayout{}.VertexCount(), TerrainMesh::kVertexCount);
     EXPECT_EQ(TerrainMesh::MeshLayout{6}.VertexCount(), 65u * 65u + 4u * 65u);
     EXPECT_EQ(BuildStripIndices(0).size(), 30u);
-    EXPECT_EQ(BuildStripIndices(9).size(), 530448u);
+    EXPECT_EQ(BuildStripIndices(9).size(), 561168u);
+}
+
+// A strip's triangles that are not degenerate, each as its vertices in
+// drawing order (odd ones of a strip swap their first two), turned to start
+// at the smallest index: the winding stays in the order.
+std::multiset<std::vector<std::uint32_t>> OrientedTriangles(const std::vector<std::uint32_t>& strip)
+{
+    std::multiset<std::vector<std::uint32_t>> triangles;
+    for (std::size_t i = 0; i + 2 < strip.size(); ++i) {
+        std::vector<std::uint32_t> t = {strip[i], strip[i + 1], strip[i + 2]};
+        if (t[0] == t[1] || t[1] == t[2] || t[0] == t[2])
+            continue;
+        if (i % 2)
+            std::swap(t[0], t[1]);
+        std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
+        triangles.insert(t);
+    }
+    return triangles;
+}
+
+TEST(TerrainStrips, BandsDrawTheRowByRowStripsTrianglesWithTheirWinding)
+{
+    for (int top : {9, 6}) {
+        const TerrainMesh::MeshLayout layout{top};
+        const std::uint32_t side = layout.Side();
+        const std::uint32_t last = side - 1;
+        for (int level = 0; level <= top; ++level) {
+            // The grid row pair by row pair across all its columns, then the
+            // skirts, as one strip.
+            const std::uint32_t a = 1u << level;
+            const std::uint32_t s = 1u << (top - level);
+            std::vector<std::uint32_t> rows;
+            auto pair = [&](std::uint32_t first, std::uint32_t second) {
+                rows.push_back(first);
+                rows.push_back(second);
+            };
+            for (std::uint32_t q = 0; q < a; ++q) {
+                for (std::uint32_t j = 0; j <= a; ++j)
+                    pair(q * s * side + j * s, (q + 1) * s * side + j * s);
+                pair(rows.back(), (q + 1) * s * side);
+            }
+            pair(last * side, layout.SouthSkirt());
+            for (std::uint32_t j = 0; j <= a; ++j)
+                pair(layout.SouthSkirt() + j * s, j * s);
+            pair(rows.back(), last * side);
+            for (std::uint32_t j = 0; j <= a; ++j)
+                pair(last * side + j * s, layout.NorthSkirt() + j * s);
+            pair(rows.back(), 0);
+            for (std::uint32_t j = 0; j <= a; ++j)
+                pair(j * s * side, layout.WestSkirt() + j * s);
+            pair(rows.back(), layout.EastSkirt());
+            for (std::uint32_t j = 0; j <= a; ++j)
+                pair(layout.EastSkirt() + j * s, last + j * s * side);
+            const auto expected = OrientedTriangles(rows);
+            ASSERT_EQ(expected.size(), 2 * a * a + 8 * a) << top << "/" << level;
+            EXPECT_TRUE(OrientedTriangles(BuildStripIndices(level, top)) == expected) << top << "/" << level;
+        }
+    }
 }
 
 TEST(TerrainStrips, AShortLayoutHasTheCoordinatesOfTheGridVerticesItKeeps)

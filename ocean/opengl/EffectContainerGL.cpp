@@ -90,8 +90,10 @@ const char* GetGridUniformName(GridUniformSlot slot)
 }
 
 EffectContainerGL::EffectContainerGL(Stream* stream, Camera* camera, ProjectedGrid* grid,
-                                     const UserShaderList& extraShaders, GLuint placeholderTexture)
-    : stream_(stream), camera_(camera), grid_(grid), placeholderTexture_(placeholderTexture)
+                                     const UserShaderList& extraShaders, GLuint placeholderTexture,
+                                     const GridProgramParts& parts)
+    : stream_(stream), camera_(camera), grid_(grid), wakes_(parts.wakes ? 1 : 0), depthMap_(parts.depthMap ? 1 : 0),
+      placeholderTexture_(placeholderTexture)
 {
     Fill(gridUniforms_);
     Fill(patchUniforms_);
@@ -100,7 +102,7 @@ EffectContainerGL::EffectContainerGL(Stream* stream, Camera* camera, ProjectedGr
     capabilities_ = environmentGL ? environmentGL->GetCapabilities() : nullptr;
     if (!environment_ || !capabilities_) return;
     if (!stream_) stream_ = environmentGL->GetStream();
-    breakingWaves_ = grid_->HasBreakingWaves() ? 1 : 0;
+    breakingWaves_ = grid_->HasBreakingWaves() && parts.breakers ? 1 : 0;
     doublePrecision_ = ReadBool("ellipsoid-double-precision", false) ? 1 : 0;
     Build(extraShaders);
 }
@@ -147,6 +149,8 @@ GLuint EffectContainerGL::CompileShader(const char* fileName, bool vertex, bool 
     settings.capabilities = capabilities_;
     settings.vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
     settings.breakingWaves = breakingWaves_ != 0;
+    settings.wakes = wakes_ != 0;
+    settings.depthMap = depthMap_ != 0;
     settings.hdr = environment_->IsHDR();
     settings.detailOctaves = grid_->GetDetailOctaves();
     text += BuildGridShaderDefines(settings);

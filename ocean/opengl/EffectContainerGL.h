@@ -53,13 +53,24 @@ struct GridUniformTable {
     std::int32_t operator[](GridUniformSlot index) const { return slot[index]; }
 };
 
+// The parts of the sea a container's programs draw. A program built without
+// one leaves its code out for draws that cannot show it: a rasterizer on the
+// host runs both sides of every test, also those the whole draw skips.
+struct GridProgramParts {
+    bool breakers = true; // as the grid has them
+    bool wakes = true;
+    bool depthMap = true; // the scene depth behind the water
+
+    int Index() const { return (breakers ? 0 : 1) + (wakes ? 0 : 2) + (depthMap ? 0 : 4); }
+};
+
 class EffectContainerGL {
 public:
     // Builds everything; without the grid's environment nothing is built.
     // extraShaders are the host's shader objects linked into both programs;
     // placeholderTexture is bound where a map is missing.
     EffectContainerGL(Stream* stream, Camera* camera, ProjectedGrid* grid, const UserShaderList& extraShaders,
-                      GLuint placeholderTexture);
+                      GLuint placeholderTexture, const GridProgramParts& parts = GridProgramParts());
     ~EffectContainerGL();
 
     EffectContainerGL(const EffectContainerGL&) = delete;
@@ -115,6 +126,8 @@ private:
     UniformBufferGL* textureHandleBlock_ = nullptr;
     UniformBufferGL* wakeBlock_ = nullptr;
     std::uint8_t breakingWaves_ = 0;
+    std::uint8_t wakes_ = 1;
+    std::uint8_t depthMap_ = 1;
     std::uint8_t vertexArrays_ = 0;
     std::uint8_t doublePrecision_ = 0;
     Environment* environment_ = nullptr;

@@ -71,6 +71,8 @@ MarovaString BuildGridShaderDefines(const GridShaderSettings& settings)
     AppendFormatted(out, "#define DISPLACEMENT_DETAIL_FACTOR %f\n", static_cast<double>(detailIntensity));
     if (breakingWavesMap) out += "#define BREAKING_WAVES_MAP\n";
     if (settings.breakingWaves) out += "#define BREAKING_WAVES\n";
+    if (!settings.wakes) out += "#define NO_WAKES\n";
+    if (!settings.depthMap) out += "#define NO_DEPTH_MAP\n";
     if (settings.hdr) out += "#define HDR\n";
     if (leewardDampening) out += "#define LEEWARD_DAMPENING\n";
 

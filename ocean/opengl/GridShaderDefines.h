@@ -14,6 +14,8 @@ struct GridShaderSettings {
     const GLCapabilities* capabilities = nullptr; // null: no limit on texture units
     const char* vendor = nullptr;                 // GL_VENDOR; null when unknown
     bool breakingWaves = false;                   // the grid's breaking-waves flag
+    bool wakes = true;                            // false: the program leaves the wakes out
+    bool depthMap = true;                         // false: and the host's depth map
     bool hdr = false;                             // the environment's HDR mode
     int detailOctaves = 0;
 };

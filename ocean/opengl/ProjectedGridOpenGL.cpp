@@ -45,11 +45,27 @@ void DrawIndices(Stream* stream, const ProjectedGridOpenGL::IndexRange& indices,
 // On a rasterizer on the host the texture of one texel stands in for the sea
 // textures the draw cannot show, which it would read all the same
 // (UnusedGridTextures.h); on units only, where the samplers find it.
-void StandInForUnusedTextures(const GLCapabilities& caps, WakeManager* wakes, Camera* camera,
-                              const Environment& environment, bool breakingWaves, GLuint texture, Stream* stream)
+void StandInForUnusedTextures(const GLCapabilities& caps, const UnusedGridTextures& unused, GLuint texture,
+                              Stream* stream)
 {
     if (!caps.hostRasterizer || TextureBindingGL::ChoosePath(caps) != TextureBindingGL::kTextureUnit) return;
-    BindOverUnusedGridTextures(FindUnusedGridTextures(wakes, camera, environment, breakingWaves), texture, stream);
+    BindOverUnusedGridTextures(unused, texture, stream);
+}
+
+// The parts a grid draw can show: on a rasterizer on the host the program
+// leaves out the breakers and the wakes where none can be seen, which it
+// would run all the same for every vertex, and the depth map the host does
+// not give, whose screen position every vertex would hand on. Elsewhere the
+// full program.
+GridProgramParts PartsShown(const GLCapabilities& caps, const UnusedGridTextures& unused, bool breakingWaves,
+                            const Environment& environment)
+{
+    GridProgramParts parts;
+    if (!caps.hostRasterizer) return parts;
+    parts.breakers = !(breakingWaves && unused.breaker);
+    parts.wakes = !unused.wakes;
+    parts.depthMap = environment.GetDepthMap() != 0;
+    return parts;
 }
 
 } // namespace
@@ -264,13 +280,25 @@ bool ProjectedGridOpenGL::CreateMeshBuffers(int m, bool labels)
 
 EffectContainerGL* ProjectedGridOpenGL::GetEffectContainer(Stream* context, Camera* camera)
 {
+    return GetEffectContainer(context, camera, GridProgramParts());
+}
+
+EffectContainerGL* ProjectedGridOpenGL::GetEffectContainer(Stream* context, Camera* camera,
+                                                           const GridProgramParts& parts)
+{
     StreamScope scope(GetEnvironment(), context);
     Stream* stream = scope.GetStream();
     if (!stream) return nullptr;
-    MutexLock lock(effectContainersMutex_);
-    EffectContainerGL*& container = effectContainers_[PairKey(stream, camera)];
-    if (!container) container = new EffectContainerGL(stream, camera, this, userShaders_, placeholderTexture_);
-    return container;
+    EffectContainerGL* made = nullptr;
+    {
+        MutexLock lock(effectContainersMutex_);
+        EffectContainerGL*& container = effectContainers_[ContainerKey{stream, camera, parts}];
+        if (container) return container;
+        container = made = new EffectContainerGL(stream, camera, this, userShaders_, placeholderTexture_, parts);
+    }
+    // The host sets up the full programs' context itself.
+    if (parts.Index() != 0) SetupModels(made, camera);
+    return made;
 }
 
 void ProjectedGridOpenGL::GetEffectContainers(EffectContainerList& containers) const
@@ -290,13 +318,17 @@ DepthTextureGL* ProjectedGridOpenGL::FindDepthTexture(Stream* stream, Camera* ca
 bool ProjectedGridOpenGL::SetupContext(Stream* context, Camera* camera)
 {
     StreamScope scope(GetEnvironment(), context);
-    EffectContainerGL* container = GetEffectContainer(context, camera);
+    SetupModels(GetEffectContainer(context, camera), camera);
+    FindDepthTexture(scope.GetStream(), camera);
+    return true;
+}
+
+void ProjectedGridOpenGL::SetupModels(EffectContainerGL* container, Camera* camera)
+{
     if (FFTWaterModelOpenGL* water = dynamic_cast<FFTWaterModelOpenGL*>(GetWaterModel()))
         water->FindUniforms(container);
     if (GetLightingModel()) GetLightingModel()->SetupContext(container);
     if (GetWakeManager()) GetWakeManager()->SetupContext(AsContext(container), camera);
-    FindDepthTexture(scope.GetStream(), camera);
-    return true;
 }
 
 void ProjectedGridOpenGL::SetCulling(Stream* stream)
@@ -314,17 +346,19 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
     Stream* stream = scope.GetStream();
     const GLCapabilities* caps = Capabilities();
     if (!stream || !caps) return;
-    EffectContainerGL* container = GetEffectContainer(context, camera);
 
     if (UseMesh(camera)) {
-        DrawMesh(time, depthWrites, aboveWater, depthPass, stream, camera, container);
+        DrawMesh(time, depthWrites, aboveWater, depthPass, stream, camera, GetEffectContainer(context, camera));
         return;
     }
     FFTWaterModelOpenGL* water = dynamic_cast<FFTWaterModelOpenGL*>(GetWaterModel());
     OceanLightingModel* lighting = GetLightingModel();
     WakeManager* wakes = GetWakeManager();
     if (!water || !lighting) return;
-    const GLuint program = container->GetProgram();
+    const UnusedGridTextures unused = FindUnusedGridTextures(wakes, camera, *GetEnvironment(), HasBreakingWaves());
+    EffectContainerGL* container =
+        GetEffectContainer(context, camera, PartsShown(*caps, unused, HasBreakingWaves(), *GetEnvironment()));
+    const GLuint program = container ? container->GetProgram() : 0;
     // A failed build leaves no program; drawing would use the host's.
     if (!program) return;
 
@@ -333,8 +367,7 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
     if (wakes && !wakes->PrepShaders(AsContext(container), camera)) return;
     if (!water->PrepGridShaders(time, container, camera)) return;
     if (!lighting->PrepShaders(container)) return;
-    StandInForUnusedTextures(*caps, wakes, camera, *GetEnvironment(), container->HasBreakingWaves(),
-                             placeholderTexture_, stream);
+    StandInForUnusedTextures(*caps, unused, placeholderTexture_, stream);
 
     const bool typeAboveLegacy = RendererTypeValue() >= OPENGL_CORE_A;
     const int location = container->GetVertexAttribLocation();
@@ -441,8 +474,9 @@ bool ProjectedGridOpenGL::SetPatchShader(double time, int vertexStride, int posi
     if (!water->PrepPatchShaders(time, container, camera)) return false;
     if (!lighting->PrepPatchShaders(container)) return false;
     if (const GLCapabilities* caps = Capabilities())
-        StandInForUnusedTextures(*caps, wakes, camera, *GetEnvironment(), container->HasBreakingWaves(),
-                                 placeholderTexture_, stream);
+        StandInForUnusedTextures(
+            *caps, FindUnusedGridTextures(wakes, camera, *GetEnvironment(), container->HasBreakingWaves()),
+            placeholderTexture_, stream);
 
     const int location = container->GetPatchVertexAttribLocation();
     if (RendererTypeValue() >= OPENGL_CORE_A && location >= 0) {
@@ -596,7 +630,7 @@ bool ProjectedGridOpenGL::SetDefaultState(Stream* context)
 bool ProjectedGridOpenGL::ReloadShaders(const UserShaderList& userShaders, bool reloadWakes)
 {
     userShaders_ = userShaders;
-    std::vector<PairKey> keys;
+    std::vector<ContainerKey> keys;
     {
         MutexLock lock(effectContainersMutex_);
         for (auto& entry : effectContainers_) {
@@ -605,9 +639,10 @@ bool ProjectedGridOpenGL::ReloadShaders(const UserShaderList& userShaders, bool 
         }
         effectContainers_.clear();
     }
-    for (const PairKey& key : keys) {
+    for (const ContainerKey& key : keys) {
         MutexLock lock(effectContainersMutex_);
-        effectContainers_[key] = new EffectContainerGL(key.first, key.second, this, userShaders_, placeholderTexture_);
+        effectContainers_[key] =
+            new EffectContainerGL(key.stream, key.camera, this, userShaders_, placeholderTexture_, key.parts);
     }
     if (GetWaterModel()) GetWaterModel()->ReloadShaders();
     if (GetLightingModel()) GetLightingModel()->ReloadShaders();

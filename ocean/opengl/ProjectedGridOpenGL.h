@@ -1,25 +1,27 @@
 #pragma once
 // The sea surface on OpenGL: an N x N screen-space grid (and, close to the
-// ground, an optional world-space mesh) stored as one triangle strip, one
-// effect container and one depth texture per (stream, camera) pair, the
-// host-state save and restore around the ocean's drawing, and the patch
-// program the host draws its own geometry with as sea surface.
+// ground, an optional world-space mesh) stored as one triangle strip, the
+// effect containers of each (stream, camera) pair (one for each set of parts
+// its draws show) and its depth texture, the host-state save and restore
+// around the ocean's drawing, and the patch program the host draws its own
+// geometry with as sea surface.
 #include <Marova/MarovaAllocator.h>
 
 #include "ContextDataMap.h"
+#include "EffectContainerGL.h"
 #include "MutexLock.h"
 #include "ProjectedGrid.h"
 
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 namespace Marova {
 
 class DepthTextureGL;
-class EffectContainerGL;
 class EnvironmentGL;
 struct GLCapabilities;
 
@@ -51,6 +53,9 @@ public:
     // The pair's container, made (and its programs built) on first use; null
     // only when no stream can be chosen.
     EffectContainerGL* GetEffectContainer(Stream* context, Camera* camera);
+    // The pair's container whose programs draw only the given parts; one
+    // that leaves a part out takes the models' records as it is made.
+    EffectContainerGL* GetEffectContainer(Stream* context, Camera* camera, const GridProgramParts& parts);
     // Every container made so far.
     void GetEffectContainers(EffectContainerList& containers) const;
 
@@ -76,6 +81,16 @@ public:
 
 private:
     using PairKey = std::pair<Stream*, Camera*>;
+    struct ContainerKey {
+        Stream* stream;
+        Camera* camera;
+        GridProgramParts parts;
+        bool operator<(const ContainerKey& other) const
+        {
+            return std::make_tuple(stream, camera, parts.Index()) <
+                   std::make_tuple(other.stream, other.camera, other.parts.Index());
+        }
+    };
 
     bool CreateGridBuffers(int resolution, bool labels);
     bool CreateMeshBuffers(int resolution, bool labels);
@@ -84,6 +99,7 @@ private:
     void DepthPass(const IndexRange& indices, bool patch, EffectContainerGL* container, Stream* stream,
                    Camera* camera);
     void SetCulling(Stream* stream);
+    void SetupModels(EffectContainerGL* container, Camera* camera);
     DepthTextureGL* FindDepthTexture(Stream* stream, Camera* camera);
     const GLCapabilities* Capabilities() const;
     int RendererTypeValue() const;
@@ -102,8 +118,8 @@ private:
     bool avoidStalls_ = false;
     // No camera listener here: the lighting and water models key their
     // records by container, so containers live until reload or destruction.
-    using EffectContainers = std::map<PairKey, EffectContainerGL*, std::less<PairKey>,
-                                      MarovaAllocator<std::pair<const PairKey, EffectContainerGL*>>>;
+    using EffectContainers = std::map<ContainerKey, EffectContainerGL*, std::less<ContainerKey>,
+                                      MarovaAllocator<std::pair<const ContainerKey, EffectContainerGL*>>>;
     EffectContainers effectContainers_;
     MutexCell* effectContainersMutex_ = nullptr;
 };

@@ -16,9 +16,10 @@ UnusedGridTextures FindUnusedGridTextures(WakeManager* wakes, Camera* camera, co
                                           bool breakingWaves)
 {
     UnusedGridTextures unused;
-    unused.wash = unused.hullWake = camera != nullptr;
+    unused.wash = unused.hullWake = unused.wakes = camera != nullptr;
     const WaterDisturbanceList* visible = wakes && camera ? wakes->GetVisibleLists(camera) : nullptr;
     if (visible) {
+        if (!visible->GetItems().empty()) unused.wakes = false;
         for (const WaterDisturbance* disturbance : visible->GetItems()) {
             if (disturbance->kind == PROP_WASH_SEGMENT) unused.wash = false;
             if (disturbance->kind == KELVIN_WAKE) unused.hullWake = false;

@@ -20,6 +20,9 @@ struct UnusedGridTextures {
     bool wash = false;
     bool hullWake = false;
     bool breaker = false;
+    // No disturbance in view at all: the wakes' displacement texture goes
+    // unused with the rest of their terms.
+    bool wakes = false;
 };
 
 // From the wake manager's disturbances in the camera's view (none without a

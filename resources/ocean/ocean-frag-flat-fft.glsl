@@ -148,8 +148,11 @@ void main()
         amplitude *= 0.5;
     }
     n.xy -= noiseSlope * marv_noiseAmplitude * noiseFade;
+#ifndef NO_WAKES
     // The wakes tilt the surface: n is the upward normal (-dh/dx, -dh/dy, 1).
+    // (A program without them interpolates none of their values.)
     n.xy -= marv_vWakeSlope * n.z;
+#endif
 #ifdef HIGHALT
     // Seen from high up, the small slopes average out into a smoother sea.
     n.xy /= 1.0 + apparentDistance * marv_invDampingDistance;
@@ -229,8 +232,9 @@ void main()
     float foamPattern = MARV_TEX2D(marv_lightFoamTex, foamUV).r;
     float foam = clamp(slopeFoam.w, 0.0, 1.0) * foamPattern;
     foam += marv_vWaves.x * foamPattern;
-    foam += marv_vWash.w * MARV_TEX2D(marv_hullWakeTexture, vec2(0.5 + 0.5 * (foamPattern - 0.5), foamUV.y * 0.25)).r;
     foam += marv_vWaves.y * MARV_TEX2D(marv_breakerTex, vec2(foamUV.x * 0.5, clamp(marv_vWaves.y, 0.0, 1.0))).r;
+#ifndef NO_WAKES
+    foam += marv_vWash.w * MARV_TEX2D(marv_hullWakeTexture, vec2(0.5 + 0.5 * (foamPattern - 0.5), foamUV.y * 0.25)).r;
     vec3 wash = marv_vWash.xyz;
 #if defined(PROPELLER_WASH) && defined(PER_FRAGMENT_PROP_WASH)
     wash = marvPropWash(marv_vPosition);
@@ -239,6 +243,7 @@ void main()
     // larger scale, so its tiles do not show along the trail.
     if (wash.z > 0.0)
         foam += wash.z * MARV_TEX2D(marv_washTex, wash.xy).r * (0.4 + 1.2 * MARV_TEX2D(marv_lightFoamTex, foamUV * 0.21).r);
+#endif
     foam = clamp(foam * (marv_foamBlend * 2.0), 0.0, 1.0);
     color = mix(color, diffuseLight, foam);
 
@@ -248,12 +253,16 @@ void main()
     if (!underwater) {
         vec3 through = -V;
         float thickness = marv_vWaves.w / max(dot(through, -up), 0.05);
+#ifndef NO_DEPTH_MAP
+        // (A program without the map interpolates no clip position.)
         if (marv_hasDepthMap != 0) {
             vec2 screen = marv_vClip.xy / marv_vClip.w * 0.5 + 0.5;
             float sceneDepth = marvLinearDepth(MARV_TEX2D(marv_depthMap, screen).r);
             float surfaceDepth = marv_vClip.w;
             if (sceneDepth > 0.0) thickness = min(thickness, max(sceneDepth - surfaceDepth, 0.0));
-        } else if (dot(marv_floorPlaneNormal, marv_floorPlaneNormal) > 0.0) {
+        } else
+#endif
+        if (dot(marv_floorPlaneNormal, marv_floorPlaneNormal) > 0.0) {
             vec3 surfacePoint = marv_vPosition + vec3(marv_cameraPos);
             float den = dot(through, marv_floorPlaneNormal);
             if (den < -1e-4) {

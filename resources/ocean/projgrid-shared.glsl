@@ -392,6 +392,9 @@ vec3 marvSurfaceDisplacement(vec3 position, vec3 worldPosition, vec3 local, vec3
     // is first tested cheaply, with squared distances: a vertex shader runs
     // its vertices in groups, and a group skips work only when none of its
     // vertices needs it.
+    // A program for a sea without wakes leaves them out: a rasterizer on the
+    // host runs both sides of every test.
+#ifndef NO_WAKES
     if (marv_doWakes != 0 && dot(position, position) < marv_wakeReach * marv_wakeReach) {
 #if MAX_CIRCULAR_WAVES > 0
         for (int i = 0; i < MAX_CIRCULAR_WAVES; ++i) {
@@ -520,6 +523,7 @@ vec3 marvSurfaceDisplacement(vec3 position, vec3 worldPosition, vec3 local, vec3
         }
 #endif
     }
+#endif
 
 #ifdef MARV_WAKES_IN_BASIS
     wakeSlope = wakeGradient.xy;

@@ -229,7 +229,17 @@ TEST_F(ProjectedGridLegacyTest, DrawIssuesOneStripOfTheSeasRows)
 
     const int n = Grid()->GetGridResolution();
     EXPECT_EQ(n, 48);
-    const ProjectedGrid::GridRows& rows = Grid()->GetEffectContainer(&stream, DefaultCamera())->GetGridRows();
+    // The container whose program drew (on a rasterizer on the host, one
+    // for the parts of the sea in view).
+    const std::vector<std::string> used = stream.With("UseProgram");
+    ASSERT_EQ(used.size(), 1u);
+    ProjectedGridOpenGL::EffectContainerList containers;
+    Grid()->GetEffectContainers(containers);
+    const auto drew = std::find_if(containers.begin(), containers.end(), [&](EffectContainerGL* container) {
+        return used[0] == "UseProgram " + std::to_string(container->GetProgram());
+    });
+    ASSERT_NE(drew, containers.end());
+    const ProjectedGrid::GridRows& rows = (*drew)->GetGridRows();
     EXPECT_EQ(rows.low, -1.0);
     EXPECT_NEAR(rows.high, 0.0, 0.01);
     const ProjectedGridOpenGL::IndexRange drawn = ProjectedGridOpenGL::StripIndicesForRows(n, rows.low, rows.high);
@@ -241,8 +251,6 @@ TEST_F(ProjectedGridLegacyTest, DrawIssuesOneStripOfTheSeasRows)
               (std::vector<std::string>{"VertexPointer 2 " + std::to_string(GL_FLOAT) + " 0"}));
     EXPECT_EQ(stream.With("FrontFace"), (std::vector<std::string>{"FrontFace " + std::to_string(GL_CW),
                                                                   "FrontFace " + std::to_string(GL_CCW)}));
-    EXPECT_EQ(stream.With("UseProgram"),
-              (std::vector<std::string>{"UseProgram " + std::to_string(Grid()->GetShader(&stream, DefaultCamera()))}));
     EXPECT_EQ(stream.With("BlendFunc"), (std::vector<std::string>{"BlendFunc " + std::to_string(GL_SRC_ALPHA) + " " +
                                                                   std::to_string(GL_ONE_MINUS_SRC_ALPHA)}));
     EXPECT_EQ(stream.With("DepthMask"), (std::vector<std::string>{"DepthMask 1", "DepthMask 1"}));

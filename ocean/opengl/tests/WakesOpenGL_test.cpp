@@ -1,8 +1,13 @@
 // Wakes drawn on the sea with the real grid shaders, looking straight down on
 // a calm sea under a high sun (whose glints show the wakes' slopes): a ship
 // changes the water only behind its bow, in its Kelvin sector and along its
-// wash; an impact's ring lies at the radius its wave has reached.
+// wash; an impact's ring lies at the radius its wave has reached; a sea with
+// no wave in reach is drawn by a program without the wakes, to the same
+// picture.
 #include "support/OceanScene.h"
+
+#include "EffectContainerGL.h"
+#include "ProjectedGridOpenGL.h"
 
 #include <Marova/Configuration.h>
 #include <Marova/Impact.h>
@@ -151,6 +156,36 @@ TEST_F(WakeDrawTest, ImpactRingLiesAtTheRadiusItsWaveHasReached)
     EXPECT_NEAR(radii[radii.size() / 2], radius, 0.25 * wavelength + pixel);
     EXPECT_GT(radii.front(), radius - 0.5 * wavelength - 2.0 * pixel);
     EXPECT_LT(radii.back(), radius + 0.5 * wavelength + 2.0 * pixel);
+}
+
+TEST_F(WakeDrawTest, SeaWithoutWavesInReachDrawsAsWithAWaveOutOfView)
+{
+    LookDownWithGlintAt(100.0, 0.0);
+    auto* grid = dynamic_cast<ProjectedGridOpenGL*>(scene_.GetOcean()->GetProjectedGrid());
+    ASSERT_NE(grid, nullptr);
+    const double t0 = 1.0;
+    scene_.GetOcean()->UpdateSimulation(t0, nullptr);
+    scene_.DrawFrame(t0);
+    const std::vector<std::uint8_t> none = scene_.Pixels();
+    ProjectedGridOpenGL::EffectContainerList before;
+    grid->GetEffectContainers(before);
+
+    // A ring 400 m off, well outside the 170 m wide view yet within the
+    // wakes' reach: the full program runs the wakes' terms, which add nothing.
+    Impact impact(scene_.GetOcean(), 1.0, 1000.0, false, 1.0);
+    impact.Trigger(Vector3(400.0, 10.0, 0.0), Vector3(0.0, -1.0, 0.0), 30.0, t0);
+    scene_.GetOcean()->UpdateSimulation(t0 + 10.0, nullptr);
+    scene_.DrawFrame(t0);
+    const std::vector<std::uint8_t> waveOutOfView = scene_.Pixels();
+    // On a rasterizer on the host the sea without waves had a program of its
+    // own; the wave brings the one with the wakes.
+    ProjectedGridOpenGL::EffectContainerList after;
+    grid->GetEffectContainers(after);
+    EXPECT_EQ(after.size(), before.size() + 1);
+    ASSERT_EQ(none.size(), waveOutOfView.size());
+    int differing = 0;
+    for (int pixel = 0; pixel < kW * kH; ++pixel) differing += Differs(none, waveOutOfView, pixel);
+    EXPECT_EQ(differing, 0);
 }
 
 } // namespace
