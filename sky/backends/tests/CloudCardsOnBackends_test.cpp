@@ -89,9 +89,13 @@ TEST_P(CloudCardsOnBackends, CardsShowThePuffsAndAreDrawnAgainOnlyWhenTheEyeMove
     Frame(eye + Vector3(5, 0, 0), false);
     EXPECT_EQ(captures_, 0);
 
-    // 2 km aside, 16 km off: the clouds' depth shows, and the cards are
-    // drawn again.
-    Frame(eye + Vector3(2000, 0, 0), false);
+    // 2 km aside, 16 km off: the clouds' depth shows. While the eye moves
+    // that fast the puffs are drawn as they are; once it stays, the cards
+    // are drawn again.
+    const Vector3 aside = eye + Vector3(2000, 0, 0);
+    Frame(aside, false);
+    EXPECT_EQ(captures_, 0);
+    Frame(aside, false);
     EXPECT_GT(captures_, 0);
 }
 

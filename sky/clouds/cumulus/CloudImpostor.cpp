@@ -34,14 +34,19 @@ constexpr int kLargestSide = 512;
 // The most frames the puffs are drawn directly after a card that was never
 // shown again.
 constexpr int kLongestPause = 16;
+// A card is drawn only when the eye's last step would leave it in date for
+// this many frames.
+constexpr double kShortestLife = 4.0;
 // How much larger or smaller than it was drawn the card may be shown.
 constexpr double kLargestScale = 1.2;
 // Fog colours that differ by less than this show the same in eight bits: the
 // puffs take a fifth of it at most where fog is thin enough to see them.
 constexpr float kSameColour = 1.0f / 256.0f;
 // The card stands for a cloud faded a little more or less than it was drawn
-// by its own fade: off by a few levels at most for 3 percent.
-constexpr double kLargestFadeChange = 0.03;
+// by its own fade. Scaling an opaque cloud's coverage by the change
+// underestimates it by as much (the puffs' own coverage would saturate), so
+// 1 percent: two or three levels at most.
+constexpr double kLargestFadeChange = 0.01;
 
 // Corner offsets in the order the shared buffer's strip takes them.
 const float kCornerX[4] = {-1.0f, -1.0f, 1.0f, 1.0f};
@@ -83,6 +88,21 @@ bool SameColours(const float* a, const float* b, int count)
     return true;
 }
 
+// How far, in radians, points of a cloud of this radius off the card's plane
+// move against it as the eye moves from before to now (both from the
+// cloud's centre): by (sideways step) r / D^2, and by (step along the view)
+// r^2 / D^3.
+double DepthShift(const Vector3& before, const Vector3& now, double r)
+{
+    const double from = before.Length(), distance = now.Length();
+    if (from <= 0.0 || distance <= 0.0) return 1e30;
+    const Vector3 step = now - before;
+    const Vector3 along = now / distance;
+    const double forward = step.Dot(along);
+    const double sideways = (step - along * forward).Length();
+    return sideways * r / (from * distance) + std::fabs(forward) * r * r / (from * distance * distance);
+}
+
 } // namespace
 
 bool CloudImpostor::Look::operator==(const Look& other) const
@@ -104,7 +124,10 @@ CloudImpostor::~CloudImpostor()
 bool CloudImpostor::Frame(const Camera& camera, const Vector3& position, const Vector3 (&box)[8],
                           const Vector3& centre, double radius, int width, int height)
 {
+    const Vector3 lastEye = framed_.eye;
+    const bool framedBefore = framed_.valid;
     framed_.valid = false;
+    step_ = 1e30;
     if (radius <= 0.0 || width <= 0 || height <= 0) return false;
     const Matrix4& modelview = camera.GetModelview();
     const Matrix4& projection = camera.GetProjection();
@@ -163,6 +186,7 @@ bool CloudImpostor::Frame(const Camera& camera, const Vector3& position, const V
                            right.z, up.z, 0.0, middle.z,
                            0.0, 0.0, 0.0, 1.0);
     framed_.valid = true;
+    if (framedBefore) step_ = DepthShift(lastEye, framed_.eye, radius) * framed_.pixelsPerRadian;
     return true;
 }
 
@@ -185,14 +209,7 @@ double CloudImpostor::Shift(const Look& look, const Matrix4& billboards, double 
     const double scale = before / distance;
     if (scale > kLargestScale || scale < 1.0 / kLargestScale) return kUnusable;
 
-    // A point of the cloud off the card's plane by r moves against the card
-    // by (sideways step) r / D^2, and by (step along the view) r^2 / D^3.
-    const Vector3 step = f.eye - c.eye;
-    const Vector3 along = f.eye / distance;
-    const double forward = step.Dot(along);
-    const double sideways = (step - along * forward).Length();
-    const double r = c.radius;
-    const double depth = sideways * r / (before * distance) + std::fabs(forward) * r * r / (before * distance * distance);
+    const double depth = DepthShift(c.eye, f.eye, c.radius);
     // A puff's corner moves by its reach times the angle it turned.
     const double turn = Difference(billboards, billboards_, 3) + spinRate * 0.001 * (now - capturedAt_);
     return (depth + turn * reach / distance) * f.pixelsPerRadian;
@@ -212,8 +229,9 @@ Camera CloudImpostor::CaptureCamera(const Camera& placed) const
     return capture;
 }
 
-bool CloudImpostor::WorthCapturing()
+bool CloudImpostor::WorthCapturing(double largestShift)
 {
+    if (step_ * kShortestLife > largestShift) return false;
     if (waiting_ > 0) {
         --waiting_;
         return false;

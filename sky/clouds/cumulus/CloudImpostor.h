@@ -60,12 +60,14 @@ public:
     Camera CaptureCamera(const Camera& placed) const;
     // The card was drawn as it was.
     void NoteReuse() { ++reuses_; }
-    // Whether drawing the puffs into the card is worth it now: a card that
-    // went out of date before it was ever shown again (fast flight, a fast
-    // fade) lets the puffs be drawn directly for a while, twice as long
-    // after each such card, up to a limit. Called once a frame when the card
-    // is out of date; false counts one frame of waiting.
-    bool WorthCapturing();
+    // Whether drawing the puffs into the card is worth it now: not while the
+    // eye's last step, repeated a few times, would shift the puffs by more
+    // than largestShift pixels (fast flight); and a card that went out of
+    // date before it was ever shown again (a fast fade) lets the puffs be
+    // drawn directly for a while, twice as long after each such card, up to
+    // a limit. Called once a frame when the card is out of date; false
+    // counts one frame of waiting.
+    bool WorthCapturing(double largestShift);
     // Starts drawing into the texture, cleared, sized for the framing; false
     // when the back-end gave none.
     bool BeginCapture();
@@ -97,6 +99,7 @@ private:
     unsigned capturedAt_ = 0;
     int reuses_ = 0;
     int waiting_ = 0, pause_ = 0;
+    double step_ = 0.0;  // pixels the eye's last step shifted the puffs by
     void* texture_ = nullptr;
     int textureWidth_ = 0, textureHeight_ = 0;
     BillboardBufferSlot slot_;

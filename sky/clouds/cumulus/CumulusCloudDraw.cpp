@@ -379,7 +379,7 @@ bool CumulusCloud::DrawThroughImpostor(const FrameContext* context, void* textur
         impostor->NoteReuse();
         return true;
     }
-    if (!impostor->WorthCapturing()) return false;
+    if (!impostor->WorthCapturing(kCardShift)) return false;
     rendering->CountImpostorCapture();
     if (!impostor->BeginCapture()) return false;
     Camera capture = impostor->CaptureCamera(placed);
