@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 namespace Welkara {
@@ -109,8 +108,8 @@ bool CloudImpostor::Look::operator==(const Look& other) const
 {
     // The fog colour is looked up again every few frames, a shade apart as
     // the clouds drift.
-    return texture == other.texture && compilation == other.compilation && outputScale == other.outputScale && SameColours(fog, other.fog, 3) &&
-           std::memcmp(fog + 3, other.fog + 3, sizeof fog - 3 * sizeof(float)) == 0 &&
+    return texture == other.texture && compilation == other.compilation && outputScale == other.outputScale &&
+           SameColours(fog, other.fog, 3) && std::memcmp(fog + 3, other.fog + 3, sizeof fog - 3 * sizeof(float)) == 0 &&
            std::memcmp(colour, other.colour, sizeof colour) == 0 && std::memcmp(spin, other.spin, sizeof spin) == 0;
 }
 
