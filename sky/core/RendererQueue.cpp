@@ -129,10 +129,12 @@ void Renderer::DrawRenderables(bool depthRead, bool depthWrite, const FrameConte
                 if (!target) target = new ReducedResolutionTarget(this);
                 if (target->Begin(divisor)) run = target;
             }
+            drawingDivisor_ = run ? divisor : 1;
         }
         queue_[i]->Draw(frameContext, cameraA, cameraB, matrixSource, viewSource, flag, stream);
     }
     if (run) run->End();
+    drawingDivisor_ = 1;
     EnableDepthWrites(true);
     depthWriteLock_ = false;
     depthReadLock_ = false;

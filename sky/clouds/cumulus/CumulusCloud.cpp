@@ -3,6 +3,7 @@
 #include "CumulusCloud.h"
 
 #include "CloudGrowthFrame.h"
+#include "CloudImpostor.h"
 #include "CumulusCloudCompilationOperation.h"
 #include "LocalFrame.h"
 #include "Voxel.h"
@@ -49,6 +50,7 @@ CumulusCloud::~CumulusCloud()
     DeleteVoxels();
     delete batches;
     delete compilation;
+    delete impostor;
 }
 
 void CumulusCloud::DeleteVoxels()

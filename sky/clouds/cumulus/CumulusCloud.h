@@ -21,6 +21,7 @@
 
 namespace Welkara {
 
+class CloudImpostor;
 class CumulusCloudCompilationOperation;
 class QuadBatches;
 
@@ -253,6 +254,18 @@ protected:
         return (static_cast<std::size_t>(i + 2) * (nz + 4) + (j + 2)) * (ny + 4) + (k + 2);
     }
     CumulusCloudCompilationOperation* compilation = nullptr;
+    // Far away the puffs are drawn once into a card that stands for them
+    // over the next frames (CloudImpostor): allowed for the view's own draw,
+    // not for environment maps, shadow maps or occluders.
+    CloudImpostor* impostor = nullptr;
+    bool impostorAllowed = false;
+    unsigned compilations = 0;
+    // The box around the visible puffs, from the cloud's position in the
+    // local frame, the sphere around it, and how far the largest puff's
+    // corners reach from its centre.
+    Vector3 puffLow, puffHigh, puffCentre;
+    double puffRadius = 0.0;
+    double puffReach = 0.0;
     bool bindlessIndirect;
     ThreadCameraStreamData* stream;
 
@@ -263,6 +276,14 @@ private:
     void StartFade(MillisecondTimer* timer, int state, float sign);
     void RebuildVisibleList(ThreadCameraStreamData* stream);
     bool IsInterior(int i, int j, int k) const;
+    // The visible puffs' box and sphere, after the list changed.
+    void BoundVisiblePuffs();
+    // Whether the puffs go to the screen through the impostor, drawing them
+    // into it first when it no longer holds them; false to draw them as
+    // they are.
+    bool DrawThroughImpostor(const FrameContext* context, void* texture, unsigned now, Camera* camera,
+                             Camera* drawCamera, const Camera& placed, BillboardMatrixSource* matrixSource,
+                             ThreadCameraStreamData* stream);
     // The deck's texture for hi-res decks, else the puff texture.
     void* ChooseTexture(const FrameContext* context, ThreadCameraStreamData* stream);
 };

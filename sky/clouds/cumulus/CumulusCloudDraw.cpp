@@ -3,15 +3,19 @@
 // compilation of its puffs.
 #include "CumulusCloud.h"
 
+#include "CloudImpostor.h"
 #include "CumulusCloudCompilationOperation.h"
+#include "CumulusCloudLayer.h"
 #include "LocalFrame.h"
 #include "Voxel.h"
 
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/BillboardMatrixSource.h>
 #include <Welkara/BillboardRenderingParameters.h>
+#include <Welkara/BillboardShader.h>
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudRenderingParameters.h>
+#include <Welkara/CrepuscularRays.h>
 #include <Welkara/CumulusCloudRenderingParameters.h>
 #include <Welkara/FrameContext.h>
 #include <Welkara/MathFunctions.h>
@@ -29,6 +33,16 @@
 namespace Welkara {
 
 namespace {
+
+// A card whose puffs stand within this many target pixels of where the view
+// shows them is drawn as it is; one that is off by more is drawn again.
+constexpr double kCardShift = 0.5;
+// Past this many clouds drawn into their cards in a frame, a card off by up
+// to this many pixels is still drawn, and a cloud whose card is off by more
+// draws its puffs: in fast flight every near card would be drawn again in
+// every frame, each drawing apart from the view's target.
+constexpr int kCardCapturesPerFrame = 24;
+constexpr double kStaleCardShift = 1.5;
 
 // Blend codes of the back-ends: one, source alpha, one minus source alpha.
 constexpr int kBlendOne = 1;
@@ -63,8 +77,32 @@ void CumulusCloud::RebuildVisibleList(ThreadCameraStreamData* s)
                 if (cullInterior && IsInterior(i, j, k)) continue;
                 visibleVoxels.push_back(voxel);
             }
+    BoundVisiblePuffs();
     // A new set of puffs needs new batches.
     if (batches) batches->SetResortFlag(true);
+}
+
+void CumulusCloud::BoundVisiblePuffs()
+{
+    puffRadius = 0.0;
+    if (visibleVoxels.empty()) return;
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+    float largest = 0.0f;
+    for (Voxel* voxel : visibleVoxels) {
+        float p[3];
+        voxel->GetPosition(p);
+        for (int axis = 0; axis < 3; ++axis) {
+            lo[axis] = std::min(lo[axis], p[axis]);
+            hi[axis] = std::max(hi[axis], p[axis]);
+        }
+        largest = std::max(largest, voxel->GetHalfSize());
+    }
+    // A puff reaches its half size times the diagonal from its centre, however it turns.
+    puffReach = std::sqrt(2.0) * largest;
+    puffLow = Vector3(lo[0] - puffReach, lo[1] - puffReach, lo[2] - puffReach);
+    puffHigh = Vector3(hi[0] + puffReach, hi[1] + puffReach, hi[2] + puffReach);
+    puffCentre = (puffLow + puffHigh) * 0.5;
+    puffRadius = Vector3(0.5 * (hi[0] - lo[0]), 0.5 * (hi[1] - lo[1]), 0.5 * (hi[2] - lo[2])).Length() + puffReach;
 }
 
 bool CumulusCloud::UpdateForPass(int pass, const Vector3*, const Vector3* lightDirection, const Color* lightColor,
@@ -138,7 +176,11 @@ void CumulusCloud::Draw(const FrameContext* context, Camera* camera, Camera* dra
                              0.0, 0.0, 0.0, 1.0));
         source = &perCloud;
     }
+    CrepuscularRays* rays = s->GetCrepuscularRays();
+    impostorAllowed = matrixSource && !matrixSource->IsExplicit() && !s->IsDrawingEnvironmentMap() &&
+                      !(rays && rays->IsDrawingOccluders()) && !GetUseMultiDraw();
     DrawVoxels(context, camera, drawCamera, source, s);
+    impostorAllowed = false;
     b->SetFogColor(savedFog);
 }
 
@@ -252,12 +294,15 @@ void CumulusCloud::DrawVoxels(const FrameContext* context, Camera* camera, Camer
             compilation->Prepare(this, texture, alpha * fade, context ? context->outputScale : 1.0f, now,
                                  placed, sourceCopy);
             compilation->Execute(s);
+            ++compilations;
         }
     }
 
+    bool card = false;
     if (batches) {
         BillboardMatrixSource sourceCopy = matrixSource ? *matrixSource : BillboardMatrixSource(camera);
-        batches->Draw(texture, alpha * fade, context, now, &placed, &sourceCopy, bindlessIndirect, s);
+        card = DrawThroughImpostor(context, texture, now, camera, drawCamera, placed, &sourceCopy, s);
+        if (!card) batches->Draw(texture, alpha * fade, context, now, &placed, &sourceCopy, bindlessIndirect, s);
     }
 
     renderer->SetModelviewMatrix(camera->GetModelview());
@@ -269,7 +314,78 @@ void CumulusCloud::DrawVoxels(const FrameContext* context, Camera* camera, Camer
     }
     b->SetNoSpinTerm(0.0);
     b->SetFlattening(1.0f);
+    if (card) impostor->DrawCard(&placed, static_cast<float>(alpha * fade), now);
     voxelsChanged = false;
+}
+
+bool CumulusCloud::DrawThroughImpostor(const FrameContext* context, void* texture, unsigned now, Camera* camera,
+                                       Camera* drawCamera, const Camera& placed, BillboardMatrixSource* matrixSource,
+                                       ThreadCameraStreamData* s)
+{
+    // Fading puffs change every frame; puffs blended by their plain alpha
+    // do not gather in a texture as they do in the view.
+    BillboardRenderingParameters* b = s->GetBillboardRenderingParameters();
+    const bool fading = now < fadeStartTime || now - fadeStartTime <= fadeTime;
+    if (!impostorAllowed || fading || puffRadius <= 0.0 || visibleVoxels.empty() || !drawCamera->HasProjection() ||
+        s->GetCumulusCloudRenderingParameters()->GetCloudAtlasNormalBlend())
+        return false;
+    BillboardShader* shader = s->GetBillboardShader(false);
+    if (!shader || !shader->GetShader()) return false;
+
+    Renderer* renderer = s->GetRenderer();
+    int x = 0, y = 0, width = 0, height = 0;
+    renderer->GetViewport(&x, &y, &width, &height);
+    const int divisor = renderer->GetDrawingDivisor();
+    width = (width + divisor - 1) / divisor;
+    height = (height + divisor - 1) / divisor;
+    if (!impostor) impostor = new CloudImpostor(s);
+    const Matrix3& basis = s->GetCamera()->GetBasis3x3();
+    Vector3 box[8];
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vector3 local((corner & 1) ? puffHigh.x : puffLow.x, (corner & 2) ? puffHigh.y : puffLow.y,
+                            (corner & 4) ? puffHigh.z : puffLow.z);
+        box[corner] = worldPosition + ToWorld(local, basis);
+    }
+    const Vector3 centre = worldPosition + ToWorld(puffCentre, basis);
+    if (!impostor->Frame(*drawCamera, worldPosition, box, centre, puffRadius, width, height)) return false;
+
+    CloudImpostor::Look look;
+    look.texture = texture;
+    look.compilation = compilations;
+    look.fade = static_cast<float>(alpha * fade);
+    look.outputScale = context ? context->outputScale : 1.0f;
+    const Color& fog = b->GetFogColor();
+    const float fogValues[8] = {fog.r, fog.g, fog.b, static_cast<float>(b->GetFogDensity()),
+                                b->GetFogEnabled() ? 1.0f : 0.0f, b->GetFogColorBoost(),
+                                static_cast<float>(b->GetFadeStartTime()), 0.0f};
+    std::copy(fogValues, fogValues + 8, look.fog);
+    const Color colour = b->GetDefaultBillboardColor();
+    const float colourValues[4] = {colour.r, colour.g, colour.b, colour.a};
+    std::copy(colourValues, colourValues + 4, look.colour);
+    const float spinValues[4] = {b->GetSpinEnabled() ? 1.0f : 0.0f, static_cast<float>(b->GetNoSpinTerm()),
+                                 b->GetSpinParameter(), b->GetFlattening()};
+    std::copy(spinValues, spinValues + 4, look.spin);
+    auto* deck = dynamic_cast<CumulusCloudLayer*>(layer);
+    const double spinRate = b->GetSpinEnabled() && deck ? std::fabs(deck->GetMaxSpinRate()) : 0.0;
+
+    const double shift = impostor->Shift(look, matrixSource->Get(), puffReach, spinRate, now);
+    if (shift <= kCardShift) {
+        impostor->NoteReuse();
+        return true;
+    }
+    CumulusCloudRenderingParameters* rendering = s->GetCumulusCloudRenderingParameters();
+    if (rendering->GetImpostorCapturesThisFrame() >= kCardCapturesPerFrame) {
+        if (shift > kStaleCardShift) return false;
+        impostor->NoteReuse();
+        return true;
+    }
+    if (!impostor->WorthCapturing(kCardShift)) return false;
+    rendering->CountImpostorCapture();
+    if (!impostor->BeginCapture()) return false;
+    Camera capture = impostor->CaptureCamera(placed);
+    batches->Draw(texture, alpha * fade, context, now, &capture, matrixSource, false, s);
+    impostor->EndCapture(camera, look, matrixSource->Get(), now);
+    return true;
 }
 
 } // namespace Welkara

@@ -1,6 +1,6 @@
 #pragma once
 // Per-stream settings of the cumulus decks, read once from the configuration,
-// with the two counters that pace their per-frame work.
+// with the counters that pace their per-frame work.
 #include <Welkara/MemObject.h>
 
 #include <cstdint>
@@ -18,8 +18,15 @@ public:
 
     int GetRecompilesThisFrame() const { return recompilesThisFrame_; }
     void CountRecompile() { ++recompilesThisFrame_; }
-    void ResetRecompileCount() { recompilesThisFrame_ = 0; }
+    // Starts a frame: no re-sorts and no clouds drawn into their cards yet.
+    void ResetRecompileCount()
+    {
+        recompilesThisFrame_ = 0;
+        impostorCapturesThisFrame_ = 0;
+    }
     int GetRecompileBudget() const { return recompileBudget_; }
+    int GetImpostorCapturesThisFrame() const { return impostorCapturesThisFrame_; }
+    void CountImpostorCapture() { ++impostorCapturesThisFrame_; }
 
     double GetColorRandomness() const { return colorRandomness_; }
     double GetColorRandomnessHiRes() const { return colorRandomnessHiRes_; }
@@ -57,6 +64,7 @@ private:
     bool cloudAtlasNormalBlend_ = false;
     std::uint32_t fogRefreshFrequency_ = 10;
     std::uint32_t fogRefreshCounter_ = 0;
+    std::int32_t impostorCapturesThisFrame_ = 0;
 };
 
 } // namespace Welkara

@@ -102,6 +102,9 @@ public:
     // framebuffer after the run; a divisor of 1 draws directly.
     static constexpr int kMaxReducedResolution = 4;
     void SetReducedResolution(int billboardDivisor, int rayMarchDivisor);
+    // The divisor of the target the renderable being drawn fills: that of
+    // its run while a reduced-resolution target took it, else 1.
+    int GetDrawingDivisor() const { return drawingDivisor_; }
     void SetSortByScreenDepth(bool byScreenDepth) { sortByScreenDepth_ = byScreenDepth; }
     bool GetSortByScreenDepth() const { return sortByScreenDepth_; }
     // Position of the renderable being drawn (-1 outside a draw) and the queue.
@@ -318,6 +321,7 @@ private:
     int drawIndex_ = -1;
     // By Renderable::Fill; and the targets, by divisor.
     int reducedDivisors_[3] = {1, 1, 1};
+    int drawingDivisor_ = 1;
     ReducedResolutionTarget* reducedTargets_[kMaxReducedResolution + 1] = {};
     // SortRenderables' keyed queue, kept between sorts rather than
     // allocated afresh every frame.

@@ -1,0 +1,106 @@
+// Distant cumulus clouds drawn through their cards (CloudImpostor) on the real
+// OpenGL back-ends, headless: the frame shows what the puffs drawn one by one
+// show, a card is drawn again only when the eye moved far enough, and one kept
+// shows the same frame.
+#include "support/FacadeView.h"
+
+#include <Welkara/Atmosphere.h>
+#include <Welkara/AtmosphericConditions.h>
+#include <Welkara/CloudLayer.h>
+#include <Welkara/CloudLayerFactory.h>
+#include <Welkara/CloudType.h>
+#include <Welkara/CumulusCloudRenderingParameters.h>
+#include <Welkara/ThreadCameraStreamData.h>
+
+#include <gtest/gtest.h>
+
+namespace BackendTest {
+namespace {
+
+using Welkara::Vector3;
+
+// Large enough for the clouds to fill a half-resolution target, as the
+// demo's view does.
+constexpr int kSize = 480;
+
+class CloudCardsOnBackends : public FacadeView {
+protected:
+    CloudCardsOnBackends() : FacadeView(kSize) {}
+
+    void AddDeck()
+    {
+        Welkara::CloudLayer* deck =
+            Welkara::CloudLayerFactory::Create(Welkara::CloudType::CumulusCongestus, atmosphere_.get());
+        ASSERT_NE(deck, nullptr);
+        deck->SetBaseLength(8000.0);
+        deck->SetBaseWidth(8000.0);
+        deck->SetThickness(20.0);
+        deck->SetDensity(0.4);
+        deck->SetBaseAltitude(1500.0, true, nullptr);
+        atmosphere_->GetConditions()->AddCloudLayer(deck);
+        deck->SetRandomSeed(7);
+        ASSERT_TRUE(deck->SeedClouds(atmosphere_.get(), nullptr));
+    }
+
+    // A frame on the clock as it stands. With puffsOnly the frame's budget
+    // of clouds drawn into their cards is spent before the objects pass, so
+    // that every cloud without a card draws its puffs. captures_: how many
+    // clouds were drawn into their cards.
+    RgbFrame Frame(const Vector3& eye, bool puffsOnly)
+    {
+        Welkara::CumulusCloudRenderingParameters* cumulus =
+            atmosphere_->GetDefaultStream()->GetCumulusCloudRenderingParameters();
+        hostScene_ = [cumulus, puffsOnly] {
+            for (int i = 0; puffsOnly && i < 1000; ++i) cumulus->CountImpostorCapture();
+        };
+        RgbFrame frame = Draw(eye, kTarget, 40.0, 0);
+        captures_ = puffsOnly ? 0 : cumulus->GetImpostorCapturesThisFrame();
+        return frame;
+    }
+
+    static constexpr double kNear = 0.03;  // in the sum of the channels
+    const Vector3 kTarget{0, 1800, 0};
+    int captures_ = 0;
+};
+
+TEST_P(CloudCardsOnBackends, CardsShowThePuffsAndAreDrawnAgainOnlyWhenTheEyeMovesFarEnough)
+{
+    AddDeck();
+    const Vector3 eye(0, 1000, 16000);
+    // The clouds take their first sorting one a frame, each a new look.
+    for (int frame = 0; frame < 60; ++frame) Frame(eye, true);
+    const RgbFrame puffs = Frame(eye, true);
+    const RgbFrame cards = Frame(eye, false);
+    Save("cloud-cards");
+    ASSERT_GT(captures_, 0) << "no cloud was drawn through a card";
+    EXPECT_LT(ChangedPixels(puffs, cards, kNear), kSize * kSize / 500);
+    EXPECT_LT(MeanDifference(puffs, cards), 0.002);
+
+    // Held still, and moved a few metres: the cards stay, the frame with
+    // them (the first frames still draw the clouds past one frame's budget).
+    int frames = 0;
+    for (Frame(eye, false); captures_ > 0 && frames < 20; ++frames) Frame(eye, false);
+    EXPECT_EQ(captures_, 0) << "still drawing cards after " << frames << " frames";
+    const RgbFrame settled = Frame(eye, false);
+    const RgbFrame again = Frame(eye, false);
+    EXPECT_EQ(captures_, 0);
+    EXPECT_EQ(ChangedPixels(settled, again, 0.0), 0);
+    EXPECT_LT(ChangedPixels(puffs, again, kNear), kSize * kSize / 500);
+    Frame(eye + Vector3(5, 0, 0), false);
+    EXPECT_EQ(captures_, 0);
+
+    // 2 km aside, 16 km off: the clouds' depth shows. While the eye moves
+    // that fast the puffs are drawn as they are; once it stays, the cards
+    // are drawn again.
+    const Vector3 aside = eye + Vector3(2000, 0, 0);
+    Frame(aside, false);
+    EXPECT_EQ(captures_, 0);
+    Frame(aside, false);
+    EXPECT_GT(captures_, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, CloudCardsOnBackends, ::testing::Values(kCompatibilityModule, kCoreModule),
+                         ModuleName);
+
+} // namespace
+} // namespace BackendTest

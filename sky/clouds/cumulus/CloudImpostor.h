@@ -1,0 +1,108 @@
+#pragma once
+// A distant cumulus cloud drawn as one textured card instead of its hundreds
+// of overlapping puffs. The puffs are drawn, as the view sees them, into a
+// texture that covers the cloud's pixels of the target it fills, texel for
+// pixel; the card is that rectangle of the picture set on the plane through
+// the cloud's centre that faces along the view axis. Seen from the eye that
+// drew it, the card shows what the puffs showed at any turn of the view, so
+// it is drawn again only when the eye moved far enough, seen from the cloud,
+// for the cloud's depth to shift its puffs by a fraction of a pixel, when
+// the card would be shown much larger or smaller than it was drawn, when the
+// puffs' look changed (sorting, light, fog, fades, spin) or their
+// billboards turned.
+#include <Welkara/Camera.h>
+#include <Welkara/Matrix4.h>
+#include <Welkara/SharedVertexBuffer.h>
+#include <Welkara/Vector3.h>
+
+namespace Welkara {
+
+class Renderer;
+class ThreadCameraStreamData;
+
+class CloudImpostor {
+public:
+    // What the puffs' draw shows beside the view and the billboards' turn:
+    // compared value for value.
+    struct Look {
+        void* texture = nullptr;
+        unsigned compilation = 0;  // the cloud's count of compiled batches
+        float fade = 0.0f;  // compared apart: see Shift
+        float outputScale = 0.0f;
+        float fog[8] = {};         // colour, density, on, boost, fade start
+        float colour[4] = {};      // the billboard colour (the override's)
+        float spin[4] = {};        // spin on, no-spin term, spin parameter, flattening
+        bool operator==(const Look& other) const;
+    };
+
+    explicit CloudImpostor(ThreadCameraStreamData* stream) : stream_(stream) {}
+    ~CloudImpostor();
+    CloudImpostor(const CloudImpostor&) = delete;
+    CloudImpostor& operator=(const CloudImpostor&) = delete;
+
+    // Frames the cloud in the camera's view of a target of width x height
+    // pixels: the card covers the corners of a box around its puffs (world
+    // axes), and the sphere around them (centre, radius) measures how its
+    // depth shows; the cloud stands at position. False when the cloud is too
+    // near for a card, or spans too many pixels.
+    bool Frame(const Camera& camera, const Vector3& position, const Vector3 (&box)[8], const Vector3& centre,
+               double radius, int width, int height);
+    // How far, in target pixels, the last capture's puffs stand from where
+    // the framed view with these billboards shows them: their depth against
+    // the card as the eye moved, and their corners (reach from their centres)
+    // as the billboards turned or spun (spin rate in radians a second, times
+    // in milliseconds). Infinite when the capture cannot serve: none, another
+    // look, another projection or target, shown at another scale, or faded
+    // more than a little otherwise.
+    double Shift(const Look& look, const Matrix4& billboards, double reach, double spinRate, unsigned now) const;
+    // The placed camera (the view moved to the cloud's position) narrowed to
+    // the framed pixels: the puffs drawn with it fill the texture.
+    Camera CaptureCamera(const Camera& placed) const;
+    // The card was drawn as it was.
+    void NoteReuse() { ++reuses_; }
+    // Whether drawing the puffs into the card is worth it now: not while the
+    // eye's last step, repeated a few times, would shift the puffs by more
+    // than largestShift pixels (fast flight); and a card that went out of
+    // date before it was ever shown again (a fast fade) lets the puffs be
+    // drawn directly for a while, twice as long after each such card, up to
+    // a limit. Called once a frame when the card is out of date; false
+    // counts one frame of waiting.
+    bool WorthCapturing(double largestShift);
+    // Starts drawing into the texture, cleared, sized for the framing; false
+    // when the back-end gave none.
+    bool BeginCapture();
+    // Ends it: the framebuffer and viewport of before come back, and the
+    // capture keeps the framing, look, billboards and time.
+    void EndCapture(Camera* camera, const Look& look, const Matrix4& billboards, unsigned now);
+    // Draws the card with the plain billboard program over what is there
+    // (blending as set), moved with the cloud: placed is the view moved to
+    // the cloud's position now; fade is the cloud's now.
+    bool DrawCard(Camera* placed, float fade, unsigned now);
+
+private:
+    struct Framing {
+        bool valid = false;
+        int targetWidth = 0, targetHeight = 0;
+        int left = 0, bottom = 0, width = 0, height = 0;  // pixels of the target
+        Vector3 eye;                                     // from the cloud's centre
+        double radius = 0.0;
+        double pixelsPerRadian = 0.0;
+        Matrix4 projection;
+        Matrix4 card;  // unit square to the card, from the cloud's position
+    };
+    bool WriteCard();
+
+    ThreadCameraStreamData* stream_;
+    Framing framed_, captured_;
+    Look look_;
+    Matrix4 billboards_;
+    unsigned capturedAt_ = 0;
+    int reuses_ = 0;
+    int waiting_ = 0, pause_ = 0;
+    double step_ = 0.0;  // pixels the eye's last step shifted the puffs by
+    void* texture_ = nullptr;
+    int textureWidth_ = 0, textureHeight_ = 0;
+    BillboardBufferSlot slot_;
+};
+
+} // namespace Welkara
