@@ -70,9 +70,9 @@ void FrameRenderer::Draw()
     SetupCamera();
 
     if (m_parts.atmosphere) {
-        BeginPass(m_passTimes);
-        m_parts.atmosphere->DrawSky(true, false, 0.0, true, true, true, nullptr, 0.0, 0, nullptr);
-        EndPass(m_passTimes, FramePassTimes::kSky);
+        // The sky's update and the depth clear come first: the scene's light
+        // and fog come from them.
+        m_parts.atmosphere->DrawSky(false, false, 0.0, false, true, false, nullptr, 0.0, 0, nullptr);
         UpdateLighting();
         UpdateFog();
         glDisable(GL_BLEND);
@@ -104,6 +104,11 @@ void FrameRenderer::Draw()
             m_parts.ocean->Draw(time, true, true, true, nullptr, nullptr);
             EndPass(m_passTimes, FramePassTimes::kOceanDraw);
         }
+        // The sky box behind the terrain and the sea: only the pixels they
+        // leave are shaded.
+        BeginPass(m_passTimes);
+        m_parts.atmosphere->DrawSky(true, false, 0.0, true, false, true, nullptr, 0.0, 0, nullptr);
+        EndPass(m_passTimes, FramePassTimes::kSky);
         BeginPass(m_passTimes);
         m_parts.atmosphere->DrawObjects(true, true, true, g_crepuscularRaysOn ? 0.8f : 0.0f, false, nullptr, true,
             true, true, false, nullptr);

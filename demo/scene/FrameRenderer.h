@@ -1,9 +1,9 @@
 #pragma once
 // The demo scene's frame, drawn once the tour's tick is done: the planar
-// reflection pass, the camera, the sky pass, light and fog from the sky,
-// terrain, models and water, the sky's object pass, the cloud shadow,
-// environment and height maps, and the overlay. Legacy fixed-function OpenGL
-// on the thread that owns the context.
+// reflection pass, the camera, the sky's update, light and fog from the sky,
+// terrain, models and water, the sky behind them, the sky's object pass, the
+// cloud shadow, environment and height maps, and the overlay. Legacy
+// fixed-function OpenGL on the thread that owns the context.
 #include "base/DemoClock.h"
 
 #include <Marova/Matrix3.h>

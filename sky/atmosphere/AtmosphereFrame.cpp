@@ -136,10 +136,18 @@ bool Atmosphere::DrawSky(bool drawSkyBox, bool geocentric, double skyBoxSize, bo
     float depthNear = 0.0f, depthFar = 1.0f;
     renderer->SetReverseZ(c->GetDepthRange(depthNear, depthFar) && depthNear > depthFar);
 
+    // A pass that draws nothing readies the frame (the update, the culling,
+    // the sky's overcast and light, the clouds' light) for the frame's next
+    // pass that draws, which draws the sky as readied behind the scene drawn
+    // between them.
+    const bool drawing = drawSkyBox || drawStars;
+    const bool ready = drawing && record->skyReady;
+    record->skyReady = !drawing;
+
     // The update and culling run once a frame: here unless the application
     // ran them itself since the last sky pass.
-    if (!record->skyUpdated) UpdateSkyAndClouds(geocentric, s);
-    if (!record->layersCulled) CullCloudLayersForStream(false, c, c, s);
+    if (!ready && !record->skyUpdated) UpdateSkyAndClouds(geocentric, s);
+    if (!ready && !record->layersCulled) CullCloudLayersForStream(false, c, c, s);
 
     Platform::ScopedLock lock(mutex_);
     renderer->UnbindShader();
@@ -148,7 +156,7 @@ bool Atmosphere::DrawSky(bool drawSkyBox, bool geocentric, double skyBoxSize, bo
     {
         ScopedTimer timer("Render Atmosphere / Draw Sky");
         Sky* sky = s->GetSky();
-        if (sky) {
+        if (sky && !ready) {
             if (overcast > 0.0) {
                 double ambient = 0.2, direct = 0.0;
                 Configuration::GetDouble("stratus-light-transmission-ambient", ambient);
@@ -167,15 +175,19 @@ bool Atmosphere::DrawSky(bool drawSkyBox, bool geocentric, double skyBoxSize, bo
             sky->GetCloudAmbientColor(&ambient);
             s->GetMetaballRenderingParameters()->SetLightColor(ambient);
             s->GetCloudRenderingParameters()->SetLightColor(ambient);
+        }
+        if (sky) {
             Color horizon;
             sky->GetHorizonColor(&horizon, 0.0f, c);
             billboards->SetFogColor(horizon);
         }
 
-        // The lighting pass sees no fog.
-        billboards->SetFogDensity(BillboardRenderingParameters::kNoFogDensity);
-        UpdateCloudLighting(s);
-        billboards->SetFogDensity(fogDensity);
+        if (!ready) {
+            // The lighting pass sees no fog.
+            billboards->SetFogDensity(BillboardRenderingParameters::kNoFogDensity);
+            UpdateCloudLighting(s);
+            billboards->SetFogDensity(fogDensity);
+        }
         if (clearDepth) renderer->ClearDepth(fogDensity);
 
         if (sky && (drawSkyBox || drawStars)) {
@@ -338,6 +350,7 @@ bool Atmosphere::DrawObjects(bool drawQueuedObjects, bool drawPrecipitation, boo
     StoreFrameKey(record, s, frameKey);
     s->SetInDrawObjects(true);
     record->skyDrawn = false;
+    record->skyReady = false;
     ScopedTimer timer("Render Atmosphere / Draw Objects");
     PrecipitationManager* precipitation = s->GetPrecipitationManager();
     if (s == context_.defaultStream && precipitation) precipitation->SetFrameKey(frameKey);

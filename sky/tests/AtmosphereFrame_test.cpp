@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <string>
@@ -221,6 +222,41 @@ TEST_F(AtmosphereFrameWithSkyTest, SkyPassUpdatesAndDrawsTheSky)
     atmosphere_.GetAmbientColor(&r, &g, &b, nullptr);
     EXPECT_FLOAT_EQ(r, 0.25f);   // normalised by the largest channel
     EXPECT_FLOAT_EQ(b, 1.0f);
+}
+
+// The host readies the frame first (its light comes from the sky) and draws
+// the sky behind its scene later: the frame is updated, culled and lit once.
+TEST_F(AtmosphereFrameWithSkyTest, AnUpdateOnlyPassReadiesTheFramesSkyBehindTheScene)
+{
+    Init();
+    WelkaraTest::FakeSky* sky = WelkaraTest::FakeSky::Last();
+    ASSERT_NE(sky, nullptr);
+    CountingCloudLayer* layer = AddLayer();
+    auto readyOnly = [this] { return atmosphere_.DrawSky(false, false, 0, false, true, false, nullptr, 0, 0, nullptr); };
+    auto behindScene = [this] { return atmosphere_.DrawSky(true, false, 0, true, false, true, nullptr, 0, 0, nullptr); };
+    for (int frame = 1; frame <= 2; ++frame) {
+        sky->calls.clear();
+        ASSERT_TRUE(readyOnly());
+        ASSERT_TRUE(behindScene());
+        ASSERT_TRUE(DrawObjects());
+        EXPECT_EQ(layer->updates, frame);
+        EXPECT_EQ(layer->culls, frame);
+        EXPECT_EQ(std::count(sky->calls.begin(), sky->calls.end(), "Update"), 1);
+        EXPECT_EQ(std::count(sky->calls.begin(), sky->calls.end(), "Draw"), 1);
+    }
+    // One lighting pass (0) and one drawing pass (1) a frame.
+    ASSERT_EQ(layer->draws.size(), 4u);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(layer->draws[i][0], i % 2 ? '1' : '0');
+    EXPECT_EQ(folder_.Control()->Count("ClearDepth"), 2);
+
+    // Nothing carries over a frame that ends without the sky drawn, nor to a
+    // pass that readies the frame again.
+    ASSERT_TRUE(readyOnly());
+    ASSERT_TRUE(DrawObjects());
+    ASSERT_TRUE(behindScene());
+    ASSERT_TRUE(readyOnly());
+    ASSERT_TRUE(readyOnly());
+    EXPECT_EQ(layer->updates, 6);
 }
 
 TEST_F(AtmosphereFrameWithSkyTest, ForcedRelightReachesTheNextLightingPassOnly)

@@ -28,6 +28,8 @@ public:
     double dt = 0.0;
     bool skyUpdated = false;
     bool layersCulled = false;
+    // Set by a sky pass that drew nothing, for the frame's next sky pass.
+    bool skyReady = false;
     bool rendererSynchronised = false;
     bool forcedRelight = false;
 };
