@@ -122,7 +122,6 @@ float HosekWilkie(vec4 abc, vec4 def, vec4 gih, float cosTheta, float gamma, flo
 // Daylight from the Hosek-Wilkie radiance, blended into the Perez values through twilight.
 vec3 SunXyY(vec3 view)
 {
-    vec3 perez = PerezXyY(view, wk_sunPos.xyz, wk_sunPerez, wk_zenithPerez);
     float lightLength = length(wk_sunPos.xyz);
     vec3 towards = lightLength > 0.0 ? wk_sunPos.xyz / lightLength : wk_sunPos.xyz;
     float cosGamma = clamp(dot(view, towards), -1.0, 1.0);
@@ -134,7 +133,10 @@ vec3 SunXyY(vec3 view)
                 wk_HosekRadiances.xyz;
     float sum = XYZ.x + XYZ.y + XYZ.z;
     vec3 hosek = sum != 0.0 ? vec3(XYZ.x / sum, XYZ.y / sum, XYZ.y * wk_ZHosekGHI.w) : vec3(0.0);
-    return mix(hosek, perez, wk_HosekRadiances.w);
+    // The Perez values count only through twilight.
+    if (wk_HosekRadiances.w != 0.0)
+        hosek = mix(hosek, PerezXyY(view, wk_sunPos.xyz, wk_sunPerez, wk_zenithPerez), wk_HosekRadiances.w);
+    return hosek;
 }
 #else
 vec3 SunXyY(vec3 view)
@@ -175,14 +177,13 @@ void main()
     // box's rows can follow: the colour runs evenly from the sky's there to
     // the horizon's, which is the fog colour the host fades its distant
     // scenery to, so sea and land meet the sky without a seam.
-    vec3 XYZ;
-    if (view.y < kHorizonBand) {
-        vec3 across = normalize(vec3(view.x, 0.0, view.z));
-        XYZ = mix(SkyXYZ(normalize(vec3(across.x, kHorizon, across.z))),
-                  SkyXYZ(normalize(vec3(across.x, kHorizonBand, across.z))), view.y / kHorizonBand);
-    } else {
-        XYZ = SkyXYZ(view);
-    }
+    // One evaluation a pixel; the band's pixels take a second, at its top,
+    // and run evenly from the horizon's colour to it.
+    bool band = view.y < kHorizonBand;
+    vec3 across = normalize(vec3(view.x, 0.0, view.z));
+    vec3 XYZ = SkyXYZ(band ? normalize(vec3(across.x, kHorizon, across.z)) : view);
+    if (band)
+        XYZ = mix(XYZ, SkyXYZ(normalize(vec3(across.x, kHorizonBand, across.z))), view.y / kHorizonBand);
 
 #ifdef SKY_TONE_MAPPED
     // The eye's response as the sky's colour queries map it (the clouds and
