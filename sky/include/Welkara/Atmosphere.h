@@ -107,7 +107,11 @@ public:
     void BlendSpaceLighting(Color* out, const Color& target, const Color& color) const;
 
     // Per-frame passes: the sky before the application's scene, the objects
-    // after it. False from DrawSky only for a negative sky-box size.
+    // after it. False from DrawSky only for a negative sky-box size. A sky
+    // pass that draws nothing (no box, no stars) readies the frame; the
+    // frame's next one that draws, given clearDepth false, then draws the
+    // sky as readied behind the scene drawn in between, shading only the
+    // pixels that scene leaves.
     bool DrawSky(bool drawSkyBox, bool geocentric, double skyBoxSize, bool drawStars, bool clearDepth,
                  bool drawSunAndMoon, void* frameKey, double skyBoxOffsetAngle, double overcast,
                  ThreadCameraStreamData* stream = nullptr);
