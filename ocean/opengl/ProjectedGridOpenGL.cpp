@@ -81,6 +81,7 @@ ProjectedGridOpenGL::~ProjectedGridOpenGL()
         EnvironmentGL* environmentGL = EnvironmentGL::Get(environment);
         OpenGLUtils::DeleteBuffer(gridVertexBuffer_, GL_ARRAY_BUFFER, environmentGL);
         OpenGLUtils::DeleteBuffer(gridIndexBuffer_, GL_ELEMENT_ARRAY_BUFFER, environmentGL);
+        OpenGLUtils::DeleteBuffer(coarseIndexBuffer_, GL_ELEMENT_ARRAY_BUFFER, environmentGL);
         OpenGLUtils::DeleteBuffer(meshVertexBuffer_, GL_ARRAY_BUFFER, environmentGL);
         OpenGLUtils::DeleteBuffer(meshIndexBuffer_, GL_ELEMENT_ARRAY_BUFFER, environmentGL);
         OpenGLUtils::DeleteTexture(placeholderTexture_, environmentGL);
@@ -133,6 +134,20 @@ std::vector<std::uint32_t> ProjectedGridOpenGL::MakeStripIndices(int n)
             indices.push_back(b + first); // a repeat that ends the row pair
         }
     }
+    return indices;
+}
+
+std::vector<std::uint32_t> ProjectedGridOpenGL::MakeCoarseStripIndices(int n, int& side)
+{
+    // Vertices 0, 2, 4, ... and the last, so that the coarse lattice spans
+    // the whole grid.
+    std::vector<std::uint32_t> full;
+    for (int i = 0; i < n; i += 2) full.push_back(static_cast<std::uint32_t>(i));
+    if (n > 1 && (n - 1) % 2 != 0) full.push_back(static_cast<std::uint32_t>(n - 1));
+    side = static_cast<int>(full.size());
+    std::vector<std::uint32_t> indices = MakeStripIndices(side);
+    const auto coarse = static_cast<std::uint32_t>(side);
+    for (std::uint32_t& index : indices) index = full[index / coarse] * static_cast<std::uint32_t>(n) + full[index % coarse];
     return indices;
 }
 
@@ -225,6 +240,19 @@ bool ProjectedGridOpenGL::CreateGridBuffers(int n, bool labels)
                                                  GL_STATIC_DRAW, indices.data(), direct);
     LabelBuffer(labels, gridVertexBuffer_, "ProjectedGridOpenGL::Vertex Buffer");
     LabelBuffer(labels, gridIndexBuffer_, "ProjectedGridOpenGL::Index Buffer");
+
+    std::vector<std::uint32_t> coarse;
+    try {
+        coarse = MakeCoarseStripIndices(n, coarseSide_);
+    } catch (const std::bad_alloc&) {
+        LogMessage("Failed to allocate system memory for OpenGL index buffer");
+        return false;
+    }
+    coarseIndexCount_ = static_cast<int>(coarse.size());
+    coarseIndexBuffer_ = OpenGLUtils::CreateBuffer(GL_ELEMENT_ARRAY_BUFFER,
+                                                   static_cast<int>(coarse.size() * sizeof(std::uint32_t)),
+                                                   GL_STATIC_DRAW, coarse.data(), direct);
+    LabelBuffer(labels, coarseIndexBuffer_, "ProjectedGridOpenGL::Depth Pass Index Buffer");
     return true;
 }
 
@@ -369,23 +397,7 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
     if (!lighting->PrepShaders(container)) return;
     StandInForUnusedTextures(*caps, unused, placeholderTexture_, stream);
 
-    const bool typeAboveLegacy = RendererTypeValue() >= OPENGL_CORE_A;
-    const int location = container->GetVertexAttribLocation();
-    if (caps->bindlessVertexBuffers) {
-        OpenGLUtils::SetGeometryAddresses(gridVertexBuffer_, GetGridResolution() * GetGridResolution() * 8,
-                                          static_cast<GLuint>(location), 0, gridIndexBuffer_, gridIndexCount_ * 4,
-                                          true, stream);
-    } else {
-        OpenGLUtils::BindVertexAndIndexBuffers(gridVertexBuffer_, gridIndexBuffer_, typeAboveLegacy, stream);
-    }
-    if (caps->bindlessVertexBuffers || typeAboveLegacy) {
-        if (location >= 0) {
-            stream->VertexAttribPointer(static_cast<GLuint>(location), 2, GL_FLOAT, GL_FALSE, 8, nullptr);
-            stream->EnableVertexAttribArray(static_cast<GLuint>(location));
-        }
-    } else {
-        stream->VertexPointer(2, GL_FLOAT, 0, nullptr);
-    }
+    BindGridGeometry(gridIndexBuffer_, gridIndexCount_, container, stream);
     container->CommitParameters();
 
     // Only the rows that reach the sea on screen: the others would fold onto
@@ -400,7 +412,7 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
     stream->BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     DrawIndices(stream, indices, Capabilities());
-    if (depthPass) DepthPass(indices, false, container, stream, camera);
+    if (depthPass) CoarseDepthPass(rows.low, rows.high, container, stream, camera);
     if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     stream->DepthMask(GL_TRUE);
     stream->FrontFace(GL_CCW);
@@ -453,6 +465,42 @@ void ProjectedGridOpenGL::DepthPass(const IndexRange& indices, bool patch, Effec
     }
     DrawIndices(stream, indices, Capabilities());
     depth->End();
+}
+
+void ProjectedGridOpenGL::CoarseDepthPass(double low, double high, EffectContainerGL* container, Stream* stream,
+                                          Camera* camera)
+{
+    // The decals read the depth at a fraction of the view's resolution, and
+    // the full lattice would shade every vertex a second time: a lattice of
+    // every second vertex draws it at a quarter of the vertices. A row of
+    // the coarse lattice more on either side covers its last, narrower cell.
+    const double row = coarseSide_ > 1 ? 2.0 / (coarseSide_ - 1) : 0.0;
+    const IndexRange indices = StripIndicesForRows(coarseSide_, low - row, high + row);
+    BindGridGeometry(coarseIndexBuffer_, coarseIndexCount_, container, stream);
+    DepthPass(indices, false, container, stream, camera);
+}
+
+void ProjectedGridOpenGL::BindGridGeometry(std::uint32_t indexBuffer, int indexCount, EffectContainerGL* container,
+                                           Stream* stream)
+{
+    const GLCapabilities* caps = Capabilities();
+    const bool typeAboveLegacy = RendererTypeValue() >= OPENGL_CORE_A;
+    const int location = container->GetVertexAttribLocation();
+    if (caps->bindlessVertexBuffers) {
+        OpenGLUtils::SetGeometryAddresses(gridVertexBuffer_, GetGridResolution() * GetGridResolution() * 8,
+                                          static_cast<GLuint>(location), 0, indexBuffer, indexCount * 4, true,
+                                          stream);
+    } else {
+        OpenGLUtils::BindVertexAndIndexBuffers(gridVertexBuffer_, indexBuffer, typeAboveLegacy, stream);
+    }
+    if (caps->bindlessVertexBuffers || typeAboveLegacy) {
+        if (location >= 0) {
+            stream->VertexAttribPointer(static_cast<GLuint>(location), 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+            stream->EnableVertexAttribArray(static_cast<GLuint>(location));
+        }
+    } else {
+        stream->VertexPointer(2, GL_FLOAT, 0, nullptr);
+    }
 }
 
 bool ProjectedGridOpenGL::SetPatchShader(double time, int vertexStride, int positionOffset,

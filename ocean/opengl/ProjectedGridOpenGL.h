@@ -78,6 +78,10 @@ public:
         int count = 0;
     };
     static IndexRange StripIndicesForRows(int n, double low, double high);
+    // MakeStripIndices over every second vertex of the n x n lattice in both
+    // directions, and its last, numbered as in the full lattice; side gets
+    // the coarse lattice's side. The decals' depth pass draws it.
+    static std::vector<std::uint32_t> MakeCoarseStripIndices(int n, int& side);
 
 private:
     using PairKey = std::pair<Stream*, Camera*>;
@@ -98,6 +102,10 @@ private:
                   EffectContainerGL* container);
     void DepthPass(const IndexRange& indices, bool patch, EffectContainerGL* container, Stream* stream,
                    Camera* camera);
+    // The depth pass of the projected grid over the coarse lattice's rows
+    // between low and high, its indices bound as the full lattice's were.
+    void CoarseDepthPass(double low, double high, EffectContainerGL* container, Stream* stream, Camera* camera);
+    void BindGridGeometry(std::uint32_t indexBuffer, int indexCount, EffectContainerGL* container, Stream* stream);
     void SetCulling(Stream* stream);
     void SetupModels(EffectContainerGL* container, Camera* camera);
     DepthTextureGL* FindDepthTexture(Stream* stream, Camera* camera);
@@ -108,6 +116,9 @@ private:
     std::uint32_t gridIndexBuffer_ = 0;
     std::uint32_t placeholderTexture_ = 0;
     int gridIndexCount_ = 0;
+    std::uint32_t coarseIndexBuffer_ = 0;
+    int coarseIndexCount_ = 0;
+    int coarseSide_ = 0;
     std::deque<std::uint32_t, MarovaAllocator<std::uint32_t>> savedPrograms_;
     UserShaderList userShaders_;
     std::uint32_t meshVertexBuffer_ = 0;
