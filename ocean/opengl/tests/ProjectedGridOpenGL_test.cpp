@@ -88,6 +88,33 @@ TEST(ProjectedGridOpenGLStrip, BandsCoverEveryCellOnceWithOneWinding)
     }
 }
 
+// The depth pass's lattice of every second vertex covers the whole grid
+// once, wound as the full strip, for even and odd sides: its triangles'
+// areas, in full-lattice cells, add up to the grid's.
+TEST(ProjectedGridOpenGLStrip, CoarseLatticeCoversTheGridOnceWithOneWinding)
+{
+    for (int n : {2, 3, 6, 7, ProjectedGridOpenGL::kStripBand * 2 + 4}) {
+        int side = 0;
+        const std::vector<std::uint32_t> indices = ProjectedGridOpenGL::MakeCoarseStripIndices(n, side);
+        EXPECT_EQ(side, n / 2 + 1) << n;
+        long twiceArea = 0;
+        for (std::size_t i = 0; i + 2 < indices.size(); ++i) {
+            std::uint32_t v[3] = {indices[i], indices[i + 1], indices[i + 2]};
+            if (i % 2) std::swap(v[0], v[1]);
+            int x[3], y[3];
+            for (int k = 0; k < 3; ++k) {
+                ASSERT_LT(v[k], static_cast<std::uint32_t>(n * n)) << n;
+                x[k] = static_cast<int>(v[k]) / n;
+                y[k] = static_cast<int>(v[k]) % n;
+            }
+            const int area = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+            ASSERT_LE(area, 0) << n << ": triangle " << i << " is wound the other way";
+            twiceArea -= area;
+        }
+        EXPECT_EQ(twiceArea, 2L * (n - 1) * (n - 1)) << n;
+    }
+}
+
 // A run of rows draws every cell between its rows twice, with the strip's
 // winding (it starts on an even index), and nothing outside the bands those
 // rows touch; an empty run draws nothing.
@@ -357,6 +384,40 @@ TEST_F(ProjectedGridLegacyTest, DepthPassRendersTheSeaIntoTheDepthTexture)
     EXPECT_LT(depths[5 * 64 + 32], 1.0f);
     EXPECT_FLOAT_EQ(depths[60 * 64 + 32], 1.0f);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The depth pass draws a coarser lattice than the sea itself: it must still
+// reach every edge of the sea and lie where the sea's own depth lies, away
+// from the horizon, where a texel spans more depth than a coarse cell bends.
+TEST_F(ProjectedGridLegacyTest, DepthPassMatchesTheSeasOwnDepth)
+{
+    ASSERT_TRUE(scene_.InitializeEnvironment());
+    constexpr int kSize = 64;
+    Configuration::Set("depth-texture-size", std::to_string(kSize).c_str());
+    ASSERT_TRUE(scene_.CreateOcean());
+    glViewport(0, 0, OceanScene::kWidth, OceanScene::kHeight);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    Grid()->Draw(1.0, true, true, true, nullptr, DefaultCamera());
+
+    std::vector<float> screen(static_cast<std::size_t>(OceanScene::kWidth) * OceanScene::kHeight, -1.0f);
+    glReadPixels(0, 0, OceanScene::kWidth, OceanScene::kHeight, GL_DEPTH_COMPONENT, GL_FLOAT, screen.data());
+    std::vector<float> depths(kSize * kSize, -1.0f);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(Grid()->GetDepthTexture(nullptr, DefaultCamera())));
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
+
+    int sea = 0;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const int px = (2 * x + 1) * OceanScene::kWidth / (2 * kSize);
+            const int py = (2 * y + 1) * OceanScene::kHeight / (2 * kSize);
+            const float own = screen[static_cast<std::size_t>(py) * OceanScene::kWidth + px];
+            const float pass = depths[static_cast<std::size_t>(y) * kSize + x];
+            if (own > 0.999f) continue; // at or near the horizon
+            ++sea;
+            ASSERT_NEAR(pass, own, 2e-4f) << "texel " << x << ", " << y;
+        }
+    }
+    EXPECT_GT(sea, kSize * kSize / 4);
 }
 
 // A depth-texture size beyond what any device takes (2^28 reached
