@@ -14,9 +14,10 @@
 //   refresh on its own.
 // - TourSlowestStep: the tour's slowest step (tour_steps_bench finds it),
 //   at the frames' pace, after the last three seconds of the step before.
-// - InteractiveFlight: interactive mode, the camera flying forward from where
-//   the mode puts it at 1000 m/s, as the up arrow flies it (100 m a frame at
-//   the clock's pace) and kept over the land, 4 km.
+// - InteractiveFlight and InteractiveFlightPasses: interactive mode, the
+//   camera flying forward from where the mode puts it at 1000 m/s, as the up
+//   arrow flies it (100 m a frame at the clock's pace) and kept over the
+//   land, 4 km; the second with the passes as above.
 // Each reports its frames per second and, per frame, the processor time of
 // the drawing thread (on llvmpipe: vertex shading, set-up and binning) and
 // of llvmpipe's rasteriser threads (the fragment work); workers_cpu_ms is
@@ -59,6 +60,8 @@ constexpr std::uint32_t kLeadInMilliseconds = 3000;
 constexpr int kFlightFrames = 40;
 
 DemoView* g_view = nullptr;
+// Where interactive mode first put the camera: each flight starts there.
+CameraPose g_start;
 
 void ReportFrames(benchmark::State& state, const WorkerTime& workers, const DrawingTime& drawing)
 {
@@ -92,48 +95,66 @@ void DemoFrame(benchmark::State& state)
 }
 BENCHMARK(DemoFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
+// Each frame's passes, finished and timed on their own, summed over frames
+// and reported per frame.
+class PassTotals {
+public:
+    explicit PassTotals(Environment& scene) : m_scene(scene) { m_scene.SetPassTimes(&m_times); }
+    ~PassTotals() { m_scene.SetPassTimes(nullptr); }
+    PassTotals(const PassTotals&) = delete;
+    PassTotals& operator=(const PassTotals&) = delete;
+
+    void Frame(DemoView& view)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        view.Frame();
+        m_frameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (FramePassTimes::Pass pass : kPasses) {
+            m_seconds[pass] += m_times.Seconds(pass);
+            m_thread[pass] += m_times.ThreadSeconds(pass);
+            m_workers[pass] += m_times.WorkerSeconds(pass);
+        }
+    }
+
+    void Report(benchmark::State& state) const
+    {
+        const double frames = static_cast<double>(state.iterations());
+        const char* const names[] = {"sky", "terrain", "ocean_sim", "ocean_draw", "objects"};
+        double passesSeconds = 0.0;
+        state.counters["frame_ms"] = 1000.0 * m_frameSeconds / frames;
+        for (FramePassTimes::Pass pass : kPasses) {
+            const std::string name = names[pass];
+            state.counters[name + "_ms"] = 1000.0 * m_seconds[pass] / frames;
+            state.counters[name + "_%"] = 100.0 * m_seconds[pass] / m_frameSeconds;
+            state.counters[name + "_thread_cpu_ms"] = 1000.0 * m_thread[pass] / frames;
+            state.counters[name + "_workers_cpu_ms"] = 1000.0 * m_workers[pass] / frames;
+            passesSeconds += m_seconds[pass];
+        }
+        state.counters["rest_ms"] = 1000.0 * (m_frameSeconds - passesSeconds) / frames;
+    }
+
+private:
+    static constexpr FramePassTimes::Pass kPasses[] = {FramePassTimes::kSky, FramePassTimes::kTerrain,
+                                                       FramePassTimes::kOceanSimulation,
+                                                       FramePassTimes::kOceanDraw, FramePassTimes::kObjects};
+    Environment& m_scene;
+    FramePassTimes m_times;
+    double m_seconds[FramePassTimes::kPassCount] = {};
+    double m_thread[FramePassTimes::kPassCount] = {};
+    double m_workers[FramePassTimes::kPassCount] = {};
+    double m_frameSeconds = 0.0;
+};
+
 // The same frames with each pass finished and timed on its own; the extra
 // waits make these frames slightly longer than the ones above.
 void DemoFramePasses(benchmark::State& state)
 {
     if (!PausedScene(state))
         return;
-    FramePassTimes times;
-    const FramePassTimes::Pass passes[] = {FramePassTimes::kSky, FramePassTimes::kTerrain,
-                                           FramePassTimes::kOceanSimulation, FramePassTimes::kOceanDraw,
-                                           FramePassTimes::kObjects};
-    const char* const names[] = {"sky", "terrain", "ocean_sim", "ocean_draw", "objects"};
-    double seconds[FramePassTimes::kPassCount] = {};
-    double thread[FramePassTimes::kPassCount] = {};
-    double workers[FramePassTimes::kPassCount] = {};
-    double frameSeconds = 0.0;
-
-    Environment& scene = g_view->Scene();
-    scene.SetPassTimes(&times);
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        g_view->Frame();
-        frameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        for (FramePassTimes::Pass pass : passes) {
-            seconds[pass] += times.Seconds(pass);
-            thread[pass] += times.ThreadSeconds(pass);
-            workers[pass] += times.WorkerSeconds(pass);
-        }
-    }
-    scene.SetPassTimes(nullptr);
-
-    const double frames = static_cast<double>(state.iterations());
-    double passesSeconds = 0.0;
-    state.counters["frame_ms"] = 1000.0 * frameSeconds / frames;
-    for (FramePassTimes::Pass pass : passes) {
-        const std::string name = names[pass];
-        state.counters[name + "_ms"] = 1000.0 * seconds[pass] / frames;
-        state.counters[name + "_%"] = 100.0 * seconds[pass] / frameSeconds;
-        state.counters[name + "_thread_cpu_ms"] = 1000.0 * thread[pass] / frames;
-        state.counters[name + "_workers_cpu_ms"] = 1000.0 * workers[pass] / frames;
-        passesSeconds += seconds[pass];
-    }
-    state.counters["rest_ms"] = 1000.0 * (frameSeconds - passesSeconds) / frames;
+    PassTotals totals(g_view->Scene());
+    for (auto _ : state)
+        totals.Frame(*g_view);
+    totals.Report(state);
 }
 BENCHMARK(DemoFramePasses)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
@@ -195,35 +216,66 @@ void TourSlowestStep(benchmark::State& state)
 }
 BENCHMARK(TourSlowestStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(SlowestStepFrames());
 
-void InteractiveFlight(benchmark::State& state)
+// Interactive mode from where it puts the camera, the first frames drawn
+// there (they fill the caches), then back at the start; false when there is
+// no scene.
+bool FlightStart(benchmark::State& state)
 {
     if (!g_view) {
         state.SkipWithError("no demo scene");
-        return;
+        return false;
     }
     Environment& scene = g_view->Scene();
-    scene.SetInteractiveMode(true);
-    const CameraPose start = scene.Camera();
-    for (int frame = 0; frame < kWarmUpFrames; ++frame)
-        g_view->Frame();
-    scene.SetCamera(start);
+    if (!scene.IsInteractive()) {
+        scene.SetInteractiveMode(true);
+        g_start = scene.Camera();
+        for (int frame = 0; frame < kWarmUpFrames; ++frame)
+            g_view->Frame();
+    }
+    scene.SetCamera(g_start);
     g_view->Frame();
+    return true;
+}
 
+// Moves the camera one frame forward as the up arrow does.
+void FlyOneFrame()
+{
     FlightKeys forward;
     forward.forward = true;
     const double distance = kFlightSpeed * DemoBench::kFrameMilliseconds / 1000.0;
+    double modelview[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    FlyCamera(g_view->Scene(), modelview, forward, distance, true);
+}
+
+void InteractiveFlight(benchmark::State& state)
+{
+    if (!FlightStart(state))
+        return;
     const WorkerTime workers;
     const DrawingTime drawing;
     for (auto _ : state) {
-        double modelview[16];
-        glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-        FlyCamera(scene, modelview, forward, distance, true);
+        FlyOneFrame();
         g_view->Frame();
     }
     ReportFrames(state, workers, drawing);
     SaveBenchPicture(g_view->Context(), "interactive-flight");
 }
 BENCHMARK(InteractiveFlight)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFlightFrames);
+
+// The same flight with each pass finished and timed on its own.
+void InteractiveFlightPasses(benchmark::State& state)
+{
+    if (!FlightStart(state))
+        return;
+    PassTotals totals(g_view->Scene());
+    for (auto _ : state) {
+        FlyOneFrame();
+        totals.Frame(*g_view);
+    }
+    totals.Report(state);
+}
+BENCHMARK(InteractiveFlightPasses)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFlightFrames);
 
 } // namespace
 

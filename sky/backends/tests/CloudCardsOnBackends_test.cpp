@@ -1,7 +1,8 @@
 // Distant cumulus clouds drawn through their cards (CloudImpostor) on the real
 // OpenGL back-ends, headless: the frame shows what the puffs drawn one by one
 // show, a card is drawn again only when the eye moved far enough, and one kept
-// shows the same frame.
+// (as the eye flies straight at the clouds, or the deck fades slowly) shows
+// the same frame.
 #include "support/FacadeView.h"
 
 #include <Welkara/Atmosphere.h>
@@ -27,11 +28,12 @@ class CloudCardsOnBackends : public FacadeView {
 protected:
     CloudCardsOnBackends() : FacadeView(kSize) {}
 
-    void AddDeck()
+    Welkara::CloudLayer* AddDeck()
     {
         Welkara::CloudLayer* deck =
             Welkara::CloudLayerFactory::Create(Welkara::CloudType::CumulusCongestus, atmosphere_.get());
-        ASSERT_NE(deck, nullptr);
+        EXPECT_NE(deck, nullptr);
+        if (!deck) return nullptr;
         deck->SetBaseLength(8000.0);
         deck->SetBaseWidth(8000.0);
         deck->SetThickness(20.0);
@@ -39,7 +41,8 @@ protected:
         deck->SetBaseAltitude(1500.0, true, nullptr);
         atmosphere_->GetConditions()->AddCloudLayer(deck);
         deck->SetRandomSeed(7);
-        ASSERT_TRUE(deck->SeedClouds(atmosphere_.get(), nullptr));
+        EXPECT_TRUE(deck->SeedClouds(atmosphere_.get(), nullptr));
+        return deck;
     }
 
     // A frame on the clock as it stands. With puffsOnly the frame's budget
@@ -58,6 +61,19 @@ protected:
         return frame;
     }
 
+    // Every cloud's first sortings done, then held still until no card is
+    // drawn again: how many were drawn, 0 when they never settle.
+    int SettledCards(const Vector3& eye)
+    {
+        for (int frame = 0; frame < 60; ++frame) Frame(eye, true);
+        int carded = 0;
+        for (int frame = 0; frame < 20; ++frame) {
+            Frame(eye, false);
+            carded += captures_;
+        }
+        return captures_ == 0 ? carded : 0;
+    }
+
     static constexpr double kNear = 0.03;  // in the sum of the channels
     const Vector3 kTarget{0, 1800, 0};
     int captures_ = 0;
@@ -65,7 +81,7 @@ protected:
 
 TEST_P(CloudCardsOnBackends, CardsShowThePuffsAndAreDrawnAgainOnlyWhenTheEyeMovesFarEnough)
 {
-    AddDeck();
+    ASSERT_NE(AddDeck(), nullptr);
     const Vector3 eye(0, 1000, 16000);
     // The clouds take their first sorting one a frame, each a new look.
     for (int frame = 0; frame < 60; ++frame) Frame(eye, true);
@@ -97,6 +113,54 @@ TEST_P(CloudCardsOnBackends, CardsShowThePuffsAndAreDrawnAgainOnlyWhenTheEyeMove
     EXPECT_EQ(captures_, 0);
     Frame(aside, false);
     EXPECT_GT(captures_, 0);
+}
+
+TEST_P(CloudCardsOnBackends, CardsStayAsTheEyeFliesStraightAtThemAndShowThePuffs)
+{
+    ASSERT_NE(AddDeck(), nullptr);
+    Vector3 eye(0, 1000, 16000);
+    const int carded = SettledCards(eye);
+    ASSERT_GT(carded, 0);
+
+    // Flying at them, the clouds' depth hardly shows, but the sky behind
+    // them (their fog colour) brightens or darkens a little with each step.
+    int captures = 0;
+    for (int frame = 0; frame < 16; ++frame) {
+        eye.z -= 150.0;
+        Frame(eye, false);
+        captures += captures_;
+    }
+    EXPECT_LE(captures, carded);
+    const RgbFrame cards = Frame(eye, false);
+    const RgbFrame puffs = Frame(eye, true);
+    EXPECT_LT(ChangedPixels(puffs, cards, kNear), kSize * kSize / 500);
+    EXPECT_LT(MeanDifference(puffs, cards), 0.002);
+}
+
+TEST_P(CloudCardsOnBackends, CardsFollowASlowFadeAndShowThePuffs)
+{
+    Welkara::CloudLayer* deck = AddDeck();
+    ASSERT_NE(deck, nullptr);
+    const Vector3 eye(0, 1000, 16000);
+    const int carded = SettledCards(eye);
+    ASSERT_GT(carded, 0);
+
+    // A quarter of a percent a frame, as a far deck's edge fades in fast
+    // flight: a card drawn at the cloud's fade would be out of date every
+    // fourth frame, one leaned toward the fade lasts twice as long.
+    constexpr unsigned kFrameMs = 16;
+    deck->SetEnabled(false, 400 * kFrameMs, nullptr, false);
+    int captures = 0;
+    for (int frame = 0; frame < 32; ++frame) {
+        timer_.now += kFrameMs;
+        Frame(eye, false);
+        captures += captures_;
+    }
+    EXPECT_LE(captures, 5 * carded);
+    const RgbFrame cards = Frame(eye, false);
+    const RgbFrame puffs = Frame(eye, true);
+    EXPECT_LT(ChangedPixels(puffs, cards, kNear), kSize * kSize / 500);
+    EXPECT_LT(MeanDifference(puffs, cards), 0.002);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, CloudCardsOnBackends, ::testing::Values(kCompatibilityModule, kCoreModule),

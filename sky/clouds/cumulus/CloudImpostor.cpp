@@ -38,9 +38,8 @@ constexpr int kLongestPause = 16;
 constexpr double kShortestLife = 4.0;
 // How much larger or smaller than it was drawn the card may be shown.
 constexpr double kLargestScale = 1.2;
-// Fog colours that differ by less than this show the same in eight bits: the
-// puffs take a fifth of it at most where fog is thin enough to see them.
-constexpr float kSameColour = 1.0f / 256.0f;
+// A card tinted by less than this shows the same in eight bits.
+constexpr double kSameColour = 1.0 / 256.0;
 // The card stands for a cloud faded a little more or less than it was drawn
 // by its own fade. Scaling an opaque cloud's coverage by the change
 // underestimates it by as much (the puffs' own coverage would saturate), so
@@ -80,11 +79,20 @@ double Difference(const Matrix4& a, const Matrix4& b, int size)
     return largest;
 }
 
-bool SameColours(const float* a, const float* b, int count)
+// How far the card drawn with the fog colour of before stands from the puffs
+// drawn with today's, at most: a puff's colour takes the fog colour times its
+// coverage, the boost and one minus its fog factor (premultiplied), so the
+// card's pixels are off by the change times that share, which is largest for
+// the farthest puffs and full coverage. The fog's own settings are compared
+// apart; without fog the colour does not show.
+double FogTint(const CloudImpostor::Look& now, const CloudImpostor::Look& before, double farthest)
 {
-    for (int i = 0; i < count; ++i)
-        if (std::fabs(a[i] - b[i]) > kSameColour) return false;
-    return true;
+    if (now.fog[4] == 0.0f) return 0.0;
+    double change = 0.0;
+    for (int i = 0; i < 3; ++i)
+        change = std::max(change, static_cast<double>(std::fabs(now.fog[i] - before.fog[i])));
+    const double share = 1.0 - std::exp(-static_cast<double>(now.fog[3]) * farthest);
+    return change * std::fabs(now.fog[5]) * now.outputScale * share;
 }
 
 // How far, in radians, points of a cloud of this radius off the card's plane
@@ -106,10 +114,10 @@ double DepthShift(const Vector3& before, const Vector3& now, double r)
 
 bool CloudImpostor::Look::operator==(const Look& other) const
 {
-    // The fog colour is looked up again every few frames, a shade apart as
-    // the clouds drift.
+    // The fog colour follows the eye, a shade a frame in fast flight: see
+    // FogTint.
     return texture == other.texture && compilation == other.compilation && outputScale == other.outputScale &&
-           SameColours(fog, other.fog, 3) && std::memcmp(fog + 3, other.fog + 3, sizeof fog - 3 * sizeof(float)) == 0 &&
+           std::memcmp(fog + 3, other.fog + 3, sizeof fog - 3 * sizeof(float)) == 0 &&
            std::memcmp(colour, other.colour, sizeof colour) == 0 && std::memcmp(spin, other.spin, sizeof spin) == 0;
 }
 
@@ -205,6 +213,7 @@ double CloudImpostor::Shift(const Look& look, const Matrix4& billboards, double 
             if (std::fabs(f.projection.elem[row][column] - c.projection.elem[row][column]) > 1e-9) return kUnusable;
     const double before = c.eye.Length(), distance = f.eye.Length();
     if (distance <= 0.0 || before <= 0.0) return kUnusable;
+    if (FogTint(look, look_, distance + f.radius) > kSameColour) return kUnusable;
     const double scale = before / distance;
     if (scale > kLargestScale || scale < 1.0 / kLargestScale) return kUnusable;
 
@@ -243,6 +252,22 @@ bool CloudImpostor::WorthCapturing(double largestShift)
     }
     if (reuses_ > 1) pause_ = 0;
     return true;
+}
+
+void CloudImpostor::NoteFade(float fade)
+{
+    fadeStep_ = fade_ > 0.0f ? fade - fade_ : 0.0f;
+    fade_ = fade;
+}
+
+float CloudImpostor::CaptureFade(float fade) const
+{
+    // Leaned no further than a few steps reach, so that a fade that stops
+    // leaves the card near it.
+    const double lean = std::min(kLargestFadeChange / (1.0 + kLargestFadeChange) * fade,
+                                 kShortestLife * std::fabs(fadeStep_));
+    const double leaned = fadeStep_ >= 0.0f ? std::min(1.0, fade + lean) : fade - lean;
+    return fade > 1.0f ? fade : static_cast<float>(std::max(leaned, 0.0));
 }
 
 bool CloudImpostor::BeginCapture()

@@ -29,7 +29,7 @@ public:
         unsigned compilation = 0;  // the cloud's count of compiled batches
         float fade = 0.0f;  // compared apart: see Shift
         float outputScale = 0.0f;
-        float fog[8] = {};         // colour, density, on, boost, fade start
+        float fog[8] = {};         // colour (compared apart), density, on, boost, fade start
         float colour[4] = {};      // the billboard colour (the override's)
         float spin[4] = {};        // spin on, no-spin term, spin parameter, flattening
         bool operator==(const Look& other) const;
@@ -68,6 +68,13 @@ public:
     // a limit. Called once a frame when the card is out of date; false
     // counts one frame of waiting.
     bool WorthCapturing(double largestShift);
+    // Notes the cloud's fade this frame (once a frame, before Shift).
+    void NoteFade(float fade);
+    // The fade to draw the puffs into the card at: the cloud's now, leaned
+    // by up to the change a card may be scaled by toward where its last
+    // step takes it (a deck's edge fade as the eye flies), so that the card
+    // serves twice as many steps; never past 1.
+    float CaptureFade(float fade) const;
     // Starts drawing into the texture, cleared, sized for the framing; false
     // when the back-end gave none.
     bool BeginCapture();
@@ -100,6 +107,7 @@ private:
     int reuses_ = 0;
     int waiting_ = 0, pause_ = 0;
     double step_ = 0.0;  // pixels the eye's last step shifted the puffs by
+    float fade_ = 0.0f, fadeStep_ = 0.0f;  // the last fade noted and its change
     void* texture_ = nullptr;
     int textureWidth_ = 0, textureHeight_ = 0;
     BillboardBufferSlot slot_;

@@ -353,6 +353,7 @@ bool CumulusCloud::DrawThroughImpostor(const FrameContext* context, void* textur
     look.texture = texture;
     look.compilation = compilations;
     look.fade = static_cast<float>(alpha * fade);
+    impostor->NoteFade(look.fade);
     look.outputScale = context ? context->outputScale : 1.0f;
     const Color& fog = b->GetFogColor();
     const float fogValues[8] = {fog.r, fog.g, fog.b, static_cast<float>(b->GetFogDensity()),
@@ -383,7 +384,8 @@ bool CumulusCloud::DrawThroughImpostor(const FrameContext* context, void* textur
     rendering->CountImpostorCapture();
     if (!impostor->BeginCapture()) return false;
     Camera capture = impostor->CaptureCamera(placed);
-    batches->Draw(texture, alpha * fade, context, now, &capture, matrixSource, false, s);
+    look.fade = impostor->CaptureFade(look.fade);
+    batches->Draw(texture, look.fade, context, now, &capture, matrixSource, false, s);
     impostor->EndCapture(camera, look, matrixSource->Get(), now);
     return true;
 }
