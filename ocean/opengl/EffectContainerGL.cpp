@@ -93,6 +93,7 @@ EffectContainerGL::EffectContainerGL(Stream* stream, Camera* camera, ProjectedGr
                                      const UserShaderList& extraShaders, GLuint placeholderTexture,
                                      const GridProgramParts& parts)
     : stream_(stream), camera_(camera), grid_(grid), wakes_(parts.wakes ? 1 : 0), depthMap_(parts.depthMap ? 1 : 0),
+      depthOnly_(parts.depthOnly ? 1 : 0),
       placeholderTexture_(placeholderTexture)
 {
     Fill(gridUniforms_);
@@ -151,6 +152,7 @@ GLuint EffectContainerGL::CompileShader(const char* fileName, bool vertex, bool 
     settings.breakingWaves = breakingWaves_ != 0;
     settings.wakes = wakes_ != 0;
     settings.depthMap = depthMap_ != 0;
+    settings.depthOnly = depthOnly_ != 0;
     settings.hdr = environment_->IsHDR();
     settings.detailOctaves = grid_->GetDetailOctaves();
     text += BuildGridShaderDefines(settings);
@@ -266,13 +268,6 @@ void EffectContainerGL::SetPatchMatrix(const Matrix4& modelMatrix)
     ToFloats(modelMatrix, values);
     OpenGLUtils::SetUniformMatrix4(GetPatchProgram(), patchUniforms_[kModelMatrix], values, Block(),
                                    capabilities_->programUniforms != 0, stream_);
-}
-
-void EffectContainerGL::SetDepthOnly()
-{
-    if (!capabilities_) return;
-    OpenGLUtils::SetUniform1i(GetProgram(), gridUniforms_[kDepthOnly], 1, Block(), capabilities_->programUniforms != 0,
-                              stream_);
 }
 
 bool EffectContainerGL::CommitParameters()

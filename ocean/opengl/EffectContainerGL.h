@@ -60,8 +60,11 @@ struct GridProgramParts {
     bool breakers = true; // as the grid has them
     bool wakes = true;
     bool depthMap = true; // the scene depth behind the water
+    // The grid's position alone, for the decals' depth texture: no colour,
+    // and nothing handed on to the pixels.
+    bool depthOnly = false;
 
-    int Index() const { return (breakers ? 0 : 1) + (wakes ? 0 : 2) + (depthMap ? 0 : 4); }
+    int Index() const { return (breakers ? 0 : 1) + (wakes ? 0 : 2) + (depthMap ? 0 : 4) + (depthOnly ? 8 : 0); }
 };
 
 class EffectContainerGL {
@@ -85,8 +88,6 @@ public:
     bool SetPatchParameters(const Matrix4& modelMatrix, bool aboveWater, Camera* camera);
     // Only "marv_modelMatrix" of the patch program.
     void SetPatchMatrix(const Matrix4& modelMatrix);
-    // "marv_depthOnly" of the grid program to 1.
-    void SetDepthOnly();
     // Uploads the parameter block and binds the blocks. Always true.
     bool CommitParameters();
 
@@ -128,6 +129,7 @@ private:
     std::uint8_t breakingWaves_ = 0;
     std::uint8_t wakes_ = 1;
     std::uint8_t depthMap_ = 1;
+    std::uint8_t depthOnly_ = 0;
     std::uint8_t vertexArrays_ = 0;
     std::uint8_t doublePrecision_ = 0;
     Environment* environment_ = nullptr;

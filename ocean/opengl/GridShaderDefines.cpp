@@ -73,6 +73,7 @@ MarovaString BuildGridShaderDefines(const GridShaderSettings& settings)
     if (settings.breakingWaves) out += "#define BREAKING_WAVES\n";
     if (!settings.wakes) out += "#define NO_WAKES\n";
     if (!settings.depthMap) out += "#define NO_DEPTH_MAP\n";
+    if (settings.depthOnly) out += "#define DEPTH_ONLY\n";
     if (settings.hdr) out += "#define HDR\n";
     if (leewardDampening) out += "#define LEEWARD_DAMPENING\n";
 

@@ -16,6 +16,7 @@ struct GridShaderSettings {
     bool breakingWaves = false;                   // the grid's breaking-waves flag
     bool wakes = true;                            // false: the program leaves the wakes out
     bool depthMap = true;                         // false: and the host's depth map
+    bool depthOnly = false;                       // true: the position alone, for a depth pass
     bool hdr = false;                             // the environment's HDR mode
     int detailOctaves = 0;
 };

@@ -384,19 +384,10 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
     WakeManager* wakes = GetWakeManager();
     if (!water || !lighting) return;
     const UnusedGridTextures unused = FindUnusedGridTextures(wakes, camera, *GetEnvironment(), HasBreakingWaves());
-    EffectContainerGL* container =
-        GetEffectContainer(context, camera, PartsShown(*caps, unused, HasBreakingWaves(), *GetEnvironment()));
-    const GLuint program = container ? container->GetProgram() : 0;
-    // A failed build leaves no program; drawing would use the host's.
-    if (!program) return;
-
-    stream->UseProgram(program);
-    container->SetParameters(aboveWater, camera);
-    if (wakes && !wakes->PrepShaders(AsContext(container), camera)) return;
-    if (!water->PrepGridShaders(time, container, camera)) return;
-    if (!lighting->PrepShaders(container)) return;
+    const GridProgramParts parts = PartsShown(*caps, unused, HasBreakingWaves(), *GetEnvironment());
+    EffectContainerGL* container = GetEffectContainer(context, camera, parts);
+    if (!PrepareGridProgram(time, aboveWater, container, true, stream, camera)) return;
     StandInForUnusedTextures(*caps, unused, placeholderTexture_, stream);
-
     BindGridGeometry(gridIndexBuffer_, gridIndexCount_, container, stream);
     container->CommitParameters();
 
@@ -412,11 +403,35 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
     stream->BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     DrawIndices(stream, indices, Capabilities());
-    if (depthPass) CoarseDepthPass(rows.low, rows.high, container, stream, camera);
+    if (depthPass) {
+        // The depth texture takes the position alone: a program that
+        // leaves out the lighting and what the pixels would be handed.
+        GridProgramParts depthParts = parts;
+        depthParts.depthOnly = true;
+        EffectContainerGL* depthContainer = GetEffectContainer(context, camera, depthParts);
+        if (PrepareGridProgram(time, aboveWater, depthContainer, false, stream, camera))
+            CoarseDepthPass(rows.low, rows.high, depthContainer, stream, camera);
+    }
     if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     stream->DepthMask(GL_TRUE);
     stream->FrontFace(GL_CCW);
     OpenGLUtils::UnbindGeometry(*caps, GetEnvironment(), stream);
+}
+
+bool ProjectedGridOpenGL::PrepareGridProgram(double time, bool aboveWater, EffectContainerGL* container, bool lit,
+                                             Stream* stream, Camera* camera)
+{
+    FFTWaterModelOpenGL* water = dynamic_cast<FFTWaterModelOpenGL*>(GetWaterModel());
+    WakeManager* wakes = GetWakeManager();
+    const GLuint program = container ? container->GetProgram() : 0;
+    // A failed build leaves no program; drawing would use the host's.
+    if (!program) return false;
+
+    stream->UseProgram(program);
+    container->SetParameters(aboveWater, camera);
+    if (wakes && !wakes->PrepShaders(AsContext(container), camera)) return false;
+    if (!water->PrepGridShaders(time, container, camera)) return false;
+    return !lit || GetLightingModel()->PrepShaders(container);
 }
 
 void ProjectedGridOpenGL::DrawMesh(double time, bool depthWrites, bool aboveWater, bool depthPass, Stream* stream,
@@ -444,7 +459,7 @@ void ProjectedGridOpenGL::DrawMesh(double time, bool depthWrites, bool aboveWate
         if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
         const IndexRange indices{0, meshIndexCount_};
         DrawIndices(stream, indices, Capabilities());
-        if (depthPass) DepthPass(indices, true, container, stream, camera);
+        if (depthPass) DepthPass(indices, container, stream, camera);
         if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         stream->DepthMask(GL_TRUE);
     }
@@ -452,17 +467,12 @@ void ProjectedGridOpenGL::DrawMesh(double time, bool depthWrites, bool aboveWate
     OpenGLUtils::UnbindGeometry(*caps, GetEnvironment(), stream);
 }
 
-void ProjectedGridOpenGL::DepthPass(const IndexRange& indices, bool patch, EffectContainerGL* container,
-                                    Stream* stream, Camera* camera)
+void ProjectedGridOpenGL::DepthPass(const IndexRange& indices, EffectContainerGL* container, Stream* stream,
+                                    Camera* camera)
 {
     DepthTextureGL* depth = FindDepthTexture(stream, camera);
     if (!depth || !depth->IsValid()) return;
     depth->Begin(false);
-    if (!patch) {
-        container->SetDepthOnly();
-        // With uniform blocks the flag lives in the block's copy: send it.
-        container->CommitParameters();
-    }
     DrawIndices(stream, indices, Capabilities());
     depth->End();
 }
@@ -477,7 +487,8 @@ void ProjectedGridOpenGL::CoarseDepthPass(double low, double high, EffectContain
     const double row = coarseSide_ > 1 ? 2.0 / (coarseSide_ - 1) : 0.0;
     const IndexRange indices = StripIndicesForRows(coarseSide_, low - row, high + row);
     BindGridGeometry(coarseIndexBuffer_, coarseIndexCount_, container, stream);
-    DepthPass(indices, false, container, stream, camera);
+    container->CommitParameters();
+    DepthPass(indices, container, stream, camera);
 }
 
 void ProjectedGridOpenGL::BindGridGeometry(std::uint32_t indexBuffer, int indexCount, EffectContainerGL* container,

@@ -100,8 +100,12 @@ private:
     bool CreateMeshBuffers(int resolution, bool labels);
     void DrawMesh(double time, bool depthWrites, bool aboveWater, bool depthPass, Stream* stream, Camera* camera,
                   EffectContainerGL* container);
-    void DepthPass(const IndexRange& indices, bool patch, EffectContainerGL* container, Stream* stream,
-                   Camera* camera);
+    // Binds the grid program of the container and sends it the parameters,
+    // the wakes, the waves and, when lit, the light. False when it cannot
+    // draw.
+    bool PrepareGridProgram(double time, bool aboveWater, EffectContainerGL* container, bool lit, Stream* stream,
+                            Camera* camera);
+    void DepthPass(const IndexRange& indices, EffectContainerGL* container, Stream* stream, Camera* camera);
     // The depth pass of the projected grid over the coarse lattice's rows
     // between low and high, its indices bound as the full lattice's were.
     void CoarseDepthPass(double low, double high, EffectContainerGL* container, Stream* stream, Camera* camera);

@@ -112,10 +112,11 @@ vec3 marvPropWash(vec3 position)
 
 void main()
 {
-    if (marv_depthOnly != 0) {
-        MARV_FRAG_COLOR = vec4(0.0, 0.0, 0.0, 1.0);
-        return;
-    }
+#ifdef DEPTH_ONLY
+    // The decals' depth pass: the depth alone.
+    MARV_FRAG_COLOR = vec4(0.0, 0.0, 0.0, 1.0);
+    return;
+#endif
 
     vec3 toEye = -marv_vPosition;
     float distance = max(length(toEye), 1e-4);

@@ -43,6 +43,8 @@ void main()
 
     vec3 displaced = position + marv_invBasis * displacement;
 
+    // The decals' depth pass takes the position alone.
+#ifndef DEPTH_ONLY
     marv_vPosition = displaced;
     marv_vUp = up;
     marv_vSkyLight = marvSkyLight(up);
@@ -50,11 +52,14 @@ void main()
     marv_vWaves = waves;
     marv_vWash = wash;
     marv_vWakeSlope = wakeSlope;
+#endif
 
     vec4 clip = marv_projection * (marv_modelview * vec4(displaced, 1.0));
     clip.z += marv_depthOffset * clip.w;
     marvKeepInsideFarPlane(clip);
     user_water_clip(displaced, clip);
+#ifndef DEPTH_ONLY
     marv_vClip = clip;
+#endif
     gl_Position = clip;
 }

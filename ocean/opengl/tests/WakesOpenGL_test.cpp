@@ -3,13 +3,15 @@
 // changes the water only behind its bow, in its Kelvin sector and along its
 // wash; an impact's ring lies at the radius its wave has reached; a sea with
 // no wave in reach is drawn by a program without the wakes, to the same
-// picture.
+// picture; the decals' depth texture holds the lit sea's depths.
 #include "support/OceanScene.h"
 
 #include "EffectContainerGL.h"
 #include "ProjectedGridOpenGL.h"
 
+#include <Marova/Camera.h>
 #include <Marova/Configuration.h>
+#include <Marova/Environment.h>
 #include <Marova/Impact.h>
 #include <Marova/WakeGenerator.h>
 
@@ -39,6 +41,9 @@ protected:
         if (!scene_.CreateContext()) GTEST_SKIP() << scene_.Error();
         ASSERT_TRUE(scene_.InitializeEnvironment());
         Configuration::Set("default-grid-resolution", "160");
+        // As high as the frame: the depth pass's texture then matches the
+        // frame's lower square pixel for pixel.
+        Configuration::Set("depth-texture-size", "160");
         scene_.SetWind(0.0);
         ASSERT_TRUE(scene_.CreateOcean());
     }
@@ -186,6 +191,57 @@ TEST_F(WakeDrawTest, SeaWithoutWavesInReachDrawsAsWithAWaveOutOfView)
     int differing = 0;
     for (int pixel = 0; pixel < kW * kH; ++pixel) differing += Differs(none, waveOutOfView, pixel);
     EXPECT_EQ(differing, 0);
+}
+
+// The decals' depth texture is drawn by a program of its own, with the
+// position alone: the wakes' heights reach it where they reach the lit sea.
+TEST_F(WakeDrawTest, DepthTextureTakesTheRingsHeightsAsTheLitSea)
+{
+    LookDownWithGlintAt(100.0, 0.0);
+    auto* grid = dynamic_cast<ProjectedGridOpenGL*>(scene_.GetOcean()->GetProjectedGrid());
+    ASSERT_NE(grid, nullptr);
+    Camera* camera = scene_.GetEnvironment()->GetDefaultCamera();
+    Impact impact(scene_.GetOcean(), 1.0, 1000.0, false, 1.0);
+    const double t0 = 1.0;
+    impact.Trigger(Vector3(0.0, 10.0, 0.0), Vector3(0.0, -1.0, 0.0), std::sqrt(3.0 / (0.5 * 1000.0 * 1e-5)), t0);
+
+    constexpr int kSide = kH;
+    // The lit sea's depth and the depth texture, both over a square viewport.
+    auto drawDepths = [&](double time, std::vector<float>& lit, std::vector<float>& texture) {
+        scene_.GetOcean()->UpdateSimulation(time, nullptr);
+        glViewport(0, 0, kSide, kSide);
+        glClearDepth(1.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        grid->Draw(t0 + 30.0, true, true, true, nullptr, camera);
+        lit.assign(kSide * kSide, -1.0f);
+        glReadPixels(0, 0, kSide, kSide, GL_DEPTH_COMPONENT, GL_FLOAT, lit.data());
+        texture.assign(kSide * kSide, -1.0f);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(grid->GetDepthTexture(nullptr, camera)));
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, texture.data());
+    };
+    std::vector<float> lit, texture, calmLit, calmTexture;
+    drawDepths(t0 + 30.0, lit, texture);
+    drawDepths(t0 + 1000.0, calmLit, calmTexture); // the wave has died away
+
+    // The texture's lattice is coarser than the sea's: the ring's change
+    // of depth there follows the lit sea's without matching it pixel for
+    // pixel.
+    int sea = 0, ringDepths = 0;
+    double both = 0.0, inTexture = 0.0, lit2 = 0.0;
+    for (int i = 0; i < kSide * kSide; ++i) {
+        if (lit[i] >= 1.0f) continue;
+        ++sea;
+        const double a = texture[i] - calmTexture[i];
+        const double b = lit[i] - calmLit[i];
+        if (std::fabs(a) > 1e-6) ++ringDepths;
+        both += a * b;
+        inTexture += a * a;
+        lit2 += b * b;
+    }
+    EXPECT_EQ(sea, kSide * kSide) << "the sea fills the view";
+    EXPECT_GT(ringDepths, 100) << "the ring's heights reach the depth texture";
+    EXPECT_GT(both, 0.7 * std::sqrt(inTexture * lit2)) << "the ring's depths lie where the lit sea's do";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 } // namespace
