@@ -92,9 +92,9 @@ const char* GetGridUniformName(GridUniformSlot slot)
 EffectContainerGL::EffectContainerGL(Stream* stream, Camera* camera, ProjectedGrid* grid,
                                      const UserShaderList& extraShaders, GLuint placeholderTexture,
                                      const GridProgramParts& parts)
-    : stream_(stream), camera_(camera), grid_(grid), wakes_(parts.wakes ? 1 : 0), depthMap_(parts.depthMap ? 1 : 0),
-      depthOnly_(parts.depthOnly ? 1 : 0),
-      placeholderTexture_(placeholderTexture)
+    : stream_(stream), camera_(camera), grid_(grid), wakes_(parts.wakes ? 1 : 0),
+      kelvinWakes_(parts.kelvinWakes ? 1 : 0), propWashes_(parts.propWashes ? 1 : 0),
+      depthMap_(parts.depthMap ? 1 : 0), depthOnly_(parts.depthOnly ? 1 : 0), placeholderTexture_(placeholderTexture)
 {
     Fill(gridUniforms_);
     Fill(patchUniforms_);
@@ -151,6 +151,8 @@ GLuint EffectContainerGL::CompileShader(const char* fileName, bool vertex, bool 
     settings.vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
     settings.breakingWaves = breakingWaves_ != 0;
     settings.wakes = wakes_ != 0;
+    settings.kelvinWakes = kelvinWakes_ != 0;
+    settings.propWashes = propWashes_ != 0;
     settings.depthMap = depthMap_ != 0;
     settings.depthOnly = depthOnly_ != 0;
     settings.hdr = environment_->IsHDR();

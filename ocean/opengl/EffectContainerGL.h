@@ -59,12 +59,18 @@ struct GridUniformTable {
 struct GridProgramParts {
     bool breakers = true; // as the grid has them
     bool wakes = true;
+    bool kelvinWakes = true;
+    bool propWashes = true;
     bool depthMap = true; // the scene depth behind the water
     // The grid's position alone, for the decals' depth texture: no colour,
     // and nothing handed on to the pixels.
     bool depthOnly = false;
 
-    int Index() const { return (breakers ? 0 : 1) + (wakes ? 0 : 2) + (depthMap ? 0 : 4) + (depthOnly ? 8 : 0); }
+    int Index() const
+    {
+        return (breakers ? 0 : 1) + (wakes ? 0 : 2) + (depthMap ? 0 : 4) + (depthOnly ? 8 : 0) + (kelvinWakes ? 0 : 16) +
+               (propWashes ? 0 : 32);
+    }
 };
 
 class EffectContainerGL {
@@ -128,6 +134,8 @@ private:
     UniformBufferGL* wakeBlock_ = nullptr;
     std::uint8_t breakingWaves_ = 0;
     std::uint8_t wakes_ = 1;
+    std::uint8_t kelvinWakes_ = 1;
+    std::uint8_t propWashes_ = 1;
     std::uint8_t depthMap_ = 1;
     std::uint8_t depthOnly_ = 0;
     std::uint8_t vertexArrays_ = 0;

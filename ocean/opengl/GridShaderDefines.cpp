@@ -79,7 +79,7 @@ MarovaString BuildGridShaderDefines(const GridShaderSettings& settings)
 
     const int maxKelvinWakes = ReadInt("max-wake-waves-opengl", 25);
     AppendFormatted(out, "#define MAX_KELVIN_WAKES %d\n", maxKelvinWakes);
-    if (maxKelvinWakes > 0 && kelvinWakes) out += "#define KELVIN_WAKES\n";
+    if (maxKelvinWakes > 0 && kelvinWakes && settings.kelvinWakes) out += "#define KELVIN_WAKES\n";
 
     double defaultDepth = 1000.0;
     Configuration::GetDouble("shader-default-depth", &defaultDepth);
@@ -88,7 +88,7 @@ MarovaString BuildGridShaderDefines(const GridShaderSettings& settings)
 
     const int maxPropWashes = ReadInt("max-prop-wash-opengl", 25);
     AppendFormatted(out, "#define MAX_PROP_WASHES %d\n", maxPropWashes);
-    if (maxPropWashes > 0 && propellerBackwash) out += "#define PROPELLER_WASH\n";
+    if (maxPropWashes > 0 && propellerBackwash && settings.propWashes) out += "#define PROPELLER_WASH\n";
 
     AppendFormatted(out, "#define MAX_LEEWARD_DAMPENERS %d\n", ReadInt("max-leeward-dampeners-opengl", 5));
     AppendFormatted(out, "#define NUM_OCTAVES %d\n", settings.detailOctaves);

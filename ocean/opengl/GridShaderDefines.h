@@ -15,6 +15,8 @@ struct GridShaderSettings {
     const char* vendor = nullptr;                 // GL_VENDOR; null when unknown
     bool breakingWaves = false;                   // the grid's breaking-waves flag
     bool wakes = true;                            // false: the program leaves the wakes out
+    bool kelvinWakes = true;                      // false: the Kelvin wakes and hull wakes
+    bool propWashes = true;                       // false: the propeller washes
     bool depthMap = true;                         // false: and the host's depth map
     bool depthOnly = false;                       // true: the position alone, for a depth pass
     bool hdr = false;                             // the environment's HDR mode

@@ -53,10 +53,10 @@ void StandInForUnusedTextures(const GLCapabilities& caps, const UnusedGridTextur
 }
 
 // The parts a grid draw can show: on a rasterizer on the host the program
-// leaves out the breakers and the wakes where none can be seen, which it
-// would run all the same for every vertex, and the depth map the host does
-// not give, whose screen position every vertex would hand on. Elsewhere the
-// full program.
+// leaves out the breakers, the wakes, and the Kelvin wakes and propeller
+// washes among them, where none can be seen, which it would run all the same
+// for every vertex, and the depth map the host does not give, whose screen
+// position every vertex would hand on. Elsewhere the full program.
 GridProgramParts PartsShown(const GLCapabilities& caps, const UnusedGridTextures& unused, bool breakingWaves,
                             const Environment& environment)
 {
@@ -64,6 +64,8 @@ GridProgramParts PartsShown(const GLCapabilities& caps, const UnusedGridTextures
     if (!caps.hostRasterizer) return parts;
     parts.breakers = !(breakingWaves && unused.breaker);
     parts.wakes = !unused.wakes;
+    parts.kelvinWakes = !unused.hullWake;
+    parts.propWashes = !unused.wash;
     parts.depthMap = environment.GetDepthMap() != 0;
     return parts;
 }

@@ -235,15 +235,19 @@ void main()
     foam += marv_vWaves.x * foamPattern;
     foam += marv_vWaves.y * MARV_TEX2D(marv_breakerTex, vec2(foamUV.x * 0.5, clamp(marv_vWaves.y, 0.0, 1.0))).r;
 #ifndef NO_WAKES
+#ifdef KELVIN_WAKES
     foam += marv_vWash.w * MARV_TEX2D(marv_hullWakeTexture, vec2(0.5 + 0.5 * (foamPattern - 0.5), foamUV.y * 0.25)).r;
+#endif
+#ifdef PROPELLER_WASH
     vec3 wash = marv_vWash.xyz;
-#if defined(PROPELLER_WASH) && defined(PER_FRAGMENT_PROP_WASH)
+#ifdef PER_FRAGMENT_PROP_WASH
     wash = marvPropWash(marv_vPosition);
 #endif
     // Propeller wash: the trail's streaks broken up by the foam pattern at a
     // larger scale, so its tiles do not show along the trail.
     if (wash.z > 0.0)
         foam += wash.z * MARV_TEX2D(marv_washTex, wash.xy).r * (0.4 + 1.2 * MARV_TEX2D(marv_lightFoamTex, foamUV * 0.21).r);
+#endif
 #endif
     foam = clamp(foam * (marv_foamBlend * 2.0), 0.0, 1.0);
     color = mix(color, diffuseLight, foam);

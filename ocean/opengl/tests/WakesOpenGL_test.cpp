@@ -2,8 +2,9 @@
 // a calm sea under a high sun (whose glints show the wakes' slopes): a ship
 // changes the water only behind its bow, in its Kelvin sector and along its
 // wash; an impact's ring lies at the radius its wave has reached; a sea with
-// no wave in reach is drawn by a program without the wakes, to the same
-// picture; the decals' depth texture holds the lit sea's depths.
+// no wave in reach is drawn by a program without the wakes, and a ring alone
+// by one without the ships' wakes, to the same pictures; the decals' depth
+// texture holds the lit sea's depths.
 #include "support/OceanScene.h"
 
 #include "EffectContainerGL.h"
@@ -190,6 +191,38 @@ TEST_F(WakeDrawTest, SeaWithoutWavesInReachDrawsAsWithAWaveOutOfView)
     ASSERT_EQ(none.size(), waveOutOfView.size());
     int differing = 0;
     for (int pixel = 0; pixel < kW * kH; ++pixel) differing += Differs(none, waveOutOfView, pixel);
+    EXPECT_EQ(differing, 0);
+}
+
+// A ring alone is drawn by a program without the Kelvin wakes and propeller
+// washes; a ship out of view brings them, and the picture stays the same.
+TEST_F(WakeDrawTest, RingDrawsAsWithAShipOutOfView)
+{
+    LookDownWithGlintAt(100.0, 0.0);
+    auto* grid = dynamic_cast<ProjectedGridOpenGL*>(scene_.GetOcean()->GetProjectedGrid());
+    ASSERT_NE(grid, nullptr);
+    Impact impact(scene_.GetOcean(), 1.0, 1000.0, false, 1.0);
+    const double t0 = 1.0;
+    impact.Trigger(Vector3(0.0, 10.0, 0.0), Vector3(0.0, -1.0, 0.0), std::sqrt(3.0 / (0.5 * 1000.0 * 1e-5)), t0);
+    const double t = t0 + 30.0;
+    scene_.GetOcean()->UpdateSimulation(t, nullptr);
+    scene_.DrawFrame(t);
+    const std::vector<std::uint8_t> ring = scene_.Pixels();
+    ProjectedGridOpenGL::EffectContainerList before;
+    grid->GetEffectContainers(before);
+
+    // A ship 400 m off, well outside the 170 m wide view, heading away.
+    WakeGenerator ship(scene_.GetOcean(), WakeGeneratorParameters());
+    for (int step = 0; step < 20; ++step)
+        ship.Update(Vector3(400.0 + step, 0.0, 0.0), Vector3(1.0, 0.0, 0.0), 10.0, t - 2.0 + 0.1 * step);
+    scene_.GetOcean()->UpdateSimulation(t, nullptr);
+    scene_.DrawFrame(t);
+    const std::vector<std::uint8_t> withShip = scene_.Pixels();
+    ProjectedGridOpenGL::EffectContainerList after;
+    grid->GetEffectContainers(after);
+    EXPECT_EQ(after.size(), before.size() + 1);
+    int differing = 0;
+    for (int pixel = 0; pixel < kW * kH; ++pixel) differing += Differs(ring, withShip, pixel);
     EXPECT_EQ(differing, 0);
 }
 
