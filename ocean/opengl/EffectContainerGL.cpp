@@ -44,7 +44,7 @@ const char* const kGridUniformNames[kGridUniformCount] = {
     "marv_breakerWavelength", "marv_breakerWavelengthVariance", "marv_breakerDirection", "marv_breakerAmplitude",
     "marv_breakerPhaseConstant", "marv_breakerDepthFalloff", "marv_surgeDepth", "marv_steepnessVariance",
     "marv_seaLevel", "marv_planarReflectionBlend", "marv_modelview", "marv_projection", "marv_depthOffset",
-    "marv_depthOnly", "marv_windDir", "marv_underwater", "marv_doubleRefractionColor",
+    "marv_windDir", "marv_underwater", "marv_doubleRefractionColor",
     "marv_doubleRefractionIntensity", "marv_oneOverGamma", "marv_sunIntensity", "marv_invZoom", "marv_zNearFar",
     "marv_reflectivityScale", "marv_transparency"};
 
@@ -346,7 +346,6 @@ void EffectContainerGL::SetProgramParameters(GLuint program, const GridUniformTa
     setMatrix4(kGridScale, view.projector);
     setMatrix3(kBasis, view.basis);
     setMatrix3(kInvBasis, view.inverseBasis);
-    set1i(kDepthOnly, 0);
 
     double windSpeed = 0.0, windDirection = 0.0, fetchLength = 0.0;
     environment_->GetWind(c, windSpeed, windDirection, fetchLength);

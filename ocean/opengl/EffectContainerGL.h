@@ -38,7 +38,7 @@ enum GridUniformSlot {
     kHeightMapRangeOffset, kHasDepthMap, kDepthMap, kHasBreakingWaveMap, kBreakingWaveMap,
     kBreakingWaveMapMatrix, kKexp, kBreakerWavelength, kBreakerWavelengthVariance, kBreakerDirection,
     kBreakerAmplitude, kBreakerPhaseConstant, kBreakerDepthFalloff, kSurgeDepth, kSteepnessVariance,
-    kSeaLevel, kPlanarReflectionBlend, kModelview, kProjection, kDepthOffset, kDepthOnly, kWindDir,
+    kSeaLevel, kPlanarReflectionBlend, kModelview, kProjection, kDepthOffset, kWindDir,
     kUnderwater, kDoubleRefractionColor, kDoubleRefractionIntensity, kOneOverGamma, kSunIntensity, kInvZoom,
     kZNearFar, kReflectivityScale, kTransparency,
     kGridUniformCount

@@ -89,7 +89,6 @@ layout(std140) uniform marv_ShaderParameters_UBO {
     MARV_UNIFORM mat4 marv_modelview;
     MARV_UNIFORM mat4 marv_projection;
     MARV_UNIFORM float marv_depthOffset;
-    MARV_UNIFORM int marv_depthOnly;
     MARV_UNIFORM vec3 marv_windDir;
     MARV_UNIFORM int marv_underwater;
     MARV_UNIFORM vec3 marv_doubleRefractionColor;

@@ -111,7 +111,7 @@ const char* const kCommonUniforms[] = {
     "marv_planarReflectionMapMatrix", "marv_floorPlanePoint", "marv_floorPlaneNormal", "marv_planarHeight",
     "marv_modelMatrix", "marv_hasHeightMap", "marv_heightMapMatrix", "marv_hasUserHeightMap",
     "marv_heightMapRangeOffset", "marv_hasDepthMap", "marv_seaLevel", "marv_planarReflectionBlend",
-    "marv_modelview", "marv_projection", "marv_depthOffset", "marv_depthOnly", "marv_windDir", "marv_underwater",
+    "marv_modelview", "marv_projection", "marv_depthOffset", "marv_windDir", "marv_underwater",
     "marv_doubleRefractionColor", "marv_doubleRefractionIntensity", "marv_oneOverGamma", "marv_sunIntensity",
     "marv_invZoom", "marv_zNearFar", "marv_reflectivityScale", "marv_transparency",
     // lighting model
