@@ -75,6 +75,38 @@ protected:
         return false;
     }
 
+    ProjectedGridOpenGL* Grid() { return dynamic_cast<ProjectedGridOpenGL*>(scene_.GetOcean()->GetProjectedGrid()); }
+
+    std::size_t ContainerCount()
+    {
+        ProjectedGridOpenGL::EffectContainerList containers;
+        Grid()->GetEffectContainers(containers);
+        return containers.size();
+    }
+
+    // Draws the frame at the time; programs counts the grid's programs made
+    // for it.
+    std::vector<std::uint8_t> DrawCountingPrograms(double time, std::size_t& programs)
+    {
+        const std::size_t before = ContainerCount();
+        scene_.DrawFrame(time);
+        programs = ContainerCount() - before;
+        return scene_.Pixels();
+    }
+
+    int DifferingPixels(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) const
+    {
+        int differing = 0;
+        for (int pixel = 0; pixel < kW * kH; ++pixel) differing += Differs(a, b, pixel);
+        return differing;
+    }
+
+    // The ring of a strike of energy 3 at the origin at t0 (the ring test's).
+    void StrikeAtOrigin(Impact& impact, double t0)
+    {
+        impact.Trigger(Vector3(0.0, 10.0, 0.0), Vector3(0.0, -1.0, 0.0), std::sqrt(3.0 / (0.5 * 1000.0 * 1e-5)), t0);
+    }
+
     OceanScene scene_{kW, kH};
     double height_ = 300.0;
 };
@@ -167,31 +199,23 @@ TEST_F(WakeDrawTest, ImpactRingLiesAtTheRadiusItsWaveHasReached)
 TEST_F(WakeDrawTest, SeaWithoutWavesInReachDrawsAsWithAWaveOutOfView)
 {
     LookDownWithGlintAt(100.0, 0.0);
-    auto* grid = dynamic_cast<ProjectedGridOpenGL*>(scene_.GetOcean()->GetProjectedGrid());
-    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(Grid(), nullptr);
     const double t0 = 1.0;
     scene_.GetOcean()->UpdateSimulation(t0, nullptr);
-    scene_.DrawFrame(t0);
-    const std::vector<std::uint8_t> none = scene_.Pixels();
-    ProjectedGridOpenGL::EffectContainerList before;
-    grid->GetEffectContainers(before);
+    std::size_t programs = 0;
+    const std::vector<std::uint8_t> none = DrawCountingPrograms(t0, programs);
 
     // A ring 400 m off, well outside the 170 m wide view yet within the
     // wakes' reach: the full program runs the wakes' terms, which add nothing.
     Impact impact(scene_.GetOcean(), 1.0, 1000.0, false, 1.0);
     impact.Trigger(Vector3(400.0, 10.0, 0.0), Vector3(0.0, -1.0, 0.0), 30.0, t0);
     scene_.GetOcean()->UpdateSimulation(t0 + 10.0, nullptr);
-    scene_.DrawFrame(t0);
-    const std::vector<std::uint8_t> waveOutOfView = scene_.Pixels();
+    const std::vector<std::uint8_t> waveOutOfView = DrawCountingPrograms(t0, programs);
     // On a rasterizer on the host the sea without waves had a program of its
     // own; the wave brings the one with the wakes.
-    ProjectedGridOpenGL::EffectContainerList after;
-    grid->GetEffectContainers(after);
-    EXPECT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(programs, 1u);
     ASSERT_EQ(none.size(), waveOutOfView.size());
-    int differing = 0;
-    for (int pixel = 0; pixel < kW * kH; ++pixel) differing += Differs(none, waveOutOfView, pixel);
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(DifferingPixels(none, waveOutOfView), 0);
 }
 
 // A ring alone is drawn by a program without the Kelvin wakes and propeller
@@ -199,31 +223,23 @@ TEST_F(WakeDrawTest, SeaWithoutWavesInReachDrawsAsWithAWaveOutOfView)
 TEST_F(WakeDrawTest, RingDrawsAsWithAShipOutOfView)
 {
     LookDownWithGlintAt(100.0, 0.0);
-    auto* grid = dynamic_cast<ProjectedGridOpenGL*>(scene_.GetOcean()->GetProjectedGrid());
-    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(Grid(), nullptr);
     Impact impact(scene_.GetOcean(), 1.0, 1000.0, false, 1.0);
     const double t0 = 1.0;
-    impact.Trigger(Vector3(0.0, 10.0, 0.0), Vector3(0.0, -1.0, 0.0), std::sqrt(3.0 / (0.5 * 1000.0 * 1e-5)), t0);
+    StrikeAtOrigin(impact, t0);
     const double t = t0 + 30.0;
     scene_.GetOcean()->UpdateSimulation(t, nullptr);
-    scene_.DrawFrame(t);
-    const std::vector<std::uint8_t> ring = scene_.Pixels();
-    ProjectedGridOpenGL::EffectContainerList before;
-    grid->GetEffectContainers(before);
+    std::size_t programs = 0;
+    const std::vector<std::uint8_t> ring = DrawCountingPrograms(t, programs);
 
     // A ship 400 m off, well outside the 170 m wide view, heading away.
     WakeGenerator ship(scene_.GetOcean(), WakeGeneratorParameters());
     for (int step = 0; step < 20; ++step)
         ship.Update(Vector3(400.0 + step, 0.0, 0.0), Vector3(1.0, 0.0, 0.0), 10.0, t - 2.0 + 0.1 * step);
     scene_.GetOcean()->UpdateSimulation(t, nullptr);
-    scene_.DrawFrame(t);
-    const std::vector<std::uint8_t> withShip = scene_.Pixels();
-    ProjectedGridOpenGL::EffectContainerList after;
-    grid->GetEffectContainers(after);
-    EXPECT_EQ(after.size(), before.size() + 1);
-    int differing = 0;
-    for (int pixel = 0; pixel < kW * kH; ++pixel) differing += Differs(ring, withShip, pixel);
-    EXPECT_EQ(differing, 0);
+    const std::vector<std::uint8_t> withShip = DrawCountingPrograms(t, programs);
+    EXPECT_EQ(programs, 1u);
+    EXPECT_EQ(DifferingPixels(ring, withShip), 0);
 }
 
 // The decals' depth texture is drawn by a program of its own, with the
@@ -231,12 +247,12 @@ TEST_F(WakeDrawTest, RingDrawsAsWithAShipOutOfView)
 TEST_F(WakeDrawTest, DepthTextureTakesTheRingsHeightsAsTheLitSea)
 {
     LookDownWithGlintAt(100.0, 0.0);
-    auto* grid = dynamic_cast<ProjectedGridOpenGL*>(scene_.GetOcean()->GetProjectedGrid());
+    ProjectedGridOpenGL* grid = Grid();
     ASSERT_NE(grid, nullptr);
     Camera* camera = scene_.GetEnvironment()->GetDefaultCamera();
     Impact impact(scene_.GetOcean(), 1.0, 1000.0, false, 1.0);
     const double t0 = 1.0;
-    impact.Trigger(Vector3(0.0, 10.0, 0.0), Vector3(0.0, -1.0, 0.0), std::sqrt(3.0 / (0.5 * 1000.0 * 1e-5)), t0);
+    StrikeAtOrigin(impact, t0);
 
     constexpr int kSide = kH;
     // The lit sea's depth and the depth texture, both over a square viewport.
