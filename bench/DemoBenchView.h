@@ -23,6 +23,8 @@
 #include <memory>
 #include <thread>
 
+#include <unistd.h>
+
 namespace DemoBench {
 
 constexpr int kWidth = 1280;
@@ -52,6 +54,9 @@ public:
     // grown. False with the reason on standard error.
     bool Open(bool runTour)
     {
+        // The scene reads its terrain and models from the working folder.
+        if (chdir(HALVANE_DEMO_RUN_DIR) != 0)
+            std::fprintf(stderr, "cannot enter %s: the scene has no terrain and no models\n", HALVANE_DEMO_RUN_DIR);
         if (!context_.Create(Platform::GLContextEGL::Profile::Compatibility) ||
             !context_.CreateFramebuffer(kWidth, kHeight)) {
             std::fprintf(stderr, "no headless OpenGL context: %s\n", context_.Error().c_str());

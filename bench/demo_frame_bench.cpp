@@ -41,7 +41,6 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
 
 namespace {
 
@@ -284,9 +283,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    // The scene reads its terrain and models from the working folder.
-    if (chdir(HALVANE_DEMO_RUN_DIR) != 0)
-        std::fprintf(stderr, "cannot enter %s: the scene has no terrain and no models\n", HALVANE_DEMO_RUN_DIR);
     // One scene for every run, as the program keeps one: starting it and
     // growing its decks takes tens of seconds.
     auto view = std::make_unique<DemoView>();

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 namespace {
 
@@ -89,9 +88,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    // The scene reads its terrain and models from the working folder.
-    if (chdir(HALVANE_DEMO_RUN_DIR) != 0)
-        std::fprintf(stderr, "cannot enter %s: the scene has no terrain and no models\n", HALVANE_DEMO_RUN_DIR);
     auto view = std::make_unique<DemoBench::DemoView>();
     if (view->Open(true))
         g_view = view.get();
