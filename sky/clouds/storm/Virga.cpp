@@ -66,6 +66,11 @@ Virga::Virga(Cloud* owner, double shaftWidth, double shaftHeight, const Vector3&
     }
     ++g_holders;
 
+    // Drawn where the clouds' puffs are, at their resolution: the shafts
+    // sort among the puffs, and a shaft drawn directly in between would end
+    // the puffs' target and start it again, copying the scene's depth and
+    // compositing each time.
+    SetFill(Fill::kBillboards);
     billboard = new Billboard();
     BillboardBufferProvider* provider = stream ? stream->GetBillboardBufferProvider() : nullptr;
     BillboardBufferSlot slot;

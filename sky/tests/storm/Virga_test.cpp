@@ -1,5 +1,5 @@
 // Virga: where a rain shaft hangs, how it fades in with distance, its share
-// of the one rain-shaft texture, and when it is queued and drawn.
+// of the one rain-shaft texture, and when and where it is queued and drawn.
 #include "support/StormDeck.h"
 #include "support/WeatherFixture.h"
 
@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -98,6 +100,49 @@ TEST_F(VirgaTest, ShaftsAreQueuedInTheSecondPassAndLeftOutOfTheShadowMap)
     shaft->Draw(atmosphere_.GetFrameContext(), Camera(), Camera(), nullptr, nullptr, false, Stream());
     EXPECT_TRUE(control_->calls.empty());
     Stream()->SetInShadowMap(false);
+}
+
+// Stands for a cloud's puffs, which fill a target at a fraction of the view's
+// resolution, at a distance along the view.
+class Puffs : public Welkara::Renderable {
+public:
+    explicit Puffs(double z) : Renderable(false), z_(z) { SetFill(Fill::kBillboards); }
+    Vector3* GetWorldPosition(Vector3* out, Welkara::ThreadCameraStreamData*) override
+    {
+        *out = Vector3(0.0, 0.0, z_);
+        return out;
+    }
+    void Draw(const Welkara::FrameContext*, Welkara::Camera*, Welkara::Camera*, Welkara::BillboardMatrixSource*,
+              Welkara::ViewPositionSource*, bool, Welkara::ThreadCameraStreamData*) override
+    {
+    }
+
+private:
+    double z_;
+};
+
+// A shaft sorted between puffs draws into their target with them: drawn
+// directly in between, it would end the target and start it again.
+TEST_F(VirgaTest, ShaftsAmongPuffsDrawIntoThePuffsTarget)
+{
+    auto shaft = Shaft();
+    shaft->UpdateColor(Welkara::Color(1, 1, 1, 1), Vector3(), Stream());
+    Puffs far(-20000.0), near(-100.0);
+    Welkara::Renderer* renderer = Stream()->GetRenderer();
+    renderer->ClearRenderables();
+    renderer->AddRenderable(&far);
+    shaft->QueueForPass(1, Stream());
+    renderer->AddRenderable(&near);
+    renderer->SetReducedResolution(2, 1);
+    control_->calls.clear();
+    renderer->SortAndDrawRenderables(true, false, atmosphere_.GetFrameContext(), Camera(), Camera(), nullptr, nullptr,
+                                     false, Stream());
+    renderer->SetReducedResolution(1, 1);
+    renderer->ClearRenderables();
+    const auto& calls = control_->calls;
+    const auto targetStarts = std::count(calls.begin(), calls.end(), std::string("MakeRenderTargetCurrent(ptr)"));
+    EXPECT_EQ(targetStarts, 1);
+    EXPECT_EQ(control_->Count("DrawStrip") + control_->Count("DrawQuads"), 1) << "the shaft drew";
 }
 
 } // namespace
