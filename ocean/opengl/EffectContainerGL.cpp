@@ -8,6 +8,7 @@
 #include "ProgramUniformBlocksGL.h"
 #include "ShaderContainerGL.h"
 #include "ShaderSourceGL.h"
+#include "SurfaceBufferGL.h"
 #include "TextureBindingGL.h"
 #include "UniformBufferGL.h"
 #include "UniformTableGL.h"
@@ -94,7 +95,8 @@ EffectContainerGL::EffectContainerGL(Stream* stream, Camera* camera, ProjectedGr
                                      const GridProgramParts& parts)
     : stream_(stream), camera_(camera), grid_(grid), wakes_(parts.wakes ? 1 : 0),
       kelvinWakes_(parts.kelvinWakes ? 1 : 0), propWashes_(parts.propWashes ? 1 : 0),
-      depthMap_(parts.depthMap ? 1 : 0), depthOnly_(parts.depthOnly ? 1 : 0), placeholderTexture_(placeholderTexture)
+      depthMap_(parts.depthMap ? 1 : 0), depthOnly_(parts.depthOnly ? 1 : 0),
+      writesSurface_(parts.writesSurface ? 1 : 0), shadesSurface_(parts.shadesSurface ? 1 : 0), placeholderTexture_(placeholderTexture)
 {
     Fill(gridUniforms_);
     Fill(patchUniforms_);
@@ -155,6 +157,8 @@ GLuint EffectContainerGL::CompileShader(const char* fileName, bool vertex, bool 
     settings.propWashes = propWashes_ != 0;
     settings.depthMap = depthMap_ != 0;
     settings.depthOnly = depthOnly_ != 0;
+    settings.writesSurface = writesSurface_ != 0;
+    settings.shadesSurface = shadesSurface_ != 0;
     settings.hdr = environment_->IsHDR();
     settings.detailOctaves = grid_->GetDetailOctaves();
     text += BuildGridShaderDefines(settings);
@@ -210,6 +214,11 @@ void EffectContainerGL::Build(const UserShaderList& extraShaders)
     // again, and must not stay on unit 0 beside the cube map.
     OpenGLUtils::AssignSamplerUnits(program, kGridSamplerUnits, kGridSamplerCount);
     OpenGLUtils::AssignSamplerUnits(patchProgram, kGridSamplerUnits, kGridSamplerCount);
+    if (shadesSurface_) {
+        SurfaceBufferGL::AssignSamplerUnits(program);
+        if (GLFunctions().glGetUniformLocation)
+            surfaceRectLocation_ = GLFunctions().glGetUniformLocation(program, "marv_surfaceRect");
+    }
 
     LookupUniforms(program, gridUniforms_);
     LookupUniforms(patchProgram, patchUniforms_);

@@ -65,11 +65,16 @@ struct GridProgramParts {
     // The grid's position alone, for the decals' depth texture: no colour,
     // and nothing handed on to the pixels.
     bool depthOnly = false;
+    // The sea shaded once per pixel (SurfaceBufferGL.h): the grid's pixels
+    // write what its vertices hand on into the surface buffer, and one
+    // triangle over the view shades the sea from it.
+    bool writesSurface = false;
+    bool shadesSurface = false;
 
     int Index() const
     {
         return (breakers ? 0 : 1) + (wakes ? 0 : 2) + (depthMap ? 0 : 4) + (depthOnly ? 8 : 0) + (kelvinWakes ? 0 : 16) +
-               (propWashes ? 0 : 32);
+               (propWashes ? 0 : 32) + (writesSurface ? 64 : 0) + (shadesSurface ? 128 : 0);
     }
 };
 
@@ -105,6 +110,8 @@ public:
     // "marv_WakeParameters" with uniform blocks; null otherwise.
     UniformBufferGL* GetWakeBlock() const { return wakeBlock_; }
     int GetVertexAttribLocation() const { return gridUniforms_[kVertexAttribute]; }
+    // The shading pass's "marv_surfaceRect" (SurfaceBufferGL::GetViewRect); -1 elsewhere.
+    int GetSurfaceRectLocation() const { return surfaceRectLocation_; }
     int GetPatchVertexAttribLocation() const { return patchUniforms_[kVertexAttribute]; }
     const GridUniformTable& GetUniforms() const { return gridUniforms_; }
     bool HasBreakingWaves() const { return breakingWaves_ != 0; }
@@ -138,11 +145,14 @@ private:
     std::uint8_t propWashes_ = 1;
     std::uint8_t depthMap_ = 1;
     std::uint8_t depthOnly_ = 0;
+    std::uint8_t writesSurface_ = 0;
+    std::uint8_t shadesSurface_ = 0;
     std::uint8_t vertexArrays_ = 0;
     std::uint8_t doublePrecision_ = 0;
     Environment* environment_ = nullptr;
     const GLCapabilities* capabilities_ = nullptr;
     GLuint placeholderTexture_ = 0;
+    int surfaceRectLocation_ = -1;
     ProjectedGrid::GridRows gridRows_;
 };
 

@@ -74,6 +74,10 @@ MarovaString BuildGridShaderDefines(const GridShaderSettings& settings)
     if (!settings.wakes) out += "#define NO_WAKES\n";
     if (!settings.depthMap) out += "#define NO_DEPTH_MAP\n";
     if (settings.depthOnly) out += "#define DEPTH_ONLY\n";
+    if (settings.writesSurface && settings.rendererType != OPENGL_LEGACY)
+        out += "#extension GL_ARB_explicit_attrib_location : require\n";
+    if (settings.writesSurface) out += "#define MARV_WRITE_SURFACE\n";
+    if (settings.shadesSurface) out += "#define MARV_SHADE_SURFACE\n";
     if (settings.hdr) out += "#define HDR\n";
     if (leewardDampening) out += "#define LEEWARD_DAMPENING\n";
 

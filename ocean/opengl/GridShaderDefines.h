@@ -19,6 +19,8 @@ struct GridShaderSettings {
     bool propWashes = true;                       // false: the propeller washes
     bool depthMap = true;                         // false: and the host's depth map
     bool depthOnly = false;                       // true: the position alone, for a depth pass
+    bool writesSurface = false;                   // true: the pixels write the surface buffer
+    bool shadesSurface = false;                   // true: one triangle shades the surface buffer
     bool hdr = false;                             // the environment's HDR mode
     int detailOctaves = 0;
 };

@@ -8,6 +8,7 @@
 #include "OpenGLUtils.h"
 #include "StreamScope.h"
 #include "StripPieces.h"
+#include "SurfaceBufferGL.h"
 #include "TextureBindingGL.h"
 #include "UnusedGridTextures.h"
 
@@ -89,6 +90,7 @@ ProjectedGridOpenGL::~ProjectedGridOpenGL()
         OpenGLUtils::DeleteTexture(placeholderTexture_, environmentGL);
     }
     delete depthTextures_;
+    delete surfaceBuffers_;
     {
         MutexLock lock(effectContainersMutex_);
         for (auto& entry : effectContainers_) delete entry.second;
@@ -205,6 +207,7 @@ bool ProjectedGridOpenGL::Initialize(Environment* environment, WaterModelType wa
     Configuration::GetBool("set-default-state", &setDefaultState_);
     Configuration::GetBool("avoid-opengl-stalls", &avoidStalls_);
     if (!depthTextures_) depthTextures_ = new ContextDataMap<PairKey, DepthTextureGL>();
+    if (!surfaceBuffers_) surfaceBuffers_ = new ContextDataMap<PairKey, SurfaceBufferGL>();
     return true;
 }
 
@@ -387,11 +390,22 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
     if (!water || !lighting) return;
     const UnusedGridTextures unused = FindUnusedGridTextures(wakes, camera, *GetEnvironment(), HasBreakingWaves());
     const GridProgramParts parts = PartsShown(*caps, unused, HasBreakingWaves(), *GetEnvironment());
-    EffectContainerGL* container = GetEffectContainer(context, camera, parts);
-    if (!PrepareGridProgram(time, aboveWater, container, true, stream, camera)) return;
-    StandInForUnusedTextures(*caps, unused, placeholderTexture_, stream);
-    BindGridGeometry(gridIndexBuffer_, gridIndexCount_, container, stream);
-    container->CommitParameters();
+    SurfaceBufferGL* surface = FindSurfaceBuffer(stream, camera);
+    bool throughSurface = false;
+    if (surface) {
+        // Before the sea's pixels are counted, the share of the grid's rows
+        // on the sea stands for the share of the view.
+        ProjectedGrid::GridRows rows;
+        if (!surface->HasSeaPixelCount()) {
+            Matrix4 projector;
+            ComputeProjectorMatrix(projector, camera, &rows);
+        }
+        throughSurface = surface->IsWorthwhile(0.5 * (rows.high - rows.low));
+    }
+    GridProgramParts gridParts = parts;
+    gridParts.writesSurface = throughSurface;
+    EffectContainerGL* container = GetEffectContainer(context, camera, gridParts);
+    if (!PrepareGridDraw(time, aboveWater, container, unused, stream, camera)) return;
 
     // Only the rows that reach the sea on screen: the others would fold onto
     // the horizon.
@@ -400,11 +414,31 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
     SetCulling(stream);
     stream->FrontFace(GL_CW);
     stream->Enable(GL_DEPTH_TEST);
-    stream->DepthMask(depthWrites ? GL_TRUE : GL_FALSE);
-    stream->Enable(GL_BLEND);
-    stream->BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    DrawIndices(stream, indices, Capabilities());
+    // The surface buffer takes the wash only from programs that hand it on.
+    const int surfaceTargets = parts.wakes && (parts.kelvinWakes || parts.propWashes) ? 5 : 4;
+    if (throughSurface && surface->Begin(surfaceTargets)) {
+        // The nearest sea in each pixel, as the lit grid would leave it.
+        stream->DepthMask(GL_TRUE);
+        stream->Disable(GL_BLEND);
+        surface->BeginSeaPixelCount();
+        DrawIndices(stream, indices, Capabilities());
+        surface->EndSeaPixelCount();
+        surface->End();
+        ShadeSurface(time, depthWrites, aboveWater, parts, unused, surface, context, stream, camera);
+    } else {
+        if (throughSurface) {
+            // The host's framebuffer cannot be copied: the lit program draws.
+            container = GetEffectContainer(context, camera, parts);
+            if (!PrepareGridDraw(time, aboveWater, container, unused, stream, camera)) return;
+        }
+        stream->DepthMask(depthWrites ? GL_TRUE : GL_FALSE);
+        stream->Enable(GL_BLEND);
+        stream->BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+        if (surface) surface->BeginSeaPixelCount();
+        DrawIndices(stream, indices, Capabilities());
+        if (surface) surface->EndSeaPixelCount();
+    }
     if (depthPass) {
         // The depth texture takes the position alone: a program that
         // leaves out the lighting and what the pixels would be handed.
@@ -418,6 +452,56 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
     stream->DepthMask(GL_TRUE);
     stream->FrontFace(GL_CCW);
     OpenGLUtils::UnbindGeometry(*caps, GetEnvironment(), stream);
+}
+
+bool ProjectedGridOpenGL::PrepareGridDraw(double time, bool aboveWater, EffectContainerGL* container,
+                                          const UnusedGridTextures& unused, Stream* stream, Camera* camera)
+{
+    if (!PrepareGridProgram(time, aboveWater, container, true, stream, camera)) return false;
+    StandInForUnusedTextures(*Capabilities(), unused, placeholderTexture_, stream);
+    BindGridGeometry(gridIndexBuffer_, gridIndexCount_, container, stream);
+    container->CommitParameters();
+    return true;
+}
+
+void ProjectedGridOpenGL::ShadeSurface(double time, bool depthWrites, bool aboveWater, GridProgramParts parts,
+                                       const UnusedGridTextures& unused, SurfaceBufferGL* surface, Stream* context,
+                                       Stream* stream, Camera* camera)
+{
+    parts.shadesSurface = true;
+    EffectContainerGL* shading = GetEffectContainer(context, camera, parts);
+    if (!PrepareGridProgram(time, aboveWater, shading, true, stream, camera)) return;
+    StandInForUnusedTextures(*Capabilities(), unused, placeholderTexture_, stream);
+    shading->CommitParameters();
+    surface->BindTextures();
+    float rect[4];
+    surface->GetViewRect(rect);
+    if (shading->GetSurfaceRectLocation() >= 0)
+        stream->Uniform4f(shading->GetSurfaceRectLocation(), rect[0], rect[1], rect[2], rect[3]);
+    // The pixels carry the sea's depth: the host's depth test passes where
+    // it passed for the grid.
+    stream->Disable(GL_CULL_FACE);
+    stream->DepthMask(depthWrites ? GL_TRUE : GL_FALSE);
+    stream->Enable(GL_BLEND);
+    stream->BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    surface->DrawTriangle(shading->GetVertexAttribLocation(), RendererTypeValue() < OPENGL_CORE_A);
+    surface->UnbindTextures();
+    SetCulling(stream);
+}
+
+SurfaceBufferGL* ProjectedGridOpenGL::FindSurfaceBuffer(Stream* stream, Camera* camera)
+{
+    const GLCapabilities* caps = Capabilities();
+    if (!surfaceBuffers_ || !stream || !caps || !caps->hostRasterizer || !IsFlat() ||
+        caps->bindlessVertexBuffers || TextureBindingGL::ChoosePath(*caps) != TextureBindingGL::kTextureUnit ||
+        !SurfaceBufferGL::HasUnits(*caps))
+        return nullptr;
+    return surfaceBuffers_->FindOrCreate(PairKey(stream, camera), [&] {
+        bool labels = false;
+        Configuration::GetBool("enable-renderer-object-names", &labels);
+        return new SurfaceBufferGL(stream, labels);
+    });
 }
 
 bool ProjectedGridOpenGL::PrepareGridProgram(double time, bool aboveWater, EffectContainerGL* container, bool lit,

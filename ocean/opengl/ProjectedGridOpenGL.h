@@ -11,6 +11,7 @@
 #include "EffectContainerGL.h"
 #include "MutexLock.h"
 #include "ProjectedGrid.h"
+#include "UnusedGridTextures.h"
 
 #include <cstdint>
 #include <deque>
@@ -23,6 +24,7 @@ namespace Marova {
 
 class DepthTextureGL;
 class EnvironmentGL;
+class SurfaceBufferGL;
 struct GLCapabilities;
 
 class ProjectedGridOpenGL : public ProjectedGrid {
@@ -110,6 +112,19 @@ private:
     // between low and high, its indices bound as the full lattice's were.
     void CoarseDepthPass(double low, double high, EffectContainerGL* container, Stream* stream, Camera* camera);
     void BindGridGeometry(std::uint32_t indexBuffer, int indexCount, EffectContainerGL* container, Stream* stream);
+    // Binds the container's grid program with its parameters, the textures
+    // standing in for unused ones, and the grid's geometry. False when it
+    // cannot draw.
+    bool PrepareGridDraw(double time, bool aboveWater, EffectContainerGL* container, const UnusedGridTextures& unused,
+                         Stream* stream, Camera* camera);
+    // The pass that shades the surface buffer the grid's pixels wrote, once
+    // per pixel of the view, into the host's framebuffer.
+    void ShadeSurface(double time, bool depthWrites, bool aboveWater, GridProgramParts parts,
+                      const UnusedGridTextures& unused, SurfaceBufferGL* surface, Stream* context, Stream* stream,
+                      Camera* camera);
+    // The pair's surface buffer where the sea is shaded once per pixel: on a
+    // rasterizer on the host, for a flat sea; null elsewhere.
+    SurfaceBufferGL* FindSurfaceBuffer(Stream* stream, Camera* camera);
     void SetCulling(Stream* stream);
     void SetupModels(EffectContainerGL* container, Camera* camera);
     DepthTextureGL* FindDepthTexture(Stream* stream, Camera* camera);
@@ -129,6 +144,7 @@ private:
     std::uint32_t meshIndexBuffer_ = 0;
     int meshIndexCount_ = 0;
     ContextDataMap<PairKey, DepthTextureGL>* depthTextures_ = nullptr;
+    ContextDataMap<PairKey, SurfaceBufferGL>* surfaceBuffers_ = nullptr;
     bool setDefaultState_ = true;
     bool avoidStalls_ = false;
     // No camera listener here: the lighting and water models key their

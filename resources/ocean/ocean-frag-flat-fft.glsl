@@ -5,13 +5,58 @@
 
 #ifdef OPENGL32
 #define MARV_IN in
+#ifdef MARV_WRITE_SURFACE
+// The surface buffer's targets (SurfaceBufferGL.h), in their order.
+layout(location = 0) out vec4 marv_surfaceOut0;
+layout(location = 1) out vec4 marv_surfaceOut1;
+layout(location = 2) out vec4 marv_surfaceOut2;
+layout(location = 3) out vec4 marv_surfaceOut3;
+layout(location = 4) out vec4 marv_surfaceOut4;
+#define MARV_SURFACE_OUT(i) marv_surfaceOut##i
+#else
 out vec4 marv_fragColor;
+#endif
 #define MARV_FRAG_COLOR marv_fragColor
+#define MARV_SURFACE_READ(sampler, texel) texelFetch(sampler, texel, 0)
+#define MARV_TEX2D_GRAD textureGrad
 #else
 #define MARV_IN varying
 #define MARV_FRAG_COLOR gl_FragColor
+#define MARV_SURFACE_OUT(i) gl_FragData[i]
+// Filtered to the nearest texel, the texel's centre reads it exactly.
+#define MARV_SURFACE_READ(sampler, texel) texture2D(sampler, (vec2(texel) + 0.5) * marv_surfaceRect.zw)
+#define MARV_TEX2D_GRAD texture2DGradARB
 #endif
 
+#ifdef MARV_SHADE_SURFACE
+// One triangle over the view shades the sea from the surface buffer the
+// grid's pixels wrote: the values the grid hands on, read back per pixel.
+// The sky's light on a flat sea is the same everywhere: the triangle's
+// corners hand it on.
+uniform sampler2D marv_surfacePosition; // camera-relative position, clip w (0: no sea)
+uniform sampler2D marv_surfaceTexCoord; // wave texture coordinates, wake slope
+uniform sampler2D marv_surfaceWaves;
+uniform sampler2D marv_surfaceTexCoordRates; // the texture coordinates' rates across x and y
+uniform sampler2D marv_surfaceWash;
+uniform sampler2D marv_surfaceDepth;
+uniform vec4 marv_surfaceRect;          // the view's origin in pixels, one over its size
+MARV_IN vec3 marv_vSkyLight;
+vec3 marv_vPosition;
+vec2 marv_vTexCoord;
+vec4 marv_vWaves;
+vec4 marv_vWash;
+vec2 marv_vWakeSlope;
+vec4 marv_vClip;
+vec2 marv_texCoordDx;
+vec2 marv_texCoordDy;
+// Texture lookups at coordinates that scale the grid's: at the rates the
+// grid's triangle gave them, as a pixel's neighbours across the edge of a
+// wave would give rates far too steep.
+#define MARV_TEX2D_SCALED(sampler, uv, scale) MARV_TEX2D_GRAD(sampler, uv, marv_texCoordDx * (scale), marv_texCoordDy * (scale))
+#define MARV_TEX2D_SCALED_BIAS(sampler, uv, scale, bias) MARV_TEX2D_SCALED(sampler, uv, (scale) * exp2(bias))
+#else
+#define MARV_TEX2D_SCALED(sampler, uv, scale) MARV_TEX2D(sampler, uv)
+#define MARV_TEX2D_SCALED_BIAS(sampler, uv, scale, bias) MARV_TEX2D(sampler, uv, bias)
 MARV_IN vec3 marv_vPosition;
 #ifdef MARV_ELLIPSOID
 MARV_IN vec3 marv_vUp;
@@ -22,6 +67,7 @@ MARV_IN vec4 marv_vWash;
 MARV_IN vec2 marv_vWakeSlope;
 MARV_IN vec4 marv_vClip;
 MARV_IN vec3 marv_vSkyLight;
+#endif
 
 vec4 user_water_color(in vec4 color, in vec3 cameraRelativePosition, in vec3 normal);
 
@@ -117,6 +163,43 @@ void main()
     MARV_FRAG_COLOR = vec4(0.0, 0.0, 0.0, 1.0);
     return;
 #endif
+#ifdef MARV_WRITE_SURFACE
+    // The clip position's w is the depth the pixels see behind the surface
+    // against; what a program without the wakes leaves out stays 0.
+    vec4 surface1 = vec4(marv_vTexCoord, 0.0, 0.0);
+#ifndef NO_WAKES
+    surface1.zw = marv_vWakeSlope;
+#if defined(KELVIN_WAKES) || defined(PROPELLER_WASH)
+    MARV_SURFACE_OUT(4) = marv_vWash;
+#endif
+#endif
+    MARV_SURFACE_OUT(0) = vec4(marv_vPosition, 1.0 / gl_FragCoord.w);
+    MARV_SURFACE_OUT(1) = surface1;
+    MARV_SURFACE_OUT(2) = marv_vWaves;
+    MARV_SURFACE_OUT(3) = vec4(dFdx(marv_vTexCoord), dFdy(marv_vTexCoord));
+#else
+#ifdef MARV_SHADE_SURFACE
+    ivec2 texel = ivec2(gl_FragCoord.xy - marv_surfaceRect.xy);
+    vec4 surface0 = MARV_SURFACE_READ(marv_surfacePosition, texel);
+    if (surface0.w == 0.0) discard;
+    vec4 surface1 = MARV_SURFACE_READ(marv_surfaceTexCoord, texel);
+    marv_vPosition = surface0.xyz;
+    marv_vTexCoord = surface1.xy;
+    marv_vWakeSlope = surface1.zw;
+    marv_vWaves = MARV_SURFACE_READ(marv_surfaceWaves, texel);
+    vec4 rates = MARV_SURFACE_READ(marv_surfaceTexCoordRates, texel);
+    marv_texCoordDx = rates.xy;
+    marv_texCoordDy = rates.zw;
+#if !defined(NO_WAKES) && (defined(KELVIN_WAKES) || defined(PROPELLER_WASH))
+    marv_vWash = MARV_SURFACE_READ(marv_surfaceWash, texel);
+#else
+    marv_vWash = vec4(0.0);
+#endif
+    // The clip position the grid would have handed this pixel's centre.
+    vec2 screen = (gl_FragCoord.xy - marv_surfaceRect.xy) * marv_surfaceRect.zw;
+    marv_vClip = vec4((screen * 2.0 - 1.0) * surface0.w, 0.0, surface0.w);
+    gl_FragDepth = MARV_SURFACE_READ(marv_surfaceDepth, texel).r;
+#endif
 
     vec3 toEye = -marv_vPosition;
     float distance = max(length(toEye), 1e-4);
@@ -132,19 +215,21 @@ void main()
 
     // Surface normal in the local east/north/up frame: the FFT slopes plus
     // octaves of drifting noise that fade with distance.
-    vec4 slopeFoam = MARV_TEX2D(marv_slopeFoamMap, marv_vTexCoord, marv_textureLODBias);
+    vec4 slopeFoam = MARV_TEX2D_SCALED_BIAS(marv_slopeFoamMap, marv_vTexCoord, 1.0, marv_textureLODBias);
     vec3 n = slopeFoam.xyz;
     float noiseFade = clamp(1.0 - apparentDistance * marv_invNoiseDistance, 0.0, 1.0);
     vec2 noiseUV = marv_vTexCoord * 8.0;
+    float noiseScale = 8.0;
     vec2 drift = marv_windDir.xy * marv_time * 0.02;
     vec2 noiseSlope = vec2(0.0);
     float noiseValue = 0.0;
     float amplitude = 1.0;
     for (int i = 0; i < NUM_OCTAVES; ++i) {
-        vec4 noise = MARV_TEX2D(marv_noiseTex, noiseUV + drift, marv_textureLODBias);
+        vec4 noise = MARV_TEX2D_SCALED_BIAS(marv_noiseTex, noiseUV + drift, noiseScale, marv_textureLODBias);
         noiseSlope += (noise.xy * 2.0 - 1.0) * amplitude;
         noiseValue += noise.z * amplitude;
         noiseUV *= 2.03;
+        noiseScale *= 2.03;
         drift *= 1.7;
         amplitude *= 0.5;
     }
@@ -229,14 +314,17 @@ void main()
 
     // Foam: whitecaps from the FFT, wakes, propeller washes and breakers,
     // textured by the foam pattern.
-    vec2 foamUV = marv_vTexCoord * marv_textureSize / max(marv_foamScale, 1e-3);
-    float foamPattern = MARV_TEX2D(marv_lightFoamTex, foamUV).r;
+    vec2 foamScale = marv_textureSize / max(marv_foamScale, 1e-3);
+    vec2 foamUV = marv_vTexCoord * foamScale;
+    float foamPattern = MARV_TEX2D_SCALED(marv_lightFoamTex, foamUV, foamScale).r;
     float foam = clamp(slopeFoam.w, 0.0, 1.0) * foamPattern;
     foam += marv_vWaves.x * foamPattern;
-    foam += marv_vWaves.y * MARV_TEX2D(marv_breakerTex, vec2(foamUV.x * 0.5, clamp(marv_vWaves.y, 0.0, 1.0))).r;
+    foam += marv_vWaves.y * MARV_TEX2D_SCALED(marv_breakerTex, vec2(foamUV.x * 0.5, clamp(marv_vWaves.y, 0.0, 1.0)),
+                                              vec2(0.5 * foamScale.x, 0.0)).r;
 #ifndef NO_WAKES
 #ifdef KELVIN_WAKES
-    foam += marv_vWash.w * MARV_TEX2D(marv_hullWakeTexture, vec2(0.5 + 0.5 * (foamPattern - 0.5), foamUV.y * 0.25)).r;
+    foam += marv_vWash.w * MARV_TEX2D_SCALED(marv_hullWakeTexture, vec2(0.5 + 0.5 * (foamPattern - 0.5), foamUV.y * 0.25),
+                                             vec2(0.0, 0.25 * foamScale.y)).r;
 #endif
 #ifdef PROPELLER_WASH
     vec3 wash = marv_vWash.xyz;
@@ -246,7 +334,7 @@ void main()
     // Propeller wash: the trail's streaks broken up by the foam pattern at a
     // larger scale, so its tiles do not show along the trail.
     if (wash.z > 0.0)
-        foam += wash.z * MARV_TEX2D(marv_washTex, wash.xy).r * (0.4 + 1.2 * MARV_TEX2D(marv_lightFoamTex, foamUV * 0.21).r);
+        foam += wash.z * MARV_TEX2D(marv_washTex, wash.xy).r * (0.4 + 1.2 * MARV_TEX2D_SCALED(marv_lightFoamTex, foamUV * 0.21, foamScale * 0.21).r);
 #endif
 #endif
     foam = clamp(foam * (marv_foamBlend * 2.0), 0.0, 1.0);
@@ -294,4 +382,5 @@ void main()
     color = pow(max(color, vec3(0.0)), vec3(marv_oneOverGamma));
 
     MARV_FRAG_COLOR = user_water_color(vec4(color, alpha), marv_vPosition, N);
+#endif
 }

@@ -22,6 +22,15 @@ vec3 marvProjectToSea(vec2 screen)
     return marvProjectToPlane(screen, 10000.0 * max(abs(marv_plane.w), 100.0));
 }
 
+#ifdef MARV_SHADE_SURFACE
+// The pass that shades the surface buffer: one triangle over the whole view,
+// its corners given in clip space, with the sky's light on the flat sea.
+void main()
+{
+    marv_vSkyLight = marvSkyLight(marv_invBasis * vec3(0.0, 0.0, 1.0));
+    gl_Position = vec4(MARV_GRID_VERTEX.xy, 0.0, 1.0);
+}
+#else
 void main()
 {
     vec4 screen = marv_gridScale * MARV_GRID_VERTEX;
@@ -47,7 +56,10 @@ void main()
 #ifndef DEPTH_ONLY
     marv_vPosition = displaced;
     marv_vUp = up;
+#ifndef MARV_WRITE_SURFACE
+    // (The pass that shades the surface buffer takes it at its corners.)
     marv_vSkyLight = marvSkyLight(up);
+#endif
     marv_vTexCoord = texCoord;
     marv_vWaves = waves;
     marv_vWash = wash;
@@ -63,3 +75,4 @@ void main()
 #endif
     gl_Position = clip;
 }
+#endif

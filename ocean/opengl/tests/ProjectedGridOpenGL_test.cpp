@@ -257,9 +257,11 @@ TEST_F(ProjectedGridLegacyTest, DrawIssuesOneStripOfTheSeasRows)
     const int n = Grid()->GetGridResolution();
     EXPECT_EQ(n, 48);
     // The container whose program drew (on a rasterizer on the host, one
-    // for the parts of the sea in view).
+    // for the parts of the sea in view, followed by the one that shades the
+    // sea's surface buffer when the sea fills enough of the view).
     const std::vector<std::string> used = stream.With("UseProgram");
-    ASSERT_EQ(used.size(), 1u);
+    ASSERT_GE(used.size(), 1u);
+    ASSERT_LE(used.size(), 2u);
     ProjectedGridOpenGL::EffectContainerList containers;
     Grid()->GetEffectContainers(containers);
     const auto drew = std::find_if(containers.begin(), containers.end(), [&](EffectContainerGL* container) {
@@ -274,13 +276,16 @@ TEST_F(ProjectedGridLegacyTest, DrawIssuesOneStripOfTheSeasRows)
     EXPECT_EQ(stream.With("DrawElements"),
               (std::vector<std::string>{"DrawElements " + std::to_string(GL_TRIANGLE_STRIP) + " " +
                                         std::to_string(drawn.count) + " " + std::to_string(GL_UNSIGNED_INT)}));
+    // Shaded through the surface buffer, a triangle over the view follows,
+    // from vertices of its own, its depth written.
+    const bool buffered = used.size() == 2;
     EXPECT_EQ(stream.With("VertexPointer"),
-              (std::vector<std::string>{"VertexPointer 2 " + std::to_string(GL_FLOAT) + " 0"}));
+              std::vector<std::string>(buffered ? 2 : 1, "VertexPointer 2 " + std::to_string(GL_FLOAT) + " 0"));
     EXPECT_EQ(stream.With("FrontFace"), (std::vector<std::string>{"FrontFace " + std::to_string(GL_CW),
                                                                   "FrontFace " + std::to_string(GL_CCW)}));
     EXPECT_EQ(stream.With("BlendFunc"), (std::vector<std::string>{"BlendFunc " + std::to_string(GL_SRC_ALPHA) + " " +
                                                                   std::to_string(GL_ONE_MINUS_SRC_ALPHA)}));
-    EXPECT_EQ(stream.With("DepthMask"), (std::vector<std::string>{"DepthMask 1", "DepthMask 1"}));
+    EXPECT_EQ(stream.With("DepthMask"), std::vector<std::string>(buffered ? 3 : 2, "DepthMask 1"));
 }
 
 TEST_F(ProjectedGridLegacyTest, LowCameraDrawsTheMeshWithThePatchProgram)

@@ -211,14 +211,15 @@ TEST_F(WakeDrawTest, SeaWithoutWavesInReachDrawsAsWithAWaveOutOfView)
     impact.Trigger(Vector3(400.0, 10.0, 0.0), Vector3(0.0, -1.0, 0.0), 30.0, t0);
     scene_.GetOcean()->UpdateSimulation(t0 + 10.0, nullptr);
     const std::vector<std::uint8_t> waveOutOfView = DrawCountingPrograms(t0, programs);
-    // On a rasterizer on the host the sea without waves had a program of its
-    // own; the wave brings the one with the wakes.
-    EXPECT_EQ(programs, 1u);
+    // On a rasterizer on the host the sea without waves had programs of its
+    // own; the wave brings those with the wakes: the pair that writes and
+    // shades the sea's surface buffer, as the sea fills the view.
+    EXPECT_EQ(programs, 2u);
     ASSERT_EQ(none.size(), waveOutOfView.size());
     EXPECT_EQ(DifferingPixels(none, waveOutOfView), 0);
 }
 
-// A ring alone is drawn by a program without the Kelvin wakes and propeller
+// A ring alone is drawn by programs without the Kelvin wakes and propeller
 // washes; a ship out of view brings them, and the picture stays the same.
 TEST_F(WakeDrawTest, RingDrawsAsWithAShipOutOfView)
 {
@@ -238,7 +239,7 @@ TEST_F(WakeDrawTest, RingDrawsAsWithAShipOutOfView)
         ship.Update(Vector3(400.0 + step, 0.0, 0.0), Vector3(1.0, 0.0, 0.0), 10.0, t - 2.0 + 0.1 * step);
     scene_.GetOcean()->UpdateSimulation(t, nullptr);
     const std::vector<std::uint8_t> withShip = DrawCountingPrograms(t, programs);
-    EXPECT_EQ(programs, 1u);
+    EXPECT_EQ(programs, 2u) << "the surface buffer's pair with the ships' wakes";
     EXPECT_EQ(DifferingPixels(ring, withShip), 0);
 }
 
