@@ -12,8 +12,9 @@
 //   OceanDemoFrame draws the same ocean alone. A frame refreshes the sky's
 //   environment map only when the wind changes; DemoEnvironmentMap times one
 //   refresh on its own.
-// - TourSlowestStep: the tour's slowest step (tour_steps_bench finds it),
-//   at the frames' pace, after the last three seconds of the step before.
+// - TourSlowestStep and TourSlowestStepPasses: the tour's slowest step
+//   (tour_steps_bench finds it), at the frames' pace, after the last three
+//   seconds of the step before; the second with the passes as above.
 // - InteractiveFlight and InteractiveFlightPasses: interactive mode, the
 //   camera flying forward from where the mode puts it at 1000 m/s, as the up
 //   arrow flies it (100 m a frame at the clock's pace) and kept over the
@@ -50,9 +51,9 @@ using DemoBench::DemoView;
 // environment maps and fill the caches.
 constexpr int kWarmUpFrames = 10;
 // The slowest step tour_steps_bench finds (the largest median frame): the
-// two seconds of fade-out over the helicopter's rotor wash on the sea, its
-// spray at its thickest.
-constexpr int kSlowestTourStep = 28;
+// two seconds of fade-out at the end of the flight down to the sea, the sun
+// low, the coast and the cumulus still settling after the flight.
+constexpr int kSlowestTourStep = 19;
 // Drawn before it at the frames' pace, so that what the spray and the wakes
 // leave from frame to frame is there as the running tour leaves it.
 constexpr std::uint32_t kLeadInMilliseconds = 3000;
@@ -185,35 +186,66 @@ int SlowestStepFrames()
     return static_cast<int>((milliseconds - 1.0) / DemoBench::kFrameMilliseconds) - 1;
 }
 
-void TourSlowestStep(benchmark::State& state)
+// Runs the tour into its slowest step, at the frames' pace from the lead-in.
+bool SlowestStepStart(benchmark::State& state)
 {
     if (!g_view || g_view->Scene().IsInteractive()) {
         state.SkipWithError(g_view ? "the scene has left the tour" : "no demo scene");
-        return;
+        return false;
     }
     Environment& scene = g_view->Scene();
     scene.SetPaused(false);
     const int before = kSlowestTourStep - 1;
+    // The whole step before when it is shorter than the lead-in; a flight
+    // that ends sooner than its row says leaves the step without one.
     const auto beforeMilliseconds = static_cast<std::uint32_t>(1000.0 * TourStepAt(before).seconds);
-    if (!g_view->RunTo(before) || g_view->Skip(beforeMilliseconds - kLeadInMilliseconds)) {
+    const std::uint32_t skipped =
+        beforeMilliseconds > kLeadInMilliseconds ? beforeMilliseconds - kLeadInMilliseconds : 0;
+    if (!g_view->RunTo(before) || (g_view->Skip(skipped) && scene.GetTourStep() != kSlowestTourStep)) {
         state.SkipWithError("the tour never reached its slowest step");
-        return;
+        return false;
     }
     for (int frame = 0; frame < 100 && scene.GetTourStep() != kSlowestTourStep; ++frame)
         g_view->Frame();
+    return true;
+}
+
+// False, with the error said, when the step ended before the frames did.
+bool StillInSlowestStep(benchmark::State& state)
+{
+    if (g_view->Scene().GetTourStep() == kSlowestTourStep) return true;
+    state.SkipWithError("the step ended before its frames");
+    return false;
+}
+
+void TourSlowestStep(benchmark::State& state)
+{
+    if (!SlowestStepStart(state))
+        return;
     const WorkerTime workers;
     const DrawingTime drawing;
     for (auto _ : state)
         g_view->Frame();
-    if (scene.GetTourStep() != kSlowestTourStep) {
-        state.SkipWithError("the step ended before its frames");
+    if (!StillInSlowestStep(state))
         return;
-    }
     SaveBenchPicture(g_view->Context(), "tour-slowest-step");
     ReportFrames(state, workers, drawing);
     state.counters["step"] = kSlowestTourStep;
 }
 BENCHMARK(TourSlowestStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(SlowestStepFrames());
+
+// The same step with each pass finished and timed on its own.
+void TourSlowestStepPasses(benchmark::State& state)
+{
+    if (!SlowestStepStart(state))
+        return;
+    PassTotals totals(g_view->Scene());
+    for (auto _ : state)
+        totals.Frame(*g_view);
+    if (StillInSlowestStep(state))
+        totals.Report(state);
+}
+BENCHMARK(TourSlowestStepPasses)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(SlowestStepFrames());
 
 // Interactive mode from where it puts the camera, the first frames drawn
 // there (they fill the caches), then back at the start; false when there is
