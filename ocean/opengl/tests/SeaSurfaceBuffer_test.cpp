@@ -90,6 +90,15 @@ protected:
         return depths;
     }
 
+    // Pixels not left black by the clear.
+    static int SeaPixels(const std::vector<std::uint8_t>& rgba)
+    {
+        int sea = 0;
+        for (std::size_t pixel = 0; pixel + 3 < rgba.size(); pixel += 4)
+            sea += rgba[pixel] + rgba[pixel + 1] + rgba[pixel + 2] > 0;
+        return sea;
+    }
+
     // Pixels with a channel off by more than the tolerance, and the largest difference.
     static std::pair<int, int> Compare(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
                                        int tolerance)
@@ -117,8 +126,7 @@ TEST_P(SeaSurfaceBufferTest, ViewFullOfSeaIsShadedThroughTheBuffer)
     Draw(0, programs);
     EXPECT_EQ(programs, 2u) << "the programs that write and shade the surface buffer";
     const std::vector<std::uint8_t> first = scene_.Pixels();
-    int sea = 0;
-    for (std::size_t pixel = 0; pixel + 3 < first.size(); pixel += 4) sea += first[pixel] + first[pixel + 1] + first[pixel + 2] > 0;
+    const int sea = SeaPixels(first);
     EXPECT_EQ(sea, kW * kH);
     for (int frame = 0; frame < 2; ++frame) {
         Draw(0, programs);
@@ -179,8 +187,7 @@ TEST_P(SeaSurfaceBufferTest, StripOfSeaKeepsBeingDrawnDirectly)
     Draw(0, programs);
     EXPECT_EQ(programs, 1u) << "the program that draws the sea directly";
     const std::vector<std::uint8_t> first = scene_.Pixels();
-    int sea = 0;
-    for (std::size_t pixel = 0; pixel + 3 < first.size(); pixel += 4) sea += first[pixel] + first[pixel + 1] + first[pixel + 2] > 0;
+    const int sea = SeaPixels(first);
     ASSERT_GT(sea, 0);
     ASSERT_LT(sea, kW * kH / 5);
     for (int frame = 0; frame < 2; ++frame) {
