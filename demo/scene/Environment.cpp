@@ -2,6 +2,8 @@
 // its end.
 #include "Environment.h"
 
+#include "FrameLimit.h"
+
 #include "LightningFlash.h"
 #include "OceanSettings.h"
 #include "ReflectionManager.h"
@@ -53,6 +55,10 @@ Environment::Environment()
     m_camera.yaw = 108.0;
     m_camera.pitch = -7.0;
     m_startTime = Platform::SecondsSinceEpoch();
+    // The frame limit ends the process from inside a frame: the worker that
+    // grows the decks would go on reading the sky's settings as the end
+    // destroys them.
+    SetFrameLimitStop([this] { m_decks.StopGrowth(); });
 }
 
 bool Environment::SetUp(const SceneSetup& setup)
@@ -215,6 +221,7 @@ void Environment::ReportSkyFiles()
 
 Environment::~Environment()
 {
+    SetFrameLimitStop(nullptr);
     // Its worker may be growing a deck of the sky.
     m_decks.StopGrowth();
     ReleaseTerrainGL();

@@ -1,6 +1,7 @@
 #pragma once
 // The process-wide count of drawn frames and the "N:" limit on it.
 #include <cstdint>
+#include <functional>
 
 // Frames to draw before the program ends; 0 or less: no limit.
 extern std::int32_t g_frameLimit;
@@ -9,6 +10,10 @@ extern std::int32_t g_frameLimit;
 // positive limit the process ends here with exit code 0, so the frame that
 // reaches the limit is drawn but never shown.
 void CountDrawnFrame();
+
+// What must stop before the process ends at the limit: threads of the scene
+// that would go on using what the process's end destroys. Empty: nothing.
+void SetFrameLimitStop(std::function<void()> stop);
 
 // Frames counted so far, plus one.
 std::int32_t FrameCounter();
