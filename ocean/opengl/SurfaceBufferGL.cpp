@@ -9,11 +9,11 @@ namespace Marova {
 
 namespace {
 
-// Positions and texture coordinates run to tens of kilometres, and the
-// waves' values reach the pixels as the direct drawing hands them: full
-// floats. The rates (for the textures' detail levels) and the wash keep well
-// inside a level in half floats.
-constexpr GLenum kTargetFormats[SurfaceBufferGL::kTargetCount] = {GL_RGBA32F, GL_RGBA32F, GL_RGBA32F, GL_RGBA16F,
+// Positions and texture coordinates run to tens of kilometres: full floats.
+// The waves (foam, heights, depths to a kilometre), the rates (for the
+// textures' detail levels) and the wash keep well inside a level in half
+// floats.
+constexpr GLenum kTargetFormats[SurfaceBufferGL::kTargetCount] = {GL_RGBA32F, GL_RGBA32F, GL_RGBA16F, GL_RGBA16F,
                                                                    GL_RGBA16F};
 constexpr const char* kTargetLabels[SurfaceBufferGL::kTargetCount] = {
     "ProjectedGridOpenGL::Surface Position", "ProjectedGridOpenGL::Surface Texture Coordinates",
@@ -91,6 +91,9 @@ bool SurfaceBufferGL::IsWorthwhile(double expectedShare)
     // forth.
     if (share > 0.3) worthwhile_ = true;
     if (share < 0.2) worthwhile_ = false;
+    // The textures take some 60 MB at 1280 x 720: a view that draws the sea
+    // directly does not keep them.
+    if (!worthwhile_ && framebuffer_) Release();
     return worthwhile_;
 }
 

@@ -51,7 +51,7 @@ public:
     // the grid's pixels save. Judged from the sea pixels the grid drew in an
     // earlier frame (BeginSeaPixelCount), once their count has arrived;
     // until then from the share of the view the caller expects the sea to
-    // fill (HasSeaPixelCount).
+    // fill (HasSeaPixelCount). The buffer's textures go when it is not.
     bool IsWorthwhile(double expectedShare);
     bool HasSeaPixelCount() const { return counted_; }
     // Counts the pixels the grid's draws between the two calls leave on screen.
