@@ -99,6 +99,8 @@ public:
     const float* GetDisplacementArray() const { return displacementCopy_; }
     // Per cell: normal x, normal z, normal up, foam.
     const float* GetSlopeFoamArray() const { return slopeFoam_; }
+    // Counts the frames written into the two arrays above.
+    std::uint64_t GetArraysGeneration() const { return arraysGeneration_; }
     // The initial spectrum, (nx + 1)(ny + 1) values, row i at i * (ny + 1).
     const std::complex<float>* GetH0() const { return h0_; }
     const std::vector<SwellBin, MarovaAllocator<SwellBin>>& GetSwellBins() const { return swellBins_; }
@@ -145,6 +147,7 @@ protected:
     float heightMaxChop_ = 1.0f;
     float* displacementCopy_ = nullptr;    // nx * ny * 3
     float* slopeFoam_ = nullptr;           // nx * ny * 4
+    std::uint64_t arraysGeneration_ = 0;
     // CPU path: spectra of one frame (rows * columns each); the slope and
     // displacement ones only for back-ends other than FFTCPU, which derives
     // them from the height spectrum in its own buffer.

@@ -170,6 +170,7 @@ bool FFTWaterModel::RunFrame(float windSpeed, float time, float fetch)
     }
     if (!transformed || nx_ == 0 || ny_ == 0) return transformed;
     PostProcess();
+    ++arraysGeneration_;
     return transformed;
 }
 

@@ -79,6 +79,7 @@ bool FFTWaterModelOpenGL::Initialize(const WaterModelInitRecord& record, bool)
 
 bool FFTWaterModelOpenGL::CreateTextures()
 {
+    uploadedGeneration_ = ~std::uint64_t(0);
     glGenTextures(1, &displacementName_);
     glBindTexture(GL_TEXTURE_2D, displacementName_);
     OpenGLUtils::SetTextureWrap(GL_REPEAT, GL_REPEAT);
@@ -162,12 +163,19 @@ bool FFTWaterModelOpenGL::Prepare(double time, EffectContainerGL* container, Cam
 
     const GLenum displacementUnit = GetGridSamplerUnit(kDisplacementMapSampler);
     const GLenum slopeFoamUnit = GetGridSamplerUnit(kSlopeFoamMapSampler);
-    OpenGLUtils::BindTexture2D(displacementName_, displacementUnit, stream);
     const bool uploaded = !fft_ || !fft_->WritesOutputTextures();
-    if (uploaded) stream->TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, nx_, ny_, GL_RGB, GL_FLOAT, displacementCopy_);
+    // Written anew by the back-end each frame, or uploaded from arrays that
+    // changed since the last upload.
+    const bool fresh = !uploaded || uploadedGeneration_ != GetArraysGeneration();
+    OpenGLUtils::BindTexture2D(displacementName_, displacementUnit, stream);
+    if (uploaded && fresh)
+        stream->TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, nx_, ny_, GL_RGB, GL_FLOAT, displacementCopy_);
     OpenGLUtils::BindTexture2D(slopeFoamName_, slopeFoamUnit, stream);
-    if (uploaded) stream->TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, nx_, ny_, GL_RGBA, GL_FLOAT, slopeFoam_);
-    if (hasFramebufferObjects_ || (environment_ && environment_->GetRendererType() > OPENGL_LEGACY))
+    if (uploaded && fresh) {
+        stream->TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, nx_, ny_, GL_RGBA, GL_FLOAT, slopeFoam_);
+        uploadedGeneration_ = GetArraysGeneration();
+    }
+    if (fresh && (hasFramebufferObjects_ || (environment_ && environment_->GetRendererType() > OPENGL_LEGACY)))
         stream->GenerateMipmap(GL_TEXTURE_2D);
 
     // Both textures are on their units now; uploaded ones are read there

@@ -81,6 +81,9 @@ private:
 
     std::uint32_t displacementName_ = 0;
     std::uint32_t slopeFoamName_ = 0;
+    // The arrays' generation the textures hold: the grid's programs each
+    // prepare the textures, and a frame's arrays are uploaded once.
+    std::uint64_t uploadedGeneration_ = ~std::uint64_t(0);
     bool hasFramebufferObjects_ = true;
     bool usePixelBuffers_ = false;
     ContainerUniformRecordsGL<FFTWaterUniformsGL> records_;
