@@ -91,7 +91,7 @@ bool SurfaceBufferGL::IsWorthwhile(double expectedShare)
     // forth.
     if (share > 0.3) worthwhile_ = true;
     if (share < 0.2) worthwhile_ = false;
-    // The textures take some 60 MB at 1280 x 720: a view that draws the sea
+    // The textures take some 55 MB at 1280 x 720: a view that draws the sea
     // directly does not keep them.
     if (!worthwhile_ && framebuffer_) Release();
     return worthwhile_;
@@ -233,12 +233,10 @@ bool SurfaceBufferGL::Begin(int targets)
         gl.glBlitFramebuffer(viewport_[0], viewport_[1], viewport_[0] + width_, viewport_[1] + height_, 0, 0, width_,
                              height_, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
     } else {
+        // The grid then draws with depth writes on.
         const GLfloat far = 1.0f;
-        GLboolean depthMask = GL_TRUE;
-        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
         stream_->DepthMask(GL_TRUE);
-        GLFunctions().glClearBufferfv(GL_DEPTH, 0, &far);
-        stream_->DepthMask(depthMask);
+        gl.glClearBufferfv(GL_DEPTH, 0, &far);
     }
     gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(savedReadFramebuffer_));
     // Only the positions need clearing: a clip w of 0 marks a pixel without

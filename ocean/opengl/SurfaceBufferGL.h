@@ -34,6 +34,7 @@ public:
     // coordinates and wake slope, waves, the texture coordinates' rates
     // across the screen, and wash.
     static constexpr int kTargetCount = 5;
+    static_assert(kSurfaceDepthSampler == kTargetCount, "the targets' samplers come first, in the targets' order");
 
     SurfaceBufferGL(Stream* stream, bool labels);
     ~SurfaceBufferGL();
