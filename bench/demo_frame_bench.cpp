@@ -50,10 +50,10 @@ using DemoBench::DemoView;
 // Frames drawn before measuring: the first ones build the cloud shadow and
 // environment maps and fill the caches.
 constexpr int kWarmUpFrames = 10;
-// The slowest step tour_steps_bench finds (the largest median frame): the
-// two seconds of fade-out at the end of the flight down to the sea, the sun
-// low, the coast and the cumulus still settling after the flight.
-constexpr int kSlowestTourStep = 19;
+// The slowest step tour_steps_bench finds at the frames' pace (the largest
+// median frame): the cruise ship's wake and propeller wash, seen from above
+// and behind the ship, with the planar reflections.
+constexpr int kSlowestTourStep = 26;
 // Drawn before it at the frames' pace, so that what the spray and the wakes
 // leave from frame to frame is there as the running tour leaves it.
 constexpr std::uint32_t kLeadInMilliseconds = 3000;
@@ -182,7 +182,7 @@ BENCHMARK(DemoEnvironmentMap)->Unit(benchmark::kMillisecond)->UseRealTime()->Min
 // lead-in.
 int SlowestStepFrames()
 {
-    const double milliseconds = 1000.0 * TourStepAt(kSlowestTourStep).seconds;
+    const double milliseconds = TourStepMilliseconds(kSlowestTourStep);
     return static_cast<int>((milliseconds - 1.0) / DemoBench::kFrameMilliseconds) - 1;
 }
 
@@ -196,9 +196,8 @@ bool SlowestStepStart(benchmark::State& state)
     Environment& scene = g_view->Scene();
     scene.SetPaused(false);
     const int before = kSlowestTourStep - 1;
-    // The whole step before when it is shorter than the lead-in; a flight
-    // that ends sooner than its row says leaves the step without one.
-    const auto beforeMilliseconds = static_cast<std::uint32_t>(1000.0 * TourStepAt(before).seconds);
+    // The whole step before when it is shorter than the lead-in.
+    const auto beforeMilliseconds = static_cast<std::uint32_t>(TourStepMilliseconds(before));
     const std::uint32_t skipped =
         beforeMilliseconds > kLeadInMilliseconds ? beforeMilliseconds - kLeadInMilliseconds : 0;
     if (!g_view->RunTo(before) || (g_view->Skip(skipped) && scene.GetTourStep() != kSlowestTourStep)) {

@@ -8,6 +8,7 @@
 #include "models/CruiseShip.h"
 #include "models/Helicopter.h"
 
+#include <cmath>
 #include <cstddef>
 
 namespace {
@@ -326,4 +327,19 @@ const TourStep& TourStepAt(int step)
     };
     static_assert(sizeof steps / sizeof steps[0] == kTourSteps, "one row a step");
     return steps[step - 1];
+}
+
+double TourStepMilliseconds(int step)
+{
+    const TourStep& row = TourStepAt(step);
+    if (!row.path)
+        return 1000.0 * row.seconds;
+    double length = 0.0;
+    for (int i = 0; i + 1 < row.path->count; ++i) {
+        const double* from = row.path->points[i];
+        const double* to = row.path->points[i + 1];
+        length += std::sqrt((to[0] - from[0]) * (to[0] - from[0]) + (to[1] - from[1]) * (to[1] - from[1]) +
+            (to[2] - from[2]) * (to[2] - from[2]));
+    }
+    return 1000.0 * length / row.path->speed;
 }

@@ -107,3 +107,6 @@ constexpr int kTourSteps = 45;
 
 // Step 1 to kTourSteps.
 const TourStep& TourStepAt(int step);
+// How long the step lasts on the tour's clock, in milliseconds: a flight's
+// row lasts until its path ends, the time its eye takes along the path.
+double TourStepMilliseconds(int step);

@@ -4,6 +4,7 @@
 // for every type, so their settings can be read back.
 #include "base/SceneFlags.h"
 #include "models/CruiseShip.h"
+#include "scene/TourSteps.h"
 #include "support/HeadlessScene.h"
 #include "support/RecordingDeck.h"
 
@@ -106,6 +107,10 @@ TEST_F(TourTest, RunsItsStepsInOrderAndOnTimeThenStartsAgain)
             EXPECT_GT(lasted, 15.0) << "step " << step;
             EXPECT_LT(lasted, 32.0) << "step " << step;
         }
+        // What the step's length says, a flight's too, on the tick it ends.
+        const double expected = TourStepMilliseconds(step) / 1000.0;
+        EXPECT_GE(lasted, expected - 1e-9) << "step " << step;
+        EXPECT_LE(lasted, expected + kTick / 1000.0 + 1e-9) << "step " << step;
     }
     // A path that has ended is gone; only path steps start one.
     for (int step = 1; step <= 45; ++step)
