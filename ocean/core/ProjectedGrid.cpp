@@ -96,6 +96,7 @@ void ProjectedGrid::ReadSettings()
     meshSwitchAltitude_ = ReadLength("mesh-switch-altitude", 1000.0, unitScale);
     meshSize_ = ReadLength("mesh-size", 50000.0, unitScale);
     Configuration::GetBool("use-mesh", &useMesh_);
+    Configuration::GetBool("detail-displacement", &detailDisplacement_);
     Configuration::GetInt("num-detail-octaves", &detailOctaves_);
     Configuration::GetDouble("double-refraction-r", &doubleRefractionColor_.x);
     Configuration::GetDouble("double-refraction-g", &doubleRefractionColor_.y);

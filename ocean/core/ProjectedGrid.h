@@ -19,6 +19,8 @@
 #include <Marova/Vector4.h>
 #include <Marova/WaterModelType.h>
 
+#include "GridRowWarp.h"
+
 #include <cstdint>
 
 namespace Marova {
@@ -142,6 +144,14 @@ public:
         double low = -1.0;
         double high = 1.0;
     };
+    // How the grid program's rows spread out toward the camera (GridRowWarp.h)
+    // for the projector and its sea rows: up to twice the grid's spacing
+    // (rows then as far apart on screen as the columns of a 16:9 view), and
+    // no further apart on the sea than a texel of the wave displacement (half
+    // a texel with the detail displacement), measured under the grid's
+    // middle column, where the rows lie nearest each other. The identity warp
+    // for round worlds and water models without a texel size.
+    GridRowWarp ComputeRowWarp(const Matrix4& projector, const GridRows& rows, const Camera* camera) const;
     // The matrix that lays the unit grid over the screen ("gridScale"): its
     // rows run along the horizon and span the screen, with room around it for
     // waves of the maximum height times the grid clip factor; identity
@@ -271,6 +281,7 @@ private:
     double meshSwitchAltitude_ = 1000.0;
     double meshSize_ = 50000.0;
     bool useMesh_ = false;
+    bool detailDisplacement_ = false;
     int depthTextureSize_ = 512;
     int meshResolution_ = 0;
     int detailOctaves_ = 3;

@@ -47,7 +47,7 @@ const char* const kGridUniformNames[kGridUniformCount] = {
     "marv_seaLevel", "marv_planarReflectionBlend", "marv_modelview", "marv_projection", "marv_depthOffset",
     "marv_windDir", "marv_underwater", "marv_doubleRefractionColor",
     "marv_doubleRefractionIntensity", "marv_oneOverGamma", "marv_sunIntensity", "marv_invZoom", "marv_zNearFar",
-    "marv_reflectivityScale", "marv_transparency"};
+    "marv_reflectivityScale", "marv_transparency", "marv_gridRowWarp"};
 
 // Breaker slots run from the breaking-wave map to the steepness variance.
 bool IsBreakerSlot(int slot) { return slot >= kHasBreakingWaveMap && slot <= kSteepnessVariance; }
@@ -343,7 +343,12 @@ void EffectContainerGL::SetProgramParameters(GLuint program, const GridUniformTa
     if (patch && modelMatrix) setMatrix4(kModelMatrix, *modelMatrix);
 
     const GridViewParameters view = ComputeGridView(*grid_, *camera, kGridConventionsGL, patch);
-    if (!patch) gridRows_ = view.rows;
+    if (!patch) {
+        gridRows_ = view.rows;
+        gridRowWarp_ = grid_->ComputeRowWarp(view.projector, view.rows, camera);
+        OpenGLUtils::SetUniform2f(program, table[kGridRowWarp], static_cast<float>(gridRowWarp_.start),
+                                  static_cast<float>(gridRowWarp_.growth), block, programUniforms, stream);
+    }
     setMatrix4(kInvModelviewProj, view.inverseModelviewProjection);
     setMatrix4(kModelview, view.modelview);
     setMatrix4(kProjection, view.projection);

@@ -40,7 +40,7 @@ enum GridUniformSlot {
     kBreakerAmplitude, kBreakerPhaseConstant, kBreakerDepthFalloff, kSurgeDepth, kSteepnessVariance,
     kSeaLevel, kPlanarReflectionBlend, kModelview, kProjection, kDepthOffset, kWindDir,
     kUnderwater, kDoubleRefractionColor, kDoubleRefractionIntensity, kOneOverGamma, kSunIntensity, kInvZoom,
-    kZNearFar, kReflectivityScale, kTransparency,
+    kZNearFar, kReflectivityScale, kTransparency, kGridRowWarp,
     kGridUniformCount
 };
 
@@ -95,6 +95,8 @@ public:
     bool SetParameters(bool aboveWater, Camera* camera);
     // The grid's rows on the sea under the projector SetParameters sent.
     const ProjectedGrid::GridRows& GetGridRows() const { return gridRows_; }
+    // How the grid program's rows spread toward the camera in that frame.
+    const GridRowWarp& GetGridRowWarp() const { return gridRowWarp_; }
     // The same for the patch program, with the host's model matrix.
     bool SetPatchParameters(const Matrix4& modelMatrix, bool aboveWater, Camera* camera);
     // Only "marv_modelMatrix" of the patch program.
@@ -154,6 +156,7 @@ private:
     GLuint placeholderTexture_ = 0;
     int surfaceRectLocation_ = -1;
     ProjectedGrid::GridRows gridRows_;
+    GridRowWarp gridRowWarp_;
 };
 
 } // namespace Marova

@@ -410,7 +410,9 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
     // Only the rows that reach the sea on screen: the others would fold onto
     // the horizon.
     const ProjectedGrid::GridRows& rows = container->GetGridRows();
-    const IndexRange indices = StripIndicesForRows(GetGridResolution(), rows.low, rows.high);
+    const GridRowWarp& warp = container->GetGridRowWarp();
+    const double low = warp.Unwarp(rows.low), high = warp.Unwarp(rows.high);
+    const IndexRange indices = StripIndicesForRows(GetGridResolution(), low, high);
     SetCulling(stream);
     stream->FrontFace(GL_CW);
     stream->Enable(GL_DEPTH_TEST);
@@ -446,7 +448,7 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
         depthParts.depthOnly = true;
         EffectContainerGL* depthContainer = GetEffectContainer(context, camera, depthParts);
         if (PrepareGridProgram(time, aboveWater, depthContainer, false, stream, camera))
-            CoarseDepthPass(rows.low, rows.high, depthContainer, stream, camera);
+            CoarseDepthPass(low, high, depthContainer, stream, camera);
     }
     if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     stream->DepthMask(GL_TRUE);

@@ -33,7 +33,12 @@ void main()
 #else
 void main()
 {
-    vec4 screen = marv_gridScale * MARV_GRID_VERTEX;
+    // Toward the camera the rows spread out where the sea has no finer
+    // detail: row g goes to g - growth t^2 / 2, t rows below the start.
+    vec4 gridVertex = MARV_GRID_VERTEX;
+    float belowStart = max(marv_gridRowWarp.x - gridVertex.y, 0.0);
+    gridVertex.y -= 0.5 * marv_gridRowWarp.y * belowStart * belowStart;
+    vec4 screen = marv_gridScale * gridVertex;
     vec3 position = marvProjectToSea(screen.xy / screen.w);
 
     vec3 cameraPos = vec3(marv_cameraPos);

@@ -51,6 +51,7 @@ layout(std140) uniform marv_ShaderParameters_UBO {
     MARV_UNIFORM mat3 marv_invBasis;
     MARV_UNIFORM MARV_CAMERA_POS_TYPE marv_cameraPos;
     MARV_UNIFORM mat4 marv_gridScale;
+    MARV_UNIFORM vec2 marv_gridRowWarp;  // row where the rows start to spread, their growth
     MARV_UNIFORM vec3 marv_fogColor;
     MARV_UNIFORM float marv_fogDensity;
     MARV_UNIFORM float marv_fogDensityBelow;
