@@ -3,7 +3,6 @@
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
 
-#include "FFTWaterModel.h"
 #include "ProjectedGrid.h"
 #include "WaterModel.h"
 
@@ -15,10 +14,6 @@ namespace Marova {
 namespace {
 
 constexpr double kInverseEpsilon = 1e-12;
-// Rows spread at most to the columns' spacing on a 16:9 view: further, the
-// wakes' and breakers' foam and slopes, handed on by the vertices, would
-// blur along the view.
-constexpr double kLargestRowSpread = 2.0;
 
 // A point through a row-vector transform followed by the divide by w; false
 // when w is 0.
@@ -266,40 +261,6 @@ void ProjectedGrid::ComputeProjector(Matrix4& projector, GridRows* rows, double 
     projector = scaling.Multiply(rotation).Multiply(translation);
 
     if (rows && horizon && IsFlat()) ComputeSeaRows(*rows, camera, m, inverse, angle, offset, scaleY, shiftY);
-}
-
-GridRowWarp ProjectedGrid::ComputeRowWarp(const Matrix4& projector, const GridRows& rows, const Camera* camera) const
-{
-    auto* water = dynamic_cast<FFTWaterModel*>(waterModel_);
-    if (!camera || !IsFlat() || !water || gridResolution_ < 2 || water->GetDimensionX() <= 0) return GridRowWarp();
-    float tileX = 0.0f, tileY = 0.0f;
-    water->GetGridSize(tileX, tileY);
-    const double texel = std::min(tileX / water->GetDimensionX(), tileY / std::max(water->GetDimensionY(), 1));
-    const double feature = texel / (detailDisplacement_ ? 2.0 : 1.0);
-    if (!(feature > 0.0)) return GridRowWarp();
-
-    // Camera-relative, as the grid program casts its rays.
-    Matrix4 view = camera->GetModelviewMatrix();
-    view.elem[3][0] = view.elem[3][1] = view.elem[3][2] = 0.0;
-    Matrix4 inverse;
-    view.Multiply(camera->GetProjectionMatrix()).Inverse(inverse, kInverseEpsilon);
-    const Vector3& position = camera->GetPosition();
-    // Where the ray through the grid's middle column at row y meets the sea:
-    // there the rows are nearest each other on the sea.
-    auto seaPoint = [&](double y, Vector3& hit) {
-        Vector3 screen, a, b;
-        return ProjectPoint(Vector4(0.0, y, 0.0, 1.0), projector, screen) &&
-               ProjectPoint(Vector4(screen.x, screen.y, 0.0, 1.0), inverse, a) &&
-               ProjectPoint(Vector4(screen.x, screen.y, 1.0, 1.0), inverse, b) &&
-               IntersectSurface(a + position, b - a, 0.0, hit);
-    };
-    const double step = 2.0 / (gridResolution_ - 1);
-    auto allowed = [&](double y) {
-        Vector3 p, q;
-        if (!seaPoint(y, p) || !seaPoint(y + step, q)) return 1.0;
-        return std::clamp(feature / std::max((q - p).Length(), 1e-9), 1.0, kLargestRowSpread);
-    };
-    return FitGridRowWarp(rows.low, rows.high, allowed);
 }
 
 void ProjectedGrid::ComputeSeaRows(GridRows& rows, const Camera* camera, const Matrix4& m, const Matrix4& inverse,
