@@ -3,7 +3,6 @@
 #include "Environment.h"
 
 #include "FrameLimit.h"
-
 #include "LightningFlash.h"
 #include "OceanSettings.h"
 #include "ReflectionManager.h"

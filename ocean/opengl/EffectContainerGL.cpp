@@ -343,8 +343,10 @@ void EffectContainerGL::SetProgramParameters(GLuint program, const GridUniformTa
     if (patch && modelMatrix) setMatrix4(kModelMatrix, *modelMatrix);
 
     const GridViewParameters view = ComputeGridView(*grid_, *camera, kGridConventionsGL, patch);
-    if (!patch) {
-        gridRows_ = view.rows;
+    if (!patch) gridRows_ = view.rows;
+    // The fit is worked out for the programs that place the grid's rows; the
+    // one shading the surface buffer draws a single triangle.
+    if (!patch && !shadesSurface_) {
         gridRowWarp_ = grid_->ComputeRowWarp(view.projector, view.rows, camera);
         OpenGLUtils::SetUniform2f(program, table[kGridRowWarp], static_cast<float>(gridRowWarp_.start),
                                   static_cast<float>(gridRowWarp_.growth), block, programUniforms, stream);
