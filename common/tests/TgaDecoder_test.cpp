@@ -103,4 +103,24 @@ INSTANTIATE_TEST_SUITE_P(
         TgaCase{"ZeroHeight", TgaHeader(2, 1, 0, 24), Outcome::kRefusedBeforeAllocating, ""}),
     [](const ::testing::TestParamInfo<TgaCase>& info) { return std::string(info.param.name); });
 
+// Run-length files of a megabyte or so that hold their image in 128-pixel
+// packets: the decode budget (a 4-byte texel each, 256 MiB) alone decides.
+TEST(TgaDecodeBudget, FilesThatHoldTheirImageStillStayWithinTheBudget)
+{
+    struct Case {
+        int width, height, bits;
+        bool readable;
+    };
+    for (const Case& c : {Case{8192, 8192, 8, true}, Case{8192, 8192, 32, true}, Case{8193, 8192, 8, false},
+                          Case{8192, 8193, 24, false}, Case{16384, 16384, 8, false}}) {
+        const std::size_t packets = (std::size_t(c.width) * c.height + 127) / 128;
+        std::string file = TgaHeader(10, c.width, c.height, c.bits);
+        for (std::size_t i = 0; i < packets; ++i) file += '\xFF' + std::string(std::size_t(c.bits / 8), '\x07');
+        HalvaneCommon::TgaHeader header;
+        ASSERT_TRUE(HalvaneCommon::ReadTgaHeader(reinterpret_cast<const unsigned char*>(file.data()), file.size(), header));
+        EXPECT_TRUE(HalvaneCommon::FileHoldsTga(header, file.size())) << c.width << " x " << c.height;
+        EXPECT_EQ(HalvaneCommon::IsReadableTga(header, file.size()), c.readable) << c.width << " x " << c.height;
+    }
+}
+
 } // namespace

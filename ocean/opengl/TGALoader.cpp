@@ -7,7 +7,22 @@
 
 #include <HalvaneCommon/TgaDecoder.h>
 
+#include <string>
+
 namespace Marova {
+
+namespace {
+
+// A sound file whose image is beyond the decode budget is named: nothing
+// else tells which texture was left out.
+std::string TooLarge(const char* name, const HalvaneCommon::TgaHeader& header)
+{
+    return std::string("TGA image too large: ") + name + " is " + std::to_string(header.width) + " x "
+           + std::to_string(header.height) + " pixels, more than "
+           + std::to_string(HalvaneCommon::kImageDecodeBudget >> 20) + " MiB to decode";
+}
+
+} // namespace
 
 TGALoader::~TGALoader()
 {
@@ -29,16 +44,20 @@ bool TGALoader::Load(const char* name, ResourceLoader* loader)
     if (!loader->LoadResource(name, &file, &size, false)) return false;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(file);
 
-    // The header's sizes are checked against the file before anything is
-    // allocated or copied: a short or lying file is rejected, never over-read.
+    // The header's sizes are checked against the file and the decode budget
+    // before anything is allocated or copied: a short or lying file is
+    // rejected, never over-read.
     HalvaneCommon::TgaHeader header;
-    bool valid = HalvaneCommon::ReadTgaHeader(bytes, size, header) && HalvaneCommon::IsReadableTga(header, size);
+    const bool held = HalvaneCommon::ReadTgaHeader(bytes, size, header) && HalvaneCommon::FileHoldsTga(header, size);
+    const bool tooLarge = held && !header.WithinDecodeBudget();
+    bool valid = held && !tooLarge;
     auto* pixels = valid ? static_cast<std::uint8_t*>(GetAllocator()->Allocate(header.ImageBytes())) : nullptr;
     if (pixels) valid = HalvaneCommon::DecodeTgaPixels(bytes, size, header, pixels);
     loader->FreeResource(file);
     if (!valid || !pixels) {
         GetAllocator()->Free(pixels);
-        if (!valid) LogMessage("Invalid TGA header");
+        if (tooLarge) LogMessage(TooLarge(name, header).c_str());
+        else if (!valid) LogMessage("Invalid TGA header");
         return false;
     }
 

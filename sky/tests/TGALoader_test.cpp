@@ -49,10 +49,15 @@ TEST_F(TGALoaderTest, MissingFileAndALaterFailureDropEarlierPixels)
     folder_.Write("short.tga", TgaHeader(3, 4, 4, 8) + Bytes({9}));
     folder_.Write("overrun.tga", TgaHeader(10, 5, 1, 24) + Bytes({0x85, 1, 2, 3}));
     folder_.Write("type.tga", TgaHeader(11, 6, 1, 8) + Bytes({0, 9}));
+    // Held whole by its run-length packets, but beyond the decode budget.
+    std::string packets;
+    for (int i = 0; i < 8193 * 8192 / 128; ++i) packets += Bytes({0xFF, 7});
+    folder_.Write("large.tga", TgaHeader(10, 8193, 8192, 8) + packets);
     Welkara::TGALoader tga;
     EXPECT_FALSE(tga.Load("absent.tga"));
     EXPECT_EQ(tga.GetPixels(), nullptr);
-    const std::pair<const char*, int> refused[] = {{"short.tga", 4}, {"overrun.tga", 5}, {"type.tga", 6}};
+    const std::pair<const char*, int> refused[] = {
+        {"short.tga", 4}, {"overrun.tga", 5}, {"type.tga", 6}, {"large.tga", 8193}};
     for (const auto& [name, width] : refused) {
         ASSERT_TRUE(tga.Load("good.tga"));
         EXPECT_FALSE(tga.Load(name)) << name;
@@ -62,7 +67,7 @@ TEST_F(TGALoaderTest, MissingFileAndALaterFailureDropEarlierPixels)
     // The host hears of each file refused, once, by name.
     EXPECT_FALSE(tga.Load("absent.tga"));
     EXPECT_EQ(loader_.GetUnusableResources(),
-              (std::vector<std::string>{"absent.tga", "short.tga", "overrun.tga", "type.tga"}));
+              (std::vector<std::string>{"absent.tga", "short.tga", "overrun.tga", "type.tga", "large.tga"}));
 }
 
 } // namespace

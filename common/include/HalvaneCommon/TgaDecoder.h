@@ -3,12 +3,15 @@
 // (type 2), uncompressed grey (3) and run-length true colour (10), at 8, 24
 // or 32 bits per pixel. Rows stay in file order (the origin bit is not looked
 // at); colour pixels of 24 and 32 bits come out as R, G, B(, A), the others
-// as stored. The sizes a header announces are checked against the file
-// before the caller allocates the image, and decoding reads nothing past the
-// file and writes nothing past the image: a short or lying file is refused.
+// as stored. The sizes a header announces are checked against the file and
+// the decode budget (HalvaneCommon/ImageBudget.h) before the caller allocates
+// the image, and decoding reads nothing past the file and writes nothing past
+// the image: a short, lying or oversized file is refused.
 //
 // A reader takes three steps: ReadTgaHeader, IsReadableTga (then allocates
 // ImageBytes()), DecodeTgaPixels.
+#include <HalvaneCommon/ImageBudget.h>
+
 #include <cstddef>
 #include <cstring>
 
@@ -29,6 +32,8 @@ struct TgaHeader {
     std::size_t PixelCount() const { return static_cast<std::size_t>(width) * static_cast<std::size_t>(height); }
     // The decoded image's size.
     std::size_t ImageBytes() const { return PixelCount() * BytesPerPixel(); }
+    // Whether the image decodes within the budget every image loader keeps.
+    bool WithinDecodeBudget() const { return WithinImageDecodeBudget(width, height, BytesPerPixel()); }
 };
 
 // The header's fields, whatever they say; false for a file shorter than a
@@ -49,7 +54,7 @@ inline bool ReadTgaHeader(const unsigned char* file, std::size_t size, TgaHeader
 // announces: all of it uncompressed; with run-length packets, each of at
 // least a header byte and one pixel, which stand for at most 128 pixels. So
 // an 18-byte file cannot ask for gigabytes.
-inline bool IsReadableTga(const TgaHeader& header, std::size_t size)
+inline bool FileHoldsTga(const TgaHeader& header, std::size_t size)
 {
     const bool knownType = header.type == 2 || header.type == 3 || header.type == 10;
     const bool knownDepth = header.bitsPerPixel == 8 || header.bitsPerPixel == 24 || header.bitsPerPixel == 32;
@@ -59,6 +64,13 @@ inline bool IsReadableTga(const TgaHeader& header, std::size_t size)
     const std::size_t bytesPerPixel = header.BytesPerPixel();
     if (header.type != 10) return header.PixelCount() <= available / bytesPerPixel;
     return header.PixelCount() <= available / (1 + bytesPerPixel) * 128;
+}
+
+// Whether the file holds its image and the image is within the decode
+// budget: a run-length file of 4 MB can announce 16384 x 16384.
+inline bool IsReadableTga(const TgaHeader& header, std::size_t size)
+{
+    return FileHoldsTga(header, size) && header.WithinDecodeBudget();
 }
 
 namespace TgaDetail {

@@ -111,6 +111,21 @@ TEST_F(TGALoaderTest, MissingFileLeavesReportToCaller)
     for (const std::string& message : messages_.debug) EXPECT_NE(message, "MAROVA: Invalid TGA header\n");
 }
 
+// A file that holds its 8193 x 8192 image in run-length packets is sound but
+// beyond the decode budget: the report names it, the sizes of the last image stay.
+TEST_F(TGALoaderTest, ImageBeyondTheDecodeBudgetIsRefusedByName)
+{
+    ASSERT_TRUE(Load(TgaHeader(2, 1, 1, 24) + Bytes({1, 2, 3})));
+    std::string packets;
+    for (int i = 0; i < 8193 * 8192 / 128; ++i) packets += Bytes({0xFF, 7});
+    EXPECT_FALSE(Load(TgaHeader(10, 8193, 8192, 8) + packets));
+    EXPECT_EQ(loader_.GetData(), nullptr);
+    EXPECT_EQ(loader_.GetWidth(), 1);
+    ASSERT_EQ(messages_.debug.size(), 1u);
+    EXPECT_EQ(messages_.debug[0], "MAROVA: TGA image too large: image.tga is 8193 x 8192 pixels, more than 256 MiB to "
+                                  "decode\n");
+}
+
 TEST_F(TGALoaderTest, SecondLoadReplacesFirst)
 {
     ASSERT_TRUE(Load(TgaHeader(2, 1, 1, 32) + Bytes({1, 2, 3, 4})));

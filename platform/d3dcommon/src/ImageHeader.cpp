@@ -14,12 +14,6 @@ std::uint32_t Little16(Bytes p) { return p[0] | (p[1] << 8); }
 std::uint32_t Little32(Bytes p) { return Little16(p) | (Little16(p + 2) << 16); }
 std::uint32_t Big32(Bytes p) { return (std::uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
 
-// a * b, or false when it does not fit in 64 bits.
-bool Multiply(std::uint64_t a, std::uint64_t b, std::uint64_t& product)
-{
-    return !__builtin_mul_overflow(a, b, &product);
-}
-
 std::string Size(std::uint64_t width, std::uint64_t height)
 {
     return std::to_string(width) + " x " + std::to_string(height);
@@ -33,8 +27,7 @@ std::string CheckSizes(const char* name, std::uint64_t width, std::uint64_t heig
     if (width > largestSide || height > largestSide)
         return std::string("the ") + name + " image is " + Size(width, height) + ", larger than the largest texture side, "
                + std::to_string(largestSide);
-    std::uint64_t bytes = 0;
-    if (!Multiply(width * height, std::max(4u, fileBytesPerTexel), bytes) || bytes > kImageDecodeBudget)
+    if (!HalvaneCommon::WithinImageDecodeBudget(width, height, fileBytesPerTexel))
         return std::string("decoding the ") + name + " image of " + Size(width, height) + " would take more than "
                + std::to_string(kImageDecodeBudget >> 20) + " MiB";
     header.format = format;

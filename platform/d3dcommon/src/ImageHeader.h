@@ -3,6 +3,8 @@
 // sees the bytes: a format the layers load (BMP, PNG, TGA, DDS), sizes from 1
 // to the caller's largest side, a decoded size within the decode budget, and
 // the pixel data the header claims present in the input.
+#include <HalvaneCommon/ImageBudget.h>
+
 #include <cstddef>
 #include <string>
 
@@ -16,9 +18,7 @@ struct ImageHeader {
     unsigned height = 0;
 };
 
-// The most bytes a decode may hold for one image: its texels at the larger
-// of 4 bytes and the file's own bytes per texel.
-constexpr std::size_t kImageDecodeBudget = std::size_t(256) << 20;
+using HalvaneCommon::kImageDecodeBudget;
 
 // An empty string when the header is sound, else why the data is refused.
 std::string CheckImageHeader(const unsigned char* data, std::size_t size, unsigned largestSide, ImageHeader& header);

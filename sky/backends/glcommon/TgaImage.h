@@ -12,8 +12,8 @@ class TgaImage {
 public:
     // False (and nothing held) for a file it cannot read; it never reads
     // beyond the size given, nor allocates for more pixels than the file can
-    // hold. Throws std::bad_alloc only when a file that can hold its image
-    // still does not fit in memory.
+    // hold or the decode budget allows. Throws std::bad_alloc only when such
+    // an image still does not fit in memory.
     bool Decode(const unsigned char* data, std::size_t size);
 
     int Width() const { return width_; }

@@ -291,6 +291,14 @@ TEST_P(BackendState, TgaTexturesLoadThroughTheResourceLoader)
     const unsigned char tga[18 + 6] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0,
                                        10, 20, 30, 40, 50, 60};
     std::ofstream(folder + "/two.tga", std::ios::binary).write(reinterpret_cast<const char*>(tga), sizeof tga);
+    // 8193 x 8192 grey texels held whole by run-length packets, beyond the decode budget.
+    std::string large(18, '\0');
+    large[2] = 10;
+    large[12] = 1;
+    large[13] = large[15] = 32;
+    large[16] = 8;
+    for (int packet = 0; packet < 8193 * 8192 / 128; ++packet) large += "\xFF\x07";
+    std::ofstream(folder + "/large.tga", std::ios::binary) << large;
     Welkara::ResourceLoader scratch;
     scratch.SetResourceDirPath(folder.c_str());
     void* ctx = fn_->SetEnvironment(true, nullptr, &scratch, Welkara::GetDefaultAllocator(), nullptr, nullptr, false,
@@ -299,7 +307,9 @@ TEST_P(BackendState, TgaTexturesLoadThroughTheResourceLoader)
 
     void* texture = nullptr;
     EXPECT_FALSE(fn_->LoadTextureFromFile("missing.tga", &texture, true, true, nullptr));
+    EXPECT_FALSE(fn_->LoadTextureFromFile("large.tga", &texture, true, true, nullptr));
     EXPECT_EQ(texture, nullptr);
+    EXPECT_EQ(scratch.GetUnusableResources(), (std::vector<std::string>{"missing.tga", "large.tga"}));
     ASSERT_TRUE(fn_->LoadTextureFromFile("two.tga", &texture, true, false, "two"));
     textures_.push_back(texture);
     const GLuint name = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(fn_->GetNativeTexture(texture)));
