@@ -140,6 +140,14 @@ std::string DdsHeader(std::uint32_t width, std::uint32_t height, std::uint32_t f
     return file;
 }
 
+// The DDS file with its pitch field set (DdsHeader sets the pitch flag).
+std::string WithPitch(std::string file, std::uint32_t pitch)
+{
+    std::string field;
+    Put32(field, pitch);
+    return file.replace(20, 4, field);
+}
+
 // The DDS file with its linear-size field set and flagged.
 std::string WithLinearSize(std::string file, std::uint32_t linearSize)
 {
@@ -162,6 +170,84 @@ std::string TgaHeader(std::uint16_t width, std::uint16_t height, char type, char
     file[15] = static_cast<char>(height >> 8);
     file[16] = bits;
     file[17] = topFirst ? 0x20 : 0;
+    return file;
+}
+
+// An 8-bit BMP of the given palette (B, G, R, 0 a colour) whose colours-used
+// field says used, with its pixel bytes as given: rows bottom up, or
+// run-length packets with compression 1.
+std::string PaletteBmp(int width, int height, std::uint32_t used, const std::string& palette, const std::string& pixels,
+                       std::uint32_t compression = 0)
+{
+    const std::uint32_t offset = static_cast<std::uint32_t>(54 + palette.size());
+    std::string file = "BM";
+    Put32(file, static_cast<std::uint32_t>(offset + pixels.size()));
+    Put32(file, 0);
+    Put32(file, offset);
+    Put32(file, 40);
+    Put32(file, static_cast<std::uint32_t>(width));
+    Put32(file, static_cast<std::uint32_t>(height));
+    Put16(file, 1);
+    Put16(file, 8);
+    Put32(file, compression);
+    for (int i = 0; i < 3; ++i) Put32(file, 0);
+    Put32(file, used);
+    Put32(file, 0);
+    return file + palette + pixels;
+}
+
+// A colour-mapped TGA, top row first, of a map of 24-bit (B, G, R) entries
+// and 8-bit indices; type 9 takes run-length packets in place of indices.
+std::string PaletteTga(std::uint16_t width, std::uint16_t height, const std::string& map, const std::string& pixels,
+                       char type = 1)
+{
+    std::string file(18, '\0');
+    file[1] = 1;
+    file[2] = type;
+    file[5] = static_cast<char>(map.size() / 3);
+    file[7] = 24;
+    file[12] = static_cast<char>(width);
+    file[14] = static_cast<char>(height);
+    file[16] = 8;
+    file[17] = 0x20;
+    return file + map + pixels;
+}
+
+std::uint32_t Crc32(const std::string& bytes)
+{
+    std::uint32_t crc = 0xffffffffu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A PNG of 8-bit palette indices (one row of indices each, top first) and
+// an RGB palette, checksums and all, for DevIL's decoder.
+std::string PalettePng(std::uint32_t width, const std::string& palette, const std::vector<std::string>& rows)
+{
+    std::string file = "\x89PNG\r\n\x1a\n";
+    auto chunk = [&file](const char* type, const std::string& data) {
+        PutBig32(file, static_cast<std::uint32_t>(data.size()));
+        const std::string typed = type + data;
+        file += typed;
+        PutBig32(file, Crc32(typed));
+    };
+    std::string header;
+    PutBig32(header, width);
+    PutBig32(header, static_cast<std::uint32_t>(rows.size()));
+    header += std::string("\x08\x03\0\0\0", 5);
+    chunk("IHDR", header);
+    chunk("PLTE", palette);
+    std::string filtered;
+    for (const std::string& row : rows) filtered += '\0' + row;
+    int length = 0;
+    unsigned char* compressed = stbi_zlib_compress(reinterpret_cast<unsigned char*>(filtered.data()),
+                                                   static_cast<int>(filtered.size()), &length, 8);
+    chunk("IDAT", std::string(reinterpret_cast<const char*>(compressed), static_cast<std::size_t>(length)));
+    STBIW_FREE(compressed);
+    chunk("IEND", "");
     return file;
 }
 
@@ -295,6 +381,17 @@ TEST_F(TextureLoaderTest, HeadersThatDoNotFitTheirDataAreRefusedBeforeDecoding)
         {"a DDS whose linear size is less than its top level",
          WithLinearSize(DdsHeader(64, 64, 4, "DXT1", 0) + std::string(2048, '\0'), 1),
          "linear size, 1 bytes, is less than its top level's 2048"},
+        // With a pitch but no linear size, DevIL sizes the top level from the
+        // bits a texel, compressed or not: 4 GB, or an empty block it decoded from.
+        {"a 160-byte DXT1 DDS of a pitch and 0x3FFFFFF8 bits a texel",
+         WithPitch(DdsHeader(8, 8, 4, "DXT1", 0x3ffffff8u), 16) + std::string(32, '\0'),
+         "its pitch and 1073741816 bits a texel make its top level 8589934528 bytes"},
+        {"a DXT1 DDS of a pitch and 0 bits a texel", WithPitch(DdsHeader(8, 8, 4, "DXT1", 0), 16) + std::string(32, '\0'),
+         "pitch and 0 bits a texel make its top level 0 bytes, less than its 32"},
+        // DevIL allocated the palette the colours-used field claims: 4 GB.
+        {"a 1,090-byte 8-bit BMP of 0xFFFFFFF0 colours",
+         PaletteBmp(4, 3, 0xfffffff0u, std::string(1024, '\0'), std::string(12, '\0')),
+         "its palette of 4294967280 colours runs past its end"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -318,6 +415,60 @@ TEST_F(TextureLoaderTest, HeadersThatDoNotFitTheirDataAreRefusedBeforeDecoding)
     ID3D11Resource* resource = nullptr;
     EXPECT_EQ(D3DX11CreateTextureFromMemory(device, wide.data(), wide.size(), nullptr, nullptr, &resource, nullptr), E_FAIL);
     EXPECT_TRUE(D3DTest::DebugMessagesContain("larger than the largest texture side, 8192"));
+}
+
+// DevIL looked colour-mapped pixels up in their palette unchecked: indices
+// past the map read past it, and the texture took those bytes. Whatever the
+// format or encoding, such an image is refused; one within its map loads.
+TEST_F(TextureLoaderTest, ColourMappedImagesLoadOnlyWithIndicesWithinTheirPalette)
+{
+    // Colours (30, 20, 10) and (60, 50, 40) as each format stores them.
+    const std::string tgaMap = "\x0a\x14\x1e\x28\x32\x3c";
+    const std::string bmpPalette("\x0a\x14\x1e\0\x28\x32\x3c\0", 8);
+    const std::string pngPalette = "\x1e\x14\x0a\x3c\x32\x28";
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* refusal;  // null: loads as colours 1, 0
+    };
+    const std::vector<Case> cases = {
+        {"the 32-byte TGA of a 2-colour map and indices 255", PaletteTga(4, 2, tgaMap, std::string(8, '\xff')),
+         "the image's pixels name colour 255 of a palette of 2"},
+        {"a run-length TGA of index 2", PaletteTga(4, 2, tgaMap, "\x87\x02", 9), "colour 2 of a palette of 2"},
+        {"the 78-byte BMP of 2 colours and pixels of 255", PaletteBmp(4, 4, 2, bmpPalette, std::string(16, '\xff')),
+         "colour 255 of a palette of 2"},
+        {"a run-length BMP of index 9", PaletteBmp(2, 1, 2, bmpPalette, std::string("\x01\x01\x01\x09\0\x01", 6), 1),
+         "colour 9 of a palette of 2"},
+        {"a PNG of 2 colours and index 255", PalettePng(2, pngPalette, {"\x01\xff"}), "colour 255 of a palette of 2"},
+        {"a TGA within its map", PaletteTga(2, 1, tgaMap, std::string("\x01\0", 2)), nullptr},
+        {"a run-length TGA within its map", PaletteTga(2, 1, tgaMap, std::string("\x01\x01\0", 3), 9), nullptr},
+        // The row's padding is no pixel.
+        {"a BMP within its palette", PaletteBmp(2, 1, 2, bmpPalette, std::string("\x01\0\xff\xff", 4)), nullptr},
+        {"a run-length BMP within its palette", PaletteBmp(2, 1, 2, bmpPalette, std::string("\x01\x01\x01\0\0\x01", 6), 1),
+         nullptr},
+        {"a PNG within its palette", PalettePng(2, pngPalette, {std::string("\x01\0", 2)}), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        D3DTest::ClearDebugMessages();
+        ID3D11Resource* resource = nullptr;
+        const HRESULT result = D3DX11CreateTextureFromMemory(device, c.file.data(), c.file.size(), nullptr, nullptr, &resource,
+                                                             nullptr);
+        if (c.refusal) {
+            EXPECT_EQ(result, E_FAIL);
+            EXPECT_EQ(resource, nullptr);
+            EXPECT_TRUE(D3DTest::DebugMessagesContain(c.refusal));
+            continue;
+        }
+        ASSERT_EQ(result, S_OK);
+        ID3D11Texture2D* texture = nullptr;
+        ASSERT_EQ(resource->QueryInterface(IID_ID3D11Texture2D, reinterpret_cast<void**>(&texture)), S_OK);
+        const std::vector<unsigned char> top = D3D11Test::ReadSubresource(texture, 0);
+        EXPECT_THAT(top, ElementsAre(60, 50, 40, 255, 30, 20, 10, 255));
+        texture->Release();
+        resource->Release();
+    }
+    EXPECT_EQ(D3D11Test::LiveObjectCount(device), 1u);
 }
 
 // A PNG whose compressed rows are damaged stops libpng inside DevIL, which

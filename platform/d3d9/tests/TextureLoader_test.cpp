@@ -79,7 +79,8 @@ TEST_F(D3D9TextureLoaderTest, DataThatIsNoImageFailsAndResizingIsNotOffered)
 }
 
 // The header is checked against the data and the adapter's largest texture
-// side before decoding (the cases of every format are the Direct3D 11 layer's).
+// side before decoding, the palette indices before they are looked up (the
+// cases of every format are the Direct3D 11 layer's).
 TEST_F(D3D9TextureLoaderTest, HeadersThatDoNotFitTheirDataOrTheAdapterAreRefused)
 {
     const std::string shortTga = Tga(4, 4, 4, std::vector<unsigned char>(63, 1));
@@ -89,9 +90,17 @@ TEST_F(D3D9TextureLoaderTest, HeadersThatDoNotFitTheirDataOrTheAdapterAreRefused
     // A run-length stream of 15-bit texels that ends early: its decoded copy is shorter than the image.
     const std::string shortRuns("\x00\x00\x0a\xff\xff\x60\xa0\x00\x00\x03\x78\x00\x08\x00\x08\x00\x0f\x00"
                                 "\x87\xff\xff", 21);
+    // A 4 x 2 TGA of a 2-colour map whose indices are 255: DevIL read past its palette.
+    const std::string pastMap("\x00\x01\x01\x00\x00\x02\x00\x18\x00\x00\x00\x00\x04\x00\x02\x00\x08\x20"
+                              "\x0a\x14\x1e\x28\x32\x3c\xff\xff\xff\xff\xff\xff\xff\xff", 32);
+    // A 4 x 3 BMP of 8 bits whose colours-used field is 0xFFFFFFF0: DevIL allocated 4 GB for its palette.
+    std::string manyColours("BM\x42\x04\0\0\0\0\0\0\x36\x04\0\0\x28\0\0\0\x04\0\0\0\x03\0\0\0\x01\0\x08\0", 30);
+    manyColours += std::string(16, '\0') + "\xf0\xff\xff\xff" + std::string(4 + 1024 + 12, '\0');
     for (const auto& [file, refusal] : {std::pair{shortTga, "its pixels run past its end"},
                                         std::pair{wideTga, "larger than the largest texture side, 8192"},
-                                        std::pair{shortRuns, "its run-length pixels end after 8 of 64 texels"}}) {
+                                        std::pair{shortRuns, "its run-length pixels end after 8 of 64 texels"},
+                                        std::pair{pastMap, "the image's pixels name colour 255 of a palette of 2"},
+                                        std::pair{manyColours, "its palette of 4294967280 colours runs past its end"}}) {
         D3DTest::ClearDebugMessages();
         IDirect3DTexture9* texture = nullptr;
         EXPECT_EQ(LoadManaged(device, file, &texture), D3DERR_INVALIDCALL);

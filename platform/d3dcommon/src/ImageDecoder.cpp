@@ -5,6 +5,7 @@
 
 #include <IL/il.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace D3DCommon {
@@ -22,6 +23,23 @@ ILenum DevILType(ImageFormat format)
     case ImageFormat::DDS: return IL_DDS;
     }
     return IL_TYPE_UNKNOWN;
+}
+
+// DevIL looks a colour-mapped image's indices up in its palette unchecked:
+// a TGA, BMP or PNG whose pixels name colours past its map had it read past
+// the palette. The indices are checked as DevIL decoded them, so every
+// encoding (run-length packets, row padding, deltas) is covered by one rule.
+std::string CheckPaletteIndices()
+{
+    if (ilGetInteger(IL_IMAGE_FORMAT) != IL_COLOUR_INDEX) return {};
+    const ILubyte* indices = ilGetData();
+    const ILint count = ilGetInteger(IL_IMAGE_SIZE_OF_DATA);
+    if (!indices || count <= 0 || !ilGetPalette() || ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL) != 1)
+        return "DevIL decoded a colour-mapped image without a palette of single-byte indices";
+    const unsigned highest = *std::max_element(indices, indices + count);
+    const unsigned colours = static_cast<unsigned>(std::max(0, ilGetInteger(IL_PALETTE_NUM_COLS)));
+    if (highest < colours) return {};
+    return "the image's pixels name colour " + std::to_string(highest) + " of a palette of " + std::to_string(colours);
 }
 
 // Converts DevIL's bound image and copies its texels out.
@@ -70,12 +88,13 @@ bool DecodeImage(const void* data, std::size_t size, unsigned largestSide, Decod
     // The format the header showed, not DevIL's own guess from the bytes.
     const bool loaded = ilLoadL(DevILType(header.format), data, static_cast<ILuint>(size));
     loading.Stop();
-    const bool ok = loaded && CopyBound(header, image);
+    if (loaded) error = CheckPaletteIndices();
+    const bool ok = loaded && error.empty() && CopyBound(header, image);
     ilDeleteImages(1, &name);
     if (!loaded) loading.FreeLost();
     while (ilGetError() != IL_NO_ERROR) {
     }
-    if (!ok) error = "DevIL could not decode the image";
+    if (!ok && error.empty()) error = "DevIL could not decode the image";
     return ok;
 }
 

@@ -108,6 +108,16 @@ std::string CheckBmp(Bytes data, std::size_t size, unsigned largestSide, ImageHe
                + std::to_string(compression) + ")";
     std::string refusal = CheckSizes("BMP", width < 0 ? 0 : width, height, 4, largestSide, ImageFormat::BMP, header);
     if (!refusal.empty()) return refusal;
+    // DevIL reads a palette of as many colours as the colours-used field says
+    // (0: all 2^bits; OS/2 headers have no such field) into a block of that
+    // size: 0xFFFFFFF0 colours had it allocate 4 GB. The palette must lie in
+    // the data.
+    if (bits <= 8) {
+        const std::uint64_t used = infoSize == 12 ? 0 : Little32(data + 46);
+        const std::uint64_t colours = used ? used : std::uint64_t(1) << bits;
+        if (colours * (infoSize == 12 ? 3 : 4) > size - 14 - infoSize)
+            return Short("BMP", "its palette of " + std::to_string(colours) + " colours runs past its end");
+    }
     const std::uint32_t offset = Little32(data + 10);
     if (offset < 14 + infoSize || offset > size) return Short("BMP", "its pixels would begin past its end");
     const std::uint64_t rowBytes = (std::uint64_t(width) * bits + 31) / 32 * 4;
@@ -219,6 +229,18 @@ std::string CheckDds(Bytes data, std::size_t size, unsigned largestSide, ImageHe
     if ((flags & 0x80000u) && linearSize != 0 && linearSize < topLevel)
         return "the DDS linear size, " + std::to_string(linearSize) + " bytes, is less than its top level's "
                + std::to_string(topLevel);
+    // With the pitch flag instead, and a pitch that is not 0, DevIL reads the
+    // top level as (width x bits / 8) x height bytes of any format, worked out
+    // in 32 bits: a DXT1 header of 0x3FFFFFF8 bits had it allocate 4 GB, one
+    // of 0 bits decode from an empty block.
+    if ((flags & 0x8u) && !(flags & 0x80000u) && linearSize != 0) {
+        const std::uint64_t rowBits = std::uint64_t(width) * bits;
+        const std::uint64_t pitchTop = rowBits / 8 * height;
+        const std::string what = "pitch and " + std::to_string(bits) + " bits a texel make its top level "
+                                 + std::to_string(pitchTop) + " bytes";
+        if (rowBits > UINT32_MAX || pitchTop > size - 128) return Short("DDS", "its " + what);
+        if (pitchTop < topLevel) return "the DDS " + what + ", less than its " + std::to_string(topLevel);
+    }
     return {};
 }
 

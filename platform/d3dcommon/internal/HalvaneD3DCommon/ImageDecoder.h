@@ -18,8 +18,8 @@ struct DecodedImage {
 
 // False with the reason in error when the data is no image of those formats,
 // a side is 0 or above largestSide, decoding it would take more than 256 MiB,
-// its header claims more data than there is, or DevIL cannot read it. Safe
-// from any thread.
+// its header claims more data than there is, its pixels name colours past its
+// palette, or DevIL cannot read it. Safe from any thread.
 bool DecodeImage(const void* data, std::size_t size, unsigned largestSide, DecodedImage& image, std::string& error);
 
 } // namespace D3DCommon
