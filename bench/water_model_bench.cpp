@@ -4,9 +4,13 @@
 // fields are real, so the CPU back-end runs single-precision complex-to-real
 // transforms of half spectra; the double-precision complex transforms it ran
 // before are measured beside them. The summary prints the update, both kinds
-// of transforms and the ratios for each size.
+// of transforms and the ratios for each size. Beside them, a host's height
+// query through the ocean (Ocean::GetHeight) on the CPU back-end's fields:
+// the cell's height, and the height interpolated between the cells
+// (highResolution), at each grid size.
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
+#include <Marova/Ocean.h>
 #include <Marova/ResourceLoader.h>
 #include <Marova/WindFetch.h>
 
@@ -30,6 +34,8 @@ constexpr int kFieldsPerFrame = 5;
 std::map<int, double> updateSeconds;           // grid size -> fastest seconds per frame
 std::map<int, double> transformSeconds;        // grid size -> fastest seconds per frame
 std::map<int, double> complexTransformSeconds; // grid size -> fastest seconds per frame
+std::map<int, double> cellHeightSeconds;       // grid size -> fastest seconds per query
+std::map<int, double> interpolatedHeightSeconds; // grid size -> fastest seconds per query
 
 struct Ocean {
     std::unique_ptr<Marova::ResourceLoader> loader;
@@ -37,7 +43,8 @@ struct Ocean {
     std::unique_ptr<Marova::FFTWaterModel> model;
 };
 
-bool MakeOcean(Ocean& ocean, int size)
+// The environment of a size x size CPU-side sea in a 10 m/s wind.
+bool MakeEnvironment(Ocean& ocean, int size)
 {
     ocean.loader.reset(new Marova::ResourceLoader(HALVANE_RESOURCE_DIR "/ocean"));
     ocean.environment.reset(new Marova::Environment());
@@ -51,6 +58,12 @@ bool MakeOcean(Ocean& ocean, int size)
     Marova::WindFetch wind;
     wind.SetWind(10.0, 0.4);
     ocean.environment->AddWindFetch(wind, false);
+    return true;
+}
+
+bool MakeOcean(Ocean& ocean, int size)
+{
+    if (!MakeEnvironment(ocean, size)) return false;
     ocean.model.reset(new Marova::FFTWaterModel(ocean.environment.get(), Marova::JONSWAP, 0));
     return ocean.model->Initialize(Marova::WaterModelInitRecord{}, false);
 }
@@ -131,6 +144,37 @@ void BareComplexTransforms(benchmark::State& state)
     fftw_free(data);
 }
 
+// One height query a host makes, straight down onto the sea, at points spread
+// over several tiles and between the cells; range(1) asks for highResolution.
+void HeightQuery(benchmark::State& state)
+{
+    const int size = static_cast<int>(state.range(0));
+    const bool highResolution = state.range(1) != 0;
+    Ocean setting;
+    std::unique_ptr<Marova::Ocean> ocean;
+    if (MakeEnvironment(setting, size))
+        ocean.reset(Marova::Ocean::Create(setting.environment.get(), Marova::JONSWAP, true, false, 0));
+    if (!ocean) {
+        state.SkipWithError("the ocean did not initialise");
+        return;
+    }
+    ocean->UpdateSimulation(1.0, nullptr);
+    std::vector<Marova::Vector3> points;
+    for (int i = 0; i < 1021; ++i) points.emplace_back(37.31 * i, 3000.0 - 17.93 * i, 50.0);
+    const Marova::Vector3 down(0.0, 0.0, -1.0);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        float height = 0.0f;
+        Marova::Vector3 normal;
+        const bool hit = ocean->GetHeight(points[next], down, height, normal, false, false, highResolution, true,
+                                          nullptr, false, nullptr);
+        benchmark::DoNotOptimize(hit);
+        benchmark::DoNotOptimize(height);
+        if (++next == points.size()) next = 0;
+    }
+    ocean.reset();
+}
+
 // Records the mean seconds per iteration of each run for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
@@ -143,12 +187,15 @@ public:
             const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
             const std::string name = run.benchmark_name();
             const int size = std::stoi(name.substr(name.find('/') + 1));
+            const bool interpolated = name.size() > 2 && name.compare(name.size() - 2, 2, "/1") == 0;
             // With --benchmark_repetitions the fastest run counts: the least
             // disturbed by whatever else the machine is doing.
             std::map<int, double>* table = name.rfind("WaterModelUpdate", 0) == 0        ? &updateSeconds
                                            : name.rfind("BareTransforms", 0) == 0        ? &transformSeconds
                                            : name.rfind("BareComplexTransforms", 0) == 0 ? &complexTransformSeconds
-                                                                                          : nullptr;
+                                           : name.rfind("HeightQuery", 0) != 0           ? nullptr
+                                           : interpolated ? &interpolatedHeightSeconds
+                                                          : &cellHeightSeconds;
             if (!table) continue;
             const auto known = table->find(size);
             if (known == table->end() || seconds < known->second) (*table)[size] = seconds;
@@ -166,6 +213,16 @@ BENCHMARK(BareComplexTransforms)->Arg(256)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WaterModelUpdate)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BareTransforms)->Arg(512)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BareComplexTransforms)->Arg(512)->Unit(benchmark::kMicrosecond);
+BENCHMARK(HeightQuery)
+    ->Args({64, 0})
+    ->Args({64, 1})
+    ->Args({128, 0})
+    ->Args({128, 1})
+    ->Args({256, 0})
+    ->Args({256, 1})
+    ->Args({512, 0})
+    ->Args({512, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
@@ -187,6 +244,14 @@ int main(int argc, char** argv)
                     entry.first, entry.first, entry.second * 1e6, transforms->second * 1e6,
                     entry.second / transforms->second, complexTransforms->second * 1e6,
                     transforms->second / complexTransforms->second);
+    }
+    if (!interpolatedHeightSeconds.empty())
+        std::printf("\nOcean::GetHeight, the cell's height and interpolated between the cells (highResolution):\n");
+    for (const auto& entry : interpolatedHeightSeconds) {
+        const auto cell = cellHeightSeconds.find(entry.first);
+        if (cell == cellHeightSeconds.end()) continue;
+        std::printf("  %4dx%-4d cell %7.3f us   interpolated %7.3f us   ratio %.2f\n", entry.first, entry.first,
+                    cell->second * 1e6, entry.second * 1e6, entry.second / cell->second);
     }
     return 0;
 }
