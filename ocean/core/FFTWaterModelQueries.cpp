@@ -15,7 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include "PeriodicSinc.h"
+#include "WindowedSinc.h"
 #include "ScalarHelpers.h"
 
 namespace Marova {
@@ -134,7 +134,7 @@ void FFTWaterModel::ToTextureCoordinates(float x, float z, float u, float v, flo
         fft_->GetDisplacement(u, v, dx, dz, highResolution);
     } else if (displacementCopy_ && highResolution) {
         float d[2];
-        SampleBandLimited(displacementCopy_, nx_, ny_, 3, double(v) * nx_, double(u) * ny_, 0, 2, d);
+        SampleBandLimited<3>(displacementCopy_, nx_, ny_, double(v) * nx_, double(u) * ny_, 0, 2, d);
         dx = d[0];
         dz = d[1];
     } else if (displacementCopy_) {
@@ -159,7 +159,7 @@ float FFTWaterModel::SampleDisplacementCopy(int channel, float u, float v, bool 
     // flattened the short ones, and with them the light seas, whose peak
     // spans only a few cells.
     float value = 0.0f;
-    SampleBandLimited(cells, nx_, ny_, 3, double(v) * nx_, double(u) * ny_, channel, 1, &value);
+    SampleBandLimited<3>(cells, nx_, ny_, double(v) * nx_, double(u) * ny_, channel, 1, &value);
     return value;
 }
 

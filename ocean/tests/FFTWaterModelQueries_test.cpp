@@ -68,12 +68,16 @@ protected:
         WaterModelFixture::TearDown();
     }
 
-    // A swell of ten waves per tile along x, on a still sea; with choppiness
-    // its crests also carry the water sideways.
-    void MakeSwellSea(double time, float choppiness = 0.0f)
+    // A swell of ten waves per tile along x (or as many as given), on a still
+    // sea, in place of any before; with choppiness its crests also carry the
+    // water sideways.
+    void MakeSwellSea(double time, float choppiness = 0.0f, int waves = 10)
     {
         model->SetChoppiness(choppiness);
-        environment->AddSwell(102.4f, 2.0f, float(kPi / 2), 0.0f, false);
+        swellWaves = waves;
+        environment->ClearSwells();
+        environment->AddSwell(1024.0f / waves, 2.0f, float(kPi / 2), 0.0f, false);
+        model->OnSwellsChanged();
         ASSERT_TRUE(model->Update(time, nullptr));
     }
 
@@ -83,11 +87,11 @@ protected:
     }
     float CellHeight(int row, int column) const { return Cell(row, column, 2); }
 
-    // A channel of the swell sea at x: the swell's wave (ten along the tile)
-    // that the cells of row 0 sample, wherever x falls between them.
+    // A channel of the swell sea at x: the swell's wave that the cells of
+    // row 0 sample, wherever x falls between them.
     double AlongRow(double x, int channel) const
     {
-        const double k = 2.0 * kPi * 10.0 / 1024.0;
+        const double k = 2.0 * kPi * swellWaves / 1024.0;
         double mean = 0.0, a = 0.0, b = 0.0;
         for (int c = 0; c < 128; ++c) {
             const double value = Cell(0, c, channel);
@@ -110,6 +114,7 @@ protected:
     ProjectedGrid* grid = nullptr;
     HeightMapModel* heightMapModel = nullptr;
     Camera* camera = nullptr;
+    int swellWaves = 10;
 };
 
 TEST_F(QueriesTest, HeightAtGridNodesIsTheCellHeight)
@@ -130,23 +135,32 @@ TEST_F(QueriesTest, HeightAtGridNodesIsTheCellHeight)
 }
 
 // Between the cells the query gives the waves the field holds: the swell's
-// own height, where the cell triangle's weights cut its crests by 3 cm
-// (and a wave of a few cells by a third of its spread).
+// own height, a long swell's and one of a few cells, where the cell
+// triangle's weights miss the long one's crests by 3 cm and the short one's
+// by 40 cm.
 TEST_F(QueriesTest, HighResolutionGivesTheWavesBetweenTheCells)
 {
-    MakeSwellSea(3.0);
-    Vector3 normal;
-    double largestLinearError = 0.0;
-    for (double x = 0.5; x < 1024.0; x += 5.3) {
-        for (double y : {0.0, 333.3}) {
-            const double answer = model->GetHeight(Vector3(x, y, 0.0), grid, normal, true, camera);
-            EXPECT_NEAR(answer, AlongRow(x, 2), 1e-4) << x << ", " << y;
+    struct Swell {
+        int waves; // along the 128-cell tile
+        double triangleMisses;
+    };
+    for (const Swell swell : {Swell{10, 0.025}, Swell{40, 0.4}}) {
+        SCOPED_TRACE(testing::Message() << 128.0 / swell.waves << " cells a wave");
+        MakeSwellSea(3.0, 0.0f, swell.waves);
+        Vector3 normal;
+        double largestLinearError = 0.0;
+        for (double x = 0.5; x < 1024.0; x += 5.3) {
+            for (double y : {0.0, 333.3}) {
+                const double answer = model->GetHeight(Vector3(x, y, 0.0), grid, normal, true, camera);
+                EXPECT_NEAR(answer, AlongRow(x, 2), 1e-4) << x << ", " << y;
+            }
+            largestLinearError = std::max(largestLinearError, std::fabs(LinearAlongRow(x, 2) - AlongRow(x, 2)));
         }
-        largestLinearError = std::max(largestLinearError, std::fabs(LinearAlongRow(x, 2) - AlongRow(x, 2)));
+        EXPECT_GT(largestLinearError, swell.triangleMisses) << "the cell triangle would miss it";
+        // On a node, the node.
+        EXPECT_NEAR(model->GetHeight(Vector3(8.0 * 70, 8.0 * 40, 0.0), grid, normal, true, camera), CellHeight(40, 70),
+                    1e-6);
     }
-    EXPECT_GT(largestLinearError, 0.025) << "the cell triangle would miss it";
-    // On a node, the node.
-    EXPECT_NEAR(model->GetHeight(Vector3(8.0 * 70, 8.0 * 40, 0.0), grid, normal, true, camera), CellHeight(40, 70), 1e-6);
 }
 
 // The water at x on a choppy swell is the water that the waves carried

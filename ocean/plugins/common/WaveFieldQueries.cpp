@@ -1,6 +1,6 @@
 #include "WaveFieldQueries.h"
 
-#include "PeriodicSinc.h"
+#include "WindowedSinc.h"
 
 #include <cstddef>
 
@@ -19,8 +19,8 @@ float SampleField(const float* field, unsigned int nx, unsigned int ny, float u,
     };
     if (!interpolate) return at(x, y);
     float value = 0.0f;
-    SampleBandLimited(field, static_cast<int>(ny), static_cast<int>(nx), 1, double(v) * ny, double(u) * nx, 0, 1,
-                      &value);
+    SampleBandLimited<1>(field, static_cast<int>(ny), static_cast<int>(nx), double(v) * ny, double(u) * nx, 0, 1,
+                         &value);
     return value;
 }
 
