@@ -112,26 +112,39 @@ void SampleBandLimited(const float* cells, int rows, int columns, double row, do
     const int columnAt = wrapped(WindowedSincWeights(inFirstCopy(column, columns), columnWeights), columns);
     const bool wraps = columnAt + kTaps > columns;
     // The rows first, each the kernel's span of cells with every channel
-    // (contiguous, so the sum runs over whole vectors), then the columns.
-    float span[kTaps * Stride], sum[kTaps * Stride] = {};
+    // (contiguous, so the sums run over whole vectors), four rows to a pass;
+    // then the columns.
+    const float* spans[kTaps];
+    float weights[kTaps];
+    float copies[kTaps][kTaps * Stride]; // spans that wrap round their row's end
+    int taken = 0;
     for (int i = 0; i < kTaps; ++i, rowAt = rowAt + 1 == rows ? 0 : rowAt + 1) {
-        const float w = rowWeights[i];
-        if (w == 0.0f) continue; // on a row of samples, that row alone
+        if (rowWeights[i] == 0.0f) continue; // on a row of samples, that row alone
         const float* line = cells + static_cast<std::size_t>(rowAt) * columns * Stride;
-        const float* cell = line + static_cast<std::size_t>(columnAt) * Stride;
+        const float* span = line + static_cast<std::size_t>(columnAt) * Stride;
         if (wraps && columns >= kTaps) {
             // The row's end, then its start.
             const int end = (columns - columnAt) * Stride;
-            std::copy(cell, cell + end, span);
-            std::copy(line, line + (kTaps * Stride - end), span + end);
-            cell = span;
+            std::copy(span, span + end, copies[taken]);
+            std::copy(line, line + (kTaps * Stride - end), copies[taken] + end);
+            span = copies[taken];
         } else if (wraps) {
             for (int j = 0, c = columnAt; j < kTaps; ++j, c = c + 1 == columns ? 0 : c + 1)
-                for (int k = 0; k < Stride; ++k) span[j * Stride + k] = line[c * Stride + k];
-            cell = span;
+                for (int k = 0; k < Stride; ++k) copies[taken][j * Stride + k] = line[c * Stride + k];
+            span = copies[taken];
         }
-        for (int m = 0; m < kTaps * Stride; ++m) sum[m] += w * cell[m];
+        spans[taken] = span;
+        weights[taken++] = rowWeights[i];
     }
+    float sum[kTaps * Stride] = {};
+    int i = 0;
+    for (; i + 4 <= taken; i += 4) {
+        const float w0 = weights[i], w1 = weights[i + 1], w2 = weights[i + 2], w3 = weights[i + 3];
+        const float *a = spans[i], *b = spans[i + 1], *c = spans[i + 2], *d = spans[i + 3];
+        for (int m = 0; m < kTaps * Stride; ++m) sum[m] += (w0 * a[m] + w1 * b[m]) + (w2 * c[m] + w3 * d[m]);
+    }
+    for (; i < taken; ++i)
+        for (int m = 0; m < kTaps * Stride; ++m) sum[m] += weights[i] * spans[i][m];
     for (int k = 0; k < channels; ++k) {
         float value = 0.0f;
         for (int j = 0; j < kTaps; ++j) value += columnWeights[j] * sum[j * Stride + first + k];
