@@ -245,7 +245,9 @@ TEST_F(ConfigurationTest, AFileThatEndsPartWayThroughALineIsSaidToBeCutShort)
         ResourceLoader loader(folder.c_str());
         messages.debug.clear();
         ASSERT_TRUE(Configuration::Load(&loader));
-        if (*c.text) EXPECT_EQ(Text("key"), "one");
+        if (*c.text) {
+            EXPECT_EQ(Text("key"), "one");
+        }
         EXPECT_EQ(messages.DebugContains("Marova.config ends part-way through a line, as a file cut short does; the "
                                          "settings it lacks take their built-in values."),
                   c.cut);

@@ -497,9 +497,10 @@ TEST(FFTPlugin, IncompatibleOrDisabledPluginsFallThroughToTheCPU)
     ASSERT_GE(messages.size(), 2u);
     EXPECT_EQ(messages.front(), "(INFO) FFTIPP explicitly disabled with disable-ipp setting.");
     EXPECT_EQ(messages.back(), warning);
-    if (MarovaTest::CUDARuntimePresent() && MarovaTest::OpenCLRuntimePresent())
+    if (MarovaTest::CUDARuntimePresent() && MarovaTest::OpenCLRuntimePresent()) {
         EXPECT_EQ(messages, (std::vector<std::string>{messages.front(), "(INFO) CUDA compatibility test failed.",
                                                       warning}));
+    }
     EXPECT_TRUE(ModuleIsLoaded(folder.ModulePath("MarovaIPP")));
 }
 

@@ -138,7 +138,9 @@ TEST_F(NoRendererOcean, ConfiguredSizesBeyondMemoryFallBackToTheirDefaults)
         int refusals = 0;
         for (const std::string& line : messages.debug) refusals += line.find(" must be from ") != std::string::npos;
         EXPECT_EQ(refusals, c.message ? 1 : 0) << messages.DebugText();
-        if (c.message) EXPECT_TRUE(messages.DebugContains(std::string("MAROVA: ") + c.message)) << messages.DebugText();
+        if (c.message) {
+            EXPECT_TRUE(messages.DebugContains(std::string("MAROVA: ") + c.message)) << messages.DebugText();
+        }
         delete ocean;
         ocean = nullptr;
         // A refused size leaves the default in the configuration.

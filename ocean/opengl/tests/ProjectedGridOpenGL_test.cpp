@@ -142,10 +142,12 @@ TEST(ProjectedGridOpenGLStrip, RowRunsDrawTheirBandsWhole)
             for (int x = 0; x < quads; ++x) {
                 for (int y = 0; y < quads; ++y) {
                     const int drawn = cells[static_cast<std::size_t>(x) * quads + y];
-                    if (y >= firstQuad && y <= lastQuad)
+                    if (y >= firstQuad && y <= lastQuad) {
                         ASSERT_EQ(drawn, 2) << "cell " << x << ", " << y;
-                    else if (y / quadsPerBand < firstQuad / quadsPerBand || y / quadsPerBand > lastQuad / quadsPerBand)
+                    } else if (y / quadsPerBand < firstQuad / quadsPerBand ||
+                               y / quadsPerBand > lastQuad / quadsPerBand) {
                         ASSERT_EQ(drawn, 0) << "cell " << x << ", " << y;
+                    }
                 }
             }
         }
