@@ -7,10 +7,9 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 # JOBS bounds the build's and the tests' parallel jobs (default: every core).
 jobs=${JOBS:-$(nproc)}
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVANE_SANITIZE=ON \
-  -DHALVANE_BUILD_BENCHMARKS=OFF "${launcher[@]}"
+source tools/configure-build.sh
+halvane_configure build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVANE_SANITIZE=ON \
+  -DHALVANE_BUILD_BENCHMARKS=OFF
 cmake --build build-sanitize -j "$jobs"
 # clFFT frees its plans through a pointer to their base class, which the
 # address sanitizer's new/delete type check reports and cannot suppress for
