@@ -112,7 +112,9 @@ EnvironmentError Environment::InitializeRendererHelper()
     if (!factory) {
         LogMessage(IsOpenGLRenderer(rendererType_)
                        ? "No OpenGL renderer is available for the renderer type passed into Environment::Initialize."
-                       : "No DirectX renderer is available for the renderer type passed into Environment::Initialize.");
+                       : "No DirectX renderer is available for the renderer type passed into Environment::Initialize: "
+                         "a host drawing with DIRECTX11 links Marova::marova_d3d11, one drawing with DIRECTX9 or "
+                         "DIRECTX9_EX Marova::marova_d3d9.");
         return failure;
     }
     EnvironmentRendererHelper* helper = factory(*this);

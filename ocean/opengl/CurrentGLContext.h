@@ -8,8 +8,8 @@ namespace Marova {
 // The current context as an opaque key; null when none is current.
 void* CurrentGLContext();
 
-// Looks an OpenGL function up through the binding of the current context
-// (EGL when an EGL context is current, otherwise GLX).
+// Looks an OpenGL function up through the binding of the current context;
+// null without a current context.
 void (*GetGLProcAddress(const char* name))();
 
 // The binding that made the current context current and its display

@@ -8,7 +8,7 @@
 
 #include <Marova/Environment.h>
 
-#include <GL/glu.h>
+#include <HalvanePlatform/ModuleLoader.h>
 
 namespace Marova {
 
@@ -22,6 +22,19 @@ bool CompressTextures(const Environment* environment)
     const EnvironmentGL* environmentGL = EnvironmentGL::Get(environment);
     const GLCapabilities* capabilities = environmentGL ? environmentGL->GetCapabilities() : nullptr;
     return !capabilities || !capabilities->hostRasterizer;
+}
+
+// GLU builds the mipmaps on drivers that cannot; it is loaded only there, so
+// that a host on any other driver neither links nor loads it.
+using BuildMipmapsFunction = GLint (*)(GLenum target, GLint components, GLsizei width, GLsizei height,
+                                       GLenum format, GLenum type, const void* data);
+BuildMipmapsFunction GLUBuild2DMipmaps()
+{
+    static const BuildMipmapsFunction function = [] {
+        Platform::ModuleHandle glu = Platform::LoadModule("libGLU.so.1");
+        return reinterpret_cast<BuildMipmapsFunction>(Platform::FindSymbol(glu, "gluBuild2DMipmaps"));
+    }();
+    return function;
 }
 
 } // namespace
@@ -57,9 +70,14 @@ bool UploadTGATexture(const TGALoader& image, const Environment* environment)
         glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, image.GetWidth(), image.GetHeight(), 0, format,
                      GL_UNSIGNED_BYTE, image.GetData());
         gl.glGenerateMipmap(GL_TEXTURE_2D);
+    } else if (BuildMipmapsFunction buildMipmaps = GLUBuild2DMipmaps()) {
+        buildMipmaps(GL_TEXTURE_2D, components, image.GetWidth(), image.GetHeight(), format, GL_UNSIGNED_BYTE,
+                     image.GetData());
     } else {
-        gluBuild2DMipmaps(GL_TEXTURE_2D, components, image.GetWidth(), image.GetHeight(), format, GL_UNSIGNED_BYTE,
-                          image.GetData());
+        // Without GLU the driver's own mipmap generation of OpenGL 1.4.
+        glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+        glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, image.GetWidth(), image.GetHeight(), 0, format,
+                     GL_UNSIGNED_BYTE, image.GetData());
     }
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);

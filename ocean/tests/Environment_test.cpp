@@ -123,7 +123,9 @@ TEST_P(EnvironmentRendererTest, InitializeResultsForEachRendererType)
         Environment environment;
         EXPECT_EQ(environment.Initialize(FLAT_YUP, type, &loader, &device, false), unavailable);
         if (direct3D) {
-            EXPECT_TRUE(messages.DebugContains("No DirectX renderer is available"));
+            EXPECT_TRUE(messages.DebugContains(type == DIRECTX11 ? "links Marova::marova_d3d11"
+                                                                 : "DIRECTX9_EX Marova::marova_d3d9."))
+                << messages.DebugText();
         }
     }
 

@@ -71,6 +71,11 @@ bool KeepModuleLoaded(const void* address)
     return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
 }
 
+ModuleHandle FindLoadedModule(const char* name)
+{
+    return name ? dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE) : nullptr;
+}
+
 void* FindSymbol(ModuleHandle module, const char* name)
 {
     // dlsym would read a null handle as "search everything"; a missing

@@ -198,3 +198,18 @@ TEST_F(ModuleLoaderTest, AKeptModuleStaysAfterItsLastRelease)
     EXPECT_FALSE(Platform::KeepModuleLoaded(&local)) << "no module holds the stack";
     EXPECT_FALSE(Platform::KeepModuleLoaded(nullptr));
 }
+
+TEST_F(ModuleLoaderTest, ALoadedModuleIsFoundWithoutLoadingOneThatIsNot)
+{
+    // The test program links the maths library; a module nobody loaded stays
+    // unloaded.
+    Platform::ModuleHandle maths = Platform::FindLoadedModule("libm.so.6");
+    ASSERT_NE(maths, nullptr);
+    EXPECT_NE(Platform::FindSymbol(maths, "cos"), nullptr);
+
+    const std::string path = TestSupport::ScratchFolder("unloaded").Path() + "libunloaded.so";
+    ASSERT_NO_FATAL_FAILURE(PlaceProbe(path.substr(0, path.rfind('/') + 1), "libunloaded.so"));
+    EXPECT_EQ(Platform::FindLoadedModule(path.c_str()), nullptr);
+    EXPECT_EQ(dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "looking loaded it";
+    EXPECT_EQ(Platform::FindLoadedModule(nullptr), nullptr);
+}

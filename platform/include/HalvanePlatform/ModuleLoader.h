@@ -15,6 +15,11 @@ using ModuleHandle = void*;
 // fails to load. Returns null on failure; LastModuleError() then says why.
 ModuleHandle LoadModule(const std::string& name);
 
+// The module the process has already loaded under that name (a soname such
+// as "libEGL.so.1"), without loading it; null when it is not loaded. The
+// handle holds the module for the rest of the process.
+ModuleHandle FindLoadedModule(const char* name);
+
 // Null when the module lacks the export or is null (LastModuleError() says why).
 void* FindSymbol(ModuleHandle module, const char* name);
 
