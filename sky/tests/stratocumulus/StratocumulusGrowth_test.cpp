@@ -257,8 +257,12 @@ TEST_F(StratocumulusGrowth, SeedingGrowsCloudsUpToTheCoverageAndTrimsTheVolumeTo
     ASSERT_EQ(clearance.size(), record->volume.size());
     for (std::size_t i = 0; i < clearance.size() / 2; ++i) {
         ASSERT_EQ(clearance[2 * i] == 0, record->volume[2 * i] == 255);
-        if (clearance[2 * i] == 0) ASSERT_GT(clearance[2 * i + 1], 0);
-        if (clearance[2 * i] > 2) ASSERT_EQ(clearance[2 * i + 1], 0);
+        if (clearance[2 * i] == 0) {
+            ASSERT_GT(clearance[2 * i + 1], 0);
+        }
+        if (clearance[2 * i] > 2) {
+            ASSERT_EQ(clearance[2 * i + 1], 0);
+        }
     }
     EXPECT_EQ(CountCalls("Load3DTextureLA(ptr,30,20," + std::to_string(y) + ",ptr,false,false,false"), 2);
     EXPECT_EQ(CountCalls("LoadShaderFromFile(Shaders/Stratocumulus.cg,"), 1);
