@@ -54,7 +54,12 @@ bool Configuration::Load(ResourceLoader* loader)
     char* text = nullptr;
     unsigned int size = 0;
     if (!loader->LoadResource("Marova.config", &text, &size, true)) {
-        LogMessage("Could not load Marova.config from the given resources directory.");
+        const char* folder = loader->GetResourceDirPath();
+        const std::string message = folder ? "Could not load Marova.config from the given resources directory \"" +
+                                                 std::string(folder) + "\"."
+                                           : std::string("Could not load Marova.config: the resource loader was "
+                                                         "given no folder, so it looked in the working folder.");
+        LogMessage(message.c_str());
         // A failed load holds nothing: the next Load must read the file again.
         --g_loadCount;
         return false;

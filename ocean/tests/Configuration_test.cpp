@@ -262,7 +262,9 @@ TEST_F(ConfigurationTest, FailedFirstLoadCountsNothingSoTheNextLoadReads)
 
     EXPECT_FALSE(Configuration::Load(&loader));
     EXPECT_EQ(Configuration::GetLoadCount(), 0);
-    EXPECT_TRUE(messages.DebugContains("Could not load Marova.config from the given resources directory."));
+    EXPECT_TRUE(messages.DebugContains("Could not load Marova.config from the given resources directory \"" + folder +
+                                       "\"."))
+        << messages.DebugText();
 
     TestSupport::WriteFile(folder + "Marova.config", "key=found\n");
     ASSERT_TRUE(Configuration::Load(&loader));

@@ -114,6 +114,7 @@ int Atmosphere::LoadConfig(const char* resourceDirectory, bool rightHanded)
 int Atmosphere::InitializeWithUserShaders(int rendererType, const char* resourceDirectory, bool rightHanded,
                                           void* environment, const UserShaderList& userShaderIds)
 {
+    rendererType_ = rendererType;
     userShaders_ = userShaderIds;
     const int configResult = LoadConfig(resourceDirectory, rightHanded);
     if (configResult != kOk) return configResult;

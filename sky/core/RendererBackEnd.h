@@ -7,6 +7,8 @@
 #include <HalvanePlatform/ModuleLoader.h>
 #include <HalvanePlatform/Mutex.h>
 
+#include <string>
+
 namespace Welkara {
 
 struct RendererBackEnd {
@@ -32,5 +34,9 @@ void ReleaseRendererBackEnd();
 
 // The user shader files configured for a renderer type; none for other types.
 void GetUserShaderFiles(int rendererType, const char** vertexFile, const char** fragmentFile);
+
+// The file of a renderer type's back-end module in the module folder
+// ("WelkaraOpenGL-MT-DLL.so"); empty for a type without one.
+std::string RendererModuleFile(int rendererType);
 
 } // namespace Welkara

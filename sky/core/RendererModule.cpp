@@ -48,6 +48,12 @@ void BindTable(RendererBackEnd& backEnd)
 
 } // namespace
 
+std::string RendererModuleFile(int rendererType)
+{
+    const char* name = ModuleNameOf(rendererType);
+    return name ? std::string(name) + Platform::ModuleSuffix() : std::string();
+}
+
 void GetUserShaderFiles(int rendererType, const char** vertexFile, const char** fragmentFile)
 {
     *vertexFile = nullptr;
@@ -116,10 +122,10 @@ int Renderer::Initialize(int rendererType, bool rightHanded, void* environment, 
     if (!backEnd.module && !backEnd.loadAttempted) {
         ResourceLoader* loader = GetProcessResourceLoader();
         const std::string folder = loader ? loader->GetRendererDLLPath() : "VC14/x64/";
-        backEnd.module = Platform::LoadModule(folder + moduleName + Platform::ModuleSuffix());
+        backEnd.module = Platform::LoadModule(folder + RendererModuleFile(rendererType));
         backEnd.loadAttempted = true;
         if (!backEnd.module && loader)
-            loader->NoteUnusableResource((std::string("VC14/x64/") + moduleName + Platform::ModuleSuffix()).c_str());
+            loader->NoteUnusableResource(("VC14/x64/" + RendererModuleFile(rendererType)).c_str());
         if (backEnd.module) backEnd.moduleType = rendererType;
     }
     if (backEnd.module && !backEnd.bound) BindTable(backEnd);

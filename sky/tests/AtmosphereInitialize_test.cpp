@@ -35,6 +35,10 @@ TEST_F(AtmosphereInitializeTest, MissingConfigurationGivesOneWithoutAStream)
     AtmosphereFolder folder("", true);
     auto* atmosphere = new Atmosphere();
     EXPECT_EQ(atmosphere->Initialize(0, folder.Path(), true, nullptr), Atmosphere::kConfigMissing);
+    EXPECT_EQ(atmosphere->DescribeInitializeResult(Atmosphere::kConfigMissing),
+              "The sky's settings file \"" + std::string(folder.Path()) +
+                  "Welkara.config\" is missing or cannot be read: the resource folder given to Initialize must "
+                  "hold it.");
     EXPECT_EQ(atmosphere->GetDefaultStream(), nullptr);
     EXPECT_EQ(Welkara::Configuration::GetLoadCount(), 0);
     delete atmosphere;
@@ -56,6 +60,7 @@ TEST_F(AtmosphereInitializeTest, EverythingPresentGivesZeroAndReadsTheOptions)
     AtmosphereFolder folder("default-turbidity=20\natmosphere-height=50000\n", true);
     Atmosphere atmosphere;
     ASSERT_EQ(atmosphere.Initialize(0, folder.Path(), true, nullptr), Atmosphere::kOk);
+    EXPECT_EQ(atmosphere.DescribeInitializeResult(Atmosphere::kOk), "");
     ASSERT_NE(atmosphere.GetDefaultStream(), nullptr);
     EXPECT_TRUE(atmosphere.IsRendererInitialized(nullptr));
     EXPECT_EQ(atmosphere.GetConditions()->GetTurbidity(), 8.0);
@@ -127,6 +132,12 @@ TEST_F(AtmosphereInitializeTest, LaterFacadesShareTheProcessObjectsAndReportBack
     folder.Control()->results["SetEnvironment"] = 0;
     auto* third = new Atmosphere();
     EXPECT_EQ(third->Initialize(0, folder.Path(), true, nullptr), Atmosphere::kRendererRefused);
+    const std::string refused = third->DescribeInitializeResult(Atmosphere::kRendererRefused);
+    EXPECT_EQ(refused.find("The sky's renderer module \"" + std::string(folder.Path()) +
+                           "VC14/x64/WelkaraOpenGL-MT-DLL.so\" could not start on renderer type 0: no OpenGL "
+                           "context is current on this thread"),
+              0u)
+        << refused;
     EXPECT_NE(third->GetDefaultStream(), nullptr);
     EXPECT_FALSE(third->IsRendererInitialized(nullptr));
 

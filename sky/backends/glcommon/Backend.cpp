@@ -2,6 +2,10 @@
 
 #include "GL.h"
 
+#include <Welkara/ResourceLoader.h>
+
+#include <string>
+
 namespace WelkaraGL {
 
 Backend::Backend(std::unique_ptr<Profile> profile) : profile_(std::move(profile)) {}
@@ -21,6 +25,11 @@ StreamContext* Backend::SetEnvironment(bool rightHanded, Welkara::ResourceLoader
     if (!caps.Read() || !profile_->Accepts(caps)) return nullptr;
     caps_ = caps;
     loader_ = loader;
+    // Every program is read from Shaders/. Without the folder the sky still
+    // starts and draws without its programs; the host hears of it here, as a
+    // folder, rather than through darker clouds.
+    std::vector<std::string> shaders;
+    if (loader && !loader->GetResourceDirectoryContents("Shaders", &shaders)) loader->NoteUnusableResource("Shaders/");
     allocator_ = allocator;
     streams_.push_back(std::make_unique<StreamContext>());
     StreamContext* ctx = streams_.back().get();

@@ -12,6 +12,9 @@
 #include <Welkara/Configuration.h>
 #include <Welkara/LocalTime.h>
 #include <Welkara/MillisecondTimer.h>
+#include <Welkara/ResourceLoader.h>
+
+#include <TestSupport/ScratchFolder.h>
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -19,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -122,6 +127,31 @@ TEST_P(AtmosphereOnBackends, RunsEveryFrameOfASimulatedDay)
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &after);
     EXPECT_EQ(after, framebuffer);
     conditions->SetMillisecondTimer(nullptr);
+}
+
+TEST_P(AtmosphereOnBackends, AFolderWithoutShadersIsNamedAmongTheFilesTheSkyWentWithout)
+{
+    // The settings and the module, but no Shaders/: the sky starts and draws
+    // without its programs, so the host hears of the folder at once.
+    const TestSupport::ScratchFolder folder;
+    const std::string staged = HALVANE_RESOURCE_DIR "/sky/";
+    const std::string module = std::string("VC14/x64/") + GetParam().fileName + Platform::ModuleSuffix();
+    folder.MakeFolder("VC14/x64");
+    for (const std::string& name : {std::string("Welkara.config"), module})
+        std::filesystem::copy_file(staged + name, folder.Path() + name);
+    ASSERT_EQ(atmosphere_->Initialize(GetParam().rendererType, folder.Path().c_str(), true, nullptr),
+              Welkara::Atmosphere::kOk);
+    const std::vector<std::string> unusable = Welkara::GetProcessResourceLoader()->GetUnusableResources();
+    EXPECT_NE(std::find(unusable.begin(), unusable.end(), "Shaders/"), unusable.end());
+
+    // With the folder there, it is not named (the last façade's going takes
+    // the list with the loader).
+    atmosphere_.reset();
+    atmosphere_.reset(new Welkara::Atmosphere());
+    ASSERT_EQ(atmosphere_->Initialize(GetParam().rendererType, staged.c_str(), true, nullptr),
+              Welkara::Atmosphere::kOk);
+    const std::vector<std::string> none = Welkara::GetProcessResourceLoader()->GetUnusableResources();
+    EXPECT_EQ(std::find(none.begin(), none.end(), "Shaders/"), none.end());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, AtmosphereOnBackends, ::testing::Values(kCompatibilityModule, kCoreModule),

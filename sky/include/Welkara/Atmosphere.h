@@ -10,6 +10,7 @@
 #include <Welkara/RendererLists.h>
 
 #include <cstdint>
+#include <string>
 
 namespace Platform {
 class Mutex;
@@ -48,14 +49,24 @@ public:
     ~Atmosphere();
 
     // Renderer types: 0 OpenGL, 1 Direct3D 9, 2 Direct3D 11, 3 Direct3D 11.1,
-    // 5 OpenGL 3.2 core. A null folder keeps the loader's.
+    // 5 OpenGL 3.2 core (the ocean numbers its own types: its 5 is Direct3D 9,
+    // and its OPENGL_LEGACY, 0, draws beside the sky's 0). A null folder
+    // keeps the loader's. DescribeInitializeResult turns the result into a
+    // sentence.
     int Initialize(int rendererType, const char* resourceDirectory, bool rightHanded, void* environment);
     int InitializeWithUserShaders(int rendererType, const char* resourceDirectory, bool rightHanded,
                                   void* environment, const UserShaderList& userShaderIds);
     // The configuration step of initialisation: 0, 1 or 2.
     int LoadConfig(const char* resourceDirectory, bool rightHanded);
+    // What an Initialize result means, in one sentence naming the folder or
+    // file at fault (the resource folder as the loader holds it, the renderer
+    // module); empty for kOk. The files the sky went without are listed by
+    // GetProcessResourceLoader()->GetUnusableResources().
+    std::string DescribeInitializeResult(int result) const;
 
-    // Sixteen doubles in column-major order; null changes nothing.
+    // Sixteen doubles in column-major order, as OpenGL's glGetDoublev gives
+    // them (the same arrays the ocean's Environment::SetCameraMatrix and
+    // SetProjectionMatrix take); null changes nothing.
     void SetCameraMatrix(const double* m);
     void SetProjectionMatrix(const double* p);
     void SetViewport(int x, int y, int width, int height);
@@ -112,6 +123,24 @@ public:
     // frame's next one that draws, given clearDepth false, then draws the
     // sky as readied behind the scene drawn in between, shading only the
     // pixels that scene leaves.
+    //
+    // DrawSky: drawSkyBox draws the sky's dome; geocentric: the world's
+    // origin is the earth's centre (false: a flat world at sea level);
+    // skyBoxSize 0 keeps the configured size; drawStars draws the stars;
+    // clearDepth clears the depth buffer first; drawSunAndMoon draws their
+    // discs; frameKey keys the default stream's rain and snow particles
+    // (null for one view); skyBoxOffsetAngle turns the dome (degrees);
+    // overcast > 0 greys the sky by that amount.
+    //
+    // DrawObjects: drawQueuedObjects draws the renderables queued with the
+    // stream's renderer between the passes, sorted among the clouds;
+    // drawPrecipitation draws rain, snow and sleet; queuedObjectsReadDepth
+    // and queuedObjectsWriteDepth are the depth test and depth writes of
+    // those renderables; crepuscularRays is the light shafts' strength (0:
+    // none); frameKey as for DrawSky; backfaceCullClockwise: clockwise faces
+    // are the back faces while the clouds draw; ignored has no effect;
+    // cloudDrawFlag lets wrapping cirrus and stratus decks fade at their
+    // edges; geocentric as for DrawSky.
     bool DrawSky(bool drawSkyBox, bool geocentric, double skyBoxSize, bool drawStars, bool clearDepth,
                  bool drawSunAndMoon, void* frameKey, double skyBoxOffsetAngle, double overcast,
                  ThreadCameraStreamData* stream = nullptr);
@@ -130,6 +159,11 @@ public:
     bool GenerateShadowMap(void*& nativeTexture, Matrix4& lightViewProjection, Matrix4& shadowTextureMatrix,
                            bool fitFlag, float ambientScale, bool moonCastsShadows, double fitValue,
                            double shadowStrength, ThreadCameraStreamData* stream = nullptr);
+    // Renders the sky and clouds into a cube map, facesPerCall faces a call
+    // (6: all), and hands out its native texture (an OpenGL texture name
+    // cast to a pointer). The faces follow the world's axes, so the ocean
+    // takes it with an identity orientation:
+    //     environment.SetEnvironmentMap(std::uintptr_t(nativeTexture), Marova::Matrix3())
     bool GetEnvironmentMap(void*& nativeTexture, int facesPerCall, bool textureFormatFlag, std::uint64_t key,
                            bool drawObjects, bool drawSunAndMoon, bool geocentric,
                            ThreadCameraStreamData* stream = nullptr);
@@ -157,6 +191,8 @@ private:
     bool applyFogFromCloudPrecipitation_ = false;
     bool precipitationFogMonochrome_ = false;
     bool holdsConfiguration_ = false;
+    // The type the last Initialize asked for, named by DescribeInitializeResult.
+    int rendererType_ = -1;
     UserShaderList userShaders_;
 };
 

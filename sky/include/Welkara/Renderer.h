@@ -210,8 +210,10 @@ public:
     bool SetIndexBuffer(void* buffer);
     void UnsetIndexBuffer();
 
-    // GPU buffers and bindless addresses.
-    GPUBuffer* CreateBuffer(const char* name, int kind, unsigned bytes, bool flagA, bool flagB);
+    // GPU buffers and bindless addresses. The flags are the back-end's to read;
+    // the OpenGL back-ends make a dynamic buffer, and of kind 0 with storage a
+    // shader storage buffer where the driver has them (else a uniform buffer).
+    GPUBuffer* CreateBuffer(const char* name, int kind, unsigned bytes, bool dynamic, bool storage);
     void DestroyBuffer(GPUBuffer* buffer);
     std::uint64_t GetBufferAddress(void* buffer);
     void MakeBufferResident(void* buffer, bool resident);
@@ -230,16 +232,18 @@ public:
     bool DrawAALine(const float* rgba, double width, const double* p1, const double* p2);
     void DrawAALines(const float* rgba, double width, const void* points);
 
-    // Textures.
-    bool LoadTextureFromFile(const char* resourceName, void** textureOut, bool flagA, bool flagB,
+    // Textures. The flags are the back-end's to read; the OpenGL back-ends
+    // repeat the image along S, T (and R) where they are set and clamp it
+    // elsewhere.
+    bool LoadTextureFromFile(const char* resourceName, void** textureOut, bool repeatS, bool repeatT,
                              const char* debugName);
-    bool LoadTexture(const void* pixels, int width, int height, void** textureOut, bool flagA, bool flagB,
+    bool LoadTexture(const void* pixels, int width, int height, void** textureOut, bool repeatS, bool repeatT,
                      const char* debugName);
     bool LoadFloatTextureRGB(const float* pixels, int width, int height, void** textureOut, const char* debugName);
-    bool Load3DTextureRGB(const void* texels, int width, int height, int depth, void** textureOut, bool flagA,
-                          bool flagB, bool flagC, const char* debugName);
-    bool Load3DTextureLA(const void* texels, int width, int height, int depth, void** textureOut, bool flagA,
-                         bool flagB, bool flagC, const char* debugName);
+    bool Load3DTextureRGB(const void* texels, int width, int height, int depth, void** textureOut, bool repeatS,
+                          bool repeatT, bool repeatR, const char* debugName);
+    bool Load3DTextureLA(const void* texels, int width, int height, int depth, void** textureOut, bool repeatS,
+                         bool repeatT, bool repeatR, const char* debugName);
     bool SubLoad3DTextureLA(const void* texels, int width, int height, int depth, int x, int y, int z, int rowPitch,
                             int slicePitch, void* texture);
     void CreateLuminanceTexture(int width, int height, void** textureOut, const char* debugName);
@@ -251,7 +255,8 @@ public:
     void* GetNativeTexture(void* texture);
     bool GetPixels(int x, int y, int width, int height, void* out, bool flag);
 
-    // Render targets.
+    // Render targets. A cube render texture asked for mipmaps has them; the
+    // format flag is the back-end's (the OpenGL back-ends do not read it).
     void InitRenderTarget(int width, int height, void** targetOut);
     void MakeRenderTargetCurrent(void* target);
     void RestoreRenderTarget(void* target);
@@ -261,7 +266,8 @@ public:
     void BindRenderTexture(void* renderTexture, Camera* camera);
     void GetRenderTextureTextureHandle(void* renderTexture, void** textureOut);
     void ReleaseRenderTexture(void* renderTexture);
-    bool InitRenderTextureCube(int width, int height, void** cubeOut, bool flagA, bool flagB, const char* debugName);
+    bool InitRenderTextureCube(int width, int height, void** cubeOut, bool textureFormatFlag, bool mipmaps,
+                               const char* debugName);
     void MakeRenderTextureCubeCurrent(void* cube, bool flag, int face);
     void BindRenderTextureCube(void* cube);
     void GetRenderTextureCubeTextureHandle(void* cube, void** textureOut);

@@ -2,7 +2,8 @@
 // The sky library: include this one header from a host program. It brings
 // what a host calls: the façade, its conditions and camera streams, the light
 // it reports, the cloud decks and their factory, lightning and precipitation,
-// time, place and wind.
+// time, place and wind, and the resource loader that lists the files the sky
+// went without.
 // The other installed headers serve code that extends the library (decks,
 // sky models and effects of its own).
 #include <Welkara/Allocator.h>
@@ -20,6 +21,7 @@
 #include <Welkara/Matrix4.h>
 #include <Welkara/MillisecondTimer.h>
 #include <Welkara/PrecipitationType.h>
+#include <Welkara/ResourceLoader.h>
 #include <Welkara/SeaLevelLight.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/Vector3.h>
