@@ -33,8 +33,12 @@ public:
     Camera(const Camera&) = delete;
     Camera& operator=(const Camera&) = delete;
 
-    // 16 doubles, row after row. A matrix equal to the stored one changes
-    // nothing; otherwise the position and the planes are recomputed.
+    // 16 doubles, row after row of the ocean's row-vector matrix (the
+    // translation in elements 12 to 14): the very array of OpenGL's
+    // column-major matrix (glGetDoublev), which the sky's
+    // Atmosphere::SetCameraMatrix and SetProjectionMatrix take as well. A
+    // matrix equal to the stored one changes nothing; otherwise the position
+    // and the planes are recomputed.
     void SetCameraMatrix(const double* matrix);
     void SetProjectionMatrix(const double* matrix);
 

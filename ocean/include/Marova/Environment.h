@@ -70,7 +70,8 @@ public:
     Camera* CreateCamera();
     const CameraSet& GetCameras() const { return cameras_; }
     Camera* GetDefaultCamera() const { return defaultCamera_; }
-    // Forwarded to the default camera; nothing without one.
+    // Forwarded to the default camera (OpenGL's column-major arrays, as the
+    // sky takes them: see Camera); nothing without one.
     void SetCameraMatrix(const double* matrix);
     void SetProjectionMatrix(const double* matrix);
     void SetViewport(int x, int y, int width, int height);

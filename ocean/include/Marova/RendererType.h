@@ -1,6 +1,8 @@
 #pragma once
 // The graphics interface an environment works with. The values are part of
-// the library's interface.
+// the library's interface. The sky numbers its renderer types its own way:
+// its 5 is OpenGL 3.2 core, where the ocean's DIRECTX9 is 5; an OpenGL host
+// passes OPENGL_LEGACY (0) here and 0 to Welkara::Atmosphere::Initialize.
 
 namespace Marova {
 
