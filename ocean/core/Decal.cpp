@@ -1,4 +1,4 @@
-#include "Decal.h"
+#include <Marova/Decal.h>
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>

@@ -1,10 +1,10 @@
 #include "DecalDrawParameters.h"
 
 #include "AxisRotation.h"
-#include "Decal.h"
 #include "DecalManager.h"
 
 #include <Marova/Camera.h>
+#include <Marova/Decal.h>
 
 namespace Marova {
 

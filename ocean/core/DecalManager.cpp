@@ -4,11 +4,10 @@
 
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
+#include <Marova/Decal.h>
 #include <Marova/Environment.h>
 #include <Marova/RendererType.h>
 #include <Marova/Vector4.h>
-
-#include "Decal.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "DecalVolume.h"
+#include <Marova/DecalVolume.h>
 
 #include <cmath>
 

@@ -5,9 +5,9 @@
 #include <Marova/RotorWash.h>
 #include <Marova/TidalStreamWake.h>
 #include <Marova/WakeGenerator.h>
+#include <Marova/Decal.h>
 
 #include "ConfiguredSizes.h"
-#include "Decal.h"
 #include "DecalManager.h"
 #include "FFTWaterModel.h"
 #include "GodRays.h"

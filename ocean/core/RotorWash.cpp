@@ -3,8 +3,8 @@
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
 #include <Marova/Ocean.h>
+#include <Marova/Decal.h>
 
-#include "Decal.h"
 #include "RandomNumberGenerator.h"
 #include "WakeManager.h"
 #include "WakeSprayGeometry.h"

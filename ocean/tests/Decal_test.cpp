@@ -2,12 +2,12 @@
 // and the matrices the renderers draw a decal's box with.
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
+#include <Marova/Decal.h>
+#include <Marova/DecalVolume.h>
 
 #include "AxisRotation.h"
-#include "Decal.h"
 #include "DecalDrawParameters.h"
 #include "DecalManager.h"
-#include "DecalVolume.h"
 #include "support/InitializedEnvironment.h"
 #include "support/ViewMatrices.h"
 

@@ -3,10 +3,10 @@
 // partial failures and the water model's rebuild after a failed GPU update.
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
+#include <Marova/Decal.h>
 #include <Marova/Ocean.h>
 #include <Marova/SprayBounds.h>
 
-#include "Decal.h"
 #include "DecalManager.h"
 #include "EnvironmentRendererHelper.h"
 #include "GodRays.h"

@@ -4,13 +4,13 @@
 #include "support/WakeScene.h"
 
 #include <Marova/Configuration.h>
+#include <Marova/Decal.h>
 #include <Marova/Impact.h>
 #include <Marova/RotorWash.h>
 #include <Marova/TidalStreamWake.h>
 #include <Marova/WakeGenerator.h>
 
 #include "CircularWave.h"
-#include "Decal.h"
 #include "DecalManager.h"
 #include "KelvinWake.h"
 #include "LeewardDampener.h"

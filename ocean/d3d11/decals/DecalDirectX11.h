@@ -5,7 +5,7 @@
 // outside its box, neither from inside, blended or added.
 #include <HalvaneD3D11/d3d11.h>
 
-#include "Decal.h"
+#include <Marova/Decal.h>
 
 namespace Marova {
 

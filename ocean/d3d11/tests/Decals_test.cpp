@@ -11,8 +11,7 @@
 #include "grid/ProjectedGridDirectX11.h"
 
 #include <Marova/Configuration.h>
-
-#include "Decal.h"
+#include <Marova/Decal.h>
 
 #include <cmath>
 

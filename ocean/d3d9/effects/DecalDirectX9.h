@@ -4,7 +4,7 @@
 // grid's depth texture.
 #include <HalvaneD3D9/d3d9.h>
 
-#include "Decal.h"
+#include <Marova/Decal.h>
 
 namespace Marova {
 

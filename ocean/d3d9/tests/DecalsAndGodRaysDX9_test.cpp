@@ -11,9 +11,9 @@
 
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
+#include <Marova/Decal.h>
 #include <Marova/Vector4.h>
 
-#include "Decal.h"
 #include "WaterModel.h"
 
 #include <cmath>

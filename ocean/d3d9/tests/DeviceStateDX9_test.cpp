@@ -5,8 +5,8 @@
 #include "support/DX9OceanScene.h"
 
 #include <Marova/Configuration.h>
+#include <Marova/Decal.h>
 
-#include "Decal.h"
 #include "DecalManager.h"
 #include "GodRays.h"
 #include "SprayManager.h"

@@ -1,8 +1,8 @@
 #pragma once
 // The ocean library: include this one header from a host program. It holds
-// what a host calls (the environment, the ocean, the wake sources, the
-// settings and resource loading, the math types) and the boundary the FFT
-// plug-in modules are built against.
+// what a host calls (the environment, the ocean, the decals it adds, the
+// wake sources, the settings and resource loading, the math types) and the
+// boundary the FFT plug-in modules are built against.
 #include <Marova/Allocator.h>
 #include <Marova/MemObject.h>
 #include <Marova/MarovaAllocator.h>
@@ -30,6 +30,8 @@
 #include <Marova/SprayBounds.h>
 #include <Marova/WaterModelInitRecord.h>
 #include <Marova/Ocean.h>
+#include <Marova/DecalVolume.h>
+#include <Marova/Decal.h>
 #include <Marova/BowSprayEmitter.h>
 #include <Marova/WakeGeneratorParameters.h>
 #include <Marova/WakeGenerator.h>

@@ -149,8 +149,9 @@ public:
     // --- Decals ---------------------------------------------------------------
 
     // A decal of the renderer's kind at the position, on the water until
-    // removed; null without decal manager. The ocean deletes the decals still
-    // on the water when it goes.
+    // removed; null without decal manager. The host may move, turn, stretch
+    // and fade it (Decal::SetPosition, SetRotation, SetScale, SetAlpha). The
+    // ocean deletes the decals still on the water when it goes.
     Decal* AddDecal(std::uint64_t texture, double size, const Vector3& position);
     // Takes the decal off the water and deletes it (also without decal
     // manager); null is ignored.
@@ -176,8 +177,11 @@ public:
 
     bool IsInitialized() const { return initialised_; }
     Environment* GetEnvironment() const { return environment_; }
+    // The ocean's parts. Their types are the library's own and not
+    // installed (the renderers and the project's tests reach them): to a
+    // host these pointers are handles only. The water model is the grid's;
+    // null without grid or model.
     ProjectedGrid* GetProjectedGrid() const { return grid_; }
-    // The grid's water model; null without grid or model.
     WaterModel* GetWaterModel() const;
     WakeManager* GetWakeManager() const { return wakeManager_; }
     SprayManager* GetSprayManager() const { return sprayManager_; }

@@ -2,9 +2,9 @@
 // One decal on OpenGL: its box (eight corners, twelve triangles) drawn with
 // the decal program, whose fragments project the decal's texture onto the
 // water surface seen through the box.
-#include "OpenGLHeaders.h"
+#include <Marova/Decal.h>
 
-#include "Decal.h"
+#include "OpenGLHeaders.h"
 
 #include <cstdint>
 

@@ -9,9 +9,9 @@
 #include "support/RecordingStream.h"
 
 #include <Marova/Configuration.h>
+#include <Marova/Decal.h>
 #include <TestSupport/MessageCapture.h>
 
-#include "Decal.h"
 #include "EnvironmentGL.h"
 
 #include <GL/gl.h>
@@ -116,6 +116,22 @@ TEST_F(DecalDrawTest, AppearsOnTheWaterAtItsPlaceAndGoesWithIt)
     EXPECT_NEAR(maxZ - minZ, 20.0, 2.0 * metresPerPixel);
     // A filled square.
     EXPECT_GT(count, 0.9 * (20.0 / metresPerPixel) * (20.0 / metresPerPixel));
+
+    // Moved by the host, as the wake sources move theirs, it draws there.
+    decal->SetPosition(Vector3(-20.0, 0.0, 15.0));
+    const std::vector<bool> moved = Redder(Frame(2.0), before);
+    double movedX = 0.0, movedZ = 0.0;
+    int movedCount = 0;
+    for (int py = 0; py < kH; ++py)
+        for (int px = 0; px < kW; ++px) {
+            if (!moved[static_cast<std::size_t>(py) * kW + px]) continue;
+            movedX += (px + 0.5 - kW / 2.0) * metresPerPixel;
+            movedZ -= (py + 0.5 - kH / 2.0) * metresPerPixel;
+            ++movedCount;
+        }
+    ASSERT_GT(movedCount, 0);
+    EXPECT_NEAR(movedX / movedCount, -20.0, metresPerPixel);
+    EXPECT_NEAR(movedZ / movedCount, 15.0, metresPerPixel);
 
     scene_.GetOcean()->RemoveDecal(decal);
     EXPECT_EQ(Frame(2.0), before);

@@ -5,8 +5,8 @@
 #include "support/OceanScene.h"
 
 #include <Marova/Configuration.h>
+#include <Marova/Decal.h>
 
-#include "Decal.h"
 #include "WakeManager.h"
 
 #include <GL/gl.h>

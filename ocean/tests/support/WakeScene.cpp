@@ -3,8 +3,8 @@
 #include "support/ViewMatrices.h"
 
 #include <Marova/Configuration.h>
+#include <Marova/Decal.h>
 
-#include "Decal.h"
 #include "DecalManager.h"
 #include "OceanRendererRegistry.h"
 #include "ProjectedGrid.h"

@@ -4,12 +4,11 @@
 // footprint volume follows the position and size; the visible volume is the
 // footprint scaled and rotated, rebuilt each frame by the decal manager.
 // Whoever creates a decal deletes it.
+#include <Marova/DecalVolume.h>
 #include <Marova/Matrix3.h>
 #include <Marova/Matrix4.h>
 #include <Marova/MemObject.h>
 #include <Marova/Vector3.h>
-
-#include "DecalVolume.h"
 
 #include <cstdint>
 
