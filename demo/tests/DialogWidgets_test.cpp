@@ -101,6 +101,20 @@ TEST_F(DialogWidgets, SliderValueArrivesOnlyWhenTheMouseLetsGo)
     EXPECT_EQ(dialog.Result(), CDialog::kIdOk);
 }
 
+TEST_F(DialogWidgets, AValueBoxShowsItsSlidersValueAndTakesNoFocusOrTyping)
+{
+    WindDialog dialog;
+    dialog.speed = 12;
+    dialog.Open();
+    Frame(dialog, 0, 0, false);
+    Click(dialog, WindDialog::kSpeedBox);
+    EXPECT_FALSE(ImGui::IsAnyItemActive()) << "a click gave the box a caret";
+    ImGui::GetIO().AddInputCharactersUTF8("55");
+    Frame(dialog, 0, 0, false);
+    EXPECT_EQ(dialog.speedBox, "12");
+    EXPECT_DOUBLE_EQ(dialog.speed, 12.0);
+}
+
 TEST_F(DialogWidgets, RadiosCheckBoxesAndTheDisabledSliderOfTheCumulusDialog)
 {
     CCumulusDialog dialog;

@@ -39,13 +39,19 @@ bool DrawSlider(int id, SliderControl& slider, float width)
 
 void DrawValueBox(int id, const std::string& text, float width)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%s", text.c_str());
-    ImGui::PushID(id);
-    ImGui::SetNextItemWidth(width);
-    ImGui::InputText("##value", buffer, sizeof buffer, ImGuiInputTextFlags_ReadOnly);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 corner = ImGui::GetCursorScreenPos();
+    const ImVec2 size(width, ImGui::GetFrameHeight());
+    ImGui::Dummy(size);
     ControlMap::RecordLastItem(id);
-    ImGui::PopID();
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const ImVec2 end(corner.x + size.x, corner.y + size.y);
+    // Outlined on the dialog's own ground: the boxes one types into are filled.
+    draw->AddRect(corner, end, ImGui::GetColorU32(ImGuiCol_Border), style.FrameRounding);
+    draw->PushClipRect(corner, end, true);
+    draw->AddText(ImVec2(corner.x + style.FramePadding.x, corner.y + style.FramePadding.y),
+        ImGui::GetColorU32(ImGuiCol_Text), text.c_str());
+    draw->PopClipRect();
 }
 
 bool DrawEditBox(int id, std::string& text, float width)

@@ -41,7 +41,8 @@ struct ButtonControl {
 // changes as the user drags); true in the picture in which the mouse lets go
 // of it, the trackbar's released-capture notification. Keys never move it.
 bool DrawSlider(int id, SliderControl& slider, float width = 200.0f);
-// A read-only box showing its text.
+// A box showing a value the dialog sets (a slider's): framed like a field,
+// but it takes no focus, caret or typing.
 void DrawValueBox(int id, const std::string& text, float width = 80.0f);
 // An editable box; true when the text changed.
 bool DrawEditBox(int id, std::string& text, float width = 80.0f);

@@ -33,7 +33,7 @@ void WindDialog::DrawContents()
     if (DrawSlider(kHeadingSlider, headingSlider, 300.0f))
         OnReleasedCapture(kHeadingSlider);
     ImGui::Spacing();
-    DrawLabel("Wind Speed: ");
+    DrawLabel("Wind Speed (m/s):");
     ImGui::SameLine(180.0f);
     DrawValueBox(kSpeedBox, speedBox, 60.0f);
     if (DrawSlider(kSpeedSlider, speedSlider, 300.0f))

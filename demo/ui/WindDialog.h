@@ -1,6 +1,7 @@
 #pragma once
-// "Set Wind": the wind's heading (degrees) and speed, each on a slider whose
-// value is taken when the mouse lets go of it.
+// "Set Wind": the wind's heading (degrees) and speed (metres per second),
+// each on a slider whose value is taken when the mouse lets go of it and
+// shown in the box beside it.
 #include "CDialog.h"
 #include "DialogControls.h"
 
