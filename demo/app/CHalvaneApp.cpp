@@ -71,9 +71,9 @@ bool CHalvaneApp::InitInstance(int argc, const char* const* argv)
         Platform::ShowAlert("Halvane", missingSky);
         return false;
     }
-    const std::string noWater = folders.NoWaterNotice();
-    if (!noWater.empty())
-        Platform::DebugOutput(noWater + "\n");
+    const std::string oceanNotice = folders.OceanNotice();
+    if (!oceanNotice.empty())
+        Platform::DebugOutput(oceanNotice + "\n");
 
     SceneSetup setup;
     std::string badDecks;

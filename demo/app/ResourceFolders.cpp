@@ -44,7 +44,11 @@ ResourceFolders ResourceFolders::Find(const std::string& fallbackOceanFolder)
 {
     ResourceFolders folders;
     folders.sky = ExistingFolder(kSkyFolder);
-    folders.ocean = Readable(kOceanProbe) ? ExistingFolder(kOceanFolder) : ExistingFolder(fallbackOceanFolder);
+    folders.ocean = ExistingFolder(kOceanFolder);
+    if (!Readable(kOceanProbe) || folders.ocean.empty()) {
+        folders.ocean = ExistingFolder(fallbackOceanFolder);
+        folders.oceanFromBuild = !folders.ocean.empty();
+    }
     folders.program = ProgramFolder();
     return folders;
 }
@@ -67,11 +71,15 @@ std::string ResourceFolders::MissingSkyMessage() const
     return message + " Run Halvane from the folder that holds it.";
 }
 
-std::string ResourceFolders::NoWaterNotice() const
+std::string ResourceFolders::OceanNotice() const
 {
+    const std::string own = Platform::AbsolutePath(Platform::NormalizeSeparators(kOceanFolder));
+    if (oceanFromBuild)
+        return "Halvane: the ocean's resource folder \"" + own +
+               "\" is missing or holds no readable marova.config; the ocean's files come from the build's \"" +
+               ocean + "\".";
     if (!ocean.empty())
         return "";
-    return "Halvane: the ocean's resource folder \"" +
-           Platform::AbsolutePath(Platform::NormalizeSeparators(kOceanFolder)) +
+    return "Halvane: the ocean's resource folder \"" + own +
            "\" is missing; the scene runs without water, reflections, ships, buoy and helicopter.";
 }

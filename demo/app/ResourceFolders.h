@@ -10,6 +10,7 @@ struct ResourceFolders {
     std::string sky;     // absolute, ending in '/'; empty when missing
     std::string ocean;   // absolute, ending in '/'; empty when missing
     std::string program; // the running program's own folder, ending in '/'
+    bool oceanFromBuild = false; // the ocean's are the build's staged copy
 
     // Resolves both from the current folder; fallbackOceanFolder is the
     // staged copy.
@@ -19,7 +20,8 @@ struct ResourceFolders {
     // settings file cannot be read there; the folder it looked in, and the
     // program's own folder when that one holds them. Empty when it can.
     std::string MissingSkyMessage() const;
-    // The line saying the scene runs without water, as it does without the
-    // ocean's folder; empty when that exists.
-    std::string NoWaterNotice() const;
+    // The line saying where the ocean's files come from when they are not
+    // the run folder's: the build's copy, or none, and the scene runs without
+    // water. Empty when the run folder holds them.
+    std::string OceanNotice() const;
 };

@@ -1,6 +1,7 @@
 // Where the program finds the libraries' folders, from the folder it runs
-// in: without the sky's it cannot start; without the ocean's (here and in the
-// build) it starts without water and says so in one line.
+// in: without the sky's it cannot start; the ocean's come from the build
+// when the run folder lacks them, and without either the program starts
+// without water; either way it says so in one line.
 #include "app/ResourceFolders.h"
 
 #include <TestSupport/ScratchFolder.h>
@@ -27,17 +28,25 @@ TEST_F(ResourceFoldersTest, TheOceansFolderIsTheRunFoldersElseTheBuildsElseNoneA
     EXPECT_EQ(fromBuild.sky, run.Path() + "Resources/");
     EXPECT_EQ(fromBuild.ocean, staged.Path());
     EXPECT_EQ(fromBuild.MissingSkyMessage(), "");
-    EXPECT_EQ(fromBuild.NoWaterNotice(), "");
+    EXPECT_EQ(fromBuild.OceanNotice(), "Halvane: the ocean's resource folder \"" + run.Path() +
+                                           "MarovaResources/\" is missing or holds no readable marova.config; the "
+                                           "ocean's files come from the build's \"" + staged.Path() + "\".");
 
     const ResourceFolders none = ResourceFolders::Find(staged.Path() + "gone/");
     EXPECT_EQ(none.ocean, "");
     EXPECT_EQ(none.MissingSkyMessage(), "") << "the program starts";
-    EXPECT_EQ(none.NoWaterNotice(), "Halvane: the ocean's resource folder \"" + run.Path() +
+    EXPECT_EQ(none.OceanNotice(), "Halvane: the ocean's resource folder \"" + run.Path() +
                                         "MarovaResources/\" is missing; the scene runs without water, reflections, "
                                         "ships, buoy and helicopter.");
 
+    // A folder without its settings file is the build's too.
+    run.Write("MarovaResources/water.tga", "");
+    EXPECT_EQ(ResourceFolders::Find(staged.Path()).ocean, staged.Path());
+
     run.Write("MarovaResources/Marova.config", "");
-    EXPECT_EQ(ResourceFolders::Find(staged.Path()).ocean, run.Path() + "MarovaResources/");
+    const ResourceFolders own = ResourceFolders::Find(staged.Path());
+    EXPECT_EQ(own.ocean, run.Path() + "MarovaResources/");
+    EXPECT_EQ(own.OceanNotice(), "");
 }
 
 TEST_F(ResourceFoldersTest, WithoutTheSkysFolderTheProgramCannotStart)
