@@ -4,6 +4,7 @@
 
 #include <HalvanePlatform/Path.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -33,6 +34,8 @@ std::uint64_t KeyOf(const std::vector<std::unique_ptr<TerrainTile>>& tiles)
 
 bool Read(const std::string& path, std::uint64_t key, std::vector<float>& map, std::string& why)
 {
+    if (Platform::DirectoryExists(path))
+        return false;
     std::unique_ptr<std::FILE, FileCloser> file(Platform::OpenFile(path, "rb"));
     if (!file)
         return false;
@@ -67,17 +70,25 @@ bool Read(const std::string& path, std::uint64_t key, std::vector<float>& map, s
     return true;
 }
 
-void Write(const std::string& path, std::uint64_t key, const std::vector<float>& map)
+bool Write(const std::string& path, std::uint64_t key, const std::vector<float>& map, std::string& why)
 {
     std::unique_ptr<std::FILE, FileCloser> file(Platform::OpenFile(path, "wb"));
-    if (!file)
-        return;
+    if (!file) {
+        why = std::strerror(errno);
+        return false;
+    }
     unsigned char header[kHeaderBytes];
     std::memcpy(header, kMagic, 4);
     std::memcpy(header + 4, &kVersion, 4);
     std::memcpy(header + 8, &key, 8);
-    if (std::fwrite(header, 1, sizeof header, file.get()) == sizeof header)
-        std::fwrite(map.data(), sizeof(float), map.size(), file.get());
+    const bool written = std::fwrite(header, 1, sizeof header, file.get()) == sizeof header &&
+        std::fwrite(map.data(), sizeof(float), map.size(), file.get()) == map.size();
+    // A full disk may show only as the buffer goes out.
+    if (std::fclose(file.release()) != 0 || !written) {
+        why = std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 } // namespace HeightMapCache

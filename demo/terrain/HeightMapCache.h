@@ -21,11 +21,13 @@ std::uint64_t KeyOf(const std::vector<std::unique_ptr<TerrainTile>>& tiles);
 
 // Fills map (already of the map's size) from the file when it holds exactly
 // a header and such a map, made under the key. False otherwise, saying why
-// when the file is there but not used.
+// when a file is there but not used (a folder of that name is no cache: its
+// save says why).
 bool Read(const std::string& path, std::uint64_t key, std::vector<float>& map, std::string& why);
 
 // The header and the map; a file cut short by a failed write has the wrong
-// size and is made again next time.
-void Write(const std::string& path, std::uint64_t key, const std::vector<float>& map);
+// size and is made again next time. False, saying why, when the file cannot
+// be written whole.
+bool Write(const std::string& path, std::uint64_t key, const std::vector<float>& map, std::string& why);
 
 } // namespace HeightMapCache

@@ -84,7 +84,9 @@ void TerrainManager::BuildHeightMap()
         if (!why.empty())
             Platform::DebugOutput("Height map cache " + cache + " " + why + "; it is made again\n");
         ComputeHeightMap();
-        HeightMapCache::Write(cache, key, heightMap_);
+        if (!HeightMapCache::Write(cache, key, heightMap_, why))
+            Platform::DebugOutput("Height map cache " + cache + " cannot be saved (" + why +
+                "); the map is computed again at every start\n");
     }
 
     glEnable(GL_TEXTURE_2D);

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -131,6 +132,38 @@ TEST_F(TerrainManagerTest, HeightMapCacheIsWrittenOnceAndThenReused)
     TerrainManager second(data.Path());
     second.LoadTiles();
     EXPECT_EQ(second.HeightMap()[0], mark);
+}
+
+TEST_F(TerrainManagerTest, ACacheThatCannotBeSavedIsSaidOnceAndTheMapIsStillMade)
+{
+    // Run as root, a read-only folder would still be written: a folder in
+    // the cache's place, and a link into a folder that is not there, cannot.
+    const struct {
+        const char* what;
+        void (*block)(const std::string& cache);
+        const char* reason;
+    } cases[] = {
+        {"a folder of that name", [](const std::string& cache) { std::filesystem::create_directory(cache); },
+         "Is a directory"},
+        {"a link into a missing folder",
+         [](const std::string& cache) { std::filesystem::create_symlink(cache + "-gone/heightmap.dat", cache); },
+         "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(Cache());
+        c.block(Cache());
+        TestSupport::MessageCapture messages;
+        TerrainManager terrain(data.Path());
+        terrain.LoadTiles();
+        const std::string said = "Height map cache " + Cache() + " cannot be saved (" + c.reason +
+                                 "); the map is computed again at every start";
+        EXPECT_TRUE(messages.DebugContains(said)) << messages.DebugText();
+        EXPECT_EQ(messages.DebugText().find("Height map cache"), messages.DebugText().rfind("Height map cache"))
+            << "said once: " << messages.DebugText();
+        EXPECT_FLOAT_EQ(terrain.HeightMap()[1023 * 1024 + 512], 50.0f);
+    }
+    std::filesystem::remove_all(Cache());
 }
 
 TEST_F(TerrainManagerTest, ACacheNotMadeFromTheseTilesIsMadeAgain)
