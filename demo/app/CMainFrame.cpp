@@ -344,9 +344,11 @@ void CMainFrame::AfterDraw()
 {
     const bool post = HookPostsAfterThisPicture();
     ++m_presentedFrames;
+    std::string why;
     if (m_presentedFrames == m_hooks.screenshotFrame && !m_hooks.screenshotPath.empty() &&
-        !SaveBackBuffer(m_hooks.screenshotPath, m_windowWidth, m_windowHeight))
-        Platform::DebugOutput("Halvane: couldn't save the screenshot to " + m_hooks.screenshotPath + "\n");
+        !SaveBackBuffer(m_hooks.screenshotPath, m_windowWidth, m_windowHeight, &why))
+        Platform::DebugOutput("Halvane: couldn't save the screenshot (HALVANE_SCREENSHOT) to " +
+            m_hooks.screenshotPath + ": " + why + "\n");
     if (post)
         PostFrameCommand(m_hooks.postCommand);
     m_controlMap.Write(ControlMap::Text());

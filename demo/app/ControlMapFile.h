@@ -11,10 +11,11 @@ public:
     // No file: nothing is written.
     void SetPath(const std::string& path) { m_path = path; }
     // Writes the text unless the file already holds it; the first call
-    // always writes.
+    // always writes. A file that cannot be written is said once, with why.
     void Write(const std::string& text);
 
 private:
     std::string m_path;
     std::optional<std::string> m_written;
+    bool m_failureSaid = false;
 };

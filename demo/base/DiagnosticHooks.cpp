@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,10 +67,13 @@ DiagnosticHooks DiagnosticHooks::FromEnvironment()
     return hooks;
 }
 
-bool SaveImage(const std::string& path, const unsigned char* rgbBottomUp, int width, int height)
+bool SaveImage(const std::string& path, const unsigned char* rgbBottomUp, int width, int height, std::string* why)
 {
-    if (width <= 0 || height <= 0 || !rgbBottomUp)
+    if (width <= 0 || height <= 0 || !rgbBottomUp) {
+        if (why)
+            *why = "there is no picture to save";
         return false;
+    }
     // OpenGL rows go upwards, image files' rows downwards.
     const std::size_t stride = static_cast<std::size_t>(width) * 3;
     std::vector<unsigned char> topDown(stride * height);
@@ -81,6 +85,7 @@ bool SaveImage(const std::string& path, const unsigned char* rgbBottomUp, int wi
     const std::string partial = path + ".part";
     const std::string extension = LowerCaseExtension(path);
     const char* name = partial.c_str();
+    errno = 0;
     bool ok;
     if (extension == ".png")
         ok = stbi_write_png(name, width, height, 3, topDown.data(), static_cast<int>(stride)) != 0;
@@ -94,19 +99,26 @@ bool SaveImage(const std::string& path, const unsigned char* rgbBottomUp, int wi
         ok = WritePpm(partial, topDown.data(), width, height);
     if (ok && std::rename(name, path.c_str()) == 0)
         return true;
+    // The writers open and write the file themselves: what the system said
+    // last is the reason.
+    if (why)
+        *why = errno != 0 ? std::strerror(errno) : "the picture could not be written";
     std::remove(name);
     return false;
 }
 
-bool SaveBackBuffer(const std::string& path, int width, int height)
+bool SaveBackBuffer(const std::string& path, int width, int height, std::string* why)
 {
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0) {
+        if (why)
+            *why = "the window has no size";
         return false;
+    }
     std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    return SaveImage(path, pixels.data(), width, height);
+    return SaveImage(path, pixels.data(), width, height, why);
 }
 
 // A real invalid access, left to the crash handler (not stopped earlier by the

@@ -37,11 +37,13 @@ struct DiagnosticHooks {
 // Writes RGB rows (bottom row first, as OpenGL reads them) in the format the file name's
 // extension asks for, in any case: PNG for ".png", BMP for ".bmp", TGA for ".tga", JPEG for
 // ".jpg" and ".jpeg", binary PPM for any other name. The file appears under its name only once
-// complete (written as <path>.part, then renamed).
-bool SaveImage(const std::string& path, const unsigned char* rgbBottomUp, int width, int height);
+// complete (written as <path>.part, then renamed). On failure, why (when given) says what went
+// wrong.
+bool SaveImage(const std::string& path, const unsigned char* rgbBottomUp, int width, int height,
+    std::string* why = nullptr);
 
 // The back buffer of the current context (width x height), through SaveImage.
-bool SaveBackBuffer(const std::string& path, int width, int height);
+bool SaveBackBuffer(const std::string& path, int width, int height, std::string* why = nullptr);
 
 // The invalid memory access of HALVANE_CRASH_AFTER_FRAMES.
 void CrashOnPurpose();

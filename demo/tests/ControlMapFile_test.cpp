@@ -3,6 +3,7 @@
 // change.
 #include "app/ControlMapFile.h"
 
+#include <TestSupport/MessageCapture.h>
 #include <TestSupport/ScratchFolder.h>
 
 #include <gtest/gtest.h>
@@ -49,4 +50,30 @@ TEST(ControlMapFile, ExistsEmptyFromTheStartAndFollowsTheControls)
     stale.Write("");
     EXPECT_EQ(Contents(path), "");
     EXPECT_EQ(Contents(path + ".part"), "(missing)");
+}
+
+TEST(ControlMapFile, AFileThatCannotBeWrittenIsSaidOnceWithWhy)
+{
+    const TestSupport::ScratchFolder folder;
+    folder.MakeFolder("taken");
+    const struct {
+        const char* name;
+        const char* why;
+    } cases[] = {
+        {"missing/controls.txt", "No such file or directory"},
+        {"taken", "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::MessageCapture messages;
+        ControlMapFile map;
+        map.SetPath(folder.Path() + c.name);
+        map.Write("");
+        map.Write("About\t1\t5\t6\t7\t8\n");
+        const std::string said = "Halvane: couldn't write the control map (HALVANE_CONTROL_MAP) to " +
+                                 folder.Path() + c.name + ": " + c.why;
+        EXPECT_TRUE(messages.DebugContains(said)) << messages.DebugText();
+        EXPECT_EQ(messages.debug.size(), 1u) << messages.DebugText();
+        EXPECT_EQ(Contents(folder.Path() + c.name + ".part"), "(missing)");
+    }
 }

@@ -75,14 +75,36 @@ TEST(ScreenshotFormats, EachNameGetsItsFormatWithTheTopRowFirst)
     }
 }
 
-TEST(ScreenshotFormats, AnUnwritableNameFailsAndLeavesNothing)
+TEST(ScreenshotFormats, AnUnwritableNameFailsSayingWhyAndLeavesNothing)
 {
     const unsigned char rgb[3] = {1, 2, 3};
     const TestSupport::ScratchFolder folder;
-    const std::string path = folder.Path() + "missing/shot.png";
-    EXPECT_FALSE(SaveImage(path, rgb, 1, 1));
-    EXPECT_EQ(std::fopen(path.c_str(), "rb"), nullptr);
-    EXPECT_FALSE(SaveImage(folder.Path() + "empty.png", rgb, 0, 1));
+    folder.MakeFolder("taken.png");
+    folder.MakeFolder("taken.ppm");
+    const struct {
+        const char* name;
+        const char* why;
+    } cases[] = {
+        // Each writer: stb's PNG and JPEG, and the program's own PPM.
+        {"missing/shot.png", "No such file or directory"},
+        {"missing/shot.jpg", "No such file or directory"},
+        {"missing/shot", "No such file or directory"},
+        // A folder in the picture's place.
+        {"taken.png", "Is a directory"},
+        {"taken.ppm", "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.Path() + c.name;
+        std::string why;
+        EXPECT_FALSE(SaveImage(path, rgb, 1, 1, &why));
+        EXPECT_EQ(why, c.why);
+        EXPECT_EQ(std::fopen((path + ".part").c_str(), "rb"), nullptr);
+    }
+    EXPECT_EQ(std::fopen((folder.Path() + "missing/shot.png").c_str(), "rb"), nullptr);
+    std::string why;
+    EXPECT_FALSE(SaveImage(folder.Path() + "empty.png", rgb, 0, 1, &why));
+    EXPECT_EQ(why, "there is no picture to save");
 }
 
 } // namespace
