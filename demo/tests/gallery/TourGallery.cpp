@@ -10,6 +10,7 @@
 #include <Welkara/CloudLayer.h>
 #include <Welkara/LightningDischargeMode.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -58,6 +59,8 @@ constexpr Picture kPictures[] = {
     {39, 3100, "39-cumulonimbus"},
     {40, 600, "40-lightning"},
 };
+// The interactive mode's view, drawn after the tour's pictures.
+constexpr const char* kInteractive = "interactive";
 
 class Gallery {
 public:
@@ -94,9 +97,9 @@ public:
             else
                 Shoot(picture.name);
         }
-        if (Wanted("interactive")) {
+        if (Wanted(kInteractive)) {
             Scene().SetInteractiveMode(true);
-            Shoot("interactive");
+            Shoot(kInteractive);
         }
         return saved_ > 0;
     }
@@ -186,12 +189,33 @@ private:
     HeadlessScene view_;
 };
 
+// The usage line, naming every picture.
+std::string Usage()
+{
+    std::string usage = "usage: halvane_gallery [folder] [name...]; the names are";
+    for (const Picture& picture : kPictures)
+        usage += std::string(" ") + picture.name;
+    return usage + " " + kInteractive;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && argv[1][0] == '-') {
+        const bool help = std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h";
+        std::fprintf(help ? stdout : stderr, "%s\n", Usage().c_str());
+        return help ? 0 : 2;
+    }
     std::string folder = argc > 1 ? argv[1] : HALVANE_GALLERY_DIR;
     std::set<std::string> wanted(argv + (argc > 1 ? 2 : 1), argv + argc);
+    for (const std::string& name : wanted) {
+        if (name != kInteractive && std::none_of(std::begin(kPictures), std::end(kPictures),
+                                        [&](const Picture& picture) { return name == picture.name; })) {
+            std::fprintf(stderr, "halvane_gallery: no picture is named \"%s\"\n%s\n", name.c_str(), Usage().c_str());
+            return 2;
+        }
+    }
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     folder = std::filesystem::absolute(folder).string();
