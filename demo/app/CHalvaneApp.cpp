@@ -2,6 +2,7 @@
 
 #include "ui/CAboutDlg.h"
 #include "CCustomCommandLineInfo.h"
+#include "CommandLineChecks.h"
 #include "base/CommandIds.h"
 #include "scene/FrameLimit.h"
 #include "PleaseWaitWindow.h"
@@ -52,6 +53,15 @@ bool CHalvaneApp::InitInstance(int argc, const char* const* argv)
 
     CCustomCommandLineInfo commandLine;
     commandLine.ParseCommandLine(argc, argv);
+    const std::string sizeProblems = CommandLineChecks::ViewSizeProblems(commandLine);
+    if (!sizeProblems.empty()) {
+        std::fprintf(stderr, "%s\n", sizeProblems.c_str());
+        m_failureStatus = CommandLineChecks::kBadArgumentsStatus;
+        return false;
+    }
+    const std::string ignored = CommandLineChecks::IgnoredArgumentsNotice(commandLine);
+    if (!ignored.empty())
+        std::fprintf(stderr, "%s\n", ignored.c_str());
     g_frameLimit = commandLine.frameLimit;
     if (commandLine.noGlsl)
         setenv("WELKARA_NO_GLSL", "1", 1);
@@ -104,7 +114,7 @@ bool CHalvaneApp::InitInstance(int argc, const char* const* argv)
 int CHalvaneApp::Run(int argc, const char* const* argv)
 {
     if (!InitInstance(argc, argv))
-        return EXIT_FAILURE;
+        return m_failureStatus;
     m_mainFrame->Run();
     return EXIT_SUCCESS;
 }

@@ -6,6 +6,8 @@
 #include "base/CommandMap.h"
 #include "base/DiagnosticHooks.h"
 
+#include <cstdlib>
+
 class CHalvaneApp {
 public:
     CHalvaneApp();
@@ -31,4 +33,7 @@ private:
     DiagnosticHooks m_hooks;
     CMainFrame* m_mainFrame = nullptr;
     bool m_videoStarted = false;
+    // The exit status of a start that failed: 2 for a command line that asks
+    // for what cannot be.
+    int m_failureStatus = EXIT_FAILURE;
 };

@@ -217,6 +217,41 @@ TEST_F(HalvaneProgram, UnknownDeckNameIsReportedAndEndsWithFailure)
     EXPECT_NE(result.output.find("HALVANE_DECKS: Unknown cloud deck \"fog\""), std::string::npos) << result.output;
 }
 
+TEST_F(HalvaneProgram, AViewSizeThatCannotBeOpenedStopsTheStartNamingItsArgument)
+{
+    // Before any window: a view with no room to draw, or larger than any
+    // window can be.
+    const struct {
+        std::vector<std::string> arguments;
+        const char* said;
+    } cases[] = {
+        {{"W:0", "H:0"}, "Halvane: W:0 is too narrow: the view is at least 320 pixels wide"},
+        {{"W:abc", "H:240"}, "Halvane: W:abc gives no width: the view is 320 to 16384 pixels wide"},
+        {{"W:-5", "H:240"}, "Halvane: W:-5 is too narrow: the view is at least 320 pixels wide"},
+        {{"W:99999", "H:240"}, "Halvane: W:99999 is too wide: the view is at most 16384 pixels wide"},
+        {{"W:640"}, "Halvane: H: is missing: W:640 asks for a view of its own size"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        RunResult result = Run(c.arguments, {}, 60);
+        ASSERT_TRUE(result.exited) << result.output;
+        EXPECT_EQ(result.exitCode, 2) << result.output;
+        EXPECT_NE(result.output.find(c.said), std::string::npos) << result.output;
+        EXPECT_EQ(result.output.find("pixel format"), std::string::npos) << result.output;
+    }
+}
+
+TEST_F(HalvaneProgram, ArgumentsItDoesNotKnowAreNamedAndTheProgramRunsOn)
+{
+    LinkResources();
+    RunResult result = Run({"--help", "N:1", "W:320", "H:240"}, {"HALVANE_DECKS=", "HALVANE_INTERACTIVE=1"});
+    ASSERT_TRUE(result.exited) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("Halvane: ignored \"--help\"; the arguments are W:<width> H:<height>"),
+        std::string::npos)
+        << result.output;
+}
+
 TEST_F(HalvaneProgram, ResourceFolderNamesIgnoreCase)
 {
     ASSERT_EQ(symlink(HALVANE_STAGED_RESOURCES "/sky", (run.Path() + "resources").c_str()), 0);
