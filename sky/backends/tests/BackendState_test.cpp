@@ -286,8 +286,11 @@ TEST_P(BackendState, OnACPURasterizerLockedBuffersHandOutTheBufferObjectsOwnStor
 
 TEST_P(BackendState, TgaTexturesLoadThroughTheResourceLoader)
 {
-    // A 2 x 1 true-colour image, blue-green-red in the file.
-    const std::string folder = TestSupport::ScratchFolder().Path();
+    // A 2 x 1 true-colour image, blue-green-red in the file, in a resource
+    // folder (its programs' folder there, so that only the images are named).
+    const TestSupport::ScratchFolder resources;
+    resources.MakeFolder("Shaders");
+    const std::string folder = resources.Path();
     const unsigned char tga[18 + 6] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0,
                                        10, 20, 30, 40, 50, 60};
     std::ofstream(folder + "/two.tga", std::ios::binary).write(reinterpret_cast<const char*>(tga), sizeof tga);
