@@ -8,6 +8,7 @@
 #include <HalvanePlatform/DebugOutput.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -187,4 +188,53 @@ void ReleaseTerrainGL()
 const TerrainSharedGL& TerrainShared()
 {
     return g_terrain;
+}
+
+const float kUntexturedTerrain[4] = {0.30078125f, 0.34765625f, 0.2578125f, 1.0f};
+
+void DrawGroundBeyond(double west, double east, double north, double south, const double eye[3])
+{
+    // Past the view's far plane (100 km) from anywhere over the tiles.
+    constexpr double kReach = 400000.0;
+    const double ring[4][4] = {
+        // x0, x1, z0, z1 of each quad, z0 < z1
+        {west - kReach, east + kReach, north - kReach, north},
+        {west - kReach, east + kReach, south, south + kReach},
+        {west - kReach, west, north, south},
+        {east, east + kReach, north, south},
+    };
+    for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE0}) {
+        glActiveTexture(unit);
+        glDisable(GL_TEXTURE_2D);
+    }
+    glMaterialfv(GL_FRONT, GL_AMBIENT, kUntexturedTerrain);
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, kUntexturedTerrain);
+    glBegin(GL_QUADS);
+    glNormal3f(0.0f, 1.0f, 0.0f);
+    for (const double* quad : ring) {
+        glVertex3d(quad[0], 0.0, quad[3]);
+        glVertex3d(quad[0], 0.0, quad[2]);
+        glVertex3d(quad[1], 0.0, quad[2]);
+        glVertex3d(quad[1], 0.0, quad[3]);
+    }
+    glEnd();
+    // Seen from inside: both faces.
+    constexpr double kBand = 90000.0;
+    constexpr int kSegments = 32;
+    const bool culling = glIsEnabled(GL_CULL_FACE);
+    glDisable(GL_CULL_FACE);
+    glBegin(GL_QUAD_STRIP);
+    for (int i = 0; i <= kSegments; ++i) {
+        const double angle = 2.0 * 3.14159265358979 * i / kSegments;
+        const double x = eye[0] + kBand * std::cos(angle), z = eye[2] + kBand * std::sin(angle);
+        glNormal3d(-std::cos(angle), 0.0, -std::sin(angle));
+        glVertex3d(x, 0.0, z);
+        glVertex3d(x, std::max(eye[1], 0.0), z);
+    }
+    glEnd();
+    if (culling)
+        glEnable(GL_CULL_FACE);
+    const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    glMaterialfv(GL_FRONT, GL_AMBIENT, white);
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, white);
 }

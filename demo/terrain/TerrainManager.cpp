@@ -2,6 +2,7 @@
 
 #include "Frustum.h"
 #include "HeightMapCache.h"
+#include "TerrainGL.h"
 #include "TerrainMesh.h"
 #include "gl/DemoGL.h"
 
@@ -28,6 +29,7 @@ TerrainManager::~TerrainManager() = default;
 void TerrainManager::LoadTiles()
 {
     double minEasting = 10000000.0, maxEasting = 0.0, minNorthing = 10000000.0, maxNorthing = 0.0;
+    double farEasting = 0.0, farNorthing = 0.0;
     for (int i = 2; i <= 8; ++i)
         for (int j = 0; j <= 5; ++j) {
             char name[64];
@@ -45,12 +47,18 @@ void TerrainManager::LoadTiles()
             maxEasting = std::max(maxEasting, tile->CornerEasting());
             minNorthing = std::min(minNorthing, tile->CornerNorthing());
             maxNorthing = std::max(maxNorthing, tile->CornerNorthing());
+            farEasting = std::max(farEasting, tile->CornerEasting() + tile->ExtentEast());
+            farNorthing = std::max(farNorthing, tile->CornerNorthing() + tile->ExtentNorth());
             tiles_.push_back(std::move(tile));
         }
     minEast_ = minEasting - TerrainMesh::kEastingOrigin;
     maxEast_ = maxEasting - TerrainMesh::kEastingOrigin;
     minNorth_ = minNorthing - TerrainMesh::kNorthingOrigin;
     maxNorth_ = maxNorthing - TerrainMesh::kNorthingOrigin;
+    westX_ = minEast_;
+    eastX_ = farEasting - TerrainMesh::kEastingOrigin;
+    northZ_ = -(farNorthing - TerrainMesh::kNorthingOrigin);
+    southZ_ = -minNorth_;
     BuildHeightMap();
 }
 
@@ -123,9 +131,15 @@ void TerrainManager::Draw(const double cameraPosition[3], double drawDistance, b
         drawn.push_back(tile.get());
     }
     // After all the terrain: the depth test keeps the land above the water.
-    if (waterSurface)
+    // Beyond the tiles the level ground runs on to the horizon: a view out
+    // past the tiles' edge saw the land end in a dark band under the
+    // horizon, the sky box's black underside.
+    if (waterSurface) {
         for (const TerrainTile* tile : drawn)
             tile->DrawWaterSurface();
+        if (!tiles_.empty())
+            DrawGroundBeyond(westX_, eastX_, northZ_, southZ_, cameraPosition);
+    }
     // Leave the arrays and the detail unit as the rest of the frame expects them.
     for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE0}) {
         glClientActiveTexture(unit);

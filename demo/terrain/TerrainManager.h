@@ -37,7 +37,8 @@ public:
 
     // The visible tiles, each at its level of detail, with the camera's
     // modelview current; with waterSurface (while the sea is not drawn) the
-    // water's level surface over the tiles that have water.
+    // water's level surface over the tiles that have water, and the level
+    // ground around the tiles out past the far clip plane.
     void Draw(const double cameraPosition[3], double drawDistance, bool waterSurface);
 
     // Keeps the interactive camera over the ground (climbing at most 100 m
@@ -72,6 +73,8 @@ private:
     unsigned heightMapTexture_ = 0;
     double heightMapMatrix_[16] = {};
     double minEast_ = 0.0, maxEast_ = 0.0, minNorth_ = 0.0, maxNorth_ = 0.0;
+    // The tiles' outer edges in world x and z (north is the lower z).
+    double westX_ = 0.0, eastX_ = 0.0, northZ_ = 0.0, southZ_ = 0.0;
 };
 
 // Keeps (x, y, z) over a ground at groundHeight and under the ceiling as

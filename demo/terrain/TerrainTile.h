@@ -75,6 +75,9 @@ public:
 
     double CornerEasting() const { return easting_; }
     double CornerNorthing() const { return northing_; }
+    // Metres the tile covers east and north of its corner.
+    int ExtentEast() const { return extentX_; }
+    int ExtentNorth() const { return extentZ_; }
     // A key of the file's bytes as read (header, heights and normals): a
     // change to any of them changes it.
     std::uint64_t FileKey() const { return fileKey_; }

@@ -23,8 +23,6 @@ TerrainPlane PlaneThrough(const float* p1, const float* p2, const float* p3)
     return plane;
 }
 
-// The material of a tile without its texture: a muted green.
-const GLfloat kUntextured[4] = {0.30078125f, 0.34765625f, 0.2578125f, 1.0f};
 const GLfloat kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
 // Where an array starts: an offset into the bound buffer, or an address in
@@ -136,7 +134,7 @@ void TerrainTile::BindSurfaceTextures() const
     } else {
         glDisable(GL_TEXTURE_2D);
     }
-    const GLfloat* material = texture_ ? kWhite : kUntextured;
+    const GLfloat* material = texture_ ? kWhite : kUntexturedTerrain;
     glMaterialfv(GL_FRONT, GL_AMBIENT, material);
     glMaterialfv(GL_FRONT, GL_DIFFUSE, material);
 }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -67,6 +68,49 @@ protected:
             for (int c = 0; c < 5; ++c)
                 coast.heights[r * 5 + c] = 0.0f;
         coast.Write(Tile("002-000-lo.til"));
+    }
+
+    // The scene's 30-degree view from the eye toward the target.
+    static void Look(const double eye[3], const double target[3], const double up[3])
+    {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(30.0, 1.0, 2.0, 100000.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(eye[0], eye[1], eye[2], target[0], target[1], target[2], up[0], up[1], up[2]);
+    }
+
+    // The terrain drawn from the eye with the view Look set, faces culled
+    // as the scene culls them, and where the view shows something at the
+    // pixel (column, row from the bottom) into world: false where it shows
+    // nothing. Without a pixel given, at the one showing the point aim.
+    static bool DrawAndSee(TerrainManager& terrain, const double eye[3], bool waterSurface, const double aim[3],
+                           double world[3], int column = -1, int row = -1)
+    {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CW);
+        terrain.Draw(eye, 40000, waterSurface);
+        glFrontFace(GL_CCW);
+        glDisable(GL_CULL_FACE);
+        double modelview[16], projection[16];
+        GLint viewport[4];
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        if (column < 0) {
+            double x = 0, y = 0, z = 0;
+            gluProject(aim[0], aim[1], aim[2], modelview, projection, viewport, &x, &y, &z);
+            column = static_cast<int>(x);
+            row = static_cast<int>(y);
+        }
+        GLfloat depth = 1.0f;
+        glReadPixels(column, row, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        gluUnProject(column + 0.5, row + 0.5, depth, modelview, projection, viewport, &world[0], &world[1], &world[2]);
+        return depth < 1.0f;
     }
 
     std::string Tile(const std::string& name) const { return data.Path() + "terrain-olympic/tiles/" + name; }
@@ -243,19 +287,14 @@ TEST_F(TerrainManagerTest, OnlyTilesTheViewMaySeeGetALevelAndAreDrawnWithTheirTe
     TerrainManager terrain(data.Path());
     terrain.LoadTiles();
     // Straight down on the coast tile from 20 km.
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(30.0, 1.0, 2.0, 100000.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(38192, 20000, -4000, 38192, 0, -4000, 0, 0, -1);
+    const double camera[3] = {38192, 20000, -4000}, below[3] = {38192, 0, -4000}, north[3] = {0, 0, -1};
+    Look(camera, below, north);
     glClearColor(0, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     glColor4f(1, 1, 1, 1);
     glFrontFace(GL_CW);
-    const double camera[3] = {38192, 20000, -4000};
     terrain.Draw(camera, 40000, false);
     glFrontFace(GL_CCW);
 
@@ -284,39 +323,47 @@ TEST_F(TerrainManagerTest, WithoutTheSeaTheWaterIsALevelSurfaceOverTheSeaFloor)
     ASSERT_TRUE(terrain.Tiles()[0]->HasWater());
     EXPECT_FALSE(terrain.Tiles()[1]->HasWater());
 
-    // From 1500 m south of the tile, toward its far shore.
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(30.0, 1.0, 2.0, 100000.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(38192, 1500, 3000, 38192, 0, -7000, 0, 1, 0);
-    const double camera[3] = {38192, 1500, 3000};
-    // The height of what the view shows where it looks at the water, 4 km
-    // short of the shore.
+    // From 1500 m south of the tile, toward its far shore; the height of
+    // what the view shows where it looks at the water, 4 km short of the
+    // shore.
+    const double camera[3] = {38192, 1500, 3000}, shore[3] = {38192, 0, -7000}, up[3] = {0, 1, 0};
+    const double water[3] = {38192, 0, -4100};
+    Look(camera, shore, up);
     auto heightSeen = [&](bool waterSurface) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glFrontFace(GL_CW);
-        terrain.Draw(camera, 40000, waterSurface);
-        glFrontFace(GL_CCW);
-        double modelview[16], projection[16];
-        GLint viewport[4];
-        glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-        glGetDoublev(GL_PROJECTION_MATRIX, projection);
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        double x = 0, y = 0, z = 0;
-        gluProject(38192, 0, -4100, modelview, projection, viewport, &x, &y, &z);
-        const int column = static_cast<int>(x), row = static_cast<int>(y);
-        GLfloat depth = 1.0f;
-        glReadPixels(column, row, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
         double world[3];
-        gluUnProject(column + 0.5, row + 0.5, depth, modelview, projection, viewport, &world[0], &world[1], &world[2]);
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        EXPECT_TRUE(DrawAndSee(terrain, camera, waterSurface, water, world));
         return world[1];
     };
     EXPECT_NEAR(heightSeen(true), 0.0, 5.0);
     EXPECT_LT(heightSeen(false), -500.0) << "with the sea the floor stays for its depths";
+}
+
+// Past the tiles' edge the level ground runs on to the horizon while the sea
+// is not drawn: there the view showed the sky box under the horizon, black
+// by a few degrees down, a dark band between the land and the sky.
+TEST_F(TerrainManagerTest, WithoutTheSeaLevelGroundRunsFromTheTilesToTheHorizon)
+{
+    TerrainManager terrain(data.Path());
+    terrain.LoadTiles();
+    // From 1500 m over the coast tile, 8 km short of its southern edge,
+    // looking at the ground 30 km off: the horizon stands 6 rows above the
+    // middle, the far plane (100 km) cuts the level ground 2 rows under it.
+    const double camera[3] = {38192, 1500, -8000}, ahead[3] = {38192, 0, 22000}, up[3] = {0, 1, 0};
+    Look(camera, ahead, up);
+    auto seen = [&](bool waterSurface, int column, int row, double world[3]) {
+        return DrawAndSee(terrain, camera, waterSurface, ahead, world, column, row);
+    };
+    double ground[3], band[3];
+    ASSERT_TRUE(seen(true, 32, 31, ground)) << "the ground 30 km off";
+    EXPECT_NEAR(ground[1], 0.0, 5.0);
+    EXPECT_GT(ground[2], 15000.0) << "well past the tiles' edge at z 0";
+    ASSERT_TRUE(seen(true, 32, 37, band)) << "under the horizon, past the far plane's cut";
+    EXPECT_NEAR(std::hypot(band[0] - camera[0], band[2] - camera[2]), 90000.0, 1000.0);
+    EXPECT_GE(band[1], 0.0);
+    EXPECT_LE(band[1], camera[1]);
+    // With the sea drawn, the sea covers all that.
+    EXPECT_FALSE(seen(false, 32, 31, ground));
+    EXPECT_FALSE(seen(false, 32, 37, band));
 }
 
 } // namespace
