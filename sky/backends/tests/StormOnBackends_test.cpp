@@ -285,7 +285,9 @@ TEST_P(StormOnBackends, ItsSidesBillowInsteadOfStandingAsStraightWalls)
 TEST_P(StormOnBackends, AStrikeRunsFromTheBaseToTheGroundLightsTheStormAroundItAndFades)
 {
     SetHour(22);
-    Welkara::CloudLayer* storm = AddDeck(Welkara::CloudType::Cumulonimbus, 0, 10000, 1000, 10000, 1.0);
+    // A storm whose bolt, struck at random, comes down 1 km on the eye's side
+    // of its middle: its channel spans more than 20 rows.
+    Welkara::CloudLayer* storm = AddDeck(Welkara::CloudType::Cumulonimbus, 0, 10000, 1000, 10000, 1.0, 4);
     ASSERT_NE(storm, nullptr);
     storm->SetLightningDischargeMode(Welkara::LightningDischargeMode::FireAndForget);
     HeardStrikes heard;
@@ -358,10 +360,12 @@ TEST_P(StormOnBackends, SeenFromAfarUnderItsBaseEveryStrikeLightsTheStormAndShow
     // As the tour shows its storm at night: 18 km off, from 900 m up, looking
     // nearly level at its base 1 km up through 40 km of visibility, and from
     // the side away from its bolts, which come down where its shaft reaches
-    // the base (at the tour's view all five stand behind the storm's middle).
+    // the base (at the tour's view they stood behind the storm's middle).
     atmosphere_->GetConditions()->SetVisibility(40000.0);
     SetHour(4);
-    Welkara::CloudLayer* deck = AddDeck(Welkara::CloudType::Cumulonimbus, 0, 10000, 1000, 10000, 1.0);
+    // A storm with one bolt of its four on the near side of its middle, seen
+    // from the side away from the others.
+    Welkara::CloudLayer* deck = AddDeck(Welkara::CloudType::Cumulonimbus, 0, 10000, 1000, 10000, 1.0, 4);
     ASSERT_NE(deck, nullptr);
     deck->SetLightningDischargeMode(Welkara::LightningDischargeMode::FireAndForget);
     Welkara::CloudLayerTcsUserData* data = deck->GetStreamData(atmosphere_->GetDefaultStream());
