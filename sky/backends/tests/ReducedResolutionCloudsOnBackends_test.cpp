@@ -299,7 +299,7 @@ TEST_P(ReducedResolutionClouds, EachDeckLooksAsDrawnDirectlyAndNoCloudReachesTer
             for (int y = 0; y < Ridges::Near(x); ++y)
                 ASSERT_LE(LevelsApart(direct, reduced, x, y), 2.0) << x << ", " << y;
 
-        atmosphere_->GetConditions()->RemoveCloudLayer(layer->GetHandle(), nullptr, true, false);
+        atmosphere_->GetConditions()->RemoveCloudLayer(layer->GetHandle(), nullptr, true, true);
     }
 }
 
