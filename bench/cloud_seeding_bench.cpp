@@ -1,11 +1,12 @@
-// Growing each of the demo tour's cloud decks, as the tour configures it, on
-// the OpenGL back-end in a headless context: the seeding's processor time on
-// the calling thread (the time reported: BeginGrowth, Grow and FinishGrowth,
-// which is SeedClouds; finish_ms the part a host leaves on its drawing
-// thread), and the memory the process holds for the deck once it is grown
-// (held_MB: anonymous resident memory, the heap's and the driver's buffers,
-// against before the deck was made, the allocator's free memory given back)
-// and at most while it grew (peak_MB, sampled every millisecond).
+// Growing each of the demo tour's cloud decks, as the tour configures it, and
+// two storms of narrow sizes, on the OpenGL back-end in a headless context:
+// the seeding's processor time on the calling thread (the time reported:
+// BeginGrowth, Grow and FinishGrowth, which is SeedClouds; finish_ms the part
+// a host leaves on its drawing thread), and the memory the process holds for
+// the deck once it is grown (held_MB: anonymous resident memory, the heap's
+// and the driver's buffers, against before the deck was made, the allocator's
+// free memory given back) and at most while it grew (peak_MB, sampled every
+// millisecond).
 // Each repetition grows its deck in a fresh sky.
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
@@ -78,11 +79,13 @@ private:
     std::thread thread_;
 };
 
-// One tour deck: its type and what the tour sets.
+// One deck: its type and what the tour sets (a square deck unless a width
+// is given).
 struct DeckSpec {
     int type;
     double base, thickness, size, density;
     bool wrap;
+    double width = 0.0;
 };
 
 struct Scene {
@@ -114,7 +117,7 @@ struct Scene {
         deck->SetBaseAltitude(spec.base, true, nullptr);
         deck->SetThickness(spec.thickness);
         deck->SetBaseLength(spec.size);
-        deck->SetBaseWidth(spec.size);
+        deck->SetBaseWidth(spec.width > 0.0 ? spec.width : spec.size);
         deck->SetDensity(spec.density);
         deck->SetWrapAroundCamera(spec.wrap);
         deck->SetLayerPosition(60324.0, -17649.0, nullptr);
@@ -168,6 +171,10 @@ const DeckSpec kCumulonimbus{Welkara::CloudType::Cumulonimbus, 1000, 10000, 1000
 const DeckSpec kParticleStratocumulus{Welkara::CloudType::StratocumulusParticle, 1800, 3000, 100000, 1.0, true};
 const DeckSpec kStratus{Welkara::CloudType::Stratus, 4000, 1000, 100000, 1.0, true};
 const DeckSpec kCirrus{Welkara::CloudType::Cirrus, 8000, 500, 100000, 0.5, true};
+// Storms of legal but narrow sizes: a voxel a quarter of the narrow side
+// would grow millions of them.
+const DeckSpec kNarrowCumulonimbus{Welkara::CloudType::Cumulonimbus, 1000, 2400, 4000, 1.0, false, 9.875};
+const DeckSpec kSlimCumulonimbus{Welkara::CloudType::Cumulonimbus, 1000, 2400, 1168.75, 1.0, false, 5.0};
 
 BENCHMARK_CAPTURE(GrowDeck, Stratocumulus, kStratocumulus)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(GrowDeck, CumulusCongestus, kCongestus)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -182,6 +189,14 @@ BENCHMARK_CAPTURE(GrowDeck, ParticleStratocumulus, kParticleStratocumulus)
     ->Iterations(1);
 BENCHMARK_CAPTURE(GrowDeck, Stratus, kStratus)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(GrowDeck, Cirrus, kCirrus)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(GrowDeck, NarrowCumulonimbus, kNarrowCumulonimbus)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(GrowDeck, SlimCumulonimbus, kSlimCumulonimbus)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

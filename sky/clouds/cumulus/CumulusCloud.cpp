@@ -95,6 +95,37 @@ float CumulusCloud::VariedRadius(float r0, ThreadCameraStreamData* s) const
     return size + variation * size * (r0 - 0.5f);
 }
 
+namespace {
+
+// Cells along a side: one at least, so that a side shorter than a voxel
+// (no cells) hides no other side's count from the budget.
+double SideCells(double length, double size)
+{
+    return std::max(1.0, std::floor(length / size));
+}
+
+double GridCells(double width, double height, double depth, double size)
+{
+    return SideCells(width, size) * SideCells(height, size) * SideCells(depth, size);
+}
+
+} // namespace
+
+double CumulusCloud::FitVoxelSize(double size, double w, double h, double d)
+{
+    if (GridCells(w, h, d, size) <= kMaxVoxels) return size;
+    // The count falls as the size grows, down to one cell at the longest
+    // side; halving the ratio between the bounds finds the step.
+    double small = size, large = std::max({w, h, d});
+    for (int i = 0; i < 64; ++i) {
+        const double middle = std::sqrt(small * large);
+        if (!(middle > small && middle < large)) break;
+        if (GridCells(w, h, d, middle) <= kMaxVoxels) large = middle;
+        else small = middle;
+    }
+    return large;
+}
+
 bool CumulusCloud::CreateVoxels(const CumulusCloudParameters& p, const FrameContext& context, ThreadCameraStreamData* s)
 {
     CopyParameters(p);
@@ -102,19 +133,18 @@ bool CumulusCloud::CreateVoxels(const CumulusCloudParameters& p, const FrameCont
     voxelSize = p.voxelDimension;
     voxelSize = std::min(voxelSize, f * p.width);
     voxelSize = std::min(voxelSize, f * p.depth);
-    double countX = -1.0, countY = -1.0, countZ = -1.0;
-    if (voxelSize > 0.0) {
-        countX = std::floor(p.width / voxelSize);
-        countY = std::floor(p.height / voxelSize);
-        countZ = std::floor(p.depth / voxelSize);
-    }
-    if (!(countX >= 0.0 && countY >= 0.0 && countZ >= 0.0 && countX * countY * countZ <= kMaxVoxels)) {
-        // No cell size, or more cells than a grid may hold: the cloud stays empty.
+    const bool sized = std::isfinite(p.width) && std::isfinite(p.height) && std::isfinite(p.depth) &&
+                       p.width >= 0.0 && p.height >= 0.0 && p.depth >= 0.0;
+    if (!sized || !(voxelSize > 0.0) || !std::isfinite(voxelSize)) {
+        // No cell size, or sizes no grid can take: the cloud stays empty.
         AllocateGrid(0, 0, 0);
         width = height = depth = 0.0;
         return true;
     }
-    AllocateGrid(static_cast<int>(countX), static_cast<int>(countY), static_cast<int>(countZ));
+    voxelSize = FitVoxelSize(voxelSize, p.width, p.height, p.depth);
+    // Each count is within kMaxVoxels.
+    AllocateGrid(static_cast<int>(p.width / voxelSize), static_cast<int>(p.height / voxelSize),
+                 static_cast<int>(p.depth / voxelSize));
 
     RandomNumberGenerator* random = layer->GetRandomNumberGenerator();
     const bool hiRes = layer && layer->IsHighResolution();

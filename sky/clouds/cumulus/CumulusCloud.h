@@ -33,9 +33,16 @@ public:
     static const std::uint8_t kBillowAtlasCells[4];
     // Extent added around the voxel centres, in voxel sizes (four diagonals).
     static constexpr double kMarginVoxels = 4.0 * 1.4142;
-    // The most voxels a grid holds, some 2 GB at 120 bytes each: room for a
-    // storm as wide and high as a deck may be (200 km, 20 km) in 400 m voxels.
-    static constexpr double kMaxVoxels = 16777216.0;
+    // The most cells a grid holds: a storm of 2^20 voxels grows in one to
+    // two seconds and takes 200 to 400 MB. A cloud whose voxels would make
+    // more takes larger ones (a storm as wide and high as a deck may be,
+    // 200 km and 20 km, voxels of 900 m instead of 400).
+    static constexpr double kMaxVoxels = 1048576.0;
+    // The voxel size for a cloud of width x height x depth: the given size,
+    // or the smallest above it whose grid holds at most kMaxVoxels cells
+    // (each side counted as one cell at least). For finite sides not below
+    // 0 and a size above 0.
+    static double FitVoxelSize(double size, double width, double height, double depth);
 
     // Reads "lazy-voxel-creation" (off while the deck grows),
     // "cumulus-minimum-spin-height", "cumulus-voxel-flattening",
@@ -72,9 +79,10 @@ public:
     void Hide(MillisecondTimer* timer, const FrameContext* context) override;
 
     // Builds the grid for the parameters' width, height and depth and sets
-    // the automaton's first state. No voxels for a voxel dimension not above
-    // 0, nor for a grid of more than kMaxVoxels (a thin cloud takes voxels a
-    // quarter of its width).
+    // the automaton's first state. Voxels are the voxel dimension, or a
+    // quarter of the width or depth of a narrower cloud, or larger for a
+    // grid of more than kMaxVoxels. No voxels for a voxel dimension not above
+    // 0 nor for sizes that are not finite.
     virtual bool CreateVoxels(const CumulusCloudParameters& parameters, const FrameContext& context,
                               ThreadCameraStreamData* stream);
     // One automaton step at nowMs.

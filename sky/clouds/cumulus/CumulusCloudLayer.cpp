@@ -171,6 +171,10 @@ struct CumulusCloudLayer::Growth {
     bool bindlessIndirect = false;
     int extraRuns = 1;
     double precision = 0.05;
+    // The grid cells of the clouds made; once the next cloud would pass the
+    // deck's budget the deck is full.
+    double cells = 0.0;
+    bool full = false;
     // The clouds made, placed and evolved, in order.
     WkVector<CumulusCloud*> clouds;
 };
@@ -234,10 +238,15 @@ void CumulusCloudLayer::Join(const FrameContext& context, CumulusCloud* cloud, T
 
 void CumulusCloudLayer::ResetCoverageGrid()
 {
+    // A voxel's cells, or larger ones over a deck that would need more than
+    // kMaxCoverageCells of them.
     const double d = parameters.voxelDimension;
-    gridColumns = d > 0.0 ? static_cast<std::int32_t>(baseLength / d) : 0;
-    gridRows = d > 0.0 ? static_cast<std::int32_t>(baseWidth / d) : 0;
-    if (gridColumns < 0 || gridRows < 0) gridColumns = gridRows = 0;
+    coverageCell = d > 0.0 ? std::max(d, std::sqrt(baseLength * baseWidth / kMaxCoverageCells)) : 0.0;
+    const double columns = coverageCell > 0.0 ? baseLength / coverageCell : 0.0;
+    const double rows = coverageCell > 0.0 ? baseWidth / coverageCell : 0.0;
+    // A deck narrower than a cell has none, however long.
+    gridColumns = static_cast<std::int32_t>(std::min(columns, kMaxCoverageCells));
+    gridRows = static_cast<std::int32_t>(std::min(rows, kMaxCoverageCells));
     gridCells = gridColumns * gridRows;
     coverageGrid.assign(static_cast<std::size_t>(gridCells), 0);
     coveredCells = 0;
@@ -250,7 +259,7 @@ float CumulusCloudLayer::GetCoverage() const
 
 void CumulusCloudLayer::MarkCoverage(CumulusCloud* cloud, const CloudGrowthFrame& frame)
 {
-    const double d = parameters.voxelDimension;
+    const double d = coverageCell;
     if (!(d > 0.0) || gridCells <= 0) return;
     const Vector3 local = ToLocal(frame.basis, cloud->worldPosition);
     const double cx = (local.x - (frame.centerX - baseLength * 0.5)) / d;
@@ -284,6 +293,13 @@ void CumulusCloudLayer::AddGeneratedCloud(double w, double d, double h)
     CumulusCloud* cloud = MakeCloud(s);
     if (!cloud) return;
     cloud->CreateVoxels(parameters, *GetGrowthContext(), s);
+    const double cells = static_cast<double>(cloud->GetCountX()) * cloud->GetCountY() * cloud->GetCountZ();
+    if (growth->cells + cells > maxDeckVoxels) {
+        delete cloud;
+        growth->full = true;
+        return;
+    }
+    growth->cells += cells;
     NoteSize(cloud);
     ApplyWind(cloud, frame, s);
     if (!distributor->PlaceCloud(cloud, parameters.minimumCloudDistanceScale, GetRandomNumberGenerator(), s)) {
@@ -330,12 +346,12 @@ void CumulusCloudLayer::GrowClouds()
 
     RandomNumberGenerator* random = GetRandomNumberGenerator();
     double w = 0.0, d = 0.0, h = 0.0;
-    while (generator->GetNextCloud(&w, &d, &h, random)) AddGeneratedCloud(w, d, h);
+    while (!growth->full && generator->GetNextCloud(&w, &d, &h, random)) AddGeneratedCloud(w, d, h);
 
-    for (int run = 0;;) {
+    for (int run = 0; !growth->full;) {
         if ((1.0 - growth->precision) * density <= GetCoverage() || ++run > growth->extraRuns) break;
         generator->Reset();
-        while (generator->GetNextCloud(&w, &d, &h, random)) {
+        while (!growth->full && generator->GetNextCloud(&w, &d, &h, random)) {
             AddGeneratedCloud(w, d, h);
             if (density <= GetCoverage()) break;
         }
@@ -369,9 +385,12 @@ bool CumulusCloudLayer::AddCloudAt(const FrameContext& context, const Vector3& p
 {
     if (!IsRendererInitialized(&context, stream)) return false;
     const double voxel = parameters.voxelDimension;
-    if (std::fabs(position.x) > baseLength * 0.5 || std::fabs(position.z) > baseWidth * 0.5 || position.y < 0.0 ||
-        size.x < voxel || size.y < voxel || size.z < voxel)
-        return false;
+    // Written so that a NaN fails each test.
+    const bool inside = std::fabs(position.x) <= baseLength * 0.5 && std::fabs(position.z) <= baseWidth * 0.5 &&
+                        position.y >= 0.0 && position.y <= kMaxThickness;
+    const bool sized = size.x >= voxel && size.y >= voxel && size.z >= voxel && size.x <= kMaxBaseSize &&
+                       size.y <= kMaxThickness && size.z <= kMaxBaseSize;
+    if (!inside || !sized) return false;
     ThreadCameraStreamData* s = ResolveStream(stream);
     if (!GetStreamData(s)) return false;
     const CloudGrowthFrame frame(*this, context, s);

@@ -37,6 +37,15 @@ public:
 
 class CumulusCloudLayer : public CloudLayer {
 public:
+    // The most grid cells a seeding makes over all its clouds: the tour's
+    // congestus deck makes 3.2 million in some 1.2 s and 200 MB. Past it
+    // the deck takes no more clouds, short of its density (a deck 200 km on
+    // a side at density 2 took over two minutes and 18 GB).
+    static constexpr double kMaxDeckVoxels = 8388608.0;
+    // The most cells of the coverage grid: a deck whose voxels would make
+    // more counts its coverage in cells as many times larger.
+    static constexpr double kMaxCoverageCells = 16777216.0;
+
     // Reads "render-offscreen", which has no effect: the luminance texture
     // is always a plain one.
     explicit CumulusCloudLayer(const FrameContext* context);
@@ -59,7 +68,9 @@ public:
     bool SeedClouds(const FrameContext* context, ThreadCameraStreamData* stream) override;
     // One cloud of size (width, height, depth) with the centre of its base at
     // a point of the local frame relative to the deck's centre and base. False
-    // outside the deck's half extents, below its base or smaller than a voxel.
+    // outside the deck's half extents, below its base or higher above it than
+    // a deck may be thick, smaller than a voxel or larger than a deck may be,
+    // and for NaN.
     bool AddCloudAt(const FrameContext& context, const Vector3& position, const Vector3& size,
                     ThreadCameraStreamData* stream) override;
     bool CanAddClouds() override { return true; }
@@ -138,7 +149,11 @@ protected:
     void Join(const FrameContext& context, CumulusCloud* cloud, ThreadCameraStreamData* stream);
     void NoteSize(CumulusCloud* cloud);
 
+    // The seeding's budget of grid cells, kMaxDeckVoxels unless a deck
+    // class keeps its own.
+    double maxDeckVoxels = kMaxDeckVoxels;
     WkVector<unsigned char> coverageGrid;
+    double coverageCell = 0.0;
     std::int32_t gridCells = 0;
     std::int32_t coveredCells = 0;
     std::int32_t gridColumns = 0;

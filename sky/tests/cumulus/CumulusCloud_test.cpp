@@ -100,6 +100,38 @@ TEST_F(CumulusCloudTest, TheGridFillsTheSizeInWholeVoxelsAndTheExtentAddsTheMarg
     EXPECT_DOUBLE_EQ(narrow->GetVoxelSize(), 30.0);
 }
 
+TEST_F(CumulusCloudTest, AGridOfMoreCellsThanTheBudgetTakesLargerVoxels)
+{
+    // A narrow cloud's quarter-width voxels made millions of cells (2.4 GB for
+    // the first); a side of no cells let the others pass the limit, and a
+    // count of 1.6e14 was cast to int.
+    const double widest = Welkara::CloudLayer::kMaxBaseSize, highest = Welkara::CloudLayer::kMaxThickness;
+    struct Case {
+        const char* what;
+        double width, height, depth;
+        bool empty;
+    };
+    for (const Case& c : {Case{"narrow", 4000, 2400, 9.875, false}, Case{"slim", 1168.75, 2400, 5, false},
+                          Case{"no height, hardly any depth", 4000, 0, 1e-10, true},
+                          Case{"as large as a deck may be", widest, highest, widest, false},
+                          Case{"a metre wide, as deep and high as a deck may be", 1, highest, widest, true}}) {
+        auto cloud = Make(c.width, c.height, c.depth);
+        const double cells = static_cast<double>(cloud->GetCountX()) * cloud->GetCountY() * cloud->GetCountZ();
+        EXPECT_LE(cells, CumulusCloud::kMaxVoxels) << c.what;
+        EXPECT_EQ(cells == 0.0, c.empty) << c.what;
+        if (c.empty) continue;
+        EXPECT_GT(cells, CumulusCloud::kMaxVoxels / 4) << c.what << ": no coarser than the budget needs";
+        // The voxels still span the cloud.
+        EXPECT_NEAR(cloud->GetCountX() * cloud->GetVoxelSize(), c.width, cloud->GetVoxelSize()) << c.what;
+        EXPECT_NEAR(cloud->GetCountY() * cloud->GetVoxelSize(), c.height, cloud->GetVoxelSize()) << c.what;
+    }
+    // The largest a deck may be: voxels of some 900 m instead of 100.
+    auto largest = Make(widest, highest, widest);
+    EXPECT_NEAR(largest->GetVoxelSize(), 900.0, 50.0);
+    // Sizes that are not finite make no grid.
+    for (double size : {HUGE_VAL, std::nan("")}) EXPECT_EQ(Make(size, 500, 500)->GetCountX(), 0) << size;
+}
+
 TEST_F(CumulusCloudTest, HiResPuffsOfALowCloudBillowAndSpinUnlessMadeLazily)
 {
     Welkara::CumulusCloudLayer* hiRes = MakeDeck(Welkara::CloudType::CumulusCongestusHiRes);

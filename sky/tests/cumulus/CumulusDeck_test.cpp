@@ -139,6 +139,66 @@ TEST_F(CumulusDeckTest, ExtraRunsAndSizesAtTheVoxelDimension)
     EXPECT_TRUE(Clouds(Seeded(CumulusCongestus, 0.3)).empty());
 }
 
+// A congestus deck whose seeding may make only so many grid cells.
+class BudgetedCongestus : public Welkara::CumulusCongestusCloudLayer {
+public:
+    BudgetedCongestus(const Welkara::FrameContext* context, double budget) : CumulusCongestusCloudLayer(context)
+    {
+        maxDeckVoxels = budget;
+    }
+};
+
+double GridCells(const CumulusCloud* cloud)
+{
+    return static_cast<double>(cloud->GetCountX()) * cloud->GetCountY() * cloud->GetCountZ();
+}
+
+TEST_F(CumulusDeckTest, SeedingStopsAtTheDecksVoxelBudget)
+{
+    // Decks 200 km on a side at density 2 took over two minutes and 18 GB:
+    // a deck takes clouds, in the order it makes them, while their cells fit.
+    Welkara::CumulusCloudLayer* whole = Seeded(CumulusCongestus, 0.3);
+    double cells = 0.0;
+    for (std::size_t i = 0; i < Clouds(whole).size(); ++i) cells += GridCells(CloudAt(whole, i));
+    ASSERT_GT(Clouds(whole).size(), 5u);
+
+    auto* deck = new BudgetedCongestus(atmosphere_.GetFrameContext(), cells / 2);
+    deck->SetBaseLength(4000.0);
+    deck->SetBaseWidth(4000.0);
+    deck->SetThickness(100.0);
+    deck->SetBaseAltitude(2000.0, true, nullptr);
+    atmosphere_.GetConditions()->AddCloudLayer(deck);
+    deck->SetDensity(0.3);
+    deck->SetRandomSeed(11);
+    ASSERT_TRUE(deck->SeedClouds(atmosphere_.GetFrameContext(), nullptr));
+    double made = 0.0;
+    for (std::size_t i = 0; i < Clouds(deck).size(); ++i) {
+        made += GridCells(CloudAt(deck, i));
+        EXPECT_EQ(CloudAt(deck, i)->worldPosition, CloudAt(whole, i)->worldPosition) << i;
+    }
+    EXPECT_LE(made, cells / 2);
+    EXPECT_GT(made, cells / 4) << "it stops when the budget is spent, not before";
+    EXPECT_LT(deck->GetCoverage(), whole->GetCoverage());
+
+    // Metre voxels over a deck 200 km on a side: a coverage grid of 4e10
+    // cells, more than int can count, is counted in larger cells.
+    Welkara::Configuration::Set("cumulus-congestus-voxel-dimension", "1");
+    Welkara::Configuration::Set("cumulus-congestus-generation-min-size", "4");
+    Welkara::Configuration::Set("cumulus-congestus-generation-max-size", "8");
+    auto* wide = new BudgetedCongestus(atmosphere_.GetFrameContext(), 20000.0);
+    ASSERT_DOUBLE_EQ(wide->GetParameters().voxelDimension, 1.0);
+    ASSERT_TRUE(wide->SetBaseLength(Welkara::CloudLayer::kMaxBaseSize) &&
+                wide->SetBaseWidth(Welkara::CloudLayer::kMaxBaseSize));
+    wide->SetBaseAltitude(2000.0, true, nullptr);
+    atmosphere_.GetConditions()->AddCloudLayer(wide);
+    wide->SetDensity(1.0);
+    ASSERT_TRUE(wide->SeedClouds(atmosphere_.GetFrameContext(), nullptr));
+    made = 0.0;
+    for (std::size_t i = 0; i < Clouds(wide).size(); ++i) made += GridCells(CloudAt(wide, i));
+    EXPECT_GT(Clouds(wide).size(), 10u);
+    EXPECT_LE(made, 20000.0);
+}
+
 TEST_F(CumulusDeckTest, TheSameSeedGivesTheSameClouds)
 {
     Welkara::CumulusCloudLayer* a = Seeded(CumulusCongestus, 0.2, 5);
@@ -305,6 +365,7 @@ TEST_F(CumulusDeckTest, AddCloudAtPlacesOneCloudInsideTheDeck)
 {
     Welkara::CumulusCloudLayer* deck = MakeDeck();
     deck->SetLayerPosition(500.0, -300.0, nullptr);
+    const double nan = std::nan("");
     struct Case {
         Vector3 position, size;
     };
@@ -312,9 +373,18 @@ TEST_F(CumulusDeckTest, AddCloudAtPlacesOneCloudInsideTheDeck)
                           Case{Vector3(0, 0, -2001), Vector3(500, 500, 500)},
                           Case{Vector3(0, -1, 0), Vector3(500, 500, 500)},
                           Case{Vector3(0, 0, 0), Vector3(500, 99, 500)},
-                          Case{Vector3(0, 0, 0), Vector3(99, 500, 500)}}) {
+                          Case{Vector3(0, 0, 0), Vector3(99, 500, 500)},
+                          // Clouds at NaN, and sizes no deck can hold.
+                          Case{Vector3(nan, 0, 0), Vector3(500, 500, 500)},
+                          Case{Vector3(0, nan, 0), Vector3(500, 500, 500)},
+                          Case{Vector3(0, 0, nan), Vector3(500, 500, 500)},
+                          Case{Vector3(0, 1e300, 0), Vector3(500, 500, 500)},
+                          Case{Vector3(0, 0, 0), Vector3(500, nan, 500)},
+                          Case{Vector3(0, 0, 0), Vector3(HUGE_VAL, 500, 500)},
+                          Case{Vector3(0, 0, 0), Vector3(500, 500, 1e300)}}) {
         EXPECT_FALSE(deck->AddCloudAt(*atmosphere_.GetFrameContext(), c.position, c.size, nullptr))
-            << c.position.x << " " << c.size.y;
+            << c.position.x << " " << c.position.y << " " << c.position.z << " " << c.size.x << " " << c.size.y
+            << " " << c.size.z;
     }
     EXPECT_TRUE(Clouds(deck).empty());
 

@@ -170,7 +170,7 @@ TEST_F(CumulonimbusTest, SeedingGrowsOneStormWithShaftsUnderItsBaseAndBoltsFromI
     EXPECT_TRUE(deck->ForceLightning(true, nullptr));
 }
 
-TEST_F(CumulonimbusTest, AStormOfSizesNoDeckCanHoldIsRefusedAndAThinOneHasNoGrid)
+TEST_F(CumulonimbusTest, AStormOfSizesNoDeckCanHoldIsRefusedAndThinOnesGrowWithinTheBudget)
 {
     // NaN and infinite sizes ended the process on a length error; 1e9 asked
     // for tens of gigabytes. Each is refused and the storm grows at 1 km.
@@ -193,20 +193,32 @@ TEST_F(CumulonimbusTest, AStormOfSizesNoDeckCanHoldIsRefusedAndAThinOneHasNoGrid
         deck->ReleaseStreamData(Stream());
     }
 
-    // A storm 1 m wide and as deep and high as a deck may be would take
-    // voxels of a quarter metre, 10^11 of them: it grows no grid.
-    std::unique_ptr<Welkara::CloudLayer> thin(
-        Welkara::CloudLayerFactory::Create(Welkara::CloudType::Cumulonimbus, &atmosphere_));
-    ASSERT_NE(thin, nullptr);
-    ASSERT_TRUE(thin->SetBaseLength(1.0) && thin->SetBaseWidth(Welkara::CloudLayer::kMaxBaseSize) &&
-                thin->SetThickness(Welkara::CloudLayer::kMaxThickness));
-    ASSERT_TRUE(thin->SeedClouds(&atmosphere_, nullptr));
-    ASSERT_EQ(Clouds(thin.get()).size(), 1u);
-    auto* storm = dynamic_cast<CumulonimbusCloud*>(Clouds(thin.get()).front());
-    ASSERT_NE(storm, nullptr);
-    EXPECT_EQ(storm->GetCountX() * storm->GetCountY() * storm->GetCountZ(), 0);
-    thin->DeleteClouds(nullptr);
-    thin->ReleaseStreamData(Stream());
+    // Thin storms the setters take: a grid of no height but 1.6e14 cells long
+    // ended the process, a narrow one took 14 s and 2.4 GB; one a metre wide
+    // would take voxels of a quarter metre. They grow within the budget,
+    // at once; the metre is narrower than its voxels and grows no grid. (No
+    // bolts: each would look at every voxel for those it lights.)
+    Welkara::Configuration::Set("cumulonimbus-lightning-density", "0");
+    struct Thin {
+        double length, width, thickness;
+        bool empty;
+    };
+    for (const Thin& t : {Thin{4000.0, 1e-10, 0.0, true}, Thin{4000.0, 9.875, 2400.0, false},
+                          Thin{1.0, Welkara::CloudLayer::kMaxBaseSize, Welkara::CloudLayer::kMaxThickness, true}}) {
+        std::unique_ptr<Welkara::CloudLayer> thin(
+            Welkara::CloudLayerFactory::Create(Welkara::CloudType::Cumulonimbus, &atmosphere_));
+        ASSERT_NE(thin, nullptr);
+        ASSERT_TRUE(thin->SetBaseLength(t.length) && thin->SetBaseWidth(t.width) && thin->SetThickness(t.thickness));
+        ASSERT_TRUE(thin->SeedClouds(&atmosphere_, nullptr)) << t.width;
+        ASSERT_EQ(Clouds(thin.get()).size(), 1u);
+        auto* storm = dynamic_cast<CumulonimbusCloud*>(Clouds(thin.get()).front());
+        ASSERT_NE(storm, nullptr);
+        const double cells = static_cast<double>(storm->GetCountX()) * storm->GetCountY() * storm->GetCountZ();
+        EXPECT_LE(cells, CumulonimbusCloud::kMaxVoxels) << t.width;
+        EXPECT_EQ(cells == 0.0, t.empty) << t.width;
+        thin->DeleteClouds(nullptr);
+        thin->ReleaseStreamData(Stream());
+    }
 }
 
 TEST_F(CumulonimbusTest, WithoutARainTextureOrBoltsTheStormIsDry)
