@@ -75,7 +75,9 @@ bool CumulusCloud::StepAutomaton(unsigned nowMs, bool alwaysSetFadeRates, Random
     // Without a time step the puffs change at once.
     const float rate = seconds > 0.0f ? 1.0f / seconds : 0.0f;
     activeMap.assign(static_cast<std::size_t>(nx + 4) * (nz + 4) * (ny + 4), 0);
-    for (int i = 0; i < nx; ++i)
+    // A grid without levels has no voxels, and no column to point at.
+    const int columns = ny > 0 ? nx : 0;
+    for (int i = 0; i < columns; ++i)
         for (int j = 0; j < nz; ++j) {
             Voxel* const* column = &voxels[Index(i, j, 0)];
             std::uint8_t* active = &activeMap[ActivationIndex(i, j, 0)];
@@ -83,7 +85,7 @@ bool CumulusCloud::StepAutomaton(unsigned nowMs, bool alwaysSetFadeRates, Random
         }
     // A voxel that is not there stays clear; its draws are jumped over.
     std::uint64_t skipped = 0;
-    for (int i = 0; i < nx; ++i)
+    for (int i = 0; i < columns; ++i)
         for (int j = 0; j < nz; ++j) {
             Voxel* const* column = &voxels[Index(i, j, 0)];
             std::uint8_t* active = &activeMap[ActivationIndex(i, j, 0)];

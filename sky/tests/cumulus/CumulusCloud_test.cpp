@@ -90,11 +90,14 @@ TEST_F(CumulusCloudTest, TheGridFillsTheSizeInWholeVoxelsAndTheExtentAddsTheMarg
                 EXPECT_NEAR(std::fabs(v[0].u), voxel->GetHalfSize(), 1e-6);
             }
 
-    // A cloud lower than a voxel has no grid; its height is the margin alone.
+    // A cloud lower than a voxel has no grid; its height is the margin alone,
+    // and a growth step finds nothing to change.
     auto flat = Make(450, 90, 450);
     EXPECT_EQ(flat->GetCountY(), 0);
     flat->GetSize(&w, &d, &h);
     EXPECT_DOUBLE_EQ(h, kMargin);
+    EXPECT_TRUE(flat->GrowthStep(5000, atmosphere_.GetRandomNumberGenerator(), nullptr, Stream()));
+    EXPECT_EQ(flat->GetLastGrowthTime(), 5000u);
     // Narrow clouds get smaller voxels: a quarter of the narrower side.
     auto narrow = Make(300, 300, 120);
     EXPECT_DOUBLE_EQ(narrow->GetVoxelSize(), 30.0);
