@@ -30,6 +30,9 @@ constexpr int kSizeStep = 8;
 // A cloud wider or taller than this many target pixels is near: its puffs
 // are drawn as they are.
 constexpr int kLargestSide = 512;
+// Pixels this far off the target belong to a box with a corner just in
+// front of the eye (its projection reaches beyond int): no card.
+constexpr double kFarthestPixel = 1e6;
 // The most frames the puffs are drawn directly after a card that was never
 // shown again.
 constexpr int kLongestPause = 16;
@@ -159,7 +162,7 @@ bool CloudImpostor::Frame(const Camera& camera, const Vector3& position, const V
     for (int axis = 0; axis < 2; ++axis) {
         const double a = std::floor((lo[axis] + 1.0) * 0.5 * size[axis]);
         const double b = std::ceil((hi[axis] + 1.0) * 0.5 * size[axis]);
-        if (b - a > kLargestSide) return false;
+        if (b - a > kLargestSide || !(a >= -kFarthestPixel && b <= size[axis] + kFarthestPixel)) return false;
         first[axis] = static_cast<int>(a);
         count[axis] = (static_cast<int>(b - a) + kSizeStep) / kSizeStep * kSizeStep;
     }
