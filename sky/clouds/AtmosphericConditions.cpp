@@ -206,8 +206,9 @@ bool AtmosphericConditions::SetPrecipitation(int type, double intensity, double 
     return manager && manager->SetPrecipitation(type, intensity, nearClip, volumeRadius, flag);
 }
 
-void AtmosphericConditions::ApplyWindDrift(double dt, const Camera& camera, ThreadCameraStreamData* stream)
+bool AtmosphericConditions::ApplyWindDrift(double dt, const Camera& camera, ThreadCameraStreamData* stream)
 {
+    if (!std::isfinite(dt)) return false;
     ThreadCameraStreamData* target = Resolve(stream);
     const Matrix3& basis = camera.GetBasis3x3();
     for (const auto& entry : cloudLayers_) {
@@ -222,11 +223,14 @@ void AtmosphericConditions::ApplyWindDrift(double dt, const Camera& camera, Thre
         const double angle = DegreesToRadians(direction);
         const double dx = -(std::sin(angle) * speed + driftX) * dt;
         const double dz = (std::cos(angle) * speed + driftZ) * dt;
+        // A step of ages would carry the deck past any number.
+        if (!std::isfinite(dx) || !std::isfinite(dz)) continue;
         // The local displacement (dx, 0, dz) as a row vector times the basis.
         layer->ApplyWindDisplacement(dx * basis.elem[0][0] + dz * basis.elem[2][0],
                                      dx * basis.elem[0][1] + dz * basis.elem[2][1],
                                      dx * basis.elem[0][2] + dz * basis.elem[2][2], target);
     }
+    return true;
 }
 
 } // namespace Welkara

@@ -1,8 +1,9 @@
 #pragma once
-// What a deck's sizes, places and amounts may be. The setters refuse any
-// other value, and so does the record reader: a record cannot give a deck
-// what a setter would not.
+// What a deck's sizes, places, amounts, drift and opacity may be. The setters
+// refuse any other value, and so does the record reader: a record cannot give
+// a deck what a setter would not.
 #include <Welkara/CloudLayer.h>
+#include <Welkara/WindVolume.h>
 
 #include <cmath>
 
@@ -36,6 +37,19 @@ inline bool IsFraction(double fraction)
 inline bool IsPlace(double coordinate)
 {
     return std::isfinite(coordinate);
+}
+
+// The deck's own wind along a local axis, per second: no faster than any
+// wind may blow.
+inline bool IsDrift(double speed)
+{
+    return std::fabs(speed) <= WindVolume::kMaxWindSpeed;
+}
+
+// The opacity every cloud is drawn with, 0 to 1.
+inline bool IsOpacity(double alpha)
+{
+    return alpha >= 0.0 && alpha <= 1.0;
 }
 
 } // namespace DeckLimits

@@ -85,7 +85,8 @@ bool CloudLayer::CommonRecord::Read(RecordReader& reader)
     return reader.Ok() && DeckLimits::IsBaseSize(baseLength) && DeckLimits::IsBaseSize(baseWidth) &&
            DeckLimits::IsThickness(thickness) && DeckLimits::IsDensity(density) &&
            DeckLimits::IsFraction(visibleFraction) && DeckLimits::IsPlace(altitude) &&
-           DeckLimits::IsPlace(centerX) && DeckLimits::IsPlace(centerZ);
+           DeckLimits::IsPlace(centerX) && DeckLimits::IsPlace(centerZ) && DeckLimits::IsDrift(driftX) &&
+           DeckLimits::IsDrift(driftZ) && DeckLimits::IsOpacity(alpha);
 }
 
 void CloudLayer::StoreCommonRecord(CommonRecord* out, CloudLayerTcsUserData* data) const

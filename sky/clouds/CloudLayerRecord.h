@@ -13,7 +13,8 @@ struct CloudLayer::CommonRecord {
     static constexpr int kVersion = 15;
 
     // False, with the record partly filled, for another version, a short or
-    // damaged input, or a size, place or amount the deck's setters refuse.
+    // damaged input, a size, place or amount the deck's setters refuse, a
+    // drift faster than any wind or an opacity outside 0 to 1.
     bool Read(RecordReader& reader);
     void Write(RecordWriter& writer) const;
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -206,6 +207,18 @@ TEST_F(CloudLayerRecordTest, DamagedRecordsAreRefusedAndTheDeckStaysAsItWas)
     cases.push_back({"the largest count", patched(89, 0x7fffffffu)});
     cases.push_back({"a flag that is neither 0 nor 1", good.substr(0, 60) + '\2' + good.substr(61)});
     cases.push_back({"a cloud block of another count", patched(127, 2)});
+    // Drift and opacity as no setter gives them: NaN put every cloud at NaN.
+    auto patchedDouble = [&good](std::size_t offset, double value) {
+        std::string bytes = good;
+        PutDouble(bytes, offset, value);
+        return bytes;
+    };
+    for (double drift : {std::nan(""), HUGE_VAL, -341.0}) {
+        cases.push_back({"a drift x of " + std::to_string(drift), patchedDouble(63, drift)});
+        cases.push_back({"a drift z of " + std::to_string(drift), patchedDouble(71, drift)});
+    }
+    for (double alpha : {std::nan(""), -0.1, 1.5})
+        cases.push_back({"an opacity of " + std::to_string(alpha), patchedDouble(118, alpha)});
     for (std::size_t length = 0; length < good.size(); ++length)
         cases.push_back({"cut after " + std::to_string(length) + " bytes", good.substr(0, length)});
 

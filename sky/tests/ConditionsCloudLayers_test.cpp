@@ -9,6 +9,7 @@
 #include <HalvanePlatform/CRandom.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,20 @@ TEST_F(CloudLayersTest, WindDriftIsTurnedIntoWorldAxesByTheCameraFrame)
     conditions_->ApplyWindDrift(2.0, zUp, nullptr);
     ExpectDisplacement(*north, 0.0, -20.0, 0.0, kDefault);
     ExpectDisplacement(*west, -20.0, 0.0, 0.0, kDefault);
+}
+
+TEST_F(CloudLayersTest, AWindDriftOfNoTimeANumberCanHoldMovesNothing)
+{
+    // A NaN or infinite step moved every deck to NaN.
+    conditions_->AddWindVolume(Band(0.0, 2000.0, 10.0, 0.0));
+    RecordingDeck* deck = Add("deck", 1000.0);
+    Welkara::Camera yUp(true);
+    for (double dt : {std::nan(""), HUGE_VAL, -HUGE_VAL}) EXPECT_FALSE(conditions_->ApplyWindDrift(dt, yUp, nullptr));
+    // Finite, but beyond any number once times the wind.
+    EXPECT_TRUE(conditions_->ApplyWindDrift(1e308, yUp, nullptr));
+    EXPECT_TRUE(deck->displacements.empty());
+    EXPECT_TRUE(conditions_->ApplyWindDrift(-0.5, yUp, nullptr));
+    ExpectDisplacement(*deck, 0.0, 0.0, -5.0, kDefault);
 }
 
 // The decks' drawing order comes from sorting the conditions' table, which

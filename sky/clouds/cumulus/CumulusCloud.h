@@ -92,7 +92,8 @@ public:
     // Reads a cloud record into this (empty) cloud. False, leaving the cloud
     // as it was, for a short or damaged record: negative counts, a grid of
     // more than 2^24 cells (a count of 0 taken as 1), counts the input cannot
-    // hold, flags other than 0 or 1.
+    // hold, flags other than 0 or 1, a place that is not finite, a voxel size
+    // or extent that is negative or not finite.
     virtual bool Unserialize(std::istream& in, RandomNumberGenerator* random, BillboardBufferProvider* provider,
                              ThreadCameraStreamData* stream);
     // One voxel per puff of a pre-made file (VRML text or the editor's binary

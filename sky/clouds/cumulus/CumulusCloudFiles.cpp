@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <istream>
 #include <ostream>
@@ -43,6 +44,17 @@ void ReadVector(RecordReader& reader, Vector3* v)
     reader.ReadDouble(&v->x);
     reader.ReadDouble(&v->y);
     reader.ReadDouble(&v->z);
+}
+
+bool IsFinite(const Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// A length a cloud may have: finite and not below 0.
+bool IsLength(double length)
+{
+    return length >= 0.0 && std::isfinite(length);
 }
 
 // C's "%f" in the "C" locale, whatever the process locale.
@@ -122,7 +134,8 @@ bool CumulusCloud::Unserialize(std::istream& in, RandomNumberGenerator* random, 
     reader.ReadDouble(&d);
     // The voxel records must all be there before any is made.
     unsigned long long voxelCount = 0;
-    if (!reader.Ok() || !GridCells(counts[0], counts[1], counts[2], kMaxVoxels, &voxelCount) ||
+    if (!reader.Ok() || !IsFinite(position) || !IsFinite(offset) || !IsLength(size) || !IsLength(w) ||
+        !IsLength(h) || !IsLength(d) || !GridCells(counts[0], counts[1], counts[2], kMaxVoxels, &voxelCount) ||
         !reader.Expect(voxelCount * VoxelRecord::kBytes))
         return false;
 

@@ -117,7 +117,7 @@ bool CumulusCloudParameters::Read(RecordReader& reader)
     reader.ReadDouble(&p.minimumCloudDistanceScale);
     reader.ReadDouble(&p.verticalGradient);
     if (!reader.Ok() || !IsInitialEvolveCount(p.initialEvolveSteps) || !IsTimeStepInterval(p.timeStepInterval) ||
-        !IsSpinRate(p.maxSpinRate))
+        !IsSpinRate(p.maxSpinRate) || !IsVoxelDimension(p.voxelDimension))
         return false;
     *this = p;
     return true;

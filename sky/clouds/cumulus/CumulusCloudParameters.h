@@ -2,6 +2,9 @@
 // The growth and optics settings of a cumulus deck, read from the sky
 // configuration under the deck's type name and copied into every cloud it
 // makes. The record keeps them (after the unit conversions) in this order.
+#include <Welkara/CloudLayer.h>
+#include <Welkara/UnitScale.h>
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +56,13 @@ struct CumulusCloudParameters {
     static bool IsTimeStepInterval(std::int32_t seconds) { return seconds >= 0 && seconds <= kMaxTimeStepInterval; }
     // Every puff's spin would be NaN.
     static bool IsSpinRate(double rate) { return std::isfinite(rate); }
+    // A puff of a metre at least (a deck of smaller ones holds only the few
+    // clouds its budget of cells allows) and no wider than a deck.
+    static constexpr double kMinVoxelDimension = 1.0 * UnitScale;
+    static bool IsVoxelDimension(double size)
+    {
+        return size >= kMinVoxelDimension && size <= CloudLayer::kMaxBaseSize;
+    }
 
     // The suffixes of the keys that have no built-in value: the
     // configuration file must hold them.
@@ -65,7 +75,7 @@ struct CumulusCloudParameters {
     void ReadSettings(const char* typeName);
     void Write(RecordWriter& writer) const;
     // False (this record unchanged) when the input is short or holds a
-    // growth setting the setter refuses.
+    // growth setting the setter refuses or a voxel dimension out of bounds.
     bool Read(RecordReader& reader);
 };
 

@@ -98,8 +98,10 @@ public:
 
     // Moves every deck by dt seconds of the wind at its base altitude plus its
     // own drift. Direction 0 blows toward +z and 90 toward -x of the local
-    // frame; the camera's basis turns that into world axes.
-    void ApplyWindDrift(double dt, const Camera& camera, ThreadCameraStreamData* stream);
+    // frame; the camera's basis turns that into world axes. False, moving
+    // nothing, for a dt that is not finite; a deck the step would carry past
+    // any finite number stays.
+    bool ApplyWindDrift(double dt, const Camera& camera, ThreadCameraStreamData* stream);
 
 private:
     ThreadCameraStreamData* Resolve(ThreadCameraStreamData* stream) const;

@@ -184,6 +184,16 @@ TEST_F(CumulusRecordTest, DamagedRecordsAreRefusedAndChangeNothing)
     };
     cases.push_back({"the clouds' spin NaN", withDouble(kCommon + 104, std::nan(""))});
     cases.push_back({"the deck's spin infinite", withDouble(kCommon + 153, HUGE_VAL)});
+    // Voxel dimensions no configuration means: the next seeding overflowed
+    // or took 1.36 GB.
+    for (double size : {0.0, std::nan(""), -50.0, 0.001, 1e-300, HUGE_VAL})
+        cases.push_back({"a voxel dimension out of bounds", withDouble(kCommon + 56, size)});
+    // A cloud's place and sizes that are not finite or negative.
+    cases.push_back({"a cloud at NaN", withDouble(cloud + 8, std::nan(""))});
+    cases.push_back({"a cloud's offset infinite", withDouble(cloud + 36, -HUGE_VAL)});
+    cases.push_back({"a cloud's voxel size NaN", withDouble(cloud + 132, std::nan(""))});
+    cases.push_back({"a cloud's width negative", withDouble(cloud + 164, -1.0)});
+    cases.push_back({"a cloud's depth infinite", withDouble(cloud + 180, HUGE_VAL)});
 
     // The storm deck reads the same cloud records.
     for (int type : {Welkara::CloudType::CumulusCongestus, Welkara::CloudType::Cumulonimbus}) {
