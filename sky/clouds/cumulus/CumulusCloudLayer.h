@@ -111,7 +111,7 @@ protected:
     bool FinishDrawState(int) override { return true; }
     // The parameters, option flag, spin, growth flag and every cloud.
     bool SerializeClouds(std::ostream& out, ThreadCameraStreamData* stream) override;
-    // Adds the record's clouds to the stream's. A short or damaged block is
+    // The record's clouds replace the stream's. A short or damaged block is
     // refused as a whole and changes nothing.
     bool UnserializeClouds(const FrameContext* context, std::istream& in, ThreadCameraStreamData* stream) override;
 

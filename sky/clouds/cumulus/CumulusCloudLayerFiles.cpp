@@ -182,6 +182,9 @@ bool CumulusCloudLayer::UnserializeClouds(const FrameContext* given, std::istrea
     optionFlag = option;
     maxSpinRate = spin;
     growthAnimation = grow;
+    // The record's clouds replace the stream's, as a seeding's do.
+    DeleteClouds(s);
+    tallest = widest = 0.0;
     CreateLuminanceTexture(s);
     for (CumulusCloud* cloud : read) {
         NoteSize(cloud);

@@ -210,9 +210,13 @@ TEST_F(CumulusRecordTest, DamagedRecordsAreRefusedAndChangeNothing)
             EXPECT_DOUBLE_EQ(deck->GetMaxSpinRate(), 0.5) << c.what;
             EXPECT_DOUBLE_EQ(deck->GetDensity(), density) << c.what;
         }
-        // A sound record adds its clouds to those of the deck.
-        ASSERT_TRUE(Restore(deck, bytes));
-        EXPECT_EQ(Clouds(deck).size(), 3u);
+        // A sound record's clouds replace the deck's: restored again and
+        // again, it saves as it was (24 clouds were 4,824 after 200 restores).
+        for (int again = 0; again < 3; ++again) {
+            ASSERT_TRUE(Restore(deck, bytes));
+            ASSERT_EQ(Clouds(deck).size(), 2u) << type;
+        }
+        EXPECT_EQ(Save(deck), bytes);
     }
     // A grid of no height, as a cloud lower than its voxels has, is sound.
     Welkara::CumulusCloudLayer* flat = MakeDeck();
