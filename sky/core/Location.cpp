@@ -18,7 +18,8 @@ Location::Location() : latitude(30.0), longitude(-122.0), altitude(100.0 * UnitS
 
 bool Location::IsValid() const
 {
-    return latitude >= -90.0 && latitude <= 90.0 && std::isfinite(longitude) && std::isfinite(altitude);
+    return latitude >= -90.0 && latitude <= 90.0 && std::isfinite(longitude) && altitude >= kLowestAltitude &&
+           std::isfinite(altitude);
 }
 
 } // namespace Welkara

@@ -231,6 +231,18 @@ TEST_F(AnalyticSkyTest, AClimbingViewerGetsTheLightOfTheNewAltitude)
     EXPECT_GT(sky->sunTransmitted.y, low.y) << "less air above the viewer";
 }
 
+TEST_F(AnalyticSkyTest, TheLowestViewerAPlaceTakesStillSeesTheSun)
+{
+    auto sky = MakeSky(12, 0, Welkara::Location::kLowestAltitude);
+    const Color light = SunLight(*sky);
+    Color ambient;
+    sky->GetAmbientColor(&ambient);
+    for (float c : {light.r, light.g, light.b, ambient.r, ambient.g, ambient.b}) {
+        EXPECT_TRUE(std::isfinite(c));
+        EXPECT_GT(c, 0.1f);
+    }
+}
+
 TEST_F(AnalyticSkyTest, GroundLightIsEvaluatedApartFromOneKilometreUp)
 {
     auto below = MakeSky(12, 0, 999.0);

@@ -112,7 +112,9 @@ TEST_F(ConditionsTest, ValuesThatCanNeverBeMeantAreRefusedAndTheOldOnesKept)
 
     const struct {
         double latitude, longitude, altitude;
-    } offTheGlobe[] = {{nan, 0, 0}, {90.5, 0, 0}, {-91, 0, 0}, {45, nan, 0}, {45, inf, 0}, {45, 0, nan}, {45, 0, -inf}};
+    } offTheGlobe[] = {{nan, 0, 0}, {90.5, 0, 0}, {-91, 0, 0}, {45, nan, 0}, {45, inf, 0}, {45, 0, nan}, {45, 0, -inf},
+                       // Deeper than any sea: 6,000 km down every light was NaN.
+                       {45, 0, -6e6}, {45, 0, Location::kLowestAltitude - 1.0}};
     for (const auto& p : offTheGlobe) {
         Location place;
         place.latitude = p.latitude;
