@@ -132,7 +132,10 @@ protected:
     float piersonMoskowitzConstant_ = 8.1e-3f;
     float jonswapConstant_ = 0.045f;
     float reflectionFilter_ = 0.4f;
-    float previousTime_ = 0.0f;
+    double previousTime_ = 0.0;
+    // The time h0's phases stand at: the transforms take the time since it
+    // (RunFrame).
+    double phaseOrigin_ = 0.0;
     float lastDepth_ = -1.0f;
     float lastShallowWaterParameter_ = -1.0f;
     float lastLoopPeriod_ = -1.0f;
@@ -201,7 +204,9 @@ private:
     bool AllocateArrays();
     void BuildTables();
     void ComputeFrequencies();
-    bool RunFrame(float windSpeed, float time, float fetch);
+    bool RunFrame(float windSpeed, double time, float fetch);
+    // Moves every wave of h0 on by its frequency times the seconds.
+    void TurnPhases(double seconds);
     void RegenerateH0(float windSpeed, float fetch);
     void FitTileToSea(float peakWavelength);
     // The height deviation of the sea H0 now holds (WaterModel::GetDisplacementBound).

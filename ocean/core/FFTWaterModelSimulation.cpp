@@ -42,6 +42,13 @@ constexpr float kSmallestTileScale = 1.0f / 128.0f;
 constexpr float kSwellsPerTile = 4.0f;
 constexpr float kLeastPeakCells = 2.0f;
 
+// The transforms take the time as a float, and their sines take w t: past
+// this span (s) from the phases' origin the origin moves on by whole spans,
+// so that the float time keeps a step of half a millisecond and w t a
+// hundredth of a radian (at 1e6 s the step was 1/16 s, and at 1e18 s the
+// sines' reduction failed: heights of 1e13 m).
+constexpr double kPhaseSpan = 4096.0;
+
 // sqrt by halving the float's exponent bits: within a few percent, and the
 // spectrum is random-scaled anyway.
 float ApproximateSqrt(float value)
@@ -77,16 +84,40 @@ bool FFTWaterModel::Update(double time, Camera* camera)
         calmFrameCount_ = 0;
     }
 
-    const bool result = RunFrame(static_cast<float>(speed), static_cast<float>(time), static_cast<float>(fetch));
+    const bool result = RunFrame(static_cast<float>(speed), time, static_cast<float>(fetch));
     time_ = time;
     return result;
 }
 
-bool FFTWaterModel::RunFrame(float windSpeed, float time, float fetch)
+void FFTWaterModel::TurnPhases(double seconds)
+{
+    // Each wave of h0 moves on by its own w seconds, as the evolution would
+    // have taken it: h0(k) e^(iwt) + conj(h0(-k)) e^(-iwt) at t + s is the
+    // same with h0 e^(iws) at t, and -k has the frequency of k.
+    if (seconds == 0.0 || nx_ == 0 || ny_ == 0) return;
+    const float gravity = static_cast<float>(gravity_ / environment_->GetUnitScale());
+    const bool noTile = tileSizeX_ == 0.0f || tileSizeY_ == 0.0f;
+    const float stepX = noTile ? 0.0f : kTwoPi / tileSizeX_;
+    const float stepZ = noTile ? 0.0f : kTwoPi / tileSizeY_;
+    for (int i = 0; i <= nx_; ++i) {
+        for (int j = 0; j <= ny_; ++j) {
+            // The k-vector table's k and frequency, as the evolution has them.
+            const float kx = (j - ny_ / 2) * stepX, kz = (i - nx_ / 2) * stepZ;
+            const float omega = DispersionFrequency(std::sqrt(kx * kx + kz * kz), gravity, depth_, loopPeriod_);
+            const double phase = std::fmod(static_cast<double>(omega) * seconds, 2.0 * 3.14159265358979323846);
+            std::complex<float>& h = h0_[i * (ny_ + 1) + j];
+            h = std::complex<float>(std::complex<double>(h) * std::polar(1.0, phase));
+        }
+    }
+}
+
+bool FFTWaterModel::RunFrame(float windSpeed, double fullTime, float fetch)
 {
     if (!fft_ || !h0_) return false;
-    const float timeStep = previousTime_ != 0.0f ? time - previousTime_ : 0.0f;
-    previousTime_ = time;
+    const float timeStep = previousTime_ != 0.0 ? static_cast<float>(fullTime - previousTime_) : 0.0f;
+    previousTime_ = fullTime;
+    const double origin = kPhaseSpan * std::trunc(fullTime / kPhaseSpan);
+    const float time = static_cast<float>(fullTime - origin);
 
     if (depth_ != lastDepth_ || shallowWaterParameter_ != lastShallowWaterParameter_
         || loopPeriod_ != lastLoopPeriod_) {
@@ -118,6 +149,15 @@ bool FFTWaterModel::RunFrame(float windSpeed, float time, float fetch)
         swellsChanged_ = false;
         h0Changed = true;
     }
+
+    // A new h0 holds the phases of time 0; one kept those of the last origin.
+    if (h0Changed) {
+        TurnPhases(origin);
+    } else if (origin != phaseOrigin_) {
+        TurnPhases(origin - phaseOrigin_);
+        h0Changed = true;
+    }
+    phaseOrigin_ = origin;
 
     if (h0Changed) MeasureHeightDeviation();
 

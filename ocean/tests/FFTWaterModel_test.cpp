@@ -6,6 +6,7 @@
 
 #include "FFT.h"
 #include "RandomNumberGenerator.h"
+#include "WaveSpectrum.h"
 
 #include <gtest/gtest.h>
 
@@ -332,6 +333,39 @@ INSTANTIATE_TEST_SUITE_P(DepthAndDirection, SwellTest,
                                          SwellCase{1000.0f, 0.6435011f, 128, 128, 1024.0f, 1024.0f},
                                          SwellCase{1000.0f, 0.6435011f, 64, 128, 1024.0f, 512.0f},
                                          SwellCase{1000.0f, 0.6435011f, 128, 32, 512.0f, 1024.0f}));
+
+TEST_F(FFTWaterModelTest, ASwellKeepsItsPhaseAndHeightAtAnyTime)
+{
+    // The transforms take the time as a float: from a few days on the waves'
+    // phases blurred, and at 1e18 s the field rose to 1e13 m.
+    Configuration::Set("fft-depth", "1000");
+    MakeModel(PIERSON_MOSKOWITZ);
+    const float height = 2.0f, phase = 0.3f, wavelength = 102.4f;
+    environment->AddSwell(wavelength, height, 0.0f, phase, false);
+    ASSERT_TRUE(model->Update(1.0, nullptr));
+    const int rows = model->GetDimensionX(), columns = model->GetDimensionY();
+    float tileX = 0.0f, tileZ = 0.0f;
+    model->GetGridSize(tileX, tileZ);
+    const float kz = 2.0f * float(kPi) * std::lround(tileZ / wavelength) / tileZ;
+    // The sea runs at its own (float) frequency, its phase kept in double.
+    const double omega = DispersionFrequency(kz, 9.81f, 1000.0f, 0.0f);
+    const double amplitude = height / std::sqrt(kPi);
+    // Across the spans the phases' origin moves by, and far beyond.
+    for (double t : {4095.9, 4096.2, 1e6 + 0.3, 1e9 + 0.3, 1e9 + 4096.3}) {
+        ASSERT_TRUE(model->Update(t, nullptr));
+        const float* cells = model->GetDisplacementArray();
+        for (int r : {0, 3, rows / 2 + 13, rows - 1})
+            for (int col : {0, columns / 2}) {
+                const double z = r * double(tileZ) / rows;
+                const double angle = std::fmod(omega * t, 2.0 * kPi) + kz * z + phase;
+                EXPECT_NEAR(cells[3 * (col + r * columns) + 2], amplitude * std::cos(angle), 1e-3) << t << " " << r;
+            }
+    }
+    for (double t : {1e18, 1e19, 1e20}) {
+        ASSERT_TRUE(model->Update(t, nullptr));
+        for (float h : Heights(*model)) ASSERT_LE(std::fabs(h), amplitude * 1.001) << t;
+    }
+}
 
 TEST_F(FFTWaterModelTest, SwellsBeyondTheGridResolutionAreIgnored)
 {
