@@ -10,8 +10,8 @@
 #include <Marova/WaterModelInitRecord.h>
 #include <Marova/WindFetch.h>
 
-#include "FFTOpenCL.h"
-#include "FFTWaterModel.h"
+#include "fft/FFTOpenCL.h"
+#include "water/FFTWaterModel.h"
 
 #include <benchmark/benchmark.h>
 

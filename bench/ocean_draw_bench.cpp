@@ -26,7 +26,7 @@
 #include <Marova/BreakingWavesParameters.h>
 #include <Marova/Matrix3.h>
 
-#include "ProjectedGrid.h"
+#include "grid/ProjectedGrid.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>

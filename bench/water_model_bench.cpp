@@ -14,7 +14,7 @@
 #include <Marova/ResourceLoader.h>
 #include <Marova/WindFetch.h>
 
-#include "FFTWaterModel.h"
+#include "water/FFTWaterModel.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>

@@ -19,16 +19,38 @@ halvane_floor(sky backend_opengl FOLDERS sky/backends/opengl ON backend_common)
 halvane_floor(sky backend_opengl32 FOLDERS sky/backends/opengl32 ON backend_common)
 halvane_floor(sky backend_recording FOLDERS sky/backends/recording ON bridge)
 
-# The ocean: the public headers, the graphics-neutral core, a renderer for
-# each graphics interface over it, and the FFT plug-in modules.
-halvane_floor_library(ocean ocean ROOTS ocean/include ocean/core ocean/opengl ocean/d3d11 ocean/d3d9
-  ocean/d3d9/grid ocean/d3d9/effects ocean/plugins/common)
+# The ocean: the public headers; what the library and the FFT plug-in modules
+# share; the graphics-neutral core by job (the water models and the grid that
+# owns them ask each other, so they share a floor); each renderer's folders
+# over core's, beside the other renderers; and the plug-in modules, which
+# stand on the public plug-in boundary and the shared home alone.
+halvane_floor_library(ocean ocean ROOTS ocean/include ocean/core ocean ocean/plugins)
 halvane_floor(ocean public FOLDERS ocean/include)
-halvane_floor(ocean core FOLDERS ocean/core ON public)
-halvane_floor(ocean opengl FOLDERS ocean/opengl ON core)
-halvane_floor(ocean d3d11 FOLDERS ocean/d3d11 ON core)
-halvane_floor(ocean d3d9 FOLDERS ocean/d3d9 ON core)
-halvane_floor(ocean plugins FOLDERS ocean/plugins ON core opengl)
+halvane_floor(ocean shared FOLDERS ocean/shared ON public)
+halvane_floor(ocean base FOLDERS ocean/core/base ON shared)
+halvane_floor(ocean fft FOLDERS ocean/core/fft ON base)
+halvane_floor(ocean surface FOLDERS ocean/core/water ocean/core/grid ON fft)
+halvane_floor(ocean particles FOLDERS ocean/core/particles ON surface)
+halvane_floor(ocean decals FOLDERS ocean/core/decals ON base)
+halvane_floor(ocean wakes FOLDERS ocean/core/wakes ON particles decals)
+halvane_floor(ocean godrays FOLDERS ocean/core/godrays ON surface)
+halvane_floor(ocean environment FOLDERS ocean/core/environment ON wakes godrays)
+# In a renderer the water, the lighting and the wakes bind their values into
+# the grid's per-context programs, which the grid drives: one floor.
+foreach(renderer IN ITEMS opengl d3d11 d3d9)
+  halvane_floor(ocean ${renderer}_base FOLDERS ocean/${renderer}/base ON base)
+  halvane_floor(ocean ${renderer}_particles FOLDERS ocean/${renderer}/particles ON ${renderer}_base particles)
+  halvane_floor(ocean ${renderer}_decals FOLDERS ocean/${renderer}/decals ON ${renderer}_base decals)
+  halvane_floor(ocean ${renderer}_godrays FOLDERS ocean/${renderer}/godrays ON ${renderer}_base godrays)
+  halvane_floor(ocean ${renderer}_surface FOLDERS ocean/${renderer}/water ocean/${renderer}/grid ocean/${renderer}/wakes
+    ON ${renderer}_particles wakes)
+  halvane_floor(ocean ${renderer}_environment FOLDERS ocean/${renderer}/environment
+    ON ${renderer}_surface ${renderer}_decals ${renderer}_godrays environment)
+endforeach()
+halvane_floor(ocean plugin_common FOLDERS ocean/plugins/common ON shared)
+foreach(plugin IN ITEMS ipp opencl cuda computeshader)
+  halvane_floor(ocean plugin_${plugin} FOLDERS ocean/plugins/${plugin} ON plugin_common)
+endforeach()
 
 # The demo: the small files every floor shares (command ids and routes, the
 # scene's clock, switches and controls, run-time hooks), the OpenGL helpers,

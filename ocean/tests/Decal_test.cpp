@@ -5,9 +5,9 @@
 #include <Marova/Decal.h>
 #include <Marova/DecalVolume.h>
 
-#include "AxisRotation.h"
-#include "DecalDrawParameters.h"
-#include "DecalManager.h"
+#include "decals/AxisRotation.h"
+#include "decals/DecalDrawParameters.h"
+#include "decals/DecalManager.h"
 #include "support/InitializedEnvironment.h"
 #include "support/ViewMatrices.h"
 

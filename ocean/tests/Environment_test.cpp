@@ -3,10 +3,10 @@
 #include <Marova/Environment.h>
 #include <Marova/ResourceLoader.h>
 
-#include "DefaultRandomNumberGenerator.h"
-#include "EnvironmentRendererHelper.h"
-#include "LogMessage.h"
-#include "RendererHelperRegistry.h"
+#include "environment/DefaultRandomNumberGenerator.h"
+#include "base/EnvironmentRendererHelper.h"
+#include "base/LogMessage.h"
+#include "environment/RendererHelperRegistry.h"
 
 #include <HalvanePlatform/CRandom.h>
 

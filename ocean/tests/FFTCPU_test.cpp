@@ -1,4 +1,4 @@
-#include "FFTCPU.h"
+#include "fft/FFTCPU.h"
 
 #include <TestSupport/MessageCapture.h>
 

@@ -1,11 +1,11 @@
 #include <Marova/Configuration.h>
 
-#include "FFT.h"
-#include "FFTCPU.h"
-#include "FFTCUDA.h"
-#include "FFTComputeShader.h"
-#include "FFTIPP.h"
-#include "FFTOpenCL.h"
+#include "fft/FFT.h"
+#include "fft/FFTCPU.h"
+#include "fft/FFTCUDA.h"
+#include "fft/FFTComputeShader.h"
+#include "fft/FFTIPP.h"
+#include "fft/FFTOpenCL.h"
 #include "support/FFTPluginFolder.h"
 
 #include <TestSupport/MessageCapture.h>

@@ -4,12 +4,12 @@
 #include <Marova/Allocator.h>
 #include <Marova/Configuration.h>
 
-#include "FFT.h"
-#include "FFTCUDA.h"
-#include "FFTComputeShader.h"
-#include "FFTIPP.h"
-#include "FFTOpenCL.h"
-#include "FFTWaterModel.h"
+#include "fft/FFT.h"
+#include "fft/FFTCUDA.h"
+#include "fft/FFTComputeShader.h"
+#include "fft/FFTIPP.h"
+#include "fft/FFTOpenCL.h"
+#include "water/FFTWaterModel.h"
 #include "plugins/FakeFFTPluginState.h"
 #include "support/FFTPluginFolder.h"
 

@@ -4,7 +4,7 @@
 // earlier probe hides the count.
 #include "support/FFTPluginFolder.h"
 
-#include "FFTCUDA.h"
+#include "fft/FFTCUDA.h"
 
 #include <HalvanePlatform/ModuleLoader.h>
 #include <TestSupport/ScratchFolder.h>

@@ -5,7 +5,7 @@
 #include <Marova/Allocator.h>
 #include <Marova/Configuration.h>
 
-#include "ProjectedGrid.h"
+#include "grid/ProjectedGrid.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include <Marova/Configuration.h>
 
-#include "FFT.h"
-#include "RandomNumberGenerator.h"
-#include "WaveSpectrum.h"
+#include "fft/FFT.h"
+#include "base/RandomNumberGenerator.h"
+#include "water/WaveSpectrum.h"
 
 #include <gtest/gtest.h>
 

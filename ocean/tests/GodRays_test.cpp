@@ -5,8 +5,8 @@
 #include <Marova/Ocean.h>
 #include <Marova/ResourceLoader.h>
 
-#include "GodRays.h"
-#include "ProjectedGrid.h"
+#include "godrays/GodRays.h"
+#include "grid/ProjectedGrid.h"
 #include "support/ViewMatrices.h"
 
 #include <TestSupport/MessageCapture.h>

@@ -3,9 +3,9 @@
 // takes over a level sea seen from low and from high up.
 #include <Marova/Camera.h>
 
-#include "FFTWaterModel.h"
-#include "GridRowWarp.h"
-#include "ProjectedGrid.h"
+#include "water/FFTWaterModel.h"
+#include "grid/GridRowWarp.h"
+#include "grid/ProjectedGrid.h"
 #include "support/InitializedEnvironment.h"
 #include "support/ViewMatrices.h"
 

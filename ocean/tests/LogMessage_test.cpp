@@ -1,6 +1,6 @@
 #include <Marova/Configuration.h>
 
-#include "LogMessage.h"
+#include "base/LogMessage.h"
 
 #include <TestSupport/MessageCapture.h>
 

@@ -3,7 +3,7 @@
 #include <Marova/MarovaAllocator.h>
 #include <Marova/MemObject.h>
 
-#include "MutexLock.h"
+#include "base/MutexLock.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
 
-#include "OceanLightingModel.h"
-#include "ProjectedGrid.h"
+#include "water/OceanLightingModel.h"
+#include "grid/ProjectedGrid.h"
 #include "support/InitializedEnvironment.h"
 
 #include <TestSupport/MessageCapture.h>

@@ -7,17 +7,17 @@
 #include <Marova/Ocean.h>
 #include <Marova/SprayBounds.h>
 
-#include "DecalManager.h"
-#include "EnvironmentRendererHelper.h"
-#include "GodRays.h"
-#include "OceanRendererFactory.h"
-#include "OceanRendererRegistry.h"
-#include "ParticleSystemManager.h"
-#include "ProjectedGrid.h"
-#include "RendererHelperRegistry.h"
-#include "SprayManager.h"
-#include "WakeManager.h"
-#include "WaterModel.h"
+#include "decals/DecalManager.h"
+#include "base/EnvironmentRendererHelper.h"
+#include "godrays/GodRays.h"
+#include "environment/OceanRendererFactory.h"
+#include "environment/OceanRendererRegistry.h"
+#include "particles/ParticleSystemManager.h"
+#include "grid/ProjectedGrid.h"
+#include "environment/RendererHelperRegistry.h"
+#include "particles/SprayManager.h"
+#include "wakes/WakeManager.h"
+#include "water/WaterModel.h"
 #include "support/InitializedEnvironment.h"
 #include "support/ViewMatrices.h"
 

@@ -9,12 +9,12 @@
 #include <Marova/WakeGenerator.h>
 #include <Marova/WindFetch.h>
 
-#include "EnvironmentRendererHelper.h"
-#include "FFTWaterModel.h"
-#include "OceanRendererRegistry.h"
-#include "ProjectedGrid.h"
-#include "RendererHelperRegistry.h"
-#include "WakeManager.h"
+#include "base/EnvironmentRendererHelper.h"
+#include "water/FFTWaterModel.h"
+#include "environment/OceanRendererRegistry.h"
+#include "grid/ProjectedGrid.h"
+#include "environment/RendererHelperRegistry.h"
+#include "wakes/WakeManager.h"
 #include "support/ViewMatrices.h"
 
 #include <TestSupport/MessageCapture.h>

@@ -1,8 +1,8 @@
 // Particle lifetimes, the floating origin and the live-system draw bracket.
 #include <Marova/Camera.h>
 
-#include "ParticleSystem.h"
-#include "ParticleSystemManager.h"
+#include "particles/ParticleSystem.h"
+#include "particles/ParticleSystemManager.h"
 #include "support/InitializedEnvironment.h"
 #include "support/ViewMatrices.h"
 

@@ -3,7 +3,7 @@
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 
-#include "ProjectedGrid.h"
+#include "grid/ProjectedGrid.h"
 #include "support/InitializedEnvironment.h"
 #include "support/ViewMatrices.h"
 

@@ -3,9 +3,9 @@
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 
-#include "OceanLightingModel.h"
-#include "ProjectedGrid.h"
-#include "WaterModel.h"
+#include "water/OceanLightingModel.h"
+#include "grid/ProjectedGrid.h"
+#include "water/WaterModel.h"
 #include "support/InitializedEnvironment.h"
 #include "support/ViewMatrices.h"
 

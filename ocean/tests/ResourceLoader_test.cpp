@@ -1,7 +1,7 @@
 #include <Marova/Configuration.h>
 #include <Marova/ResourceLoader.h>
 
-#include "ScopedResource.h"
+#include "base/ScopedResource.h"
 
 #include <TestSupport/MessageCapture.h>
 #include <TestSupport/ScratchFolder.h>

@@ -1,6 +1,6 @@
 #include <Marova/Configuration.h>
 
-#include "ShaderFileNames.h"
+#include "base/ShaderFileNames.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <Marova/ResourceLoader.h>
 #include <Marova/SprayBounds.h>
 
-#include "SprayManager.h"
+#include "particles/SprayManager.h"
 #include "support/ViewMatrices.h"
 
 #include <TestSupport/MessageCapture.h>

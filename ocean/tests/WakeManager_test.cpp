@@ -5,11 +5,11 @@
 
 #include <Marova/Configuration.h>
 
-#include "CircularWave.h"
-#include "ContextDataMap.h"
-#include "ParticleSystem.h"
-#include "ProjectedGrid.h"
-#include "WakeManager.h"
+#include "wakes/CircularWave.h"
+#include "base/ContextDataMap.h"
+#include "particles/ParticleSystem.h"
+#include "grid/ProjectedGrid.h"
+#include "wakes/WakeManager.h"
 
 #include <TestSupport/MessageCapture.h>
 

@@ -10,11 +10,11 @@
 #include <Marova/TidalStreamWake.h>
 #include <Marova/WakeGenerator.h>
 
-#include "CircularWave.h"
-#include "DecalManager.h"
-#include "KelvinWake.h"
-#include "LeewardDampener.h"
-#include "PropWashSegment.h"
+#include "wakes/CircularWave.h"
+#include "decals/DecalManager.h"
+#include "wakes/KelvinWake.h"
+#include "wakes/LeewardDampener.h"
+#include "wakes/PropWashSegment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The spectra maths of the FFT water model, checked against independent
 // double-precision formulas.
-#include "../core/FastExp.h"
-#include "../core/GammaFunction.h"
-#include "../core/GaussianPair.h"
-#include "../core/WaveSpectrum.h"
+#include "water/FastExp.h"
+#include "water/GammaFunction.h"
+#include "water/GaussianPair.h"
+#include "water/WaveSpectrum.h"
 
-#include "DefaultRandomNumberGenerator.h"
-#include "RandomNumberGenerator.h"
+#include "environment/DefaultRandomNumberGenerator.h"
+#include "base/RandomNumberGenerator.h"
 
 #include <gtest/gtest.h>
 
@@ -291,7 +291,7 @@ TEST(GaussianPair, DrawsStandardNormals)
 } // namespace
 
 // The vector sine and cosine of the per-frame evolution.
-#include "../core/Float4.h"
+#include "water/Float4.h"
 
 namespace {
 
@@ -357,10 +357,10 @@ TEST(Float4Layout, InterleavesTransposesAndTriples)
 
 } // namespace
 
-#include "../core/KVector.h"
-#include "../core/SpectrumEvolution.h"
+#include "water/KVector.h"
+#include "water/SpectrumEvolution.h"
 
-#include "FFTCPU.h"
+#include "fft/FFTCPU.h"
 
 #include <algorithm>
 #include <complex>

@@ -1,6 +1,6 @@
 // Interpolation between the samples of a periodic field: the waves the field
 // holds, from a kernel of a fixed number of samples.
-#include "WindowedSinc.h"
+#include "shared/WindowedSinc.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #ifdef OPENGL32
 #define MARV_IN in
 #ifdef MARV_WRITE_SURFACE
-// The surface buffer's targets (SurfaceBufferGL.h), in their order.
+// The surface buffer's targets (SurfaceBufferOpenGL.h), in their order.
 layout(location = 0) out vec4 marv_surfaceOut0;
 layout(location = 1) out vec4 marv_surfaceOut1;
 layout(location = 2) out vec4 marv_surfaceOut2;

@@ -3,7 +3,7 @@
 #include <Marova/Configuration.h>
 #include <Marova/WindFetch.h>
 
-#include "FFTWaterModel.h"
+#include "water/FFTWaterModel.h"
 
 #include <cmath>
 #include <cstdio>

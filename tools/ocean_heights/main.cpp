@@ -14,8 +14,8 @@
 #include <Marova/ResourceLoader.h>
 #include <HalvanePlatform/Path.h>
 
-#include "FFTWaterModel.h"
-#include "ProjectedGrid.h"
+#include "water/FFTWaterModel.h"
+#include "grid/ProjectedGrid.h"
 
 #include <cstdio>
 #include <cstring>

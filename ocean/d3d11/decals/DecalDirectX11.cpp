@@ -1,9 +1,9 @@
 #include "DecalDirectX11.h"
 
-#include "common/DeviceDX11.h"
-#include "common/StateDescriptionsDX11.h"
+#include "d3d11/base/DeviceDirectX11.h"
+#include "d3d11/base/StateDescriptionsDirectX11.h"
 
-#include "LogMessage.h"
+#include "base/LogMessage.h"
 
 namespace Marova {
 

@@ -2,8 +2,8 @@
 
 #include "DecalDirectX11.h"
 #include "DecalsFXContainerDirectX11.h"
-#include "common/ContextHolderDX11.h"
-#include "common/DeviceDX11.h"
+#include "d3d11/base/ContextHolderDirectX11.h"
+#include "d3d11/base/DeviceDirectX11.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>

@@ -2,11 +2,11 @@
 // Decals on Direct3D 11: per device context and camera, the decal effect and
 // the list of decals the camera sees; each visible decal's box is drawn with
 // the ocean depth texture the grid rendered for that camera.
-#include "common/ContextDataMapDX11.h"
+#include "d3d11/base/ContextDataMapDirectX11.h"
 
 #include <HalvaneD3D11/d3d11.h>
 
-#include "DecalManager.h"
+#include "decals/DecalManager.h"
 
 #include <utility>
 

@@ -2,18 +2,18 @@
 
 #include "DecalDirectX11.h"
 #include "DecalManagerDirectX11.h"
-#include "common/DeviceDX11.h"
-#include "common/EffectBuilderDX11.h"
+#include "d3d11/base/DeviceDirectX11.h"
+#include "d3d11/base/EffectBuilderDirectX11.h"
 
-#include "DecalDrawParameters.h"
-#include "SurfaceFog.h"
+#include "decals/DecalDrawParameters.h"
+#include "base/SurfaceFog.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
 
-#include "LogMessage.h"
-#include "ShaderFileNames.h"
+#include "base/LogMessage.h"
+#include "base/ShaderFileNames.h"
 
 namespace Marova {
 

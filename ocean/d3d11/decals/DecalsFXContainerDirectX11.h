@@ -3,7 +3,7 @@
 // input layout: the per-camera upload (depth texture, inverse view and
 // projection, viewport, fog) and the per-decal one (its box's
 // model-view-projection, decal matrix, texture and alpha).
-#include "common/EffectHandlesDX11.h"
+#include "d3d11/base/EffectHandlesDirectX11.h"
 
 #include <HalvaneD3D11/d3dx11effect.h>
 

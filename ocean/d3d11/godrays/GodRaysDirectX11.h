@@ -3,11 +3,11 @@
 // built once, drawn additively under the camera through one effect
 // container per (device context, camera), whose effect displaces and shades
 // the sheets with the water model's textures.
-#include "common/ContextDataMapDX11.h"
+#include "d3d11/base/ContextDataMapDirectX11.h"
 
 #include <HalvaneD3D11/d3d11.h>
 
-#include "GodRays.h"
+#include "godrays/GodRays.h"
 
 #include <utility>
 

@@ -1,15 +1,15 @@
 #include "GodRaysFXContainerDirectX11.h"
 
 #include "GodRaysDirectX11.h"
-#include "common/DeviceDX11.h"
-#include "common/EffectBuilderDX11.h"
+#include "d3d11/base/DeviceDirectX11.h"
+#include "d3d11/base/EffectBuilderDirectX11.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
 #include <Marova/FFTTextureDirectX11.h>
 
-#include "LogMessage.h"
-#include "ShaderFileNames.h"
+#include "base/LogMessage.h"
+#include "base/ShaderFileNames.h"
 
 namespace Marova {
 

@@ -2,13 +2,13 @@
 // The god-rays effect of one device context and camera: loaded on the first
 // draw (a failed load refuses every later draw), its variables, and the
 // lattice drawn with the owner's buffers and states.
-#include "common/EffectHandlesDX11.h"
+#include "d3d11/base/EffectHandlesDirectX11.h"
 
 #include <HalvaneD3D11/d3dx11effect.h>
 
 #include <Marova/MemObject.h>
 
-#include "GodRaysParameters.h"
+#include "godrays/GodRaysParameters.h"
 
 namespace Marova {
 

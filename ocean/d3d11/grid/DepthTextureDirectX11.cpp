@@ -1,6 +1,6 @@
 #include "DepthTextureDirectX11.h"
 
-#include "common/DeviceDX11.h"
+#include "d3d11/base/DeviceDirectX11.h"
 
 namespace Marova {
 

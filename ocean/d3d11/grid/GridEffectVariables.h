@@ -2,7 +2,7 @@
 // The variables of the grid and patch effects that the grid effect container
 // writes, with whether each effect must have them. A missing required
 // variable leaves that effect without a technique.
-#include "common/EffectHandlesDX11.h"
+#include "d3d11/base/EffectHandlesDirectX11.h"
 
 namespace Marova {
 

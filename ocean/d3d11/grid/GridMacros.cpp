@@ -1,7 +1,7 @@
 #include "GridMacros.h"
 
-#include "common/EffectBuilderDX11.h"
-#include "common/WakeLimitsDX11.h"
+#include "d3d11/base/EffectBuilderDirectX11.h"
+#include "d3d11/base/WakeLimitsDirectX11.h"
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>

@@ -4,21 +4,21 @@
 #include "GridGeometry.h"
 #include "ProjectedGridDirectX11ContextFX.h"
 #include "SavedRenderTargets.h"
-#include "common/ContextHolderDX11.h"
-#include "common/ContextReleaseWatchesDX11.h"
-#include "common/DeviceDX11.h"
-#include "common/StateDescriptionsDX11.h"
-#include "particles/WakeManagerDirectX11.h"
-#include "water/FFTWaterModelDirectX11.h"
-#include "water/OceanLightingModelDirectX11.h"
+#include "d3d11/base/ContextHolderDirectX11.h"
+#include "d3d11/base/ContextReleaseWatchesDirectX11.h"
+#include "d3d11/base/DeviceDirectX11.h"
+#include "d3d11/base/StateDescriptionsDirectX11.h"
+#include "d3d11/wakes/WakeManagerDirectX11.h"
+#include "d3d11/water/FFTWaterModelDirectX11.h"
+#include "d3d11/water/OceanLightingModelDirectX11.h"
 
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
 
-#include "LogMessage.h"
-#include "OceanLightingModel.h"
-#include "WakeManager.h"
+#include "base/LogMessage.h"
+#include "water/OceanLightingModel.h"
+#include "wakes/WakeManager.h"
 
 #include <new>
 #include <vector>

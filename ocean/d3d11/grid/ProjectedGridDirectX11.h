@@ -6,12 +6,12 @@
 // around the ocean's drawing. Effects live in one container per (device
 // context, camera); the water model, wake manager and lighting model add
 // their parameters to the same effects before each draw.
-#include "common/ContextDataMapDX11.h"
-#include "common/D3D11StateSnapshot.h"
+#include "d3d11/base/ContextDataMapDirectX11.h"
+#include "d3d11/base/StateSnapshotDirectX11.h"
 
 #include <HalvaneD3D11/d3d11.h>
 
-#include "ProjectedGrid.h"
+#include "grid/ProjectedGrid.h"
 
 #include <cstdint>
 #include <utility>

@@ -2,18 +2,18 @@
 
 #include "GridMacros.h"
 #include "ProjectedGridDirectX11.h"
-#include "common/DeviceDX11.h"
-#include "common/EffectBuilderDX11.h"
+#include "d3d11/base/DeviceDirectX11.h"
+#include "d3d11/base/EffectBuilderDirectX11.h"
 
-#include "GridWorldShape.h"
-#include "SurfaceFog.h"
+#include "grid/GridWorldShape.h"
+#include "base/SurfaceFog.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
 
-#include "LogMessage.h"
-#include "ShaderFileNames.h"
-#include "WaterModel.h"
+#include "base/LogMessage.h"
+#include "base/ShaderFileNames.h"
+#include "water/WaterModel.h"
 
 
 namespace Marova {

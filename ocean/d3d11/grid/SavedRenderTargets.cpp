@@ -1,6 +1,6 @@
 #include "SavedRenderTargets.h"
 
-#include "common/DeviceDX11.h"
+#include "d3d11/base/DeviceDirectX11.h"
 
 namespace Marova {
 

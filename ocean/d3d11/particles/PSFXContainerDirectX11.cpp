@@ -2,15 +2,15 @@
 
 #include "ParticleBuffersDirectX11.h"
 #include "ParticleSystemDirectX11.h"
-#include "common/EffectBuilderDX11.h"
+#include "d3d11/base/EffectBuilderDirectX11.h"
 
-#include "SurfaceFog.h"
+#include "base/SurfaceFog.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
 
-#include "LogMessage.h"
-#include "ShaderFileNames.h"
+#include "base/LogMessage.h"
+#include "base/ShaderFileNames.h"
 
 namespace Marova {
 

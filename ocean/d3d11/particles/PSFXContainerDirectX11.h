@@ -2,7 +2,7 @@
 // The particle effect of one device context and camera, with its variables
 // and input layout, the buffers of each particle system drawn on it, and the
 // scratch lists the crest spray search fills.
-#include "common/EffectHandlesDX11.h"
+#include "d3d11/base/EffectHandlesDirectX11.h"
 
 #include <HalvaneD3D11/d3dx11effect.h>
 
@@ -10,7 +10,7 @@
 #include <Marova/MemObject.h>
 #include <Marova/SprayPoint.h>
 
-#include "ParticleSystem.h"
+#include "particles/ParticleSystem.h"
 
 #include <map>
 

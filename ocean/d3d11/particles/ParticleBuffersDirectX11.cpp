@@ -1,6 +1,6 @@
 #include "ParticleBuffersDirectX11.h"
 
-#include "LogMessage.h"
+#include "base/LogMessage.h"
 
 #include <algorithm>
 #include <vector>

@@ -3,7 +3,7 @@
 // buffer drawn from and the CPU-writable buffer bursts are written into and
 // copied from, each of capacity x 32 bytes. Made on first use; a pair whose
 // creation failed is not tried again.
-#include "common/DeviceDX11.h"
+#include "d3d11/base/DeviceDirectX11.h"
 
 #include <Marova/MemObject.h>
 

@@ -2,15 +2,15 @@
 
 #include "PSFXContainerDirectX11.h"
 #include "ParticleBuffersDirectX11.h"
-#include "common/DeviceDX11.h"
-#include "common/StateDescriptionsDX11.h"
+#include "d3d11/base/DeviceDirectX11.h"
+#include "d3d11/base/StateDescriptionsDirectX11.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
 
-#include "LogMessage.h"
-#include "ProjectedGrid.h"
-#include "RandomNumberGenerator.h"
+#include "base/LogMessage.h"
+#include "grid/ProjectedGrid.h"
+#include "base/RandomNumberGenerator.h"
 
 #include <algorithm>
 

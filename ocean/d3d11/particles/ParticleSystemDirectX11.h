@@ -7,7 +7,7 @@
 // the PSFXContainerDirectX11 of the device context and camera drawn on.
 #include <HalvaneD3D11/d3d11.h>
 
-#include "ParticleSystem.h"
+#include "particles/ParticleSystem.h"
 
 namespace Marova {
 

@@ -2,15 +2,15 @@
 
 #include "PSFXContainerDirectX11.h"
 #include "ParticleSystemDirectX11.h"
-#include "common/ContextHolderDX11.h"
-#include "common/DeviceDX11.h"
+#include "d3d11/base/ContextHolderDirectX11.h"
+#include "d3d11/base/DeviceDirectX11.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
 
-#include "LogMessage.h"
-#include "ProjectedGrid.h"
+#include "base/LogMessage.h"
+#include "grid/ProjectedGrid.h"
 
 #include <cmath>
 

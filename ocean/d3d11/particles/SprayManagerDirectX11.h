@@ -3,10 +3,10 @@
 // system, fed each frame from the crest points the base finds around the
 // camera, drawn through the particle container of each (device context,
 // camera), which goes with its camera.
-#include "common/ContextDataMapDX11.h"
-#include "common/TextureLoaderDX11.h"
+#include "d3d11/base/ContextDataMapDirectX11.h"
+#include "d3d11/base/TextureLoaderDirectX11.h"
 
-#include "SprayManager.h"
+#include "particles/SprayManager.h"
 
 #include <utility>
 

@@ -4,11 +4,11 @@
 // through their unordered-access views when it does.
 #include "support/DirectX11Ocean.h"
 
-#include "water/FFTWaterModelDirectX11.h"
+#include "d3d11/water/FFTWaterModelDirectX11.h"
 
 #include <Marova/Configuration.h>
 
-#include "FFT.h"
+#include "fft/FFT.h"
 
 using namespace MarovaTest;
 

@@ -3,12 +3,12 @@
 // from inside its volume.
 #include "support/DirectX11Ocean.h"
 
-#include "DecalDrawParameters.h"
-#include "common/DeviceDX11.h"
-#include "decals/DecalDirectX11.h"
-#include "decals/DecalManagerDirectX11.h"
-#include "decals/DecalsFXContainerDirectX11.h"
-#include "grid/ProjectedGridDirectX11.h"
+#include "decals/DecalDrawParameters.h"
+#include "d3d11/base/DeviceDirectX11.h"
+#include "d3d11/decals/DecalDirectX11.h"
+#include "d3d11/decals/DecalManagerDirectX11.h"
+#include "d3d11/decals/DecalsFXContainerDirectX11.h"
+#include "d3d11/grid/ProjectedGridDirectX11.h"
 
 #include <Marova/Configuration.h>
 #include <Marova/Decal.h>

@@ -4,8 +4,8 @@
 // system copy of the host's height map.
 #include "support/DirectX11Ocean.h"
 
-#include "common/DeviceDX11.h"
-#include "water/FFTWaterModelDirectX11.h"
+#include "d3d11/base/DeviceDirectX11.h"
+#include "d3d11/water/FFTWaterModelDirectX11.h"
 
 #include <Marova/Configuration.h>
 

@@ -4,22 +4,22 @@
 // without references at the end).
 #include "support/DirectX11Ocean.h"
 
-#include "common/DeviceDX11.h"
-#include "decals/DecalDirectX11.h"
-#include "decals/DecalManagerDirectX11.h"
-#include "decals/DecalsFXContainerDirectX11.h"
-#include "godrays/GodRaysDirectX11.h"
-#include "grid/ProjectedGridDirectX11.h"
-#include "grid/ProjectedGridDirectX11ContextFX.h"
-#include "particles/PSFXContainerDirectX11.h"
-#include "particles/ParticleSystemDirectX11.h"
-#include "particles/SprayManagerDirectX11.h"
-#include "particles/WakeManagerDirectX11.h"
-#include "water/FFTWaterModelDirectX11.h"
+#include "d3d11/base/DeviceDirectX11.h"
+#include "d3d11/decals/DecalDirectX11.h"
+#include "d3d11/decals/DecalManagerDirectX11.h"
+#include "d3d11/decals/DecalsFXContainerDirectX11.h"
+#include "d3d11/godrays/GodRaysDirectX11.h"
+#include "d3d11/grid/ProjectedGridDirectX11.h"
+#include "d3d11/grid/ProjectedGridDirectX11ContextFX.h"
+#include "d3d11/particles/PSFXContainerDirectX11.h"
+#include "d3d11/particles/ParticleSystemDirectX11.h"
+#include "d3d11/particles/SprayManagerDirectX11.h"
+#include "d3d11/wakes/WakeManagerDirectX11.h"
+#include "d3d11/water/FFTWaterModelDirectX11.h"
 
 #include <Marova/Configuration.h>
 
-#include "OceanLightingModel.h"
+#include "water/OceanLightingModel.h"
 
 #include <functional>
 #include <utility>

@@ -2,11 +2,11 @@
 // states, and the additive draw with the god-ray values per context and camera.
 #include "support/DirectX11Ocean.h"
 
-#include "common/DeviceDX11.h"
-#include "common/EffectValuesDX11.h"
-#include "godrays/GodRayLattice.h"
-#include "godrays/GodRaysDirectX11.h"
-#include "water/FFTWaterModelDirectX11.h"
+#include "d3d11/base/DeviceDirectX11.h"
+#include "d3d11/base/EffectValuesDirectX11.h"
+#include "d3d11/godrays/GodRayLattice.h"
+#include "d3d11/godrays/GodRaysDirectX11.h"
+#include "d3d11/water/FFTWaterModelDirectX11.h"
 
 #include <Marova/Configuration.h>
 

@@ -3,19 +3,19 @@
 // into them at the grid's draw.
 #include "support/DirectX11Ocean.h"
 
-#include "common/DeviceDX11.h"
-#include "common/EffectValuesDX11.h"
-#include "grid/ProjectedGridDirectX11.h"
-#include "grid/ProjectedGridDirectX11ContextFX.h"
-#include "water/FFTWaterModelDirectX11.h"
-#include "water/OceanLightingModelDirectX11.h"
+#include "d3d11/base/DeviceDirectX11.h"
+#include "d3d11/base/EffectValuesDirectX11.h"
+#include "d3d11/grid/ProjectedGridDirectX11.h"
+#include "d3d11/grid/ProjectedGridDirectX11ContextFX.h"
+#include "d3d11/water/FFTWaterModelDirectX11.h"
+#include "d3d11/water/OceanLightingModelDirectX11.h"
 #include "support/GridDrawChecks.h"
 #include "support/ViewMatrices.h"
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
 
-#include "WaterModel.h"
+#include "water/WaterModel.h"
 
 #include <cmath>
 

@@ -8,13 +8,13 @@
 
 #include <HlslCheck.h>
 
-#include "common/EffectBuilderDX11.h"
-#include "common/WakeLimitsDX11.h"
-#include "grid/GridEffectVariables.h"
-#include "grid/GridMacros.h"
-#include "particles/WakeEffectVariables.h"
-#include "water/LightingEffectVariables.h"
-#include "water/WaterEffectVariables.h"
+#include "d3d11/base/EffectBuilderDirectX11.h"
+#include "d3d11/base/WakeLimitsDirectX11.h"
+#include "d3d11/grid/GridEffectVariables.h"
+#include "d3d11/grid/GridMacros.h"
+#include "d3d11/wakes/WakeEffectVariables.h"
+#include "d3d11/water/LightingEffectVariables.h"
+#include "d3d11/water/WaterEffectVariables.h"
 
 #include <Marova/Configuration.h>
 

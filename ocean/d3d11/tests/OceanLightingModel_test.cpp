@@ -2,12 +2,12 @@
 // reflection and foam values at the grid's draw.
 #include "support/DirectX11Ocean.h"
 
-#include "common/DeviceDX11.h"
-#include "water/OceanLightingModelDirectX11.h"
+#include "d3d11/base/DeviceDirectX11.h"
+#include "d3d11/water/OceanLightingModelDirectX11.h"
 
 #include <Marova/Configuration.h>
 
-#include "ProjectedGrid.h"
+#include "grid/ProjectedGrid.h"
 
 using namespace MarovaTest;
 using Marova::OceanLightingModelDirectX11;

@@ -3,15 +3,15 @@
 // the crest spray manager.
 #include "support/DirectX11Ocean.h"
 
-#include "common/DeviceDX11.h"
-#include "particles/PSFXContainerDirectX11.h"
-#include "particles/ParticleBuffersDirectX11.h"
-#include "particles/ParticleSystemDirectX11.h"
-#include "particles/SprayManagerDirectX11.h"
+#include "d3d11/base/DeviceDirectX11.h"
+#include "d3d11/particles/PSFXContainerDirectX11.h"
+#include "d3d11/particles/ParticleBuffersDirectX11.h"
+#include "d3d11/particles/ParticleSystemDirectX11.h"
+#include "d3d11/particles/SprayManagerDirectX11.h"
 
 #include <Marova/Configuration.h>
 
-#include "ProjectedGrid.h"
+#include "grid/ProjectedGrid.h"
 
 #include <cmath>
 

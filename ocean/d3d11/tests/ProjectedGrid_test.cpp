@@ -3,16 +3,16 @@
 // shader for the host's geometry, and the failures of its set-up.
 #include "support/DirectX11Ocean.h"
 
-#include "grid/DepthTextureDirectX11.h"
-#include "grid/GridGeometry.h"
-#include "grid/ProjectedGridDirectX11.h"
-#include "grid/ProjectedGridDirectX11ContextFX.h"
-#include "common/DeviceDX11.h"
-#include "common/EffectValuesDX11.h"
+#include "d3d11/grid/DepthTextureDirectX11.h"
+#include "d3d11/grid/GridGeometry.h"
+#include "d3d11/grid/ProjectedGridDirectX11.h"
+#include "d3d11/grid/ProjectedGridDirectX11ContextFX.h"
+#include "d3d11/base/DeviceDirectX11.h"
+#include "d3d11/base/EffectValuesDirectX11.h"
 
 #include <Marova/Configuration.h>
 
-#include "ProjectedGrid.h"
+#include "grid/ProjectedGrid.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 
 #include <Marova/Configuration.h>
 
-#include "ProjectedGrid.h"
+#include "grid/ProjectedGrid.h"
 
 using namespace MarovaTest;
 

@@ -3,18 +3,18 @@
 // factor, wash lengths), its textures, and the wake sprays.
 #include "support/DirectX11Ocean.h"
 
-#include "grid/ProjectedGridDirectX11.h"
-#include "grid/ProjectedGridDirectX11ContextFX.h"
-#include "particles/PSFXContainerDirectX11.h"
-#include "particles/WakeManagerDirectX11.h"
+#include "d3d11/grid/ProjectedGridDirectX11.h"
+#include "d3d11/grid/ProjectedGridDirectX11ContextFX.h"
+#include "d3d11/particles/PSFXContainerDirectX11.h"
+#include "d3d11/wakes/WakeManagerDirectX11.h"
 
 #include <Marova/Configuration.h>
 #include <Marova/WakeGenerator.h>
 
-#include "CircularWave.h"
-#include "KelvinWake.h"
-#include "PropWashSegment.h"
-#include "WakeSprayContextData.h"
+#include "wakes/CircularWave.h"
+#include "wakes/KelvinWake.h"
+#include "wakes/PropWashSegment.h"
+#include "wakes/WakeSprayContextData.h"
 
 #include <cmath>
 

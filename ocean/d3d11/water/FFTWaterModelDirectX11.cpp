@@ -1,17 +1,17 @@
 #include "FFTWaterModelDirectX11.h"
 
-#include "common/ContextHolderDX11.h"
-#include "common/DeviceDX11.h"
-#include "common/EffectHandlesDX11.h"
-#include "grid/ProjectedGridDirectX11ContextFX.h"
-#include "water/WaterEffectVariables.h"
+#include "d3d11/base/ContextHolderDirectX11.h"
+#include "d3d11/base/DeviceDirectX11.h"
+#include "d3d11/base/EffectHandlesDirectX11.h"
+#include "d3d11/grid/ProjectedGridDirectX11ContextFX.h"
+#include "WaterEffectVariables.h"
 
 #include <Marova/Allocator.h>
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
 
-#include "FFT.h"
-#include "LogMessage.h"
+#include "fft/FFT.h"
+#include "base/LogMessage.h"
 
 #include <cstring>
 #include <new>

@@ -11,8 +11,8 @@
 
 #include <Marova/FFTTextureDirectX11.h>
 
-#include "ContextDataMap.h"
-#include "FFTWaterModel.h"
+#include "base/ContextDataMap.h"
+#include "water/FFTWaterModel.h"
 
 namespace Marova {
 

@@ -1,4 +1,4 @@
-#include "water/LightingEffectVariables.h"
+#include "LightingEffectVariables.h"
 
 namespace Marova {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The variables of the grid and patch effects that the lighting model
 // writes; an effect may leave out the wash and breaker textures.
-#include "common/EffectHandlesDX11.h"
+#include "d3d11/base/EffectHandlesDirectX11.h"
 
 namespace Marova {
 

@@ -1,14 +1,14 @@
 #include "OceanLightingModelDirectX11.h"
 
-#include "common/DeviceDX11.h"
-#include "common/EffectHandlesDX11.h"
-#include "grid/ProjectedGridDirectX11ContextFX.h"
-#include "water/LightingEffectVariables.h"
+#include "d3d11/base/DeviceDirectX11.h"
+#include "d3d11/base/EffectHandlesDirectX11.h"
+#include "d3d11/grid/ProjectedGridDirectX11ContextFX.h"
+#include "LightingEffectVariables.h"
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
 
-#include "LogMessage.h"
+#include "base/LogMessage.h"
 
 namespace Marova {
 

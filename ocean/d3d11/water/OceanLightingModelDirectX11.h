@@ -2,10 +2,10 @@
 // The water's lighting on Direct3D 11: the five foam and noise textures, and
 // before each grid or patch draw the light, reflection and foam parameters
 // written into that container's grid or patch effect.
-#include "common/TextureLoaderDX11.h"
+#include "d3d11/base/TextureLoaderDirectX11.h"
 
-#include "ContextDataMap.h"
-#include "OceanLightingModel.h"
+#include "base/ContextDataMap.h"
+#include "water/OceanLightingModel.h"
 
 namespace Marova {
 

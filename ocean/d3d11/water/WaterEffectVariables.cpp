@@ -1,4 +1,4 @@
-#include "water/WaterEffectVariables.h"
+#include "WaterEffectVariables.h"
 
 namespace Marova {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The variables of the grid and patch effects that the water model writes.
-#include "common/EffectHandlesDX11.h"
+#include "d3d11/base/EffectHandlesDirectX11.h"
 
 namespace Marova {
 

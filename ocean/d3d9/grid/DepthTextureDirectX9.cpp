@@ -1,8 +1,8 @@
 #include "DepthTextureDirectX9.h"
 
-#include "DX9Resources.h"
+#include "d3d9/base/ResourcesDirectX9.h"
 
-#include "LogMessage.h"
+#include "base/LogMessage.h"
 
 namespace Marova {
 

@@ -1,16 +1,16 @@
 #include "ProjectedGridDirectX9.h"
 
-#include "DX9Resources.h"
+#include "d3d9/base/ResourcesDirectX9.h"
 #include "DepthTextureDirectX9.h"
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
 
-#include "LogMessage.h"
-#include "OceanLightingModel.h"
-#include "ShaderFileNames.h"
-#include "WakeManager.h"
-#include "WaterModel.h"
+#include "base/LogMessage.h"
+#include "water/OceanLightingModel.h"
+#include "base/ShaderFileNames.h"
+#include "wakes/WakeManager.h"
+#include "water/WaterModel.h"
 
 #include <algorithm>
 #include <cstring>

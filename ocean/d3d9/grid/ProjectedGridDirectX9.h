@@ -5,13 +5,13 @@
 // patch effect near the surface and for the host's own geometry; the
 // device-state stack that brackets each ocean draw; and, per (context,
 // camera), the depth texture decals are clipped against.
-#include "GridGeometryDX9.h"
-#include "GridParametersDX9.h"
+#include "GridGeometryDirectX9.h"
+#include "GridParametersDirectX9.h"
 
 #include <HalvaneD3D9/d3dx9.h>
 
-#include "ContextDataMap.h"
-#include "ProjectedGrid.h"
+#include "base/ContextDataMap.h"
+#include "grid/ProjectedGrid.h"
 
 #include <deque>
 #include <utility>

@@ -3,7 +3,7 @@
 // device state left as the host had it, row by row.
 #include "support/DX9OceanScene.h"
 
-#include "ProjectedGrid.h"
+#include "grid/ProjectedGrid.h"
 
 using namespace Marova;
 using MarovaTest::EffectOf;

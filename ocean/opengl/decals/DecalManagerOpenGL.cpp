@@ -1,16 +1,16 @@
-#include "decals/DecalManagerOpenGL.h"
+#include "DecalManagerOpenGL.h"
 
-#include "GLCapabilities.h"
-#include "OpenGLUtils.h"
-#include "StreamScope.h"
-#include "decals/DecalOpenGL.h"
-#include "decals/DecalsFXContainerOpenGL.h"
+#include "opengl/base/GLCapabilities.h"
+#include "opengl/base/OpenGLUtils.h"
+#include "opengl/base/StreamScope.h"
+#include "DecalOpenGL.h"
+#include "DecalsFXContainerOpenGL.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
 #include <Marova/Stream.h>
 
-#include "EnvironmentGL.h"
+#include "opengl/base/EnvironmentOpenGL.h"
 
 #include <vector>
 

@@ -4,8 +4,8 @@
 // drawn after it, projected onto the water through the grid's depth texture.
 #include <Marova/UserShaderList.h>
 
-#include "ContextDataMap.h"
-#include "DecalManager.h"
+#include "base/ContextDataMap.h"
+#include "decals/DecalManager.h"
 
 #include <memory>
 #include <utility>

@@ -1,14 +1,14 @@
-#include "decals/DecalOpenGL.h"
+#include "DecalOpenGL.h"
 
-#include "GLCapabilities.h"
-#include "GLEntryPoints.h"
-#include "OpenGLUtils.h"
+#include "opengl/base/GLCapabilities.h"
+#include "opengl/base/GLEntryPoints.h"
+#include "opengl/base/OpenGLUtils.h"
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
 #include <Marova/Stream.h>
 
-#include "EnvironmentGL.h"
+#include "opengl/base/EnvironmentOpenGL.h"
 
 namespace Marova {
 

@@ -4,7 +4,7 @@
 // water surface seen through the box.
 #include <Marova/Decal.h>
 
-#include "OpenGLHeaders.h"
+#include "opengl/base/OpenGLHeaders.h"
 
 #include <cstdint>
 

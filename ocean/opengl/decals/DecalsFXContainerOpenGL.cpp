@@ -1,24 +1,24 @@
-#include "decals/DecalsFXContainerOpenGL.h"
+#include "DecalsFXContainerOpenGL.h"
 
-#include "EffectProgramGL.h"
-#include "GLCapabilities.h"
-#include "GLEntryPoints.h"
-#include "ProgramUniformBlocksGL.h"
-#include "ShaderContainerGL.h"
-#include "TextureBindingGL.h"
-#include "UniformBufferGL.h"
-#include "decals/DecalManagerOpenGL.h"
-#include "decals/DecalOpenGL.h"
+#include "opengl/base/EffectProgramOpenGL.h"
+#include "opengl/base/GLCapabilities.h"
+#include "opengl/base/GLEntryPoints.h"
+#include "opengl/base/ProgramUniformBlocksOpenGL.h"
+#include "opengl/base/ShaderContainerOpenGL.h"
+#include "opengl/base/TextureBindingOpenGL.h"
+#include "opengl/base/UniformBufferOpenGL.h"
+#include "DecalManagerOpenGL.h"
+#include "DecalOpenGL.h"
 
-#include "DecalDrawParameters.h"
-#include "SurfaceFog.h"
+#include "decals/DecalDrawParameters.h"
+#include "base/SurfaceFog.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
 #include <Marova/Stream.h>
 
-#include "EnvironmentGL.h"
-#include "ShaderFileNames.h"
+#include "opengl/base/EnvironmentOpenGL.h"
+#include "base/ShaderFileNames.h"
 
 #include <cstring>
 

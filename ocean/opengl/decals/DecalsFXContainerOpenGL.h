@@ -3,8 +3,8 @@
 // parameter block (each decal gets a staging copy of it, so a recording
 // stream keeps every decal's values) and the depth range the surface is
 // reconstructed with.
-#include "OpenGLHeaders.h"
-#include "OpenGLUtils.h"
+#include "opengl/base/OpenGLHeaders.h"
+#include "opengl/base/OpenGLUtils.h"
 
 #include <cstdint>
 

@@ -1,16 +1,16 @@
-#include "godrays/GodRaysOpenGL.h"
+#include "GodRaysOpenGL.h"
 
-#include "GLCapabilities.h"
-#include "GLEntryPoints.h"
-#include "OpenGLUtils.h"
-#include "StreamScope.h"
-#include "godrays/GodRaysFXContainerGL.h"
+#include "opengl/base/GLCapabilities.h"
+#include "opengl/base/GLEntryPoints.h"
+#include "opengl/base/OpenGLUtils.h"
+#include "opengl/base/StreamScope.h"
+#include "GodRaysFXContainerOpenGL.h"
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
 #include <Marova/Stream.h>
 
-#include "EnvironmentGL.h"
+#include "opengl/base/EnvironmentOpenGL.h"
 
 namespace Marova {
 

@@ -5,10 +5,10 @@
 // the refracted sun direction and the fragment shader lights by how the
 // waves focus the light; drawn additively, without depth test. One program
 // container per (stream, camera).
-#include "OpenGLHeaders.h"
+#include "opengl/base/OpenGLHeaders.h"
 
-#include "ContextDataMap.h"
-#include "GodRays.h"
+#include "base/ContextDataMap.h"
+#include "godrays/GodRays.h"
 
 #include <cstdint>
 #include <utility>

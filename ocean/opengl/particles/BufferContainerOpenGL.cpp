@@ -1,8 +1,8 @@
-#include "particles/BufferContainerOpenGL.h"
+#include "BufferContainerOpenGL.h"
 
-#include "particles/ParticleShaderSettings.h"
+#include "ParticleShaderSettings.h"
 
-#include "ParticleSystem.h"
+#include "particles/ParticleSystem.h"
 
 #include <algorithm>
 #include <limits>

@@ -3,7 +3,7 @@
 // cut into one slice per system: slice i holds the particles of the system
 // whose batch index (draw offset) is i, so every live system of a batch can
 // be drawn from the one buffer.
-#include "particles/GLBuffer.h"
+#include "GLBuffer.h"
 
 #include <cstdint>
 #include <memory>

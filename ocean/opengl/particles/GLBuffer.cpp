@@ -1,7 +1,7 @@
-#include "particles/GLBuffer.h"
+#include "GLBuffer.h"
 
-#include "GLEntryPoints.h"
-#include "OpenGLUtils.h"
+#include "opengl/base/GLEntryPoints.h"
+#include "opengl/base/OpenGLUtils.h"
 
 namespace Marova {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A dynamic vertex buffer with a zero-filled system copy of the same size:
 // callers write particle data into the copy and send ranges of it.
-#include "OpenGLHeaders.h"
+#include "opengl/base/OpenGLHeaders.h"
 
 #include <Marova/MarovaAllocator.h>
 

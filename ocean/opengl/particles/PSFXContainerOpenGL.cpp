@@ -1,25 +1,25 @@
-#include "particles/PSFXContainerOpenGL.h"
+#include "PSFXContainerOpenGL.h"
 
-#include "EffectProgramGL.h"
-#include "GLCapabilities.h"
-#include "GLEntryPoints.h"
-#include "ProgramUniformBlocksGL.h"
-#include "ShaderContainerGL.h"
-#include "TextureBindingGL.h"
-#include "UniformBufferGL.h"
-#include "particles/ParticleShaderSettings.h"
-#include "particles/ParticleSystemOpenGL.h"
+#include "opengl/base/EffectProgramOpenGL.h"
+#include "opengl/base/GLCapabilities.h"
+#include "opengl/base/GLEntryPoints.h"
+#include "opengl/base/ProgramUniformBlocksOpenGL.h"
+#include "opengl/base/ShaderContainerOpenGL.h"
+#include "opengl/base/TextureBindingOpenGL.h"
+#include "opengl/base/UniformBufferOpenGL.h"
+#include "ParticleShaderSettings.h"
+#include "ParticleSystemOpenGL.h"
 
-#include "SurfaceFog.h"
+#include "base/SurfaceFog.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
 #include <Marova/Stream.h>
 
-#include "EnvironmentGL.h"
-#include "LogMessage.h"
-#include "ShaderFileNames.h"
+#include "opengl/base/EnvironmentOpenGL.h"
+#include "base/LogMessage.h"
+#include "base/ShaderFileNames.h"
 
 #include <cstring>
 

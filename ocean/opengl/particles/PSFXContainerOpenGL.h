@@ -5,8 +5,8 @@
 // owner's systems and, for batched drawing, the per-system alpha buffer.
 // Particles are evaluated in the vertex shader from their start data and the
 // time, so per frame only uniforms change.
-#include "OpenGLUtils.h"
-#include "particles/BufferContainerOpenGL.h"
+#include "opengl/base/OpenGLUtils.h"
+#include "BufferContainerOpenGL.h"
 
 #include <Marova/MarovaAllocator.h>
 #include <Marova/SprayPoint.h>

@@ -1,10 +1,10 @@
-#include "particles/ParticleShaderSettings.h"
+#include "ParticleShaderSettings.h"
 
-#include "GLCapabilities.h"
+#include "opengl/base/GLCapabilities.h"
 
 #include <Marova/Configuration.h>
 
-#include "EnvironmentGL.h"
+#include "opengl/base/EnvironmentOpenGL.h"
 
 namespace Marova {
 

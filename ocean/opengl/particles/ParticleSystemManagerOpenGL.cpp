@@ -1,9 +1,9 @@
-#include "particles/ParticleSystemManagerOpenGL.h"
+#include "ParticleSystemManagerOpenGL.h"
 
-#include "OpenGLHeaders.h"
-#include "particles/GLBuffer.h"
-#include "particles/PSFXContainerOpenGL.h"
-#include "particles/ParticleSystemOpenGL.h"
+#include "opengl/base/OpenGLHeaders.h"
+#include "GLBuffer.h"
+#include "PSFXContainerOpenGL.h"
+#include "ParticleSystemOpenGL.h"
 
 #include <Marova/Stream.h>
 

@@ -5,7 +5,7 @@
 // the systems are not owned.
 #include <Marova/MarovaAllocator.h>
 
-#include "ParticleSystemManager.h"
+#include "particles/ParticleSystemManager.h"
 
 #include <cstdint>
 #include <vector>

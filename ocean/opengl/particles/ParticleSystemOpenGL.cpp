@@ -1,14 +1,14 @@
-#include "particles/ParticleSystemOpenGL.h"
+#include "ParticleSystemOpenGL.h"
 
-#include "OpenGLUtils.h"
-#include "particles/PSFXContainerOpenGL.h"
-#include "particles/ParticleShaderSettings.h"
+#include "opengl/base/OpenGLUtils.h"
+#include "PSFXContainerOpenGL.h"
+#include "ParticleShaderSettings.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
 #include <Marova/Stream.h>
 
-#include "RandomNumberGenerator.h"
+#include "base/RandomNumberGenerator.h"
 
 #include <cstring>
 

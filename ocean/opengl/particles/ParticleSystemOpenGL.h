@@ -6,9 +6,9 @@
 // process-wide particle time origin, so the CPU writes them only when they
 // are emitted. The context of the drawing operations is the
 // PSFXContainerOpenGL of the view.
-#include "OpenGLHeaders.h"
+#include "opengl/base/OpenGLHeaders.h"
 
-#include "ParticleSystem.h"
+#include "particles/ParticleSystem.h"
 
 #include <cstdint>
 

@@ -1,19 +1,19 @@
-#include "particles/SprayManagerOpenGL.h"
+#include "SprayManagerOpenGL.h"
 
-#include "GLEntryPoints.h"
-#include "OpenGLUtils.h"
-#include "StreamScope.h"
-#include "TGALoader.h"
-#include "TGALoaderUtils.h"
-#include "particles/PSFXContainerOpenGL.h"
-#include "particles/ParticleSystemOpenGL.h"
+#include "opengl/base/GLEntryPoints.h"
+#include "opengl/base/OpenGLUtils.h"
+#include "opengl/base/StreamScope.h"
+#include "opengl/base/TGALoader.h"
+#include "opengl/base/TGALoaderUtils.h"
+#include "PSFXContainerOpenGL.h"
+#include "ParticleSystemOpenGL.h"
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
 
-#include "EnvironmentGL.h"
-#include "LogMessage.h"
-#include "ProjectedGrid.h"
+#include "opengl/base/EnvironmentOpenGL.h"
+#include "base/LogMessage.h"
+#include "grid/ProjectedGrid.h"
 
 #include <cmath>
 #include <vector>

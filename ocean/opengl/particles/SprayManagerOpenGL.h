@@ -4,10 +4,10 @@
 // start points, which go into one particle system used as a ring (new
 // particles overwrite the oldest) and the whole ring is drawn. One particle
 // program container per (stream, camera).
-#include "particles/ParticleShaderSettings.h"
+#include "ParticleShaderSettings.h"
 
-#include "ContextDataMap.h"
-#include "SprayManager.h"
+#include "base/ContextDataMap.h"
+#include "particles/SprayManager.h"
 
 #include <cstdint>
 #include <utility>

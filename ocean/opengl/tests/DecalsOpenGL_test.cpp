@@ -2,9 +2,9 @@
 // its place, lies on the moving surface, and once removed leaves the water as
 // it was; the draw's state changes and failures.
 #define GL_GLEXT_PROTOTYPES 1
-#include "decals/DecalManagerOpenGL.h"
-#include "decals/DecalOpenGL.h"
-#include "decals/DecalsFXContainerOpenGL.h"
+#include "opengl/decals/DecalManagerOpenGL.h"
+#include "opengl/decals/DecalOpenGL.h"
+#include "opengl/decals/DecalsFXContainerOpenGL.h"
 #include "support/OceanScene.h"
 #include "support/RecordingStream.h"
 
@@ -12,7 +12,7 @@
 #include <Marova/Decal.h>
 #include <TestSupport/MessageCapture.h>
 
-#include "EnvironmentGL.h"
+#include "opengl/base/EnvironmentOpenGL.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

@@ -2,12 +2,12 @@
 // with every effect for ten simulated minutes: the OpenGL buffers, particle
 // systems and per-view records level off, and a camera's records go with it.
 #define GL_GLEXT_PROTOTYPES 1
-#include "ProjectedGridOpenGL.h"
-#include "decals/DecalManagerOpenGL.h"
-#include "godrays/GodRaysOpenGL.h"
-#include "particles/SprayManagerOpenGL.h"
+#include "opengl/grid/ProjectedGridOpenGL.h"
+#include "opengl/decals/DecalManagerOpenGL.h"
+#include "opengl/godrays/GodRaysOpenGL.h"
+#include "opengl/particles/SprayManagerOpenGL.h"
 #include "support/OceanScene.h"
-#include "wakes/WakeManagerOpenGL.h"
+#include "opengl/wakes/WakeManagerOpenGL.h"
 
 #include <Marova/Configuration.h>
 #include <Marova/Impact.h>
@@ -15,7 +15,7 @@
 #include <Marova/TidalStreamWake.h>
 #include <Marova/WakeGenerator.h>
 
-#include "WakeSprayContextData.h"
+#include "wakes/WakeSprayContextData.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

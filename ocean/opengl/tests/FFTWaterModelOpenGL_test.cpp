@@ -1,18 +1,18 @@
 // The FFT water model on OpenGL: the wave field's textures and their upload
 // every frame, the water uniforms, and the per-camera height-map copy.
-#include "FFTWaterModelOpenGL.h"
-#include "EffectContainerGL.h"
-#include "GLEntryPoints.h"
-#include "OpenGLUtils.h"
-#include "UniformBufferGL.h"
-#include "ProjectedGridOpenGL.h"
+#include "opengl/water/FFTWaterModelOpenGL.h"
+#include "opengl/grid/EffectContainerOpenGL.h"
+#include "opengl/base/GLEntryPoints.h"
+#include "opengl/base/OpenGLUtils.h"
+#include "opengl/base/UniformBufferOpenGL.h"
+#include "opengl/grid/ProjectedGridOpenGL.h"
 #include "support/OceanScene.h"
 #include "support/RecordingStream.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 
-#include "EnvironmentGL.h"
+#include "opengl/base/EnvironmentOpenGL.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

@@ -2,16 +2,16 @@
 // surface looking up they brighten the water compared with the same frame
 // without them; above the surface they are not drawn; the lattice's layout
 // and the draw's guards.
-#include "godrays/GodRaysFXContainerGL.h"
-#include "godrays/GodRaysOpenGL.h"
+#include "opengl/godrays/GodRaysFXContainerOpenGL.h"
+#include "opengl/godrays/GodRaysOpenGL.h"
 #include "support/OceanScene.h"
 #include "support/RecordingStream.h"
 
 #include <Marova/Configuration.h>
 #include <TestSupport/MessageCapture.h>
 
-#include "EnvironmentGL.h"
-#include "GodRaysParameters.h"
+#include "opengl/base/EnvironmentOpenGL.h"
+#include "godrays/GodRaysParameters.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 
 #include <Marova/Configuration.h>
 
-#include "ProjectedGrid.h"
+#include "grid/ProjectedGrid.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

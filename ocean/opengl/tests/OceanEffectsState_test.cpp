@@ -7,7 +7,7 @@
 #include <Marova/Configuration.h>
 #include <Marova/Decal.h>
 
-#include "WakeManager.h"
+#include "wakes/WakeManager.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

@@ -1,17 +1,17 @@
 // The water's lighting on OpenGL: colours that follow the sun and the
 // environment, the texture units and uniforms it sets, and missing textures.
-#include "EffectContainerGL.h"
-#include "OceanLightingModelOpenGL.h"
-#include "OpenGLUtils.h"
-#include "UniformBufferGL.h"
-#include "ProjectedGridOpenGL.h"
+#include "opengl/grid/EffectContainerOpenGL.h"
+#include "opengl/water/OceanLightingModelOpenGL.h"
+#include "opengl/base/OpenGLUtils.h"
+#include "opengl/base/UniformBufferOpenGL.h"
+#include "opengl/grid/ProjectedGridOpenGL.h"
 #include "support/OceanScene.h"
 #include "support/RecordingStream.h"
 
 #include <Marova/Configuration.h>
 #include <TestSupport/MessageCapture.h>
 
-#include "EnvironmentGL.h"
+#include "opengl/base/EnvironmentOpenGL.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

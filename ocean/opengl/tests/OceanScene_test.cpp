@@ -3,9 +3,9 @@
 // the grid and patch programs reads a unit of its own, whether or not its
 // texture is ever bound.
 #define GL_GLEXT_PROTOTYPES 1
-#include "EffectContainerGL.h"
-#include "GridSamplerUnits.h"
-#include "ProjectedGridOpenGL.h"
+#include "opengl/grid/EffectContainerOpenGL.h"
+#include "opengl/grid/GridSamplerUnits.h"
+#include "opengl/grid/ProjectedGridOpenGL.h"
 #include "support/OceanScene.h"
 
 #include <GL/gl.h>

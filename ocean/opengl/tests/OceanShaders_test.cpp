@@ -1,7 +1,7 @@
 // The projected grid's GLSL sources build and link on every dialect the
 // renderer types use, and the linked programs expose the uniforms, blocks and
 // attribute the renderer looks up.
-#include "GLEntryPoints.h"
+#include "opengl/base/GLEntryPoints.h"
 
 #include <HalvaneCommon/ShaderIncludes.h>
 #include <HalvanePlatform/GLContextEGL.h>

@@ -2,11 +2,11 @@
 // path, uniform setters by location and by block offset, and uniform buffers.
 // Read-backs call OpenGL directly, hence the prototypes.
 #define GL_GLEXT_PROTOTYPES 1
-#include "GLCapabilities.h"
-#include "GLEntryPoints.h"
-#include "OpenGLUtils.h"
-#include "UniformBufferGL.h"
-#include "VAOManagerOpenGL.h"
+#include "opengl/base/GLCapabilities.h"
+#include "opengl/base/GLEntryPoints.h"
+#include "opengl/base/OpenGLUtils.h"
+#include "opengl/base/UniformBufferOpenGL.h"
+#include "opengl/base/VAOManagerOpenGL.h"
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
@@ -15,7 +15,7 @@
 #include <HalvanePlatform/GLContextEGL.h>
 #include <TestSupport/MessageCapture.h>
 
-#include "EnvironmentGL.h"
+#include "opengl/base/EnvironmentOpenGL.h"
 
 #include <gtest/gtest.h>
 

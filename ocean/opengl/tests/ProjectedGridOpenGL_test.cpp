@@ -3,9 +3,9 @@
 // it, the exact command sequences of the state save and restore, and the
 // failures of missing shader files.
 #define GL_GLEXT_PROTOTYPES 1
-#include "EffectContainerGL.h"
-#include "GLCapabilities.h"
-#include "ProjectedGridOpenGL.h"
+#include "opengl/grid/EffectContainerOpenGL.h"
+#include "opengl/base/GLCapabilities.h"
+#include "opengl/grid/ProjectedGridOpenGL.h"
 #include "support/HostGLState.h"
 #include "support/OceanScene.h"
 #include "support/RecordingStream.h"
@@ -13,7 +13,7 @@
 #include <Marova/Configuration.h>
 #include <TestSupport/MessageCapture.h>
 
-#include "EnvironmentGL.h"
+#include "opengl/base/EnvironmentOpenGL.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

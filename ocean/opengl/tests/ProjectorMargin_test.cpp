@@ -8,8 +8,8 @@
 #include <Marova/Matrix4.h>
 #include <Marova/Vector3.h>
 
-#include "ProjectedGrid.h"
-#include "WaterModel.h"
+#include "grid/ProjectedGrid.h"
+#include "water/WaterModel.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

@@ -8,10 +8,10 @@
 // it directly.
 #include "support/OceanScene.h"
 
-#include "EnvironmentGL.h"
-#include "GLCapabilities.h"
-#include "GLEntryPoints.h"
-#include "ProjectedGridOpenGL.h"
+#include "opengl/base/EnvironmentOpenGL.h"
+#include "opengl/base/GLCapabilities.h"
+#include "opengl/base/GLEntryPoints.h"
+#include "opengl/grid/ProjectedGridOpenGL.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>

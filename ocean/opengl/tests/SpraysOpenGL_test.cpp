@@ -3,20 +3,20 @@
 // same through the batched indirect multi-draw and system by system; the
 // crest spray shows over a breaking sea and its old particles fade away.
 #define GL_GLEXT_PROTOTYPES 1
-#include "particles/PSFXContainerOpenGL.h"
-#include "particles/ParticleSystemManagerOpenGL.h"
-#include "particles/ParticleSystemOpenGL.h"
-#include "particles/SprayManagerOpenGL.h"
+#include "opengl/particles/PSFXContainerOpenGL.h"
+#include "opengl/particles/ParticleSystemManagerOpenGL.h"
+#include "opengl/particles/ParticleSystemOpenGL.h"
+#include "opengl/particles/SprayManagerOpenGL.h"
 #include "support/OceanScene.h"
 #include "support/RecordingStream.h"
-#include "wakes/WakeManagerOpenGL.h"
+#include "opengl/wakes/WakeManagerOpenGL.h"
 
 #include <Marova/Configuration.h>
 #include <TestSupport/MessageCapture.h>
 
-#include "EnvironmentGL.h"
-#include "RandomNumberGenerator.h"
-#include "WakeSprayContextData.h"
+#include "opengl/base/EnvironmentOpenGL.h"
+#include "base/RandomNumberGenerator.h"
+#include "wakes/WakeSprayContextData.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

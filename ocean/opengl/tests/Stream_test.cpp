@@ -1,16 +1,16 @@
 // The command stream: the immediate stream issues at once, a host stream may
 // record and replay, and the per-context composite operations.
-#include "GLEntryPoints.h"
-#include "OpenGLImmediateStream.h"
-#include "StreamScope.h"
-#include "VAOManagerOpenGL.h"
+#include "opengl/base/GLEntryPoints.h"
+#include "opengl/base/OpenGLImmediateStream.h"
+#include "opengl/base/StreamScope.h"
+#include "opengl/base/VAOManagerOpenGL.h"
 
 #include <Marova/Environment.h>
 #include <Marova/ResourceLoader.h>
 #include <HalvanePlatform/GLContextEGL.h>
 
-#include "EnvironmentGL.h"
-#include "LogMessage.h"
+#include "opengl/base/EnvironmentOpenGL.h"
+#include "base/LogMessage.h"
 
 #include <gtest/gtest.h>
 

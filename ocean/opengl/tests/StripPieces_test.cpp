@@ -1,18 +1,18 @@
 // A long strip drawn in pieces covers what it covers as one draw: every
 // piece starts on a triangle of the strip's first winding, so back-face
 // culling keeps the same triangles.
-#include "GLCapabilities.h"
+#include "opengl/base/GLCapabilities.h"
 #define GL_GLEXT_PROTOTYPES 1
-#include "OpenGLHeaders.h"
-#include "ProjectedGridOpenGL.h"
-#include "StripPieces.h"
+#include "opengl/base/OpenGLHeaders.h"
+#include "opengl/grid/ProjectedGridOpenGL.h"
+#include "opengl/grid/StripPieces.h"
 #include "support/FakeGLDriver.h"
 
 #include <Marova/Environment.h>
 #include <Marova/ResourceLoader.h>
 #include <HalvanePlatform/GLContextEGL.h>
 
-#include "EnvironmentGL.h"
+#include "opengl/base/EnvironmentOpenGL.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The ocean's TGA loader over the shared decoder (which files decode, and to
 // what, is the decoder's test): files through the resource loader, the report
 // of a refused one, reuse of one loader, and uploading as textures.
-#include "EnvironmentGL.h"
-#include "GLCapabilities.h"
-#include "GLEntryPoints.h"
-#include "TGALoader.h"
-#include "TGALoaderUtils.h"
+#include "opengl/base/EnvironmentOpenGL.h"
+#include "opengl/base/GLCapabilities.h"
+#include "opengl/base/GLEntryPoints.h"
+#include "opengl/base/TGALoader.h"
+#include "opengl/base/TGALoaderUtils.h"
 
 #include <Marova/Environment.h>
 #include <Marova/ResourceLoader.h>

@@ -5,12 +5,12 @@
 // would run over the parameter block's bytes as their counts). With no wake
 // source in the scene, the wake counts read zero.
 #define GL_GLEXT_PROTOTYPES 1
-#include "OpenGLImmediateStream.h"
+#include "opengl/base/OpenGLImmediateStream.h"
 #include "support/OceanScene.h"
 
-#include "DecalManager.h"
-#include "EnvironmentGL.h"
-#include "GodRays.h"
+#include "decals/DecalManager.h"
+#include "opengl/base/EnvironmentOpenGL.h"
+#include "godrays/GodRays.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

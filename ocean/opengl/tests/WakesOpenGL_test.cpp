@@ -7,8 +7,8 @@
 // texture holds the lit sea's depths.
 #include "support/OceanScene.h"
 
-#include "EffectContainerGL.h"
-#include "ProjectedGridOpenGL.h"
+#include "opengl/grid/EffectContainerOpenGL.h"
+#include "opengl/grid/ProjectedGridOpenGL.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>

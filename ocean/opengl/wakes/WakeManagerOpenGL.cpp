@@ -1,32 +1,32 @@
-#include "wakes/WakeManagerOpenGL.h"
+#include "WakeManagerOpenGL.h"
 
-#include "ContainerUniformRecordsGL.h"
-#include "EffectContainerGL.h"
-#include "GLCapabilities.h"
-#include "GLEntryPoints.h"
-#include "GridSamplerUnits.h"
-#include "OpenGLUtils.h"
-#include "StreamScope.h"
-#include "TGALoader.h"
-#include "TGALoaderUtils.h"
-#include "UniformBufferGL.h"
-#include "particles/PSFXContainerOpenGL.h"
-#include "particles/ParticleSystemManagerOpenGL.h"
-#include "particles/ParticleSystemOpenGL.h"
+#include "opengl/grid/ContainerUniformRecordsOpenGL.h"
+#include "opengl/grid/EffectContainerOpenGL.h"
+#include "opengl/base/GLCapabilities.h"
+#include "opengl/base/GLEntryPoints.h"
+#include "opengl/grid/GridSamplerUnits.h"
+#include "opengl/base/OpenGLUtils.h"
+#include "opengl/base/StreamScope.h"
+#include "opengl/base/TGALoader.h"
+#include "opengl/base/TGALoaderUtils.h"
+#include "opengl/base/UniformBufferOpenGL.h"
+#include "opengl/particles/PSFXContainerOpenGL.h"
+#include "opengl/particles/ParticleSystemManagerOpenGL.h"
+#include "opengl/particles/ParticleSystemOpenGL.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
 #include <Marova/WakeGenerator.h>
 
-#include "CircularWave.h"
-#include "EnvironmentGL.h"
-#include "KelvinWake.h"
-#include "LeewardDampener.h"
-#include "LogMessage.h"
-#include "ParticleSystemFactory.h"
-#include "PropWashSegment.h"
-#include "WakeSprayContextData.h"
+#include "wakes/CircularWave.h"
+#include "opengl/base/EnvironmentOpenGL.h"
+#include "wakes/KelvinWake.h"
+#include "wakes/LeewardDampener.h"
+#include "base/LogMessage.h"
+#include "particles/ParticleSystemFactory.h"
+#include "wakes/PropWashSegment.h"
+#include "wakes/WakeSprayContextData.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,11 +7,11 @@
 // per (stream, camera), drawn in one batch. The context the grid hands the
 // wake operations is its EffectContainerGL; the sprays take the host's
 // stream.
-#include "particles/ParticleShaderSettings.h"
-#include "wakes/WakeUniformsGL.h"
+#include "opengl/particles/ParticleShaderSettings.h"
+#include "WakeUniformsOpenGL.h"
 
-#include "ContextDataMap.h"
-#include "WakeManager.h"
+#include "base/ContextDataMap.h"
+#include "wakes/WakeManager.h"
 
 #include <cstdint>
 #include <memory>

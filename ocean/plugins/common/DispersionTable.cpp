@@ -1,6 +1,6 @@
 #include "DispersionTable.h"
 
-#include "WaveFieldMath.h"
+#include "shared/WaveFieldMath.h"
 
 #include <cmath>
 #include <new>

@@ -1,6 +1,6 @@
 #include "WaveFieldQueries.h"
 
-#include "WindowedSinc.h"
+#include "shared/WindowedSinc.h"
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
 // The compute-shader plug-in module's export.
 #include "FFTComputeShaderImpl.h"
-#include "ModuleAllocator.h"
+#include "common/ModuleAllocator.h"
 
 namespace Marova {
 

@@ -1,7 +1,7 @@
 #include "FFTComputeShaderImpl.h"
 
 #include "ShaderBuffer.h"
-#include "WaveFieldQueries.h"
+#include "common/WaveFieldQueries.h"
 
 #include <HalvaneD3D11/d3dcompiler.h>
 

@@ -9,7 +9,7 @@
 //
 // The host frees the object's memory after Cleanup without running a
 // destructor: everything the object holds is released by Cleanup.
-#include "DispersionTable.h"
+#include "common/DispersionTable.h"
 
 #include <HalvaneD3D11/d3d11.h>
 #include <HalvaneD3D11/d3dcsx.h>

@@ -1,7 +1,7 @@
 // The CUDA plug-in module's exports.
 #include "CUDAOpenGL.h"
 #include "FFTCUDAImpl.h"
-#include "ModuleAllocator.h"
+#include "common/ModuleAllocator.h"
 
 #include <HalvanePlatform/ModuleLoader.h>
 

@@ -3,7 +3,7 @@
 // cell from the thread's place and call these, and the tests run the same
 // functions over the grid on the host, so the module's arithmetic is checked
 // on a machine without a device.
-#include "WaveFieldMath.h"
+#include "shared/WaveFieldMath.h"
 
 namespace Marova::CUDACells {
 

@@ -2,7 +2,7 @@
 
 #include "CUDAKernels.h"
 #include "CUDAOpenGL.h"
-#include "WaveFieldQueries.h"
+#include "common/WaveFieldQueries.h"
 
 #include <Marova/FFTSetupParams.h>
 

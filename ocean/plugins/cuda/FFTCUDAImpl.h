@@ -8,7 +8,7 @@
 //
 // Direct3D interoperation does not exist on this platform: the Direct3D
 // kinds fail at device choice, and the Direct3D overloads register nothing.
-#include "DispersionTable.h"
+#include "common/DispersionTable.h"
 
 #include <Marova/IFFTCUDA.h>
 #include <Marova/MemObject.h>

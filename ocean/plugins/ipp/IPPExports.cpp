@@ -1,6 +1,6 @@
 // The IPP plug-in module's export.
 #include "FFTIPPImpl.h"
-#include "ModuleAllocator.h"
+#include "common/ModuleAllocator.h"
 
 namespace Marova {
 

@@ -1,10 +1,10 @@
 #include "FFTOpenCLImpl.h"
 
 #include "ClfftLibrary.h"
-#include "CurrentGLContext.h"
+#include "shared/CurrentGLContext.h"
 #include "FlipSignsKernel.h"
 #include "OpenCLPlatforms.h"
-#include "WaveFieldQueries.h"
+#include "common/WaveFieldQueries.h"
 
 #include <Marova/Allocator.h>
 #include <Marova/FFTSetupParams.h>

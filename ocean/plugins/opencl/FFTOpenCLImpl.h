@@ -12,7 +12,7 @@
 //   kernel writes images of the module's own, which UpdateOutputTextures
 //   copies into the textures on the renderer's thread;
 // - none: no renderer; the images stay the module's own.
-#include "DispersionTable.h"
+#include "common/DispersionTable.h"
 #include "TextureUploadGL.h"
 
 #include <Marova/IFFTOpenCL.h>

@@ -1,6 +1,6 @@
 // The OpenCL plug-in module's exports.
 #include "FFTOpenCLImpl.h"
-#include "ModuleAllocator.h"
+#include "common/ModuleAllocator.h"
 #include "OpenCLPlatforms.h"
 
 namespace Marova {

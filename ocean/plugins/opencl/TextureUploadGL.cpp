@@ -1,6 +1,6 @@
 #include "TextureUploadGL.h"
 
-#include "CurrentGLContext.h"
+#include "shared/CurrentGLContext.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

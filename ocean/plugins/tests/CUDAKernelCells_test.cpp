@@ -3,7 +3,7 @@
 // (the full complex transform's real part), Nyquist lines included.
 #include "support/WaveFieldReference.h"
 
-#include "DispersionTable.h"
+#include "common/DispersionTable.h"
 #include "cuda/CUDAKernelCells.h"
 
 #include <gtest/gtest.h>

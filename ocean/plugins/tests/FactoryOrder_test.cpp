@@ -13,8 +13,8 @@
 #include <Marova/Ocean.h>
 #include <Marova/ResourceLoader.h>
 
-#include "FFT.h"
-#include "FFTWaterModel.h"
+#include "fft/FFT.h"
+#include "water/FFTWaterModel.h"
 
 #include <TestSupport/MessageCapture.h>
 

@@ -4,7 +4,7 @@
 
 #include <Marova/IFFTIPP.h>
 
-#include "FFTCPU.h"
+#include "fft/FFTCPU.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include <Marova/Configuration.h>
 
-#include "FFTWaterModel.h"
+#include "water/FFTWaterModel.h"
 
 #include <TestSupport/PngFile.h>
 

@@ -1,7 +1,7 @@
 // The OpenCL module's shared clFFT set-up, counted through fake calls: made
 // for the first user, undone by the last, undone at once at unload or exit,
 // and never undone when it was never made.
-#include "SharedSetup.h"
+#include "opencl/SharedSetup.h"
 
 #include <gtest/gtest.h>
 

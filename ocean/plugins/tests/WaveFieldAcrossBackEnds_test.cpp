@@ -7,13 +7,13 @@
 #include "support/BackEndScene.h"
 #include "support/WaveFieldReference.h"
 
-#include "WaveFieldQueries.h"
+#include "common/WaveFieldQueries.h"
 
 #include <Marova/Configuration.h>
 
-#include "FFT.h"
-#include "FFTOpenCL.h"
-#include "ProjectedGrid.h"
+#include "fft/FFT.h"
+#include "fft/FFTOpenCL.h"
+#include "grid/ProjectedGrid.h"
 
 #include "support/FFTPluginFolder.h"
 #include <TestSupport/MessageCapture.h>

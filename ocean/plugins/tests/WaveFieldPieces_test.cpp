@@ -1,8 +1,8 @@
 // The pieces the GPU plug-ins share: the dispersion table and when it is
 // rebuilt, the per-value spectrum arithmetic, and the read-back queries.
-#include "DispersionTable.h"
-#include "WaveFieldMath.h"
-#include "WaveFieldQueries.h"
+#include "common/DispersionTable.h"
+#include "shared/WaveFieldMath.h"
+#include "common/WaveFieldQueries.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include <Marova/Configuration.h>
 #include <Marova/Decal.h>
 
-#include "DecalManager.h"
-#include "OceanRendererRegistry.h"
-#include "ProjectedGrid.h"
+#include "decals/DecalManager.h"
+#include "environment/OceanRendererRegistry.h"
+#include "grid/ProjectedGrid.h"
 
 using namespace Marova;
 

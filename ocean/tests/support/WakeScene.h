@@ -7,8 +7,8 @@
 
 #include <Marova/Ocean.h>
 
-#include "OceanRendererFactory.h"
-#include "WakeManager.h"
+#include "environment/OceanRendererFactory.h"
+#include "wakes/WakeManager.h"
 
 namespace MarovaTest {
 

@@ -7,7 +7,7 @@
 #include <Marova/ResourceLoader.h>
 #include <TestSupport/MessageCapture.h>
 
-#include "FFTWaterModel.h"
+#include "water/FFTWaterModel.h"
 
 #include <gtest/gtest.h>
 

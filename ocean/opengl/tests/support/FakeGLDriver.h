@@ -2,7 +2,7 @@
 // A driver with chosen vendor, extensions and limits, for deciding
 // capabilities without a context. Every entry point is "loaded" (as the
 // loaders' stubs are), so only the strings decide.
-#include "GLDriver.h"
+#include "opengl/base/GLDriver.h"
 
 #include <map>
 #include <string>

@@ -2,7 +2,7 @@
 // An immediate stream that also writes down the commands the renderer gives
 // it, one text line per command, so tests can check exact sequences while
 // the state changes still happen.
-#include "OpenGLImmediateStream.h"
+#include "opengl/base/OpenGLImmediateStream.h"
 
 #include <string>
 #include <vector>

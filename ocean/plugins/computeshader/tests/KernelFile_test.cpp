@@ -6,7 +6,7 @@
 #include "KernelConstants.h"
 #include "support/WaveFieldReference.h"
 
-#include "DispersionTable.h"
+#include "common/DispersionTable.h"
 
 #include <HeadlessDevice.h>
 #include <HlslCheck.h>

@@ -5,7 +5,7 @@
 #include <Marova/Environment.h>
 #include <Marova/ResourceLoader.h>
 
-#include "FFTWaterModel.h"
+#include "water/FFTWaterModel.h"
 
 #include <HalvanePlatform/GLContextEGL.h>
 #include <TestSupport/ScratchFolder.h>

@@ -1,7 +1,7 @@
 #include "support/WaveFieldReference.h"
 
-#include "DispersionTable.h"
-#include "WaveFieldMath.h"
+#include "common/DispersionTable.h"
+#include "shared/WaveFieldMath.h"
 
 #include <fftw3.h>
 

@@ -1,0 +1,45 @@
+#pragma once
+// Decals on Direct3D 9: the decal effect, and per (context, camera) the list
+// of decals the camera sees, drawn each frame against the grid's depth texture.
+#include <HalvaneD3D9/d3dx9.h>
+
+#include "base/ContextDataMap.h"
+#include "decals/DecalManager.h"
+
+#include <utility>
+
+namespace Marova {
+
+struct VisibleDecalsDX9 : public MemObject {
+    DecalManager::DecalList decals;  // not owned
+};
+
+class DecalManagerDirectX9 : public DecalManager {
+public:
+    using VisibleDecalMap = ContextDataMap<std::pair<Stream*, Camera*>, VisibleDecalsDX9>;
+
+    explicit DecalManagerDirectX9(Environment* environment);
+    ~DecalManagerDirectX9() override;
+
+    Decal* CreateDecal(std::uint64_t texture, double size) override;
+    void Draw(std::uint64_t depthTexture, Stream* context, Camera* camera) override;
+    bool HasVisibleDecals(Stream* context, Camera* camera) override;
+    bool UpdateVisibleDecals(Stream* context, Camera* camera) override;
+    bool Initialize(Stream* context) override;
+    bool ReloadShaders(const UserShaderList& userShaders) override;
+    std::uint64_t GetShader(Stream* context, Camera* camera) override;
+    void D3D9DeviceLost() override;
+    void D3D9DeviceReset() override;
+
+    enum Parameter {
+        kInverseView, kDecalTexture, kDecalMatrix, kDepthTexture, kMvProj, kInverseViewport, kProjMatrix, kViewport,
+        kInverseProjection, kDepthOffset, kAlpha, kLightColor, kFogColor, kFogDensity, kDepthRange, kParameterCount
+    };
+
+private:
+    ID3DXEffect* effect_ = nullptr;
+    D3DXHANDLE handles_[kParameterCount] = {};
+    VisibleDecalMap* visible_;
+};
+
+} // namespace Marova

@@ -1,0 +1,62 @@
+#pragma once
+// The god-ray program of one (stream, camera) pair: its uniform entries (the
+// god-ray program's uniforms carry no "marv_" prefix) and blocks, set from
+// the lattice placement of each frame.
+#include "opengl/base/OpenGLHeaders.h"
+
+#include <cstdint>
+
+namespace Marova {
+
+class Camera;
+class GodRaysOpenGL;
+class ShaderContainerGL;
+class Stream;
+class UniformBufferGL;
+struct GLCapabilities;
+struct GodRaysParameters;
+
+struct GodRaysUniformTableGL {
+    enum Slot {
+        MV_PROJ, SPACING, ORIGIN, EXTINCTION, VIEWER, SUN_DIR, BASIS, INV_BASIS, DISPLACEMENT_MAP, SLOPE_FOAM_MAP,
+        TEXTURE_SIZE, VISIBILITY, VIEW_DIR, SUN_COLOR, FADE, SLOT_COUNT
+    };
+    std::int32_t slots[SLOT_COUNT];
+};
+
+class GodRaysFXContainerGL {
+public:
+    // Builds the program at once (its failure leaves it 0).
+    GodRaysFXContainerGL(Stream* stream, Camera* camera, GodRaysOpenGL* owner);
+    ~GodRaysFXContainerGL();
+
+    GodRaysFXContainerGL(const GodRaysFXContainerGL&) = delete;
+    GodRaysFXContainerGL& operator=(const GodRaysFXContainerGL&) = delete;
+
+    // False ("One or more GodRays' shaders failed to load/compile") when a
+    // shader cannot be made, or when the program does not link.
+    bool Build();
+    // Program, uniforms and the water model's textures for a draw; false
+    // (nothing set) without a program.
+    bool SetParameters(const GodRaysParameters& parameters, Camera* camera);
+    // Unbinds the blocks and textures SetParameters bound.
+    void FinishDraw();
+
+    GLuint GetProgram() const;
+    int GetPositionAttribute() const { return positionAttribute_; }
+    const GodRaysUniformTableGL& GetUniforms() const { return uniforms_; }
+
+private:
+    const GLCapabilities* Capabilities() const;
+
+    Stream* stream_;
+    Camera* camera_;
+    GodRaysOpenGL* owner_;
+    ShaderContainerGL* shaders_ = nullptr;
+    int positionAttribute_ = -1;
+    GodRaysUniformTableGL uniforms_;
+    UniformBufferGL* parameterBlock_ = nullptr;
+    UniformBufferGL* textureHandleBlock_ = nullptr;
+};
+
+} // namespace Marova

@@ -1,0 +1,800 @@
+#include "ProjectedGridOpenGL.h"
+
+#include "DepthTextureOpenGL.h"
+#include "EffectContainerOpenGL.h"
+#include "opengl/water/FFTWaterModelOpenGL.h"
+#include "opengl/base/GLCapabilities.h"
+#include "opengl/base/GLEntryPoints.h"
+#include "opengl/base/OpenGLUtils.h"
+#include "opengl/base/StreamScope.h"
+#include "StripPieces.h"
+#include "SurfaceBufferOpenGL.h"
+#include "opengl/base/TextureBindingOpenGL.h"
+#include "UnusedGridTextures.h"
+
+#include <Marova/Camera.h>
+#include <Marova/Configuration.h>
+#include <Marova/Environment.h>
+
+#include "opengl/base/EnvironmentOpenGL.h"
+#include "base/LogMessage.h"
+#include "water/OceanLightingModel.h"
+#include "wakes/WakeManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace Marova {
+
+namespace {
+
+void LabelBuffer(bool labels, GLuint buffer, const char* label)
+{
+    if (labels && buffer && GLFunctions().glObjectLabel) GLFunctions().glObjectLabel(GL_BUFFER, buffer, -1, label);
+}
+
+// The wake manager's and water model's context is the grid's effect container.
+Stream* AsContext(EffectContainerGL* container) { return reinterpret_cast<Stream*>(container); }
+
+// A run of the bound strip indices; in pieces on a rasterizer on the host.
+void DrawIndices(Stream* stream, const ProjectedGridOpenGL::IndexRange& indices, const GLCapabilities* caps)
+{
+    DrawStripInPieces(stream, indices.first, indices.count, caps && caps->hostRasterizer);
+}
+
+// On a rasterizer on the host the texture of one texel stands in for the sea
+// textures the draw cannot show, which it would read all the same
+// (UnusedGridTextures.h); on units only, where the samplers find it.
+void StandInForUnusedTextures(const GLCapabilities& caps, const UnusedGridTextures& unused, GLuint texture,
+                              Stream* stream)
+{
+    if (!caps.hostRasterizer || TextureBindingGL::ChoosePath(caps) != TextureBindingGL::kTextureUnit) return;
+    BindOverUnusedGridTextures(unused, texture, stream);
+}
+
+// The parts a grid draw can show: on a rasterizer on the host the program
+// leaves out the breakers, the wakes, and the Kelvin wakes and propeller
+// washes among them, where none can be seen, which it would run all the same
+// for every vertex, and the depth map the host does not give, whose screen
+// position every vertex would hand on. Elsewhere the full program.
+GridProgramParts PartsShown(const GLCapabilities& caps, const UnusedGridTextures& unused, bool breakingWaves,
+                            const Environment& environment)
+{
+    GridProgramParts parts;
+    if (!caps.hostRasterizer) return parts;
+    parts.breakers = !(breakingWaves && unused.breaker);
+    parts.wakes = !unused.wakes;
+    parts.kelvinWakes = !unused.hullWake;
+    parts.propWashes = !unused.wash;
+    parts.depthMap = environment.GetDepthMap() != 0;
+    return parts;
+}
+
+} // namespace
+
+ProjectedGridOpenGL::ProjectedGridOpenGL(bool breakingWaves, const UserShaderList& userShaders)
+    : ProjectedGrid(breakingWaves), userShaders_(userShaders), effectContainersMutex_(CreateMutexCell())
+{
+}
+
+ProjectedGridOpenGL::~ProjectedGridOpenGL()
+{
+    if (Environment* environment = GetEnvironment()) {
+        EnvironmentGL* environmentGL = EnvironmentGL::Get(environment);
+        OpenGLUtils::DeleteBuffer(gridVertexBuffer_, GL_ARRAY_BUFFER, environmentGL);
+        OpenGLUtils::DeleteBuffer(gridIndexBuffer_, GL_ELEMENT_ARRAY_BUFFER, environmentGL);
+        OpenGLUtils::DeleteBuffer(coarseIndexBuffer_, GL_ELEMENT_ARRAY_BUFFER, environmentGL);
+        OpenGLUtils::DeleteBuffer(meshVertexBuffer_, GL_ARRAY_BUFFER, environmentGL);
+        OpenGLUtils::DeleteBuffer(meshIndexBuffer_, GL_ELEMENT_ARRAY_BUFFER, environmentGL);
+        OpenGLUtils::DeleteTexture(placeholderTexture_, environmentGL);
+    }
+    delete depthTextures_;
+    delete surfaceBuffers_;
+    {
+        MutexLock lock(effectContainersMutex_);
+        for (auto& entry : effectContainers_) delete entry.second;
+        effectContainers_.clear();
+    }
+    DestroyMutexCell(effectContainersMutex_);
+}
+
+const GLCapabilities* ProjectedGridOpenGL::Capabilities() const
+{
+    const EnvironmentGL* environmentGL = EnvironmentGL::Get(GetEnvironment());
+    return environmentGL ? environmentGL->GetCapabilities() : nullptr;
+}
+
+int ProjectedGridOpenGL::RendererTypeValue() const
+{
+    return GetEnvironment() ? static_cast<int>(GetEnvironment()->GetRendererType()) : 0;
+}
+
+std::vector<std::uint32_t> ProjectedGridOpenGL::MakeStripIndices(int n)
+{
+    // One strip per row pair across the whole lattice would hand every
+    // vertex to the vertex shader twice, a full row apart: further than a
+    // vertex cache reaches (llvmpipe keeps 256 vertices in a batch of 1024
+    // indices, a GPU fewer). Bands of kStripBand vertices bring a vertex's
+    // second use kStripBand pairs after its first. Within a band each row
+    // pair runs from the band's last column to its first, the second row
+    // before the first, which keeps the triangles' winding; running
+    // backwards, a vertex of the next row lands in the cache slot of a vertex
+    // this row has already used.
+    std::vector<std::uint32_t> indices;
+    if (n < 2) return indices;
+    const int quadsPerBand = kStripBand - 1;
+    const int bands = (n - 1 + quadsPerBand - 1) / quadsPerBand;
+    indices.reserve(static_cast<std::size_t>(n - 1) * (2 * (n - 1) + 4 * bands));
+    for (int first = 0; first < n - 1; first += quadsPerBand) {
+        const int last = std::min(n - 1, first + quadsPerBand);
+        for (int r = 0; r < n - 1; ++r) {
+            const std::uint32_t b = static_cast<std::uint32_t>(r * n);
+            indices.push_back(b + n + last); // a repeat that starts a degenerate join
+            for (int c = last; c >= first; --c) {
+                indices.push_back(b + n + c);
+                indices.push_back(b + c);
+            }
+            indices.push_back(b + first); // a repeat that ends the row pair
+        }
+    }
+    return indices;
+}
+
+std::vector<std::uint32_t> ProjectedGridOpenGL::MakeCoarseStripIndices(int n, int& side)
+{
+    // Vertices 0, 2, 4, ... and the last, so that the coarse lattice spans
+    // the whole grid.
+    std::vector<std::uint32_t> full;
+    for (int i = 0; i < n; i += 2) full.push_back(static_cast<std::uint32_t>(i));
+    if (n > 1 && (n - 1) % 2 != 0) full.push_back(static_cast<std::uint32_t>(n - 1));
+    side = static_cast<int>(full.size());
+    std::vector<std::uint32_t> indices = MakeStripIndices(side);
+    const auto coarse = static_cast<std::uint32_t>(side);
+    for (std::uint32_t& index : indices) index = full[index / coarse] * static_cast<std::uint32_t>(n) + full[index % coarse];
+    return indices;
+}
+
+ProjectedGridOpenGL::IndexRange ProjectedGridOpenGL::StripIndicesForRows(int n, double low, double high)
+{
+    IndexRange range;
+    if (n < 2 || !(low <= high)) return range;
+    // Quads along the second coordinate, and the bands that hold them; every
+    // band but the last holds quadsPerBand of them.
+    const int quads = n - 1;
+    const int quadsPerBand = kStripBand - 1;
+    auto quadAt = [&](double g) {
+        return std::clamp(static_cast<int>(std::floor((g + 1.0) * 0.5 * quads)), 0, quads - 1);
+    };
+    const int firstBand = quadAt(low) / quadsPerBand;
+    const int lastBand = quadAt(high) / quadsPerBand;
+    // A band's row pair: a repeat, two indices per column, a repeat.
+    const int fullBand = quads * (2 * kStripBand + 2);
+    const int lastBandQuads = quads - lastBand * quadsPerBand;
+    const int lastBandSize = quads * (2 * (std::min(lastBandQuads, quadsPerBand) + 1) + 2);
+    range.first = firstBand * fullBand;
+    range.count = (lastBand - firstBand) * fullBand + lastBandSize;
+    return range;
+}
+
+bool ProjectedGridOpenGL::Initialize(Environment* environment, WaterModelType waterModelType, int gridResolution,
+                                     int meshResolution)
+{
+    if (!ProjectedGrid::Initialize(environment, waterModelType, gridResolution, meshResolution)) return false;
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (!version) return false;
+    if (version[0] < '2') {
+        LogMessage("OpenGL 2.0 capabilities not present on this system.");
+        return false;
+    }
+    GLint largestTexture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestTexture);
+    FitDepthTextureSize(largestTexture);
+    bool labels = false;
+    Configuration::GetBool("enable-renderer-object-names", &labels);
+    if (!CreateGridBuffers(GetGridResolution(), labels)) return false;
+    if (IsMeshEnabled() && !CreateMeshBuffers(GetMeshResolution(), labels)) return false;
+
+    // One texel, read unfiltered: a rasterizer on the host runs every lookup
+    // of the shader, also those of the maps a draw lacks, and filtering and
+    // a level of detail would cost each of them.
+    glGenTextures(1, &placeholderTexture_);
+    glBindTexture(GL_TEXTURE_2D, placeholderTexture_);
+    const GLubyte texel[4] = {0, 0, 0, 0};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    OpenGLUtils::SetTextureFilter(GL_NEAREST, GL_NEAREST);
+
+    Configuration::GetBool("set-default-state", &setDefaultState_);
+    Configuration::GetBool("avoid-opengl-stalls", &avoidStalls_);
+    if (!depthTextures_) depthTextures_ = new ContextDataMap<PairKey, DepthTextureGL>();
+    if (!surfaceBuffers_) surfaceBuffers_ = new ContextDataMap<PairKey, SurfaceBufferGL>();
+    return true;
+}
+
+bool ProjectedGridOpenGL::CreateGridBuffers(int n, bool labels)
+{
+    if (n < 1) return false;
+    std::vector<float> vertices;
+    std::vector<std::uint32_t> indices;
+    try {
+        vertices.resize(static_cast<std::size_t>(n) * n * 2);
+    } catch (const std::bad_alloc&) {
+        LogMessage("Failed to allocate system memory for OpenGL vertex buffer");
+        return false;
+    }
+    const float last = n > 1 ? static_cast<float>(n - 1) : 1.0f;
+    for (int j = 0; j < n; ++j) {
+        for (int k = 0; k < n; ++k) {
+            float* v = &vertices[(static_cast<std::size_t>(j) * n + k) * 2];
+            v[0] = j / last * 2.0f - 1.0f;
+            v[1] = k / last * 2.0f - 1.0f;
+        }
+    }
+    try {
+        indices = MakeStripIndices(n);
+    } catch (const std::bad_alloc&) {
+        LogMessage("Failed to allocate system memory for OpenGL index buffer");
+        return false;
+    }
+    gridIndexCount_ = static_cast<int>(indices.size());
+    const bool direct = Capabilities() && Capabilities()->bindlessVertexBuffers;
+    gridVertexBuffer_ = OpenGLUtils::CreateBuffer(GL_ARRAY_BUFFER, static_cast<int>(vertices.size() * sizeof(float)),
+                                                  GL_STATIC_DRAW, vertices.data(), direct);
+    gridIndexBuffer_ = OpenGLUtils::CreateBuffer(GL_ELEMENT_ARRAY_BUFFER,
+                                                 static_cast<int>(indices.size() * sizeof(std::uint32_t)),
+                                                 GL_STATIC_DRAW, indices.data(), direct);
+    LabelBuffer(labels, gridVertexBuffer_, "ProjectedGridOpenGL::Vertex Buffer");
+    LabelBuffer(labels, gridIndexBuffer_, "ProjectedGridOpenGL::Index Buffer");
+
+    std::vector<std::uint32_t> coarse;
+    try {
+        coarse = MakeCoarseStripIndices(n, coarseSide_);
+    } catch (const std::bad_alloc&) {
+        LogMessage("Failed to allocate system memory for OpenGL index buffer");
+        return false;
+    }
+    coarseIndexCount_ = static_cast<int>(coarse.size());
+    coarseIndexBuffer_ = OpenGLUtils::CreateBuffer(GL_ELEMENT_ARRAY_BUFFER,
+                                                   static_cast<int>(coarse.size() * sizeof(std::uint32_t)),
+                                                   GL_STATIC_DRAW, coarse.data(), direct);
+    LabelBuffer(labels, coarseIndexBuffer_, "ProjectedGridOpenGL::Depth Pass Index Buffer");
+    return true;
+}
+
+bool ProjectedGridOpenGL::CreateMeshBuffers(int m, bool labels)
+{
+    if (m < 1) return false;
+    std::vector<float> vertices;
+    std::vector<std::uint32_t> indices;
+    try {
+        vertices.resize(static_cast<std::size_t>(m) * m * 4);
+        indices = MakeStripIndices(m);
+    } catch (const std::bad_alloc&) {
+        LogMessage("Failed to allocate system memory for OpenGL vertex buffer");
+        return false;
+    }
+    const double d = 4.0 * GetFFTTileSizeY();
+    const int g = static_cast<int>(0.75 * m);
+    const double step = g > 0 ? d / g : d;
+    const double h = GetMeshSize() / (m * step);
+    const double half = m / 2.0;
+    const int lo = m / 2 - g / 2;
+    const int hi = m / 2 + g / 2;
+    const bool round = !IsFlat();
+    const double radius = GetMeanEarthRadius();
+    for (int i = 0; i < m; ++i) {
+        for (int k = 0; k < m; ++k) {
+            double x = step * (k - half);
+            double y = step * (i - half);
+            if (i < lo || i > hi || k < lo || k > hi) {
+                // Rings outside the even core stretch outwards to the mesh size.
+                const int u = std::max({i - hi, lo - i, lo - k, k - hi});
+                const double v = std::pow(2.0 * u / (0.25 * m), 6.0) * h + 1.0;
+                x *= v;
+                y *= v;
+            }
+            float* out = &vertices[(static_cast<std::size_t>(i) * m + k) * 4];
+            out[0] = static_cast<float>(x);
+            out[1] = static_cast<float>(y);
+            out[2] = round ? static_cast<float>(-(std::sqrt(x * x + y * y + radius * radius) - radius)) : 0.0f;
+            out[3] = 1.0f;
+        }
+    }
+    meshIndexCount_ = static_cast<int>(indices.size());
+    meshVertexBuffer_ = OpenGLUtils::CreateBuffer(GL_ARRAY_BUFFER, static_cast<int>(vertices.size() * sizeof(float)),
+                                                  GL_STATIC_DRAW, vertices.data(), false);
+    meshIndexBuffer_ = OpenGLUtils::CreateBuffer(GL_ELEMENT_ARRAY_BUFFER,
+                                                 static_cast<int>(indices.size() * sizeof(std::uint32_t)),
+                                                 GL_STATIC_DRAW, indices.data(), false);
+    LabelBuffer(labels, meshVertexBuffer_, "ProjectedGridOpenGL::Mesh Vertex Buffer");
+    LabelBuffer(labels, meshIndexBuffer_, "ProjectedGridOpenGL::Mesh Index Buffer");
+    return true;
+}
+
+EffectContainerGL* ProjectedGridOpenGL::GetEffectContainer(Stream* context, Camera* camera)
+{
+    return GetEffectContainer(context, camera, GridProgramParts());
+}
+
+EffectContainerGL* ProjectedGridOpenGL::GetEffectContainer(Stream* context, Camera* camera,
+                                                           const GridProgramParts& parts)
+{
+    StreamScope scope(GetEnvironment(), context);
+    Stream* stream = scope.GetStream();
+    if (!stream) return nullptr;
+    EffectContainerGL* made = nullptr;
+    {
+        MutexLock lock(effectContainersMutex_);
+        EffectContainerGL*& container = effectContainers_[ContainerKey{stream, camera, parts}];
+        if (container) return container;
+        container = made = new EffectContainerGL(stream, camera, this, userShaders_, placeholderTexture_, parts);
+    }
+    // The host sets up the full programs' context itself.
+    if (parts.Index() != 0) SetupModels(made, camera);
+    return made;
+}
+
+void ProjectedGridOpenGL::GetEffectContainers(EffectContainerList& containers) const
+{
+    MutexLock lock(effectContainersMutex_);
+    for (const auto& entry : effectContainers_) containers.push_back(entry.second);
+}
+
+DepthTextureGL* ProjectedGridOpenGL::FindDepthTexture(Stream* stream, Camera* camera)
+{
+    if (!depthTextures_ || !stream) return nullptr;
+    return depthTextures_->FindOrCreate(PairKey(stream, camera), [&] {
+        return new DepthTextureGL(stream, camera, GetEnvironment(), GetDepthTextureSize());
+    });
+}
+
+bool ProjectedGridOpenGL::SetupContext(Stream* context, Camera* camera)
+{
+    StreamScope scope(GetEnvironment(), context);
+    SetupModels(GetEffectContainer(context, camera), camera);
+    FindDepthTexture(scope.GetStream(), camera);
+    return true;
+}
+
+void ProjectedGridOpenGL::SetupModels(EffectContainerGL* container, Camera* camera)
+{
+    if (FFTWaterModelOpenGL* water = dynamic_cast<FFTWaterModelOpenGL*>(GetWaterModel()))
+        water->FindUniforms(container);
+    if (GetLightingModel()) GetLightingModel()->SetupContext(container);
+    if (GetWakeManager()) GetWakeManager()->SetupContext(AsContext(container), camera);
+}
+
+void ProjectedGridOpenGL::SetCulling(Stream* stream)
+{
+    if (IsDoubleSided())
+        stream->Disable(GL_CULL_FACE);
+    else
+        stream->Enable(GL_CULL_FACE);
+}
+
+void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, bool depthPass, Stream* context,
+                               Camera* camera)
+{
+    StreamScope scope(GetEnvironment(), context);
+    Stream* stream = scope.GetStream();
+    const GLCapabilities* caps = Capabilities();
+    if (!stream || !caps) return;
+
+    if (UseMesh(camera)) {
+        DrawMesh(time, depthWrites, aboveWater, depthPass, stream, camera, GetEffectContainer(context, camera));
+        return;
+    }
+    FFTWaterModelOpenGL* water = dynamic_cast<FFTWaterModelOpenGL*>(GetWaterModel());
+    OceanLightingModel* lighting = GetLightingModel();
+    WakeManager* wakes = GetWakeManager();
+    if (!water || !lighting) return;
+    const UnusedGridTextures unused = FindUnusedGridTextures(wakes, camera, *GetEnvironment(), HasBreakingWaves());
+    const GridProgramParts parts = PartsShown(*caps, unused, HasBreakingWaves(), *GetEnvironment());
+    SurfaceBufferGL* surface = FindSurfaceBuffer(stream, camera);
+    bool throughSurface = false;
+    if (surface) {
+        // Before the sea's pixels are counted, the share of the grid's rows
+        // on the sea stands for the share of the view.
+        ProjectedGrid::GridRows rows;
+        if (!surface->HasSeaPixelCount()) {
+            Matrix4 projector;
+            ComputeProjectorMatrix(projector, camera, &rows);
+        }
+        throughSurface = surface->IsWorthwhile(0.5 * (rows.high - rows.low));
+    }
+    GridProgramParts gridParts = parts;
+    gridParts.writesSurface = throughSurface;
+    EffectContainerGL* container = GetEffectContainer(context, camera, gridParts);
+    if (!PrepareGridDraw(time, aboveWater, container, unused, stream, camera)) return;
+
+    // Only the rows that reach the sea on screen: the others would fold onto
+    // the horizon.
+    const ProjectedGrid::GridRows& rows = container->GetGridRows();
+    const GridRowWarp& warp = container->GetGridRowWarp();
+    const double low = warp.Unwarp(rows.low), high = warp.Unwarp(rows.high);
+    const IndexRange indices = StripIndicesForRows(GetGridResolution(), low, high);
+    SetCulling(stream);
+    stream->FrontFace(GL_CW);
+    stream->Enable(GL_DEPTH_TEST);
+    // The surface buffer takes the wash only from programs that hand it on.
+    const int surfaceTargets = parts.wakes && (parts.kelvinWakes || parts.propWashes) ? 5 : 4;
+    if (throughSurface && surface->Begin(surfaceTargets)) {
+        // The nearest sea in each pixel, as the lit grid would leave it.
+        stream->DepthMask(GL_TRUE);
+        stream->Disable(GL_BLEND);
+        surface->BeginSeaPixelCount();
+        DrawIndices(stream, indices, Capabilities());
+        surface->EndSeaPixelCount();
+        surface->End();
+        ShadeSurface(time, depthWrites, aboveWater, parts, unused, surface, context, stream, camera);
+    } else {
+        if (throughSurface) {
+            // The host's framebuffer cannot be copied: the lit program draws.
+            container = GetEffectContainer(context, camera, parts);
+            if (!PrepareGridDraw(time, aboveWater, container, unused, stream, camera)) return;
+        }
+        stream->DepthMask(depthWrites ? GL_TRUE : GL_FALSE);
+        stream->Enable(GL_BLEND);
+        stream->BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+        if (surface) surface->BeginSeaPixelCount();
+        DrawIndices(stream, indices, Capabilities());
+        if (surface) surface->EndSeaPixelCount();
+    }
+    if (depthPass) {
+        // The depth texture takes the position alone: a program that
+        // leaves out the lighting and what the pixels would be handed.
+        GridProgramParts depthParts = parts;
+        depthParts.depthOnly = true;
+        EffectContainerGL* depthContainer = GetEffectContainer(context, camera, depthParts);
+        if (PrepareGridProgram(time, aboveWater, depthContainer, false, stream, camera))
+            CoarseDepthPass(low, high, depthContainer, stream, camera);
+    }
+    if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    stream->DepthMask(GL_TRUE);
+    stream->FrontFace(GL_CCW);
+    OpenGLUtils::UnbindGeometry(*caps, GetEnvironment(), stream);
+}
+
+bool ProjectedGridOpenGL::PrepareGridDraw(double time, bool aboveWater, EffectContainerGL* container,
+                                          const UnusedGridTextures& unused, Stream* stream, Camera* camera)
+{
+    if (!PrepareGridProgram(time, aboveWater, container, true, stream, camera)) return false;
+    StandInForUnusedTextures(*Capabilities(), unused, placeholderTexture_, stream);
+    BindGridGeometry(gridIndexBuffer_, gridIndexCount_, container, stream);
+    container->CommitParameters();
+    return true;
+}
+
+void ProjectedGridOpenGL::ShadeSurface(double time, bool depthWrites, bool aboveWater, GridProgramParts parts,
+                                       const UnusedGridTextures& unused, SurfaceBufferGL* surface, Stream* context,
+                                       Stream* stream, Camera* camera)
+{
+    parts.shadesSurface = true;
+    EffectContainerGL* shading = GetEffectContainer(context, camera, parts);
+    if (!PrepareGridProgram(time, aboveWater, shading, true, stream, camera)) return;
+    StandInForUnusedTextures(*Capabilities(), unused, placeholderTexture_, stream);
+    shading->CommitParameters();
+    surface->BindTextures();
+    float rect[4];
+    surface->GetViewRect(rect);
+    if (shading->GetSurfaceRectLocation() >= 0)
+        stream->Uniform4f(shading->GetSurfaceRectLocation(), rect[0], rect[1], rect[2], rect[3]);
+    // The pixels carry the sea's depth: the host's depth test passes where
+    // it passed for the grid.
+    stream->Disable(GL_CULL_FACE);
+    stream->DepthMask(depthWrites ? GL_TRUE : GL_FALSE);
+    stream->Enable(GL_BLEND);
+    stream->BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    surface->DrawTriangle(shading->GetVertexAttribLocation(), RendererTypeValue() < OPENGL_CORE_A);
+    surface->UnbindTextures();
+    SetCulling(stream);
+}
+
+SurfaceBufferGL* ProjectedGridOpenGL::FindSurfaceBuffer(Stream* stream, Camera* camera)
+{
+    const GLCapabilities* caps = Capabilities();
+    if (!surfaceBuffers_ || !stream || !caps || !caps->hostRasterizer || !IsFlat() ||
+        caps->bindlessVertexBuffers || TextureBindingGL::ChoosePath(*caps) != TextureBindingGL::kTextureUnit ||
+        !SurfaceBufferGL::HasUnits(*caps))
+        return nullptr;
+    return surfaceBuffers_->FindOrCreate(PairKey(stream, camera), [&] {
+        bool labels = false;
+        Configuration::GetBool("enable-renderer-object-names", &labels);
+        return new SurfaceBufferGL(stream, labels);
+    });
+}
+
+bool ProjectedGridOpenGL::PrepareGridProgram(double time, bool aboveWater, EffectContainerGL* container, bool lit,
+                                             Stream* stream, Camera* camera)
+{
+    FFTWaterModelOpenGL* water = dynamic_cast<FFTWaterModelOpenGL*>(GetWaterModel());
+    WakeManager* wakes = GetWakeManager();
+    const GLuint program = container ? container->GetProgram() : 0;
+    // A failed build leaves no program; drawing would use the host's.
+    if (!program) return false;
+
+    stream->UseProgram(program);
+    container->SetParameters(aboveWater, camera);
+    if (wakes && !wakes->PrepShaders(AsContext(container), camera)) return false;
+    if (!water->PrepGridShaders(time, container, camera)) return false;
+    return !lit || GetLightingModel()->PrepShaders(container);
+}
+
+void ProjectedGridOpenGL::DrawMesh(double time, bool depthWrites, bool aboveWater, bool depthPass, Stream* stream,
+                                   Camera* camera, EffectContainerGL* container)
+{
+    const GLCapabilities* caps = Capabilities();
+    const bool typeAboveLegacy = RendererTypeValue() >= OPENGL_CORE_A;
+    const int m = GetMeshResolution();
+    if (caps->bindlessVertexBuffers) {
+        OpenGLUtils::SetGeometryAddresses(meshVertexBuffer_, m * m * 16,
+                                          static_cast<GLuint>(container->GetPatchVertexAttribLocation()), 0,
+                                          meshIndexBuffer_, meshIndexCount_ * 4, true, stream);
+    } else {
+        OpenGLUtils::BindVertexAndIndexBuffers(meshVertexBuffer_, meshIndexBuffer_, typeAboveLegacy, stream);
+        if (!typeAboveLegacy) stream->VertexPointer(4, GL_FLOAT, 0, nullptr);
+    }
+    Matrix4 meshMatrix;
+    ComputeMeshMatrix(meshMatrix, camera);
+    if (SetPatchShader(time, 16, 0, false, &meshMatrix, aboveWater, false, depthPass, stream, camera)) {
+        SetCulling(stream);
+        stream->Enable(GL_DEPTH_TEST);
+        stream->DepthMask(depthWrites ? GL_TRUE : GL_FALSE);
+        stream->Enable(GL_BLEND);
+        stream->BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+        const IndexRange indices{0, meshIndexCount_};
+        DrawIndices(stream, indices, Capabilities());
+        if (depthPass) DepthPass(indices, container, stream, camera);
+        if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        stream->DepthMask(GL_TRUE);
+    }
+    UnsetPatchShader(false, depthPass, stream, camera);
+    OpenGLUtils::UnbindGeometry(*caps, GetEnvironment(), stream);
+}
+
+void ProjectedGridOpenGL::DepthPass(const IndexRange& indices, EffectContainerGL* container, Stream* stream,
+                                    Camera* camera)
+{
+    DepthTextureGL* depth = FindDepthTexture(stream, camera);
+    if (!depth || !depth->IsValid()) return;
+    depth->Begin(false);
+    DrawIndices(stream, indices, Capabilities());
+    depth->End();
+}
+
+void ProjectedGridOpenGL::CoarseDepthPass(double low, double high, EffectContainerGL* container, Stream* stream,
+                                          Camera* camera)
+{
+    // The decals read the depth at a fraction of the view's resolution, and
+    // the full lattice would shade every vertex a second time: a lattice of
+    // every second vertex draws it at a quarter of the vertices. A row of
+    // the coarse lattice more on either side covers its last, narrower cell.
+    const double row = coarseSide_ > 1 ? 2.0 / (coarseSide_ - 1) : 0.0;
+    const IndexRange indices = StripIndicesForRows(coarseSide_, low - row, high + row);
+    BindGridGeometry(coarseIndexBuffer_, coarseIndexCount_, container, stream);
+    container->CommitParameters();
+    DepthPass(indices, container, stream, camera);
+}
+
+void ProjectedGridOpenGL::BindGridGeometry(std::uint32_t indexBuffer, int indexCount, EffectContainerGL* container,
+                                           Stream* stream)
+{
+    const GLCapabilities* caps = Capabilities();
+    const bool typeAboveLegacy = RendererTypeValue() >= OPENGL_CORE_A;
+    const int location = container->GetVertexAttribLocation();
+    if (caps->bindlessVertexBuffers) {
+        OpenGLUtils::SetGeometryAddresses(gridVertexBuffer_, GetGridResolution() * GetGridResolution() * 8,
+                                          static_cast<GLuint>(location), 0, indexBuffer, indexCount * 4, true,
+                                          stream);
+    } else {
+        OpenGLUtils::BindVertexAndIndexBuffers(gridVertexBuffer_, indexBuffer, typeAboveLegacy, stream);
+    }
+    if (caps->bindlessVertexBuffers || typeAboveLegacy) {
+        if (location >= 0) {
+            stream->VertexAttribPointer(static_cast<GLuint>(location), 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+            stream->EnableVertexAttribArray(static_cast<GLuint>(location));
+        }
+    } else {
+        stream->VertexPointer(2, GL_FLOAT, 0, nullptr);
+    }
+}
+
+bool ProjectedGridOpenGL::SetPatchShader(double time, int vertexStride, int positionOffset,
+                                         bool doublePrecisionVertices, const Matrix4* modelMatrix, bool aboveWater,
+                                         bool depthPass, bool decalPass, Stream* context, Camera* camera)
+{
+    if ((depthPass && !decalPass) || !GetEnvironment()) return false;
+    StreamScope scope(GetEnvironment(), context);
+    Stream* stream = scope.GetStream();
+    EffectContainerGL* container = GetEffectContainer(context, camera);
+    if (!stream || !container) return false;
+    stream->UseProgram(container->GetPatchProgram());
+
+    FFTWaterModelOpenGL* water = dynamic_cast<FFTWaterModelOpenGL*>(GetWaterModel());
+    OceanLightingModel* lighting = GetLightingModel();
+    WakeManager* wakes = GetWakeManager();
+    if (!water || !lighting) return false;
+    if (wakes && !wakes->PrepPatchShaders(AsContext(container), camera)) return false;
+    if (!water->PrepPatchShaders(time, container, camera)) return false;
+    if (!lighting->PrepPatchShaders(container)) return false;
+    if (const GLCapabilities* caps = Capabilities())
+        StandInForUnusedTextures(
+            *caps, FindUnusedGridTextures(wakes, camera, *GetEnvironment(), container->HasBreakingWaves()),
+            placeholderTexture_, stream);
+
+    const int location = container->GetPatchVertexAttribLocation();
+    if (RendererTypeValue() >= OPENGL_CORE_A && location >= 0) {
+        stream->VertexAttribPointer(static_cast<GLuint>(location), 3,
+                                    doublePrecisionVertices ? GL_DOUBLE : GL_FLOAT, GL_FALSE, vertexStride,
+                                    reinterpret_cast<const void*>(static_cast<std::intptr_t>(positionOffset)));
+        stream->EnableVertexAttribArray(static_cast<GLuint>(location));
+    }
+    stream->Enable(GL_BLEND);
+    stream->BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    container->SetPatchParameters(modelMatrix ? *modelMatrix : Matrix4(), aboveWater, camera);
+    if (depthPass && decalPass) {
+        DepthTextureGL* depth = FindDepthTexture(stream, camera);
+        if (!depth || !depth->IsValid()) return false;
+        depth->Begin(true);
+    }
+    return container->CommitParameters();
+}
+
+bool ProjectedGridOpenGL::SetPatchMatrix(const Matrix4& modelMatrix, Stream* context, Camera* camera)
+{
+    EffectContainerGL* container = GetEffectContainer(context, camera);
+    if (!container) return false;
+    container->SetPatchMatrix(modelMatrix);
+    return true;
+}
+
+bool ProjectedGridOpenGL::UnsetPatchShader(bool depthPass, bool decalPass, Stream* context, Camera* camera)
+{
+    if (depthPass && !decalPass) return true;
+    StreamScope scope(GetEnvironment(), context);
+    Stream* stream = scope.GetStream();
+    if (!stream) return true;
+    stream->DisableVertexAttribArray(0);
+    stream->UseProgram(0);
+    if (depthPass && decalPass) {
+        DepthTextureGL* depth = FindDepthTexture(stream, camera);
+        if (depth && depth->IsValid()) depth->End();
+    }
+    return true;
+}
+
+std::uint64_t ProjectedGridOpenGL::GetShader(Stream* context, Camera* camera)
+{
+    EffectContainerGL* container = GetEffectContainer(context, camera);
+    return container ? container->GetProgram() : 0;
+}
+
+std::uint64_t ProjectedGridOpenGL::GetPatchShader(Stream* context, Camera* camera)
+{
+    EffectContainerGL* container = GetEffectContainer(context, camera);
+    return container ? container->GetPatchProgram() : 0;
+}
+
+std::uint64_t ProjectedGridOpenGL::GetDepthTexture(Stream* context, Camera* camera)
+{
+    StreamScope scope(GetEnvironment(), context);
+    DepthTextureGL* depth = FindDepthTexture(scope.GetStream(), camera);
+    return depth ? depth->GetTexture() : 0;
+}
+
+bool ProjectedGridOpenGL::PushState(Stream* context)
+{
+    StreamScope scope(GetEnvironment(), context);
+    Stream* stream = scope.GetStream();
+    if (!stream || RendererTypeValue() != OPENGL_LEGACY) return true;
+    if (!avoidStalls_) {
+        GLint program = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        savedPrograms_.push_back(static_cast<std::uint32_t>(program));
+    }
+    stream->PushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+    stream->PushAttrib(0xFFFFF);
+    return true;
+}
+
+bool ProjectedGridOpenGL::PopState(Stream* context)
+{
+    StreamScope scope(GetEnvironment(), context);
+    Stream* stream = scope.GetStream();
+    const GLCapabilities* caps = Capabilities();
+    if (!stream || !caps) return true;
+    const int units = std::min(caps->maxCombinedTextureImageUnits, 32);
+    for (int i = 0; i < units; ++i) {
+        stream->ActiveTexture(GL_TEXTURE0 + i);
+        stream->BindTexture(GL_TEXTURE_2D, 0);
+        stream->BindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    }
+    if (RendererTypeValue() == OPENGL_LEGACY) {
+        if (!savedPrograms_.empty()) {
+            stream->UseProgram(savedPrograms_.back());
+            savedPrograms_.pop_back();
+        }
+        stream->PopAttrib();
+        stream->PopClientAttrib();
+    }
+    return true;
+}
+
+bool ProjectedGridOpenGL::SetDefaultState(Stream* context)
+{
+    if (!GetEnvironment()) return false;
+    StreamScope scope(GetEnvironment(), context);
+    Stream* stream = scope.GetStream();
+    const GLCapabilities* caps = Capabilities();
+    if (!stream || !caps) return false;
+
+    if (setDefaultState_ && RendererTypeValue() == OPENGL_LEGACY) {
+        for (GLenum cap : {GL_ALPHA_TEST, GL_AUTO_NORMAL, GL_BLEND, GL_COLOR_MATERIAL}) stream->Disable(cap);
+        stream->Enable(GL_CULL_FACE);
+        stream->Enable(GL_DEPTH_TEST);
+        for (GLenum cap : {GL_DITHER, GL_FOG, GL_LIGHT0, GL_LIGHT1, GL_LIGHT2, GL_LIGHT3, GL_LIGHTING})
+            stream->Disable(cap);
+        stream->Enable(GL_LINE_SMOOTH);
+        for (GLenum cap : {GL_LINE_STIPPLE, GL_COLOR_LOGIC_OP, GL_INDEX_LOGIC_OP, GL_NORMALIZE, GL_POINT_SMOOTH,
+                           GL_POLYGON_OFFSET_LINE, GL_POLYGON_OFFSET_FILL, GL_POLYGON_OFFSET_POINT, GL_POLYGON_SMOOTH,
+                           GL_POLYGON_STIPPLE, GL_SCISSOR_TEST})
+            stream->Disable(cap);
+        for (int i = 0; i < caps->maxClipPlanes; ++i) stream->Disable(GL_CLIP_PLANE0 + i);
+        stream->FrontFace(GL_CCW);
+        if (caps->multisample) stream->Disable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+        stream->BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        stream->BindBuffer(GL_ARRAY_BUFFER, 0);
+        for (int i = 0; i < caps->maxTextureUnits; ++i) {
+            stream->ActiveTexture(GL_TEXTURE0 + i);
+            for (GLenum cap : {GL_TEXTURE_RECTANGLE, GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D, GL_TEXTURE_GEN_S,
+                               GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q})
+                stream->Disable(cap);
+        }
+        stream->ActiveTexture(GL_TEXTURE0);
+        stream->ClientActiveTexture(GL_TEXTURE0);
+        for (GLenum array : {GL_NORMAL_ARRAY, GL_FOG_COORD_ARRAY, GL_INDEX_ARRAY, GL_EDGE_FLAG_ARRAY,
+                             GL_SECONDARY_COLOR_ARRAY})
+            stream->DisableClientState(array);
+        if (caps->nvUnifiedMemory) stream->DisableClientState(GL_VERTEX_ATTRIB_ARRAY_UNIFIED_NV);
+        return true;
+    }
+    stream->BindVertexArray(0);
+    stream->BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    stream->BindBuffer(GL_ARRAY_BUFFER, 0);
+    stream->Disable(GL_BLEND);
+    stream->Enable(GL_CULL_FACE);
+    stream->Enable(GL_DEPTH_TEST);
+    for (GLenum cap : {GL_DITHER, GL_COLOR_LOGIC_OP, GL_POLYGON_OFFSET_LINE, GL_POLYGON_OFFSET_FILL,
+                       GL_POLYGON_OFFSET_POINT, GL_POLYGON_SMOOTH, GL_SCISSOR_TEST})
+        stream->Disable(cap);
+    if (caps->multisample) stream->Disable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    return true;
+}
+
+bool ProjectedGridOpenGL::ReloadShaders(const UserShaderList& userShaders, bool reloadWakes)
+{
+    userShaders_ = userShaders;
+    std::vector<ContainerKey> keys;
+    {
+        MutexLock lock(effectContainersMutex_);
+        for (auto& entry : effectContainers_) {
+            keys.push_back(entry.first);
+            delete entry.second;
+        }
+        effectContainers_.clear();
+    }
+    for (const ContainerKey& key : keys) {
+        MutexLock lock(effectContainersMutex_);
+        effectContainers_[key] =
+            new EffectContainerGL(key.stream, key.camera, this, userShaders_, placeholderTexture_, key.parts);
+    }
+    if (GetWaterModel()) GetWaterModel()->ReloadShaders();
+    if (GetLightingModel()) GetLightingModel()->ReloadShaders();
+    if (reloadWakes && GetWakeManager()) return GetWakeManager()->ReloadShaders(userShaders_);
+    return true;
+}
+
+} // namespace Marova

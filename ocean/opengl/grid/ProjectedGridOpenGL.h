@@ -1,0 +1,158 @@
+#pragma once
+// The sea surface on OpenGL: an N x N screen-space grid (and, close to the
+// ground, an optional world-space mesh) stored as one triangle strip, the
+// effect containers of each (stream, camera) pair (one for each set of parts
+// its draws show) and its depth texture, the host-state save and restore
+// around the ocean's drawing, and the patch program the host draws its own
+// geometry with as sea surface.
+#include <Marova/MarovaAllocator.h>
+
+#include "base/ContextDataMap.h"
+#include "EffectContainerOpenGL.h"
+#include "base/MutexLock.h"
+#include "grid/ProjectedGrid.h"
+#include "UnusedGridTextures.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace Marova {
+
+class DepthTextureGL;
+class EnvironmentGL;
+class SurfaceBufferGL;
+struct GLCapabilities;
+
+class ProjectedGridOpenGL : public ProjectedGrid {
+public:
+    using EffectContainerList = std::vector<EffectContainerGL*>;
+
+    ProjectedGridOpenGL(bool breakingWaves, const UserShaderList& userShaders);
+    ~ProjectedGridOpenGL() override;
+
+    bool SetupContext(Stream* context, Camera* camera) override;
+    bool Initialize(Environment* environment, WaterModelType waterModelType, int gridResolution,
+                    int meshResolution) override;
+    bool SetPatchShader(double time, int vertexStride, int positionOffset, bool doublePrecisionVertices,
+                        const Matrix4* modelMatrix, bool aboveWater, bool depthPass, bool decalPass,
+                        Stream* context, Camera* camera) override;
+    bool SetPatchMatrix(const Matrix4& modelMatrix, Stream* context, Camera* camera) override;
+    bool UnsetPatchShader(bool depthPass, bool decalPass, Stream* context, Camera* camera) override;
+    void Draw(double time, bool depthWrites, bool aboveWater, bool depthPass, Stream* context,
+              Camera* camera) override;
+    std::uint64_t GetShader(Stream* context, Camera* camera) override;
+    std::uint64_t GetPatchShader(Stream* context, Camera* camera) override;
+    bool PushState(Stream* context) override;
+    bool PopState(Stream* context) override;
+    bool SetDefaultState(Stream* context) override;
+    bool ReloadShaders(const UserShaderList& userShaders, bool reloadWakes) override;
+    std::uint64_t GetDepthTexture(Stream* context, Camera* camera) override;
+
+    // The pair's container, made (and its programs built) on first use; null
+    // only when no stream can be chosen.
+    EffectContainerGL* GetEffectContainer(Stream* context, Camera* camera);
+    // The pair's container whose programs draw only the given parts; one
+    // that leaves a part out takes the models' records as it is made.
+    EffectContainerGL* GetEffectContainer(Stream* context, Camera* camera, const GridProgramParts& parts);
+    // Every container made so far.
+    void GetEffectContainers(EffectContainerList& containers) const;
+
+    // The host's shader objects attached to every grid program.
+    const UserShaderList& GetUserShaders() const { return userShaders_; }
+    int GetMeshIndexCount() const { return meshIndexCount_; }
+
+    // Strip indices for an n x n vertex lattice stored row after row: one
+    // triangle strip with degenerate joins, laid in bands of kStripBand
+    // vertices across so that a vertex's two strips follow each other closely
+    // enough for it to be shaded once (see MakeStripIndices).
+    static constexpr int kStripBand = 32;
+    static std::vector<std::uint32_t> MakeStripIndices(int n);
+    // The run of MakeStripIndices(n) that draws the rows between low and
+    // high (the grid's second coordinate, -1 to 1): the whole bands they
+    // touch, each starting on an even index so its triangles keep their
+    // winding. count is 0 when no row lies between.
+    struct IndexRange {
+        int first = 0;
+        int count = 0;
+    };
+    static IndexRange StripIndicesForRows(int n, double low, double high);
+    // MakeStripIndices over every second vertex of the n x n lattice in both
+    // directions, and its last, numbered as in the full lattice; side gets
+    // the coarse lattice's side. The decals' depth pass draws it.
+    static std::vector<std::uint32_t> MakeCoarseStripIndices(int n, int& side);
+
+private:
+    using PairKey = std::pair<Stream*, Camera*>;
+    struct ContainerKey {
+        Stream* stream;
+        Camera* camera;
+        GridProgramParts parts;
+        bool operator<(const ContainerKey& other) const
+        {
+            return std::make_tuple(stream, camera, parts.Index()) <
+                   std::make_tuple(other.stream, other.camera, other.parts.Index());
+        }
+    };
+
+    bool CreateGridBuffers(int resolution, bool labels);
+    bool CreateMeshBuffers(int resolution, bool labels);
+    void DrawMesh(double time, bool depthWrites, bool aboveWater, bool depthPass, Stream* stream, Camera* camera,
+                  EffectContainerGL* container);
+    // Binds the grid program of the container and sends it the parameters,
+    // the wakes, the waves and, when lit, the light. False when it cannot
+    // draw.
+    bool PrepareGridProgram(double time, bool aboveWater, EffectContainerGL* container, bool lit, Stream* stream,
+                            Camera* camera);
+    void DepthPass(const IndexRange& indices, EffectContainerGL* container, Stream* stream, Camera* camera);
+    // The depth pass of the projected grid over the coarse lattice's rows
+    // between low and high, its indices bound as the full lattice's were.
+    void CoarseDepthPass(double low, double high, EffectContainerGL* container, Stream* stream, Camera* camera);
+    void BindGridGeometry(std::uint32_t indexBuffer, int indexCount, EffectContainerGL* container, Stream* stream);
+    // Binds the container's grid program with its parameters, the textures
+    // standing in for unused ones, and the grid's geometry. False when it
+    // cannot draw.
+    bool PrepareGridDraw(double time, bool aboveWater, EffectContainerGL* container, const UnusedGridTextures& unused,
+                         Stream* stream, Camera* camera);
+    // The pass that shades the surface buffer the grid's pixels wrote, once
+    // per pixel of the view, into the host's framebuffer.
+    void ShadeSurface(double time, bool depthWrites, bool aboveWater, GridProgramParts parts,
+                      const UnusedGridTextures& unused, SurfaceBufferGL* surface, Stream* context, Stream* stream,
+                      Camera* camera);
+    // The pair's surface buffer where the sea is shaded once per pixel: on a
+    // rasterizer on the host, for a flat sea; null elsewhere.
+    SurfaceBufferGL* FindSurfaceBuffer(Stream* stream, Camera* camera);
+    void SetCulling(Stream* stream);
+    void SetupModels(EffectContainerGL* container, Camera* camera);
+    DepthTextureGL* FindDepthTexture(Stream* stream, Camera* camera);
+    const GLCapabilities* Capabilities() const;
+    int RendererTypeValue() const;
+
+    std::uint32_t gridVertexBuffer_ = 0;
+    std::uint32_t gridIndexBuffer_ = 0;
+    std::uint32_t placeholderTexture_ = 0;
+    int gridIndexCount_ = 0;
+    std::uint32_t coarseIndexBuffer_ = 0;
+    int coarseIndexCount_ = 0;
+    int coarseSide_ = 0;
+    std::deque<std::uint32_t, MarovaAllocator<std::uint32_t>> savedPrograms_;
+    UserShaderList userShaders_;
+    std::uint32_t meshVertexBuffer_ = 0;
+    std::uint32_t meshIndexBuffer_ = 0;
+    int meshIndexCount_ = 0;
+    ContextDataMap<PairKey, DepthTextureGL>* depthTextures_ = nullptr;
+    ContextDataMap<PairKey, SurfaceBufferGL>* surfaceBuffers_ = nullptr;
+    bool setDefaultState_ = true;
+    bool avoidStalls_ = false;
+    // No camera listener here: the lighting and water models key their
+    // records by container, so containers live until reload or destruction.
+    using EffectContainers = std::map<ContainerKey, EffectContainerGL*, std::less<ContainerKey>,
+                                      MarovaAllocator<std::pair<const ContainerKey, EffectContainerGL*>>>;
+    EffectContainers effectContainers_;
+    MutexCell* effectContainersMutex_ = nullptr;
+};
+
+} // namespace Marova
