@@ -11,6 +11,8 @@
 #include "support/InitializedEnvironment.h"
 #include "support/ViewMatrices.h"
 
+#include "base/SurfaceFog.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -340,4 +342,59 @@ TEST(DecalDrawParameters, TheBoxLandsOnTheDecalAlsoInATurnedBasis)
             ExpectNear(along, (east * std::cos(angle) - north * std::sin(angle)) * 40.0, 1e-4);
         }
     }
+}
+
+TEST_F(DecalFixture, CameraConstantsTakeTheCamerasViewportElseTheRenderersAndNeverDivideByZero)
+{
+    TestDecalManager manager(environment.Get());
+    struct Case {
+        const char* name;
+        bool cameraViewport;
+        Vector4 renderers;
+        Vector4 viewport;
+        ParameterPair inverse;
+        int asked;
+    };
+    const Case cases[] = {
+        {"the camera's", true, Vector4(0, 0, 0, 0), Vector4(10, 20, 640, 400), {1.0 / 640, 1.0 / 400}, 0},
+        {"the renderer's", false, Vector4(0, 0, 800, 500), Vector4(0, 0, 800, 500), {1.0 / 800, 1.0 / 500}, 1},
+        {"an empty one", false, Vector4(0, 0, 0, 0), Vector4(0, 0, 0, 0), {0.0, 0.0}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // An empty viewport is the camera's "none".
+        if (c.cameraViewport)
+            camera->SetViewport(10, 20, 640, 400);
+        else
+            camera->SetViewport(0, 0, 0, 0);
+        int asked = 0;
+        const DecalCameraConstants constants = ComputeDecalCameraConstants(manager, *camera, true, [&] {
+            ++asked;
+            return c.renderers;
+        });
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_TRUE(constants.viewport.x == c.viewport.x && constants.viewport.y == c.viewport.y &&
+                    constants.viewport.z == c.viewport.z && constants.viewport.w == c.viewport.w);
+        EXPECT_DOUBLE_EQ(constants.inverseViewport.first, c.inverse.first);
+        EXPECT_DOUBLE_EQ(constants.inverseViewport.second, c.inverse.second);
+    }
+}
+
+TEST_F(DecalFixture, CameraConstantsInvertTheViewWithOrWithoutItsTranslationAndTakeTheFogAboveWater)
+{
+    TestDecalManager manager(environment.Get());
+    const auto none = [] { return Vector4(); };
+    // The view's origin is the eye, 50 units up; without the translation, the world's origin.
+    const Vector4 whole =
+        Vector4(0, 0, 0, 1).MultiplyMatrix(ComputeDecalCameraConstants(manager, *camera, false, none).inverseView);
+    ExpectNear(whole.XYZ(), Vector3(0, 0, 50));
+    const DecalCameraConstants relative = ComputeDecalCameraConstants(manager, *camera, true, none);
+    ExpectNear(Vector4(0, 0, 0, 1).MultiplyMatrix(relative.inverseView).XYZ(), Vector3());
+
+    const Matrix4 identity = relative.projection.Multiply(relative.inverseProjection);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) EXPECT_NEAR(identity.elem[i][j], i == j ? 1.0 : 0.0, 1e-9);
+    EXPECT_DOUBLE_EQ(relative.depthOffset, manager.GetDepthOffset());
+    ExpectNear(relative.fogColor, environment->GetAboveWaterFogColor());
+    EXPECT_DOUBLE_EQ(relative.fogDensity, FogDensity(environment->GetAboveWaterVisibility()));
 }

@@ -3,8 +3,11 @@
 #include "AxisRotation.h"
 #include "DecalManager.h"
 
+#include "base/SurfaceFog.h"
+
 #include <Marova/Camera.h>
 #include <Marova/Decal.h>
+#include <Marova/Environment.h>
 
 namespace Marova {
 
@@ -41,6 +44,33 @@ DecalDrawParameters ComputeDecalDrawParameters(const DecalManager& manager, cons
                             .Multiply(camera.GetProjectionMatrix());
     decal.GetDecalMatrix(parameters.decalMatrix, camera.GetPosition());
     return parameters;
+}
+
+DecalCameraConstants ComputeDecalCameraConstants(const DecalManager& manager, const Camera& camera,
+                                                 bool viewRelativeToCamera,
+                                                 const std::function<Vector4()>& currentViewport)
+{
+    DecalCameraConstants c;
+    Matrix4 view = camera.GetModelviewMatrix();
+    if (viewRelativeToCamera) view.elem[3][0] = view.elem[3][1] = view.elem[3][2] = 0.0;
+    view.Inverse(c.inverseView, 1e-12);
+    c.projection = camera.GetProjectionMatrix();
+    c.projection.Inverse(c.inverseProjection, 1e-12);
+
+    int x = 0, y = 0, width = 0, height = 0;
+    if (camera.GetViewport(x, y, width, height))
+        c.viewport = Vector4(x, y, width, height);
+    else
+        c.viewport = currentViewport();
+    c.inverseViewport = ParameterPair{c.viewport.z > 0.0 ? 1.0 / c.viewport.z : 0.0,
+                                      c.viewport.w > 0.0 ? 1.0 / c.viewport.w : 0.0};
+
+    c.depthOffset = manager.GetDepthOffset();
+    if (const Environment* environment = manager.GetEnvironment()) {
+        c.fogColor = environment->GetAboveWaterFogColor();
+        c.fogDensity = FogDensity(environment->GetAboveWaterVisibility());
+    }
+    return c;
 }
 
 } // namespace Marova

@@ -1,7 +1,14 @@
 #pragma once
-// The matrices every renderer hands its decal program for one decal seen by
-// one camera, worked out here once; the renderers only upload them.
+// The values every renderer hands its decal program for one decal seen by
+// one camera, and for the camera itself, worked out here once; the renderers
+// only upload them.
+#include "base/ParameterPair.h"
+
 #include <Marova/Matrix4.h>
+#include <Marova/Vector3.h>
+#include <Marova/Vector4.h>
+
+#include <functional>
 
 namespace Marova {
 
@@ -26,5 +33,25 @@ struct DecalDrawParameters {
 
 DecalDrawParameters ComputeDecalDrawParameters(const DecalManager& manager, const Decal& decal,
                                                const Camera& camera);
+
+// The camera's values (DecalParameterList.inc names each with its field).
+struct DecalCameraConstants {
+    Matrix4 inverseView;
+    Matrix4 projection;
+    Matrix4 inverseProjection;
+    Vector4 viewport;                 // x, y, width, height
+    ParameterPair inverseViewport;    // 1 / width, 1 / height; 0 across an empty viewport
+    double depthOffset = 0.0;         // the manager's
+    Vector3 fogColor;                 // above the water
+    double fogDensity = 0.0;
+};
+
+// viewRelativeToCamera: the inverse view is that of the modelview without
+// its translation (the Direct3D programs), else of the whole modelview.
+// currentViewport gives the renderer's viewport (x, y, width, height), asked
+// for only when the camera has none of its own.
+DecalCameraConstants ComputeDecalCameraConstants(const DecalManager& manager, const Camera& camera,
+                                                 bool viewRelativeToCamera,
+                                                 const std::function<Vector4()>& currentViewport);
 
 } // namespace Marova

@@ -28,6 +28,10 @@ struct GridConventions {
     // plane (0: none): closer, the plane is taken at that distance, on the
     // side the above-water flag gives.
     double roundPlaneClearance;
+    // Whether the grid program (not the patch program) of a round world
+    // takes the world's axis as its north pole, also over the pole itself,
+    // rather than the pole ProjectedGrid::ComputeNorthEast finds at the camera.
+    bool gridPoleIsWorldAxis = false;
 };
 
 struct GridViewParameters {

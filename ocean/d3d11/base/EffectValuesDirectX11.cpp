@@ -41,6 +41,17 @@ HRESULT SetPair(ID3DX11EffectVectorVariable* variable, double a, double b)
     return SetVector(variable, static_cast<float>(a), static_cast<float>(b), 0.0f, 1.0f);
 }
 
+HRESULT SetPair(ID3DX11EffectVectorVariable* variable, const ParameterPair& pair)
+{
+    return SetPair(variable, pair.first, pair.second);
+}
+
+HRESULT SetVector(ID3DX11EffectVectorVariable* variable, const Vector4& vector)
+{
+    return SetVector(variable, static_cast<float>(vector.x), static_cast<float>(vector.y), static_cast<float>(vector.z),
+                     static_cast<float>(vector.w));
+}
+
 HRESULT SetVector(ID3DX11EffectVectorVariable* variable, float x, float y, float z, float w)
 {
     if (!IsValid(variable)) return E_FAIL;

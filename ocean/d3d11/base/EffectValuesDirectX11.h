@@ -9,6 +9,9 @@
 #include <Marova/Matrix3.h>
 #include <Marova/Matrix4.h>
 #include <Marova/Vector3.h>
+#include <Marova/Vector4.h>
+
+#include "base/ParameterPair.h"
 
 #include <array>
 
@@ -25,7 +28,9 @@ HRESULT SetMatrix(ID3DX11EffectMatrixVariable* variable, const Matrix4& matrix);
 HRESULT SetBasis(ID3DX11EffectMatrixVariable* variable, const Matrix3& basis);
 HRESULT SetPoint(ID3DX11EffectVectorVariable* variable, const Vector3& point);
 HRESULT SetPair(ID3DX11EffectVectorVariable* variable, double a, double b);
+HRESULT SetPair(ID3DX11EffectVectorVariable* variable, const ParameterPair& pair);
 HRESULT SetVector(ID3DX11EffectVectorVariable* variable, float x, float y, float z, float w);
+HRESULT SetVector(ID3DX11EffectVectorVariable* variable, const Vector4& vector);
 HRESULT SetFloat(ID3DX11EffectScalarVariable* variable, double value);
 HRESULT SetInt(ID3DX11EffectScalarVariable* variable, int value);
 HRESULT SetBool(ID3DX11EffectScalarVariable* variable, bool value);

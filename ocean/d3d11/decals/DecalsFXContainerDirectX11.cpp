@@ -4,9 +4,9 @@
 #include "DecalManagerDirectX11.h"
 #include "d3d11/base/DeviceDirectX11.h"
 #include "d3d11/base/EffectBuilderDirectX11.h"
+#include "d3d11/base/EffectWriterDirectX11.h"
 
 #include "decals/DecalDrawParameters.h"
-#include "base/SurfaceFog.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
@@ -17,15 +17,13 @@
 
 namespace Marova {
 
-const EffectVariableSpec kDecalVariables[DECAL_VARIABLE_COUNT] = {
-    {"depthTexture", VariableKind::Resource},  {"decalTexture", VariableKind::Resource},
-    {"inverseView", VariableKind::Matrix},     {"decalMatrix", VariableKind::Matrix},
-    {"mvProj", VariableKind::Matrix},          {"projMatrix", VariableKind::Matrix},
-    {"inverseProjection", VariableKind::Matrix}, {"inverseViewport", VariableKind::Vector},
-    {"viewport", VariableKind::Vector},        {"lightColor", VariableKind::Vector},
-    {"fogColor", VariableKind::Vector},        {"depthRange", VariableKind::Vector},
-    {"depthOffset", VariableKind::Scalar},     {"alpha", VariableKind::Scalar},
-    {"fogDensity", VariableKind::Scalar},
+const EffectVariableSpec kDecalVariables[kDecalVariableCount] = {
+#define MAROVA_DECAL_PARAMETER(Id, Name, Kind, Field) {Name, ParameterKindDX11::Kind},
+#include "decals/DecalParameterList.inc"
+    {"depthTexture", VariableKind::Resource}, {"decalTexture", VariableKind::Resource},
+    {"decalMatrix", VariableKind::Matrix},    {"mvProj", VariableKind::Matrix},
+    {"lightColor", VariableKind::Vector},     {"depthRange", VariableKind::Vector},
+    {"alpha", VariableKind::Scalar},
 };
 
 namespace {
@@ -84,59 +82,39 @@ void DecalsFXContainerDirectX11::SetCameraParameters(ID3D11ShaderResourceView* d
     Environment* environment = manager_ ? manager_->GetEnvironment() : nullptr;
     if (!environment || !camera) return;
     if (layout_) context_->IASetInputLayout(layout_);
-    const EffectHandlesDX11<DECAL_VARIABLE_COUNT>& h = handles_;
+    const EffectHandlesDX11<kDecalVariableCount>& h = handles_;
 
-    Matrix4 view = camera->GetModelviewMatrix();
-    view.elem[3][0] = view.elem[3][1] = view.elem[3][2] = 0.0;
-    Matrix4 inverseView;
-    view.Inverse(inverseView, 1e-12);
-    if (h.Has(DECAL_INVERSE_VIEW)) SetMatrix(h.Matrix(DECAL_INVERSE_VIEW), inverseView);
-    if (h.Has(DECAL_DEPTH_TEXTURE)) SetResource(h.Resource(DECAL_DEPTH_TEXTURE), depthTexture);
-
-    int x = 0, y = 0, width = 0, height = 0;
-    if (!camera->GetViewport(x, y, width, height)) {
+    const EffectWriterDX11<kDecalVariableCount> write{h};
+    const DecalCameraConstants c = ComputeDecalCameraConstants(*manager_, *camera, true, [this] {
         D3D11_VIEWPORT viewport = {};
         UINT count = 1;
         context_->RSGetViewports(&count, &viewport);
-        x = static_cast<int>(viewport.TopLeftX);
-        y = static_cast<int>(viewport.TopLeftY);
-        width = static_cast<int>(viewport.Width);
-        height = static_cast<int>(viewport.Height);
-    }
-    if (h.Has(DECAL_INVERSE_VIEWPORT))
-        SetVector(h.Vector(DECAL_INVERSE_VIEWPORT), 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height),
-                  0.0f, 1.0f);
-    if (h.Has(DECAL_VIEWPORT))
-        SetVector(h.Vector(DECAL_VIEWPORT), static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
-                  static_cast<float>(height));
-
-    const Matrix4& projection = camera->GetProjectionMatrix();
-    Matrix4 inverseProjection;
-    projection.Inverse(inverseProjection, 1e-12);
-    if (h.Has(DECAL_PROJ_MATRIX)) SetMatrix(h.Matrix(DECAL_PROJ_MATRIX), projection);
-    if (h.Has(DECAL_INVERSE_PROJECTION)) SetMatrix(h.Matrix(DECAL_INVERSE_PROJECTION), inverseProjection);
-    if (h.Has(DECAL_DEPTH_OFFSET)) SetFloat(h.Scalar(DECAL_DEPTH_OFFSET), manager_->GetDepthOffset());
-    if (h.Has(DECAL_FOG_COLOR)) SetPoint(h.Vector(DECAL_FOG_COLOR), environment->GetAboveWaterFogColor());
-    if (h.Has(DECAL_FOG_DENSITY)) SetFloat(h.Scalar(DECAL_FOG_DENSITY), FogDensity(environment->GetAboveWaterVisibility()));
+        return Vector4(static_cast<int>(viewport.TopLeftX), static_cast<int>(viewport.TopLeftY),
+                       static_cast<int>(viewport.Width), static_cast<int>(viewport.Height));
+    });
+#define MAROVA_DECAL_PARAMETER(Id, Name, Kind, Field) write.Kind(kDecal##Id, c.Field);
+#include "decals/DecalParameterList.inc"
+    if (h.Has(kDecalDepthTexture)) SetResource(h.Resource(kDecalDepthTexture), depthTexture);
 
     double nearClip = -1.0, farClip = 1.0;
     Configuration::GetDouble("directx-near-clip", &nearClip);
     Configuration::GetDouble("directx-far-clip", &farClip);
-    if (h.Has(DECAL_DEPTH_RANGE)) SetPair(h.Vector(DECAL_DEPTH_RANGE), nearClip, farClip);
+    if (h.Has(kDecalDepthRange)) SetPair(h.Vector(kDecalDepthRange), nearClip, farClip);
 }
 
 void DecalsFXContainerDirectX11::SetDecalParameters(const DecalDirectX11& decal, Camera* camera)
 {
     Environment* environment = manager_ ? manager_->GetEnvironment() : nullptr;
     if (!environment || !camera) return;
-    const EffectHandlesDX11<DECAL_VARIABLE_COUNT>& h = handles_;
+    const EffectHandlesDX11<kDecalVariableCount>& h = handles_;
 
     const DecalDrawParameters parameters = ComputeDecalDrawParameters(*manager_, decal, *camera);
-    if (h.Has(DECAL_MV_PROJ)) SetMatrix(h.Matrix(DECAL_MV_PROJ), parameters.mvProj);
-    if (h.Has(DECAL_DECAL_MATRIX)) SetMatrix(h.Matrix(DECAL_DECAL_MATRIX), parameters.decalMatrix);
-    if (h.Has(DECAL_DECAL_TEXTURE)) SetResource(h.Resource(DECAL_DECAL_TEXTURE), AsShaderResourceView(decal.GetTexture()));
-    if (h.Has(DECAL_ALPHA)) SetFloat(h.Scalar(DECAL_ALPHA), decal.GetAlpha());
-    if (h.Has(DECAL_LIGHT_COLOR)) SetPoint(h.Vector(DECAL_LIGHT_COLOR), environment->GetAmbientLight());
+    if (h.Has(kDecalMvProj)) SetMatrix(h.Matrix(kDecalMvProj), parameters.mvProj);
+    if (h.Has(kDecalDecalMatrix)) SetMatrix(h.Matrix(kDecalDecalMatrix), parameters.decalMatrix);
+    if (h.Has(kDecalDecalTexture))
+        SetResource(h.Resource(kDecalDecalTexture), AsShaderResourceView(decal.GetTexture()));
+    if (h.Has(kDecalAlpha)) SetFloat(h.Scalar(kDecalAlpha), decal.GetAlpha());
+    if (h.Has(kDecalLightColor)) SetPoint(h.Vector(kDecalLightColor), environment->GetAmbientLight());
 }
 
 bool DecalsFXContainerDirectX11::Apply()

@@ -15,13 +15,16 @@ class Camera;
 class DecalDirectX11;
 class DecalManagerDirectX11;
 
+// The camera's values every renderer's decal program takes
+// (decals/DecalParameterList.inc), then the Direct3D 11 effect's own.
 enum DecalVariable {
-    DECAL_DEPTH_TEXTURE, DECAL_DECAL_TEXTURE, DECAL_INVERSE_VIEW, DECAL_DECAL_MATRIX, DECAL_MV_PROJ,
-    DECAL_PROJ_MATRIX, DECAL_INVERSE_PROJECTION, DECAL_INVERSE_VIEWPORT, DECAL_VIEWPORT, DECAL_LIGHT_COLOR,
-    DECAL_FOG_COLOR, DECAL_DEPTH_RANGE, DECAL_DEPTH_OFFSET, DECAL_ALPHA, DECAL_FOG_DENSITY, DECAL_VARIABLE_COUNT
+#define MAROVA_DECAL_PARAMETER(Id, Name, Kind, Field) kDecal##Id,
+#include "decals/DecalParameterList.inc"
+    kDecalDepthTexture, kDecalDecalTexture, kDecalDecalMatrix, kDecalMvProj, kDecalLightColor, kDecalDepthRange,
+    kDecalAlpha, kDecalVariableCount
 };
 
-extern const EffectVariableSpec kDecalVariables[DECAL_VARIABLE_COUNT];
+extern const EffectVariableSpec kDecalVariables[kDecalVariableCount];
 
 class DecalsFXContainerDirectX11 : public MemObject {
 public:
@@ -49,7 +52,7 @@ private:
     ID3DX11Effect* effect_ = nullptr;
     ID3DX11EffectTechnique* technique_ = nullptr;
     ID3D11InputLayout* layout_ = nullptr;
-    EffectHandlesDX11<DECAL_VARIABLE_COUNT> handles_;
+    EffectHandlesDX11<kDecalVariableCount> handles_;
 };
 
 } // namespace Marova

@@ -6,21 +6,14 @@
 
 namespace Marova {
 
+// The parameters every renderer's grid programs take
+// (grid/GridParameterList.inc), then the Direct3D 11 effects' own.
 enum GridVariable {
-    GRID_INV_MODELVIEW_PROJ, GRID_PLANE, GRID_RADII, GRID_ONE_OVER_RADII, GRID_BASIS, GRID_INV_BASIS, GRID_NORTH,
-    GRID_CAMERA_POS, GRID_SIZE, GRID_SCALE, GRID_ANTI_ALIASING, GRID_FOG_COLOR, GRID_FOG_DENSITY,
-    GRID_FOG_DENSITY_BELOW, GRID_CUBE_MAP_MATRIX, GRID_PLANAR_REFLECTION_MAP_MATRIX, GRID_FLOOR_PLANE_POINT,
-    GRID_FLOOR_PLANE_NORMAL, GRID_PLANAR_HEIGHT, GRID_MODEL_MATRIX, GRID_PLANAR_ADJUST, GRID_REFERENCE_LOCATION,
-    GRID_EAST, GRID_NORTH_POLE, GRID_MODELVIEW, GRID_PROJECTION, GRID_DEPTH_OFFSET, GRID_Z_NEAR_FAR,
-    GRID_REFLECTIVITY_SCALE, GRID_TRANSPARENCY, GRID_HAS_HEIGHT_MAP, GRID_HEIGHT_MAP, GRID_HEIGHT_MAP_MATRIX,
-    GRID_HAS_DEPTH_MAP, GRID_DEPTH_MAP, GRID_SEA_LEVEL, GRID_DOUBLE_REFRACTION_COLOR,
-    GRID_DOUBLE_REFRACTION_INTENSITY, GRID_ONE_OVER_GAMMA, GRID_SUN_INTENSITY, GRID_PLANAR_REFLECTION_BLEND,
-    GRID_DEPTH_ONLY, GRID_UNDERWATER,
-    // Looked up only with breaking waves.
-    GRID_KEXP, GRID_BREAKER_WAVELENGTH, GRID_BREAKER_WAVELENGTH_VARIANCE, GRID_BREAKER_AMPLITUDE,
-    GRID_BREAKER_PHASE_CONSTANT, GRID_SURGE_DEPTH, GRID_STEEPNESS_VARIANCE, GRID_BREAKER_DEPTH_FALLOFF,
-    GRID_BREAKER_DIRECTION,
-    GRID_VARIABLE_COUNT
+#define MAROVA_GRID_PARAMETER(Id, Name, Kind, Field, Group) kGrid##Id,
+#include "grid/GridParameterList.inc"
+    kGridAntiAliasing, kGridHasHeightMap, kGridHeightMap, kGridHeightMapMatrix, kGridHasDepthMap, kGridDepthMap,
+    kGridDepthOnly,
+    kGridVariableCount
 };
 
 enum class GridNeed { Required, LookedUp, NotLookedUp };
@@ -33,8 +26,8 @@ struct GridVariableSpec {
 };
 
 // In GridVariable order.
-extern const GridVariableSpec kGridVariables[GRID_VARIABLE_COUNT];
+extern const GridVariableSpec kGridVariables[kGridVariableCount];
 
-using GridEffectHandles = EffectHandlesDX11<GRID_VARIABLE_COUNT>;
+using GridEffectHandles = EffectHandlesDX11<kGridVariableCount>;
 
 } // namespace Marova

@@ -4,17 +4,15 @@
 #include "ProjectedGridDirectX11.h"
 #include "d3d11/base/DeviceDirectX11.h"
 #include "d3d11/base/EffectBuilderDirectX11.h"
+#include "d3d11/base/EffectWriterDirectX11.h"
 
-#include "grid/GridWorldShape.h"
-#include "base/SurfaceFog.h"
+#include "grid/GridConstants.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
 
 #include "base/LogMessage.h"
 #include "base/ShaderFileNames.h"
-#include "water/WaterModel.h"
-
 
 namespace Marova {
 
@@ -69,7 +67,7 @@ ID3DX11Effect* ProjectedGridDirectX11ContextFX::BuildEffect(bool patch)
 bool ProjectedGridDirectX11ContextFX::LookupVariables(EffectRecord& record, bool patch)
 {
     bool complete = true;
-    for (std::size_t slot = 0; slot < GRID_VARIABLE_COUNT; ++slot) {
+    for (std::size_t slot = 0; slot < kGridVariableCount; ++slot) {
         const GridVariableSpec& spec = kGridVariables[slot];
         const GridNeed need = patch ? spec.patch : spec.grid;
         if (need == GridNeed::NotLookedUp || (spec.breakingWaves && !owner_->HasBreakingWaves())) continue;
@@ -146,153 +144,41 @@ bool ProjectedGridDirectX11ContextFX::Upload(EffectRecord& record, bool patch, c
     if (patch && !owner_->GetWaterModel()) return false;
     if (!record.layout) return false;
     const GridEffectHandles& h = record.handles;
-    auto scalar = [&h](GridVariable slot, double value) {
-        if (h.Has(slot)) SetFloat(h.Scalar(slot), value);
-    };
-    auto flag = [&h](GridVariable slot, bool value) {
-        if (h.Has(slot)) SetBool(h.Scalar(slot), value);
-    };
-    auto point = [&h](GridVariable slot, const Vector3& value) {
-        if (h.Has(slot)) SetPoint(h.Vector(slot), value);
-    };
-
-    // 1. Layout and the colour pass.
+    const EffectWriterDX11<kGridVariableCount> write{h};
     context_->IASetInputLayout(record.layout);
-    flag(GRID_DEPTH_ONLY, false);
+    // The colour pass, and nothing drawn without the camera, its matrices,
+    // the projector and the world's shape.
+    write.Flag(kGridDepthOnly, false);
+    if (!h.HasAll(kGridCameraPos, kGridModelview, kGridProjection, kGridDepthOffset, kGridInvModelviewProj,
+                  kGridGridScale, kGridBasis, kGridInvBasis, kGridGridSize, kGridPlane, kGridNorth, kGridRadii,
+                  kGridOneOverRadii) ||
+        (!patch && !h.Has(kGridReflectivityScale)))
+        return false;
 
-    // 2. Depths of the near and far planes.
-    if (h.Has(GRID_Z_NEAR_FAR)) SetPair(h.Vector(GRID_Z_NEAR_FAR), owner_->GetNearClip(), owner_->GetFarClip());
+    const GridConstants c = ComputeGridConstants(*owner_, *camera, kGridConventionsDX11, patch, aboveWater,
+                                                 modelMatrix, owner_->HasBreakingWaves());
+#define MAROVA_GRID_PARAMETER(Id, Name, Kind, Field, Group) \
+    if (c.Writes(GridParameterGroup::Group)) write.Kind(kGrid##Id, c.Field);
+#include "grid/GridParameterList.inc"
 
-    // 3. Fog on the camera's side of the surface.
-    const SurfaceFog fog = ComputeSurfaceFog(*environment, aboveWater);
-    point(GRID_FOG_COLOR, fog.color);
-    flag(GRID_UNDERWATER, fog.underwater);
-    scalar(GRID_FOG_DENSITY, fog.density);
-    scalar(GRID_FOG_DENSITY_BELOW, fog.densityBelow);
-
-    // 4. The sea floor under the camera.
-    if (h.HasAll(GRID_FLOOR_PLANE_POINT, GRID_FLOOR_PLANE_NORMAL)) {
-        Vector3 floorPoint, floorNormal;
-        owner_->ComputeFloorPlane(floorPoint, floorNormal, camera);
-        point(GRID_FLOOR_PLANE_POINT, floorPoint);
-        point(GRID_FLOOR_PLANE_NORMAL, floorNormal);
-    }
-
-    // 5. The patch's surface settings.
-    if (patch) {
-        scalar(GRID_SEA_LEVEL, environment->GetSeaLevel());
-        scalar(GRID_PLANAR_REFLECTION_BLEND, owner_->GetPlanarReflectionBlend());
-        scalar(GRID_REFLECTIVITY_SCALE, owner_->GetReflectivityScale());
-        scalar(GRID_TRANSPARENCY, environment->GetTransparency());
-    }
-
-    // 6. The camera, with the matrices, projector and local frame for it
-    // (round worlds take a camera-relative modelview).
-    const GridViewParameters view = ComputeGridView(*owner_, *camera, kGridConventionsDX11, patch);
-    if (!h.Has(GRID_CAMERA_POS)) return false;
-    point(GRID_CAMERA_POS, camera->GetPosition());
-
-    // 7. The matrices.
-    if (!h.HasAll(GRID_MODELVIEW, GRID_PROJECTION, GRID_DEPTH_OFFSET, GRID_INV_MODELVIEW_PROJ)) return false;
-    SetMatrix(h.Matrix(GRID_MODELVIEW), view.modelview);
-    SetMatrix(h.Matrix(GRID_INV_MODELVIEW_PROJ), view.inverseModelviewProjection);
-    SetMatrix(h.Matrix(GRID_PROJECTION), view.projection);
-    scalar(GRID_DEPTH_OFFSET, owner_->GetDepthOffset());
-    if (!patch) {
-        if (!h.Has(GRID_REFLECTIVITY_SCALE)) return false;
-        scalar(GRID_REFLECTIVITY_SCALE, owner_->GetReflectivityScale());
-        scalar(GRID_TRANSPARENCY, environment->GetTransparency());
-    } else if (modelMatrix && h.Has(GRID_MODEL_MATRIX)) {
-        SetMatrix(h.Matrix(GRID_MODEL_MATRIX), *modelMatrix);
-    }
-
-    // 8. The projector and the local frame.
-    if (!h.HasAll(GRID_SCALE, GRID_BASIS, GRID_INV_BASIS, GRID_SIZE)) return false;
-    SetMatrix(h.Matrix(GRID_SCALE), view.projector);
-    SetBasis(h.Matrix(GRID_BASIS), view.basis);
-    SetBasis(h.Matrix(GRID_INV_BASIS), view.inverseBasis);
-    if (h.Has(GRID_CUBE_MAP_MATRIX)) SetBasis(h.Matrix(GRID_CUBE_MAP_MATRIX), environment->GetEnvironmentMapMatrix());
-    if (h.Has(GRID_PLANAR_REFLECTION_MAP_MATRIX))
-        SetBasis(h.Matrix(GRID_PLANAR_REFLECTION_MAP_MATRIX), environment->GetPlanarReflectionMapMatrix());
-    scalar(GRID_SIZE, owner_->GetGridResolution());
-    scalar(GRID_PLANAR_HEIGHT, owner_->GetPlanarHeight());
-
-    // 9. Surface settings and light.
-    if (!patch) {
-        scalar(GRID_SEA_LEVEL, environment->GetSeaLevel());
-        scalar(GRID_PLANAR_REFLECTION_BLEND, owner_->GetPlanarReflectionBlend());
-    }
-    point(GRID_DOUBLE_REFRACTION_COLOR, owner_->GetDoubleRefractionColor());
-    scalar(GRID_DOUBLE_REFRACTION_INTENSITY, owner_->GetDoubleRefractionIntensity());
-    scalar(GRID_ONE_OVER_GAMMA, 1.0 / owner_->GetGamma());
-    scalar(GRID_SUN_INTENSITY, environment->GetSunIntensity());
-
-    // 10. The host's terrain height map.
+    // The host's terrain height map and scene depth.
     Matrix4 heightMapMatrix;
     const std::uint64_t heightMap = environment->GetHeightMap(heightMapMatrix, camera);
     if (heightMap) {
-        if (h.Has(GRID_HEIGHT_MAP)) SetResource(h.Resource(GRID_HEIGHT_MAP), AsShaderResourceView(heightMap));
-        flag(GRID_HAS_HEIGHT_MAP, true);
-        if (h.Has(GRID_HEIGHT_MAP_MATRIX)) SetMatrix(h.Matrix(GRID_HEIGHT_MAP_MATRIX), heightMapMatrix);
-    } else {
-        flag(GRID_HAS_HEIGHT_MAP, false);
+        if (h.Has(kGridHeightMap)) SetResource(h.Resource(kGridHeightMap), AsShaderResourceView(heightMap));
+        write.Matrix(kGridHeightMapMatrix, heightMapMatrix);
     }
-
-    // 11. The host's scene depth.
-    if (const std::uint64_t depthMap = environment->GetDepthMap()) {
-        if (h.Has(GRID_DEPTH_MAP)) SetResource(h.Resource(GRID_DEPTH_MAP), AsShaderResourceView(depthMap));
-        flag(GRID_HAS_DEPTH_MAP, true);
-    } else {
-        flag(GRID_HAS_DEPTH_MAP, false);
-    }
-
-    // 12. Breaking waves.
-    if (owner_->HasBreakingWaves()) {
-        const BreakingWavesParameters& breakers = environment->GetBreakingWavesParameters();
-        scalar(GRID_KEXP, breakers.kexp);
-        scalar(GRID_BREAKER_WAVELENGTH, breakers.wavelength);
-        scalar(GRID_BREAKER_WAVELENGTH_VARIANCE, breakers.wavelengthVariance);
-        scalar(GRID_BREAKER_AMPLITUDE, breakers.amplitude);
-        scalar(GRID_BREAKER_PHASE_CONSTANT, breakers.phaseConstant);
-        scalar(GRID_SURGE_DEPTH, breakers.surgeDepth);
-        scalar(GRID_STEEPNESS_VARIANCE, breakers.steepnessVariance);
-        scalar(GRID_BREAKER_DEPTH_FALLOFF, breakers.depthFalloff);
-        Vector3 direction = breakers.direction;
-        if (owner_->GetWaterModel()) owner_->GetWaterModel()->GetBreakingWaveDirection(direction, environment, camera);
-        point(GRID_BREAKER_DIRECTION, direction);
-    }
-
-    // 13. The world's shape.
-    if (!h.HasAll(GRID_PLANE, GRID_NORTH, GRID_RADII, GRID_ONE_OVER_RADII)) return false;
-    UploadWorldShape(record, patch, aboveWater, *camera);
+    write.Flag(kGridHasHeightMap, heightMap != 0);
+    const std::uint64_t depthMap = environment->GetDepthMap();
+    if (depthMap && h.Has(kGridDepthMap)) SetResource(h.Resource(kGridDepthMap), AsShaderResourceView(depthMap));
+    write.Flag(kGridHasDepthMap, depthMap != 0);
     return true;
-}
-
-void ProjectedGridDirectX11ContextFX::UploadWorldShape(EffectRecord& record, bool patch, bool aboveWater,
-                                                       const Camera& camera)
-{
-    const GridEffectHandles& h = record.handles;
-    const GridWorldShape shape = ComputeGridWorldShape(*owner_, camera, kGridConventionsDX11, patch, aboveWater);
-    const bool planeValid = h.Has(GRID_PLANE);
-    if (planeValid)
-        SetVector(h.Vector(GRID_PLANE), static_cast<float>(shape.plane.x), static_cast<float>(shape.plane.y),
-                  static_cast<float>(shape.plane.z), static_cast<float>(shape.plane.w));
-    if (!shape.round) return;
-    if (h.Has(GRID_NORTH_POLE)) SetPoint(h.Vector(GRID_NORTH_POLE), shape.northPole);
-    SetPoint(h.Vector(GRID_NORTH), shape.north);
-    if (h.Has(GRID_EAST)) SetPoint(h.Vector(GRID_EAST), shape.east);
-    SetPoint(h.Vector(GRID_RADII), shape.radii);
-    SetPoint(h.Vector(GRID_ONE_OVER_RADII), shape.oneOverRadii);
-    if (planeValid || patch) {
-        if (h.Has(GRID_PLANAR_ADJUST)) SetFloat(h.Scalar(GRID_PLANAR_ADJUST), owner_->GetPlanarAdjust());
-        if (h.Has(GRID_REFERENCE_LOCATION)) SetPoint(h.Vector(GRID_REFERENCE_LOCATION), shape.referenceLocation);
-    }
 }
 
 bool ProjectedGridDirectX11ContextFX::SetModelMatrix(const Matrix4& modelMatrix)
 {
-    if (!patch_.effect || !patch_.handles.Has(GRID_MODEL_MATRIX)) return false;
-    if (FAILED(SetMatrix(patch_.handles.Matrix(GRID_MODEL_MATRIX), modelMatrix))) return false;
+    if (!patch_.effect || !patch_.handles.Has(kGridModelMatrix)) return false;
+    if (FAILED(SetMatrix(patch_.handles.Matrix(kGridModelMatrix), modelMatrix))) return false;
     return ApplyPatch();
 }
 
@@ -318,14 +204,14 @@ bool ProjectedGridDirectX11ContextFX::ApplyPatch()
 
 void ProjectedGridDirectX11ContextFX::ApplyGridDepth()
 {
-    SetBool(grid_.handles.Scalar(GRID_DEPTH_ONLY), true);
+    SetBool(grid_.handles.Scalar(kGridDepthOnly), true);
     if (ID3DX11EffectPass* pass = grid_.technique ? grid_.technique->GetPassByIndex(0) : nullptr)
         pass->Apply(0, context_);
 }
 
 void ProjectedGridDirectX11ContextFX::ApplyPatchDepth()
 {
-    SetBool(patch_.handles.Scalar(GRID_DEPTH_ONLY), true);
+    SetBool(patch_.handles.Scalar(kGridDepthOnly), true);
     if (ID3DX11EffectPass* pass = patch_.technique ? patch_.technique->GetPassByIndex(0) : nullptr)
         pass->Apply(0, context_);
 }

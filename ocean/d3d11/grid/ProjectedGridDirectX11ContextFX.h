@@ -43,8 +43,8 @@ public:
     // "depthOnly" on, then the pass again.
     void ApplyGridDepth();
     void ApplyPatchDepth();
-    bool GridDepthOnlyValid() const { return grid_.handles.Has(GRID_DEPTH_ONLY); }
-    bool PatchDepthOnlyValid() const { return patch_.handles.Has(GRID_DEPTH_ONLY); }
+    bool GridDepthOnlyValid() const { return grid_.handles.Has(kGridDepthOnly); }
+    bool PatchDepthOnlyValid() const { return patch_.handles.Has(kGridDepthOnly); }
     bool HasPatchEffect() const { return patch_.effect != nullptr; }
 
     ID3D11DeviceContext* GetContext() const { return context_; }
@@ -70,7 +70,6 @@ private:
     // Looks up the effect's variables; false when a required one is missing.
     bool LookupVariables(EffectRecord& record, bool patch);
     bool Upload(EffectRecord& record, bool patch, const Matrix4* modelMatrix, bool aboveWater, Camera* camera);
-    void UploadWorldShape(EffectRecord& record, bool patch, bool aboveWater, const Camera& camera);
     bool Apply(EffectRecord& record, const char* failure);
     Environment* GetEnvironment() const;
 

@@ -40,6 +40,17 @@ void ParameterBatchDX9::Vector(D3DXHANDLE handle, float x, float y, float z, flo
     Add(effect_->SetVector(handle, &vector));
 }
 
+void ParameterBatchDX9::Vector(D3DXHANDLE handle, const Vector4& value)
+{
+    Vector(handle, static_cast<float>(value.x), static_cast<float>(value.y), static_cast<float>(value.z),
+           static_cast<float>(value.w));
+}
+
+void ParameterBatchDX9::Pair(D3DXHANDLE handle, const ParameterPair& value)
+{
+    Vector(handle, static_cast<float>(value.first), static_cast<float>(value.second), 0.0f, 1.0f);
+}
+
 void ParameterBatchDX9::Matrix(D3DXHANDLE handle, const Matrix4& value)
 {
     if (!handle) return;

@@ -5,7 +5,6 @@
 #include "d3d9/base/EffectParametersDirectX9.h"
 
 #include "decals/DecalDrawParameters.h"
-#include "base/SurfaceFog.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
@@ -19,8 +18,9 @@ namespace Marova {
 namespace {
 
 const char* const kNames[DecalManagerDirectX9::kParameterCount] = {
-    "inverseView", "decalTexture", "decalMatrix", "depthTexture", "mvProj", "inverseViewport", "projMatrix", "viewport",
-    "inverseProjection", "depthOffset", "alpha", "lightColor", "fogColor", "fogDensity", "depthRange"};
+#define MAROVA_DECAL_PARAMETER(Id, Name, Kind, Field) Name,
+#include "decals/DecalParameterList.inc"
+    "decalTexture", "decalMatrix", "depthTexture", "mvProj", "alpha", "lightColor", "depthRange"};
 
 } // namespace
 
@@ -88,35 +88,18 @@ void DecalManagerDirectX9::Draw(std::uint64_t depthTexture, Stream* context, Cam
     if (!begun) LogMessage("Failed to begin DX9 decal effect");
     bool inPass = begun && SUCCEEDED(effect_->BeginPass(0));
     if (begun && !inPass) LogMessage("Failed to begin DX9 decal pass");
-    const Matrix4& modelview = camera->GetModelviewMatrix();
     const Matrix4& projection = camera->GetProjectionMatrix();
     if (inPass) {
         ParameterBatchDX9 batch(effect_);
-        Matrix4 rotation = modelview;
-        rotation.elem[3][0] = rotation.elem[3][1] = rotation.elem[3][2] = 0.0;
-        Matrix4 inverseView;
-        rotation.Inverse(inverseView, 1e-12);
-        batch.Matrix(handles_[kInverseView], inverseView);
-        batch.Texture(handles_[kDepthTexture], reinterpret_cast<IDirect3DBaseTexture9*>(depthTexture));
-        int x = 0, y = 0, width = 0, height = 0;
-        if (!camera->GetViewport(x, y, width, height)) {
+        const ParameterWriterDX9 write{batch, handles_};
+        const DecalCameraConstants c = ComputeDecalCameraConstants(*this, *camera, true, [device] {
             D3DVIEWPORT9 viewport{};
             device->GetViewport(&viewport);
-            x = static_cast<int>(viewport.X);
-            y = static_cast<int>(viewport.Y);
-            width = static_cast<int>(viewport.Width);
-            height = static_cast<int>(viewport.Height);
-        }
-        batch.Vector(handles_[kInverseViewport], 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height), 0.0f, 1.0f);
-        batch.Vector(handles_[kViewport], static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
-                     static_cast<float>(height));
-        batch.Matrix(handles_[kProjMatrix], projection);
-        Matrix4 inverseProjection;
-        projection.Inverse(inverseProjection, 1e-12);
-        batch.Matrix(handles_[kInverseProjection], inverseProjection);
-        batch.Float(handles_[kDepthOffset], depthOffset_);
-        batch.Vector(handles_[kFogColor], environment_->GetAboveWaterFogColor());
-        batch.Float(handles_[kFogDensity], FogDensity(environment_->GetAboveWaterVisibility()));
+            return Vector4(viewport.X, viewport.Y, viewport.Width, viewport.Height);
+        });
+#define MAROVA_DECAL_PARAMETER(Id, Name, Kind, Field) write.Kind(k##Id, c.Field);
+#include "decals/DecalParameterList.inc"
+        batch.Texture(handles_[kDepthTexture], reinterpret_cast<IDirect3DBaseTexture9*>(depthTexture));
         double nearClip = -1.0, farClip = 1.0;
         Configuration::GetDouble("directx-near-clip", &nearClip);
         Configuration::GetDouble("directx-far-clip", &farClip);

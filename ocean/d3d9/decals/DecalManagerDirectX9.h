@@ -31,9 +31,12 @@ public:
     void D3D9DeviceLost() override;
     void D3D9DeviceReset() override;
 
+    // The camera's values every renderer's decal program takes
+    // (decals/DecalParameterList.inc), then the effect's own.
     enum Parameter {
-        kInverseView, kDecalTexture, kDecalMatrix, kDepthTexture, kMvProj, kInverseViewport, kProjMatrix, kViewport,
-        kInverseProjection, kDepthOffset, kAlpha, kLightColor, kFogColor, kFogDensity, kDepthRange, kParameterCount
+#define MAROVA_DECAL_PARAMETER(Id, Name, Kind, Field) k##Id,
+#include "decals/DecalParameterList.inc"
+        kDecalTexture, kDecalMatrix, kDepthTexture, kMvProj, kAlpha, kLightColor, kDepthRange, kParameterCount
     };
 
 private:

@@ -9,16 +9,12 @@ class Camera;
 class Matrix4;
 class ProjectedGrid;
 
+// The parameters every renderer's grid programs take
+// (grid/GridParameterList.inc), then the Direct3D 9 effects' own.
 enum GridParameterDX9 {
-    kInvModelviewProj, kPlane, kRadii, kOneOverRadii, kBasis, kInvBasis, kNorth, kCameraPos, kGridSize, kGridScale,
-    kFogColor, kFogDensity, kFogDensityBelow, kCubeMapMatrix, kPlanarReflectionMapMatrix, kFloorPlanePoint,
-    kFloorPlaneNormal, kPlanarHeight, kModelMatrix, kPlanarAdjust, kReferenceLocation, kEast, kNorthPole, kModelview,
-    kProjection, kDepthOffset, kUnderwater, kZNearFar, kReflectivityScale, kTransparency, kHasHeightMap, kHeightMap,
-    kHeightMapMatrix, kHasDepthMap, kDepthMap, kSeaLevel, kPlanarReflectionBlend, kDepthOnly,
-    kDoubleRefractionColor, kDoubleRefractionIntensity, kOneOverGamma, kSunIntensity,
-    // Breaking waves.
-    kKexp, kBreakerWavelength, kBreakerWavelengthVariance, kBreakerDirection, kBreakerAmplitude,
-    kBreakerPhaseConstant, kSurgeDepth, kSteepnessVariance, kBreakerDepthFalloff,
+#define MAROVA_GRID_PARAMETER(Id, Name, Kind, Field, Group) k##Id,
+#include "grid/GridParameterList.inc"
+    kDepthOnly, kHasHeightMap, kHeightMap, kHeightMapMatrix, kHasDepthMap, kDepthMap,
     kGridParameterCount
 };
 

@@ -7,11 +7,11 @@
 #include "opengl/base/ShaderContainerOpenGL.h"
 #include "opengl/base/TextureBindingOpenGL.h"
 #include "opengl/base/UniformBufferOpenGL.h"
+#include "opengl/base/UniformWriterOpenGL.h"
 #include "DecalManagerOpenGL.h"
 #include "DecalOpenGL.h"
 
 #include "decals/DecalDrawParameters.h"
-#include "base/SurfaceFog.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
@@ -26,11 +26,11 @@ namespace Marova {
 
 namespace {
 
-const char* const kDecalUniformNames[DecalUniformTableGL::SLOT_COUNT] = {
-    "marv_inverseView", "marv_decalTexture", "marv_decalMatrix", "marv_depthTexture", "marv_mvProj",
-    "marv_inverseViewport", "marv_projMatrix", "marv_viewport", "marv_inverseProjection", "marv_depthRange",
-    "marv_depthOffset", "marv_alpha", "marv_lightColor", "position", "marv_colorUVOffset", "marv_up",
-    "marv_fogDensity", "marv_fogColor",
+const char* const kDecalUniformNames[DecalUniformTableGL::kSlotCount] = {
+#define MAROVA_DECAL_PARAMETER(Id, Name, Kind, Field) "marv_" Name,
+#include "decals/DecalParameterList.inc"
+    "marv_decalTexture", "marv_decalMatrix", "marv_depthTexture", "marv_mvProj", "marv_depthRange", "marv_alpha",
+    "marv_lightColor", "position", "marv_colorUVOffset", "marv_up",
 };
 
 void SetMatrix4(GLuint program, int location, const Matrix4& m, const UniformBlockData& block, bool programUniforms,
@@ -92,14 +92,14 @@ bool DecalsFXContainerOpenGL::Build()
 
     const OpenGLUtils::UniformLookup samplers = OpenGLUtils::ChooseUniformLookup(*caps);
     const OpenGLUtils::UniformLookup values = OpenGLUtils::ChooseValueLookup(*caps);
-    for (int slot = 0; slot < DecalUniformTableGL::SLOT_COUNT; ++slot) {
+    for (int slot = 0; slot < DecalUniformTableGL::kSlotCount; ++slot) {
         const char* name = kDecalUniformNames[slot];
-        if (slot == DecalUniformTableGL::POSITION_ATTRIBUTE)
+        if (slot == DecalUniformTableGL::kPositionAttribute)
             uniforms_.slots[slot] =
                 GLFunctions().glGetAttribLocation ? GLFunctions().glGetAttribLocation(program, name) : -1;
         else
             uniforms_.slots[slot] = OpenGLUtils::LookupUniform(
-                slot == DecalUniformTableGL::DECAL_TEXTURE || slot == DecalUniformTableGL::DEPTH_TEXTURE ? samplers
+                slot == DecalUniformTableGL::kDecalTexture || slot == DecalUniformTableGL::kDepthTexture ? samplers
                                                                                                          : values,
                 program, name);
     }
@@ -132,42 +132,21 @@ void DecalsFXContainerOpenGL::SetupFrame(GLuint depthTexture, Camera* camera)
     }
     stream->UseProgram(program);
 
-    Matrix4 inverseView, inverseProjection;
-    camera->GetModelviewMatrix().Inverse(inverseView, 1e-12);
-    camera->GetProjectionMatrix().Inverse(inverseProjection, 1e-12);
-    SetMatrix4(program, slot[DecalUniformTableGL::INVERSE_VIEW], inverseView, block, programUniforms, stream);
-    SetMatrix4(program, slot[DecalUniformTableGL::PROJECTION], camera->GetProjectionMatrix(), block, programUniforms,
-               stream);
-    SetMatrix4(program, slot[DecalUniformTableGL::INVERSE_PROJECTION], inverseProjection, block, programUniforms,
-               stream);
+    const UniformWriterGL write{program, slot, block, programUniforms, stream};
+    const DecalCameraConstants c = ComputeDecalCameraConstants(*manager_, *camera, false, [] {
+        int viewport[4];
+        OpenGLUtils::GetCameraViewport(nullptr, viewport);
+        return Vector4(viewport[0], viewport[1], viewport[2], viewport[3]);
+    });
+#define MAROVA_DECAL_PARAMETER(Id, Name, Kind, Field) write.Kind(DecalUniformTableGL::k##Id, c.Field);
+#include "decals/DecalParameterList.inc"
 
     if (depthTexture) {
         const TextureBindingGL binding(*caps, program, textureHandleBlock_, stream);
-        binding.Bind(depthTexture, GL_TEXTURE_2D, GL_TEXTURE0, slot[DecalUniformTableGL::DEPTH_TEXTURE]);
+        binding.Bind(depthTexture, GL_TEXTURE_2D, GL_TEXTURE0, slot[DecalUniformTableGL::kDepthTexture]);
     }
-
-    int viewport[4];
-    OpenGLUtils::GetCameraViewport(camera, viewport);
-    OpenGLUtils::SetUniform2f(program, slot[DecalUniformTableGL::INVERSE_VIEWPORT],
-                              viewport[2] > 0 ? 1.0f / viewport[2] : 0.0f, viewport[3] > 0 ? 1.0f / viewport[3] : 0.0f,
-                              block, programUniforms, stream);
-    OpenGLUtils::SetUniform4f(program, slot[DecalUniformTableGL::VIEWPORT], static_cast<float>(viewport[0]),
-                              static_cast<float>(viewport[1]), static_cast<float>(viewport[2]),
-                              static_cast<float>(viewport[3]), block, programUniforms, stream);
-
-    const Vector3 up = camera->GetUpVector();
-    OpenGLUtils::SetUniform3f(program, slot[DecalUniformTableGL::UP], static_cast<float>(up.x),
-                              static_cast<float>(up.y), static_cast<float>(up.z), block, programUniforms, stream);
-    OpenGLUtils::SetUniform2f(program, slot[DecalUniformTableGL::DEPTH_RANGE], depthRange_[0], depthRange_[1], block,
-                              programUniforms, stream);
-    OpenGLUtils::SetUniform1f(program, slot[DecalUniformTableGL::DEPTH_OFFSET], manager_->GetDepthOffset(), block,
-                              programUniforms, stream);
-    const Vector3& fog = environment->GetAboveWaterFogColor();
-    OpenGLUtils::SetUniform3f(program, slot[DecalUniformTableGL::FOG_COLOR], static_cast<float>(fog.x),
-                              static_cast<float>(fog.y), static_cast<float>(fog.z), block, programUniforms, stream);
-    OpenGLUtils::SetUniform1f(program, slot[DecalUniformTableGL::FOG_DENSITY],
-                              static_cast<float>(FogDensity(environment->GetAboveWaterVisibility())), block,
-                              programUniforms, stream);
+    write.Point(DecalUniformTableGL::kUp, camera->GetUpVector());
+    write.Pair(DecalUniformTableGL::kDepthRange, ParameterPair{depthRange_[0], depthRange_[1]});
 }
 
 void DecalsFXContainerOpenGL::SetDecalParameters(const DecalOpenGL& decal, Camera* camera)
@@ -192,27 +171,27 @@ void DecalsFXContainerOpenGL::SetDecalParameters(const DecalOpenGL& decal, Camer
     }
 
     const DecalDrawParameters parameters = ComputeDecalDrawParameters(*manager_, decal, *camera);
-    SetMatrix4(program, slot[DecalUniformTableGL::MV_PROJ], parameters.mvProj, block, programUniforms, stream);
-    SetMatrix4(program, slot[DecalUniformTableGL::DECAL_MATRIX], parameters.decalMatrix, block, programUniforms,
+    SetMatrix4(program, slot[DecalUniformTableGL::kMvProj], parameters.mvProj, block, programUniforms, stream);
+    SetMatrix4(program, slot[DecalUniformTableGL::kDecalMatrix], parameters.decalMatrix, block, programUniforms,
                stream);
     const float* offset = decal.GetColorUVOffset();
-    OpenGLUtils::SetUniform2f(program, slot[DecalUniformTableGL::COLOR_UV_OFFSET], offset[0], offset[1], block,
+    OpenGLUtils::SetUniform2f(program, slot[DecalUniformTableGL::kColorUVOffset], offset[0], offset[1], block,
                               programUniforms, stream);
 
     const auto texture = static_cast<GLuint>(decal.GetTexture());
     if (!caps->bindlessTextures) {
-        if (slot[DecalUniformTableGL::DECAL_TEXTURE] != -1)
-            OpenGLUtils::BindTexture2DSampler(texture, GL_TEXTURE1, program, slot[DecalUniformTableGL::DECAL_TEXTURE],
+        if (slot[DecalUniformTableGL::kDecalTexture] != -1)
+            OpenGLUtils::BindTexture2DSampler(texture, GL_TEXTURE1, program, slot[DecalUniformTableGL::kDecalTexture],
                                               UniformBlockData(), programUniforms, stream);
     } else {
         const TextureBindingGL binding(*caps, program, textureHandleBlock_, stream);
-        binding.Bind(texture, GL_TEXTURE_2D, GL_TEXTURE1, slot[DecalUniformTableGL::DECAL_TEXTURE]);
+        binding.Bind(texture, GL_TEXTURE_2D, GL_TEXTURE1, slot[DecalUniformTableGL::kDecalTexture]);
     }
 
-    OpenGLUtils::SetUniform1f(program, slot[DecalUniformTableGL::ALPHA], decal.GetAlpha(), block, programUniforms,
+    OpenGLUtils::SetUniform1f(program, slot[DecalUniformTableGL::kAlpha], decal.GetAlpha(), block, programUniforms,
                               stream);
     const Vector3& ambient = environment->GetAmbientLight();
-    OpenGLUtils::SetUniform4f(program, slot[DecalUniformTableGL::LIGHT_COLOR], static_cast<float>(ambient.x),
+    OpenGLUtils::SetUniform4f(program, slot[DecalUniformTableGL::kLightColor], static_cast<float>(ambient.x),
                               static_cast<float>(ambient.y), static_cast<float>(ambient.z), 1.0f, block,
                               programUniforms, stream);
     if (!caps->bindlessTextures) stream->ActiveTexture(GL_TEXTURE0);

@@ -19,15 +19,18 @@ class Stream;
 class UniformBufferGL;
 struct GLCapabilities;
 
-// The decal program's entries: a uniform location, or its byte offset in
+// The decal program's entries: the camera's values every renderer's decal
+// program takes (decals/DecalParameterList.inc), then the OpenGL program's
+// own. Each holds a uniform location, or its byte offset in
 // "marv_ShaderParameters_UBO"; the position attribute's location; -1 absent.
 struct DecalUniformTableGL {
     enum Slot {
-        INVERSE_VIEW, DECAL_TEXTURE, DECAL_MATRIX, DEPTH_TEXTURE, MV_PROJ, INVERSE_VIEWPORT, PROJECTION, VIEWPORT,
-        INVERSE_PROJECTION, DEPTH_RANGE, DEPTH_OFFSET, ALPHA, LIGHT_COLOR, POSITION_ATTRIBUTE, COLOR_UV_OFFSET, UP,
-        FOG_DENSITY, FOG_COLOR, SLOT_COUNT
+#define MAROVA_DECAL_PARAMETER(Id, Name, Kind, Field) k##Id,
+#include "decals/DecalParameterList.inc"
+        kDecalTexture, kDecalMatrix, kDepthTexture, kMvProj, kDepthRange, kAlpha, kLightColor, kPositionAttribute,
+        kColorUVOffset, kUp, kSlotCount
     };
-    std::int32_t slots[SLOT_COUNT];
+    std::int32_t slots[kSlotCount];
 };
 
 class DecalsFXContainerOpenGL {
@@ -50,7 +53,7 @@ public:
     void SetDecalParameters(const DecalOpenGL& decal, Camera* camera);
 
     GLuint GetProgram() const;
-    int GetPositionAttribute() const { return uniforms_.slots[DecalUniformTableGL::POSITION_ATTRIBUTE]; }
+    int GetPositionAttribute() const { return uniforms_.slots[DecalUniformTableGL::kPositionAttribute]; }
     const DecalUniformTableGL& GetUniforms() const { return uniforms_; }
     Stream* GetStream() const { return stream_; }
 

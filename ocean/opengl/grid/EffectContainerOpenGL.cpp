@@ -12,9 +12,9 @@
 #include "opengl/base/TextureBindingOpenGL.h"
 #include "opengl/base/UniformBufferOpenGL.h"
 #include "opengl/base/UniformTableOpenGL.h"
+#include "opengl/base/UniformWriterOpenGL.h"
 
-#include "grid/GridWorldShape.h"
-#include "base/SurfaceFog.h"
+#include "grid/GridConstants.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
@@ -25,7 +25,6 @@
 #include "base/LogMessage.h"
 #include "grid/ProjectedGrid.h"
 #include "base/ShaderFileNames.h"
-#include "water/WaterModel.h"
 
 #include <cmath>
 #include <string>
@@ -35,22 +34,23 @@ namespace Marova {
 namespace {
 
 const char* const kGridUniformNames[kGridUniformCount] = {
-    "marv_invModelviewProj", "marv_plane", "marv_radii", "marv_oneOverRadii", "marv_basis", "marv_invBasis",
-    "marv_north", "marv_northPole", "marv_east", "marv_cameraPos", "marv_gridScale", "vertex", "marv_fogColor",
-    "marv_fogDensity", "marv_fogDensityBelow", "marv_cubeMapMatrix", "marv_planarReflectionMapMatrix",
-    "marv_floorPlanePoint", "marv_floorPlaneNormal", "marv_planarHeight", "marv_planarAdjust", "marv_modelMatrix",
-    "marv_referenceLocation", "marv_hasHeightMap", "marv_heightMap", "marv_heightMapMatrix",
-    "marv_hasUserHeightMap", "marv_heightMapRangeOffset", "marv_hasDepthMap", "marv_depthMap",
-    "marv_hasBreakingWaveMap", "marv_breakingWaveMap", "marv_breakingWaveMapMatrix", "marv_kexp",
-    "marv_breakerWavelength", "marv_breakerWavelengthVariance", "marv_breakerDirection", "marv_breakerAmplitude",
-    "marv_breakerPhaseConstant", "marv_breakerDepthFalloff", "marv_surgeDepth", "marv_steepnessVariance",
-    "marv_seaLevel", "marv_planarReflectionBlend", "marv_modelview", "marv_projection", "marv_depthOffset",
-    "marv_windDir", "marv_underwater", "marv_doubleRefractionColor",
-    "marv_doubleRefractionIntensity", "marv_oneOverGamma", "marv_sunIntensity", "marv_invZoom", "marv_zNearFar",
-    "marv_reflectivityScale", "marv_transparency", "marv_gridRowWarp"};
+#define MAROVA_GRID_PARAMETER(Id, Name, Kind, Field, Group) "marv_" Name,
+#include "grid/GridParameterList.inc"
+    "vertex", "marv_hasHeightMap", "marv_heightMap", "marv_heightMapMatrix", "marv_hasUserHeightMap",
+    "marv_heightMapRangeOffset", "marv_hasDepthMap", "marv_depthMap", "marv_hasBreakingWaveMap",
+    "marv_breakingWaveMap", "marv_breakingWaveMapMatrix", "marv_windDir", "marv_invZoom", "marv_gridRowWarp"};
 
-// Breaker slots run from the breaking-wave map to the steepness variance.
-bool IsBreakerSlot(int slot) { return slot >= kHasBreakingWaveMap && slot <= kSteepnessVariance; }
+constexpr GridParameterGroup kListGroups[kVertexAttribute] = {
+#define MAROVA_GRID_PARAMETER(Id, Name, Kind, Field, Group) GridParameterGroup::Group,
+#include "grid/GridParameterList.inc"
+};
+
+// The breaker slots: the list's breaking-wave parameters and the breaking-wave map.
+bool IsBreakerSlot(int slot)
+{
+    if (slot < kVertexAttribute) return kListGroups[slot] == GridParameterGroup::Breakers;
+    return slot >= kHasBreakingWaveMap && slot <= kBreakingWaveMapMatrix;
+}
 bool IsSamplerSlot(int slot) { return slot == kHeightMap || slot == kDepthMap || slot == kBreakingWaveMap; }
 
 // The uniforms without which the breaker terms cannot be evaluated.
@@ -60,9 +60,9 @@ const GridUniformSlot kRequiredBreakerSlots[] = {kKexp,          kBreakerWavelen
 
 // What the OpenGL grid programs take: a flat world's grid program works
 // relative to the camera, the patch program's sea plane rises 0.1 under a
-// camera at sea level, and a round world's tangent plane keeps 0.1 from the
-// camera.
-constexpr GridConventions kGridConventionsGL{true, 0.1, 0.1};
+// camera at sea level, a round world's tangent plane keeps 0.1 from the
+// camera, and the grid program's pole is the world's axis.
+constexpr GridConventions kGridConventionsGL{true, 0.1, 0.1, true};
 
 void Fill(GridUniformTable& table)
 {
@@ -70,12 +70,6 @@ void Fill(GridUniformTable& table)
 }
 
 void ToFloats(const Matrix4& m, float out[16]) { m.ToFloatArray(out); }
-
-void ToFloats(const Matrix3& m, float out[9])
-{
-    for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 3; ++column) out[row * 3 + column] = static_cast<float>(m.elem[row][column]);
-}
 
 bool ReadBool(const char* key, bool value)
 {
@@ -226,8 +220,8 @@ void EffectContainerGL::Build(const UserShaderList& extraShaders)
         for (GridUniformSlot slot : kRequiredBreakerSlots)
             if (gridUniforms_[slot] == -1) breakingWaves_ = 0;
         if (!breakingWaves_)
-            for (int slot = kHasBreakingWaveMap; slot <= kSteepnessVariance; ++slot)
-                gridUniforms_.slot[slot] = patchUniforms_.slot[slot] = -1;
+            for (int slot = 0; slot < kGridUniformCount; ++slot)
+                if (IsBreakerSlot(slot)) gridUniforms_.slot[slot] = patchUniforms_.slot[slot] = -1;
     }
 
     if (capabilities_->hasUBOs) {
@@ -309,129 +303,42 @@ void EffectContainerGL::SetProgramParameters(GLuint program, const GridUniformTa
                                              const Matrix4* modelMatrix, bool aboveWater, Camera* camera)
 {
     if (!program || !environment_ || !capabilities_ || !camera) return;
-    const UniformBlockData block = Block();
-    const bool programUniforms = capabilities_->programUniforms != 0;
-    Stream* stream = stream_;
-    const Vector3& c = camera->GetPosition();
-    const double seaLevel = environment_->GetSeaLevel();
-    float m16[16];
-    float m9[9];
+    const UniformWriterGL write{program, table.slot, Block(), capabilities_->programUniforms != 0, stream_,
+                                doublePrecision_ != 0};
+    const GridConstants c = ComputeGridConstants(*grid_, *camera, kGridConventionsGL, patch, aboveWater, modelMatrix,
+                                                 breakingWaves_ != 0);
+#define MAROVA_GRID_PARAMETER(Id, Name, Kind, Field, Group) \
+    if (c.Writes(GridParameterGroup::Group)) write.Kind(k##Id, c.Field);
+#include "grid/GridParameterList.inc"
 
-    auto set1f = [&](GridUniformSlot slot, double v) {
-        OpenGLUtils::SetUniform1f(program, table[slot], static_cast<float>(v), block, programUniforms, stream);
-    };
-    auto set1i = [&](GridUniformSlot slot, int v) {
-        OpenGLUtils::SetUniform1i(program, table[slot], v, block, programUniforms, stream);
-    };
-    auto set3f = [&](GridUniformSlot slot, const Vector3& v) {
-        OpenGLUtils::SetUniform3f(program, table[slot], static_cast<float>(v.x), static_cast<float>(v.y),
-                                  static_cast<float>(v.z), block, programUniforms, stream);
-    };
-    auto setMatrix4 = [&](GridUniformSlot slot, const Matrix4& m) {
-        ToFloats(m, m16);
-        OpenGLUtils::SetUniformMatrix4(program, table[slot], m16, block, programUniforms, stream);
-    };
-    auto setMatrix3 = [&](GridUniformSlot slot, const Matrix3& m) {
-        ToFloats(m, m9);
-        OpenGLUtils::SetUniformMatrix3(program, table[slot], m9, block, programUniforms, stream);
-    };
-
-    if (doublePrecision_)
-        OpenGLUtils::SetUniform3d(program, table[kCameraPos], c.x, c.y, c.z, block, programUniforms, stream);
-    else
-        set3f(kCameraPos, c);
-    if (patch && modelMatrix) setMatrix4(kModelMatrix, *modelMatrix);
-
-    const GridViewParameters view = ComputeGridView(*grid_, *camera, kGridConventionsGL, patch);
-    if (!patch) gridRows_ = view.rows;
+    if (!patch) gridRows_ = c.view.rows;
     // The fit is worked out for the programs that place the grid's rows; the
     // one shading the surface buffer draws a single triangle.
     if (!patch && !shadesSurface_) {
-        gridRowWarp_ = grid_->ComputeRowWarp(view.projector, view.rows, camera);
-        OpenGLUtils::SetUniform2f(program, table[kGridRowWarp], static_cast<float>(gridRowWarp_.start),
-                                  static_cast<float>(gridRowWarp_.growth), block, programUniforms, stream);
+        gridRowWarp_ = grid_->ComputeRowWarp(c.view.projector, c.view.rows, camera);
+        write.Pair(kGridRowWarp, ParameterPair{gridRowWarp_.start, gridRowWarp_.growth});
     }
-    setMatrix4(kInvModelviewProj, view.inverseModelviewProjection);
-    setMatrix4(kModelview, view.modelview);
-    setMatrix4(kProjection, view.projection);
-    set1f(kDepthOffset, grid_->GetDepthOffset());
-    OpenGLUtils::SetUniform2f(program, table[kZNearFar], static_cast<float>(grid_->GetNearClip()),
-                              static_cast<float>(grid_->GetFarClip()), block, programUniforms, stream);
-    setMatrix3(kCubeMapMatrix, environment_->GetEnvironmentMapMatrix());
-    setMatrix3(kPlanarReflectionMapMatrix, environment_->GetPlanarReflectionMapMatrix());
-    setMatrix4(kGridScale, view.projector);
-    setMatrix3(kBasis, view.basis);
-    setMatrix3(kInvBasis, view.inverseBasis);
-
     double windSpeed = 0.0, windDirection = 0.0, fetchLength = 0.0;
-    environment_->GetWind(c, windSpeed, windDirection, fetchLength);
-    set3f(kWindDir, Vector3(-std::sin(windDirection), -std::cos(windDirection), 0.0));
-    set3f(kDoubleRefractionColor, grid_->GetDoubleRefractionColor());
-    set1f(kDoubleRefractionIntensity, grid_->GetDoubleRefractionIntensity());
-    set1f(kReflectivityScale, grid_->GetReflectivityScale());
-    set1f(kPlanarHeight, grid_->GetPlanarHeight());
-    set1f(kPlanarReflectionBlend, grid_->GetPlanarReflectionBlend());
-    set1f(kOneOverGamma, 1.0 / grid_->GetGamma());
-    set1f(kSunIntensity, environment_->GetSunIntensity());
-    set1f(kTransparency, environment_->GetTransparency());
-    set1f(kInvZoom, 1.0 / environment_->GetZoom());
+    environment_->GetWind(c.cameraPosition, windSpeed, windDirection, fetchLength);
+    write.Point(kWindDir, Vector3(-std::sin(windDirection), -std::cos(windDirection), 0.0));
+    write.Scalar(kInvZoom, 1.0 / environment_->GetZoom());
 
     // Maps: the environment's, else the placeholder with its "has" flag 0.
     Matrix4 heightMapMatrix;
     const GLuint heightMap = static_cast<GLuint>(environment_->GetHeightMap(heightMapMatrix, camera));
     if (!heightMap) heightMapMatrix = Matrix4();
     BindMap(program, table, patch, heightMap, GetGridSamplerUnit(kHeightMapSampler), kHeightMap, kHasHeightMap);
-    setMatrix4(kHeightMapMatrix, heightMapMatrix);
-    OpenGLUtils::SetUniform2f(program, table[kHeightMapRangeOffset], environment_->GetHeightMapScale(),
-                              environment_->GetHeightMapOffset(), block, programUniforms, stream);
-    set1i(kHasUserHeightMap, environment_->GetUserHeightCallback() ? 1 : 0);
+    write.Matrix(kHeightMapMatrix, heightMapMatrix);
+    write.Pair(kHeightMapRangeOffset,
+               ParameterPair{environment_->GetHeightMapScale(), environment_->GetHeightMapOffset()});
+    write.Flag(kHasUserHeightMap, environment_->GetUserHeightCallback() != nullptr);
 
     BindMap(program, table, patch, static_cast<GLuint>(environment_->GetDepthMap()),
             GetGridSamplerUnit(kDepthMapSampler), kDepthMap, kHasDepthMap);
     const GLuint breakingWaveMap = breakingWaves_ ? static_cast<GLuint>(environment_->GetBreakingWaveMap()) : 0;
     BindMap(program, table, patch, breakingWaveMap, GetGridSamplerUnit(kBreakingWaveMapSampler), kBreakingWaveMap,
             kHasBreakingWaveMap);
-    setMatrix4(kBreakingWaveMapMatrix, breakingWaveMap ? environment_->GetBreakingWaveMapMatrix() : Matrix4());
-
-    Vector3 floorPoint, floorNormal;
-    if (!grid_->ComputeFloorPlane(floorPoint, floorNormal, camera)) floorPoint = floorNormal = Vector3();
-    set3f(kFloorPlanePoint, floorPoint);
-    set3f(kFloorPlaneNormal, floorNormal);
-    const SurfaceFog fog = ComputeSurfaceFog(*environment_, aboveWater);
-    set1i(kUnderwater, fog.underwater ? 1 : 0);
-    set1f(kSeaLevel, seaLevel);
-    set3f(kFogColor, fog.color);
-    set1f(kFogDensity, fog.density);
-    set1f(kFogDensityBelow, fog.densityBelow);
-
-    if (breakingWaves_) {
-        const BreakingWavesParameters& breakers = environment_->GetBreakingWavesParameters();
-        Vector3 direction = breakers.direction;
-        if (grid_->GetWaterModel()) grid_->GetWaterModel()->GetBreakingWaveDirection(direction, environment_, camera);
-        set1f(kKexp, breakers.kexp);
-        set1f(kBreakerWavelength, breakers.wavelength);
-        set1f(kBreakerWavelengthVariance, breakers.wavelengthVariance);
-        set3f(kBreakerDirection, direction);
-        set1f(kBreakerAmplitude, breakers.amplitude);
-        set1f(kBreakerPhaseConstant, breakers.phaseConstant);
-        set1f(kSurgeDepth, breakers.surgeDepth);
-        set1f(kSteepnessVariance, breakers.steepnessVariance);
-        set1f(kBreakerDepthFalloff, breakers.depthFalloff);
-    }
-
-    const GridWorldShape shape = ComputeGridWorldShape(*grid_, *camera, kGridConventionsGL, patch, aboveWater);
-    OpenGLUtils::SetUniform4f(program, table[kPlane], static_cast<float>(shape.plane.x),
-                              static_cast<float>(shape.plane.y), static_cast<float>(shape.plane.z),
-                              static_cast<float>(shape.plane.w), block, programUniforms, stream);
-    if (!shape.round) return;
-    // The grid program's pole is the world's axis, also over the pole itself.
-    set3f(kNorthPole, patch ? shape.northPole : grid_->GetPolarAxis());
-    set3f(kNorth, shape.north);
-    set3f(kEast, shape.east);
-    set3f(kRadii, shape.radii);
-    set3f(kOneOverRadii, shape.oneOverRadii);
-    set1f(kPlanarAdjust, grid_->GetPlanarAdjust());
-    set3f(kReferenceLocation, shape.referenceLocation);
+    write.Matrix(kBreakingWaveMapMatrix, breakingWaveMap ? environment_->GetBreakingWaveMapMatrix() : Matrix4());
 }
 
 } // namespace Marova

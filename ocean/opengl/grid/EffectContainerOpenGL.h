@@ -27,20 +27,17 @@ class Stream;
 class UniformBufferGL;
 struct GLCapabilities;
 
-// Slots of the grid's uniform table. kVertexAttribute holds the location of
-// the vertex attribute "vertex"; the others a uniform location, or the byte
-// offset in "marv_ShaderParameters_UBO" when uniform blocks are used.
+// Slots of the grid's uniform table: the parameters every renderer's grid
+// programs take (grid/GridParameterList.inc), then the OpenGL programs' own.
+// kVertexAttribute holds the location of the vertex attribute "vertex"; the
+// others a uniform location, or the byte offset in
+// "marv_ShaderParameters_UBO" when uniform blocks are used.
 enum GridUniformSlot {
-    kInvModelviewProj, kPlane, kRadii, kOneOverRadii, kBasis, kInvBasis, kNorth, kNorthPole, kEast,
-    kCameraPos, kGridScale, kVertexAttribute, kFogColor, kFogDensity, kFogDensityBelow, kCubeMapMatrix,
-    kPlanarReflectionMapMatrix, kFloorPlanePoint, kFloorPlaneNormal, kPlanarHeight, kPlanarAdjust,
-    kModelMatrix, kReferenceLocation, kHasHeightMap, kHeightMap, kHeightMapMatrix, kHasUserHeightMap,
-    kHeightMapRangeOffset, kHasDepthMap, kDepthMap, kHasBreakingWaveMap, kBreakingWaveMap,
-    kBreakingWaveMapMatrix, kKexp, kBreakerWavelength, kBreakerWavelengthVariance, kBreakerDirection,
-    kBreakerAmplitude, kBreakerPhaseConstant, kBreakerDepthFalloff, kSurgeDepth, kSteepnessVariance,
-    kSeaLevel, kPlanarReflectionBlend, kModelview, kProjection, kDepthOffset, kWindDir,
-    kUnderwater, kDoubleRefractionColor, kDoubleRefractionIntensity, kOneOverGamma, kSunIntensity, kInvZoom,
-    kZNearFar, kReflectivityScale, kTransparency, kGridRowWarp,
+#define MAROVA_GRID_PARAMETER(Id, Name, Kind, Field, Group) k##Id,
+#include "grid/GridParameterList.inc"
+    kVertexAttribute, kHasHeightMap, kHeightMap, kHeightMapMatrix, kHasUserHeightMap, kHeightMapRangeOffset,
+    kHasDepthMap, kDepthMap, kHasBreakingWaveMap, kBreakingWaveMap, kBreakingWaveMapMatrix, kWindDir, kInvZoom,
+    kGridRowWarp,
     kGridUniformCount
 };
 
