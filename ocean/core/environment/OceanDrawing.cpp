@@ -1,5 +1,7 @@
 #include <Marova/Ocean.h>
 
+#include <Marova/Environment.h>
+
 #include "decals/DecalManager.h"
 #include "godrays/GodRays.h"
 #include "base/MutexLock.h"
@@ -14,13 +16,23 @@ namespace Marova {
 
 namespace {
 
-// A lock taken only when asked for.
-class OptionalLock {
+// The ocean's lock for the drawing roads, which read the environment's height
+// maps while they hold it. The environment hands a height map to its oceans
+// under the height maps' lock (Environment::SetHeightMap), so that one is
+// taken first here too: a host that draws on one thread and hands the map
+// over on another would otherwise deadlock. Nothing is taken for an ocean
+// without a lock or when not asked.
+class DrawingLock {
 public:
-    OptionalLock(MutexCell* cell, bool take) : lock_(take ? cell : nullptr) {}
+    DrawingLock(const Environment* environment, MutexCell* ocean, bool take = true)
+        : heightMaps_(take && ocean && environment ? environment->GetHeightMapMutex() : nullptr),
+          ocean_(take ? ocean : nullptr)
+    {
+    }
 
 private:
-    MutexLock lock_;
+    MutexLock heightMaps_; // taken first, released last
+    MutexLock ocean_;
 };
 
 } // namespace
@@ -50,7 +62,7 @@ void Ocean::DrawRoad(double time, bool depthWrites, bool drawWater, bool drawPar
     Camera* view = ResolveCamera(camera);
     const bool above = IsCameraAboveWater(view);
 
-    OptionalLock lock(mutex_, lockAndSaveState);
+    DrawingLock lock(environment_, mutex_, lockAndSaveState);
     if (!grid_ || !view) return;
     if (lockAndSaveState) grid_->PushState(context);
     grid_->SetDefaultState(context);
@@ -85,7 +97,7 @@ bool Ocean::SetPatchShader(double time, int vertexStride, int positionOffset, bo
     }
     const bool above = IsCameraAboveWater(view);
 
-    MutexLock lock(mutex_);
+    DrawingLock lock(environment_, mutex_);
     if (!decalDepthPass && wakeManager_ && environment_ && view) wakeManager_->Update(time, view);
     if (!grid_) return false;
     const Matrix4 model = modelMatrix ? *modelMatrix : Matrix4();
@@ -112,7 +124,7 @@ void Ocean::UnsetPatchShader(double time, const SprayBounds* sprayBounds, bool d
     if (decalDepthPass) {
         if (decalManager_) decalManager_->Draw(grid_->GetDepthTexture(context, view), context, view);
     } else if (sprayBounds) {
-        MutexLock lock(mutex_);
+        DrawingLock lock(environment_, mutex_);
         if (grid_->IsSurfaceBelowCamera(view)) {
             if (wakeManager_) {
                 if (ParticleSystemManager* particles = wakeManager_->GetParticleManager(view))

@@ -142,6 +142,10 @@ public:
     // The camera's texture and matrix; 0 and the output untouched without one.
     std::uint64_t GetHeightMap(Matrix4& worldToTexture, Camera* camera) const;
     std::uint64_t GetHeightMapTexture(Camera* camera) const;
+    // The height maps' mutex cell. An ocean that reads them while it holds
+    // its own lock takes this one first, as SetHeightMap does: one order
+    // (environment, then ocean) for every thread.
+    MutexCell* GetHeightMapMutex() const { return heightMapMutex_; }
     float GetHeightMapScale() const { return heightMapScale_; }
     float GetHeightMapOffset() const { return heightMapOffset_; }
     UserHeightCallback GetUserHeightCallback() const { return userHeightCallback_; }

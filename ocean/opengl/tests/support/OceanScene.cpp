@@ -140,9 +140,9 @@ void OceanScene::SetWind(double speed, double fetch)
     environment_->AddWindFetch(wind, false);
 }
 
-bool OceanScene::CreateOcean(bool breakingWaves)
+bool OceanScene::CreateOcean(bool breakingWaves, bool heightReads)
 {
-    ocean_ = Ocean::Create(environment_.get(), JONSWAP, false, breakingWaves, 0);
+    ocean_ = Ocean::Create(environment_.get(), JONSWAP, heightReads, breakingWaves, 0);
     return ocean_ != nullptr;
 }
 

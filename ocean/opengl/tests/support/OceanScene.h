@@ -51,8 +51,9 @@ public:
                                const std::set<std::string>& omit = {});
     // One global wind (m/s) blowing over a fetch (m).
     void SetWind(double speed, double fetch = 100000.0);
-    // Builds a JONSWAP ocean on the environment, with breakers when asked.
-    bool CreateOcean(bool breakingWaves = false);
+    // Builds a JONSWAP ocean on the environment, with breakers and height
+    // reads (the copies of the environment's height maps) when asked.
+    bool CreateOcean(bool breakingWaves = false, bool heightReads = false);
 
     // The default camera at eye looking along forward (60 degrees vertical
     // field of view unless given, near 1, far 50000).
