@@ -163,6 +163,39 @@ TEST_P(CloudCardsOnBackends, CardsFollowASlowFadeAndShowThePuffs)
     EXPECT_LT(MeanDifference(puffs, cards), 0.002);
 }
 
+TEST_P(CloudCardsOnBackends, CardsNotDrawnForAWhileLetTheirTexturesGo)
+{
+    ASSERT_NE(AddDeck(), nullptr);
+    Welkara::CumulusCloudRenderingParameters* cumulus =
+        atmosphere_->GetDefaultStream()->GetCumulusCloudRenderingParameters();
+    const Vector3 eye(0, 1000, 16000);
+    ASSERT_GT(SettledCards(eye), 0);
+    const int held = cumulus->GetCardTextures();
+    ASSERT_GT(held, 0);
+
+    // Flying fast, the clouds draw their puffs: the cards stay for a while,
+    // then go.
+    Vector3 flying = eye;
+    const std::uint32_t start = cumulus->GetPassCount();
+    while (cumulus->GetPassCount() - start < Welkara::CumulusCloudRenderingParameters::kCardIdlePasses / 2) {
+        flying += Vector3(2000, 0, 0);
+        Frame(flying, false);
+    }
+    EXPECT_EQ(cumulus->GetCardTextures(), held);
+    while (cumulus->GetPassCount() - start <= Welkara::CumulusCloudRenderingParameters::kCardIdlePasses + 1) {
+        flying += Vector3(2000, 0, 0);
+        Frame(flying, false);
+    }
+    EXPECT_EQ(cumulus->GetCardTextures(), 0);
+
+    // Back and still, the cards come again and show the puffs.
+    EXPECT_GT(SettledCards(eye), 0);
+    EXPECT_GT(cumulus->GetCardTextures(), 0);
+    const RgbFrame cards = Frame(eye, false);
+    const RgbFrame puffs = Frame(eye, true);
+    EXPECT_LT(ChangedPixels(puffs, cards, kNear), kSize * kSize / 500);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modules, CloudCardsOnBackends, ::testing::Values(kCompatibilityModule, kCoreModule),
                          ModuleName);
 

@@ -5,6 +5,7 @@
 #include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/BillboardShader.h>
 #include <Welkara/BillboardShadingUtilities.h>
+#include <Welkara/CumulusCloudRenderingParameters.h>
 #include <Welkara/IndexBuffer.h>
 #include <Welkara/Renderer.h>
 #include <Welkara/ScopedConstantPrep.h>
@@ -126,9 +127,24 @@ bool CloudImpostor::Look::operator==(const Look& other) const
 
 CloudImpostor::~CloudImpostor()
 {
+    ReleaseTexture();
+    if (slot_.buffer) slot_.buffer->Release();
+}
+
+void CloudImpostor::ReleaseTexture()
+{
     Renderer* renderer = stream_ ? stream_->GetRendererIfCreated() : nullptr;
     if (texture_ && renderer) renderer->ReleaseRenderTexture(texture_);
-    if (slot_.buffer) slot_.buffer->Release();
+    CumulusCloudRenderingParameters* cumulus = stream_ ? stream_->GetCumulusCloudRenderingParameters() : nullptr;
+    if (texture_ && cumulus) cumulus->CountCardTextures(-1);
+    texture_ = nullptr;
+    captured_.valid = false;
+}
+
+void CloudImpostor::ReleaseIfIdle()
+{
+    const CumulusCloudRenderingParameters* cumulus = stream_->GetCumulusCloudRenderingParameters();
+    if (texture_ && cumulus && cumulus->GetPassCount() - drawnAt_ > CumulusCloudRenderingParameters::kCardIdlePasses) ReleaseTexture();
 }
 
 bool CloudImpostor::Frame(const Camera& camera, const Vector3& position, const Vector3 (&box)[8],
@@ -278,13 +294,13 @@ bool CloudImpostor::BeginCapture()
     Renderer* renderer = stream_->GetRenderer();
     if (!framed_.valid || !renderer) return false;
     if (!texture_ || framed_.width != textureWidth_ || framed_.height != textureHeight_) {
-        if (texture_) renderer->ReleaseRenderTexture(texture_);
-        texture_ = nullptr;
-        captured_.valid = false;
+        ReleaseTexture();
         if (!renderer->InitRenderTexture(framed_.width, framed_.height, &texture_, "Welkara::CloudImpostor")) {
             texture_ = nullptr;
             return false;
         }
+        if (CumulusCloudRenderingParameters* cumulus = stream_->GetCumulusCloudRenderingParameters())
+            cumulus->CountCardTextures(1);
         textureWidth_ = framed_.width;
         textureHeight_ = framed_.height;
     }
@@ -329,6 +345,8 @@ bool CloudImpostor::DrawCard(Camera* placed, float fade, unsigned now)
     void* program = shader ? shader->GetShader() : nullptr;
     if (!program || !texture_ || !captured_.valid) return false;
     if (!slot_.buffer && !WriteCard()) return false;
+    if (const CumulusCloudRenderingParameters* cumulus = stream_->GetCumulusCloudRenderingParameters())
+        drawnAt_ = cumulus->GetPassCount();
     void* handle = nullptr;
     renderer->GetRenderTextureTextureHandle(texture_, &handle);
     if (!handle) return false;

@@ -15,6 +15,8 @@
 #include <Welkara/SharedVertexBuffer.h>
 #include <Welkara/Vector3.h>
 
+#include <cstdint>
+
 namespace Welkara {
 
 class Renderer;
@@ -85,6 +87,12 @@ public:
     // (blending as set), moved with the cloud: placed is the view moved to
     // the cloud's position now; fade is the cloud's now.
     bool DrawCard(Camera* placed, float fade, unsigned now);
+    // Lets the texture go when the card was last drawn more than the idle
+    // passes of the stream ago (CumulusCloudRenderingParameters; the cloud
+    // out of view, or drawn as puffs): a deck's clouds would otherwise each
+    // keep the card of the last time they were seen far off, for good. The
+    // next capture makes a new one.
+    void ReleaseIfIdle();
 
 private:
     struct Framing {
@@ -98,6 +106,7 @@ private:
         Matrix4 card;  // unit square to the card, from the cloud's position
     };
     bool WriteCard();
+    void ReleaseTexture();
 
     ThreadCameraStreamData* stream_;
     Framing framed_, captured_;
@@ -110,6 +119,7 @@ private:
     float fade_ = 0.0f, fadeStep_ = 0.0f;  // the last fade noted and its change
     void* texture_ = nullptr;
     int textureWidth_ = 0, textureHeight_ = 0;
+    std::uint32_t drawnAt_ = 0;  // the stream's pass the card was last drawn in
     BillboardBufferSlot slot_;
 };
 

@@ -114,6 +114,8 @@ public:
     // Deletes the voxels not drawn (neither cloud nor fading out), for a
     // cloud that grows no more: only growth steps would ask for them.
     void ReleaseUndrawnVoxels();
+    // The card's texture goes when the card has not been drawn for a while.
+    void ReleaseIdleCard();
 
     // Leans the cloud along the wind (world axes) around its mid-height,
     // rising at least at the minimum speed.

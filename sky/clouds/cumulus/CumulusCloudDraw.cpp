@@ -318,6 +318,11 @@ void CumulusCloud::DrawVoxels(const FrameContext* context, Camera* camera, Camer
     voxelsChanged = false;
 }
 
+void CumulusCloud::ReleaseIdleCard()
+{
+    if (impostor) impostor->ReleaseIfIdle();
+}
+
 bool CumulusCloud::DrawThroughImpostor(const FrameContext* context, void* texture, unsigned now, Camera* camera,
                                        Camera* drawCamera, const Camera& placed, BillboardMatrixSource* matrixSource,
                                        ThreadCameraStreamData* s)

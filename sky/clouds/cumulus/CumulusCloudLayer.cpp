@@ -83,6 +83,14 @@ void CumulusCloudLayer::ApplyWindDisplacement(double dx, double dy, double dz, T
     windDisplacement += Vector3(dx, dy, dz);
 }
 
+void CumulusCloudLayer::Update(bool geocentric, const FrameContext* context, unsigned nowMs, Camera* camera,
+                               ThreadCameraStreamData* stream)
+{
+    CloudLayer::Update(geocentric, context, nowMs, camera, stream);
+    if (CloudLayerTcsUserData* data = FindStreamData(ResolveStream(stream)))
+        for (Cloud* cloud : data->clouds) static_cast<CumulusCloud*>(cloud)->ReleaseIdleCard();
+}
+
 CumulusCloudLayerTcsUserData* CumulusCloudLayer::GetStreamUserData(ThreadCameraStreamData* stream)
 {
     if (!stream) return nullptr;

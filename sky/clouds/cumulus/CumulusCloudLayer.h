@@ -80,6 +80,9 @@ public:
     bool SupportsOptionFlag() override { return !offscreen; }
     void SetOptionFlag(bool on) override { optionFlag = on; }
     void ApplyWindDisplacement(double dx, double dy, double dz, ThreadCameraStreamData* stream) override;
+    // Also lets the cards go that the deck's clouds have not drawn for a while.
+    void Update(bool geocentric, const FrameContext* context, unsigned nowMs, Camera* camera,
+                ThreadCameraStreamData* stream) override;
     // The deck texture of pre-made binary clouds; null without one.
     void* GetCloudTexture(ThreadCameraStreamData* stream) override;
 

@@ -18,15 +18,24 @@ public:
 
     int GetRecompilesThisFrame() const { return recompilesThisFrame_; }
     void CountRecompile() { ++recompilesThisFrame_; }
-    // Starts a frame: no re-sorts and no clouds drawn into their cards yet.
+    // Starts a frame's pass over the clouds: no re-sorts and no clouds drawn
+    // into their cards yet.
     void ResetRecompileCount()
     {
         recompilesThisFrame_ = 0;
         impostorCapturesThisFrame_ = 0;
+        ++passes_;
     }
+    // The passes started so far: the clock an unused card ages by. A card not
+    // drawn for more than kCardIdlePasses lets its texture go.
+    std::uint32_t GetPassCount() const { return passes_; }
+    static constexpr std::uint32_t kCardIdlePasses = 120;
     int GetRecompileBudget() const { return recompileBudget_; }
     int GetImpostorCapturesThisFrame() const { return impostorCapturesThisFrame_; }
     void CountImpostorCapture() { ++impostorCapturesThisFrame_; }
+    // The clouds holding a card's texture.
+    int GetCardTextures() const { return cardTextures_; }
+    void CountCardTextures(int change) { cardTextures_ += change; }
 
     double GetColorRandomness() const { return colorRandomness_; }
     double GetColorRandomnessHiRes() const { return colorRandomnessHiRes_; }
@@ -65,6 +74,8 @@ private:
     std::uint32_t fogRefreshFrequency_ = 10;
     std::uint32_t fogRefreshCounter_ = 0;
     std::int32_t impostorCapturesThisFrame_ = 0;
+    std::uint32_t passes_ = 0;
+    std::int32_t cardTextures_ = 0;
 };
 
 } // namespace Welkara
