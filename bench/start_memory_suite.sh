@@ -7,12 +7,14 @@
 #           (HALVANE_SCREENSHOT of frame 1), median of --runs runs
 #   short   peak resident memory of a run of 3 frames at 1280x720
 #   tour    peak resident memory over the tour, and the resident memory at
-#           the end of each loop (a loop is about five minutes)
+#           the end of each loop (a loop is about five minutes); with
+#           --every S also every S seconds of the tour
 #   suite   wall time of `ctest -j 8` in the build folder, and the peak of the
 #           resident memory of its processes together (sampled twice a second)
 #
 # usage: bench/start_memory_suite.sh [--build DIR] [--runs N] [--loops N]
-#                                    [--size WxH] [start] [short] [tour] [suite]
+#                                    [--every S] [--size WxH]
+#                                    [start] [short] [tour] [suite]
 # Without names it measures start, short and tour (one loop); the suite takes
 # minutes and is asked for by name. Runs under a virtual X server of its own.
 # Timings on a loaded machine are noisy: compare a few runs.
@@ -21,6 +23,7 @@ set -euo pipefail
 build=build
 runs=5
 loops=1
+every=0
 size=1280x720
 wanted=()
 while [ $# -gt 0 ]; do
@@ -28,9 +31,10 @@ while [ $# -gt 0 ]; do
     --build) build=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --loops) loops=$2; shift 2 ;;
+    --every) every=$2; shift 2 ;;
     --size) size=$2; shift 2 ;;
     start | short | tour | suite) wanted+=("$1"); shift ;;
-    *) echo "usage: $0 [--build DIR] [--runs N] [--loops N] [--size WxH] [start] [short] [tour] [suite]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--build DIR] [--runs N] [--loops N] [--every S] [--size WxH] [start] [short] [tour] [suite]" >&2; exit 2 ;;
     esac
 done
 [ ${#wanted[@]} -gt 0 ] || wanted=(start short tour)
@@ -124,10 +128,15 @@ measure_tour() {
     local began
     began=$(now_ms)
     local ends=()
+    local next_reading=$every
     for loop in $(seq "$loops"); do
         while [ $(($(now_ms) - began)) -lt $((loop * loop_seconds * 1000)) ]; do
             kill -0 "$program" 2>/dev/null || { echo "halvane ended during the tour:" >&2; cat "$scratch/output.txt" >&2; exit 1; }
-            sleep 5
+            if [ "$every" -gt 0 ] && [ $(($(now_ms) - began)) -ge $((next_reading * 1000)) ]; then
+                printf '  resident at %d s: %s\n' "$next_reading" "$(gb "$(kib "$program" VmRSS)")"
+                next_reading=$((next_reading + every))
+            fi
+            sleep 1
         done
         ends+=("$(kib "$program" VmRSS)")
         printf '  resident after loop %d: %s\n' "$loop" "$(gb "${ends[-1]}")"
