@@ -4,13 +4,12 @@
 # One test executable per *_test.cpp in <folder>, so a test file builds and
 # fails on its own; <folder>/support/*.cpp is built once into a library they share. Tests see the
 # staged resource folder and a scratch folder of their program's own. The OpenCL run time
-# (pocl) keeps its compiled kernels in one scratch folder that all tests share, never in
-# the home folder.
+# (pocl) keeps its compiled kernels in a scratch folder, never in the home folder: each test
+# in one of its own (see halvane_add_gtests), the gallery and the benchmarks in
+# HALVANE_KERNEL_CACHE.
 set(HALVANE_TEST_SCRATCH_ROOT "${CMAKE_BINARY_DIR}/test-scratch")
-# pocl ignores a cache folder that does not exist.
 set(HALVANE_KERNEL_CACHE "${HALVANE_TEST_SCRATCH_ROOT}/pocl-cache")
-file(MAKE_DIRECTORY "${HALVANE_KERNEL_CACHE}")
-set(HALVANE_TEST_ENVIRONMENT "TZ=UTC;LC_ALL=C;POCL_CACHE_DIR=${HALVANE_KERNEL_CACHE}")
+set(HALVANE_TEST_ENVIRONMENT "TZ=UTC;LC_ALL=C")
 # Test code is compiled lightly optimised: the code under test comes from the
 # libraries, built as configured, and the tests' own compile time halves.
 set(HALVANE_TEST_COMPILE_OPTIONS $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
@@ -49,12 +48,16 @@ function(halvane_add_gtests prefix folder)
       NO_PRETTY_VALUES)
     # The environment is set on the discovered tests by a script read after
     # them: a list handed through gtest_discover_tests' PROPERTIES would be
-    # split into separate arguments.
+    # split into separate arguments. Each test gets a kernel cache of its own
+    # (pocl makes the folder): pocl processes compiling into one cache at once
+    # now and then fail a build with an empty log, abort in pocl or crash.
     set(environment_script "${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake")
     file(WRITE "${environment_script}"
-      "if(${target}_TESTS)\n"
-      "  set_tests_properties(\${${target}_TESTS} PROPERTIES ENVIRONMENT \"${HALVANE_TEST_ENVIRONMENT}\")\n"
-      "endif()\n")
+      "foreach(test IN LISTS ${target}_TESTS)\n"
+      "  string(REPLACE / _ folder \"\${test}\")\n"
+      "  set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT\n"
+      "    \"${HALVANE_TEST_ENVIRONMENT};POCL_CACHE_DIR=${HALVANE_TEST_SCRATCH_ROOT}/${target}/pocl-cache/\${folder}\")\n"
+      "endforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${environment_script}")
   endforeach()
 endfunction()
