@@ -42,6 +42,23 @@ CloudLayer::CloudLayer(const FrameContext* context)
 CloudLayer::~CloudLayer()
 {
     delete growthFrame;
+    for (ThreadCameraStreamData* stream : recordStreams.streams) {
+        stream->RemoveListener(&recordStreams);
+        stream->RetireRecordsOf(this);
+    }
+}
+
+void CloudLayer::RecordStreams::ObjectBeingDeleted(ThreadCameraStreamData* stream)
+{
+    streams.erase(std::remove(streams.begin(), streams.end(), stream), streams.end());
+}
+
+void CloudLayer::NoteRecordStream(ThreadCameraStreamData* stream)
+{
+    WkVector<ThreadCameraStreamData*>& streams = recordStreams.streams;
+    if (std::find(streams.begin(), streams.end(), stream) != streams.end()) return;
+    streams.push_back(stream);
+    stream->AddListener(&recordStreams);
 }
 
 bool CloudLayer::BeginGrowth(const FrameContext* context, ThreadCameraStreamData* stream)
@@ -106,13 +123,26 @@ CloudLayerTcsUserData* CloudLayer::GetStreamData(ThreadCameraStreamData* stream)
     CloudLayerTcsUserData* data = FindStreamData(stream);
     if (data) return data;
     data = new CloudLayerTcsUserData(stream, this);
-    if (data) stream->SetCloudLayerUserData(this, data);
+    if (!data) return nullptr;
+    stream->SetCloudLayerUserData(this, data);
+    NoteRecordStream(stream);
     return data;
 }
 
 CloudLayerTcsUserData* CloudLayer::FindStreamData(ThreadCameraStreamData* stream) const
 {
     return stream ? static_cast<CloudLayerTcsUserData*>(stream->GetCloudLayerUserData(this)) : nullptr;
+}
+
+void CloudLayer::KeepUserData(ThreadCameraStreamData* stream, TcsUserData* data)
+{
+    stream->SetUserData(this, data);
+    NoteRecordStream(stream);
+}
+
+TcsUserData* CloudLayer::FindUserData(ThreadCameraStreamData* stream) const
+{
+    return stream->GetUserData(this);
 }
 
 bool CloudLayer::AddCloud(Cloud* cloud, ThreadCameraStreamData* stream)

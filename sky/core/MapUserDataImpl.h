@@ -1,9 +1,11 @@
 #pragma once
 // A stream's general per-object records, keyed by the owner's address. Left
-// entries are reported and deleted with the map.
+// entries, and those retired from under an owner that went, are reported and
+// deleted with the map.
 #include <Welkara/MemObject.h>
 
 #include <unordered_map>
+#include <vector>
 
 namespace Welkara {
 
@@ -16,7 +18,11 @@ public:
     MapUserDataImpl& operator=(const MapUserDataImpl&) = delete;
     virtual ~MapUserDataImpl();
 
+    // The key's entry leaves the map for the retired ones.
+    void Retire(const void* key);
+
     std::unordered_map<const void*, TcsUserData*> entries;
+    std::vector<TcsUserData*> retired;
 };
 
 } // namespace Welkara

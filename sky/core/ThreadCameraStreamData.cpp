@@ -34,6 +34,7 @@
 #include <Welkara/TcsUserData.h>
 #include <Welkara/ToneMapper.h>
 
+#include <algorithm>
 #include <new>
 
 namespace Welkara {
@@ -79,6 +80,9 @@ ThreadCameraStreamData::ThreadCameraStreamData(bool rightHanded, double unitScal
 // that may still call it.
 ThreadCameraStreamData::~ThreadCameraStreamData()
 {
+    // A listener may remove itself while it is told, so tell a copy.
+    const WkVector<ObjectListener<ThreadCameraStreamData>*> listeners = listeners_;
+    for (ObjectListener<ThreadCameraStreamData>* listener : listeners) listener->ObjectBeingDeleted(this);
     if (metaballTextureManager_) metaballTextureManager_->ReleaseTextures();
     DeleteAndForget(metaballTextureManager_);
     if (precipitationManager_) precipitationManager_->DeleteCurrentObjects();
@@ -357,6 +361,23 @@ bool ThreadCameraStreamData::HasCloudLayerUserData(const CloudLayer* layer) cons
 void ThreadCameraStreamData::RemoveCloudLayerUserData(const CloudLayer* layer)
 {
     cloudLayerUserData_->entries.erase(layer);
+}
+
+void ThreadCameraStreamData::RetireRecordsOf(const CloudLayer* layer)
+{
+    cloudLayerUserData_->Retire(layer);
+    userData_->Retire(layer);
+}
+
+void ThreadCameraStreamData::AddListener(ObjectListener<ThreadCameraStreamData>* listener)
+{
+    if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+        listeners_.push_back(listener);
+}
+
+void ThreadCameraStreamData::RemoveListener(ObjectListener<ThreadCameraStreamData>* listener)
+{
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
 }
 
 } // namespace Welkara

@@ -94,9 +94,9 @@ void CumulusCloudLayer::Update(bool geocentric, const FrameContext* context, uns
 CumulusCloudLayerTcsUserData* CumulusCloudLayer::GetStreamUserData(ThreadCameraStreamData* stream)
 {
     if (!stream) return nullptr;
-    if (auto* data = static_cast<CumulusCloudLayerTcsUserData*>(stream->GetUserData(this))) return data;
+    if (auto* data = static_cast<CumulusCloudLayerTcsUserData*>(FindUserData(stream))) return data;
     auto* data = new CumulusCloudLayerTcsUserData(stream);
-    if (data) stream->SetUserData(this, data);
+    if (data) KeepUserData(stream, data);
     return data;
 }
 
@@ -115,7 +115,7 @@ void CumulusCloudLayer::CreateLuminanceTexture(ThreadCameraStreamData* stream)
 bool CumulusCloudLayer::GetLuminanceTextureMatrix(int textureUnit, Matrix4* out, ThreadCameraStreamData* stream)
 {
     ThreadCameraStreamData* s = ResolveStream(stream);
-    CumulusCloudLayerTcsUserData* data = s ? static_cast<CumulusCloudLayerTcsUserData*>(s->GetUserData(this)) : nullptr;
+    CumulusCloudLayerTcsUserData* data = s ? static_cast<CumulusCloudLayerTcsUserData*>(FindUserData(s)) : nullptr;
     if (!data || !data->luminanceTexture) return false;
     s->GetRenderer()->EnableTexture(data->luminanceTexture, textureUnit);
     double tx = 0.0, tz = 0.0;

@@ -57,7 +57,7 @@ StratocumulusCloudLayer::StratocumulusCloudLayer(const FrameContext* context)
 StratocumulusCloudLayerTcsUserData* StratocumulusCloudLayer::FindStreamRecord(ThreadCameraStreamData* stream) const
 {
     if (!stream) return nullptr;
-    return static_cast<StratocumulusCloudLayerTcsUserData*>(stream->GetUserData(static_cast<const CloudLayer*>(this)));
+    return static_cast<StratocumulusCloudLayerTcsUserData*>(FindUserData(stream));
 }
 
 StratocumulusCloudLayerTcsUserData* StratocumulusCloudLayer::GetStreamRecord(ThreadCameraStreamData* stream)
@@ -66,7 +66,7 @@ StratocumulusCloudLayerTcsUserData* StratocumulusCloudLayer::GetStreamRecord(Thr
     StratocumulusCloudLayerTcsUserData* record = FindStreamRecord(stream);
     if (record) return record;
     record = new StratocumulusCloudLayerTcsUserData(this, stream);
-    if (record) stream->SetUserData(static_cast<const CloudLayer*>(this), record);
+    if (record) KeepUserData(stream, record);
     return record;
 }
 

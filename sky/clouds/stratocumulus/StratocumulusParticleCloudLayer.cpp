@@ -76,8 +76,7 @@ StratocumulusParticleCloudLayerTcsUserData* StratocumulusParticleCloudLayer::Fin
     ThreadCameraStreamData* stream) const
 {
     if (!stream) return nullptr;
-    return static_cast<StratocumulusParticleCloudLayerTcsUserData*>(
-        stream->GetUserData(static_cast<const CloudLayer*>(this)));
+    return static_cast<StratocumulusParticleCloudLayerTcsUserData*>(FindUserData(stream));
 }
 
 StratocumulusParticleCloudLayerTcsUserData* StratocumulusParticleCloudLayer::GetStreamRecord(
@@ -87,7 +86,7 @@ StratocumulusParticleCloudLayerTcsUserData* StratocumulusParticleCloudLayer::Get
     StratocumulusParticleCloudLayerTcsUserData* record = FindStreamRecord(stream);
     if (record) return record;
     record = new StratocumulusParticleCloudLayerTcsUserData();
-    if (record) stream->SetUserData(static_cast<const CloudLayer*>(this), record);
+    if (record) KeepUserData(stream, record);
     return record;
 }
 

@@ -19,6 +19,7 @@
 #include <Welkara/Color.h>
 #include <Welkara/DefaultRandomNumberGenerator.h>
 #include <Welkara/MemObject.h>
+#include <Welkara/ObjectListener.h>
 #include <Welkara/UnitScale.h>
 #include <Welkara/Vector3.h>
 #include <Welkara/WelkaraAllocator.h>
@@ -40,6 +41,7 @@ class Matrix3;
 class Matrix4;
 class RandomNumberGenerator;
 class Sky;
+class TcsUserData;
 class ThreadCameraStreamData;
 class ViewPositionSource;
 
@@ -72,7 +74,9 @@ public:
     CloudLayer(const CloudLayer&) = delete;
     CloudLayer& operator=(const CloudLayer&) = delete;
     // Frees the deck's own tables only: clouds and per-stream records go when
-    // the conditions remove the deck (DeleteClouds, ReleaseStreamData).
+    // the conditions remove the deck (DeleteClouds, ReleaseStreamData). Records
+    // still in a stream leave its maps, so that a deck made later at this
+    // address finds none of them; the stream deletes them with itself.
     virtual ~CloudLayer();
 
     // Settings the host makes.
@@ -299,6 +303,10 @@ public:
     CloudLayerTcsUserData* GetStreamData(ThreadCameraStreamData* stream);
     // The record when it exists; made on first use only by GetStreamData.
     CloudLayerTcsUserData* FindStreamData(ThreadCameraStreamData* stream) const;
+    // A deck class's own record in a (non-null) stream's general map, under the
+    // deck: kept (an existing one stays), and found.
+    void KeepUserData(ThreadCameraStreamData* stream, TcsUserData* data);
+    TcsUserData* FindUserData(ThreadCameraStreamData* stream) const;
     // The stream's list takes ownership; without a stream record the cloud is
     // deleted and the result is false.
     bool AddCloud(Cloud* cloud, ThreadCameraStreamData* stream);
@@ -435,6 +443,15 @@ protected:
     std::string missingSetting;
 
 private:
+    // The streams the deck has kept records in, forgotten when one goes.
+    class RecordStreams final : public ObjectListener<ThreadCameraStreamData> {
+    public:
+        void ObjectBeingDeleted(ThreadCameraStreamData* stream) override;
+        WkVector<ThreadCameraStreamData*> streams;
+    };
+    void NoteRecordStream(ThreadCameraStreamData* stream);
+    RecordStreams recordStreams;
+
     enum GrowthState { kIdle, kBegun, kGrown };
     std::atomic<int> growthState{kIdle};
     const FrameContext* growthContext = nullptr;

@@ -13,6 +13,7 @@
 // SkyObjectFactories makes; the decks' records it keeps as TcsUserData.
 #include <Welkara/Camera.h>
 #include <Welkara/MemObject.h>
+#include <Welkara/ObjectListener.h>
 #include <Welkara/WelkaraAllocator.h>
 
 #include <cstdint>
@@ -137,6 +138,14 @@ public:
     TcsUserData* GetCloudLayerUserData(const CloudLayer* layer) const;
     bool HasCloudLayerUserData(const CloudLayer* layer) const;
     void RemoveCloudLayerUserData(const CloudLayer* layer);
+    // A deck that goes takes its records in either map out from under its
+    // address, where the next object made may find them for its own; the
+    // stream keeps them as left ones, deleted with it.
+    void RetireRecordsOf(const CloudLayer* layer);
+    // Told first thing when the stream is deleted (the decks it holds records
+    // of). A listener is held once, and must be removed before it goes.
+    void AddListener(ObjectListener<ThreadCameraStreamData>* listener);
+    void RemoveListener(ObjectListener<ThreadCameraStreamData>* listener);
 
     // Flags.
     bool GetStreamFlag() const { return streamFlag_; }
@@ -192,6 +201,7 @@ private:
     BillboardShader* billboardShader_ = nullptr;
     BillboardShader* instancedBillboardShader_ = nullptr;
     PrecipitationShaders* precipitationShaders_ = nullptr;
+    WkVector<ObjectListener<ThreadCameraStreamData>*> listeners_;
 };
 
 } // namespace Welkara

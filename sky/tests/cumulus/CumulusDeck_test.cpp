@@ -422,6 +422,24 @@ TEST_F(CumulusDeckTest, TheLuminanceTextureComesWithSeeding)
     EXPECT_DOUBLE_EQ(matrix.elem[2][3], 10.0);
 }
 
+// The luminance record under a deck removed without its records was taken by
+// the next deck made at its address: a stratocumulus deck read it as its volume.
+TEST_F(CumulusDeckTest, ADeckRemovedWithoutItsRecordsLeavesNoneUnderItsAddress)
+{
+    Welkara::CumulusCloudLayer* deck = Seeded(CumulusCongestus, 0.3);
+    const Welkara::CloudLayer* address = deck;
+    Welkara::ThreadCameraStreamData* stream = Stream();
+    ASSERT_NE(stream->GetUserData(address), nullptr) << "the luminance record";
+    ASSERT_TRUE(stream->HasCloudLayerUserData(address));
+    const int textures = folder_.Control()->liveTextures;
+
+    EXPECT_TRUE(atmosphere_.GetConditions()->RemoveCloudLayer(deck->GetHandle(), nullptr, true, false));
+    EXPECT_EQ(stream->GetUserData(address), nullptr);
+    EXPECT_FALSE(stream->HasCloudLayerUserData(address));
+    // Not released with the deck: the stream releases it when it goes.
+    EXPECT_EQ(folder_.Control()->liveTextures, textures);
+}
+
 TEST_F(CumulusDeckTest, PremadeCloudsReplaceGeneratedOnesAtTheirOwnSize)
 {
     const std::string sphere = "DEF Sphere1 Transform {\n  translation %X 0 0\n  children [\n    Shape {\n"
