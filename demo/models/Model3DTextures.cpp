@@ -3,6 +3,7 @@
 
 #include "gl/DemoGL.h"
 
+#include <HalvaneCommon/DevILImageChecks.h>
 #include <HalvanePlatform/DebugOutput.h>
 #include <HalvanePlatform/Path.h>
 
@@ -11,6 +12,38 @@
 #include <assimp/scene.h>
 
 #include <vector>
+
+namespace {
+
+// Loads the file into DevIL's bound image. DevIL trusts what a file says of
+// itself: a replaced texture could have it read past its palette or allocate
+// gigabytes. So the header is checked first, the bytes are read as the format
+// it showed, and colour-mapped pixels must name colours of their palette.
+// False for a file that is missing, refused (why says why) or that DevIL
+// could not read.
+bool LoadCheckedImage(const std::string& path, unsigned largestSide, std::string& why)
+{
+    const std::string found = Platform::ResolveExistingPath(path);
+    std::string bytes;
+    if (found.empty() || !Platform::ReadWholeFile(found, bytes))
+        return false;
+    HalvaneCommon::ImageHeader header;
+    why = HalvaneCommon::CheckImageHeader(
+        reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), largestSide, header);
+    if (!why.empty())
+        return false;
+    // DevIL loads a file cut short as a whole image and only leaves an
+    // error behind: such a picture is refused as a missing one is.
+    while (ilGetError() != IL_NO_ERROR) {
+    }
+    if (!ilLoadL(HalvaneCommon::DevILType(header.format), bytes.data(), static_cast<ILuint>(bytes.size()))
+        || ilGetError() != IL_NO_ERROR)
+        return false;
+    why = HalvaneCommon::CheckPaletteIndices();
+    return why.empty();
+}
+
+} // namespace
 
 void Model3D::LoadTextures()
 {
@@ -37,17 +70,15 @@ void Model3D::LoadTextures()
     std::vector<GLuint> names(count);
     ilGenImages(count, images.data());
     glGenTextures(count, names.data());
+    GLint largestSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestSide);
     std::size_t i = 0;
     for (auto entry = textures_.begin(); entry != textures_.end(); ++entry, ++i) {
         ilBindImage(images[i]);
         const std::string path = g_modelTextureFolder + entry->first;
-        const std::string found = Platform::ResolveExistingPath(path);
-        // DevIL loads a file cut short as a whole image and only leaves an
-        // error behind: such a picture is refused as a missing one is.
-        while (ilGetError() != IL_NO_ERROR) {
-        }
-        if (found.empty() || !ilLoadImage(found.c_str()) || ilGetError() != IL_NO_ERROR) {
-            Platform::ShowAlert("ERROR", "Couldn't load Image: " + path);
+        std::string why;
+        if (!LoadCheckedImage(path, static_cast<unsigned>(largestSide), why)) {
+            Platform::ShowAlert("ERROR", "Couldn't load Image: " + path + (why.empty() ? "" : ": " + why));
             continue;
         }
         if (!ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE)) {

@@ -7,6 +7,7 @@
 
 #include <HalvanePlatform/GLContextEGL.h>
 #include <HalvanePlatform/Path.h>
+#include <TestSupport/ImageFiles.h>
 #include <TestSupport/MessageCapture.h>
 #include <TestSupport/ScratchFolder.h>
 
@@ -51,23 +52,63 @@ protected:
     TestSupport::ScratchFolder run;
 };
 
-TEST_F(Model3DTest, MissingOrCutShortTextureDrawsUntexturedAndIsReportedOnce)
+// A texture that is missing, cut short or refused leaves its parts
+// untextured, named once with why. DevIL took the first half of a picture for
+// a whole one without a word, read colour-mapped pixels past their palette
+// (32 and 64 invalid reads under valgrind) and allocated 4 GB for a header's
+// palette or pitch; a file of another format than its name says is read as
+// what it is.
+TEST_F(Model3DTest, AMissingCutShortOrHostileTextureDrawsUntexturedAndIsNamedOnce)
 {
-    // DevIL took the first half of a picture for a whole one, without a word.
-    for (const bool halved : {false, true}) {
-        SCOPED_TRACE(halved ? "cut in half" : "missing");
-        // Every texture but the containers', which is missing or cut in half.
-        const std::string textures = run.Path() + (halved ? "halved/" : "tex/");
-        std::filesystem::create_directories(textures);
-        for (const auto& entry : std::filesystem::directory_iterator(HALVANE_DEMO_DATA "/DemoResources/tex"))
-            if (entry.path().filename() != "containers.tga")
-                std::filesystem::copy_file(entry.path(), textures + entry.path().filename().string());
-        if (halved) {
-            std::string bytes;
-            ASSERT_TRUE(Platform::ReadWholeFile(HALVANE_DEMO_DATA "/DemoResources/tex/containers.tga", bytes));
-            TestSupport::WriteFile(textures + "containers.tga", bytes.substr(0, bytes.size() / 2));
-        }
-        g_modelTextureFolder = textures;
+    std::string sound;
+    ASSERT_TRUE(Platform::ReadWholeFile(HALVANE_DEMO_DATA "/DemoResources/tex/containers.tga", sound));
+    // Colours (30, 20, 10) and (60, 50, 40) as each format stores them.
+    const std::string tgaMap = "\x0a\x14\x1e\x28\x32\x3c";
+    const std::string bmpPalette("\x0a\x14\x1e\0\x28\x32\x3c\0", 8);
+    const std::string pngPalette = "\x1e\x14\x0a\x3c\x32\x28";
+    struct Case {
+        const char* what;
+        bool present;
+        std::string bytes;
+        const char* why; // null: the texture loads; empty: named without a reason
+    };
+    const Case cases[] = {
+        {"missing", false, "", ""},
+        {"cut in half", true, sound.substr(0, sound.size() / 2),
+         "the TGA data is shorter than its header claims (its pixels run past its end)"},
+        {"the 32-byte TGA of a 2-colour map and indices 255", true,
+         TestSupport::PaletteTga(4, 2, tgaMap, std::string(8, '\xff')),
+         "the image's pixels name colour 255 of a palette of 2"},
+        {"a run-length TGA of index 2", true, TestSupport::PaletteTga(4, 2, tgaMap, "\x87\x02", 9),
+         "the image's pixels name colour 2 of a palette of 2"},
+        {"the 78-byte BMP of 2 colours and pixels of 255", true,
+         TestSupport::PaletteBmp(4, 4, 2, bmpPalette, std::string(16, '\xff')),
+         "the image's pixels name colour 255 of a palette of 2"},
+        {"a PNG of 2 colours and index 255", true, TestSupport::PalettePng(2, pngPalette, {"\x01\xff"}),
+         "the image's pixels name colour 255 of a palette of 2"},
+        {"the 1,090-byte BMP of 0xFFFFFFF0 colours", true,
+         TestSupport::PaletteBmp(4, 3, 0xfffffff0u, std::string(1024, '\0'), std::string(12, '\0')),
+         "the BMP data is shorter than its header claims (its palette of 4294967280 colours runs past its end)"},
+        {"the 160-byte DXT1 DDS of a pitch and 0x3FFFFFF8 bits a texel", true,
+         TestSupport::WithPitch(TestSupport::DdsHeader(8, 8, 4, "DXT1", 0x3ffffff8u), 16) + std::string(32, '\0'),
+         "the DDS data is shorter than its header claims (its pitch and 1073741816 bits a texel make its top level "
+         "8589934528 bytes)"},
+        {"a colour-mapped TGA within its map", true, TestSupport::PaletteTga(2, 1, tgaMap, std::string("\x01\0", 2)),
+         nullptr},
+    };
+    // Every texture but the containers', which each case puts in place.
+    const std::string textures = run.Path() + "tex/";
+    std::filesystem::create_directories(textures);
+    for (const auto& entry : std::filesystem::directory_iterator(HALVANE_DEMO_DATA "/DemoResources/tex"))
+        if (entry.path().filename() != "containers.tga")
+            std::filesystem::copy_file(entry.path(), textures + entry.path().filename().string());
+    g_modelTextureFolder = textures;
+    const std::string file = textures + "containers.tga";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(file);
+        if (c.present)
+            TestSupport::WriteFile(file, c.bytes);
 
         TestSupport::MessageCapture messages;
         ContainerShip ship;
@@ -79,15 +120,21 @@ TEST_F(Model3DTest, MissingOrCutShortTextureDrawsUntexturedAndIsReportedOnce)
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             ship.Draw(false);
         }
-        ASSERT_EQ(messages.alerts.size(), 1u);
-        EXPECT_EQ(messages.alerts[0].first, "ERROR");
-        EXPECT_EQ(messages.alerts[0].second, "Couldn't load Image: " + textures + "containers.tga");
         const std::map<std::string, unsigned>& names = ship.GetTextures();
         ASSERT_EQ(names.count("containers.tga"), 1u);
-        EXPECT_EQ(names.at("containers.tga"), 0u);
         EXPECT_NE(names.at("cargo_hull.tga"), 0u);
         EXPECT_NE(context.PixelAt(32, 32) & 0xFFFFFF00u, 0u) << "the ship was drawn";
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        if (!c.why) {
+            EXPECT_TRUE(messages.alerts.empty());
+            EXPECT_NE(names.at("containers.tga"), 0u);
+            continue;
+        }
+        ASSERT_EQ(messages.alerts.size(), 1u);
+        EXPECT_EQ(messages.alerts[0].first, "ERROR");
+        EXPECT_EQ(messages.alerts[0].second,
+                  "Couldn't load Image: " + file + (*c.why ? std::string(": ") + c.why : std::string()));
+        EXPECT_EQ(names.at("containers.tga"), 0u);
     }
 }
 

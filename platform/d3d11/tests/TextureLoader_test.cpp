@@ -1,6 +1,7 @@
 #include "support/HeadlessDevice.h"
 
 #include <HalvaneD3D11/d3dx11tex.h>
+#include <TestSupport/ImageFiles.h>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
@@ -11,20 +12,16 @@
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
+using TestSupport::DdsHeader;
+using TestSupport::PaletteBmp;
+using TestSupport::PalettePng;
+using TestSupport::PaletteTga;
+using TestSupport::Put16;
+using TestSupport::Put32;
+using TestSupport::PutBig32;
+using TestSupport::WithPitch;
 
 namespace {
-
-void Put16(std::string& out, std::uint16_t v)
-{
-    out += static_cast<char>(v & 0xff);
-    out += static_cast<char>(v >> 8);
-}
-
-void Put32(std::string& out, std::uint32_t v)
-{
-    Put16(out, static_cast<std::uint16_t>(v & 0xffff));
-    Put16(out, static_cast<std::uint16_t>(v >> 16));
-}
 
 // A 24-bit BMP of rgb texels given top row first (the file stores rows bottom up, padded to 4 bytes).
 std::string Bmp(int width, int height, const std::vector<unsigned char>& rgb)
@@ -88,11 +85,6 @@ void AppendBytes(void* context, void* data, int size)
     static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
 }
 
-void PutBig32(std::string& out, std::uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xff);
-}
-
 // A PNG of the given header whose single IDAT chunk holds idatBytes bytes;
 // without end the IEND chunk is left out. Chunk checksums are not checked
 // before decoding, so they are left 0.
@@ -113,39 +105,6 @@ std::string PngHeader(std::uint32_t width, std::uint32_t height, std::size_t ida
     chunk("IDAT", std::string(idatBytes, '\0'));
     if (end) chunk("IEND", "");
     return file;
-}
-
-// A DDS header (no pixels) with the pixel format's flags, four-character code
-// and bits; mips above 0 set the mip count, caps2 the cube map and volume bits.
-std::string DdsHeader(std::uint32_t width, std::uint32_t height, std::uint32_t formatFlags, const char* fourCC,
-                      std::uint32_t bits, std::uint32_t mips = 0, std::uint32_t caps2 = 0)
-{
-    std::string file = "DDS ";
-    Put32(file, 124);
-    Put32(file, 0x100F | (mips ? 0x20000u : 0u));
-    Put32(file, height);
-    Put32(file, width);
-    Put32(file, 0);
-    Put32(file, 0);
-    Put32(file, mips);
-    for (int i = 0; i < 11; ++i) Put32(file, 0);
-    Put32(file, 32);
-    Put32(file, formatFlags);
-    file += fourCC ? std::string(fourCC, 4) : std::string(4, '\0');
-    Put32(file, bits);
-    for (std::uint32_t mask : {0x00ff0000u, 0x0000ff00u, 0x000000ffu, 0xff000000u}) Put32(file, mask);
-    Put32(file, 0x1000);
-    Put32(file, caps2);
-    for (int i = 0; i < 3; ++i) Put32(file, 0);
-    return file;
-}
-
-// The DDS file with its pitch field set (DdsHeader sets the pitch flag).
-std::string WithPitch(std::string file, std::uint32_t pitch)
-{
-    std::string field;
-    Put32(field, pitch);
-    return file.replace(20, 4, field);
 }
 
 // The DDS file with its linear-size field set and flagged.
@@ -170,84 +129,6 @@ std::string TgaHeader(std::uint16_t width, std::uint16_t height, char type, char
     file[15] = static_cast<char>(height >> 8);
     file[16] = bits;
     file[17] = topFirst ? 0x20 : 0;
-    return file;
-}
-
-// An 8-bit BMP of the given palette (B, G, R, 0 a colour) whose colours-used
-// field says used, with its pixel bytes as given: rows bottom up, or
-// run-length packets with compression 1.
-std::string PaletteBmp(int width, int height, std::uint32_t used, const std::string& palette, const std::string& pixels,
-                       std::uint32_t compression = 0)
-{
-    const std::uint32_t offset = static_cast<std::uint32_t>(54 + palette.size());
-    std::string file = "BM";
-    Put32(file, static_cast<std::uint32_t>(offset + pixels.size()));
-    Put32(file, 0);
-    Put32(file, offset);
-    Put32(file, 40);
-    Put32(file, static_cast<std::uint32_t>(width));
-    Put32(file, static_cast<std::uint32_t>(height));
-    Put16(file, 1);
-    Put16(file, 8);
-    Put32(file, compression);
-    for (int i = 0; i < 3; ++i) Put32(file, 0);
-    Put32(file, used);
-    Put32(file, 0);
-    return file + palette + pixels;
-}
-
-// A colour-mapped TGA, top row first, of a map of 24-bit (B, G, R) entries
-// and 8-bit indices; type 9 takes run-length packets in place of indices.
-std::string PaletteTga(std::uint16_t width, std::uint16_t height, const std::string& map, const std::string& pixels,
-                       char type = 1)
-{
-    std::string file(18, '\0');
-    file[1] = 1;
-    file[2] = type;
-    file[5] = static_cast<char>(map.size() / 3);
-    file[7] = 24;
-    file[12] = static_cast<char>(width);
-    file[14] = static_cast<char>(height);
-    file[16] = 8;
-    file[17] = 0x20;
-    return file + map + pixels;
-}
-
-std::uint32_t Crc32(const std::string& bytes)
-{
-    std::uint32_t crc = 0xffffffffu;
-    for (unsigned char byte : bytes) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-// A PNG of 8-bit palette indices (one row of indices each, top first) and
-// an RGB palette, checksums and all, for DevIL's decoder.
-std::string PalettePng(std::uint32_t width, const std::string& palette, const std::vector<std::string>& rows)
-{
-    std::string file = "\x89PNG\r\n\x1a\n";
-    auto chunk = [&file](const char* type, const std::string& data) {
-        PutBig32(file, static_cast<std::uint32_t>(data.size()));
-        const std::string typed = type + data;
-        file += typed;
-        PutBig32(file, Crc32(typed));
-    };
-    std::string header;
-    PutBig32(header, width);
-    PutBig32(header, static_cast<std::uint32_t>(rows.size()));
-    header += std::string("\x08\x03\0\0\0", 5);
-    chunk("IHDR", header);
-    chunk("PLTE", palette);
-    std::string filtered;
-    for (const std::string& row : rows) filtered += '\0' + row;
-    int length = 0;
-    unsigned char* compressed = stbi_zlib_compress(reinterpret_cast<unsigned char*>(filtered.data()),
-                                                   static_cast<int>(filtered.size()), &length, 8);
-    chunk("IDAT", std::string(reinterpret_cast<const char*>(compressed), static_cast<std::size_t>(length)));
-    STBIW_FREE(compressed);
-    chunk("IEND", "");
     return file;
 }
 

@@ -1,26 +1,43 @@
-#include "ImageHeader.h"
+#pragma once
+// The header of an image file in memory, read and checked before any decoder
+// sees the bytes (DevIL reads what a header says unchecked): a format the
+// loaders take (BMP, PNG, TGA, DDS), sizes from 1 to the caller's largest
+// side, a decoded size within the decode budget, and the pixel data the
+// header claims present in the input. The Direct3D layers' texture loaders and
+// the demo's model textures check their files with it.
+#include <HalvaneCommon/ImageBudget.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
-namespace D3DCommon {
+namespace HalvaneCommon {
 
-namespace {
+enum class ImageFormat { BMP, PNG, TGA, DDS };
+
+struct ImageHeader {
+    ImageFormat format = ImageFormat::BMP;
+    unsigned width = 0;
+    unsigned height = 0;
+};
+
+namespace ImageHeaderDetail {
 
 using Bytes = const unsigned char*;
 
-std::uint32_t Little16(Bytes p) { return p[0] | (p[1] << 8); }
-std::uint32_t Little32(Bytes p) { return Little16(p) | (Little16(p + 2) << 16); }
-std::uint32_t Big32(Bytes p) { return (std::uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
+inline std::uint32_t Little16(Bytes p) { return p[0] | (p[1] << 8); }
+inline std::uint32_t Little32(Bytes p) { return Little16(p) | (Little16(p + 2) << 16); }
+inline std::uint32_t Big32(Bytes p) { return (std::uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
 
-std::string Size(std::uint64_t width, std::uint64_t height)
+inline std::string Size(std::uint64_t width, std::uint64_t height)
 {
     return std::to_string(width) + " x " + std::to_string(height);
 }
 
 // Sizes from 1 to the largest side whose decode stays within the budget.
-std::string CheckSizes(const char* name, std::uint64_t width, std::uint64_t height, unsigned fileBytesPerTexel,
+inline std::string CheckSizes(const char* name, std::uint64_t width, std::uint64_t height, unsigned fileBytesPerTexel,
                        unsigned largestSide, ImageFormat format, ImageHeader& header)
 {
     if (width == 0 || height == 0) return std::string("the ") + name + " image has no texels (" + Size(width, height) + ")";
@@ -36,12 +53,12 @@ std::string CheckSizes(const char* name, std::uint64_t width, std::uint64_t heig
     return {};
 }
 
-std::string Short(const char* name, const std::string& what)
+inline std::string Short(const char* name, const std::string& what)
 {
     return std::string("the ") + name + " data is shorter than its header claims (" + what + ")";
 }
 
-std::string CheckPng(Bytes data, std::size_t size, unsigned largestSide, ImageHeader& header)
+inline std::string CheckPng(Bytes data, std::size_t size, unsigned largestSide, ImageHeader& header)
 {
     if (size < 33 || Big32(data + 8) != 13 || std::memcmp(data + 12, "IHDR", 4) != 0)
         return "the PNG data does not begin with its IHDR chunk";
@@ -82,7 +99,7 @@ std::string CheckPng(Bytes data, std::size_t size, unsigned largestSide, ImageHe
     return {};
 }
 
-std::string CheckBmp(Bytes data, std::size_t size, unsigned largestSide, ImageHeader& header)
+inline std::string CheckBmp(Bytes data, std::size_t size, unsigned largestSide, ImageHeader& header)
 {
     if (size < 26) return Short("BMP", "no room for its headers");
     const std::uint32_t infoSize = Little32(data + 14);
@@ -127,7 +144,7 @@ std::string CheckBmp(Bytes data, std::size_t size, unsigned largestSide, ImageHe
 }
 
 // TGA has no signature: a header that is a sound TGA header is taken as one.
-bool IsTgaHeader(Bytes data, std::size_t size)
+inline bool IsTgaHeader(Bytes data, std::size_t size)
 {
     if (size < 18 || data[1] > 1) return false;
     const unsigned kind = data[2], type = kind & 7, depth = data[16];
@@ -141,7 +158,7 @@ bool IsTgaHeader(Bytes data, std::size_t size)
 // stream as whatever its heap held, and for 15- and 16-bit texels converts
 // from a buffer shorter than the image it reports. A last packet that runs
 // past the image is cut there, as DevIL does.
-std::string CheckTgaRuns(Bytes packets, std::size_t size, std::uint64_t texels, unsigned texelBytes)
+inline std::string CheckTgaRuns(Bytes packets, std::size_t size, std::uint64_t texels, unsigned texelBytes)
 {
     std::uint64_t decoded = 0;
     for (std::size_t at = 0; decoded < texels;) {
@@ -157,7 +174,7 @@ std::string CheckTgaRuns(Bytes packets, std::size_t size, std::uint64_t texels, 
     return {};
 }
 
-std::string CheckTga(Bytes data, std::size_t size, unsigned largestSide, ImageHeader& header)
+inline std::string CheckTga(Bytes data, std::size_t size, unsigned largestSide, ImageHeader& header)
 {
     const std::uint32_t width = Little16(data + 12), height = Little16(data + 14);
     const unsigned texelBytes = (data[16] + 7) / 8;
@@ -177,7 +194,7 @@ std::string CheckTga(Bytes data, std::size_t size, unsigned largestSide, ImageHe
     return {};
 }
 
-std::string FourCC(std::uint32_t code)
+inline std::string FourCC(std::uint32_t code)
 {
     std::string text;
     for (int i = 0; i < 4; ++i) {
@@ -187,7 +204,7 @@ std::string FourCC(std::uint32_t code)
     return text;
 }
 
-std::string CheckDds(Bytes data, std::size_t size, unsigned largestSide, ImageHeader& header)
+inline std::string CheckDds(Bytes data, std::size_t size, unsigned largestSide, ImageHeader& header)
 {
     if (size < 128 || Little32(data + 4) != 124 || Little32(data + 76) != 32)
         return Short("DDS", "no room for its 124-byte header");
@@ -244,10 +261,12 @@ std::string CheckDds(Bytes data, std::size_t size, unsigned largestSide, ImageHe
     return {};
 }
 
-} // namespace
+} // namespace ImageHeaderDetail
 
-std::string CheckImageHeader(const unsigned char* data, std::size_t size, unsigned largestSide, ImageHeader& header)
+// An empty string when the header is sound, else why the data is refused.
+inline std::string CheckImageHeader(const unsigned char* data, std::size_t size, unsigned largestSide, ImageHeader& header)
 {
+    using namespace ImageHeaderDetail;
     static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (size >= 8 && std::memcmp(data, png, 8) == 0) return CheckPng(data, size, largestSide, header);
     if (size >= 4 && std::memcmp(data, "DDS ", 4) == 0) return CheckDds(data, size, largestSide, header);
@@ -260,4 +279,4 @@ std::string CheckImageHeader(const unsigned char* data, std::size_t size, unsign
     return "the data is no BMP, PNG, TGA or DDS image";
 }
 
-} // namespace D3DCommon
+} // namespace HalvaneCommon
