@@ -4,7 +4,7 @@
 // benchmark moves on itself, so every run sees the same frames.
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 #include <Welkara/MillisecondTimer.h>
 #include <HalvanePlatform/GLContextEGL.h>
 

@@ -13,7 +13,7 @@
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudLayerFactory.h>
 #include <Welkara/CloudType.h>
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 #include <Welkara/WindVolume.h>
 #include <HalvanePlatform/GLContextEGL.h>
 

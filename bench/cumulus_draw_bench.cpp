@@ -11,16 +11,16 @@
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudLayerFactory.h>
 #include <Welkara/CloudType.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/LocalTime.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/Renderer.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include "BenchPicture.h"
 #include "SkyBenchScene.h"
 #include "FacadeCamera.h"
 #include "ProcessorTime.h"
-#include "cumulus/CumulusCloud.h"
+#include "clouds/cumulus/CumulusCloud.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>

@@ -9,10 +9,10 @@
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Camera.h>
 #include <Welkara/Color.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/PrecipitationManager.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/PrecipitationManager.h>
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/PrecipitationType.h>
-#include <Welkara/Renderer.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include "BenchPicture.h"

@@ -9,16 +9,16 @@
 #include <Welkara/Camera.h>
 #include <Welkara/CloudLayerFactory.h>
 #include <Welkara/CloudType.h>
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 #include <Welkara/LocalTime.h>
-#include <Welkara/MathFunctions.h>
+#include <Welkara/Extension/MathFunctions.h>
 #include <HalvanePlatform/GLContextEGL.h>
 
 #include "BenchPicture.h"
 #include "FacadeCamera.h"
 #include "ProcessorTime.h"
-#include "stratocumulus/StratocumulusCloudLayer.h"
-#include "stratocumulus/StratocumulusCloudLayerTcsUserData.h"
+#include "clouds/stratocumulus/StratocumulusCloudLayer.h"
+#include "clouds/stratocumulus/StratocumulusCloudLayerTcsUserData.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>

@@ -1,19 +1,19 @@
 #include <Welkara/Atmosphere.h>
 
-#include "ConfigValue.h"
-#include "Profiler.h"
-#include "SkyLight.h"
-#include "SkyObjectFactories.h"
+#include "AtmosphereTcsUserData.h"
+#include "core/ConfigValue.h"
+#include "core/Profiler.h"
+#include "core/SkyLight.h"
+#include "core/SkyObjectFactories.h"
 
-#include <Welkara/AtmosphereFromSpace.h>
-#include <Welkara/AtmosphereTcsUserData.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/CloudLayer.h>
-#include <Welkara/Configuration.h>
 #include <Welkara/DefaultRandomNumberGenerator.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/MetaballTextureManager.h>
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/AtmosphereFromSpace.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/MetaballTextureManager.h>
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/ResourceLoader.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>

@@ -2,12 +2,12 @@
 // one); without a sky they leave their outputs.
 #include <Welkara/Atmosphere.h>
 
-#include "SkyLight.h"
+#include "core/SkyLight.h"
 
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Color.h>
+#include <Welkara/Extension/Sky.h>
 #include <Welkara/SeaLevelLight.h>
-#include <Welkara/Sky.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/Vector3.h>
 

@@ -1,6 +1,6 @@
-#include <Welkara/AtmosphereTcsUserData.h>
+#include "AtmosphereTcsUserData.h"
 
-#include <Welkara/CloudLayerSorter.h>
+#include "clouds/CloudLayerSorter.h"
 
 namespace Welkara {
 

@@ -2,7 +2,7 @@
 // fault: the sky reports nothing in text itself.
 #include <Welkara/Atmosphere.h>
 
-#include "RendererBackEnd.h"
+#include "core/RendererBackEnd.h"
 
 #include <Welkara/ResourceLoader.h>
 

@@ -1,12 +1,12 @@
 #include <Welkara/AtmosphericConditions.h>
 
-#include "DefaultMillisecondTimer.h"
+#include "core/DefaultMillisecondTimer.h"
 
 #include <Welkara/Camera.h>
 #include <Welkara/CloudLayer.h>
-#include <Welkara/MathFunctions.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/PrecipitationManager.h>
 #include <Welkara/Matrix3.h>
-#include <Welkara/PrecipitationManager.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <atomic>

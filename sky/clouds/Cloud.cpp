@@ -1,7 +1,7 @@
-#include <Welkara/Cloud.h>
+#include <Welkara/Extension/Cloud.h>
 
 #include <Welkara/CloudLayer.h>
-#include <Welkara/CloudRenderingParameters.h>
+#include <Welkara/Extension/CloudRenderingParameters.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 namespace Welkara {

@@ -2,9 +2,9 @@
 // A cloud's step that turns its sorted puffs into quad batches; the cloud
 // keeps one and runs it whenever its batches must be rebuilt. The base holds
 // what the next compilation draws with and queues the puffs' quads.
-#include <Welkara/BillboardMatrixSource.h>
-#include <Welkara/BillboardRenderer.h>
 #include <Welkara/Camera.h>
+#include <Welkara/Extension/BillboardMatrixSource.h>
+#include <Welkara/Extension/BillboardRenderer.h>
 #include <Welkara/MemObject.h>
 #include <Welkara/ThreadCameraStreamData.h>
 

@@ -2,7 +2,7 @@
 
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/CloudLayer.h>
-#include <Welkara/CloudLayerTcsUserData.h>
+#include <Welkara/Extension/CloudLayerTcsUserData.h>
 #include <Welkara/FrameContext.h>
 #include <Welkara/MillisecondTimer.h>
 #include <Welkara/ThreadCameraStreamData.h>

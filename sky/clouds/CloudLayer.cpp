@@ -5,11 +5,11 @@
 #include "CloudGrowthFrame.h"
 #include "CloudLayerCullSet.h"
 #include "CloudLayerLimits.h"
-#include "ConfigValue.h"
+#include "core/ConfigValue.h"
 
-#include <Welkara/Cloud.h>
-#include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/CloudType.h>
+#include <Welkara/Extension/Cloud.h>
+#include <Welkara/Extension/CloudLayerTcsUserData.h>
 #include <Welkara/FrameContext.h>
 #include <Welkara/LightningListener.h>
 #include <Welkara/RandomNumberGenerator.h>

@@ -1,8 +1,8 @@
 #include "CloudLayerCullSet.h"
 
-#include <Welkara/Cloud.h>
 #include <Welkara/CloudLayer.h>
-#include <Welkara/CloudLayerTcsUserData.h>
+#include <Welkara/Extension/Cloud.h>
+#include <Welkara/Extension/CloudLayerTcsUserData.h>
 
 namespace Welkara {
 

@@ -1,15 +1,15 @@
 #include <Welkara/CloudLayerFactory.h>
 
-#include "ConfigValue.h"
-#include "cumulus/CumulusDeckMakers.h"
-#include "storm/StormDeckMakers.h"
-#include "stratiform/CirriformCloudLayer.h"
-#include "stratiform/StratusCloudLayer.h"
-#include "stratocumulus/StratocumulusDeckMakers.h"
+#include "clouds/cumulus/CumulusDeckMakers.h"
+#include "clouds/storm/StormDeckMakers.h"
+#include "clouds/stratiform/CirriformCloudLayer.h"
+#include "clouds/stratiform/StratusCloudLayer.h"
+#include "clouds/stratocumulus/StratocumulusDeckMakers.h"
+#include "core/ConfigValue.h"
 
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudType.h>
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 
 namespace Welkara {
 

@@ -5,15 +5,15 @@
 
 #include "CloudLayerCullSet.h"
 #include "CloudLayerLimits.h"
-#include "ConfigValue.h"
 #include "LocalFrame.h"
+#include "core/ConfigValue.h"
 
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Camera.h>
-#include <Welkara/Cloud.h>
-#include <Welkara/CloudLayerTcsUserData.h>
+#include <Welkara/Extension/Cloud.h>
+#include <Welkara/Extension/CloudLayerTcsUserData.h>
+#include <Welkara/Extension/MathFunctions.h>
 #include <Welkara/FrameContext.h>
-#include <Welkara/MathFunctions.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
 

@@ -5,8 +5,8 @@
 #include "CloudLayerLimits.h"
 #include "CloudRecordIO.h"
 
-#include <Welkara/Cloud.h>
-#include <Welkara/CloudLayerTcsUserData.h>
+#include <Welkara/Extension/Cloud.h>
+#include <Welkara/Extension/CloudLayerTcsUserData.h>
 
 #include <climits>
 #include <cstdio>

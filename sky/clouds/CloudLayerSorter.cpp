@@ -1,4 +1,4 @@
-#include <Welkara/CloudLayerSorter.h>
+#include "CloudLayerSorter.h"
 
 #include "InsertionSort.h"
 

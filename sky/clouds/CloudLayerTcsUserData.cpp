@@ -1,9 +1,9 @@
-#include <Welkara/CloudLayerTcsUserData.h>
+#include <Welkara/Extension/CloudLayerTcsUserData.h>
 
 #include "CloudLayerCullSet.h"
 
-#include <Welkara/Cloud.h>
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Cloud.h>
+#include <Welkara/Extension/Configuration.h>
 
 namespace Welkara {
 

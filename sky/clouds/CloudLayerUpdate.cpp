@@ -6,13 +6,13 @@
 #include "LocalFrame.h"
 
 #include <Welkara/AtmosphericConditions.h>
-#include <Welkara/Cloud.h>
-#include <Welkara/CloudLayerTcsUserData.h>
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Cloud.h>
+#include <Welkara/Extension/CloudLayerTcsUserData.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/MetaballRenderingParameters.h>
+#include <Welkara/Extension/Sky.h>
 #include <Welkara/FrameContext.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/MetaballRenderingParameters.h>
-#include <Welkara/Sky.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <cmath>

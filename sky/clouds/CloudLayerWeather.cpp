@@ -2,19 +2,19 @@
 // to the stream's precipitation manager, and the sandstorm's fog.
 #include <Welkara/CloudLayer.h>
 
-#include "ConfigValue.h"
 #include "LocalFrame.h"
-#include "precipitation/EffectRange.h"
+#include "clouds/precipitation/EffectRange.h"
+#include "core/ConfigValue.h"
 
-#include <Welkara/BillboardRenderingParameters.h>
-#include <Welkara/Cloud.h>
-#include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/CloudType.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/PrecipitationManager.h>
+#include <Welkara/Extension/BillboardRenderingParameters.h>
+#include <Welkara/Extension/Cloud.h>
+#include <Welkara/Extension/CloudLayerTcsUserData.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/PrecipitationManager.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/Sky.h>
 #include <Welkara/PrecipitationType.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/Sky.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <algorithm>

@@ -1,18 +1,18 @@
-#include <Welkara/Billboard.h>
+#include <Welkara/Extension/Billboard.h>
 
-#include <Welkara/BillboardMatrixSource.h>
-#include <Welkara/BillboardQuad.h>
-#include <Welkara/BillboardRenderer.h>
-#include <Welkara/BillboardShader.h>
-#include <Welkara/BillboardShadingUtilities.h>
 #include <Welkara/Camera.h>
-#include <Welkara/IndexBuffer.h>
-#include <Welkara/MathFunctions.h>
+#include <Welkara/Extension/BillboardMatrixSource.h>
+#include <Welkara/Extension/BillboardQuad.h>
+#include <Welkara/Extension/BillboardRenderer.h>
+#include <Welkara/Extension/BillboardShader.h>
+#include <Welkara/Extension/BillboardShadingUtilities.h>
+#include <Welkara/Extension/IndexBuffer.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/ScopedConstantPrep.h>
+#include <Welkara/Extension/VertexBuffer.h>
 #include <Welkara/RandomNumberGenerator.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/ScopedConstantPrep.h>
 #include <Welkara/ThreadCameraStreamData.h>
-#include <Welkara/VertexBuffer.h>
 
 #include <cmath>
 

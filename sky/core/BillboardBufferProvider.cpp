@@ -1,7 +1,7 @@
-#include <Welkara/BillboardBufferProvider.h>
+#include <Welkara/Extension/BillboardBufferProvider.h>
 
+#include <Welkara/Extension/VertexBuffer.h>
 #include <Welkara/ThreadCameraStreamData.h>
-#include <Welkara/VertexBuffer.h>
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "BillboardConstantValues.h"
 
-#include <Welkara/BillboardMatrixSource.h>
-#include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/Camera.h>
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/BillboardMatrixSource.h>
+#include <Welkara/Extension/BillboardRenderingParameters.h>
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <cstring>

@@ -1,4 +1,4 @@
-#include <Welkara/BillboardMatrixSource.h>
+#include <Welkara/Extension/BillboardMatrixSource.h>
 
 #include <Welkara/Camera.h>
 

@@ -1,16 +1,17 @@
-#include <Welkara/BillboardRenderer.h>
+#include <Welkara/Extension/BillboardRenderer.h>
 
-#include <Welkara/BillboardShader.h>
-#include <Welkara/BillboardShadingUtilities.h>
-#include <Welkara/GPUBuffer.h>
-#include <Welkara/IndexBuffer.h>
-#include <Welkara/MetaballTextureManager.h>
-#include <Welkara/QuadBatch.h>
-#include <Welkara/QuadBatches.h>
-#include <Welkara/Renderer.h>
+#include "VertexArrayPool.h"
+
+#include <Welkara/Extension/BillboardShader.h>
+#include <Welkara/Extension/BillboardShadingUtilities.h>
+#include <Welkara/Extension/GPUBuffer.h>
+#include <Welkara/Extension/IndexBuffer.h>
+#include <Welkara/Extension/MetaballTextureManager.h>
+#include <Welkara/Extension/QuadBatch.h>
+#include <Welkara/Extension/QuadBatches.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/VertexBuffer.h>
 #include <Welkara/ThreadCameraStreamData.h>
-#include <Welkara/VertexArrayPool.h>
-#include <Welkara/VertexBuffer.h>
 
 #include <cstdint>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include <Welkara/BillboardRenderingParameters.h>
+#include <Welkara/Extension/BillboardRenderingParameters.h>
 
 #include <Welkara/Camera.h>
 #include <Welkara/Vector3.h>

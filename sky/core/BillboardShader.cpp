@@ -1,9 +1,10 @@
-#include <Welkara/BillboardShader.h>
+#include <Welkara/Extension/BillboardShader.h>
 
-#include <Welkara/BillboardRenderingParameters.h>
-#include <Welkara/BillboardShaderConstantLocations.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/Renderer.h>
+#include "BillboardShaderConstantLocations.h"
+
+#include <Welkara/Extension/BillboardRenderingParameters.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/RendererLists.h>
 #include <Welkara/ThreadCameraStreamData.h>
 

@@ -1,6 +1,6 @@
-#include <Welkara/BillboardShaderConstantLocations.h>
+#include "BillboardShaderConstantLocations.h"
 
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/Renderer.h>
 
 namespace Welkara {
 

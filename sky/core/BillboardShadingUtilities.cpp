@@ -1,12 +1,12 @@
-#include <Welkara/BillboardShadingUtilities.h>
+#include <Welkara/Extension/BillboardShadingUtilities.h>
 
-#include <Welkara/BillboardRenderingParameters.h>
-#include <Welkara/BillboardShaderConstantLocations.h>
 #include <Welkara/Color.h>
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/BillboardRenderingParameters.h>
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include "BillboardConstantValues.h"
+#include "BillboardShaderConstantLocations.h"
 
 namespace Welkara {
 

@@ -1,6 +1,6 @@
 #include <Welkara/Camera.h>
 
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include <Welkara/CloudRenderingParameters.h>
+#include <Welkara/Extension/CloudRenderingParameters.h>
 
-#include <Welkara/Configuration.h>
-#include <Welkara/MathFunctions.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/MathFunctions.h>
 
 #include <cmath>
 

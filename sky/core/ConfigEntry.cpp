@@ -1,4 +1,4 @@
-#include <Welkara/ConfigEntry.h>
+#include <Welkara/Extension/ConfigEntry.h>
 
 #include <HalvanePlatform/NumberParse.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 // The storage behind Welkara::Configuration: owned key texts (global heap)
 // mapped to entries (library allocator).
-#include <Welkara/ConfigEntry.h>
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/ConfigEntry.h>
+#include <Welkara/Extension/Configuration.h>
 #include <Welkara/WelkaraAllocator.h>
 
 #include <unordered_map>

@@ -1,7 +1,7 @@
 #pragma once
 // A configuration value with the caller's default in one expression: the
 // key's value when the configuration holds it, else the default.
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 
 namespace Welkara {
 

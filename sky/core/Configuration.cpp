@@ -1,8 +1,8 @@
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 
 #include "ConfigTable.h"
 
-#include <Welkara/Lazy.h>
+#include <Welkara/Extension/Lazy.h>
 #include <Welkara/ResourceLoader.h>
 
 #include <HalvaneCommon/ConfigText.h>

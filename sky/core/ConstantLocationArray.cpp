@@ -1,6 +1,6 @@
-#include <Welkara/ConstantLocationArray.h>
+#include "ConstantLocationArray.h"
 
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/Renderer.h>
 
 namespace Welkara {
 

@@ -1,6 +1,6 @@
-#include <Welkara/IndexBuffer.h>
+#include <Welkara/Extension/IndexBuffer.h>
 
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/Renderer.h>
 
 namespace Welkara {
 

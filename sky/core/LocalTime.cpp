@@ -1,6 +1,6 @@
 #include <Welkara/LocalTime.h>
 
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 
 #include <cmath>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include <Welkara/Location.h>
 
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 #include <Welkara/UnitScale.h>
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "MapCloudLayerUserDataImpl.h"
 
-#include <Welkara/TcsUserData.h>
+#include <Welkara/Extension/TcsUserData.h>
 
 #include <cstdio>
 

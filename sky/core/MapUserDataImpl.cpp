@@ -1,6 +1,6 @@
 #include "MapUserDataImpl.h"
 
-#include <Welkara/TcsUserData.h>
+#include <Welkara/Extension/TcsUserData.h>
 
 #include <cstdio>
 

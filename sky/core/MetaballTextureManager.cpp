@@ -1,14 +1,14 @@
-#include <Welkara/MetaballTextureManager.h>
+#include <Welkara/Extension/MetaballTextureManager.h>
 
 #include "ConfigValue.h"
 #include "MetaballFalloffTexture.h"
+#include "MutexHandle.h"
 #include "NoiseVolume.h"
+#include "TGALoader.h"
 
 #include <Welkara/Allocator.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/MutexHandle.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/TGALoader.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/Renderer.h>
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include <Welkara/MutexHandle.h>
+#include "MutexHandle.h"
 
 #include <new>
 

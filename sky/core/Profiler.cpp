@@ -1,6 +1,6 @@
 #include "Profiler.h"
 
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 
 #include <HalvanePlatform/Clock.h>
 

@@ -1,12 +1,12 @@
-#include <Welkara/QuadBatch.h>
+#include <Welkara/Extension/QuadBatch.h>
 
 #include "ConfigValue.h"
+#include "VertexArrayPool.h"
 
-#include <Welkara/IndexBuffer.h>
-#include <Welkara/IndexBufferPool.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/VertexArrayPool.h>
-#include <Welkara/VertexBuffer.h>
+#include <Welkara/Extension/IndexBuffer.h>
+#include <Welkara/Extension/IndexBufferPool.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/VertexBuffer.h>
 
 #include <algorithm>
 

@@ -1,20 +1,20 @@
-#include <Welkara/QuadBatches.h>
+#include <Welkara/Extension/QuadBatches.h>
 
-#include <Welkara/BillboardRenderer.h>
-#include <Welkara/BillboardRenderingParameters.h>
-#include <Welkara/BillboardShader.h>
-#include <Welkara/BillboardShadingUtilities.h>
 #include <Welkara/Camera.h>
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/BillboardRenderer.h>
+#include <Welkara/Extension/BillboardRenderingParameters.h>
+#include <Welkara/Extension/BillboardShader.h>
+#include <Welkara/Extension/BillboardShadingUtilities.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/GPUBuffer.h>
+#include <Welkara/Extension/IndexBuffer.h>
+#include <Welkara/Extension/MetaballTextureManager.h>
+#include <Welkara/Extension/QuadBatch.h>
+#include <Welkara/Extension/Renderable.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/VertexBuffer.h>
 #include <Welkara/FrameContext.h>
-#include <Welkara/GPUBuffer.h>
-#include <Welkara/IndexBuffer.h>
-#include <Welkara/MetaballTextureManager.h>
-#include <Welkara/QuadBatch.h>
-#include <Welkara/Renderable.h>
-#include <Welkara/Renderer.h>
 #include <Welkara/ThreadCameraStreamData.h>
-#include <Welkara/VertexBuffer.h>
 
 #include "BillboardConstantValues.h"
 #include "FloatCopy.h"

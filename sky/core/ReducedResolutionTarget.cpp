@@ -1,6 +1,6 @@
 #include "ReducedResolutionTarget.h"
 
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/Renderer.h>
 
 namespace Welkara {
 

@@ -1,7 +1,8 @@
-#include <Welkara/Renderable.h>
+#include <Welkara/Extension/Renderable.h>
 
-#include <Welkara/MutexHandle.h>
-#include <Welkara/RenderableListener.h>
+#include "MutexHandle.h"
+
+#include <Welkara/Extension/RenderableListener.h>
 
 #include <cmath>
 #include <vector>

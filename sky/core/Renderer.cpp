@@ -1,10 +1,10 @@
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/Renderer.h>
 
 #include "ReducedResolutionTarget.h"
 #include "RendererBackEnd.h"
 
 #include <Welkara/Allocator.h>
-#include <Welkara/Renderable.h>
+#include <Welkara/Extension/Renderable.h>
 
 #include <new>
 

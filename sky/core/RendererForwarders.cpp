@@ -4,7 +4,7 @@
 // export takes "context", and returns what the export answers; without the
 // export, or before Initialize succeeds, it answers the neutral result (false,
 // null or 0) without a call.
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/Renderer.h>
 
 #include <WelkaraBackend/BackendInterface.h>
 

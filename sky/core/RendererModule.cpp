@@ -1,12 +1,12 @@
 // Loading the back-end module by renderer type, binding its exports by name,
 // handing it the environment, and freeing it with the last Renderer.
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/Renderer.h>
 
 #include "ConfigValue.h"
 #include "RendererBackEnd.h"
 
 #include <Welkara/Allocator.h>
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 #include <Welkara/ResourceLoader.h>
 
 #include <HalvanePlatform/ModuleLoader.h>

@@ -1,13 +1,13 @@
 // The renderable queue: what is queued for the pass, its order (farthest
 // first) and its drawing, runs of soft fills through reduced-resolution
 // targets.
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/Renderer.h>
 
 #include "BlendFactorCodes.h"
 #include "ReducedResolutionTarget.h"
 
 #include <Welkara/Camera.h>
-#include <Welkara/Renderable.h>
+#include <Welkara/Extension/Renderable.h>
 
 #include <algorithm>
 

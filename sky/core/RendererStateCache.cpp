@@ -3,7 +3,7 @@
 // says they change nothing ("always-apply-state" sends them anyway), values
 // the application asks for are answered from the copy, and locks hold a
 // pass's depth state while its renderables draw.
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/Renderer.h>
 
 #include "ConfigValue.h"
 

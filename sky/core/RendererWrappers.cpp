@@ -3,7 +3,7 @@
 // locking a vertex buffer when reading or writing it fails, or set the
 // buffers a draw needs around it. Without their exports (or before
 // Initialize succeeds) they answer the neutral result, as the forwarders do.
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/Renderer.h>
 
 #include "ConfigValue.h"
 #include "RendererBackEnd.h"

@@ -1,6 +1,6 @@
-#include <Welkara/ScopedConstantPrep.h>
+#include <Welkara/Extension/ScopedConstantPrep.h>
 
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/Renderer.h>
 
 namespace Welkara {
 

@@ -1,4 +1,4 @@
-#include <Welkara/ScopedTimer.h>
+#include "ScopedTimer.h"
 
 #include "Profiler.h"
 

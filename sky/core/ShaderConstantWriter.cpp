@@ -1,7 +1,7 @@
 #include "ShaderConstantWriter.h"
 
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/Matrix4.h>
-#include <Welkara/Renderer.h>
 #include <Welkara/Vector4.h>
 
 namespace Welkara {

@@ -1,6 +1,6 @@
 #include "ShaderProgramLoad.h"
 
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/RendererLists.h>
 
 namespace Welkara {

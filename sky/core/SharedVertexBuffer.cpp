@@ -1,10 +1,10 @@
-#include <Welkara/SharedVertexBuffer.h>
+#include <Welkara/Extension/SharedVertexBuffer.h>
 
 #include "ConfigValue.h"
 
-#include <Welkara/IndexBuffer.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/VertexBuffer.h>
+#include <Welkara/Extension/IndexBuffer.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/VertexBuffer.h>
 
 namespace Welkara {
 

@@ -4,8 +4,8 @@
 
 #include <Welkara/Camera.h>
 #include <Welkara/Color.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/Sky.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/Sky.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/Vector3.h>
 

@@ -1,4 +1,4 @@
-#include <Welkara/TGALoader.h>
+#include "TGALoader.h"
 
 #include <Welkara/Allocator.h>
 #include <Welkara/ResourceLoader.h>

@@ -1,6 +1,6 @@
-#include <Welkara/ToneMapper.h>
+#include <Welkara/Extension/ToneMapper.h>
 
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include <Welkara/VertexArrayPool.h>
+#include "VertexArrayPool.h"
 
 namespace Welkara {
 

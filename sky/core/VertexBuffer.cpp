@@ -1,7 +1,7 @@
-#include <Welkara/VertexBuffer.h>
+#include <Welkara/Extension/VertexBuffer.h>
 
-#include <Welkara/IndexBuffer.h>
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/IndexBuffer.h>
+#include <Welkara/Extension/Renderer.h>
 
 namespace Welkara {
 

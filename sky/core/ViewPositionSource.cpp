@@ -1,4 +1,4 @@
-#include <Welkara/ViewPositionSource.h>
+#include <Welkara/Extension/ViewPositionSource.h>
 
 #include <Welkara/Camera.h>
 

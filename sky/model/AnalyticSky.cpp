@@ -1,22 +1,22 @@
 #include "AnalyticSky.h"
 
 #include "ColorConversion.h"
-#include "ConfigValue.h"
-#include "SkyObjectFactories.h"
+#include "SkyShaders.h"
 #include "Stars.h"
+#include "core/ConfigValue.h"
+#include "core/SkyObjectFactories.h"
 
-#include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/Camera.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/Ephemeris.h>
-#include <Welkara/IndexBuffer.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/SkyShaders.h>
+#include <Welkara/Extension/BillboardRenderingParameters.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/Ephemeris.h>
+#include <Welkara/Extension/IndexBuffer.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/ToneMapper.h>
+#include <Welkara/Extension/VertexBuffer.h>
 #include <Welkara/ThreadCameraStreamData.h>
-#include <Welkara/ToneMapper.h>
 #include <Welkara/UnitScale.h>
-#include <Welkara/VertexBuffer.h>
 
 #include <algorithm>
 #include <cmath>

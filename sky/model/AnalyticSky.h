@@ -9,8 +9,8 @@
 #include "SunMoonLayout.h"
 
 #include <Welkara/Color.h>
+#include <Welkara/Extension/Sky.h>
 #include <Welkara/Matrix4.h>
-#include <Welkara/Sky.h>
 #include <Welkara/Vector3.h>
 
 #include <unordered_map>

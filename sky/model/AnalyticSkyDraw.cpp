@@ -3,23 +3,23 @@
 // and the render state around it.
 #include "AnalyticSky.h"
 
-#include "BlendFactorCodes.h"
 #include "ColorConversion.h"
 #include "SkyShaderConstants.h"
+#include "SkyShaders.h"
 #include "Stars.h"
+#include "core/BlendFactorCodes.h"
+#include "core/ScopedTimer.h"
 
-#include <Welkara/BillboardMatrixSource.h>
-#include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/Camera.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/IndexBuffer.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/ScopedTimer.h>
-#include <Welkara/SkyDrawingParameters.h>
-#include <Welkara/SkyShaders.h>
+#include <Welkara/Extension/BillboardMatrixSource.h>
+#include <Welkara/Extension/BillboardRenderingParameters.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/IndexBuffer.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/SkyDrawingParameters.h>
+#include <Welkara/Extension/ToneMapper.h>
+#include <Welkara/Extension/VertexBuffer.h>
 #include <Welkara/ThreadCameraStreamData.h>
-#include <Welkara/ToneMapper.h>
-#include <Welkara/VertexBuffer.h>
 
 #include <cmath>
 

@@ -4,26 +4,26 @@
 // objects pass instead, when that measures how much of the sun is in sight.
 #include "AnalyticSky.h"
 
-#include "BlendFactorCodes.h"
 #include "ColorConversion.h"
-#include "ConfigValue.h"
 #include "Glare.h"
 #include "GlareResources.h"
 #include "RadiansToDegrees.h"
 #include "StreamQuadSlot.h"
+#include "core/BlendFactorCodes.h"
+#include "core/ConfigValue.h"
+#include "core/ScopedTimer.h"
 
-#include <Welkara/Billboard.h>
-#include <Welkara/BillboardMatrixSource.h>
 #include <Welkara/Camera.h>
-#include <Welkara/Configuration.h>
 #include <Welkara/DefaultRandomNumberGenerator.h>
-#include <Welkara/Ephemeris.h>
+#include <Welkara/Extension/Billboard.h>
+#include <Welkara/Extension/BillboardMatrixSource.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/Ephemeris.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/ToneMapper.h>
 #include <Welkara/FrameContext.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/ScopedTimer.h>
 #include <Welkara/ThreadCameraStreamData.h>
-#include <Welkara/ToneMapper.h>
 
 #include <algorithm>
 #include <cmath>

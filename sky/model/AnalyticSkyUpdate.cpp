@@ -4,14 +4,14 @@
 #include "AnalyticSky.h"
 
 #include "ColorConversion.h"
-#include "ConfigValue.h"
 #include "PreethamModel.h"
 #include "RadiansToDegrees.h"
+#include "core/ConfigValue.h"
 
-#include <Welkara/Configuration.h>
-#include <Welkara/Ephemeris.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/ToneMapper.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/Ephemeris.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/ToneMapper.h>
 #include <Welkara/UnitScale.h>
 
 #include <algorithm>

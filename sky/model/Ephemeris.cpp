@@ -1,9 +1,9 @@
-#include <Welkara/Ephemeris.h>
+#include <Welkara/Extension/Ephemeris.h>
 
 #include "RadiansToDegrees.h"
 
-#include <Welkara/Configuration.h>
-#include <Welkara/MathFunctions.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/MathFunctions.h>
 
 #include <cmath>
 #include <limits>

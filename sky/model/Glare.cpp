@@ -1,17 +1,17 @@
 #include "Glare.h"
 
-#include "BlendFactorCodes.h"
 #include "GlareResources.h"
+#include "GlareShader.h"
+#include "core/BlendFactorCodes.h"
 
-#include <Welkara/BillboardMatrixSource.h>
 #include <Welkara/Camera.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/GlareShader.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/ToneMapper.h>
+#include <Welkara/Extension/BillboardMatrixSource.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/ToneMapper.h>
+#include <Welkara/Extension/VertexBuffer.h>
 #include <Welkara/Vector4.h>
-#include <Welkara/VertexBuffer.h>
 
 #include <algorithm>
 #include <cmath>

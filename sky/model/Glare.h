@@ -2,7 +2,7 @@
 // The glare billboard of one bright point source (sun, moon, planet or star):
 // one of the sky's glare textures drawn with an intensity taken from the
 // tone-mapped luminance of its source.
-#include <Welkara/Billboard.h>
+#include <Welkara/Extension/Billboard.h>
 
 namespace Welkara {
 

@@ -1,14 +1,14 @@
 #include "GlareResources.h"
 
-#include "ConfigValue.h"
 #include "GlarePointSpread.h"
+#include "GlareShader.h"
+#include "core/ConfigValue.h"
 
-#include <Welkara/Configuration.h>
-#include <Welkara/GlareShader.h>
-#include <Welkara/MathFunctions.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/ToneMapper.h>
 #include <Welkara/RandomNumberGenerator.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/ToneMapper.h>
 
 #include <cmath>
 #include <vector>

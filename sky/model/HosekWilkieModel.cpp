@@ -2,8 +2,8 @@
 
 #include "SkyDataTables.h"
 
-#include <Welkara/Configuration.h>
-#include <Welkara/MathFunctions.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/MathFunctions.h>
 
 #include <algorithm>
 #include <cmath>

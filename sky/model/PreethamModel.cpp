@@ -1,7 +1,7 @@
 #include "PreethamModel.h"
 
-#include <Welkara/Configuration.h>
-#include <Welkara/MathFunctions.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/MathFunctions.h>
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The inverse of DegreesToRadians, with the same nine-digit Pi so that a
 // round trip through both returns the angle unchanged.
-#include <Welkara/MathFunctions.h>
+#include <Welkara/Extension/MathFunctions.h>
 
 namespace Welkara {
 

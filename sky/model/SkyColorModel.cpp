@@ -3,9 +3,9 @@
 #include "ColorConversion.h"
 
 #include <Welkara/Camera.h>
-#include <Welkara/MathFunctions.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/ToneMapper.h>
 #include <Welkara/Matrix4.h>
-#include <Welkara/ToneMapper.h>
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "PreethamModel.h"
 
 #include <Welkara/Color.h>
-#include <Welkara/SkyModel.h>
+#include <Welkara/Extension/SkyModel.h>
 #include <Welkara/Vector3.h>
 
 namespace Welkara {

@@ -3,9 +3,9 @@
 #include "ColorConversion.h"
 #include "SkyColorModel.h"
 
-#include <Welkara/Renderer.h>
-#include <Welkara/ScopedConstantPrep.h>
-#include <Welkara/ToneMapper.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/ScopedConstantPrep.h>
+#include <Welkara/Extension/ToneMapper.h>
 
 #include <cmath>
 

@@ -3,9 +3,10 @@
 // coefficients, the zenith values and directions of sun and moon, the tone
 // mapping, overcast and haze, computed from the sky's light state and sent to
 // a program through its cached locations (OpenGL) or by name (Direct3D).
+#include "SkyShaderConstantLocations.h"
+
 #include <Welkara/Color.h>
 #include <Welkara/Matrix4.h>
-#include <Welkara/SkyShaderConstantLocations.h>
 #include <Welkara/Vector4.h>
 
 namespace Welkara {

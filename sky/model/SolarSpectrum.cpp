@@ -1,12 +1,12 @@
 #include "SolarSpectrum.h"
 
-#include "ConfigValue.h"
 #include "SkyDataTables.h"
 #include "SpectralTables.h"
+#include "core/ConfigValue.h"
 
-#include <Welkara/Configuration.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/SkyModel.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/SkyModel.h>
 #include <Welkara/UnitScale.h>
 
 #include <algorithm>

@@ -1,17 +1,17 @@
 #include "StarField.h"
 
-#include "BlendFactorCodes.h"
-#include "ConfigValue.h"
 #include "StarCatalogue.h"
+#include "StarShader.h"
+#include "core/BlendFactorCodes.h"
+#include "core/ConfigValue.h"
 
 #include <Welkara/Camera.h>
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/VertexBuffer.h>
 #include <Welkara/Matrix4.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/StarShader.h>
 #include <Welkara/UnitScale.h>
 #include <Welkara/Vector4.h>
-#include <Welkara/VertexBuffer.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,20 +1,20 @@
 #include "Stars.h"
 
-#include "ConfigValue.h"
 #include "Glare.h"
 #include "GlareResources.h"
 #include "StarCatalogue.h"
 #include "StarField.h"
 #include "StarRecord.h"
+#include "StarShader.h"
 #include "StreamQuadSlot.h"
+#include "core/ConfigValue.h"
+#include "core/ScopedTimer.h"
 
-#include <Welkara/Configuration.h>
-#include <Welkara/Ephemeris.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/ScopedTimer.h>
-#include <Welkara/StarShader.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/Ephemeris.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/VertexBuffer.h>
 #include <Welkara/ThreadCameraStreamData.h>
-#include <Welkara/VertexBuffer.h>
 
 #include <algorithm>
 #include <cmath>

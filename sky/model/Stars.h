@@ -7,9 +7,9 @@
 // equatorial axes into the view follows the ephemeris every frame. The
 // brightest stars and the planets also get glare billboards.
 #include <Welkara/Color.h>
+#include <Welkara/Extension/Vertex.h>
 #include <Welkara/Matrix3.h>
 #include <Welkara/MemObject.h>
-#include <Welkara/Vertex.h>
 #include <Welkara/WelkaraAllocator.h>
 
 namespace Welkara {

@@ -1,7 +1,7 @@
 #include "StreamQuadSlot.h"
 
-#include <Welkara/BillboardBufferProvider.h>
-#include <Welkara/BillboardShader.h>
+#include <Welkara/Extension/BillboardBufferProvider.h>
+#include <Welkara/Extension/BillboardShader.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 namespace Welkara {

@@ -1,7 +1,7 @@
 #pragma once
 // A four-vertex slot in a camera stream's billboard buffers for one of the
 // sky's billboards (sun, moon, glows, glares).
-#include <Welkara/SharedVertexBuffer.h>
+#include <Welkara/Extension/SharedVertexBuffer.h>
 
 namespace Welkara {
 

@@ -1,6 +1,6 @@
 #include "SunMoonLayout.h"
 
-#include <Welkara/MathFunctions.h>
+#include <Welkara/Extension/MathFunctions.h>
 
 #include <algorithm>
 #include <cmath>

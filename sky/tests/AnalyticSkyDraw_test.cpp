@@ -2,22 +2,22 @@
 // and gives back, the six faces drawn with the sky program and its constants,
 // the infrared and suppressed frames, the sky-box modelview, the star gate,
 // and the per-vertex colours of the path without a sky program.
-#include "AnalyticSky.h"
+#include "model/AnalyticSky.h"
+#include "model/SkyShaderConstantLocations.h"
+#include "model/SkyShaders.h"
 #include "support/RecordingBackend.h"
 
 #include <Welkara/Camera.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/Ephemeris.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/Ephemeris.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/SkyDrawingParameters.h>
+#include <Welkara/Extension/ToneMapper.h>
+#include <Welkara/Extension/VertexBuffer.h>
 #include <Welkara/LocalTime.h>
 #include <Welkara/Location.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/SkyDrawingParameters.h>
-#include <Welkara/SkyShaderConstantLocations.h>
-#include <Welkara/SkyShaders.h>
 #include <Welkara/ThreadCameraStreamData.h>
-#include <Welkara/ToneMapper.h>
-#include <Welkara/VertexBuffer.h>
 
 #include <gtest/gtest.h>
 

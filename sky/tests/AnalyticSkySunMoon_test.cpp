@@ -3,25 +3,25 @@
 // textures and billboards made with the sky, the sun skipped below the
 // horizon, the glow colours and blending, the moon's phase image and daylight
 // dimming, its orientation, and the star and planet glares.
-#include "AnalyticSky.h"
-#include "Glare.h"
-#include "GlareResources.h"
-#include "StarCatalogue.h"
-#include "Stars.h"
+#include "model/AnalyticSky.h"
+#include "model/Glare.h"
+#include "model/GlareResources.h"
+#include "model/StarCatalogue.h"
+#include "model/Stars.h"
 #include "support/AtmosphereFolder.h"
 
 #include <Welkara/Atmosphere.h>
-#include <Welkara/Billboard.h>
-#include <Welkara/BillboardBufferProvider.h>
-#include <Welkara/BillboardMatrixSource.h>
 #include <Welkara/Camera.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/Ephemeris.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/SkyDrawingParameters.h>
+#include <Welkara/Extension/Billboard.h>
+#include <Welkara/Extension/BillboardBufferProvider.h>
+#include <Welkara/Extension/BillboardMatrixSource.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/Ephemeris.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/SkyDrawingParameters.h>
+#include <Welkara/Extension/ToneMapper.h>
 #include <Welkara/ThreadCameraStreamData.h>
-#include <Welkara/ToneMapper.h>
 
 #include <gtest/gtest.h>
 

@@ -1,20 +1,20 @@
 // The sky model's object: its virtual operation order, the light and colour
 // queries after an update at known instants and places, the update's
 // twilight and change-detection rules, and the sky-box grid.
-#include "AnalyticSky.h"
+#include "model/AnalyticSky.h"
 #include "support/RecordingBackend.h"
 
 #include <Welkara/Camera.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/Ephemeris.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/Ephemeris.h>
 #include <Welkara/LocalTime.h>
 #include <Welkara/Location.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/IndexBuffer.h>
-#include <Welkara/BillboardRenderingParameters.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/IndexBuffer.h>
+#include <Welkara/Extension/BillboardRenderingParameters.h>
 #include <Welkara/ThreadCameraStreamData.h>
-#include <Welkara/ToneMapper.h>
-#include <Welkara/VertexBuffer.h>
+#include <Welkara/Extension/ToneMapper.h>
+#include <Welkara/Extension/VertexBuffer.h>
 
 #include <gtest/gtest.h>
 

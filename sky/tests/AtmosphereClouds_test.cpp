@@ -11,7 +11,7 @@
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Camera.h>
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 #include <Welkara/MillisecondTimer.h>
 #include <Welkara/PrecipitationType.h>
 #include <Welkara/ThreadCameraStreamData.h>

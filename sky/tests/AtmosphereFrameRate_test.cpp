@@ -3,7 +3,7 @@
 #include "support/AtmosphereFolder.h"
 
 #include <Welkara/Atmosphere.h>
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 
 #include <gtest/gtest.h>
 

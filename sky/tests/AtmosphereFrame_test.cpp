@@ -7,12 +7,12 @@
 
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/CrepuscularRays.h>
-#include <Welkara/EnvironmentMap.h>
-#include <Welkara/LensFlare.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/ScenePasses.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/CrepuscularRays.h>
+#include <Welkara/Extension/EnvironmentMap.h>
+#include <Welkara/Extension/LensFlare.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/ScenePasses.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <gtest/gtest.h>

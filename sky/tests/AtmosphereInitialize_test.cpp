@@ -1,14 +1,14 @@
 // The façade's life cycle over the recording back-end: initialisation
 // results, configuration options, the process-wide generator and loader, and
 // what is still alive while the default stream is torn down.
-#include "AnalyticSky.h"
+#include "model/AnalyticSky.h"
 #include "support/AtmosphereFolder.h"
 #include "support/FakeSky.h"
 
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Camera.h>
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 #include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/ResourceLoader.h>
 #include <Welkara/ThreadCameraStreamData.h>

@@ -2,13 +2,13 @@
 // colour and the ambient light as the single queries report them (faded
 // toward space above the atmosphere), the sky's overcast with them, and
 // nothing written without a sky or an output.
-#include "SkyObjectFactories.h"
+#include "core/SkyObjectFactories.h"
 #include "support/AtmosphereFolder.h"
 #include "support/FakeSky.h"
 
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 #include <Welkara/Location.h>
 #include <Welkara/SeaLevelLight.h>
 

@@ -4,7 +4,7 @@
 #include "support/AtmosphereFolder.h"
 
 #include <Welkara/Atmosphere.h>
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <gtest/gtest.h>

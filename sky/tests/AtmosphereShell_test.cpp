@@ -2,15 +2,15 @@
 // rows and strips, the ring placed on the horizon circle for any camera above
 // the surface (and none below it), the fade with altitude, and the colours and
 // ring positions written without the shell program, night side included.
-#include "effects/AtmosphereShell.h"
+#include "model/effects/AtmosphereShell.h"
 #include "support/RecordingBackend.h"
 
 #include <Welkara/Camera.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/IndexBuffer.h>
-#include <Welkara/MathFunctions.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/IndexBuffer.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/VertexBuffer.h>
 #include <Welkara/ThreadCameraStreamData.h>
-#include <Welkara/VertexBuffer.h>
 
 #include <gtest/gtest.h>
 

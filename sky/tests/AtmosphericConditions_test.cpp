@@ -1,5 +1,5 @@
 #include <Welkara/AtmosphericConditions.h>
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 #include <Welkara/MillisecondTimer.h>
 
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 // back-end.
 #include "support/RecordingBackend.h"
 
-#include <Welkara/Billboard.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/IndexBuffer.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/VertexBuffer.h>
+#include <Welkara/Extension/Billboard.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/IndexBuffer.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/VertexBuffer.h>
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Camera streams: per-object records, shader wrappers made on request, and
 // the sky objects made through the registered hooks.
-#include "SkyObjectFactories.h"
+#include "core/SkyObjectFactories.h"
+#include "model/SkyShaders.h"
 #include "support/AtmosphereFolder.h"
 
 #include <Welkara/Atmosphere.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/SkyShaders.h>
-#include <Welkara/TcsUserData.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/TcsUserData.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <gtest/gtest.h>

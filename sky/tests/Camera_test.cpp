@@ -1,5 +1,5 @@
 #include <Welkara/Camera.h>
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "support/TestCloudLayer.h"
 
 #include <Welkara/CloudType.h>
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 #include <Welkara/LightningListener.h>
 #include <Welkara/ThreadCameraStreamData.h>
 

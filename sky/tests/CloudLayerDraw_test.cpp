@@ -1,14 +1,14 @@
 // The deck's two-pass draw: what the culling result does to each pass, the
 // first lighting of a stream, the relight budget, relights forced by the sky's
 // gamma, and what the clouds are handed.
-#include "CloudLayerCullSet.h"
+#include "clouds/CloudLayerCullSet.h"
 #include "support/FakeSky.h"
 #include "support/TestCloudLayer.h"
 
 #include <Welkara/Camera.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/MetaballRenderingParameters.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/MetaballRenderingParameters.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <gtest/gtest.h>

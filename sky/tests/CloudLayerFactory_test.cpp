@@ -8,7 +8,7 @@
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/CloudLayerFactory.h>
 #include <Welkara/CloudType.h>
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Where a deck and its clouds lie: placing, wrapping, curving, the wind, the
 // box and its culling, coverage at the camera and the inside tests. A flat
 // y-up world, so the local frame is the world's.
-#include "CloudLayerCullSet.h"
+#include "clouds/CloudLayerCullSet.h"
 #include "support/TestCloudLayer.h"
 
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Camera.h>
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // it was, and the per-cloud model export.
 #include "support/TestCloudLayer.h"
 
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 #include <Welkara/PrecipitationType.h>
 #include <Welkara/ThreadCameraStreamData.h>
 

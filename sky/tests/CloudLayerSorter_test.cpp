@@ -2,10 +2,11 @@
 // above them: the farther deck first.
 #include "support/TestCloudLayer.h"
 
+#include "clouds/CloudLayerSorter.h"
+
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Camera.h>
-#include <Welkara/CloudLayerSorter.h>
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <gtest/gtest.h>

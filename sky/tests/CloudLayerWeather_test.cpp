@@ -3,12 +3,12 @@
 // fog.
 #include "support/TestCloudLayer.h"
 
-#include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/Camera.h>
 #include <Welkara/CloudType.h>
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/BillboardRenderingParameters.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/PrecipitationType.h>
-#include <Welkara/Renderer.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <gtest/gtest.h>

@@ -1,8 +1,9 @@
 // The cloud and cumulus settings records: configuration keys, unit scaling and
 // the two per-frame counters.
-#include <Welkara/CloudRenderingParameters.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/CumulusCloudRenderingParameters.h>
+#include "clouds/cumulus/CumulusCloudRenderingParameters.h"
+
+#include <Welkara/Extension/CloudRenderingParameters.h>
+#include <Welkara/Extension/Configuration.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "InsertionSort.h"
+#include "clouds/InsertionSort.h"
 #include "support/TestCloudLayer.h"
 
 #include <Welkara/AtmosphericConditions.h>

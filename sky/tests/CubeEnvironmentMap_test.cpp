@@ -3,15 +3,15 @@
 // 90-degree camera at the viewer looking along its axis, the stream camera
 // given back whole, the cube remade when the format flag changes, and a cube
 // that cannot be made reported.
-#include "effects/CubeEnvironmentMap.h"
+#include "model/effects/CubeEnvironmentMap.h"
 #include "support/AtmosphereFolder.h"
 #include "support/FakeSky.h"
 #include "support/RecordingBackend.h"
 
 #include <Welkara/Atmosphere.h>
 #include <Welkara/Camera.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/MathFunctions.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/MathFunctions.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The billboard-matrix and eye-position sources of a draw, against cameras
 // whose matrices are known.
-#include <Welkara/BillboardMatrixSource.h>
 #include <Welkara/Camera.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/ViewPositionSource.h>
+#include <Welkara/Extension/BillboardMatrixSource.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/ViewPositionSource.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include <Welkara/Configuration.h>
-#include <Welkara/Ephemeris.h>
-#include <Welkara/MathFunctions.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/Ephemeris.h>
+#include <Welkara/Extension/MathFunctions.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Narrowing matrices and vectors into shader-constant floats.
-#include "FloatCopy.h"
+#include "core/FloatCopy.h"
 
 #include <Welkara/Matrix4.h>
 #include <Welkara/Vector4.h>

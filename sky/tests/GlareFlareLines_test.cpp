@@ -1,11 +1,11 @@
 // The flare-line images behind the glare textures are drawn into the host's
 // viewport and read back from where that viewport lies in the window.
-#include "GlareResources.h"
+#include "model/GlareResources.h"
 #include "support/RecordingBackend.h"
 
-#include <Welkara/Configuration.h>
 #include <Welkara/DefaultRandomNumberGenerator.h>
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/Renderer.h>
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Glare: intensity from the tone-mapped luminance, the adaptation modes,
 // culling, and the point-spread images behind the textures.
-#include "Glare.h"
-#include "GlarePointSpread.h"
-#include "GlareResources.h"
+#include "model/Glare.h"
+#include "model/GlarePointSpread.h"
+#include "model/GlareResources.h"
 
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 #include <Welkara/LocalTime.h>
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include <Welkara/Color.h>
-#include <Welkara/MathFunctions.h>
+#include <Welkara/Extension/MathFunctions.h>
 #include <Welkara/Matrix3.h>
 #include <Welkara/Matrix4.h>
 #include <Welkara/Vector3.h>

@@ -1,4 +1,4 @@
-#include <Welkara/Lazy.h>
+#include <Welkara/Extension/Lazy.h>
 #include <Welkara/MemObject.h>
 #include <Welkara/WelkaraAllocator.h>
 

@@ -1,6 +1,6 @@
 // The generated metaball puff: Wyvill's falloff over the inscribed disc.
 
-#include "MetaballFalloffTexture.h"
+#include "core/MetaballFalloffTexture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Puff lighting settings: the phase functions and how the configuration
 // chooses one.
-#include <Welkara/Configuration.h>
-#include <Welkara/MetaballRenderingParameters.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/MetaballRenderingParameters.h>
 
 #include <gtest/gtest.h>
 

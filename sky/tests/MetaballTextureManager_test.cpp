@@ -3,11 +3,11 @@
 // result, the named-atlas cache, and release.
 #include "support/RecordingBackend.h"
 
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 #include <Welkara/DefaultRandomNumberGenerator.h>
-#include <Welkara/MetaballTextureManager.h>
+#include <Welkara/Extension/MetaballTextureManager.h>
 #include <Welkara/ResourceLoader.h>
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/Renderer.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The stratocumulus noise volume: its draws, its neighbourhood smoothing
 // (clipped at the faces, never wrapped) and the statistics of the result.
-#include "NoiseVolume.h"
+#include "core/NoiseVolume.h"
 
 #include <Welkara/DefaultRandomNumberGenerator.h>
 

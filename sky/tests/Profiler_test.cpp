@@ -1,7 +1,8 @@
-#include "Profiler.h"
+#include "core/Profiler.h"
 
-#include <Welkara/Configuration.h>
-#include <Welkara/ScopedTimer.h>
+#include "core/ScopedTimer.h"
+
+#include <Welkara/Extension/Configuration.h>
 
 #include <gtest/gtest.h>
 

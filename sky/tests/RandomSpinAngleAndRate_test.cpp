@@ -1,6 +1,6 @@
 // Random start angles and spin rates of billboards.
-#include <Welkara/Billboard.h>
-#include <Welkara/MathFunctions.h>
+#include <Welkara/Extension/Billboard.h>
+#include <Welkara/Extension/MathFunctions.h>
 #include <Welkara/RandomNumberGenerator.h>
 
 #include <gtest/gtest.h>

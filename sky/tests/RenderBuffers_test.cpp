@@ -2,14 +2,15 @@
 // listener over the recording back-end.
 #include "support/RecordingBackend.h"
 
-#include <Welkara/Configuration.h>
-#include <Welkara/IndexBuffer.h>
-#include <Welkara/IndexBufferPool.h>
-#include <Welkara/QuadBatch.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/SharedVertexBuffer.h>
-#include <Welkara/VertexArrayPool.h>
-#include <Welkara/VertexBuffer.h>
+#include "core/VertexArrayPool.h"
+
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/IndexBuffer.h>
+#include <Welkara/Extension/IndexBufferPool.h>
+#include <Welkara/Extension/QuadBatch.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/SharedVertexBuffer.h>
+#include <Welkara/Extension/VertexBuffer.h>
 
 #include <gtest/gtest.h>
 

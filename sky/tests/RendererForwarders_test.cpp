@@ -7,8 +7,8 @@
 
 #include <WelkaraBackend/BackendInterface.h>
 
-#include <Welkara/Configuration.h>
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/Renderer.h>
 
 #include <gtest/gtest.h>
 

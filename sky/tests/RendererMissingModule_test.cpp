@@ -1,7 +1,7 @@
 // A missing back-end module is looked for once per process.
 #include "support/RecordingBackend.h"
 
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/Renderer.h>
 
 #include <gtest/gtest.h>
 

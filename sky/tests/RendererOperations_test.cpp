@@ -2,8 +2,8 @@
 // operations, over the recording back-end.
 #include "support/RecordingBackend.h"
 
-#include <Welkara/Configuration.h>
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/Renderer.h>
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include <WelkaraBackend/BackendInterface.h>
 
 #include <Welkara/Camera.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/Renderable.h>
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/Renderable.h>
+#include <Welkara/Extension/Renderer.h>
 
 #include <gtest/gtest.h>
 

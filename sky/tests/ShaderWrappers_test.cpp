@@ -1,21 +1,21 @@
 // The sky shader wrappers over the recording back-end: which programs they
 // load, the fallback to the simple sky program, where constant locations are
 // looked up, and the constant bracket.
-#include "CirrusShader.h"
-#include "StratusShader.h"
+#include "clouds/precipitation/PrecipitationShaderConstantLocations.h"
+#include "clouds/stratiform/CirrusShader.h"
+#include "clouds/stratiform/StratusShader.h"
+#include "clouds/stratocumulus/StratocumulusShaders.h"
+#include "core/BillboardShaderConstantLocations.h"
+#include "model/GlareShader.h"
+#include "model/SkyShaders.h"
+#include "model/StarShader.h"
+#include "model/effects/AtmosphereFromSpaceShader.h"
+#include "model/effects/FlareShader.h"
 #include "support/RecordingBackend.h"
 
-#include <Welkara/AtmosphereFromSpaceShader.h>
-#include <Welkara/BillboardShaderConstantLocations.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/FlareShader.h>
-#include <Welkara/GlareShader.h>
-#include <Welkara/PrecipitationShaderConstantLocations.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/ScopedConstantPrep.h>
-#include <Welkara/SkyShaders.h>
-#include <Welkara/StarShader.h>
-#include <Welkara/StratocumulusShaders.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/ScopedConstantPrep.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "ColorConversion.h"
-#include "SkyColorModel.h"
-#include "SolarSpectrum.h"
+#include "model/ColorConversion.h"
+#include "model/SkyColorModel.h"
+#include "model/SolarSpectrum.h"
 
-#include <Welkara/Configuration.h>
-#include <Welkara/ToneMapper.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/ToneMapper.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "HosekWilkieModel.h"
-#include "PreethamModel.h"
+#include "model/HosekWilkieModel.h"
+#include "model/PreethamModel.h"
 
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 
-#include "../model/SkyDataTables.h"
+#include "model/SkyDataTables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The sky program's constants taken from the sky's light state.
-#include "SkyColorModel.h"
-#include "SkyShaderConstants.h"
+#include "model/SkyColorModel.h"
+#include "model/SkyShaderConstants.h"
 
-#include <Welkara/ToneMapper.h>
+#include <Welkara/Extension/ToneMapper.h>
 
 #include <gtest/gtest.h>
 

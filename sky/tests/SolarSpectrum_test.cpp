@@ -1,8 +1,8 @@
-#include "SolarSpectrum.h"
-#include "Spectrum.h"
+#include "model/SolarSpectrum.h"
+#include "model/Spectrum.h"
 
-#include <Welkara/Configuration.h>
-#include <Welkara/SkyModel.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/SkyModel.h>
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The star catalogue: the built-in table made from the bright star data, the
 // colour rule, catalogue files with bad lines, and star positions over time.
-#include "StarCatalogue.h"
-#include "StarField.h"
+#include "model/StarCatalogue.h"
+#include "model/StarField.h"
 
 #include <TestSupport/ScratchFolder.h>
 
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 #include <Welkara/ResourceLoader.h>
 
 #include <gtest/gtest.h>

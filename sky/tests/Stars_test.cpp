@@ -1,20 +1,20 @@
 // The sky's stars over the recording back-end: the catalogue they start
 // from, when the ephemeris' time makes them rebuild their star and planet
 // vertices, and the calls of their draw with and without the star program.
-#include "StarCatalogue.h"
-#include "StarField.h"
-#include "Stars.h"
+#include "model/StarCatalogue.h"
+#include "model/StarField.h"
+#include "model/StarShader.h"
+#include "model/Stars.h"
 #include "support/RecordingBackend.h"
 
-#include <Welkara/BillboardMatrixSource.h>
 #include <Welkara/Camera.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/Ephemeris.h>
+#include <Welkara/Extension/BillboardMatrixSource.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/Ephemeris.h>
+#include <Welkara/Extension/VertexBuffer.h>
 #include <Welkara/LocalTime.h>
 #include <Welkara/Location.h>
-#include <Welkara/StarShader.h>
 #include <Welkara/ThreadCameraStreamData.h>
-#include <Welkara/VertexBuffer.h>
 
 #include <gtest/gtest.h>
 

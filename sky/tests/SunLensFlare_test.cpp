@@ -3,16 +3,16 @@
 // count becomes the hidden share (never below 0, nothing expected of a view
 // too small to count), the shine images taken in turn, and a flare that keeps
 // out of the stream's environment-map faces.
-#include "effects/SunLensFlare.h"
+#include "model/effects/SunLensFlare.h"
 #include "support/AtmosphereFolder.h"
 #include "support/FakeSky.h"
 
 #include <Welkara/Atmosphere.h>
-#include <Welkara/BillboardMatrixSource.h>
 #include <Welkara/Camera.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/Ephemeris.h>
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/BillboardMatrixSource.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/Ephemeris.h>
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <gtest/gtest.h>

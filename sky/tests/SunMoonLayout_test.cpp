@@ -1,10 +1,11 @@
 // Placement of the sun and moon billboards, and the moon-phase images the
 // build generates: each image's lit fraction follows the phase it stands for.
-#include "SunMoonLayout.h"
+#include "model/SunMoonLayout.h"
 
-#include <Welkara/MathFunctions.h>
+#include "core/TGALoader.h"
+
+#include <Welkara/Extension/MathFunctions.h>
 #include <Welkara/ResourceLoader.h>
-#include <Welkara/TGALoader.h>
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,12 @@
 // The sky's TGA loader over the shared decoder: files come through the
 // process resource loader, and a refused file leaves no pixels but the sizes
 // its header gave. Which files decode, and to what, is the decoder's test.
+#include "core/TGALoader.h"
+
 #include <TestSupport/ScratchFolder.h>
 #include <TestSupport/TgaFile.h>
 
 #include <Welkara/ResourceLoader.h>
-#include <Welkara/TGALoader.h>
 
 #include <gtest/gtest.h>
 

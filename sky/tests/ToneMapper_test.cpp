@@ -1,7 +1,7 @@
-#include "ColorConversion.h"
+#include "model/ColorConversion.h"
 
-#include <Welkara/Configuration.h>
-#include <Welkara/ToneMapper.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/ToneMapper.h>
 
 #include <gtest/gtest.h>
 

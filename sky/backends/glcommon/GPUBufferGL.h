@@ -5,7 +5,7 @@
 // buffer). A copy in memory backs Map, so mapping never waits for the GPU.
 #include "GL.h"
 
-#include <Welkara/GPUBuffer.h>
+#include <Welkara/Extension/GPUBuffer.h>
 
 #include <vector>
 

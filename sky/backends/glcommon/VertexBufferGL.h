@@ -2,7 +2,7 @@
 // A vertex buffer of the library's 48-byte vertex (MirroredBufferGL).
 #include "MirroredBufferGL.h"
 
-#include <Welkara/Vertex.h>
+#include <Welkara/Extension/Vertex.h>
 
 namespace WelkaraGL {
 

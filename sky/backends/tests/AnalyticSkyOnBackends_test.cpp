@@ -2,16 +2,16 @@
 // context: a noon sky drawn through AnalyticSky::Draw into the test's
 // framebuffer is bluer overhead than just above the horizon, with the sky
 // program and with per-vertex colours.
-#include "AnalyticSky.h"
+#include "model/AnalyticSky.h"
 #include "support/BackendFixture.h"
 
 #include <Welkara/Camera.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/Ephemeris.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/Ephemeris.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/SkyDrawingParameters.h>
 #include <Welkara/LocalTime.h>
 #include <Welkara/Location.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/SkyDrawingParameters.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <memory>

@@ -9,7 +9,7 @@
 
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 #include <Welkara/LocalTime.h>
 #include <Welkara/MillisecondTimer.h>
 #include <Welkara/ResourceLoader.h>

@@ -3,16 +3,16 @@
 // the shell is a thin bright blue band along the limb that fades into black
 // space above it; the night side stays dark; from the ground nothing is
 // drawn. The program and the drawing without it give the same picture.
-#include "effects/AtmosphereShell.h"
+#include "model/effects/AtmosphereFromSpaceShader.h"
+#include "model/effects/AtmosphereShell.h"
 #include "support/BackendFixture.h"
 #include "support/PngDump.h"
 
 #include <Welkara/Atmosphere.h>
-#include <Welkara/AtmosphereFromSpaceShader.h>
 #include <Welkara/Camera.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <algorithm>

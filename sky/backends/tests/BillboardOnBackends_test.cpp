@@ -5,16 +5,16 @@
 // binding as they were.
 #include "support/BackendFixture.h"
 
-#include <Welkara/Billboard.h>
-#include <Welkara/BillboardBufferProvider.h>
-#include <Welkara/BillboardMatrixSource.h>
-#include <Welkara/BillboardRenderer.h>
-#include <Welkara/BillboardShader.h>
 #include <Welkara/Camera.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/QuadBatches.h>
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/Billboard.h>
+#include <Welkara/Extension/BillboardBufferProvider.h>
+#include <Welkara/Extension/BillboardMatrixSource.h>
+#include <Welkara/Extension/BillboardRenderer.h>
+#include <Welkara/Extension/BillboardShader.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/QuadBatches.h>
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/Vector4.h>
 

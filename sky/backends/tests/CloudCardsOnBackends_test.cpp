@@ -5,12 +5,13 @@
 // the same frame.
 #include "support/FacadeView.h"
 
+#include "clouds/cumulus/CumulusCloudRenderingParameters.h"
+
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudLayerFactory.h>
 #include <Welkara/CloudType.h>
-#include <Welkara/CumulusCloudRenderingParameters.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // what a person would see of them at noon, read back from the frame.
 #include "support/FacadeCamera.h"
 #include "support/FacadeView.h"
-#include "cumulus/CumulusCloud.h"
-#include "cumulus/Voxel.h"
+#include "clouds/cumulus/CumulusCloud.h"
+#include "clouds/cumulus/Voxel.h"
 
 #include <TestSupport/ScratchFolder.h>
 
@@ -13,10 +13,10 @@
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudLayerFactory.h>
 #include <Welkara/CloudType.h>
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 #include <Welkara/LocalTime.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/CloudLayerTcsUserData.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/CloudLayerTcsUserData.h>
 #include <Welkara/WindVolume.h>
 
 

@@ -10,11 +10,11 @@
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Camera.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/Ephemeris.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/Ephemeris.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/Sky.h>
 #include <Welkara/LocalTime.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/Sky.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 // glare for a sun under the horizon nor for a thin crescent moon at dawn.
 #include "support/SkyViewFixture.h"
 
-#include <Welkara/Billboard.h>
-#include <Welkara/MathFunctions.h>
+#include <Welkara/Extension/Billboard.h>
+#include <Welkara/Extension/MathFunctions.h>
 
 #include <algorithm>
 #include <cmath>

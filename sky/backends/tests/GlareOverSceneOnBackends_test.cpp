@@ -10,9 +10,9 @@
 #include <GL/gl.h>
 
 #include <Welkara/AtmosphericConditions.h>
-#include <Welkara/Ephemeris.h>
+#include <Welkara/Extension/Ephemeris.h>
+#include <Welkara/Extension/Sky.h>
 #include <Welkara/LocalTime.h>
-#include <Welkara/Sky.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <cmath>

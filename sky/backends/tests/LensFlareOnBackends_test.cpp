@@ -4,21 +4,21 @@
 // and the view centre, on both sides of the centre; an occluder drawn before
 // it over the sun (in colour or in depth), or a sun outside the view, leaves
 // no ghost at all.
-#include "effects/SunLensFlare.h"
+#include "model/effects/SunLensFlare.h"
 #include "support/BackendFixture.h"
 #include "support/FacadeCamera.h"
 #include "support/PngDump.h"
 
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
-#include <Welkara/BillboardMatrixSource.h>
 #include <Welkara/Camera.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/Ephemeris.h>
+#include <Welkara/Extension/BillboardMatrixSource.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/Ephemeris.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/Sky.h>
 #include <Welkara/LocalTime.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/Sky.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <TestSupport/MessageCapture.h>

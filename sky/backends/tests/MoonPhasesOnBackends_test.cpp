@@ -2,10 +2,10 @@
 // seen through a narrow view at night, the lit share of the disc follows the
 // moon's age as (1 - cos age) / 2, and the lit limb faces the sun, waxing
 // and waning alike.
-#include "RadiansToDegrees.h"
+#include "model/RadiansToDegrees.h"
 #include "support/SkyViewFixture.h"
 
-#include <Welkara/MathFunctions.h>
+#include <Welkara/Extension/MathFunctions.h>
 
 #include <algorithm>
 #include <cmath>

@@ -5,9 +5,9 @@
 // with the star program and without; light pollution brightens the
 // background; a moonlit sky is dark and colourless even toward the moon; at
 // noon no stars are drawn.
-#include "StarCatalogue.h"
-#include "StarField.h"
-#include "Stars.h"
+#include "model/StarCatalogue.h"
+#include "model/StarField.h"
+#include "model/Stars.h"
 #include "support/RgbFrame.h"
 #include "support/SkyViewFixture.h"
 

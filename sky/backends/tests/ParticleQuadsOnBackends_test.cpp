@@ -3,6 +3,7 @@
 // each picture must match the one kept in data/, which was drawn with a draw
 // call per particle, but for rounding. A quad missing, added or moved by a
 // pixel shows as a patch of pixels off by far more than that.
+#include "clouds/precipitation/PrecipitationShaders.h"
 #include "support/BackendModule.h"
 #include "support/PngDump.h"
 
@@ -12,14 +13,13 @@
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Camera.h>
 #include <Welkara/Color.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/MathFunctions.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/PrecipitationManager.h>
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/MillisecondTimer.h>
-#include <Welkara/PrecipitationManager.h>
-#include <Welkara/PrecipitationShaders.h>
 #include <Welkara/PrecipitationType.h>
 #include <Welkara/RandomNumberGenerator.h>
-#include <Welkara/Renderer.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #define GL_GLEXT_PROTOTYPES 1

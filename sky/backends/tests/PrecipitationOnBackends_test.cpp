@@ -3,8 +3,9 @@
 // ground at noon.
 #include "support/FacadeView.h"
 
+#include "clouds/precipitation/PrecipitationShaders.h"
+
 #include <Welkara/AtmosphericConditions.h>
-#include <Welkara/PrecipitationShaders.h>
 #include <Welkara/PrecipitationType.h>
 #include <Welkara/ThreadCameraStreamData.h>
 

@@ -2,8 +2,8 @@
 // each module in the staged resource folder, binds it and draws through it.
 #include "support/BackendFixture.h"
 
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/Matrix4.h>
-#include <Welkara/Renderer.h>
 
 #include <memory>
 

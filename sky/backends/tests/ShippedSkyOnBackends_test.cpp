@@ -4,11 +4,10 @@
 // moonlight (where the eye's night vision greys them); and the
 // display gamma (the program's G and H keys) reaching the drawn sky, with
 // the programs and without them.
-#include "RadiansToDegrees.h"
+#include "model/RadiansToDegrees.h"
+#include "model/SkyShaders.h"
 #include "support/RgbFrame.h"
 #include "support/SkyViewFixture.h"
-
-#include <Welkara/SkyShaders.h>
 
 #include <algorithm>
 #include <cmath>

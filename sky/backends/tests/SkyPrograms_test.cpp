@@ -1,12 +1,12 @@
 // The sky programs on both OpenGL back-ends: fed the constants of a sky
 // model, they draw the colours the model computes on the CPU, brighter and
 // bluer overhead than at the horizon by day and reddened toward a setting sun.
-#include "SkyColorModel.h"
-#include "SkyShaderConstants.h"
+#include "model/SkyColorModel.h"
+#include "model/SkyShaderConstants.h"
 #include "support/BackendFixture.h"
 
-#include <Welkara/Renderer.h>
-#include <Welkara/ToneMapper.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/ToneMapper.h>
 
 #include <cmath>
 #include <memory>

@@ -4,18 +4,18 @@
 // by and from afar.
 #include "support/FacadeView.h"
 
-#include "storm/Cumulonimbus.h"
-#include "storm/Lightning.h"
+#include "clouds/storm/Cumulonimbus.h"
+#include "clouds/storm/Lightning.h"
 
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudLayerFactory.h>
-#include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/CloudType.h>
+#include <Welkara/Extension/CloudLayerTcsUserData.h>
+#include <Welkara/Extension/MathFunctions.h>
 #include <Welkara/LightningDischargeMode.h>
 #include <Welkara/LightningListener.h>
 #include <Welkara/LocalTime.h>
-#include <Welkara/MathFunctions.h>
 #include <Welkara/WindVolume.h>
 
 #include <gtest/gtest.h>

@@ -4,10 +4,10 @@
 // for the volumetric deck, cloud all around a camera that flies into it.
 #include "support/CloudSceneFixture.h"
 
-#include <Welkara/Cloud.h>
 #include <Welkara/CloudLayer.h>
-#include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/CloudType.h>
+#include <Welkara/Extension/Cloud.h>
+#include <Welkara/Extension/CloudLayerTcsUserData.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <algorithm>

@@ -8,8 +8,8 @@
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudType.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/Sky.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/Sky.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <algorithm>

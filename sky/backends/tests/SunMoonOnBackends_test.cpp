@@ -4,7 +4,7 @@
 // shows its lit half on the side of the sun.
 #include "support/SkyViewFixture.h"
 
-#include <Welkara/MathFunctions.h>
+#include <Welkara/Extension/MathFunctions.h>
 
 namespace BackendTest {
 namespace {

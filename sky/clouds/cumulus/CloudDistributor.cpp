@@ -1,10 +1,10 @@
 #include "CloudDistributor.h"
 
-#include "LocalFrame.h"
+#include "clouds/LocalFrame.h"
 
-#include <Welkara/Cloud.h>
 #include <Welkara/CloudLayer.h>
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Cloud.h>
+#include <Welkara/Extension/Configuration.h>
 #include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/ThreadCameraStreamData.h>
 

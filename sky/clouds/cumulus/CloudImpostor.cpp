@@ -1,17 +1,18 @@
 #include "CloudImpostor.h"
 
-#include <Welkara/BillboardBufferProvider.h>
-#include <Welkara/BillboardMatrixSource.h>
-#include <Welkara/BillboardRenderingParameters.h>
-#include <Welkara/BillboardShader.h>
-#include <Welkara/BillboardShadingUtilities.h>
-#include <Welkara/CumulusCloudRenderingParameters.h>
-#include <Welkara/IndexBuffer.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/ScopedConstantPrep.h>
+#include "CumulusCloudRenderingParameters.h"
+
+#include <Welkara/Extension/BillboardBufferProvider.h>
+#include <Welkara/Extension/BillboardMatrixSource.h>
+#include <Welkara/Extension/BillboardRenderingParameters.h>
+#include <Welkara/Extension/BillboardShader.h>
+#include <Welkara/Extension/BillboardShadingUtilities.h>
+#include <Welkara/Extension/IndexBuffer.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/ScopedConstantPrep.h>
+#include <Welkara/Extension/VertexBuffer.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/Vector4.h>
-#include <Welkara/VertexBuffer.h>
 
 #include <algorithm>
 #include <cmath>

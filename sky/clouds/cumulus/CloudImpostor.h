@@ -11,8 +11,8 @@
 // puffs' look changed (sorting, light, fog, fades, spin) or their
 // billboards turned.
 #include <Welkara/Camera.h>
+#include <Welkara/Extension/SharedVertexBuffer.h>
 #include <Welkara/Matrix4.h>
-#include <Welkara/SharedVertexBuffer.h>
 #include <Welkara/Vector3.h>
 
 #include <cstdint>

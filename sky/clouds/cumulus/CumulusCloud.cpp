@@ -2,23 +2,23 @@
 // ray tests, the lean in the wind and the lighting of its voxels.
 #include "CumulusCloud.h"
 
-#include "CloudGrowthFrame.h"
 #include "CloudImpostor.h"
 #include "CumulusCloudCompilationOperation.h"
-#include "LocalFrame.h"
+#include "CumulusCloudRenderingParameters.h"
 #include "Voxel.h"
+#include "clouds/CloudGrowthFrame.h"
+#include "clouds/LocalFrame.h"
 
-#include "ConfigValue.h"
+#include "core/ConfigValue.h"
 
 #include <Welkara/AtmosphericConditions.h>
-#include <Welkara/BillboardBufferProvider.h>
-#include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/CloudLayer.h>
-#include <Welkara/CumulusCloudRenderingParameters.h>
+#include <Welkara/Extension/BillboardBufferProvider.h>
+#include <Welkara/Extension/BillboardRenderingParameters.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/QuadBatches.h>
 #include <Welkara/FrameContext.h>
-#include <Welkara/MathFunctions.h>
 #include <Welkara/MillisecondTimer.h>
-#include <Welkara/QuadBatches.h>
 #include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/ThreadCameraStreamData.h>
 

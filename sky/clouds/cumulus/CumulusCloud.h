@@ -11,8 +11,8 @@
 #include "CumulusCloudParameters.h"
 #include "Voxel.h"
 
-#include <Welkara/Cloud.h>
 #include <Welkara/DefaultRandomNumberGenerator.h>
+#include <Welkara/Extension/Cloud.h>
 #include <Welkara/WelkaraAllocator.h>
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "CumulusCloud.h"
 #include "Voxel.h"
 
-#include <Welkara/QuadBatches.h>
+#include <Welkara/Extension/QuadBatches.h>
 
 namespace Welkara {
 

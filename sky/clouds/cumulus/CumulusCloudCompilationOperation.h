@@ -1,7 +1,7 @@
 #pragma once
 // Compiles a cumulus cloud's visible voxels, in the order the cloud sorted
 // them, into the quad batches it draws from then on.
-#include "CloudCompilationOperation.h"
+#include "clouds/CloudCompilationOperation.h"
 
 namespace Welkara {
 

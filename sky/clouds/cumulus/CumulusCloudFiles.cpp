@@ -2,13 +2,13 @@
 // VRML export of its voxels and the loading of pre-made clouds.
 #include "CumulusCloud.h"
 
-#include "CloudRecordIO.h"
 #include "PremadeCloudFiles.h"
 #include "Voxel.h"
+#include "clouds/CloudRecordIO.h"
 
-#include <Welkara/BillboardBufferProvider.h>
 #include <Welkara/CloudLayer.h>
-#include <Welkara/MathFunctions.h>
+#include <Welkara/Extension/BillboardBufferProvider.h>
+#include <Welkara/Extension/MathFunctions.h>
 #include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/ThreadCameraStreamData.h>
 

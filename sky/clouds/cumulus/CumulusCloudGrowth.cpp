@@ -3,9 +3,9 @@
 #include "CumulusCloud.h"
 
 #include "CumulusCloudLayer.h"
+#include "CumulusCloudRenderingParameters.h"
 #include "Voxel.h"
 
-#include <Welkara/CumulusCloudRenderingParameters.h>
 #include <Welkara/DefaultRandomNumberGenerator.h>
 #include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/ThreadCameraStreamData.h>

@@ -4,22 +4,22 @@
 
 #include "CloudDistributor.h"
 #include "CloudGenerator.h"
-#include "CloudGrowthFrame.h"
 #include "CumulusCloud.h"
-#include "LocalFrame.h"
+#include "clouds/CloudGrowthFrame.h"
+#include "clouds/LocalFrame.h"
 
-#include "ConfigValue.h"
+#include "core/ConfigValue.h"
 
 #include <Welkara/AtmosphericConditions.h>
-#include <Welkara/BillboardBufferProvider.h>
-#include <Welkara/BillboardShader.h>
-#include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/CloudType.h>
+#include <Welkara/Extension/BillboardBufferProvider.h>
+#include <Welkara/Extension/BillboardShader.h>
+#include <Welkara/Extension/CloudLayerTcsUserData.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/MetaballTextureManager.h>
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/FrameContext.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/MetaballTextureManager.h>
 #include <Welkara/RandomNumberGenerator.h>
-#include <Welkara/Renderer.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <cmath>

@@ -10,8 +10,8 @@
 #include "CumulusCloudParameters.h"
 
 #include <Welkara/CloudLayer.h>
+#include <Welkara/Extension/TcsUserData.h>
 #include <Welkara/Matrix4.h>
-#include <Welkara/TcsUserData.h>
 
 #include <string>
 

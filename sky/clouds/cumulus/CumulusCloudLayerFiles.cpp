@@ -3,10 +3,10 @@
 #include "CumulusCloudLayer.h"
 
 #include "CloudDistributor.h"
-#include "CloudGrowthFrame.h"
-#include "CloudRecordIO.h"
 #include "CumulusCloud.h"
-#include "LocalFrame.h"
+#include "clouds/CloudGrowthFrame.h"
+#include "clouds/CloudRecordIO.h"
+#include "clouds/LocalFrame.h"
 
 #include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/ResourceLoader.h>

@@ -1,8 +1,8 @@
 #include "CumulusCloudParameters.h"
 
-#include "CloudRecordIO.h"
+#include "clouds/CloudRecordIO.h"
 
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 #include <Welkara/UnitScale.h>
 
 #include <string>

@@ -4,7 +4,7 @@
 
 #include "Voxel.h"
 
-#include "ConfigValue.h"
+#include "core/ConfigValue.h"
 
 #include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/UnitScale.h>

@@ -1,8 +1,8 @@
 #include "Metaball.h"
 
-#include <Welkara/BillboardBufferProvider.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/MetaballRenderingParameters.h>
+#include <Welkara/Extension/BillboardBufferProvider.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/MetaballRenderingParameters.h>
 #include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/ThreadCameraStreamData.h>
 

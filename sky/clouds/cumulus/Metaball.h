@@ -4,8 +4,8 @@
 // whose alpha is the puff's opacity. Puffs are lit on the CPU: the colour
 // they are drawn with weights the lit colour by the stream's phase function
 // and adds the sky's ambient light.
-#include <Welkara/Billboard.h>
 #include <Welkara/Color.h>
+#include <Welkara/Extension/Billboard.h>
 
 #include <cstdint>
 

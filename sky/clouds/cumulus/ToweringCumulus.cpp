@@ -2,7 +2,7 @@
 
 #include "CumulusDeckMakers.h"
 
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 
 namespace Welkara {
 

@@ -1,8 +1,8 @@
 #include "Voxel.h"
 
-#include "CloudRecordIO.h"
+#include "clouds/CloudRecordIO.h"
 
-#include <Welkara/MathFunctions.h>
+#include <Welkara/Extension/MathFunctions.h>
 #include <Welkara/RandomNumberGenerator.h>
 
 #include <cmath>

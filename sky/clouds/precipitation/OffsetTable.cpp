@@ -1,6 +1,6 @@
 #include "OffsetTable.h"
 
-#include <Welkara/MathFunctions.h>
+#include <Welkara/Extension/MathFunctions.h>
 #include <Welkara/RandomNumberGenerator.h>
 
 #include <algorithm>

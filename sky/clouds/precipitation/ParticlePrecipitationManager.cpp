@@ -5,14 +5,14 @@
 #include "Sleet.h"
 #include "Snow.h"
 
-#include "ConfigValue.h"
-#include "SkyObjectFactories.h"
+#include "core/ConfigValue.h"
+#include "core/SkyObjectFactories.h"
 
 #include <Welkara/AtmosphericConditions.h>
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/FrameContext.h>
 #include <Welkara/MillisecondTimer.h>
 #include <Welkara/PrecipitationType.h>
-#include <Welkara/Renderer.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <algorithm>

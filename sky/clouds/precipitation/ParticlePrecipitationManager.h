@@ -5,7 +5,7 @@
 // conditions, applies it every frame before the decks add theirs, reports
 // how much the precipitation shortens the visibility, and draws the three
 // effects at the end of the objects pass.
-#include <Welkara/PrecipitationManager.h>
+#include <Welkara/Extension/PrecipitationManager.h>
 #include <Welkara/WelkaraAllocator.h>
 
 #include <cstdint>

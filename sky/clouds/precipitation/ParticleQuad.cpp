@@ -1,10 +1,10 @@
 #include "ParticleQuad.h"
 
-#include "ConfigValue.h"
+#include "core/ConfigValue.h"
 
-#include <Welkara/IndexBuffer.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/VertexBuffer.h>
+#include <Welkara/Extension/IndexBuffer.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/VertexBuffer.h>
 
 #include <string>
 

@@ -9,9 +9,9 @@
 // the camera so that floats keep their precision far from the origin; the
 // drawing matrix puts the camera's position back. The quads are joined into
 // one strip by degenerate triangles.
+#include <Welkara/Extension/Vertex.h>
 #include <Welkara/Matrix4.h>
 #include <Welkara/MemObject.h>
-#include <Welkara/Vertex.h>
 #include <Welkara/WelkaraAllocator.h>
 
 namespace Welkara {

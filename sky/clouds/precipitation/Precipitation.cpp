@@ -1,14 +1,14 @@
 #include "Precipitation.h"
 
-#include "ConfigValue.h"
 #include "EffectRange.h"
-#include "LocalFrame.h"
+#include "clouds/LocalFrame.h"
+#include "core/ConfigValue.h"
 
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Camera.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/FrameContext.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/Renderer.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
 

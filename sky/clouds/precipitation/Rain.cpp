@@ -1,12 +1,12 @@
 #include "Rain.h"
 
 #include "OffsetTable.h"
+#include "PrecipitationShaders.h"
 
-#include "ConfigValue.h"
+#include "core/ConfigValue.h"
 
-#include <Welkara/MathFunctions.h>
-#include <Welkara/PrecipitationShaders.h>
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/ResourceLoader.h>
 #include <Welkara/ThreadCameraStreamData.h>
 

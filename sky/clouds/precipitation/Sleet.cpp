@@ -1,9 +1,9 @@
 #include "Sleet.h"
 
 #include "OffsetTable.h"
+#include "PrecipitationShaders.h"
 
-#include <Welkara/Configuration.h>
-#include <Welkara/PrecipitationShaders.h>
+#include <Welkara/Extension/Configuration.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <cstdio>

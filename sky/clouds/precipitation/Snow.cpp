@@ -3,16 +3,16 @@
 #include "OffsetTable.h"
 #include "ParticleQuad.h"
 #include "ParticleQuadBatch.h"
+#include "PrecipitationShaderConstantLocations.h"
+#include "PrecipitationShaders.h"
 
-#include "ConfigValue.h"
+#include "core/ConfigValue.h"
 
+#include <Welkara/Extension/GPUBuffer.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/ScopedConstantPrep.h>
 #include <Welkara/FrameContext.h>
-#include <Welkara/GPUBuffer.h>
-#include <Welkara/PrecipitationShaderConstantLocations.h>
-#include <Welkara/PrecipitationShaders.h>
 #include <Welkara/RandomNumberGenerator.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/ScopedConstantPrep.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
 

@@ -3,11 +3,11 @@
 
 #include "StormDeckMakers.h"
 
-#include "CloudGrowthFrame.h"
-#include "LocalFrame.h"
+#include "clouds/CloudGrowthFrame.h"
+#include "clouds/LocalFrame.h"
 
-#include <Welkara/CloudLayerTcsUserData.h>
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/CloudLayerTcsUserData.h>
+#include <Welkara/Extension/Configuration.h>
 #include <Welkara/LightningDischargeMode.h>
 #include <Welkara/ThreadCameraStreamData.h>
 

@@ -4,8 +4,8 @@
 // under its base and lightning bolts from its base down to the ground.
 // A striking bolt lights the voxels near its channel with its glow. The
 // deck adds the lightning controls: the discharge mode and forced strikes.
-#include "cumulus/CumulusCloud.h"
-#include "cumulus/CumulusCloudLayer.h"
+#include "clouds/cumulus/CumulusCloud.h"
+#include "clouds/cumulus/CumulusCloudLayer.h"
 
 #include <Welkara/WelkaraAllocator.h>
 

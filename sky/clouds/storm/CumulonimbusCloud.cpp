@@ -4,9 +4,9 @@
 #include "Lightning.h"
 #include "Virga.h"
 
-#include "cumulus/Voxel.h"
+#include "clouds/cumulus/Voxel.h"
 
-#include "ConfigValue.h"
+#include "core/ConfigValue.h"
 
 #include <Welkara/Camera.h>
 #include <Welkara/CloudLayer.h>

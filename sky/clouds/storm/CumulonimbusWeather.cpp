@@ -4,10 +4,10 @@
 #include "Lightning.h"
 #include "Virga.h"
 
-#include "cumulus/Voxel.h"
+#include "clouds/cumulus/Voxel.h"
 
-#include "ConfigValue.h"
-#include "LocalFrame.h"
+#include "clouds/LocalFrame.h"
+#include "core/ConfigValue.h"
 
 #include <Welkara/FrameContext.h>
 #include <Welkara/RandomNumberGenerator.h>

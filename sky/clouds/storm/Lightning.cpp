@@ -1,24 +1,24 @@
 // A bolt's channel, its strike schedule and its drawing.
 #include "Lightning.h"
 
-#include "ConfigValue.h"
-#include "LocalFrame.h"
+#include "clouds/LocalFrame.h"
+#include "core/ConfigValue.h"
 
 #include <Welkara/AtmosphericConditions.h>
-#include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/Camera.h>
-#include <Welkara/Cloud.h>
 #include <Welkara/CloudLayer.h>
 #include <Welkara/DefaultRandomNumberGenerator.h>
+#include <Welkara/Extension/BillboardRenderingParameters.h>
+#include <Welkara/Extension/Cloud.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/VertexBuffer.h>
 #include <Welkara/FrameContext.h>
 #include <Welkara/LightningDischargeMode.h>
-#include <Welkara/MathFunctions.h>
 #include <Welkara/MillisecondTimer.h>
 #include <Welkara/RandomNumberGenerator.h>
-#include <Welkara/Renderer.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
-#include <Welkara/VertexBuffer.h>
 
 #include <HalvanePlatform/Mutex.h>
 

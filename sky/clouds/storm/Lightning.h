@@ -12,8 +12,8 @@
 // and widths), made by the first bolt and deleted with the last under a
 // process-wide mutex.
 #include <Welkara/Color.h>
+#include <Welkara/Extension/Renderable.h>
 #include <Welkara/MemObject.h>
-#include <Welkara/Renderable.h>
 #include <Welkara/RendererLists.h>
 #include <Welkara/Vector3.h>
 #include <Welkara/WelkaraAllocator.h>

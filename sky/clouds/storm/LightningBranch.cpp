@@ -1,10 +1,10 @@
 #include "Lightning.h"
 
-#include "ConfigValue.h"
+#include "core/ConfigValue.h"
 
-#include <Welkara/BillboardRenderer.h>
+#include <Welkara/Extension/BillboardRenderer.h>
+#include <Welkara/Extension/VertexBuffer.h>
 #include <Welkara/ThreadCameraStreamData.h>
-#include <Welkara/VertexBuffer.h>
 
 namespace Welkara {
 

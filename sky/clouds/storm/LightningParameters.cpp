@@ -1,6 +1,6 @@
 #include "Lightning.h"
 
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 
 namespace Welkara {
 

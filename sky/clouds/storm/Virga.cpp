@@ -1,20 +1,20 @@
 #include "Virga.h"
 
-#include "ConfigValue.h"
-#include "LocalFrame.h"
+#include "clouds/LocalFrame.h"
+#include "core/ConfigValue.h"
 
 #include <Welkara/AtmosphericConditions.h>
-#include <Welkara/Billboard.h>
-#include <Welkara/BillboardBufferProvider.h>
-#include <Welkara/BillboardMatrixSource.h>
-#include <Welkara/BillboardShader.h>
 #include <Welkara/Camera.h>
-#include <Welkara/Cloud.h>
+#include <Welkara/Extension/Billboard.h>
+#include <Welkara/Extension/BillboardBufferProvider.h>
+#include <Welkara/Extension/BillboardMatrixSource.h>
+#include <Welkara/Extension/BillboardShader.h>
+#include <Welkara/Extension/Cloud.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/FrameContext.h>
-#include <Welkara/MathFunctions.h>
 #include <Welkara/MillisecondTimer.h>
 #include <Welkara/RandomNumberGenerator.h>
-#include <Welkara/Renderer.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
 

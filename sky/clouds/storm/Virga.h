@@ -9,8 +9,8 @@
 // The rain-shaft image ("cumulonimbus-rain-texture") is one texture of the
 // process, loaded by the first virga and released with the last.
 #include <Welkara/Color.h>
+#include <Welkara/Extension/Renderable.h>
 #include <Welkara/MemObject.h>
-#include <Welkara/Renderable.h>
 #include <Welkara/Vector3.h>
 
 namespace Welkara {

@@ -1,20 +1,20 @@
 // A cirrus or cirrocumulus sheet: its grid, lighting and sort distance.
 #include "CirriformCloud.h"
 
-#include "../LocalFrame.h"
-#include "ConfigValue.h"
 #include "SheetDistance.h"
+#include "clouds/LocalFrame.h"
+#include "core/ConfigValue.h"
 
 #include <Welkara/Camera.h>
 #include <Welkara/CloudLayer.h>
-#include <Welkara/IndexBuffer.h>
-#include <Welkara/MetaballRenderingParameters.h>
+#include <Welkara/Extension/IndexBuffer.h>
+#include <Welkara/Extension/MetaballRenderingParameters.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/Sky.h>
+#include <Welkara/Extension/VertexBuffer.h>
 #include <Welkara/RandomNumberGenerator.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/Sky.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
-#include <Welkara/VertexBuffer.h>
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 // out toward the border. It is lit once per lighting pass (direct light
 // times "cirrus-extinction" plus the sky's ambient light times
 // "cirrus-albedo") and fogs toward the sky colour behind it.
-#include <Welkara/Cloud.h>
+#include <Welkara/Extension/Cloud.h>
 
 namespace Welkara {
 

@@ -2,24 +2,24 @@
 // deck, in place for the others, lit and fogged by the cirrus program.
 #include "CirriformCloud.h"
 
-#include "../LocalFrame.h"
-#include "BlendFactorCodes.h"
 #include "CirrusShader.h"
-#include "ShaderConstantWriter.h"
+#include "clouds/LocalFrame.h"
+#include "core/BlendFactorCodes.h"
+#include "core/ShaderConstantWriter.h"
 
-#include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/Camera.h>
 #include <Welkara/CloudLayer.h>
-#include <Welkara/CloudLayerTcsUserData.h>
-#include <Welkara/CrepuscularRays.h>
+#include <Welkara/Extension/BillboardRenderingParameters.h>
+#include <Welkara/Extension/CloudLayerTcsUserData.h>
+#include <Welkara/Extension/CrepuscularRays.h>
+#include <Welkara/Extension/IndexBuffer.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/ScopedConstantPrep.h>
+#include <Welkara/Extension/ShadowMap.h>
+#include <Welkara/Extension/VertexBuffer.h>
+#include <Welkara/Extension/ViewPositionSource.h>
 #include <Welkara/FrameContext.h>
-#include <Welkara/IndexBuffer.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/ScopedConstantPrep.h>
-#include <Welkara/ShadowMap.h>
 #include <Welkara/ThreadCameraStreamData.h>
-#include <Welkara/VertexBuffer.h>
-#include <Welkara/ViewPositionSource.h>
 
 #include <cmath>
 

@@ -2,20 +2,20 @@
 // record, its program and the fog inside the slab.
 #include "CirriformCloudLayer.h"
 
-#include "../LocalFrame.h"
 #include "CirriformCloud.h"
 #include "CirrusShader.h"
-#include "ConfigValue.h"
 #include "FlatDeckRecord.h"
+#include "clouds/LocalFrame.h"
+#include "core/ConfigValue.h"
 
-#include <Welkara/BillboardRenderingParameters.h>
-#include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/CloudType.h>
+#include <Welkara/Extension/BillboardRenderingParameters.h>
+#include <Welkara/Extension/CloudLayerTcsUserData.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/Sky.h>
 #include <Welkara/FrameContext.h>
-#include <Welkara/MathFunctions.h>
 #include <Welkara/RandomNumberGenerator.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/Sky.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 namespace Welkara {

@@ -1,6 +1,6 @@
 #include "FlatDeckRecord.h"
 
-#include "../CloudRecordIO.h"
+#include "clouds/CloudRecordIO.h"
 
 #include <Welkara/CloudLayer.h>
 

@@ -1,6 +1,6 @@
 #include "SheetDistance.h"
 
-#include "../LocalFrame.h"
+#include "clouds/LocalFrame.h"
 
 #include <Welkara/Matrix4.h>
 

@@ -9,7 +9,7 @@
 // repeat. The coverage textures are made from the grey image "stratus.tga";
 // a 2048 x 2 float texture carries the program's colour tables. The slab
 // also answers how much stratus fog lies at a point.
-#include <Welkara/Cloud.h>
+#include <Welkara/Extension/Cloud.h>
 #include <Welkara/WelkaraAllocator.h>
 
 namespace Welkara {

@@ -2,26 +2,26 @@
 // tile by tile with the stratiform program.
 #include "StratusCloud.h"
 
-#include "../LocalFrame.h"
-#include "BlendFactorCodes.h"
-#include "ConfigValue.h"
-#include "ShaderConstantWriter.h"
 #include "StratusShader.h"
+#include "clouds/LocalFrame.h"
+#include "core/BlendFactorCodes.h"
+#include "core/ConfigValue.h"
+#include "core/ShaderConstantWriter.h"
 
-#include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/Camera.h>
 #include <Welkara/CloudLayer.h>
-#include <Welkara/CloudLayerTcsUserData.h>
-#include <Welkara/CloudRenderingParameters.h>
+#include <Welkara/Extension/BillboardRenderingParameters.h>
+#include <Welkara/Extension/CloudLayerTcsUserData.h>
+#include <Welkara/Extension/CloudRenderingParameters.h>
+#include <Welkara/Extension/IndexBuffer.h>
+#include <Welkara/Extension/MetaballRenderingParameters.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/ScopedConstantPrep.h>
+#include <Welkara/Extension/VertexBuffer.h>
+#include <Welkara/Extension/ViewPositionSource.h>
 #include <Welkara/FrameContext.h>
-#include <Welkara/IndexBuffer.h>
-#include <Welkara/MetaballRenderingParameters.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/ScopedConstantPrep.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
-#include <Welkara/VertexBuffer.h>
-#include <Welkara/ViewPositionSource.h>
 
 #include <cmath>
 

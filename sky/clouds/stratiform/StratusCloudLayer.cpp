@@ -2,14 +2,14 @@
 // at points.
 #include "StratusCloudLayer.h"
 
-#include "../LocalFrame.h"
-#include "ConfigValue.h"
 #include "FlatDeckRecord.h"
 #include "StratusCloud.h"
 #include "StratusShader.h"
+#include "clouds/LocalFrame.h"
+#include "core/ConfigValue.h"
 
-#include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/CloudType.h>
+#include <Welkara/Extension/CloudLayerTcsUserData.h>
 #include <Welkara/FrameContext.h>
 #include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/ThreadCameraStreamData.h>

@@ -2,16 +2,16 @@
 // sky under a dense deck, and the fog inside and near the layer.
 #include "StratusCloudLayer.h"
 
-#include "../LocalFrame.h"
-#include "ConfigValue.h"
 #include "StratusCloud.h"
+#include "clouds/LocalFrame.h"
+#include "core/ConfigValue.h"
 
-#include <Welkara/BillboardRenderingParameters.h>
-#include <Welkara/CloudLayerTcsUserData.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/PrecipitationManager.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/Sky.h>
+#include <Welkara/Extension/BillboardRenderingParameters.h>
+#include <Welkara/Extension/CloudLayerTcsUserData.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/PrecipitationManager.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/Sky.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
 

@@ -3,12 +3,12 @@
 // stratiform program.
 #include "StratusCloud.h"
 
-#include "ConfigValue.h"
+#include "core/ConfigValue.h"
+#include "core/TGALoader.h"
 
 #include <Welkara/CloudLayer.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/TGALoader.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
 

@@ -3,7 +3,7 @@
 // centre and extents, for the deck's coverage, inside-cloud and
 // precipitation questions. The deck's volume is what is drawn, so the cloud
 // itself draws nothing.
-#include <Welkara/Cloud.h>
+#include <Welkara/Extension/Cloud.h>
 
 namespace Welkara {
 

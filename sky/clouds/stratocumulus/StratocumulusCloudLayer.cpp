@@ -2,17 +2,17 @@
 // programs, its geometric questions and the wind.
 #include "StratocumulusCloudLayer.h"
 
-#include "../CloudLayerLimits.h"
-#include "../LocalFrame.h"
-#include "ConfigValue.h"
 #include "StratocumulusCloudLayerTcsUserData.h"
 #include "StratocumulusDeckMakers.h"
+#include "StratocumulusShaders.h"
+#include "clouds/CloudLayerLimits.h"
+#include "clouds/LocalFrame.h"
+#include "core/ConfigValue.h"
 
-#include <Welkara/Cloud.h>
-#include <Welkara/CloudLayerTcsUserData.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/StratocumulusShaders.h>
+#include <Welkara/Extension/Cloud.h>
+#include <Welkara/Extension/CloudLayerTcsUserData.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
 

@@ -14,7 +14,7 @@
 #include "StratocumulusAutomaton.h"
 
 #include <Welkara/CloudLayer.h>
-#include <Welkara/Renderable.h>
+#include <Welkara/Extension/Renderable.h>
 #include <Welkara/Vector3.h>
 #include <Welkara/WelkaraAllocator.h>
 

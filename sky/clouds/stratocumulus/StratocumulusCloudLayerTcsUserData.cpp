@@ -1,13 +1,13 @@
 #include "StratocumulusCloudLayerTcsUserData.h"
 
-#include "ConfigValue.h"
+#include "core/ConfigValue.h"
 
+#include <Welkara/Extension/IndexBuffer.h>
+#include <Welkara/Extension/MetaballTextureManager.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/VertexBuffer.h>
 #include <Welkara/FrameContext.h>
-#include <Welkara/IndexBuffer.h>
-#include <Welkara/MetaballTextureManager.h>
-#include <Welkara/Renderer.h>
 #include <Welkara/ThreadCameraStreamData.h>
-#include <Welkara/VertexBuffer.h>
 
 #include "StratocumulusClearance.h"
 #include "StratocumulusSmoothing.h"

@@ -3,9 +3,9 @@
 // stream's user-data map under the deck: the voxel volume with its light
 // state and 3-D texture, and the bounding box drawn to ray-march it.
 #include <Welkara/Color.h>
+#include <Welkara/Extension/TcsUserData.h>
 #include <Welkara/Matrix3.h>
 #include <Welkara/Matrix4.h>
-#include <Welkara/TcsUserData.h>
 #include <Welkara/Vector3.h>
 #include <Welkara/WelkaraAllocator.h>
 

@@ -4,26 +4,26 @@
 // the stratocumulus program.
 #include "StratocumulusCloudLayer.h"
 
-#include "../LocalFrame.h"
-#include "BlendFactorCodes.h"
-#include "ConfigValue.h"
-#include "ShaderConstantWriter.h"
 #include "StratocumulusClearance.h"
 #include "StratocumulusCloudLayerTcsUserData.h"
+#include "StratocumulusShaders.h"
+#include "clouds/LocalFrame.h"
+#include "core/BlendFactorCodes.h"
+#include "core/ConfigValue.h"
+#include "core/ShaderConstantWriter.h"
 
-#include <Welkara/BillboardRenderingParameters.h>
-#include <Welkara/CloudLayerTcsUserData.h>
+#include <Welkara/Extension/BillboardRenderingParameters.h>
+#include <Welkara/Extension/CloudLayerTcsUserData.h>
+#include <Welkara/Extension/IndexBuffer.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/MetaballRenderingParameters.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/VertexBuffer.h>
+#include <Welkara/Extension/ViewPositionSource.h>
 #include <Welkara/FrameContext.h>
-#include <Welkara/IndexBuffer.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/MetaballRenderingParameters.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/StratocumulusShaders.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
 #include <Welkara/Vector4.h>
-#include <Welkara/VertexBuffer.h>
-#include <Welkara/ViewPositionSource.h>
 
 #include <cmath>
 

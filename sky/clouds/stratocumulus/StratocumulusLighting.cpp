@@ -7,8 +7,8 @@
 
 #include "StratocumulusCloudLayerTcsUserData.h"
 
-#include <Welkara/MathFunctions.h>
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <algorithm>

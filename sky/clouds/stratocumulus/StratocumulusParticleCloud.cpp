@@ -2,24 +2,24 @@
 // its puffs drawn far to near from compiled quad batches.
 #include "StratocumulusParticleCloud.h"
 
-#include "../LocalFrame.h"
-#include "BlendFactorCodes.h"
-#include "ConfigValue.h"
 #include "StratocumulusParticleCloudLayer.h"
 #include "StratocumulusParticleCloudQuadCompilationOperation.h"
 #include "StratocumulusPuff.h"
+#include "clouds/LocalFrame.h"
+#include "core/BlendFactorCodes.h"
+#include "core/ConfigValue.h"
 
 #include <Welkara/AtmosphericConditions.h>
-#include <Welkara/BillboardMatrixSource.h>
-#include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/Camera.h>
+#include <Welkara/Extension/BillboardMatrixSource.h>
+#include <Welkara/Extension/BillboardRenderingParameters.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/MetaballRenderingParameters.h>
+#include <Welkara/Extension/MetaballTextureManager.h>
+#include <Welkara/Extension/QuadBatches.h>
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/FrameContext.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/MetaballRenderingParameters.h>
-#include <Welkara/MetaballTextureManager.h>
 #include <Welkara/MillisecondTimer.h>
-#include <Welkara/QuadBatches.h>
-#include <Welkara/Renderer.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
 

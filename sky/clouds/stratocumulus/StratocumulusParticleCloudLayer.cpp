@@ -3,21 +3,21 @@
 // position, wrapping, the earth's curvature, wind) and which puffs show.
 #include "StratocumulusParticleCloudLayer.h"
 
-#include "../LocalFrame.h"
-#include "ConfigValue.h"
 #include "StratocumulusDeckMakers.h"
 #include "StratocumulusParticleCloud.h"
 #include "StratocumulusPuff.h"
+#include "clouds/LocalFrame.h"
+#include "core/ConfigValue.h"
+#include "core/TGALoader.h"
 
 #include <Welkara/AtmosphericConditions.h>
-#include <Welkara/BillboardBufferProvider.h>
-#include <Welkara/BillboardShader.h>
-#include <Welkara/CloudLayerTcsUserData.h>
+#include <Welkara/Extension/BillboardBufferProvider.h>
+#include <Welkara/Extension/BillboardShader.h>
+#include <Welkara/Extension/CloudLayerTcsUserData.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/FrameContext.h>
-#include <Welkara/MathFunctions.h>
 #include <Welkara/RandomNumberGenerator.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/TGALoader.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
 

@@ -8,8 +8,8 @@
 // renderable the renderer queues.
 #include <Welkara/CloudLayer.h>
 #include <Welkara/Color.h>
-#include <Welkara/Renderable.h>
-#include <Welkara/TcsUserData.h>
+#include <Welkara/Extension/Renderable.h>
+#include <Welkara/Extension/TcsUserData.h>
 #include <Welkara/Vector3.h>
 #include <Welkara/WelkaraAllocator.h>
 

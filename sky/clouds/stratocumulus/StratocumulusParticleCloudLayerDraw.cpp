@@ -3,21 +3,21 @@
 // draws each with its edge and distance fades.
 #include "StratocumulusParticleCloudLayer.h"
 
-#include "../LocalFrame.h"
-#include "../stratiform/SheetDistance.h"
-#include "CloudLayerCullSet.h"
-#include "ConfigValue.h"
-#include "SkyLight.h"
 #include "StratocumulusParticleCloud.h"
+#include "clouds/CloudLayerCullSet.h"
+#include "clouds/LocalFrame.h"
+#include "clouds/stratiform/SheetDistance.h"
+#include "core/ConfigValue.h"
+#include "core/SkyLight.h"
 
 #include <Welkara/AtmosphericConditions.h>
-#include <Welkara/BillboardRenderingParameters.h>
-#include <Welkara/CloudLayerTcsUserData.h>
+#include <Welkara/Extension/BillboardRenderingParameters.h>
+#include <Welkara/Extension/CloudLayerTcsUserData.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/MetaballRenderingParameters.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/ShadowMap.h>
 #include <Welkara/FrameContext.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/MetaballRenderingParameters.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/ShadowMap.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 // Compiles a particle stratocumulus block's puffs, in the order the block
 // sorted them, into the quad batches it draws from then on.
-#include "CloudCompilationOperation.h"
+#include "clouds/CloudCompilationOperation.h"
 
 namespace Welkara {
 

@@ -2,7 +2,7 @@
 // One puff of a particle stratocumulus block: a cloud puff whose opacity
 // comes from the coverage image under it and fades with the deck's visible
 // fraction.
-#include "../cumulus/Metaball.h"
+#include "clouds/cumulus/Metaball.h"
 
 #include <cstdint>
 

@@ -3,12 +3,12 @@
 // read whole and checked before anything of the deck changes.
 #include "StratocumulusCloudLayer.h"
 
-#include "../CloudRecordIO.h"
 #include "StratocumulusCloudLayerTcsUserData.h"
+#include "clouds/CloudRecordIO.h"
 
-#include <Welkara/IndexBuffer.h>
+#include <Welkara/Extension/IndexBuffer.h>
+#include <Welkara/Extension/VertexBuffer.h>
 #include <Welkara/RandomNumberGenerator.h>
-#include <Welkara/VertexBuffer.h>
 
 #include <algorithm>
 

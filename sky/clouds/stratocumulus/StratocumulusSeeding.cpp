@@ -6,19 +6,19 @@
 // stream, so that it may run off the drawing thread.
 #include "StratocumulusCloudLayer.h"
 
-#include "../CloudGrowthFrame.h"
-#include "../LocalFrame.h"
-#include "../cumulus/CloudGenerator.h"
-#include "ConfigValue.h"
 #include "StratocumulusCloud.h"
 #include "StratocumulusCloudLayerTcsUserData.h"
+#include "StratocumulusShaders.h"
+#include "clouds/CloudGrowthFrame.h"
+#include "clouds/LocalFrame.h"
+#include "clouds/cumulus/CloudGenerator.h"
+#include "core/ConfigValue.h"
 
-#include <Welkara/CloudLayerTcsUserData.h>
-#include <Welkara/IndexBuffer.h>
+#include <Welkara/Extension/CloudLayerTcsUserData.h>
+#include <Welkara/Extension/IndexBuffer.h>
+#include <Welkara/Extension/ViewPositionSource.h>
 #include <Welkara/RandomNumberGenerator.h>
-#include <Welkara/StratocumulusShaders.h>
 #include <Welkara/ThreadCameraStreamData.h>
-#include <Welkara/ViewPositionSource.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "AtmosphereSegment.h"
 
-#include "ConfigValue.h"
+#include "core/ConfigValue.h"
 
 #include <Welkara/Color.h>
-#include <Welkara/IndexBuffer.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/VertexBuffer.h>
+#include <Welkara/Extension/IndexBuffer.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/VertexBuffer.h>
 
 #include <cmath>
 

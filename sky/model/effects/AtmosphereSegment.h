@@ -8,9 +8,9 @@
 // (cos theta, sin theta, 0, 1), u = theta, v = a, and in its angle slot the
 // density exp(-a / H) times the brightness. Without the shell program the
 // colours and ring positions are written on the CPU every frame.
+#include <Welkara/Extension/Renderable.h>
 #include <Welkara/Matrix4.h>
 #include <Welkara/MemObject.h>
-#include <Welkara/Renderable.h>
 #include <Welkara/Vector3.h>
 
 namespace Welkara {

@@ -1,14 +1,14 @@
 #include "AtmosphereShell.h"
 
-#include "BlendFactorCodes.h"
-#include "ConfigValue.h"
-#include "SkyObjectFactories.h"
+#include "AtmosphereFromSpaceShader.h"
+#include "core/BlendFactorCodes.h"
+#include "core/ConfigValue.h"
+#include "core/SkyObjectFactories.h"
 
-#include <Welkara/AtmosphereFromSpaceShader.h>
 #include <Welkara/Camera.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/FrameContext.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/Renderer.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
 #include <Welkara/Vector4.h>

@@ -8,7 +8,7 @@
 // the shell fades in up to two scale heights.
 #include "AtmosphereSegment.h"
 
-#include <Welkara/AtmosphereFromSpace.h>
+#include <Welkara/Extension/AtmosphereFromSpace.h>
 #include <Welkara/Matrix4.h>
 #include <Welkara/WelkaraAllocator.h>
 

@@ -1,20 +1,20 @@
 // The shadow map's texture and the pass that draws the decks into it.
 #include "CloudShadowMap.h"
 
-#include "ConfigValue.h"
-#include "SkyLight.h"
+#include "clouds/CloudLayerSorter.h"
+#include "core/ConfigValue.h"
+#include "core/SkyLight.h"
 
 #include <Welkara/AtmosphericConditions.h>
-#include <Welkara/BillboardMatrixSource.h>
-#include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/Camera.h>
-#include <Welkara/CloudLayerSorter.h>
 #include <Welkara/Color.h>
+#include <Welkara/Extension/BillboardMatrixSource.h>
+#include <Welkara/Extension/BillboardRenderingParameters.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/ViewPositionSource.h>
 #include <Welkara/FrameContext.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/Renderer.h>
 #include <Welkara/ThreadCameraStreamData.h>
-#include <Welkara/ViewPositionSource.h>
 
 namespace Welkara {
 

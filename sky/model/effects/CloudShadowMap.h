@@ -6,8 +6,8 @@
 // between BeginRender and EndRender the decks draw into the texture, their
 // billboards tinted toward the light colour by the shadow strength and
 // without fog.
+#include <Welkara/Extension/ShadowMap.h>
 #include <Welkara/Matrix4.h>
-#include <Welkara/ShadowMap.h>
 #include <Welkara/Vector3.h>
 
 namespace Welkara {

@@ -3,13 +3,13 @@
 // that just holds it.
 #include "CloudShadowMap.h"
 
-#include "ConfigValue.h"
+#include "clouds/CloudLayerSorter.h"
+#include "core/ConfigValue.h"
 
 #include <Welkara/Camera.h>
 #include <Welkara/CloudLayer.h>
-#include <Welkara/CloudLayerSorter.h>
 #include <Welkara/CloudType.h>
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <algorithm>

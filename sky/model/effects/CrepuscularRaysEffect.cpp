@@ -1,22 +1,22 @@
 #include "CrepuscularRaysEffect.h"
 
-#include "BlendFactorCodes.h"
-#include "ConfigValue.h"
-#include "ShaderConstantWriter.h"
-#include "ShaderProgramLoad.h"
+#include "core/BlendFactorCodes.h"
+#include "core/ConfigValue.h"
+#include "core/ConstantLocationArray.h"
+#include "core/ShaderConstantWriter.h"
+#include "core/ShaderProgramLoad.h"
 
-#include <Welkara/BillboardMatrixSource.h>
 #include <Welkara/Camera.h>
 #include <Welkara/Color.h>
-#include <Welkara/ConstantLocationArray.h>
-#include <Welkara/Ephemeris.h>
-#include <Welkara/IndexBuffer.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/BillboardMatrixSource.h>
+#include <Welkara/Extension/Ephemeris.h>
+#include <Welkara/Extension/IndexBuffer.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/VertexBuffer.h>
+#include <Welkara/Extension/ViewPositionSource.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
-#include <Welkara/VertexBuffer.h>
-#include <Welkara/ViewPositionSource.h>
 
 namespace Welkara {
 

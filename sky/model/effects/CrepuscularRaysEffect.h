@@ -5,7 +5,7 @@
 // that texture, centred on the sun's place on the screen, over the frame
 // ("Shaders/VolumetricLighting.cg"). The shafts fade out as the sun leaves
 // the screen and vanish under a clear sky.
-#include <Welkara/CrepuscularRays.h>
+#include <Welkara/Extension/CrepuscularRays.h>
 #include <Welkara/Vector3.h>
 
 namespace Welkara {

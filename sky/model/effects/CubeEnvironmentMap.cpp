@@ -1,12 +1,12 @@
 #include "CubeEnvironmentMap.h"
 
-#include "ConfigValue.h"
-#include "SkyObjectFactories.h"
+#include "core/ConfigValue.h"
+#include "core/SkyObjectFactories.h"
 
 #include <Welkara/Camera.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/ScenePasses.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/ScenePasses.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 namespace Welkara {

@@ -5,7 +5,7 @@
 // objects pass of the façade seen through a 90-degree camera at the stream
 // camera's position, along the world axes in the OpenGL cube-face order
 // (+x, -x, +y, -y, +z, -z).
-#include <Welkara/EnvironmentMap.h>
+#include <Welkara/Extension/EnvironmentMap.h>
 #include <Welkara/Vector3.h>
 
 namespace Welkara {

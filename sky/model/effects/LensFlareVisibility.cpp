@@ -3,16 +3,16 @@
 // an occlusion query, read a frame later), and the pixel at the sun's centre.
 #include "SunLensFlare.h"
 
-#include "BlendFactorCodes.h"
-#include "RadiansToDegrees.h"
-#include "SunMoonLayout.h"
+#include "core/BlendFactorCodes.h"
+#include "model/RadiansToDegrees.h"
+#include "model/SunMoonLayout.h"
 
-#include <Welkara/Billboard.h>
 #include <Welkara/Camera.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/Ephemeris.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/Billboard.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/Ephemeris.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/Vector4.h>
 

@@ -2,21 +2,21 @@
 // frame, square on screen, added with a screen blend.
 #include "SunLensFlare.h"
 
-#include "../StreamQuadSlot.h"
-#include "BlendFactorCodes.h"
-#include "ConfigValue.h"
-#include "SkyObjectFactories.h"
+#include "FlareShader.h"
+#include "core/BlendFactorCodes.h"
+#include "core/ConfigValue.h"
+#include "core/SkyObjectFactories.h"
+#include "model/StreamQuadSlot.h"
 
-#include <Welkara/Billboard.h>
 #include <Welkara/Camera.h>
-#include <Welkara/FlareShader.h>
-#include <Welkara/IndexBuffer.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/Billboard.h>
+#include <Welkara/Extension/IndexBuffer.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/VertexBuffer.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
 #include <Welkara/Vector4.h>
-#include <Welkara/VertexBuffer.h>
 
 #include <HalvanePlatform/DebugOutput.h>
 

@@ -12,7 +12,7 @@
 // environment map: a flare belongs to the viewer's lens, not to the sky.
 #include "LensFlareElements.h"
 
-#include <Welkara/LensFlare.h>
+#include <Welkara/Extension/LensFlare.h>
 #include <Welkara/Vector3.h>
 
 namespace Welkara {

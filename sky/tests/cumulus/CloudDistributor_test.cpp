@@ -2,9 +2,9 @@
 // what a placement takes from them, and the retry distributor's tries.
 #include "support/CumulusFixture.h"
 
-#include "cumulus/CloudDistributor.h"
+#include "clouds/cumulus/CloudDistributor.h"
 
-#include <Welkara/Cloud.h>
+#include <Welkara/Extension/Cloud.h>
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 // zero coverage target.
 #include "support/CumulusFixture.h"
 
-#include "cumulus/CloudGenerator.h"
+#include "clouds/cumulus/CloudGenerator.h"
 
 #include <cmath>
 #include <memory>

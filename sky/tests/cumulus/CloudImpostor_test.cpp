@@ -1,5 +1,5 @@
 // Framing a cloud's card: the pixels its box covers in the view.
-#include "cumulus/CloudImpostor.h"
+#include "clouds/cumulus/CloudImpostor.h"
 
 #include <Welkara/Camera.h>
 

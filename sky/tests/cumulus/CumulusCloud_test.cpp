@@ -3,10 +3,10 @@
 // and the lighting through the cloud.
 #include "support/CumulusFixture.h"
 
-#include <Welkara/BillboardRenderingParameters.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/SharedVertexBuffer.h>
-#include <Welkara/VertexBuffer.h>
+#include <Welkara/Extension/BillboardRenderingParameters.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/SharedVertexBuffer.h>
+#include <Welkara/Extension/VertexBuffer.h>
 
 #include <cmath>
 #include <memory>

@@ -5,15 +5,15 @@
 
 #include <TestSupport/ScratchFolder.h>
 
-#include <Welkara/BillboardMatrixSource.h>
-#include <Welkara/QuadBatch.h>
-#include <Welkara/QuadBatches.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/ViewPositionSource.h>
+#include <Welkara/Extension/BillboardMatrixSource.h>
+#include <Welkara/Extension/QuadBatch.h>
+#include <Welkara/Extension/QuadBatches.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/ViewPositionSource.h>
 
-#include "cumulus/CumulusCongestus.h"
-#include "cumulus/CumulusMediocris.h"
-#include "cumulus/ToweringCumulus.h"
+#include "clouds/cumulus/CumulusCongestus.h"
+#include "clouds/cumulus/CumulusMediocris.h"
+#include "clouds/cumulus/ToweringCumulus.h"
 
 #include <Welkara/WindVolume.h>
 

@@ -5,8 +5,8 @@
 #include "support/CumulusFixture.h"
 
 #include <Welkara/DefaultRandomNumberGenerator.h>
-#include <Welkara/SharedVertexBuffer.h>
-#include <Welkara/VertexBuffer.h>
+#include <Welkara/Extension/SharedVertexBuffer.h>
+#include <Welkara/Extension/VertexBuffer.h>
 
 #include <climits>
 #include <memory>

@@ -3,11 +3,11 @@
 // VRML export read back as a pre-made cloud.
 #include "support/CumulusFixture.h"
 
-#include "cumulus/PremadeCloudFiles.h"
+#include "clouds/cumulus/PremadeCloudFiles.h"
 
 #include <TestSupport/ScratchFolder.h>
 
-#include <Welkara/VertexBuffer.h>
+#include <Welkara/Extension/VertexBuffer.h>
 
 #include <cmath>
 

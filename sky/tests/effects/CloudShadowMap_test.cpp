@@ -4,12 +4,12 @@
 #include "EffectsFixture.h"
 
 #include "../support/TestCloudLayer.h"
-#include "effects/CloudShadowMap.h"
+#include "model/effects/CloudShadowMap.h"
 
 #include <Welkara/AtmosphericConditions.h>
-#include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/CloudType.h>
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/BillboardRenderingParameters.h>
+#include <Welkara/Extension/Renderer.h>
 
 #include <algorithm>
 #include <cmath>

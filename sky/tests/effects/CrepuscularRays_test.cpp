@@ -1,12 +1,12 @@
 // Crepuscular rays over the recording back-end: how strong the shafts are
 // for the sun's place on the screen and the cloud cover, the occluder pass
 // that clears once a frame, and the draw that needs all its resources.
-#include "effects/CrepuscularRaysEffect.h"
+#include "model/effects/CrepuscularRaysEffect.h"
 #include "EffectsFixture.h"
 
 #include <Welkara/Color.h>
-#include <Welkara/Ephemeris.h>
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/Ephemeris.h>
+#include <Welkara/Extension/Renderer.h>
 
 #include <cmath>
 #include <memory>

@@ -4,12 +4,12 @@
 // effects' tests run here.
 #include "../support/AtmosphereFolder.h"
 #include "../support/FakeSky.h"
-#include "SkyObjectFactories.h"
+#include "core/SkyObjectFactories.h"
 
 #include <Welkara/Atmosphere.h>
 #include <Welkara/Camera.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/Renderable.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/Renderable.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 // oscillation periods.
 #include "support/WeatherFixture.h"
 
-#include "precipitation/Rain.h"
-#include "precipitation/Sleet.h"
-#include "precipitation/Snow.h"
+#include "clouds/precipitation/Rain.h"
+#include "clouds/precipitation/Sleet.h"
+#include "clouds/precipitation/Snow.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // visibility it takes away, its clock, its draw, and the façade's path to it.
 #include "support/WeatherFixture.h"
 
-#include "precipitation/ParticlePrecipitationManager.h"
-#include "precipitation/Rain.h"
-#include "precipitation/Sleet.h"
-#include "precipitation/Snow.h"
+#include "clouds/precipitation/ParticlePrecipitationManager.h"
+#include "clouds/precipitation/Rain.h"
+#include "clouds/precipitation/Sleet.h"
+#include "clouds/precipitation/Snow.h"
 
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/CloudLayer.h>

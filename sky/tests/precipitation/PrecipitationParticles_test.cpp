@@ -6,15 +6,15 @@
 #include "support/ScriptedGenerator.h"
 #include "support/WeatherFixture.h"
 
-#include "precipitation/OffsetTable.h"
-#include "precipitation/Rain.h"
-#include "precipitation/Sleet.h"
-#include "precipitation/Snow.h"
+#include "clouds/precipitation/OffsetTable.h"
+#include "clouds/precipitation/Rain.h"
+#include "clouds/precipitation/Sleet.h"
+#include "clouds/precipitation/Snow.h"
 
 #include <Welkara/Color.h>
 #include <Welkara/DefaultRandomNumberGenerator.h>
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/RandomNumberGenerator.h>
-#include <Welkara/Renderer.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,8 @@
 // which order, and the instanced programs' constant locations.
 #include "support/WeatherFixture.h"
 
-#include <Welkara/PrecipitationShaders.h>
+#include "clouds/precipitation/PrecipitationShaders.h"
+
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <gtest/gtest.h>

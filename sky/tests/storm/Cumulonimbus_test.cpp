@@ -4,14 +4,14 @@
 #include "cumulus/support/CumulusFixture.h"
 #include "support/StormDeck.h"
 
-#include "storm/Cumulonimbus.h"
-#include "storm/Lightning.h"
-#include "storm/Virga.h"
+#include "clouds/storm/Cumulonimbus.h"
+#include "clouds/storm/Lightning.h"
+#include "clouds/storm/Virga.h"
 
-#include "LocalFrame.h"
+#include "clouds/LocalFrame.h"
 
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/LightningDischargeMode.h>
-#include <Welkara/Renderer.h>
 
 #include <gtest/gtest.h>
 

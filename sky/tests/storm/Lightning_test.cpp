@@ -4,11 +4,11 @@
 #include "support/StormDeck.h"
 #include "support/WeatherFixture.h"
 
-#include "storm/Lightning.h"
+#include "clouds/storm/Lightning.h"
 
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/LightningDischargeMode.h>
 #include <Welkara/RandomNumberGenerator.h>
-#include <Welkara/Renderer.h>
 
 #include <gtest/gtest.h>
 

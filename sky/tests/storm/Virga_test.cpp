@@ -3,9 +3,9 @@
 #include "support/StormDeck.h"
 #include "support/WeatherFixture.h"
 
-#include "storm/Virga.h"
+#include "clouds/storm/Virga.h"
 
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/Renderer.h>
 
 #include <gtest/gtest.h>
 

@@ -2,17 +2,17 @@
 // flat deck classes, the sheet's grid, strip, curvature and edge fade, its
 // texture, its sort distance, when it is drawn, and the fog inside it.
 #include "DeckFixture.h"
-#include "effects/CloudShadowMap.h"
-#include "effects/CrepuscularRaysEffect.h"
-#include "stratiform/CirriformCloud.h"
-#include "stratiform/CirriformCloudLayer.h"
-#include "stratiform/StratusCloudLayer.h"
+#include "clouds/stratiform/CirriformCloud.h"
+#include "clouds/stratiform/CirriformCloudLayer.h"
+#include "clouds/stratiform/StratusCloudLayer.h"
+#include "model/effects/CloudShadowMap.h"
+#include "model/effects/CrepuscularRaysEffect.h"
 
-#include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/CloudType.h>
 #include <Welkara/DefaultRandomNumberGenerator.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/ViewPositionSource.h>
+#include <Welkara/Extension/BillboardRenderingParameters.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/ViewPositionSource.h>
 
 #include <cmath>
 #include <string>

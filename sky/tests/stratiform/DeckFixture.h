@@ -11,11 +11,11 @@
 #include <Welkara/Camera.h>
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudLayerFactory.h>
-#include <Welkara/CloudLayerTcsUserData.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/IndexBuffer.h>
+#include <Welkara/Extension/CloudLayerTcsUserData.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/IndexBuffer.h>
+#include <Welkara/Extension/VertexBuffer.h>
 #include <Welkara/ThreadCameraStreamData.h>
-#include <Welkara/VertexBuffer.h>
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // version, cut short or with counts that lie refused with the deck as it was.
 #include "DeckFixture.h"
 
-#include <Welkara/Cloud.h>
 #include <Welkara/CloudType.h>
+#include <Welkara/Extension/Cloud.h>
 #include <Welkara/PrecipitationType.h>
 
 #include <cmath>

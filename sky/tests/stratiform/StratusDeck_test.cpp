@@ -3,14 +3,14 @@
 // point, when the slab is queued, the overcast it makes, its fog around the
 // camera and its precipitation below.
 #include "DeckFixture.h"
-#include "stratiform/StratusCloud.h"
-#include "stratiform/StratusCloudLayer.h"
+#include "clouds/stratiform/StratusCloud.h"
+#include "clouds/stratiform/StratusCloudLayer.h"
 
-#include <Welkara/BillboardRenderingParameters.h>
 #include <Welkara/CloudType.h>
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/BillboardRenderingParameters.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/PrecipitationType.h>
-#include <Welkara/Renderer.h>
 
 #include <cmath>
 #include <cstdlib>

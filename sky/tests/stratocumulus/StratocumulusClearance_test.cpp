@@ -1,6 +1,6 @@
 // How far each voxel of a stratocumulus volume lies from cloud: the
 // distance the ray march may stride through clear air.
-#include "stratocumulus/StratocumulusClearance.h"
+#include "clouds/stratocumulus/StratocumulusClearance.h"
 
 #include "support/VoxelVolume.h"
 

@@ -3,8 +3,8 @@
 // seeding from end to end.
 #include "support/StratocumulusFixture.h"
 
-#include "stratocumulus/StratocumulusAutomaton.h"
-#include "stratocumulus/StratocumulusCloud.h"
+#include "clouds/stratocumulus/StratocumulusAutomaton.h"
+#include "clouds/stratocumulus/StratocumulusCloud.h"
 
 #include <Welkara/DefaultRandomNumberGenerator.h>
 #include <Welkara/RandomNumberGenerator.h>

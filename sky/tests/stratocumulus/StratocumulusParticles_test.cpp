@@ -3,15 +3,15 @@
 // and how they are drawn, faded, re-sorted and sorted among other objects.
 #include "support/StratocumulusFixture.h"
 
-#include "stratocumulus/StratocumulusParticleCloud.h"
-#include "stratocumulus/StratocumulusPuff.h"
+#include "clouds/stratocumulus/StratocumulusParticleCloud.h"
+#include "clouds/stratocumulus/StratocumulusPuff.h"
 
-#include <Welkara/BillboardMatrixSource.h>
-#include <Welkara/MathFunctions.h>
+#include <Welkara/Extension/BillboardMatrixSource.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/QuadBatches.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/ViewPositionSource.h>
 #include <Welkara/PrecipitationType.h>
-#include <Welkara/QuadBatches.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/ViewPositionSource.h>
 
 #include <cmath>
 #include <cstring>

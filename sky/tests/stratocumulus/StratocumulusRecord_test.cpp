@@ -3,9 +3,9 @@
 // refused before anything changes, and the light a restored deck draws with.
 #include "support/StratocumulusFixture.h"
 
-#include <Welkara/BillboardMatrixSource.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/ViewPositionSource.h>
+#include <Welkara/Extension/BillboardMatrixSource.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/ViewPositionSource.h>
 
 #include <cstdint>
 #include <cstring>

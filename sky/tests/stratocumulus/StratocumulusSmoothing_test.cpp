@@ -1,8 +1,8 @@
 // The stratocumulus cloud with the voxels' edges smoothed: each voxel's
 // cloud averaged over itself and three points about a light step around it,
 // as the filtered lookups of the volume give it.
-#include "stratocumulus/StratocumulusClearance.h"
-#include "stratocumulus/StratocumulusSmoothing.h"
+#include "clouds/stratocumulus/StratocumulusClearance.h"
+#include "clouds/stratocumulus/StratocumulusSmoothing.h"
 
 #include "support/VoxelVolume.h"
 

@@ -3,14 +3,14 @@
 // from which side, the wind, and its geometric questions.
 #include "support/StratocumulusFixture.h"
 
-#include "stratocumulus/StratocumulusCloud.h"
+#include "clouds/stratocumulus/StratocumulusCloud.h"
 
-#include <Welkara/BillboardMatrixSource.h>
-#include <Welkara/MathFunctions.h>
+#include <Welkara/Extension/BillboardMatrixSource.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/VertexBuffer.h>
+#include <Welkara/Extension/ViewPositionSource.h>
 #include <Welkara/PrecipitationType.h>
-#include <Welkara/Renderer.h>
-#include <Welkara/VertexBuffer.h>
-#include <Welkara/ViewPositionSource.h>
 
 #include <cmath>
 #include <initializer_list>

@@ -2,9 +2,9 @@
 // A precipitation manager that records what the conditions and the decks
 // hand it. UseFakePrecipitation makes streams create it; switched off,
 // streams get the library's own again.
-#include "SkyObjectFactories.h"
+#include "core/SkyObjectFactories.h"
 
-#include <Welkara/PrecipitationManager.h>
+#include <Welkara/Extension/PrecipitationManager.h>
 
 #include <sstream>
 #include <string>

@@ -2,12 +2,12 @@
 // A sky that records the façade's calls by name, for tests of the passes
 // without the sky model. Streams make it while UseFakeSky is on (off puts
 // the built-in sky back); Last() is the newest.
-#include "SkyObjectFactories.h"
+#include "core/SkyObjectFactories.h"
 
 #include <Welkara/Camera.h>
 #include <Welkara/Color.h>
-#include <Welkara/Sky.h>
-#include <Welkara/SkyDrawingParameters.h>
+#include <Welkara/Extension/Sky.h>
+#include <Welkara/Extension/SkyDrawingParameters.h>
 #include <Welkara/Vector3.h>
 
 #include <functional>

@@ -4,10 +4,10 @@
 // buffers with real storage, instanced draws, texture addresses, and the
 // vertices each strip drew. The original table comes back when the
 // interceptor goes.
-#include "../core/RendererBackEnd.h"
+#include "core/RendererBackEnd.h"
 
-#include <Welkara/GPUBuffer.h>
-#include <Welkara/Vertex.h>
+#include <Welkara/Extension/GPUBuffer.h>
+#include <Welkara/Extension/Vertex.h>
 
 #include <algorithm>
 #include <array>

@@ -3,10 +3,10 @@
 // size at given offsets from the deck's centre and base, it records the draw
 // passes it brackets and the clouds it lights and queues, and its cloud block
 // is, as for the flat decks, the cloud count, read back by reseeding.
-#include <Welkara/Cloud.h>
 #include <Welkara/CloudLayer.h>
-#include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/CloudType.h>
+#include <Welkara/Extension/Cloud.h>
+#include <Welkara/Extension/CloudLayerTcsUserData.h>
 #include <Welkara/Matrix3.h>
 #include <Welkara/ThreadCameraStreamData.h>
 

@@ -8,7 +8,7 @@
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Camera.h>
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
 #include <Welkara/MillisecondTimer.h>
 #include <Welkara/ThreadCameraStreamData.h>
 

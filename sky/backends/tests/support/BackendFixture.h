@@ -5,8 +5,8 @@
 #include "BackendModule.h"
 
 #include <Welkara/Allocator.h>
+#include <Welkara/Extension/Vertex.h>
 #include <Welkara/ResourceLoader.h>
-#include <Welkara/Vertex.h>
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>

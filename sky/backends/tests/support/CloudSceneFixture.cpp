@@ -7,8 +7,8 @@
 #include <Welkara/Camera.h>
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudLayerFactory.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/MathFunctions.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/MathFunctions.h>
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>

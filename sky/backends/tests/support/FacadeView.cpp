@@ -8,10 +8,10 @@
 
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Camera.h>
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/LocalTime.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/Renderer.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/Vector4.h>
 

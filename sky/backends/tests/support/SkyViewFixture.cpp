@@ -1,13 +1,13 @@
 #include "SkyViewFixture.h"
 
-#include "Glare.h"
 #include "PngDump.h"
-#include "RadiansToDegrees.h"
+#include "model/Glare.h"
+#include "model/RadiansToDegrees.h"
 
 #include <Welkara/Camera.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/MathFunctions.h>
-#include <Welkara/Renderer.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/Vector4.h>
 
 #define GL_GLEXT_PROTOTYPES 1

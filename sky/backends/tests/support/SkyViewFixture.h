@@ -3,16 +3,16 @@
 // analytic sky, in a headless context with a square framebuffer of the test,
 // seen through a camera at the origin: for rendered checks of what the sky
 // shows at a time and place. Skips with the reason when no context can be had.
-#include "AnalyticSky.h"
 #include "BackendFixture.h"
 #include "GreyFrame.h"
+#include "model/AnalyticSky.h"
 
 #include <Welkara/Atmosphere.h>
 #include <Welkara/Camera.h>
-#include <Welkara/Ephemeris.h>
+#include <Welkara/Extension/Ephemeris.h>
+#include <Welkara/Extension/SkyDrawingParameters.h>
 #include <Welkara/LocalTime.h>
 #include <Welkara/Location.h>
-#include <Welkara/SkyDrawingParameters.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/Vector3.h>
 

@@ -5,11 +5,11 @@
 // Private to the library and the back-end modules.
 #include <Welkara/Allocator.h>
 #include <Welkara/Camera.h>
-#include <Welkara/GPUBuffer.h>
-#include <Welkara/MultiDrawCommand.h>
+#include <Welkara/Extension/GPUBuffer.h>
+#include <Welkara/Extension/MultiDrawCommand.h>
+#include <Welkara/Extension/Vertex.h>
 #include <Welkara/RendererLists.h>
 #include <Welkara/ResourceLoader.h>
-#include <Welkara/Vertex.h>
 
 #include <cstddef>
 #include <cstdint>

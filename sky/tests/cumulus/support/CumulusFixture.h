@@ -6,17 +6,17 @@
 #include "support/FakeSky.h"
 #include "support/ScriptedGenerator.h"
 
-#include "cumulus/CumulusCloud.h"
-#include "cumulus/CumulusCloudLayer.h"
-#include "cumulus/Voxel.h"
+#include "clouds/cumulus/CumulusCloud.h"
+#include "clouds/cumulus/CumulusCloudLayer.h"
+#include "clouds/cumulus/Voxel.h"
 
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Camera.h>
 #include <Welkara/CloudLayerFactory.h>
-#include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/CloudType.h>
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/CloudLayerTcsUserData.h>
+#include <Welkara/Extension/Configuration.h>
 #include <Welkara/MillisecondTimer.h>
 #include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/ThreadCameraStreamData.h>

@@ -6,17 +6,17 @@
 #include "support/FakeSky.h"
 #include "support/ScriptedGenerator.h"
 
-#include "stratocumulus/StratocumulusCloudLayer.h"
-#include "stratocumulus/StratocumulusCloudLayerTcsUserData.h"
-#include "stratocumulus/StratocumulusParticleCloudLayer.h"
+#include "clouds/stratocumulus/StratocumulusCloudLayer.h"
+#include "clouds/stratocumulus/StratocumulusCloudLayerTcsUserData.h"
+#include "clouds/stratocumulus/StratocumulusParticleCloudLayer.h"
 
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Camera.h>
 #include <Welkara/CloudLayerFactory.h>
-#include <Welkara/CloudLayerTcsUserData.h>
 #include <Welkara/CloudType.h>
-#include <Welkara/Configuration.h>
+#include <Welkara/Extension/CloudLayerTcsUserData.h>
+#include <Welkara/Extension/Configuration.h>
 #include <Welkara/MillisecondTimer.h>
 #include <Welkara/ThreadCameraStreamData.h>
 

@@ -1,0 +1,48 @@
+#include "CumulusCloudRenderingParameters.h"
+
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/MathFunctions.h>
+
+#include <cmath>
+
+namespace Welkara {
+
+CumulusCloudRenderingParameters::CumulusCloudRenderingParameters(double unitScale)
+    : sortingThreshold_(std::cos(DegreesToRadians(10.0))), lightingAttenuation_(2000.0),
+      lightingAttenuationHiRes_(3000.0)
+{
+    int fogRefreshFrequency = static_cast<int>(fogRefreshFrequency_);
+    if (Configuration::GetInt("cumulus-fog-refresh-frequency", fogRefreshFrequency))
+        fogRefreshFrequency_ = static_cast<std::uint32_t>(fogRefreshFrequency);
+
+    double sortingAngle = 0.0;
+    if (Configuration::GetDouble("cumulus-sorting-threshold-angle", sortingAngle))
+        sortingThreshold_ = std::cos(DegreesToRadians(sortingAngle));
+
+    Configuration::GetInt("cumulus-recompile-budget", recompileBudget_);
+    Configuration::GetDouble("cumulus-lighting-attenuation", lightingAttenuation_);
+    Configuration::GetDouble("cumulus-lighting-attenuation-hi-res", lightingAttenuationHiRes_);
+    lightingAttenuation_ *= unitScale;
+    lightingAttenuationHiRes_ *= unitScale;
+
+    Configuration::GetBool("disable-cloud-growth", disableCloudGrowth_);
+    Configuration::GetBool("cull-interior-voxels", cullInteriorVoxels_);
+    Configuration::GetDouble("cumulus-cull-fade-threshold", cullFadeThreshold_);
+    Configuration::GetDouble("metaball-color-randomness", colorRandomness_);
+    Configuration::GetDouble("metaball-color-randomness-hi-res", colorRandomnessHiRes_);
+    Configuration::GetFloat("cumulus-voxel-size-variation", voxelSizeVariation_);
+    Configuration::GetBool("cumulus-darken-with-density", darkenWithDensity_);
+    Configuration::GetDouble("cumulus-density-darkening", densityDarkening_);
+    Configuration::GetBool("cumulus-spread-out-fog", spreadOutFog_);
+    Configuration::GetBool("cloud-atlas-normal-blend", cloudAtlasNormalBlend_);
+}
+
+CumulusCloudRenderingParameters::~CumulusCloudRenderingParameters() = default;
+
+std::uint32_t CumulusCloudRenderingParameters::NextFogRefreshCounter()
+{
+    if (fogRefreshCounter_ >= fogRefreshFrequency_) fogRefreshCounter_ = 0;
+    return fogRefreshCounter_++;
+}
+
+} // namespace Welkara

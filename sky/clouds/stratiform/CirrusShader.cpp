@@ -1,0 +1,19 @@
+#include "CirrusShader.h"
+
+#include <Welkara/Extension/Renderer.h>
+
+#include "core/ShaderProgramLoad.h"
+
+namespace Welkara {
+
+CirrusShader::CirrusShader(Renderer* renderer) : renderer_(renderer), shader_(LoadShaderProgram(renderer, "Shaders/CirrusHDR.cg"))
+{
+    locations_.Init(renderer_, shader_);
+}
+
+CirrusShader::~CirrusShader()
+{
+    renderer_->DeleteShader(shader_);
+}
+
+} // namespace Welkara

@@ -1,0 +1,70 @@
+#pragma once
+// Extension API (decks, sky models, effects, renderer back-ends); hosts include <Welkara/Welkara.h>.
+// The billboard look of one camera stream: fog, colour override, spin and
+// fade settings that the sky pass and the cloud decks change between draws
+// and that the billboard program receives as constants.
+#include <Welkara/Color.h>
+#include <Welkara/MemObject.h>
+
+namespace Welkara {
+
+class Camera;
+class Vector3;
+
+class BillboardRenderingParameters : public MemObject {
+public:
+    // The fog density that stands for "no billboard fog": so small that the
+    // fog factor stays 1 at any distance in the scene.
+    static constexpr double kNoFogDensity = 1e-9;
+
+    BillboardRenderingParameters() = default;
+    virtual ~BillboardRenderingParameters() = default;
+
+    const Color& GetFogColor() const { return fogColor_; }
+    Color* GetFogColor(Color* out) const;
+    void SetFogColor(const Color& colour) { fogColor_ = colour; }
+    double GetFogDensity() const { return fogDensity_; }
+    void SetFogDensity(double density) { fogDensity_ = density; }
+    // 1 - density^2 * squared distance from the camera to the point.
+    double GetFogFactor(const Vector3& point, Camera* camera) const;
+    float GetFogColorBoost() const { return fogColorBoost_; }
+    void SetFogColorBoost(float boost) { fogColorBoost_ = boost; }
+    bool GetFogEnabled() const { return fogEnabled_; }
+    void SetFogEnabled(bool enabled) { fogEnabled_ = enabled; }
+
+    bool GetSpinEnabled() const { return spinEnabled_; }
+    void SetSpinEnabled(bool enabled) { spinEnabled_ = enabled; }
+    float GetSpinParameter() const { return spinParameter_; }
+    void SetSpinParameter(float parameter) { spinParameter_ = parameter; }
+    double GetNoSpinTerm() const { return noSpinTerm_; }
+    void SetNoSpinTerm(double term) { noSpinTerm_ = term; }
+    float GetFlattening() const { return flattening_; }
+    void SetFlattening(float flattening) { flattening_ = flattening; }
+
+    // The flat colour replaces the billboard colour while on.
+    void SetColorOverride(bool on, const Color& colour);
+    // Whether the override is on; the colour goes to out either way.
+    bool GetColorOverride(Color* out) const;
+    // The billboard colour when none is given: the override while it is on,
+    // else white.
+    Color GetDefaultBillboardColor() const;
+
+    unsigned GetFadeStartTime() const { return fadeStartTime_; }
+    void SetFadeStartTime(unsigned milliseconds) { fadeStartTime_ = milliseconds; }
+
+private:
+    Color fogColor_{0.0f, 0.0f, 0.0f, 1.0f};
+    // Set by the sky pass every frame; 0 until then.
+    double fogDensity_ = 0.0;
+    float fogColorBoost_ = 1.0f;
+    bool spinEnabled_ = true;
+    float spinParameter_ = 0.0f;
+    bool colorOverrideOn_ = false;
+    Color colorOverride_{0.0f, 0.0f, 0.0f, 1.0f};
+    bool fogEnabled_ = true;
+    double noSpinTerm_ = 0.0;
+    float flattening_ = 1.0f;
+    unsigned fadeStartTime_ = 0;
+};
+
+} // namespace Welkara

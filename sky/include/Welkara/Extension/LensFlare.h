@@ -1,0 +1,28 @@
+#pragma once
+// Extension API (decks, sky models, effects, renderer back-ends); hosts include <Welkara/Welkara.h>.
+// The sun's lens flare of one camera stream, as the objects pass drives it.
+// The sky model supplies the implementation through SkyObjectFactories.
+#include <Welkara/MemObject.h>
+
+namespace Welkara {
+
+class BillboardMatrixSource;
+class Camera;
+class ThreadCameraStreamData;
+
+class LensFlare : public MemObject {
+public:
+    virtual ~LensFlare() = default;
+
+    // Measures how much of the sun is visible.
+    virtual void UpdateVisibility(bool geocentric, float outputScale, unsigned milliseconds, Camera* camera,
+                                  BillboardMatrixSource* matrixSource) = 0;
+    virtual void Draw(float outputScale, ThreadCameraStreamData* stream) = 0;
+    // Whether UpdateVisibility measures the sun (a flare switched off or
+    // without an ephemeris does not), and the share of it the last measure
+    // found in sight: 0 hidden (also below the horizon or out of view) to 1.
+    virtual bool MeasuresSun() const { return false; }
+    virtual float GetSunVisibility() const { return 1.0f; }
+};
+
+} // namespace Welkara

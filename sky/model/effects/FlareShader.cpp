@@ -1,0 +1,19 @@
+#include "FlareShader.h"
+
+#include <Welkara/Extension/Renderer.h>
+
+#include "core/ShaderProgramLoad.h"
+
+namespace Welkara {
+
+FlareShader::FlareShader(Renderer* renderer) : renderer_(renderer), shader_(LoadShaderProgram(renderer, "Shaders/Flare.cg"))
+{
+    if (renderer_->IsOpenGL()) locations_.Init(renderer_, shader_);
+}
+
+FlareShader::~FlareShader()
+{
+    renderer_->DeleteShader(shader_);
+}
+
+} // namespace Welkara
