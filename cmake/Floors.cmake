@@ -7,7 +7,7 @@
 # billboards, the bridge and the frame context), the decks and precipitation,
 # the sky model and its effects, and the façade that drives them all. The
 # back-end modules stand beside the library, on the records alone.
-halvane_floor_library(sky sky ROOTS sky/include sky/core sky/clouds sky/model sky/core/bridge)
+halvane_floor_library(sky sky ROOTS sky/include sky sky/core/bridge)
 halvane_floor(sky public FOLDERS sky/include)
 halvane_floor(sky bridge FOLDERS sky/core/bridge ON public)
 halvane_floor(sky core FOLDERS sky/core ON bridge)

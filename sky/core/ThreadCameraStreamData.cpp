@@ -3,16 +3,6 @@
 #include "MapCloudLayerUserDataImpl.h"
 #include "MapUserDataImpl.h"
 #include "SkyObjectFactories.h"
-#include "clouds/cumulus/CumulusCloudRenderingParameters.h"
-#include "clouds/precipitation/PrecipitationShaders.h"
-#include "clouds/stratiform/CirrusShader.h"
-#include "clouds/stratiform/StratusShader.h"
-#include "clouds/stratocumulus/StratocumulusShaders.h"
-#include "model/GlareShader.h"
-#include "model/SkyShaders.h"
-#include "model/StarShader.h"
-#include "model/effects/AtmosphereFromSpaceShader.h"
-#include "model/effects/FlareShader.h"
 
 #include <Welkara/DefaultRandomNumberGenerator.h>
 #include <Welkara/Extension/BillboardBufferProvider.h>
@@ -41,7 +31,7 @@ namespace Welkara {
 
 namespace {
 
-// Builds a wrapper on first request; a failed allocation leaves it null.
+// Builds an object on first request; a failed allocation leaves it null.
 template <typename T, typename... Args>
 T* Lazily(T*& slot, Args... args)
 {
@@ -49,10 +39,26 @@ T* Lazily(T*& slot, Args... args)
     return slot;
 }
 
+// The same for an object of the floors above, through its hooks; a null
+// hook leaves it null too.
+template <typename T, typename... Hooked, typename... Args>
+T* Lazily(T*& slot, const ObjectHooks<T, Hooked...>& hooks, Args... args)
+{
+    if (!slot && hooks.make) slot = hooks.make(args...);
+    return slot;
+}
+
 template <typename T>
 void DeleteAndForget(T*& slot)
 {
     delete slot;
+    slot = nullptr;
+}
+
+template <typename T, typename... Hooked>
+void DeleteAndForget(T*& slot, const ObjectHooks<T, Hooked...>& hooks)
+{
+    if (slot) hooks.destroy(slot);
     slot = nullptr;
 }
 
@@ -66,7 +72,7 @@ ThreadCameraStreamData::ThreadCameraStreamData(bool rightHanded, double unitScal
     cloudLayerUserData_ = new MapCloudLayerUserDataImpl();
     metaballParameters_ = new MetaballRenderingParameters();
     cloudParameters_ = new CloudRenderingParameters();
-    cumulusParameters_ = new CumulusCloudRenderingParameters(unitScale);
+    Lazily(cumulusParameters_, GetSkyObjectFactories().cumulusCloudRenderingParameters, unitScale);
     toneMapper_ = new ToneMapper();
     billboardParameters_ = new BillboardRenderingParameters();
     billboardRenderer_ = new BillboardRenderer(this);
@@ -91,7 +97,7 @@ ThreadCameraStreamData::~ThreadCameraStreamData()
     DeleteAndForget(cloudLayerUserData_);
     DeleteAndForget(metaballParameters_);
     DeleteAndForget(cloudParameters_);
-    DeleteAndForget(cumulusParameters_);
+    DeleteAndForget(cumulusParameters_, GetSkyObjectFactories().cumulusCloudRenderingParameters);
     DeleteAndForget(toneMapper_);
     DeleteAndForget(crepuscularRays_);
     DeleteAndForget(lensFlare_);
@@ -226,47 +232,47 @@ bool ThreadCameraStreamData::RenderEnvironmentMap(EnvironmentMap*& map, ScenePas
 
 SkyShaders* ThreadCameraStreamData::GetSkyShaders(int simple)
 {
-    return Lazily(skyShaders_, GetRenderer(), simple);
+    return Lazily(skyShaders_, GetSkyObjectFactories().skyShaders, GetRenderer(), simple);
 }
 
 AtmosphereFromSpaceShader* ThreadCameraStreamData::GetAtmosphereFromSpaceShader(int shadow)
 {
-    return Lazily(atmosphereShader_, GetRenderer(), shadow != 0);
+    return Lazily(atmosphereShader_, GetSkyObjectFactories().atmosphereFromSpaceShader, GetRenderer(), shadow != 0);
 }
 
 StratocumulusShaders* ThreadCameraStreamData::GetStratocumulusShaders()
 {
-    return Lazily(stratocumulusShaders_, GetRenderer());
+    return Lazily(stratocumulusShaders_, GetSkyObjectFactories().stratocumulusShaders, GetRenderer());
 }
 
 FlareShader* ThreadCameraStreamData::GetFlareShader()
 {
-    return Lazily(flareShader_, GetRenderer());
+    return Lazily(flareShader_, GetSkyObjectFactories().flareShader, GetRenderer());
 }
 
 CirrusShader* ThreadCameraStreamData::GetCirrusShader()
 {
-    return Lazily(cirrusShader_, GetRenderer());
+    return Lazily(cirrusShader_, GetSkyObjectFactories().cirrusShader, GetRenderer());
 }
 
 StratusShader* ThreadCameraStreamData::GetStratusShader()
 {
-    return Lazily(stratusShader_, GetRenderer());
+    return Lazily(stratusShader_, GetSkyObjectFactories().stratusShader, GetRenderer());
 }
 
 StarShader* ThreadCameraStreamData::GetStarShader()
 {
-    return Lazily(starShader_, GetRenderer());
+    return Lazily(starShader_, GetSkyObjectFactories().starShader, GetRenderer());
 }
 
 PrecipitationShaders* ThreadCameraStreamData::GetPrecipitationShaders()
 {
-    return Lazily(precipitationShaders_, GetRenderer());
+    return Lazily(precipitationShaders_, GetSkyObjectFactories().precipitationShaders, GetRenderer());
 }
 
 GlareShader* ThreadCameraStreamData::GetGlareShader()
 {
-    return Lazily(glareShader_, GetRenderer());
+    return Lazily(glareShader_, GetSkyObjectFactories().glareShader, GetRenderer());
 }
 
 BillboardShader* ThreadCameraStreamData::GetBillboardShader(bool instanced)
@@ -285,32 +291,33 @@ bool ThreadCameraStreamData::CanDrawCumulusBindlessIndirect()
 
 void ThreadCameraStreamData::DeleteCirrusShader()
 {
-    DeleteAndForget(cirrusShader_);
+    DeleteAndForget(cirrusShader_, GetSkyObjectFactories().cirrusShader);
 }
 
 void ThreadCameraStreamData::DeleteStratusShader()
 {
-    DeleteAndForget(stratusShader_);
+    DeleteAndForget(stratusShader_, GetSkyObjectFactories().stratusShader);
 }
 
 void ThreadCameraStreamData::DeleteStratocumulusShaders()
 {
-    DeleteAndForget(stratocumulusShaders_);
+    DeleteAndForget(stratocumulusShaders_, GetSkyObjectFactories().stratocumulusShaders);
 }
 
 void ThreadCameraStreamData::DeleteShaders()
 {
-    DeleteAndForget(skyShaders_);
-    DeleteAndForget(stratocumulusShaders_);
-    DeleteAndForget(flareShader_);
-    DeleteAndForget(cirrusShader_);
-    DeleteAndForget(stratusShader_);
-    DeleteAndForget(starShader_);
-    DeleteAndForget(glareShader_);
-    DeleteAndForget(atmosphereShader_);
+    const SkyObjectFactories& hooks = GetSkyObjectFactories();
+    DeleteAndForget(skyShaders_, hooks.skyShaders);
+    DeleteAndForget(stratocumulusShaders_, hooks.stratocumulusShaders);
+    DeleteAndForget(flareShader_, hooks.flareShader);
+    DeleteAndForget(cirrusShader_, hooks.cirrusShader);
+    DeleteAndForget(stratusShader_, hooks.stratusShader);
+    DeleteAndForget(starShader_, hooks.starShader);
+    DeleteAndForget(glareShader_, hooks.glareShader);
+    DeleteAndForget(atmosphereShader_, hooks.atmosphereFromSpaceShader);
     DeleteAndForget(billboardShader_);
     DeleteAndForget(instancedBillboardShader_);
-    DeleteAndForget(precipitationShaders_);
+    DeleteAndForget(precipitationShaders_, hooks.precipitationShaders);
     if (backEndContext_ && renderer_) {
         renderer_->ShutdownShaderSystem();
         backEndContext_ = nullptr;

@@ -3,8 +3,11 @@
 #include <Welkara/Extension/Renderer.h>
 
 #include "core/ShaderProgramLoad.h"
+#include "core/SkyObjectFactories.h"
 
 namespace Welkara {
+
+const ObjectHooks<GlareShader, Renderer*> kGlareShaderHooks = HooksOf<GlareShader, Renderer*>();
 
 GlareShader::GlareShader(Renderer* renderer) : renderer_(renderer), shader_(LoadShaderProgram(renderer, "Shaders/Glare.cg"))
 {

@@ -3,8 +3,11 @@
 #include <Welkara/Extension/Renderer.h>
 
 #include "core/ShaderProgramLoad.h"
+#include "core/SkyObjectFactories.h"
 
 namespace Welkara {
+
+const ObjectHooks<SkyShaders, Renderer*, int> kSkyShadersHooks = HooksOf<SkyShaders, Renderer*, int>();
 
 SkyShaders::SkyShaders(Renderer* renderer, int simple) : renderer_(renderer), simple_(simple)
 {

@@ -3,8 +3,11 @@
 #include <Welkara/Extension/Renderer.h>
 
 #include "core/ShaderProgramLoad.h"
+#include "core/SkyObjectFactories.h"
 
 namespace Welkara {
+
+const ObjectHooks<StarShader, Renderer*> kStarShaderHooks = HooksOf<StarShader, Renderer*>();
 
 StarShader::StarShader(Renderer* renderer) : renderer_(renderer), shader_(LoadShaderProgram(renderer, "Shaders/Stars.cg"))
 {

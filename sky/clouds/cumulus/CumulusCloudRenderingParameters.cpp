@@ -1,11 +1,16 @@
 #include "CumulusCloudRenderingParameters.h"
 
+#include "core/SkyObjectFactories.h"
+
 #include <Welkara/Extension/Configuration.h>
 #include <Welkara/Extension/MathFunctions.h>
 
 #include <cmath>
 
 namespace Welkara {
+
+const ObjectHooks<CumulusCloudRenderingParameters, double> kCumulusCloudRenderingParametersHooks =
+    HooksOf<CumulusCloudRenderingParameters, double>();
 
 CumulusCloudRenderingParameters::CumulusCloudRenderingParameters(double unitScale)
     : sortingThreshold_(std::cos(DegreesToRadians(10.0))), lightingAttenuation_(2000.0),

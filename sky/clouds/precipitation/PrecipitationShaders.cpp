@@ -3,8 +3,12 @@
 #include <Welkara/Extension/Renderer.h>
 
 #include "core/ShaderProgramLoad.h"
+#include "core/SkyObjectFactories.h"
 
 namespace Welkara {
+
+const ObjectHooks<PrecipitationShaders, Renderer*> kPrecipitationShadersHooks =
+    HooksOf<PrecipitationShaders, Renderer*>();
 
 PrecipitationShaders::PrecipitationShaders(Renderer* renderer) : renderer_(renderer)
 {

@@ -3,8 +3,11 @@
 #include <Welkara/Extension/Renderer.h>
 
 #include "core/ShaderProgramLoad.h"
+#include "core/SkyObjectFactories.h"
 
 namespace Welkara {
+
+const ObjectHooks<CirrusShader, Renderer*> kCirrusShaderHooks = HooksOf<CirrusShader, Renderer*>();
 
 CirrusShader::CirrusShader(Renderer* renderer) : renderer_(renderer), shader_(LoadShaderProgram(renderer, "Shaders/CirrusHDR.cg"))
 {

@@ -3,8 +3,11 @@
 #include <Welkara/Extension/Renderer.h>
 
 #include "core/ShaderProgramLoad.h"
+#include "core/SkyObjectFactories.h"
 
 namespace Welkara {
+
+const ObjectHooks<StratusShader, Renderer*> kStratusShaderHooks = HooksOf<StratusShader, Renderer*>();
 
 StratusShader::StratusShader(Renderer* renderer) : renderer_(renderer), shader_(LoadShaderProgram(renderer, "Shaders/Stratiform.cg"))
 {

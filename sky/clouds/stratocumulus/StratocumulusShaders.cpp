@@ -3,8 +3,12 @@
 #include <Welkara/Extension/Renderer.h>
 
 #include "core/ShaderProgramLoad.h"
+#include "core/SkyObjectFactories.h"
 
 namespace Welkara {
+
+const ObjectHooks<StratocumulusShaders, Renderer*> kStratocumulusShadersHooks =
+    HooksOf<StratocumulusShaders, Renderer*>();
 
 StratocumulusShaders::StratocumulusShaders(Renderer* renderer) : renderer_(renderer) {}
 

@@ -10,7 +10,10 @@
 // The stream belongs to the ground: what it holds is of core's own classes,
 // or reached through the interfaces core declares (Sky, the sky effects,
 // PrecipitationManager), which the sky model and the clouds implement and
-// SkyObjectFactories makes; the decks' records it keeps as TcsUserData.
+// SkyObjectFactories makes; the shader wrappers of the sky model, its effects
+// and the decks (and the cumulus decks' settings) it knows by name alone,
+// made and deleted through SkyObjectFactories too; the decks' records it
+// keeps as TcsUserData.
 #include <Welkara/Camera.h>
 #include <Welkara/MemObject.h>
 #include <Welkara/ObjectListener.h>

@@ -3,8 +3,12 @@
 #include <Welkara/Extension/Renderer.h>
 
 #include "core/ShaderProgramLoad.h"
+#include "core/SkyObjectFactories.h"
 
 namespace Welkara {
+
+const ObjectHooks<AtmosphereFromSpaceShader, Renderer*, bool> kAtmosphereFromSpaceShaderHooks =
+    HooksOf<AtmosphereFromSpaceShader, Renderer*, bool>();
 
 AtmosphereFromSpaceShader::AtmosphereFromSpaceShader(Renderer* renderer, bool shadow)
     : renderer_(renderer),

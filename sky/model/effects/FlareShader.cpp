@@ -3,8 +3,11 @@
 #include <Welkara/Extension/Renderer.h>
 
 #include "core/ShaderProgramLoad.h"
+#include "core/SkyObjectFactories.h"
 
 namespace Welkara {
+
+const ObjectHooks<FlareShader, Renderer*> kFlareShaderHooks = HooksOf<FlareShader, Renderer*>();
 
 FlareShader::FlareShader(Renderer* renderer) : renderer_(renderer), shader_(LoadShaderProgram(renderer, "Shaders/Flare.cg"))
 {
