@@ -4,8 +4,8 @@
 // it reports, the cloud decks and their factory, lightning and precipitation,
 // time, place and wind, and the resource loader that lists the files the sky
 // went without.
-// The other installed headers serve code that extends the library (decks,
-// sky models and effects of its own).
+// The headers of Welkara/Extension/ serve code that extends the library
+// (decks, sky models, effects, renderer back-ends).
 #include <Welkara/Allocator.h>
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
