@@ -431,9 +431,9 @@ bool Atmosphere::DrawObjects(bool drawQueuedObjects, bool drawPrecipitation, boo
         // the ray march, smooth by nature, keeps fewer, or a small view
         // would march more rays than a large one.
         if (!s->IsDrawingEnvironmentMap()) {
-            int billboards = 1, rayMarch = 1, minimumHeight = 0, rayMarchMinimumHeight = 0;
-            Configuration::GetInt("cloud-resolution-divisor", billboards);
-            Configuration::GetInt("volumetric-cloud-resolution-divisor", rayMarch);
+            int puffDivisor = 1, rayMarchDivisor = 1, minimumHeight = 0, rayMarchMinimumHeight = 0;
+            Configuration::GetInt("cloud-resolution-divisor", puffDivisor);
+            Configuration::GetInt("volumetric-cloud-resolution-divisor", rayMarchDivisor);
             Configuration::GetInt("cloud-resolution-minimum-height", minimumHeight);
             Configuration::GetInt("volumetric-cloud-resolution-minimum-height", rayMarchMinimumHeight);
             int x = 0, y = 0, width = 0, height = 0;
@@ -441,8 +441,8 @@ bool Atmosphere::DrawObjects(bool drawQueuedObjects, bool drawPrecipitation, boo
             auto largest = [height](int minimum) {
                 return minimum > 0 ? std::max(1, height / minimum) : Renderer::kMaxReducedResolution;
             };
-            renderer->SetReducedResolution(std::min(billboards, largest(minimumHeight)),
-                                           std::min(rayMarch, largest(rayMarchMinimumHeight)));
+            renderer->SetReducedResolution(std::min(puffDivisor, largest(minimumHeight)),
+                                           std::min(rayMarchDivisor, largest(rayMarchMinimumHeight)));
         }
         for (CloudLayer* layer : sorted) {
             const bool between = drawQueuedObjects && (layer->IsWrappedFlatLayer() || sortByLayer);
