@@ -6,9 +6,9 @@
 #include "support/TestCloudLayer.h"
 
 #include <Welkara/AtmosphericConditions.h>
-#include <Welkara/CloudLayerTcsUserData.h>
-#include <Welkara/Configuration.h>
-#include <Welkara/TcsUserData.h>
+#include <Welkara/Extension/CloudLayerTcsUserData.h>
+#include <Welkara/Extension/Configuration.h>
+#include <Welkara/Extension/TcsUserData.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // older buffers is not reused, and a full buffer makes a new one. AllocateQuad
 // is virtual but the destructor is not, so the class is final: nothing can be
 // derived from it and then deleted as a provider.
-#include <Welkara/Extension/ObjectListener.h>
+#include <Welkara/ObjectListener.h>
 #include <Welkara/Extension/SharedVertexBuffer.h>
 #include <Welkara/WelkaraAllocator.h>
 

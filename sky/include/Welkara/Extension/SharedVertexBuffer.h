@@ -3,7 +3,7 @@
 // One large vertex buffer whose four-vertex slots are handed out to
 // billboards, with the quad index buffer that back-ends without quads draw
 // through. Reference counted by the billboards that hold slots in it.
-#include <Welkara/Extension/ObjectListener.h>
+#include <Welkara/ObjectListener.h>
 #include <Welkara/MemObject.h>
 
 namespace Welkara {

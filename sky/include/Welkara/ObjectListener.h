@@ -1,5 +1,4 @@
 #pragma once
-// Extension API (decks, sky models, effects, renderer back-ends); hosts include <Welkara/Welkara.h>.
 // Told when an object it watches deletes itself. Listeners are never deleted
 // through this interface.
 
