@@ -309,6 +309,17 @@ void Ocean::SetPlanarReflectionBlend(float blend)
     if (grid_) grid_->SetPlanarReflectionBlend(blend);
 }
 
+void Ocean::SetHidingTerrain(const float* heights, int width, int height, const Matrix4& worldToMap)
+{
+    if (grid_) grid_->SetHidingTerrain(heights, width, height, worldToMap);
+}
+
+void Ocean::SetTerrainHidesSeaWithin(double distance)
+{
+    if (!CheckNonNegative("Ocean::SetTerrainHidesSeaWithin", "the distance", distance)) return;
+    if (grid_) grid_->SetTerrainHidesSeaWithin(distance);
+}
+
 Decal* Ocean::AddDecal(std::uint64_t texture, double size, const Vector3& position)
 {
     if (!decalManager_) return nullptr;

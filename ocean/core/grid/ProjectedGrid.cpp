@@ -5,6 +5,7 @@
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
 
+#include "LandHeights.h"
 #include "water/OceanLightingModel.h"
 #include "ProjectedGrid.h"
 #include "water/WaterModel.h"
@@ -47,6 +48,16 @@ ProjectedGrid::~ProjectedGrid()
 {
     delete waterModel_;
     delete lightingModel_;
+    delete hidingTerrain_;
+}
+
+void ProjectedGrid::SetHidingTerrain(const float* heights, int width, int height, const Matrix4& worldToMap)
+{
+    delete hidingTerrain_;
+    hidingTerrain_ = nullptr;
+    if (!heights || width < 1 || height < 1) return;
+    hidingTerrain_ = new LandHeights();
+    hidingTerrain_->Build(heights, width, height, worldToMap);
 }
 
 bool ProjectedGrid::Initialize(Environment* environment, WaterModelType waterModelType, int gridResolution,

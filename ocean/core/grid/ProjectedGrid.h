@@ -20,6 +20,7 @@
 #include <Marova/WaterModelType.h>
 
 #include "GridRowWarp.h"
+#include "GridTiles.h"
 
 #include <cstdint>
 
@@ -27,6 +28,7 @@ namespace Marova {
 
 class Camera;
 class Environment;
+class LandHeights;
 class OceanLightingModel;
 class Stream;
 class WakeManager;
@@ -152,6 +154,14 @@ public:
     // middle column, where the rows lie nearest each other. The identity warp
     // for round worlds and water models without a texel size.
     GridRowWarp ComputeRowWarp(const Matrix4& projector, const GridRows& rows, const Camera* camera) const;
+    // Marks the tiles of tileCells x tileCells grid cells, placed by the
+    // projector and the rows' warp, whose sea the hiding terrain hides on a
+    // flat world: its lowest ground under and around the tile (by as far as
+    // the waves reach) stands higher than the waves, and every corner lies
+    // within the distance the terrain hides the sea within. False when no
+    // tile is marked (round worlds, no terrain, the camera under water).
+    bool FindTilesUnderLand(const Matrix4& projector, const GridRowWarp& warp, const Camera* camera,
+                            int tileCells, GridTiles& tiles) const;
     // The matrix that lays the unit grid over the screen ("gridScale"): its
     // rows run along the horizon and span the screen, with room around it for
     // waves of the maximum height times the grid clip factor; identity
@@ -200,6 +210,16 @@ public:
     float GetDepthOffset() const { return depthOffset_; }
     double GetGridHorizonOffset() const { return gridHorizonOffset_; }
     bool IsDoubleSided() const { return doubleSided_; }
+    // The host's terrain, drawn before the sea: heights (world units) over
+    // a map of width x height samples, row after row, and the matrix that
+    // takes a world point (w = 1, row vector) to the map's (u, v). Null
+    // heights: none.
+    void SetHidingTerrain(const float* heights, int width, int height, const Matrix4& worldToMap);
+    const LandHeights* GetHidingTerrain() const { return hidingTerrain_; }
+    // How far from the camera the hiding terrain is drawn whole (world
+    // units; 0: nowhere).
+    void SetTerrainHidesSeaWithin(double distance) { terrainHidesSeaWithin_ = distance; }
+    double GetTerrainHidesSeaWithin() const { return terrainHidesSeaWithin_; }
     // Draw the surface's triangles as lines (heeded by the Direct3D 11 renderer).
     void SetWireframe(bool wireframe) { wireframe_ = wireframe; }
     bool IsWireframe() const { return wireframe_; }
@@ -291,6 +311,8 @@ private:
     float gamma_ = 1.0f;
     float visibility_ = 1.0f;
     bool adjustMeshSwitchWithZoom_ = true;
+    LandHeights* hidingTerrain_ = nullptr;  // owned
+    double terrainHidesSeaWithin_ = 0.0;    // world units
     CoordinateSystem coordinateSystem_ = WGS84_ZUP;
 };
 

@@ -138,6 +138,17 @@ public:
     void SetChoppiness(float choppiness);
     void SetDisplacementDampingDistance(double distance);
     void SetPlanarReflectionBlend(float blend);
+    // The host's terrain, drawn before the sea with the depth test on, as
+    // heights (world units) over a map of width x height samples, row after
+    // row (row v x height, column u x width at the map's (u, v)), and the
+    // matrix that takes a world point (w = 1, row vector) to (u, v); the
+    // heights are copied. Within the distance given to
+    // SetTerrainHidesSeaWithin (0 by default, as when the host draws no
+    // terrain), the sea under ground that stands above the waves cannot be
+    // seen, and on a rasterizer that runs on the host the grid leaves it
+    // out. Null heights: no terrain.
+    void SetHidingTerrain(const float* heights, int width, int height, const Matrix4& worldToMap);
+    void SetTerrainHidesSeaWithin(double distance);
     // Wake sprays are drawn only while on (on by default).
     void EnableSpray(bool enabled) { sprayEnabled_ = enabled; }
     bool IsSprayEnabled() const { return sprayEnabled_; }

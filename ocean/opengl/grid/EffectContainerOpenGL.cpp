@@ -311,7 +311,10 @@ void EffectContainerGL::SetProgramParameters(GLuint program, const GridUniformTa
     if (c.Writes(GridParameterGroup::Group)) write.Kind(k##Id, c.Field);
 #include "grid/GridParameterList.inc"
 
-    if (!patch) gridRows_ = c.view.rows;
+    if (!patch) {
+        gridRows_ = c.view.rows;
+        gridProjector_ = c.view.projector;
+    }
     // The fit is worked out for the programs that place the grid's rows; the
     // one shading the surface buffer draws a single triangle.
     if (!patch && !shadesSurface_) {

@@ -94,6 +94,8 @@ public:
     const ProjectedGrid::GridRows& GetGridRows() const { return gridRows_; }
     // How the grid program's rows spread toward the camera in that frame.
     const GridRowWarp& GetGridRowWarp() const { return gridRowWarp_; }
+    // The projector ("gridScale") SetParameters sent.
+    const Matrix4& GetGridProjector() const { return gridProjector_; }
     // The same for the patch program, with the host's model matrix.
     bool SetPatchParameters(const Matrix4& modelMatrix, bool aboveWater, Camera* camera);
     // Only "marv_modelMatrix" of the patch program.
@@ -154,6 +156,7 @@ private:
     int surfaceRectLocation_ = -1;
     ProjectedGrid::GridRows gridRows_;
     GridRowWarp gridRowWarp_;
+    Matrix4 gridProjector_;
 };
 
 } // namespace Marova

@@ -85,6 +85,7 @@ ProjectedGridOpenGL::~ProjectedGridOpenGL()
         OpenGLUtils::DeleteBuffer(gridVertexBuffer_, GL_ARRAY_BUFFER, environmentGL);
         OpenGLUtils::DeleteBuffer(gridIndexBuffer_, GL_ELEMENT_ARRAY_BUFFER, environmentGL);
         OpenGLUtils::DeleteBuffer(coarseIndexBuffer_, GL_ELEMENT_ARRAY_BUFFER, environmentGL);
+        OpenGLUtils::DeleteBuffer(offLandIndexBuffer_, GL_ELEMENT_ARRAY_BUFFER, environmentGL);
         OpenGLUtils::DeleteBuffer(meshVertexBuffer_, GL_ARRAY_BUFFER, environmentGL);
         OpenGLUtils::DeleteBuffer(meshIndexBuffer_, GL_ELEMENT_ARRAY_BUFFER, environmentGL);
         OpenGLUtils::DeleteTexture(placeholderTexture_, environmentGL);
@@ -175,6 +176,48 @@ ProjectedGridOpenGL::IndexRange ProjectedGridOpenGL::StripIndicesForRows(int n, 
     range.first = firstBand * fullBand;
     range.count = (lastBand - firstBand) * fullBand + lastBandSize;
     return range;
+}
+
+void ProjectedGridOpenGL::MakeStripIndicesOffLand(int n, double low, double high, const GridTiles& tiles,
+                                                  std::vector<std::uint32_t>& indices)
+{
+    indices.clear();
+    const IndexRange range = StripIndicesForRows(n, low, high);
+    if (range.count <= 0 || tiles.cells < 1) return;
+    const int quads = n - 1;
+    const int quadsPerBand = kStripBand - 1;
+    const int fullBand = quads * (2 * kStripBand + 2);
+    const int firstBand = range.first / fullBand;
+    const int lastBand = (range.first + range.count - 1) / fullBand;
+    auto underLand = [&](int r, int c) {
+        const int a = r / tiles.cells, b = c / tiles.cells;
+        return a < tiles.across && b < tiles.along && tiles.IsUnderLand(a, b);
+    };
+    for (int band = firstBand; band <= lastBand; ++band) {
+        const int first = band * quadsPerBand;
+        const int last = std::min(quads, first + quadsPerBand);
+        for (int r = 0; r < quads; ++r) {
+            const std::uint32_t b = static_cast<std::uint32_t>(r * n);
+            // The band's cells of this row pair from its last down to its
+            // first, as the full strip runs, in runs off land.
+            // (Every cell of a tile shares its mark: the runs step a tile at a time.)
+            auto tileStart = [&](int c) { return std::max(first, (c - 1) / tiles.cells * tiles.cells); };
+            int top = last;
+            while (top > first) {
+                while (top > first && underLand(r, top - 1)) top = tileStart(top);
+                int bottom = top;
+                while (bottom > first && !underLand(r, bottom - 1)) bottom = tileStart(bottom);
+                if (bottom == top) break;
+                indices.push_back(b + n + top);
+                for (int c = top; c >= bottom; --c) {
+                    indices.push_back(b + n + c);
+                    indices.push_back(b + c);
+                }
+                indices.push_back(b + bottom);
+                top = bottom;
+            }
+        }
+    }
 }
 
 bool ProjectedGridOpenGL::Initialize(Environment* environment, WaterModelType waterModelType, int gridResolution,
@@ -412,7 +455,10 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
     const ProjectedGrid::GridRows& rows = container->GetGridRows();
     const GridRowWarp& warp = container->GetGridRowWarp();
     const double low = warp.Unwarp(rows.low), high = warp.Unwarp(rows.high);
-    const IndexRange indices = StripIndicesForRows(GetGridResolution(), low, high);
+    IndexRange indices = StripIndicesForRows(GetGridResolution(), low, high);
+    // And of those, none where the sea lies under the host's terrain.
+    const bool offLand = UploadIndicesOffLand(low, high, container, camera, indices);
+    if (offLand) stream->BindBuffer(GL_ELEMENT_ARRAY_BUFFER, offLandIndexBuffer_);
     SetCulling(stream);
     stream->FrontFace(GL_CW);
     stream->Enable(GL_DEPTH_TEST);
@@ -432,6 +478,7 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
             // The host's framebuffer cannot be copied: the lit program draws.
             container = GetEffectContainer(context, camera, parts);
             if (!PrepareGridDraw(time, aboveWater, container, unused, stream, camera)) return;
+            if (offLand) stream->BindBuffer(GL_ELEMENT_ARRAY_BUFFER, offLandIndexBuffer_);
         }
         stream->DepthMask(depthWrites ? GL_TRUE : GL_FALSE);
         stream->Enable(GL_BLEND);
@@ -454,6 +501,31 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
     stream->DepthMask(GL_TRUE);
     stream->FrontFace(GL_CCW);
     OpenGLUtils::UnbindGeometry(*caps, GetEnvironment(), stream);
+}
+
+bool ProjectedGridOpenGL::UploadIndicesOffLand(double low, double high, EffectContainerGL* container, Camera* camera,
+                                               IndexRange& indices)
+{
+    const GLCapabilities* caps = Capabilities();
+    const GLEntryPoints& gl = GLFunctions();
+    if (!caps || !caps->hostRasterizer || caps->bindlessVertexBuffers || !gl.glGenBuffers || !gl.glBindBuffer ||
+        !gl.glBufferData)
+        return false;
+    // The tiles are a sixteenth of the lattice's side at the demo's grid:
+    // the test of the ground costs a few hundred corners a frame.
+    constexpr int kTileCells = 8;
+    if (!FindTilesUnderLand(container->GetGridProjector(), container->GetGridRowWarp(), camera, kTileCells,
+                            landTiles_))
+        return false;
+    MakeStripIndicesOffLand(GetGridResolution(), low, high, landTiles_, offLandIndices_);
+    if (!offLandIndexBuffer_) gl.glGenBuffers(1, &offLandIndexBuffer_);
+    // Through the array target, which no vertex array object holds.
+    gl.glBindBuffer(GL_ARRAY_BUFFER, offLandIndexBuffer_);
+    gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(offLandIndices_.size() * sizeof(std::uint32_t)),
+                    offLandIndices_.data(), GL_STREAM_DRAW);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    indices = IndexRange{0, static_cast<int>(offLandIndices_.size())};
+    return true;
 }
 
 bool ProjectedGridOpenGL::PrepareGridDraw(double time, bool aboveWater, EffectContainerGL* container,

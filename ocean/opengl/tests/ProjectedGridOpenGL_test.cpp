@@ -30,9 +30,9 @@ namespace {
 
 ProjectedGridOpenGL* GridOf(Ocean* ocean) { return dynamic_cast<ProjectedGridOpenGL*>(ocean->GetProjectedGrid()); }
 
-bool IsBackground(const std::vector<std::uint8_t>& rgba, int x, int y)
+bool IsBackground(const std::vector<std::uint8_t>& rgba, int x, int y, int width = OceanScene::kWidth)
 {
-    const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * OceanScene::kWidth + x) * 4];
+    const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
     return p[0] == OceanScene::kBackground[0] && p[1] == OceanScene::kBackground[1] &&
            p[2] == OceanScene::kBackground[2];
 }
@@ -155,6 +155,56 @@ TEST(ProjectedGridOpenGLStrip, RowRunsDrawTheirBandsWhole)
     }
 }
 
+// Left out under land, the strip draws each other cell of the run's bands
+// twice with the full strip's winding, and nothing of the tiles under land:
+// tiles across band edges, at the lattice's last narrower tiles, a whole
+// tile row and column, and none at all (then exactly the run of the full
+// strip).
+TEST(ProjectedGridOpenGLStrip, CellsUnderLandAreLeftOut)
+{
+    const int band = ProjectedGridOpenGL::kStripBand;
+    struct Case {
+        int n;
+        int cells;
+        std::vector<std::pair<int, int>> underLand;  // tiles
+        double low, high;
+    };
+    const Case cases[] = {
+        {3 * band + 7, 8, {}, -0.3, 0.6},
+        {3 * band + 7, 8, {{0, 3}, {0, 4}, {5, 3}, {12, 12}}, -1.0, 1.0},
+        {band + 1, 5, {{1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {2, 6}, {3, 6}}, -1.0, 1.0},
+        {3 * band + 7, 16, {{2, 1}, {3, 2}}, 0.0, 0.2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.n << " points, tiles of " << c.cells);
+        const int quads = c.n - 1;
+        GridTiles tiles;
+        tiles.cells = c.cells;
+        tiles.across = tiles.along = (quads + c.cells - 1) / c.cells;
+        tiles.underLand.assign(static_cast<std::size_t>(tiles.across) * tiles.along, 0);
+        for (const auto& [a, b] : c.underLand) tiles.underLand[static_cast<std::size_t>(a) * tiles.along + b] = 1;
+
+        std::vector<std::uint32_t> offLand;
+        ProjectedGridOpenGL::MakeStripIndicesOffLand(c.n, c.low, c.high, tiles, offLand);
+        const std::vector<std::uint32_t> full = ProjectedGridOpenGL::MakeStripIndices(c.n);
+        const ProjectedGridOpenGL::IndexRange run = ProjectedGridOpenGL::StripIndicesForRows(c.n, c.low, c.high);
+        if (c.underLand.empty()) {
+            EXPECT_EQ(offLand, std::vector<std::uint32_t>(full.begin() + run.first,
+                                                          full.begin() + run.first + run.count));
+            continue;
+        }
+        const std::vector<int> drawn = CellTriangles(offLand, 0, offLand.size(), c.n);
+        const std::vector<int> wanted = CellTriangles(full, run.first, run.count, c.n);
+        for (int x = 0; x < quads; ++x) {
+            for (int y = 0; y < quads; ++y) {
+                const std::size_t cell = static_cast<std::size_t>(x) * quads + y;
+                const bool hidden = tiles.IsUnderLand(x / c.cells, y / c.cells);
+                ASSERT_EQ(drawn[cell], hidden ? 0 : wanted[cell]) << "cell " << x << ", " << y;
+            }
+        }
+    }
+}
+
 class ProjectedGridDrawTest : public testing::TestWithParam<RendererType> {
 protected:
     void SetUp() override
@@ -181,6 +231,52 @@ TEST_P(ProjectedGridDrawTest, LowerHalfIsWaterUpperHalfUntouched)
     EXPECT_EQ(water, band * OceanScene::kWidth);
     EXPECT_EQ(untouchedAbove, band * OceanScene::kWidth);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Seen from 300 m straight above a coast, with terrain said to hide the sea
+// under it, the sea under the land is left out and the rest drawn as
+// without: the ground stands 100 m high north of z = 0 (the upper half of
+// the frame) and the sea floor lies 20 m down south of it.
+TEST_P(ProjectedGridDrawTest, SeaUnderTheTerrainIsLeftOutAndTheRestDrawnAsBefore)
+{
+    OceanScene scene(160, 128);
+    ASSERT_TRUE(scene.CreateContext());
+    ASSERT_TRUE(scene.InitializeEnvironment(GetParam()));
+    ASSERT_TRUE(scene.CreateOcean());
+    Ocean* ocean = scene.GetOcean();
+    constexpr int kMap = 256; // 2 km a side: 8 m a sample
+    std::vector<float> heights(kMap * kMap);
+    for (int row = 0; row < kMap; ++row)
+        for (int column = 0; column < kMap; ++column)
+            heights[row * kMap + column] = (row + 0.5) / kMap * 2000.0 - 1000.0 < 0.0 ? 100.0f : -20.0f;
+    ocean->SetHidingTerrain(heights.data(), kMap, kMap,
+                            Matrix4(1.0 / 2000, 0, 0, 0, 0, 0, 0, 0, 0, 1.0 / 2000, 0, 0, 0.5, 0.5, 0, 1));
+    scene.LookDown(0.0, 0.0, 300.0);
+    scene.DrawFrame(1.0);
+    const std::vector<std::uint8_t> whole = scene.Pixels();
+    ocean->SetTerrainHidesSeaWithin(5000.0);
+    scene.DrawFrame(1.0);
+    const std::vector<std::uint8_t> offLand = scene.Pixels();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    // Rows are bottom first: the sea's rows up to near the coast in the
+    // middle, the land's from a tile of the grid and a sample beyond it.
+    const int width = scene.Width(), height = scene.Height();
+    for (int y = 0; y < height / 2 - 4; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
+            ASSERT_TRUE(std::equal(&whole[i], &whole[i] + 4, &offLand[i])) << "sea pixel " << x << ", " << y;
+        }
+    }
+    int hidden = 0, land = 0;
+    for (int y = height * 4 / 5; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            EXPECT_FALSE(IsBackground(whole, x, y, width)) << "without the terrain, sea at " << x << ", " << y;
+            hidden += IsBackground(offLand, x, y, width) ? 1 : 0;
+            ++land;
+        }
+    }
+    EXPECT_EQ(hidden, land);
 }
 
 INSTANTIATE_TEST_SUITE_P(RendererTypes, ProjectedGridDrawTest, testing::Values(OPENGL_LEGACY, OPENGL_CORE_A));

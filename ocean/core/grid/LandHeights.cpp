@@ -1,0 +1,82 @@
+#include "LandHeights.h"
+
+#include <Marova/Vector4.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Marova {
+
+namespace {
+
+// Blocks of a level a query may span along each side: fewer pick a coarser
+// level, whose blocks reach further past the box.
+constexpr int kBlocksPerQuery = 3;
+
+} // namespace
+
+void LandHeights::Build(const float* heights, int width, int height, const Matrix4& worldToMap)
+{
+    levels_.clear();
+    width_ = width;
+    height_ = height;
+    worldToMap_ = worldToMap;
+    if (!heights || width < 1 || height < 1) return;
+    auto ground = [&](int column, int row) { return heights[static_cast<std::size_t>(row) * width + column]; };
+    // Each level from the one below it (the first from the heights).
+    int belowWidth = width, belowHeight = height;
+    while (levels_.empty() || belowWidth > 1 || belowHeight > 1) {
+        Level level;
+        level.width = (belowWidth + 1) / 2;
+        level.height = (belowHeight + 1) / 2;
+        level.minima.resize(static_cast<std::size_t>(level.width) * level.height);
+        const Level* below = levels_.empty() ? nullptr : &levels_.back();
+        for (int row = 0; row < level.height; ++row) {
+            for (int column = 0; column < level.width; ++column) {
+                float lowest = std::numeric_limits<float>::infinity();
+                for (int r = 2 * row; r < std::min(2 * row + 2, belowHeight); ++r)
+                    for (int c = 2 * column; c < std::min(2 * column + 2, belowWidth); ++c)
+                        lowest = std::min(lowest, below ? below->minima[static_cast<std::size_t>(r) * below->width + c]
+                                                        : ground(c, r));
+                level.minima[static_cast<std::size_t>(row) * level.width + column] = lowest;
+            }
+        }
+        belowWidth = level.width;
+        belowHeight = level.height;
+        levels_.push_back(std::move(level));
+    }
+}
+
+Vector3 LandHeights::ToMap(const Vector3& world) const
+{
+    const Vector4 t = Vector4(world.x, world.y, world.z, 1.0).MultiplyMatrix(worldToMap_);
+    return Vector3(t.x, t.y, 0.0);
+}
+
+double LandHeights::LowestGround(double u0, double v0, double u1, double v1) const
+{
+    constexpr double kSea = -std::numeric_limits<double>::infinity();
+    if (levels_.empty() || !(u0 >= 0.0 && v0 >= 0.0 && u1 < 1.0 && v1 < 1.0)) return kSea;
+    // The samples under the box and one more on every side, as the ground
+    // between samples comes from both.
+    const int c0 = std::max(static_cast<int>(u0 * width_) - 1, 0);
+    const int c1 = std::min(static_cast<int>(u1 * width_) + 1, width_ - 1);
+    const int r0 = std::max(static_cast<int>(v0 * height_) - 1, 0);
+    const int r1 = std::min(static_cast<int>(v1 * height_) + 1, height_ - 1);
+    std::size_t index = 0;
+    while (index + 1 < levels_.size()) {
+        const int shift = static_cast<int>(index) + 1;
+        if ((c1 >> shift) - (c0 >> shift) < kBlocksPerQuery && (r1 >> shift) - (r0 >> shift) < kBlocksPerQuery) break;
+        ++index;
+    }
+    const Level& level = levels_[index];
+    const int shift = static_cast<int>(index) + 1;
+    float lowest = std::numeric_limits<float>::infinity();
+    for (int row = r0 >> shift; row <= std::min(r1 >> shift, level.height - 1); ++row)
+        for (int column = c0 >> shift; column <= std::min(c1 >> shift, level.width - 1); ++column)
+            lowest = std::min(lowest, level.minima[static_cast<std::size_t>(row) * level.width + column]);
+    return lowest;
+}
+
+} // namespace Marova

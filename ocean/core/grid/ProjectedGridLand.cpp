@@ -1,0 +1,122 @@
+// The grid's tiles whose sea lies under land (GridTiles.h): where each
+// corner of a tile meets the sea, as the flat grid program casts it, and the
+// lowest ground of the host's terrain around those points.
+#include <Marova/Camera.h>
+
+#include "LandHeights.h"
+#include "ProjectedGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace Marova {
+
+namespace {
+
+// Beyond this many camera heights (and never nearer than 100 units) the
+// grid program lays its rays flat at the horizon.
+constexpr double kHorizonHeights = 10000.0;
+constexpr double kLowestHorizonHeight = 100.0;
+
+struct SeaCorner {
+    Vector3 map;  // on the height map
+    bool near = false;  // on the sea, within the cull distance
+};
+
+} // namespace
+
+bool ProjectedGrid::FindTilesUnderLand(const Matrix4& projector, const GridRowWarp& warp, const Camera* camera,
+                                       int tileCells, GridTiles& tiles) const
+{
+    tiles = GridTiles();
+    if (!camera || !environment_ || !IsFlat() || !hidingTerrain_ || hidingTerrain_->IsEmpty() ||
+        terrainHidesSeaWithin_ <= 0.0 || tileCells < 1 || gridResolution_ < 2)
+        return false;
+    const LandHeights& land = *hidingTerrain_;
+    const bool zUp = coordinateSystem_ == FLAT_ZUP;
+    const Vector3 up = zUp ? Vector3(0.0, 0.0, 1.0) : Vector3(0.0, 1.0, 0.0);
+    const Vector3 east(1.0, 0.0, 0.0);
+    const Vector3 north = zUp ? Vector3(0.0, 1.0, 0.0) : Vector3(0.0, 0.0, 1.0);
+    const Vector3& position = camera->GetPosition();
+    const double seaLevel = GetSeaLevel();
+    const double height = position.Dot(up) - seaLevel;
+    if (!(height > 0.0)) return false;
+    const double horizon = kHorizonHeights * std::max(height, kLowestHorizonHeight);
+
+    // Camera-relative, as the grid program casts its rays.
+    Matrix4 view = camera->GetModelviewMatrix();
+    view.elem[3][0] = view.elem[3][1] = view.elem[3][2] = 0.0;
+    Matrix4 inverse;
+    view.Multiply(camera->GetProjectionMatrix()).Inverse(inverse, 1e-12);
+    const int n = gridResolution_;
+    auto cornerAt = [&](int first, int second) {
+        SeaCorner corner;
+        const double x = first / double(n - 1) * 2.0 - 1.0;
+        const double y = warp.Warp(second / double(n - 1) * 2.0 - 1.0);
+        const Vector4 screen = Vector4(x, y, 0.0, 1.0).MultiplyMatrix(projector);
+        if (screen.w == 0.0) return corner;
+        const Vector4 p0 = Vector4(screen.x / screen.w, screen.y / screen.w, 0.0, 1.0).MultiplyMatrix(inverse);
+        const Vector4 p1 = Vector4(screen.x / screen.w, screen.y / screen.w, 1.0, 1.0).MultiplyMatrix(inverse);
+        if (p0.w == 0.0 || p1.w == 0.0) return corner;
+        const Vector3 a = p0.XYZ() / p0.w, b = p1.XYZ() / p1.w;
+        // Reversed depth puts depth 1 in front.
+        const bool reversed = b.Dot(b) < a.Dot(a);
+        const Vector3 origin = reversed ? b : a;
+        Vector3 direction = reversed ? a - b : b - a;
+        const double length = direction.Length();
+        if (!(length > 0.0)) return corner;
+        direction = direction / length;
+        const double facing = direction.Dot(up);
+        if (!(facing < -1e-6)) return corner;
+        const double t = -(origin.Dot(up) + height) / facing;
+        if (!(t > 0.0 && t <= horizon)) return corner;
+        const Vector3 offset = origin + direction * t;
+        const Vector3 flat = offset - up * offset.Dot(up);
+        corner.near = flat.Length() <= terrainHidesSeaWithin_;
+        corner.map = land.ToMap(position + offset);
+        return corner;
+    };
+
+    tiles.cells = tileCells;
+    tiles.across = (n - 1 + tileCells - 1) / tileCells;
+    tiles.along = tiles.across;
+    std::vector<SeaCorner> corners(static_cast<std::size_t>(tiles.across + 1) * (tiles.along + 1));
+    for (int a = 0; a <= tiles.across; ++a)
+        for (int b = 0; b <= tiles.along; ++b)
+            corners[static_cast<std::size_t>(a) * (tiles.along + 1) + b] =
+                cornerAt(std::min(a * tileCells, n - 1), std::min(b * tileCells, n - 1));
+
+    // The waves may move the surface this far across and up: the ground must
+    // stand higher than that all round a tile.
+    const double reach = GetDisplacementMargin();
+    const Vector3 origin = land.ToMap(Vector3());
+    const Vector3 acrossEast = land.ToMap(east * reach) - origin;
+    const Vector3 acrossNorth = land.ToMap(north * reach) - origin;
+    const double widenU = std::abs(acrossEast.x) + std::abs(acrossNorth.x);
+    const double widenV = std::abs(acrossEast.y) + std::abs(acrossNorth.y);
+    const double waveTops = seaLevel + reach;
+
+    tiles.underLand.assign(static_cast<std::size_t>(tiles.across) * tiles.along, 0);
+    bool any = false;
+    for (int a = 0; a < tiles.across; ++a) {
+        for (int b = 0; b < tiles.along; ++b) {
+            double u0 = 2.0, v0 = 2.0, u1 = -1.0, v1 = -1.0;
+            bool near = true;
+            for (int i = 0; i < 4 && near; ++i) {
+                const SeaCorner& c = corners[static_cast<std::size_t>(a + i / 2) * (tiles.along + 1) + b + i % 2];
+                near = c.near;
+                u0 = std::min(u0, c.map.x);
+                u1 = std::max(u1, c.map.x);
+                v0 = std::min(v0, c.map.y);
+                v1 = std::max(v1, c.map.y);
+            }
+            if (!near || land.LowestGround(u0 - widenU, v0 - widenV, u1 + widenU, v1 + widenV) <= waveTops) continue;
+            tiles.underLand[static_cast<std::size_t>(a) * tiles.along + b] = 1;
+            any = true;
+        }
+    }
+    return any;
+}
+
+} // namespace Marova

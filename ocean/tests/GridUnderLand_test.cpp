@@ -1,0 +1,168 @@
+// The sea the host's terrain hides: the lowest ground over regions of a
+// height map, and the grid's tiles marked under land for a camera looking
+// across a coast.
+#include <Marova/Camera.h>
+
+#include "water/FFTWaterModel.h"
+#include "grid/LandHeights.h"
+#include "grid/ProjectedGrid.h"
+#include "support/InitializedEnvironment.h"
+#include "support/ViewMatrices.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using namespace Marova;
+
+namespace {
+
+// A map with u = x / 100 and v = z / 100 on 10 x 10 samples.
+const Matrix4 kTenByTen(0.01, 0, 0, 0, 0, 0, 0, 0, 0, 0.01, 0, 0, 0, 0, 0, 1);
+
+// Over a level map with one low sample, the lowest ground is the low
+// sample's wherever the box comes within a sample of it, also for boxes at
+// a coarse level; a box that leaves the map reaches the open sea.
+TEST(LandHeightsTest, LowestGroundIsTheLowestSampleWithinASampleOfTheBox)
+{
+    std::vector<float> heights(100, 50.0f);
+    heights[6 * 10 + 3] = -4.0f; // row 6 (v 0.6), column 3 (u 0.3)
+    LandHeights land;
+    land.Build(heights.data(), 10, 10, kTenByTen);
+    const Vector3 map = land.ToMap(Vector3(35.0, 7.0, 65.0));
+    EXPECT_NEAR(map.x, 0.35, 1e-12);
+    EXPECT_NEAR(map.y, 0.65, 1e-12);
+    struct Box {
+        double u0, v0, u1, v1;
+        double lowest;
+    };
+    const double sea = -std::numeric_limits<double>::infinity();
+    for (const Box& box : {Box{0.31, 0.61, 0.32, 0.62, -4.0}, Box{0.45, 0.61, 0.48, 0.68, -4.0},
+                           Box{0.01, 0.01, 0.98, 0.98, -4.0}, Box{0.65, 0.05, 0.95, 0.35, 50.0},
+                           Box{0.51, 0.62, 0.58, 0.68, 50.0}, Box{-0.01, 0.2, 0.1, 0.3, sea},
+                           Box{0.5, 0.5, 1.0, 0.6, sea}}) {
+        EXPECT_EQ(land.LowestGround(box.u0, box.v0, box.u1, box.v1), box.lowest)
+            << box.u0 << ", " << box.v0 << " to " << box.u1 << ", " << box.v1;
+    }
+    LandHeights none;
+    EXPECT_TRUE(none.IsEmpty());
+    EXPECT_EQ(none.LowestGround(0.1, 0.1, 0.2, 0.2), sea);
+}
+
+// A grid of 129 x 129 vertices, a 16:9 view 40 degrees high, 1 km over a
+// calm sea looking north, 10 degrees down, across a coast 3 km off: north
+// of it the ground
+// stands 200 m high, south of it the sea floor lies 20 m down. The map
+// spans x from -20 to 20 km and z from -40 km to 0.
+class GridOverCoast : public testing::Test {
+protected:
+    static constexpr int kSide = 129;
+    static constexpr int kMap = 256;
+    static constexpr double kCoast = -3000.0;
+
+    GridOverCoast() : environment_(FLAT_YUP), grid_(false)
+    {
+        grid_.Initialize(environment_.Get(), JONSWAP, kSide, 16);
+        grid_.SetWaterModel(new FFTWaterModel(environment_.Get(), JONSWAP, 0));
+        std::vector<float> heights(kMap * kMap);
+        for (int row = 0; row < kMap; ++row)
+            for (int column = 0; column < kMap; ++column)
+                heights[row * kMap + column] = MapZ(row + 0.5) < kCoast ? 200.0f : -20.0f;
+        grid_.SetHidingTerrain(heights.data(), kMap, kMap,
+                               Matrix4(1.0 / 40000, 0, 0, 0, 0, 0, 0, 0, 0, 1.0 / 40000, 0, 0, 0.5, 1.0, 0, 1));
+    }
+
+    static double MapZ(double row) { return row / kMap * 40000.0 - 40000.0; }
+
+    Camera* CameraAt(double height, double pitchDegrees = -10.0)
+    {
+        const double pitch = pitchDegrees * 3.14159265358979 / 180.0;
+        const Vector3 forward(0, std::sin(pitch), -std::cos(pitch));
+        const Vector3 up(0, std::cos(pitch), std::sin(pitch));
+        return environment_.SetDefaultCamera(MarovaTest::LookAlong(Vector3(0, height, 0), forward, up),
+                                             MarovaTest::Perspective(40.0 * 3.14159265358979 / 180.0, 16.0 / 9.0,
+                                                                     2.0, 100000.0));
+    }
+
+    // Where grid vertex (first, second) meets the sea; false past the horizon.
+    bool SeaUnder(const Matrix4& projector, const GridRowWarp& warp, const Camera* camera, int first, int second,
+                  Vector3& hit)
+    {
+        const double x = first / double(kSide - 1) * 2 - 1, y = warp.Warp(second / double(kSide - 1) * 2 - 1);
+        const Vector4 screen = Vector4(x, y, 0, 1).MultiplyMatrix(projector);
+        Matrix4 inverse;
+        camera->GetModelviewMatrix().Multiply(camera->GetProjectionMatrix()).Inverse(inverse, 1e-12);
+        const Vector4 far = Vector4(screen.x / screen.w, screen.y / screen.w, 1, 1).MultiplyMatrix(inverse);
+        Vector3 direction = far.XYZ() / far.w - camera->GetPosition();
+        direction.Normalize();
+        return direction.y < 0.0 && grid_.GetIntersection(camera->GetPosition(), direction, hit);
+    }
+
+    // The tiles marked for the camera, each checked against where its
+    // corners meet the sea: a marked tile lies wholly on land within the
+    // distance, and a tile that lies well inside the land and the distance
+    // is marked. The count of marked tiles.
+    int CheckedTiles(Camera* camera, int cells)
+    {
+        Matrix4 projector;
+        ProjectedGrid::GridRows rows;
+        grid_.ComputeProjectorMatrix(projector, camera, &rows);
+        const GridRowWarp warp = grid_.ComputeRowWarp(projector, rows, camera);
+        GridTiles tiles;
+        const bool any = grid_.FindTilesUnderLand(projector, warp, camera, cells, tiles);
+        const double within = grid_.GetTerrainHidesSeaWithin();
+        // The ground steps up within a sample of the coast.
+        const double margin = 40000.0 / kMap + grid_.GetDisplacementMargin();
+        int marked = 0;
+        for (int a = 0; a < tiles.across; ++a) {
+            for (int b = 0; b < tiles.along; ++b) {
+                bool onLand = true, deepInLand = true;
+                for (int corner = 0; corner < 4; ++corner) {
+                    Vector3 hit;
+                    const int first = std::min((a + corner / 2) * cells, kSide - 1);
+                    const int second = std::min((b + corner % 2) * cells, kSide - 1);
+                    const bool sea = SeaUnder(projector, warp, camera, first, second, hit);
+                    const double across = std::hypot(hit.x - camera->GetPosition().x, hit.z - camera->GetPosition().z);
+                    onLand = onLand && sea && hit.z < kCoast && across <= within * 1.001;
+                    deepInLand = deepInLand && sea && hit.z < kCoast - margin && hit.z > -40000.0 + margin &&
+                                 std::fabs(hit.x) < 20000.0 - margin && across < within * 0.999;
+                }
+                const bool isMarked = tiles.IsUnderLand(a, b);
+                EXPECT_TRUE(!isMarked || onLand) << "tile " << a << ", " << b << " marked off land";
+                EXPECT_TRUE(isMarked || !deepInLand) << "tile " << a << ", " << b << " left on land";
+                marked += isMarked ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(any, marked > 0);
+        return marked;
+    }
+
+    MarovaTest::InitializedEnvironment environment_;
+    ProjectedGrid grid_;
+};
+
+TEST_F(GridOverCoast, TilesUnderTheLandWithinTheTerrainsReachAreMarked)
+{
+    Camera* camera = CameraAt(1000.0);
+    GridTiles tiles;
+    // Without a distance the terrain hides nothing.
+    EXPECT_FALSE(grid_.FindTilesUnderLand(Matrix4(), GridRowWarp(), camera, 8, tiles));
+
+    grid_.SetTerrainHidesSeaWithin(30000.0);
+    const int far = CheckedTiles(camera, 8);
+    EXPECT_GT(far, 0);
+    grid_.SetTerrainHidesSeaWithin(6000.0);
+    const int near = CheckedTiles(camera, 8);
+    EXPECT_GT(near, 0);
+    EXPECT_LT(near, far);
+    EXPECT_GT(CheckedTiles(camera, 4), 0);
+
+    // From under the sea, or with no terrain, nothing is.
+    EXPECT_EQ(CheckedTiles(CameraAt(-5.0, 2.0), 8), 0);
+    grid_.SetHidingTerrain(nullptr, 0, 0, Matrix4());
+    EXPECT_FALSE(grid_.FindTilesUnderLand(Matrix4(), GridRowWarp(), CameraAt(1000.0), 8, tiles));
+}
+
+} // namespace
