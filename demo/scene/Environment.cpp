@@ -184,6 +184,18 @@ void Environment::StartTerrain()
         return;
     m_parts.terrain = std::make_unique<TerrainManager>();
     m_parts.terrain->LoadTiles();
+    // Drawn before the sea, the terrain hides the sea under it.
+    const std::vector<float>& heights = m_parts.terrain->HeightMap();
+    if (m_parts.ocean && heights.size() == static_cast<std::size_t>(TerrainManager::kHeightMapSize) *
+                                              TerrainManager::kHeightMapSize) {
+        double m[16];
+        m_parts.terrain->GetHeightMap(m);
+        // OpenGL's column order is the ocean's row-vector layout.
+        const Marova::Matrix4 worldToMap(m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], m[10], m[11],
+                                         m[12], m[13], m[14], m[15]);
+        m_parts.ocean->SetHidingTerrain(heights.data(), TerrainManager::kHeightMapSize,
+                                        TerrainManager::kHeightMapSize, worldToMap);
+    }
 }
 
 void Environment::CreateSceneObjects()

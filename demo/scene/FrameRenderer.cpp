@@ -100,6 +100,11 @@ void FrameRenderer::Draw()
             BeginPass(m_passTimes);
             m_parts.ocean->UpdateSimulation(time, nullptr);
             EndPass(m_passTimes, FramePassTimes::kOceanSimulation);
+            // The terrain drawn above hides the sea under land as far as it
+            // reaches whole.
+            const bool terrainDrawn = g_drawTerrain && m_parts.terrain;
+            m_parts.ocean->SetTerrainHidesSeaWithin(
+                terrainDrawn ? m_parts.terrain->DrawnWithin(m_camera.y, m_view.terrainDrawDistance) : 0.0);
             BeginPass(m_passTimes);
             m_parts.ocean->Draw(time, true, true, true, nullptr, nullptr);
             EndPass(m_passTimes, FramePassTimes::kOceanDraw);

@@ -9,6 +9,7 @@
 #include <HalvanePlatform/DebugOutput.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -116,6 +117,18 @@ void TerrainManager::BuildHeightMap()
         0.0, 1.0 / (2.0 * hz), 0.0, 0.0,
         -minEast_ / (2.0 * hx), maxNorth_ / (2.0 * hz), 5000.5, 1.0};
     std::copy(m, m + 16, heightMapMatrix_);
+}
+
+double TerrainManager::DrawnWithin(double cameraHeight, double drawDistance) const
+{
+    // A tile is drawn while its centre lies within the draw distance of the
+    // camera, and its ground lies within its radius of the centre.
+    double radius = 0.0;
+    for (const auto& tile : tiles_)
+        radius = std::max(radius, tile->Radius());
+    if (tiles_.empty()) return 0.0;
+    const double across = std::sqrt(std::max(drawDistance * drawDistance - cameraHeight * cameraHeight, 0.0));
+    return std::max(across - radius, 0.0);
 }
 
 void TerrainManager::Draw(const double cameraPosition[3], double drawDistance, bool waterSurface)

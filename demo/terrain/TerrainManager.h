@@ -51,6 +51,9 @@ public:
     // The height-map texture; its world-to-texture matrix (OpenGL's column
     // order) into matrix.
     unsigned GetHeightMap(double matrix[16]) const;
+    // How far across the ground from a camera at the given height Draw
+    // draws every tile, with that draw distance (0 without tiles).
+    double DrawnWithin(double cameraHeight, double drawDistance) const;
 
     const std::vector<std::unique_ptr<TerrainTile>>& Tiles() const { return tiles_; }
     // The height-map samples, as built or read from the cache.

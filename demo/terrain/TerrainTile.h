@@ -65,6 +65,9 @@ public:
     bool HasWater() const { return hasWater_; }
 
     bool IsCulled(const WelkaraDemo::Frustum& frustum) const;
+    // The radius of the tile's bounding sphere, whose centre SelectLOD
+    // measures the draw distance to.
+    double Radius() const { return sphere_[3]; }
     bool Contains(double x, double z) const;
     // The refined height at the grid vertex under (x, z), no interpolation; 0
     // outside the tile.
