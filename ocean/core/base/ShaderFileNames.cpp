@@ -91,7 +91,7 @@ const char* GetUserShaderFileName()
 
 const char* GetUserVertexShaderFileName()
 {
-    const char* name = "user-vert-functions.glsl";
+    const char* name = kDefaultUserVertexShaderFileName;
     Configuration::GetString("user-vert-shader-functions-filename", &name);
     return name;
 }

@@ -33,7 +33,9 @@ MarovaString GetGodRaysShaderFileName(const Environment* environment, bool fragm
 
 // "user-shader-functions-filename", else "user-functions.glsl".
 const char* GetUserShaderFileName();
-// "user-vert-shader-functions-filename", else "user-vert-functions.glsl".
+// The vertex hooks shipped with the library, which change nothing.
+constexpr const char* kDefaultUserVertexShaderFileName = "user-vert-functions.glsl";
+// "user-vert-shader-functions-filename", else kDefaultUserVertexShaderFileName.
 const char* GetUserVertexShaderFileName();
 
 } // namespace Marova

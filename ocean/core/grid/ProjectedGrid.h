@@ -154,14 +154,16 @@ public:
     // middle column, where the rows lie nearest each other. The identity warp
     // for round worlds and water models without a texel size.
     GridRowWarp ComputeRowWarp(const Matrix4& projector, const GridRows& rows, const Camera* camera) const;
-    // Marks the tiles of tileCells x tileCells grid cells, placed by the
-    // projector and the rows' warp, whose sea the hiding terrain hides on a
-    // flat world: its lowest ground under and around the tile (by as far as
-    // the waves reach) stands higher than the waves, and every corner lies
-    // within the distance the terrain hides the sea within. False when no
-    // tile is marked (round worlds, no terrain, the camera under water).
-    bool FindTilesUnderLand(const Matrix4& projector, const GridRowWarp& warp, const Camera* camera,
-                            int tileCells, GridTiles& tiles) const;
+    // The tiles of tileCells x tileCells grid cells, placed by the projector
+    // and the rows' warp, on a flat world: those whose sea the hiding
+    // terrain hides (its lowest ground under and around the tile, by as far
+    // as the waves reach, stands higher than the waves, and every corner lies
+    // within the distance the terrain hides the sea within), and the rows of
+    // tiles from which every tile lies further than flatBeyond from the
+    // camera across the sea (HUGE_VAL: none). False when no tile is under
+    // land and none that far (round worlds, the camera under water).
+    bool ClassifyGridTiles(const Matrix4& projector, const GridRowWarp& warp, const Camera* camera, int tileCells,
+                           double flatBeyond, GridTiles& tiles) const;
     // The matrix that lays the unit grid over the screen ("gridScale"): its
     // rows run along the horizon and span the screen, with room around it for
     // waves of the maximum height times the grid clip factor; identity

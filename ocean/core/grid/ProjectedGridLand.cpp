@@ -1,6 +1,6 @@
-// The grid's tiles whose sea lies under land (GridTiles.h): where each
-// corner of a tile meets the sea, as the flat grid program casts it, and the
-// lowest ground of the host's terrain around those points.
+// The grid's tiles (GridTiles.h): where each corner of a tile meets the sea,
+// as the flat grid program casts it; the lowest ground of the host's terrain
+// around those points, and how far they lie from the camera.
 #include <Marova/Camera.h>
 
 #include "LandHeights.h"
@@ -20,20 +20,33 @@ constexpr double kHorizonHeights = 10000.0;
 constexpr double kLowestHorizonHeight = 100.0;
 
 struct SeaCorner {
-    Vector3 map;  // on the height map
-    bool near = false;  // on the sea, within the cull distance
+    bool onSea = false;  // the ray meets the sea before the horizon
+    Vector3 across;      // from the camera to the point, along the sea
+    Vector3 map;         // on the hiding terrain's map
 };
+
+// The distance from the camera's foot to the segment between two corners
+// along the sea; a corner past the horizon lies further than any other.
+double DistanceAcross(const SeaCorner& a, const SeaCorner& b)
+{
+    if (!a.onSea && !b.onSea) return HUGE_VAL;
+    if (!a.onSea || !b.onSea) return (a.onSea ? a : b).across.Length();
+    const Vector3 d = b.across - a.across;
+    const double length2 = d.Dot(d);
+    const double t = length2 > 0.0 ? std::clamp(-a.across.Dot(d) / length2, 0.0, 1.0) : 0.0;
+    return (a.across + d * t).Length();
+}
 
 } // namespace
 
-bool ProjectedGrid::FindTilesUnderLand(const Matrix4& projector, const GridRowWarp& warp, const Camera* camera,
-                                       int tileCells, GridTiles& tiles) const
+bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWarp& warp, const Camera* camera,
+                                      int tileCells, double flatBeyond, GridTiles& tiles) const
 {
     tiles = GridTiles();
-    if (!camera || !environment_ || !IsFlat() || !hidingTerrain_ || hidingTerrain_->IsEmpty() ||
-        terrainHidesSeaWithin_ <= 0.0 || tileCells < 1 || gridResolution_ < 2)
+    const bool hides = hidingTerrain_ && !hidingTerrain_->IsEmpty() && terrainHidesSeaWithin_ > 0.0;
+    if (!camera || !environment_ || !IsFlat() || (!hides && !(flatBeyond < HUGE_VAL)) || tileCells < 1 ||
+        gridResolution_ < 2)
         return false;
-    const LandHeights& land = *hidingTerrain_;
     const bool zUp = coordinateSystem_ == FLAT_ZUP;
     const Vector3 up = zUp ? Vector3(0.0, 0.0, 1.0) : Vector3(0.0, 1.0, 0.0);
     const Vector3 east(1.0, 0.0, 0.0);
@@ -72,9 +85,9 @@ bool ProjectedGrid::FindTilesUnderLand(const Matrix4& projector, const GridRowWa
         const double t = -(origin.Dot(up) + height) / facing;
         if (!(t > 0.0 && t <= horizon)) return corner;
         const Vector3 offset = origin + direction * t;
-        const Vector3 flat = offset - up * offset.Dot(up);
-        corner.near = flat.Length() <= terrainHidesSeaWithin_;
-        corner.map = land.ToMap(position + offset);
+        corner.onSea = true;
+        corner.across = offset - up * offset.Dot(up);
+        if (hides) corner.map = hidingTerrain_->ToMap(position + offset);
         return corner;
     };
 
@@ -82,13 +95,30 @@ bool ProjectedGrid::FindTilesUnderLand(const Matrix4& projector, const GridRowWa
     tiles.across = (n - 1 + tileCells - 1) / tileCells;
     tiles.along = tiles.across;
     std::vector<SeaCorner> corners(static_cast<std::size_t>(tiles.across + 1) * (tiles.along + 1));
+    auto corner = [&](int a, int b) -> SeaCorner& {
+        return corners[static_cast<std::size_t>(a) * (tiles.along + 1) + b];
+    };
     for (int a = 0; a <= tiles.across; ++a)
         for (int b = 0; b <= tiles.along; ++b)
-            corners[static_cast<std::size_t>(a) * (tiles.along + 1) + b] =
-                cornerAt(std::min(a * tileCells, n - 1), std::min(b * tileCells, n - 1));
+            corner(a, b) = cornerAt(std::min(a * tileCells, n - 1), std::min(b * tileCells, n - 1));
 
+    // The sea lies further from the camera up each column of tiles: the rows
+    // from the first whose every tile's near edge lies beyond flatBeyond.
+    tiles.flatFrom = tiles.along;
+    while (tiles.flatFrom > 0) {
+        const int b = tiles.flatFrom - 1;
+        bool far = true;
+        for (int a = 0; a < tiles.across && far; ++a) far = DistanceAcross(corner(a, b), corner(a + 1, b)) >= flatBeyond;
+        if (!far) break;
+        tiles.flatFrom = b;
+    }
+
+    tiles.underLand.assign(static_cast<std::size_t>(tiles.across) * tiles.along, 0);
+    bool any = tiles.flatFrom < tiles.along;
+    if (!hides) return any;
     // The waves may move the surface this far across and up: the ground must
     // stand higher than that all round a tile.
+    const LandHeights& land = *hidingTerrain_;
     const double reach = GetDisplacementMargin();
     const Vector3 origin = land.ToMap(Vector3());
     const Vector3 acrossEast = land.ToMap(east * reach) - origin;
@@ -96,16 +126,13 @@ bool ProjectedGrid::FindTilesUnderLand(const Matrix4& projector, const GridRowWa
     const double widenU = std::abs(acrossEast.x) + std::abs(acrossNorth.x);
     const double widenV = std::abs(acrossEast.y) + std::abs(acrossNorth.y);
     const double waveTops = seaLevel + reach;
-
-    tiles.underLand.assign(static_cast<std::size_t>(tiles.across) * tiles.along, 0);
-    bool any = false;
     for (int a = 0; a < tiles.across; ++a) {
         for (int b = 0; b < tiles.along; ++b) {
             double u0 = 2.0, v0 = 2.0, u1 = -1.0, v1 = -1.0;
             bool near = true;
             for (int i = 0; i < 4 && near; ++i) {
-                const SeaCorner& c = corners[static_cast<std::size_t>(a + i / 2) * (tiles.along + 1) + b + i % 2];
-                near = c.near;
+                const SeaCorner& c = corner(a + i / 2, b + i % 2);
+                near = c.onSea && c.across.Length() <= terrainHidesSeaWithin_;
                 u0 = std::min(u0, c.map.x);
                 u1 = std::max(u1, c.map.x);
                 v0 = std::min(v0, c.map.y);

@@ -18,11 +18,15 @@
 
 #include "opengl/base/EnvironmentOpenGL.h"
 #include "base/LogMessage.h"
+#include "base/ShaderFileNames.h"
 #include "water/OceanLightingModel.h"
+#include "water/WaterModel.h"
 #include "wakes/WakeManager.h"
+#include "opengl/wakes/WakeManagerOpenGL.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace Marova {
@@ -41,6 +45,36 @@ Stream* AsContext(EffectContainerGL* container) { return reinterpret_cast<Stream
 void DrawIndices(Stream* stream, const ProjectedGridOpenGL::IndexRange& indices, const GLCapabilities* caps)
 {
     DrawStripInPieces(stream, indices.first, indices.count, caps && caps->hostRasterizer);
+}
+
+// Strip indices over a lattice of columns x rows as MakeStripIndices lays
+// them (bands of kStripBand rows, a row pair's run from the band's last row
+// down to its first, the second column before the first), less the cells
+// skip(column, row) names, each run off them a strip of its own joined to
+// the next by repeats; vertex(column, row) numbers the lattice's vertices.
+template <typename Skip, typename Vertex>
+void AppendBandedStrip(int columns, int rows, Skip skip, Vertex vertex, std::vector<std::uint32_t>& indices)
+{
+    const int quadsPerBand = ProjectedGridOpenGL::kStripBand - 1;
+    for (int first = 0; first < rows - 1; first += quadsPerBand) {
+        const int last = std::min(rows - 1, first + quadsPerBand);
+        for (int r = 0; r < columns - 1; ++r) {
+            int top = last;
+            while (top > first) {
+                while (top > first && skip(r, top - 1)) --top;
+                int bottom = top;
+                while (bottom > first && !skip(r, bottom - 1)) --bottom;
+                if (bottom == top) break;
+                indices.push_back(vertex(r + 1, top));
+                for (int c = top; c >= bottom; --c) {
+                    indices.push_back(vertex(r + 1, c));
+                    indices.push_back(vertex(r, c));
+                }
+                indices.push_back(vertex(r, bottom));
+                top = bottom;
+            }
+        }
+    }
 }
 
 // On a rasterizer on the host the texture of one texel stands in for the sea
@@ -85,7 +119,7 @@ ProjectedGridOpenGL::~ProjectedGridOpenGL()
         OpenGLUtils::DeleteBuffer(gridVertexBuffer_, GL_ARRAY_BUFFER, environmentGL);
         OpenGLUtils::DeleteBuffer(gridIndexBuffer_, GL_ELEMENT_ARRAY_BUFFER, environmentGL);
         OpenGLUtils::DeleteBuffer(coarseIndexBuffer_, GL_ELEMENT_ARRAY_BUFFER, environmentGL);
-        OpenGLUtils::DeleteBuffer(offLandIndexBuffer_, GL_ELEMENT_ARRAY_BUFFER, environmentGL);
+        OpenGLUtils::DeleteBuffer(gridStripBuffer_, GL_ELEMENT_ARRAY_BUFFER, environmentGL);
         OpenGLUtils::DeleteBuffer(meshVertexBuffer_, GL_ARRAY_BUFFER, environmentGL);
         OpenGLUtils::DeleteBuffer(meshIndexBuffer_, GL_ELEMENT_ARRAY_BUFFER, environmentGL);
         OpenGLUtils::DeleteTexture(placeholderTexture_, environmentGL);
@@ -178,8 +212,8 @@ ProjectedGridOpenGL::IndexRange ProjectedGridOpenGL::StripIndicesForRows(int n, 
     return range;
 }
 
-void ProjectedGridOpenGL::MakeStripIndicesOffLand(int n, double low, double high, const GridTiles& tiles,
-                                                  std::vector<std::uint32_t>& indices)
+void ProjectedGridOpenGL::MakeGridStrip(int n, double low, double high, const GridTiles& tiles,
+                                        std::vector<std::uint32_t>& indices)
 {
     indices.clear();
     const IndexRange range = StripIndicesForRows(n, low, high);
@@ -187,37 +221,45 @@ void ProjectedGridOpenGL::MakeStripIndicesOffLand(int n, double low, double high
     const int quads = n - 1;
     const int quadsPerBand = kStripBand - 1;
     const int fullBand = quads * (2 * kStripBand + 2);
-    const int firstBand = range.first / fullBand;
-    const int lastBand = (range.first + range.count - 1) / fullBand;
-    auto underLand = [&](int r, int c) {
-        const int a = r / tiles.cells, b = c / tiles.cells;
+    const int firstRow = range.first / fullBand * quadsPerBand;
+    const int lastRow = std::min(quads, ((range.first + range.count - 1) / fullBand + 1) * quadsPerBand);
+    const int s = tiles.cells;
+    // The flat rows: from a tile's edge (or the bands' first row) to the
+    // bands' last.
+    const int flatRow = std::clamp(tiles.flatFrom * s, firstRow, lastRow);
+    auto underLand = [&](int first, int second) {
+        const int a = first / s, b = second / s;
         return a < tiles.across && b < tiles.along && tiles.IsUnderLand(a, b);
     };
-    for (int band = firstBand; band <= lastBand; ++band) {
-        const int first = band * quadsPerBand;
-        const int last = std::min(quads, first + quadsPerBand);
-        for (int r = 0; r < quads; ++r) {
-            const std::uint32_t b = static_cast<std::uint32_t>(r * n);
-            // The band's cells of this row pair from its last down to its
-            // first, as the full strip runs, in runs off land.
-            // (Every cell of a tile shares its mark: the runs step a tile at a time.)
-            auto tileStart = [&](int c) { return std::max(first, (c - 1) / tiles.cells * tiles.cells); };
-            int top = last;
-            while (top > first) {
-                while (top > first && underLand(r, top - 1)) top = tileStart(top);
-                int bottom = top;
-                while (bottom > first && !underLand(r, bottom - 1)) bottom = tileStart(bottom);
-                if (bottom == top) break;
-                indices.push_back(b + n + top);
-                for (int c = top; c >= bottom; --c) {
-                    indices.push_back(b + n + c);
-                    indices.push_back(b + c);
-                }
-                indices.push_back(b + bottom);
-                top = bottom;
-            }
-        }
-    }
+    // The coarse lattice's columns: every tile's edge, and the last.
+    std::vector<int> coarseColumns;
+    for (int j = 0; j < n - 1; j += s) coarseColumns.push_back(j);
+    coarseColumns.push_back(n - 1);
+    // The coarse column at or before a column.
+    auto coarseColumnAt = [&](int j) { return j == n - 1 ? j : j / s * s; };
+    auto at = [n](int first, int second) { return static_cast<std::uint32_t>(first * n + second); };
+
+    // The rows below the flat ones vertex by vertex, in the full strip's
+    // bands; where the flat rows begin, the last row's vertices are those of
+    // the coarse lattice's columns, so that no vertex lies on a coarse edge.
+    std::vector<int> rows;
+    for (int k = firstRow; k <= flatRow; ++k) rows.push_back(k);
+    const bool stitched = flatRow < lastRow;
+    AppendBandedStrip(
+        n, static_cast<int>(rows.size()), [&](int r, int c) { return underLand(r, rows[c]); },
+        [&](int first, int c) { return stitched && rows[c] == flatRow ? at(coarseColumnAt(first), flatRow)
+                                                                       : at(first, rows[c]); },
+        indices);
+    if (!stitched) return;
+    // The flat rows on the coarse lattice, a cell to a tile (or the part of
+    // one the bands hold).
+    rows.assign(1, flatRow);
+    for (int k = (flatRow / s + 1) * s; k < lastRow; k += s) rows.push_back(k);
+    rows.push_back(lastRow);
+    AppendBandedStrip(
+        static_cast<int>(coarseColumns.size()), static_cast<int>(rows.size()),
+        [&](int p, int q) { return underLand(coarseColumns[p], rows[q]); },
+        [&](int p, int q) { return at(coarseColumns[p], rows[q]); }, indices);
 }
 
 bool ProjectedGridOpenGL::Initialize(Environment* environment, WaterModelType waterModelType, int gridResolution,
@@ -456,9 +498,10 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
     const GridRowWarp& warp = container->GetGridRowWarp();
     const double low = warp.Unwarp(rows.low), high = warp.Unwarp(rows.high);
     IndexRange indices = StripIndicesForRows(GetGridResolution(), low, high);
-    // And of those, none where the sea lies under the host's terrain.
-    const bool offLand = UploadIndicesOffLand(low, high, container, camera, indices);
-    if (offLand) stream->BindBuffer(GL_ELEMENT_ARRAY_BUFFER, offLandIndexBuffer_);
+    // And of those, none where the sea lies under the host's terrain, and
+    // coarse ones where it lies flat.
+    const bool ownStrip = UploadGridStrip(low, high, container, camera, indices);
+    if (ownStrip) stream->BindBuffer(GL_ELEMENT_ARRAY_BUFFER, gridStripBuffer_);
     SetCulling(stream);
     stream->FrontFace(GL_CW);
     stream->Enable(GL_DEPTH_TEST);
@@ -478,7 +521,7 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
             // The host's framebuffer cannot be copied: the lit program draws.
             container = GetEffectContainer(context, camera, parts);
             if (!PrepareGridDraw(time, aboveWater, container, unused, stream, camera)) return;
-            if (offLand) stream->BindBuffer(GL_ELEMENT_ARRAY_BUFFER, offLandIndexBuffer_);
+            if (ownStrip) stream->BindBuffer(GL_ELEMENT_ARRAY_BUFFER, gridStripBuffer_);
         }
         stream->DepthMask(depthWrites ? GL_TRUE : GL_FALSE);
         stream->Enable(GL_BLEND);
@@ -503,28 +546,47 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
     OpenGLUtils::UnbindGeometry(*caps, GetEnvironment(), stream);
 }
 
-bool ProjectedGridOpenGL::UploadIndicesOffLand(double low, double high, EffectContainerGL* container, Camera* camera,
-                                               IndexRange& indices)
+double ProjectedGridOpenGL::FlatSeaBeyond(Camera* camera) const
+{
+    // The program's vertices then carry nothing but the plane's place, its
+    // linear texture coordinates and its clip position, which no grid of
+    // vertices changes: no height map (whose depths and breakers they would
+    // sample), no hooks of the host's own, and the waves and wakes damped
+    // or out of reach.
+    const WaterModel* water = GetWaterModel();
+    const double damping = water ? water->GetDisplacementDampingDistance() : 0.0;
+    Matrix4 heightMapMatrix;
+    const char* hooks = GetUserVertexShaderFileName();
+    if (!(damping > 0.0) || GetEnvironment()->GetHeightMap(heightMapMatrix, camera) != 0 || !userShaders_.empty() ||
+        std::strcmp(hooks, kDefaultUserVertexShaderFileName) != 0)
+        return HUGE_VAL;
+    const auto* wakes = dynamic_cast<const WakeManagerOpenGL*>(GetWakeManager());
+    return std::max(damping, wakes ? wakes->GetGridWakeReach() : 0.0);
+}
+
+bool ProjectedGridOpenGL::UploadGridStrip(double low, double high, EffectContainerGL* container, Camera* camera,
+                                          IndexRange& indices)
 {
     const GLCapabilities* caps = Capabilities();
     const GLEntryPoints& gl = GLFunctions();
     if (!caps || !caps->hostRasterizer || caps->bindlessVertexBuffers || !gl.glGenBuffers || !gl.glBindBuffer ||
         !gl.glBufferData)
         return false;
-    // The tiles are a sixteenth of the lattice's side at the demo's grid:
-    // the test of the ground costs a few hundred corners a frame.
+    // Tiles of 8 x 8 cells: the test of the ground costs a few thousand
+    // corners a frame at the demo's grid, and the flat sea's triangles span
+    // some 16 pixels.
     constexpr int kTileCells = 8;
-    if (!FindTilesUnderLand(container->GetGridProjector(), container->GetGridRowWarp(), camera, kTileCells,
-                            landTiles_))
+    if (!ClassifyGridTiles(container->GetGridProjector(), container->GetGridRowWarp(), camera, kTileCells,
+                           FlatSeaBeyond(camera), gridTiles_))
         return false;
-    MakeStripIndicesOffLand(GetGridResolution(), low, high, landTiles_, offLandIndices_);
-    if (!offLandIndexBuffer_) gl.glGenBuffers(1, &offLandIndexBuffer_);
+    MakeGridStrip(GetGridResolution(), low, high, gridTiles_, gridStrip_);
+    if (!gridStripBuffer_) gl.glGenBuffers(1, &gridStripBuffer_);
     // Through the array target, which no vertex array object holds.
-    gl.glBindBuffer(GL_ARRAY_BUFFER, offLandIndexBuffer_);
-    gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(offLandIndices_.size() * sizeof(std::uint32_t)),
-                    offLandIndices_.data(), GL_STREAM_DRAW);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, gridStripBuffer_);
+    gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gridStrip_.size() * sizeof(std::uint32_t)),
+                    gridStrip_.data(), GL_STREAM_DRAW);
     gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
-    indices = IndexRange{0, static_cast<int>(offLandIndices_.size())};
+    indices = IndexRange{0, static_cast<int>(gridStrip_.size())};
     return true;
 }
 

@@ -85,12 +85,16 @@ public:
     // the coarse lattice's side. The decals' depth pass draws it.
     static std::vector<std::uint32_t> MakeCoarseStripIndices(int n, int& side);
     // The triangles of MakeStripIndices(n) in the bands StripIndicesForRows
-    // picks for the rows between low and high, in the same order, less the
-    // cells of the tiles under land (tiles over the same lattice), into
-    // indices: each band's run of cells between tiles under land is a strip
-    // of its own, joined to the next by repeats.
-    static void MakeStripIndicesOffLand(int n, double low, double high, const GridTiles& tiles,
-                                        std::vector<std::uint32_t>& indices);
+    // picks for the rows between low and high, less the cells of the tiles
+    // under land (tiles over the same lattice), into indices. From the
+    // tiles' flat rows on, the lattice of the tiles' corners instead, a cell
+    // to a tile, its first row's vertices shared with the finer rows below
+    // it (their last row's vertices between the coarse columns give way to
+    // the coarse column before them, so that no edge ends inside another).
+    // Each run of cells is a strip of its own, joined to the next by
+    // repeats.
+    static void MakeGridStrip(int n, double low, double high, const GridTiles& tiles,
+                              std::vector<std::uint32_t>& indices);
 
 private:
     using PairKey = std::pair<Stream*, Camera*>;
@@ -119,14 +123,16 @@ private:
     // between low and high, its indices bound as the full lattice's were.
     void CoarseDepthPass(double low, double high, EffectContainerGL* container, Stream* stream, Camera* camera);
     void BindGridGeometry(std::uint32_t indexBuffer, int indexCount, EffectContainerGL* container, Stream* stream);
-    // On a rasterizer on the host, where the host has its terrain hide the
-    // sea under land ("grid-land-cull-distance"): the grid's rows between
-    // low and high less the tiles under land, uploaded for this frame into
-    // the buffer of indices off land, and their range into indices. False,
-    // and indices untouched, when no tile lies under land: the grid's own
-    // indices draw.
-    bool UploadIndicesOffLand(double low, double high, EffectContainerGL* container, Camera* camera,
-                              IndexRange& indices);
+    // How far from the camera the sea lies flat, as the grid program places
+    // it (HUGE_VAL: nowhere to tell).
+    double FlatSeaBeyond(Camera* camera) const;
+    // On a rasterizer on the host, where the host's terrain hides the sea
+    // under land or the sea lies flat: the grid's rows between low and high
+    // as MakeGridStrip lays them, uploaded for this frame into the grid's
+    // strip buffer, and their range into indices. False, and indices
+    // untouched, when the grid's own indices draw.
+    bool UploadGridStrip(double low, double high, EffectContainerGL* container, Camera* camera,
+                         IndexRange& indices);
     // Binds the container's grid program with its parameters, the textures
     // standing in for unused ones, and the grid's geometry. False when it
     // cannot draw.
@@ -153,10 +159,10 @@ private:
     std::uint32_t coarseIndexBuffer_ = 0;
     int coarseIndexCount_ = 0;
     int coarseSide_ = 0;
-    // The frame's indices off land and the buffer they are uploaded to.
-    std::uint32_t offLandIndexBuffer_ = 0;
-    std::vector<std::uint32_t> offLandIndices_;
-    GridTiles landTiles_;
+    // The frame's own strip (UploadGridStrip), its buffer and tiles.
+    std::uint32_t gridStripBuffer_ = 0;
+    std::vector<std::uint32_t> gridStrip_;
+    GridTiles gridTiles_;
     std::deque<std::uint32_t, MarovaAllocator<std::uint32_t>> savedPrograms_;
     UserShaderList userShaders_;
     std::uint32_t meshVertexBuffer_ = 0;

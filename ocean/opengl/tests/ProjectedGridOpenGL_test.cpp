@@ -155,51 +155,114 @@ TEST(ProjectedGridOpenGLStrip, RowRunsDrawTheirBandsWhole)
     }
 }
 
-// Left out under land, the strip draws each other cell of the run's bands
-// twice with the full strip's winding, and nothing of the tiles under land:
-// tiles across band edges, at the lattice's last narrower tiles, a whole
-// tile row and column, and none at all (then exactly the run of the full
-// strip).
-TEST(ProjectedGridOpenGLStrip, CellsUnderLandAreLeftOut)
+// Where the samples of each unit cell of an n x n lattice (two points
+// inside it, off every edge the strips draw) fall: how many triangles of the
+// strip cover each cell's samples, x major; fails the test on a triangle
+// wound against the strip's winding.
+std::vector<int> CoveredCells(const std::vector<std::uint32_t>& indices, int n)
+{
+    const double samples[2][2] = {{0.3141, 0.5772}, {0.7321, 0.2236}};
+    std::vector<int> cells(static_cast<std::size_t>(n - 1) * (n - 1), 0);
+    for (std::size_t i = 0; i + 2 < indices.size(); ++i) {
+        std::uint32_t v[3] = {indices[i], indices[i + 1], indices[i + 2]};
+        if (i % 2) std::swap(v[0], v[1]);
+        double x[3], y[3];
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_LT(v[k], static_cast<std::uint32_t>(n * n));
+            x[k] = static_cast<double>(v[k] / n);
+            y[k] = static_cast<double>(v[k] % n);
+        }
+        const double area = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+        if (area == 0.0) continue;
+        EXPECT_LT(area, 0.0) << "triangle " << i << " is wound the other way";
+        const int x0 = static_cast<int>(std::min({x[0], x[1], x[2]})), x1 = static_cast<int>(std::max({x[0], x[1], x[2]}));
+        const int y0 = static_cast<int>(std::min({y[0], y[1], y[2]})), y1 = static_cast<int>(std::max({y[0], y[1], y[2]}));
+        for (int cx = x0; cx < x1; ++cx) {
+            for (int cy = y0; cy < y1; ++cy) {
+                int inside = 0;
+                for (const auto& sample : samples) {
+                    const double px = cx + sample[0], py = cy + sample[1];
+                    bool in = true;
+                    for (int e = 0; e < 3 && in; ++e) {
+                        const int f = (e + 1) % 3;
+                        in = (x[f] - x[e]) * (py - y[e]) - (y[f] - y[e]) * (px - x[e]) < 0.0;
+                    }
+                    inside += in ? 1 : 0;
+                }
+                // A cell's two samples fall in one triangle or in two.
+                cells[static_cast<std::size_t>(cx) * (n - 1) + cy] += inside;
+            }
+        }
+    }
+    return cells;
+}
+
+// The grid's own strip draws each cell of the run's bands that no tile under
+// land holds once, and nothing of the tiles under land, with the full
+// strip's winding: tiles across band edges, at the lattice's last narrower
+// tiles, a whole tile row and column; from the flat rows on, the coarse
+// lattice covers the same cells with no vertex inside a coarse edge. With
+// neither it is exactly the run of the full strip.
+TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFlat)
 {
     const int band = ProjectedGridOpenGL::kStripBand;
     struct Case {
         int n;
         int cells;
         std::vector<std::pair<int, int>> underLand;  // tiles
+        int flatFrom;                                // -1: none
         double low, high;
     };
     const Case cases[] = {
-        {3 * band + 7, 8, {}, -0.3, 0.6},
-        {3 * band + 7, 8, {{0, 3}, {0, 4}, {5, 3}, {12, 12}}, -1.0, 1.0},
-        {band + 1, 5, {{1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {2, 6}, {3, 6}}, -1.0, 1.0},
-        {3 * band + 7, 16, {{2, 1}, {3, 2}}, 0.0, 0.2},
+        {3 * band + 7, 8, {}, -1, -0.3, 0.6},
+        {3 * band + 7, 8, {{0, 3}, {0, 4}, {5, 3}, {12, 12}}, -1, -1.0, 1.0},
+        {band + 1, 5, {{1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {2, 6}, {3, 6}}, -1, -1.0, 1.0},
+        {3 * band + 7, 16, {{2, 1}, {3, 2}}, -1, 0.0, 0.2},
+        {3 * band + 7, 8, {{0, 3}, {5, 9}, {12, 12}, {4, 6}}, 6, -1.0, 1.0},
+        {band + 1, 5, {{6, 6}}, 2, -0.5, 1.0},
+        {3 * band + 7, 8, {{1, 1}}, 0, -1.0, 1.0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.n << " points, tiles of " << c.cells);
+        SCOPED_TRACE(testing::Message() << c.n << " points, tiles of " << c.cells << ", flat from " << c.flatFrom);
         const int quads = c.n - 1;
         GridTiles tiles;
         tiles.cells = c.cells;
         tiles.across = tiles.along = (quads + c.cells - 1) / c.cells;
+        tiles.flatFrom = c.flatFrom < 0 ? tiles.along : c.flatFrom;
         tiles.underLand.assign(static_cast<std::size_t>(tiles.across) * tiles.along, 0);
         for (const auto& [a, b] : c.underLand) tiles.underLand[static_cast<std::size_t>(a) * tiles.along + b] = 1;
 
-        std::vector<std::uint32_t> offLand;
-        ProjectedGridOpenGL::MakeStripIndicesOffLand(c.n, c.low, c.high, tiles, offLand);
+        std::vector<std::uint32_t> strip;
+        ProjectedGridOpenGL::MakeGridStrip(c.n, c.low, c.high, tiles, strip);
         const std::vector<std::uint32_t> full = ProjectedGridOpenGL::MakeStripIndices(c.n);
         const ProjectedGridOpenGL::IndexRange run = ProjectedGridOpenGL::StripIndicesForRows(c.n, c.low, c.high);
-        if (c.underLand.empty()) {
-            EXPECT_EQ(offLand, std::vector<std::uint32_t>(full.begin() + run.first,
-                                                          full.begin() + run.first + run.count));
+        if (c.underLand.empty() && c.flatFrom < 0) {
+            EXPECT_EQ(strip, std::vector<std::uint32_t>(full.begin() + run.first, full.begin() + run.first + run.count));
             continue;
         }
-        const std::vector<int> drawn = CellTriangles(offLand, 0, offLand.size(), c.n);
+        const std::vector<int> drawn = CoveredCells(strip, c.n);
         const std::vector<int> wanted = CellTriangles(full, run.first, run.count, c.n);
         for (int x = 0; x < quads; ++x) {
             for (int y = 0; y < quads; ++y) {
                 const std::size_t cell = static_cast<std::size_t>(x) * quads + y;
                 const bool hidden = tiles.IsUnderLand(x / c.cells, y / c.cells);
-                ASSERT_EQ(drawn[cell], hidden ? 0 : wanted[cell]) << "cell " << x << ", " << y;
+                // Each sample once where the full strip draws the cell.
+                ASSERT_EQ(drawn[cell], hidden || wanted[cell] == 0 ? 0 : 2) << "cell " << x << ", " << y;
+            }
+        }
+        if (c.flatFrom <= 0) continue;
+        // Along the row where the coarse lattice begins, no edge has a vertex
+        // of the strip inside it.
+        const int flatRow = c.flatFrom * c.cells;
+        std::vector<bool> used(static_cast<std::size_t>(c.n), false);
+        for (std::uint32_t v : strip)
+            if (static_cast<int>(v % c.n) == flatRow) used[v / c.n] = true;
+        for (std::size_t i = 0; i + 2 < strip.size(); ++i) {
+            for (int e = 0; e < 3; ++e) {
+                const std::uint32_t a = strip[i + e], b = strip[i + (e + 1) % 3];
+                if (static_cast<int>(a % c.n) != flatRow || static_cast<int>(b % c.n) != flatRow) continue;
+                for (std::uint32_t x = std::min(a, b) / c.n + 1; x < std::max(a, b) / c.n; ++x)
+                    ASSERT_FALSE(used[x]) << "vertex " << x << " inside the edge from " << a / c.n << " to " << b / c.n;
             }
         }
     }
@@ -279,6 +342,41 @@ TEST_P(ProjectedGridDrawTest, SeaUnderTheTerrainIsLeftOutAndTheRestDrawnAsBefore
     EXPECT_EQ(hidden, land);
 }
 
+// Past the waves' damping distance the sea lies flat and the grid lays it on
+// the coarse lattice: the picture is the one the grid draws vertex by vertex
+// (which it does where the host's vertex hooks, named here after the
+// program was built, might move the flat sea), to within a level, with
+// waves in the near sea. The scene looks across a fresh breeze from 20 m,
+// the waves damped out 50 m off.
+TEST_P(ProjectedGridDrawTest, FlatFarSeaOnTheCoarseLatticeLooksAsVertexByVertex)
+{
+    OceanScene scene(192, 128);
+    ASSERT_TRUE(scene.CreateContext());
+    ASSERT_TRUE(scene.InitializeEnvironment(GetParam()));
+    scene.SetWind(8.0);
+    ASSERT_TRUE(scene.CreateOcean());
+    scene.GetOcean()->SetDisplacementDampingDistance(50.0);
+    scene.DrawFrame(2.0);
+    const std::vector<std::uint8_t> coarse = scene.Pixels();
+    Configuration::Set("user-vert-shader-functions-filename", "host-vertex-hooks.glsl");
+    scene.DrawFrame(2.0);
+    const std::vector<std::uint8_t> fine = scene.Pixels();
+    Configuration::Set("user-vert-shader-functions-filename", "user-vert-functions.glsl");
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    int sea = 0, differing = 0, largest = 0;
+    for (std::size_t i = 0; i < coarse.size(); i += 4) {
+        const int x = static_cast<int>(i / 4) % scene.Width(), y = static_cast<int>(i / 4) / scene.Width();
+        sea += IsBackground(fine, x, y, scene.Width()) ? 0 : 1;
+        int difference = 0;
+        for (int c = 0; c < 3; ++c) difference = std::max(difference, std::abs(coarse[i + c] - fine[i + c]));
+        differing += difference > 0 ? 1 : 0;
+        largest = std::max(largest, difference);
+    }
+    EXPECT_GT(sea, scene.Width() * scene.Height() / 3);
+    EXPECT_LE(largest, 1) << differing << " pixels differ";
+}
+
 INSTANTIATE_TEST_SUITE_P(RendererTypes, ProjectedGridDrawTest, testing::Values(OPENGL_LEGACY, OPENGL_CORE_A));
 
 class ProjectedGridLegacyTest : public testing::Test {
@@ -344,11 +442,14 @@ TEST_F(ProjectedGridLegacyTest, AvoidingStallsSavesNoProgram)
 }
 
 // The scene's level view shows the sea in the lower half: one strip of the
-// bands that hold the rows up to the horizon, not the whole grid.
+// bands that hold the rows up to the horizon, not the whole grid; the rows
+// past the horizon, folded onto it, lie flat and take the coarse lattice.
+// (Waves that reach the horizon keep the sea from lying flat before it.)
 TEST_F(ProjectedGridLegacyTest, DrawIssuesOneStripOfTheSeasRows)
 {
     ASSERT_TRUE(scene_.InitializeEnvironment());
     ASSERT_TRUE(scene_.CreateOcean());
+    scene_.GetOcean()->SetDisplacementDampingDistance(1e9);
     MarovaTest::RecordingStream stream(EnvironmentGL::Get(scene_.GetEnvironment()));
     Grid()->Draw(1.0, true, true, false, &stream, DefaultCamera());
 
@@ -369,11 +470,19 @@ TEST_F(ProjectedGridLegacyTest, DrawIssuesOneStripOfTheSeasRows)
     const ProjectedGrid::GridRows& rows = (*drew)->GetGridRows();
     EXPECT_EQ(rows.low, -1.0);
     EXPECT_NEAR(rows.high, 0.0, 0.01);
-    const ProjectedGridOpenGL::IndexRange drawn = ProjectedGridOpenGL::StripIndicesForRows(n, rows.low, rows.high);
-    EXPECT_LT(static_cast<std::size_t>(drawn.count), ProjectedGridOpenGL::MakeStripIndices(n).size());
+    const ProjectedGridOpenGL::IndexRange bands = ProjectedGridOpenGL::StripIndicesForRows(n, rows.low, rows.high);
+    EXPECT_LT(static_cast<std::size_t>(bands.count), ProjectedGridOpenGL::MakeStripIndices(n).size());
+    GridTiles tiles;
+    ASSERT_TRUE(Grid()->ClassifyGridTiles((*drew)->GetGridProjector(), (*drew)->GetGridRowWarp(), DefaultCamera(), 8,
+                                          1e9, tiles));
+    EXPECT_GE(tiles.flatFrom, tiles.along / 2);
+    EXPECT_LT(tiles.flatFrom, tiles.along);
+    std::vector<std::uint32_t> strip;
+    ProjectedGridOpenGL::MakeGridStrip(n, rows.low, rows.high, tiles, strip);
+    EXPECT_LT(strip.size(), static_cast<std::size_t>(bands.count));
     EXPECT_EQ(stream.With("DrawElements"),
               (std::vector<std::string>{"DrawElements " + std::to_string(GL_TRIANGLE_STRIP) + " " +
-                                        std::to_string(drawn.count) + " " + std::to_string(GL_UNSIGNED_INT)}));
+                                        std::to_string(strip.size()) + " " + std::to_string(GL_UNSIGNED_INT)}));
     // Shaded through the surface buffer, a triangle over the view follows,
     // from vertices of its own, its depth written.
     const bool buffered = used.size() == 2;

@@ -212,7 +212,9 @@ bool WakeManagerOpenGL::Prepare(EffectContainerGL* container, Camera* camera, bo
         if (caps->bindlessUBOs) OpenGLUtils::EnableUniformBufferUnifiedMemory(stream);
         block->Bind(binding, stream);
     }
-    Upload(program, patch ? *record->patchArrays : *record->gridArrays, scalars, block, stream, camera);
+    const WakeUploadCounts counts =
+        Upload(program, patch ? *record->patchArrays : *record->gridArrays, scalars, block, stream, camera);
+    if (!patch) gridWakeReach_ = counts.reach;
     if (block && !patch) block->Upload(stream);
 
     if (displacementTexture_) {
@@ -355,6 +357,7 @@ WakeUploadCounts WakeManagerOpenGL::Upload(GLuint program, const WakeUniformArra
     set1i(slot[WakeScalarTableGL::NUM_LEEWARD_DAMPENERS], counts.leewardDampeners);
     set1f(slot[WakeScalarTableGL::LEEWARD_DAMPENING_STRENGTH], leewardDampeningStrength_);
     set1f(slot[WakeScalarTableGL::WAKE_REACH], reach);
+    counts.reach = total > 0 ? reach : 0.0;
     return counts;
 }
 

@@ -41,6 +41,7 @@ struct WakeUploadCounts {
     int kelvinWakes = 0;
     int propWashes = 0;
     int leewardDampeners = 0;
+    double reach = 0.0;  // how far from the camera they reach (0: none written)
 };
 
 class WakeManagerOpenGL : public WakeManager {
@@ -74,6 +75,9 @@ public:
     std::uint32_t GetDisplacementTexture() const { return displacementTexture_; }
     float GetLeewardDampeningStrength() const { return leewardDampeningStrength_; }
     bool IsBatched() const { return batched_; }
+    // How far from the camera the disturbances the last grid program was
+    // given reach (0: none).
+    double GetGridWakeReach() const { return gridWakeReach_; }
 
 private:
     using PairKey = std::pair<Stream*, Camera*>;
@@ -91,6 +95,7 @@ private:
     ContextDataMap<PairKey, WakeSprayRecordGL> sprayRecords_;
     ParticleShaderSettings particleSettings_;
     bool batched_ = true;
+    double gridWakeReach_ = 0.0;
     std::unique_ptr<ParticleSystemFactory> systemFactory_;
     std::unique_ptr<ParticleSystemManagerFactory> managerFactory_;
 };

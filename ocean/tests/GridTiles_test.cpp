@@ -1,6 +1,6 @@
-// The sea the host's terrain hides: the lowest ground over regions of a
-// height map, and the grid's tiles marked under land for a camera looking
-// across a coast.
+// The grid's tiles: the lowest ground over regions of a height map, the
+// tiles marked under land for a camera looking across a coast, and the rows
+// of tiles far enough off for the sea to lie flat.
 #include <Marova/Camera.h>
 
 #include "water/FFTWaterModel.h"
@@ -111,7 +111,7 @@ protected:
         grid_.ComputeProjectorMatrix(projector, camera, &rows);
         const GridRowWarp warp = grid_.ComputeRowWarp(projector, rows, camera);
         GridTiles tiles;
-        const bool any = grid_.FindTilesUnderLand(projector, warp, camera, cells, tiles);
+        const bool any = grid_.ClassifyGridTiles(projector, warp, camera, cells, HUGE_VAL, tiles);
         const double within = grid_.GetTerrainHidesSeaWithin();
         // The ground steps up within a sample of the coast.
         const double margin = 40000.0 / kMap + grid_.GetDisplacementMargin();
@@ -143,12 +143,46 @@ protected:
     ProjectedGrid grid_;
 };
 
+// The rows of tiles from the first whose every tile lies beyond a distance
+// across the sea: the row below has a tile nearer, and none above is.
+TEST_F(GridOverCoast, RowsOfTilesBeyondADistanceLieFlat)
+{
+    Camera* camera = CameraAt(1000.0);
+    Matrix4 projector;
+    ProjectedGrid::GridRows rows;
+    grid_.ComputeProjectorMatrix(projector, camera, &rows);
+    const GridRowWarp warp = grid_.ComputeRowWarp(projector, rows, camera);
+    GridTiles tiles;
+    EXPECT_FALSE(grid_.ClassifyGridTiles(projector, warp, camera, 8, HUGE_VAL, tiles));
+    EXPECT_EQ(tiles.flatFrom, tiles.along);
+    for (double beyond : {4000.0, 9000.0}) {
+        SCOPED_TRACE(beyond);
+        ASSERT_TRUE(grid_.ClassifyGridTiles(projector, warp, camera, 8, beyond, tiles));
+        ASSERT_GT(tiles.flatFrom, 0);
+        ASSERT_LT(tiles.flatFrom, tiles.along);
+        // The nearest of a row's corners across the sea.
+        auto nearest = [&](int b) {
+            double least = HUGE_VAL;
+            for (int a = 0; a <= tiles.across; ++a) {
+                Vector3 hit;
+                if (SeaUnder(projector, warp, camera, std::min(a * 8, kSide - 1), std::min(b * 8, kSide - 1), hit))
+                    least = std::min(least, std::hypot(hit.x, hit.z));
+            }
+            return least;
+        };
+        for (int b = tiles.flatFrom; b < tiles.along; ++b) EXPECT_GE(nearest(b), beyond * 0.999) << b;
+        EXPECT_LT(nearest(tiles.flatFrom - 1), beyond);
+    }
+    // Under the sea nothing lies flat.
+    EXPECT_FALSE(grid_.ClassifyGridTiles(projector, warp, CameraAt(-5.0, 2.0), 8, 100.0, tiles));
+}
+
 TEST_F(GridOverCoast, TilesUnderTheLandWithinTheTerrainsReachAreMarked)
 {
     Camera* camera = CameraAt(1000.0);
     GridTiles tiles;
     // Without a distance the terrain hides nothing.
-    EXPECT_FALSE(grid_.FindTilesUnderLand(Matrix4(), GridRowWarp(), camera, 8, tiles));
+    EXPECT_FALSE(grid_.ClassifyGridTiles(Matrix4(), GridRowWarp(), camera, 8, HUGE_VAL, tiles));
 
     grid_.SetTerrainHidesSeaWithin(30000.0);
     const int far = CheckedTiles(camera, 8);
@@ -162,7 +196,7 @@ TEST_F(GridOverCoast, TilesUnderTheLandWithinTheTerrainsReachAreMarked)
     // From under the sea, or with no terrain, nothing is.
     EXPECT_EQ(CheckedTiles(CameraAt(-5.0, 2.0), 8), 0);
     grid_.SetHidingTerrain(nullptr, 0, 0, Matrix4());
-    EXPECT_FALSE(grid_.FindTilesUnderLand(Matrix4(), GridRowWarp(), CameraAt(1000.0), 8, tiles));
+    EXPECT_FALSE(grid_.ClassifyGridTiles(Matrix4(), GridRowWarp(), CameraAt(1000.0), 8, HUGE_VAL, tiles));
 }
 
 } // namespace
