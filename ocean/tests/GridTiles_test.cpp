@@ -177,6 +177,49 @@ TEST_F(GridOverCoast, RowsOfTilesBeyondADistanceLieFlat)
     EXPECT_FALSE(grid_.ClassifyGridTiles(projector, warp, CameraAt(-5.0, 2.0), 8, 100.0, tiles));
 }
 
+// The rows of tiles the far plane crosses, 20 km out, are marked (the grid
+// program keeps the sea just inside the plane, some way inside it in
+// distance): each has corners nearer than the plane and corners beyond a
+// little less; a row wholly nearer than that or wholly beyond is not.
+TEST_F(GridOverCoast, RowsTheFarPlaneCrossesAreMarked)
+{
+    const double far = 20000.0;
+    const double pitch = -10.0 * 3.14159265358979 / 180.0;
+    const Vector3 forward(0, std::sin(pitch), -std::cos(pitch));
+    Camera* camera = environment_.SetDefaultCamera(
+        MarovaTest::LookAlong(Vector3(0, 1000, 0), forward, Vector3(0, std::cos(pitch), std::sin(pitch))),
+        MarovaTest::Perspective(40.0 * 3.14159265358979 / 180.0, 16.0 / 9.0, 2.0, far));
+    Matrix4 projector;
+    ProjectedGrid::GridRows rows;
+    grid_.ComputeProjectorMatrix(projector, camera, &rows);
+    const GridRowWarp warp = grid_.ComputeRowWarp(projector, rows, camera);
+    GridTiles tiles;
+    ASSERT_TRUE(grid_.ClassifyGridTiles(projector, warp, camera, 8, 1000.0, tiles));
+    int marked = 0;
+    for (int b = tiles.flatFrom; b < tiles.along; ++b) {
+        double nearest = HUGE_VAL, furthest = 0.0;
+        for (int a = 0; a <= tiles.across; ++a) {
+            for (int edge : {b, b + 1}) {
+                Vector3 hit;
+                const bool sea = SeaUnder(projector, warp, camera, std::min(a * 8, kSide - 1),
+                                          std::min(edge * 8, kSide - 1), hit);
+                const double depth = sea ? (hit - camera->GetPosition()).Dot(forward) : HUGE_VAL;
+                nearest = std::min(nearest, depth);
+                furthest = std::max(furthest, depth);
+            }
+        }
+        const bool crossed = tiles.acrossFarPlane[static_cast<std::size_t>(b)] != 0;
+        marked += crossed ? 1 : 0;
+        if (crossed) {
+            EXPECT_LT(nearest, far) << b;
+            EXPECT_GT(furthest, far * 0.9) << b;
+        }
+        if (furthest < far * 0.9 || nearest > far) EXPECT_FALSE(crossed) << b;
+        EXPECT_EQ(tiles.IsFlatRow(b), !crossed) << b;
+    }
+    EXPECT_GT(marked, 0);
+}
+
 TEST_F(GridOverCoast, TilesUnderTheLandWithinTheTerrainsReachAreMarked)
 {
     Camera* camera = CameraAt(1000.0);

@@ -17,6 +17,16 @@ struct GridTiles {
     // The first row of tiles (along the second coordinate) from which on
     // every tile lies flat: along when none does.
     int flatFrom = 0;
+    // Per row of tiles (none: all 0), 1 where the camera's far plane crosses
+    // the sea of some tile: the grid program keeps the sea beyond it just
+    // inside the plane, which is not flat in depth.
+    std::vector<std::uint8_t> acrossFarPlane;
+
+    // Whether a row of tiles lies flat, also in depth.
+    bool IsFlatRow(int b) const
+    {
+        return b >= flatFrom && !(b < static_cast<int>(acrossFarPlane.size()) && acrossFarPlane[b]);
+    }
 
     bool IsUnderLand(int a, int b) const { return underLand[static_cast<std::size_t>(a) * along + b] != 0; }
 };

@@ -158,10 +158,11 @@ public:
     // and the rows' warp, on a flat world: those whose sea the hiding
     // terrain hides (its lowest ground under and around the tile, by as far
     // as the waves reach, stands higher than the waves, and every corner lies
-    // within the distance the terrain hides the sea within), and the rows of
+    // within the distance the terrain hides the sea within), the rows of
     // tiles from which every tile lies further than flatBeyond from the
-    // camera across the sea (HUGE_VAL: none). False when no tile is under
-    // land and none that far (round worlds, the camera under water).
+    // camera across the sea (HUGE_VAL: none), and those among them the far
+    // plane crosses. False when no tile is under land and none that far
+    // (round worlds, the camera under water).
     bool ClassifyGridTiles(const Matrix4& projector, const GridRowWarp& warp, const Camera* camera, int tileCells,
                            double flatBeyond, GridTiles& tiles) const;
     // The matrix that lays the unit grid over the screen ("gridScale"): its

@@ -20,9 +20,10 @@ constexpr double kHorizonHeights = 10000.0;
 constexpr double kLowestHorizonHeight = 100.0;
 
 struct SeaCorner {
-    bool onSea = false;  // the ray meets the sea before the horizon
-    Vector3 across;      // from the camera to the point, along the sea
-    Vector3 map;         // on the hiding terrain's map
+    bool onSea = false;       // the ray meets the sea before the horizon
+    bool pastFar = true;      // beyond the far plane (as is the horizon)
+    Vector3 across;           // from the camera to the point, along the sea
+    Vector3 map;              // on the hiding terrain's map
 };
 
 // The distance from the camera's foot to the segment between two corners
@@ -60,8 +61,12 @@ bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWar
     // Camera-relative, as the grid program casts its rays.
     Matrix4 view = camera->GetModelviewMatrix();
     view.elem[3][0] = view.elem[3][1] = view.elem[3][2] = 0.0;
+    const Matrix4 viewProjection = view.Multiply(camera->GetProjectionMatrix());
     Matrix4 inverse;
-    view.Multiply(camera->GetProjectionMatrix()).Inverse(inverse, 1e-12);
+    viewProjection.Inverse(inverse, 1e-12);
+    // Where the grid program keeps the sea just inside the far plane.
+    const double nearDepth = nearClip_, farDepth = farClip_;
+    const double farLimit = farDepth - (farDepth - nearDepth) * 1e-5;
     const int n = gridResolution_;
     auto cornerAt = [&](int first, int second) {
         SeaCorner corner;
@@ -87,6 +92,9 @@ bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWar
         const Vector3 offset = origin + direction * t;
         corner.onSea = true;
         corner.across = offset - up * offset.Dot(up);
+        const Vector4 clip = Vector4(offset.x, offset.y, offset.z, 1.0).MultiplyMatrix(viewProjection);
+        const double depth = clip.w > 0.0 ? clip.z / clip.w + depthOffset_ : farDepth;
+        corner.pastFar = farDepth > nearDepth ? depth > farLimit : depth < farLimit;
         if (hides) corner.map = hidingTerrain_->ToMap(position + offset);
         return corner;
     };
@@ -111,6 +119,18 @@ bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWar
         for (int a = 0; a < tiles.across && far; ++a) far = DistanceAcross(corner(a, b), corner(a + 1, b)) >= flatBeyond;
         if (!far) break;
         tiles.flatFrom = b;
+    }
+
+    tiles.acrossFarPlane.assign(static_cast<std::size_t>(tiles.along), 0);
+    for (int b = tiles.flatFrom; b < tiles.along; ++b) {
+        for (int a = 0; a < tiles.across; ++a) {
+            const bool past = corner(a, b).pastFar;
+            if (corner(a + 1, b).pastFar != past || corner(a, b + 1).pastFar != past ||
+                corner(a + 1, b + 1).pastFar != past) {
+                tiles.acrossFarPlane[static_cast<std::size_t>(b)] = 1;
+                break;
+            }
+        }
     }
 
     tiles.underLand.assign(static_cast<std::size_t>(tiles.across) * tiles.along, 0);

@@ -224,13 +224,11 @@ void ProjectedGridOpenGL::MakeGridStrip(int n, double low, double high, const Gr
     const int firstRow = range.first / fullBand * quadsPerBand;
     const int lastRow = std::min(quads, ((range.first + range.count - 1) / fullBand + 1) * quadsPerBand);
     const int s = tiles.cells;
-    // The flat rows: from a tile's edge (or the bands' first row) to the
-    // bands' last.
-    const int flatRow = std::clamp(tiles.flatFrom * s, firstRow, lastRow);
     auto underLand = [&](int first, int second) {
         const int a = first / s, b = second / s;
         return a < tiles.across && b < tiles.along && tiles.IsUnderLand(a, b);
     };
+    auto flatAt = [&](int row) { return row / s < tiles.along && tiles.IsFlatRow(row / s); };
     // The coarse lattice's columns: every tile's edge, and the last.
     std::vector<int> coarseColumns;
     for (int j = 0; j < n - 1; j += s) coarseColumns.push_back(j);
@@ -239,27 +237,39 @@ void ProjectedGridOpenGL::MakeGridStrip(int n, double low, double high, const Gr
     auto coarseColumnAt = [&](int j) { return j == n - 1 ? j : j / s * s; };
     auto at = [n](int first, int second) { return static_cast<std::uint32_t>(first * n + second); };
 
-    // The rows below the flat ones vertex by vertex, in the full strip's
-    // bands; where the flat rows begin, the last row's vertices are those of
-    // the coarse lattice's columns, so that no vertex lies on a coarse edge.
+    // The bands' rows in runs of tiles' rows alike, flat or not.
     std::vector<int> rows;
-    for (int k = firstRow; k <= flatRow; ++k) rows.push_back(k);
-    const bool stitched = flatRow < lastRow;
-    AppendBandedStrip(
-        n, static_cast<int>(rows.size()), [&](int r, int c) { return underLand(r, rows[c]); },
-        [&](int first, int c) { return stitched && rows[c] == flatRow ? at(coarseColumnAt(first), flatRow)
-                                                                       : at(first, rows[c]); },
-        indices);
-    if (!stitched) return;
-    // The flat rows on the coarse lattice, a cell to a tile (or the part of
-    // one the bands hold).
-    rows.assign(1, flatRow);
-    for (int k = (flatRow / s + 1) * s; k < lastRow; k += s) rows.push_back(k);
-    rows.push_back(lastRow);
-    AppendBandedStrip(
-        static_cast<int>(coarseColumns.size()), static_cast<int>(rows.size()),
-        [&](int p, int q) { return underLand(coarseColumns[p], rows[q]); },
-        [&](int p, int q) { return at(coarseColumns[p], rows[q]); }, indices);
+    for (int from = firstRow; from < lastRow;) {
+        const bool flat = flatAt(from);
+        int to = std::min((from / s + 1) * s, lastRow);
+        while (to < lastRow && flatAt(to) == flat) to = std::min(to + s, lastRow);
+        rows.clear();
+        if (flat) {
+            // On the coarse lattice, a cell to a tile (or the part of one
+            // the bands hold).
+            rows.push_back(from);
+            for (int k = (from / s + 1) * s; k < to; k += s) rows.push_back(k);
+            rows.push_back(to);
+            AppendBandedStrip(
+                static_cast<int>(coarseColumns.size()), static_cast<int>(rows.size()),
+                [&](int p, int q) { return underLand(coarseColumns[p], rows[q]); },
+                [&](int p, int q) { return at(coarseColumns[p], rows[q]); }, indices);
+        } else {
+            // Vertex by vertex; a row shared with a flat run takes the
+            // coarse lattice's columns, so that no vertex lies inside a
+            // coarse edge.
+            for (int k = from; k <= to; ++k) rows.push_back(k);
+            const bool flatBelow = from > firstRow, flatAbove = to < lastRow;
+            AppendBandedStrip(
+                n, static_cast<int>(rows.size()), [&](int r, int c) { return underLand(r, rows[c]); },
+                [&](int first, int c) {
+                    const bool shared = (c == 0 && flatBelow) || (rows[c] == to && flatAbove);
+                    return at(shared ? coarseColumnAt(first) : first, rows[c]);
+                },
+                indices);
+        }
+        from = to;
+    }
 }
 
 bool ProjectedGridOpenGL::Initialize(Environment* environment, WaterModelType waterModelType, int gridResolution,

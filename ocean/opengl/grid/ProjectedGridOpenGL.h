@@ -86,13 +86,12 @@ public:
     static std::vector<std::uint32_t> MakeCoarseStripIndices(int n, int& side);
     // The triangles of MakeStripIndices(n) in the bands StripIndicesForRows
     // picks for the rows between low and high, less the cells of the tiles
-    // under land (tiles over the same lattice), into indices. From the
-    // tiles' flat rows on, the lattice of the tiles' corners instead, a cell
-    // to a tile, its first row's vertices shared with the finer rows below
-    // it (their last row's vertices between the coarse columns give way to
-    // the coarse column before them, so that no edge ends inside another).
-    // Each run of cells is a strip of its own, joined to the next by
-    // repeats.
+    // under land (tiles over the same lattice), into indices. In the tiles'
+    // flat rows, the lattice of the tiles' corners instead, a cell to a tile,
+    // its edge rows' vertices shared with the finer rows beside them (whose
+    // vertices there between the coarse columns give way to the coarse
+    // column before them, so that no edge ends inside another). Each run of
+    // cells is a strip of its own, joined to the next by repeats.
     static void MakeGridStrip(int n, double low, double high, const GridTiles& tiles,
                               std::vector<std::uint32_t>& indices);
 

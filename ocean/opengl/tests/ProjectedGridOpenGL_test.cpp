@@ -200,9 +200,10 @@ std::vector<int> CoveredCells(const std::vector<std::uint32_t>& indices, int n)
 // The grid's own strip draws each cell of the run's bands that no tile under
 // land holds once, and nothing of the tiles under land, with the full
 // strip's winding: tiles across band edges, at the lattice's last narrower
-// tiles, a whole tile row and column; from the flat rows on, the coarse
-// lattice covers the same cells with no vertex inside a coarse edge. With
-// neither it is exactly the run of the full strip.
+// tiles, a whole tile row and column; in the flat rows (from a row on, but
+// for those the far plane crosses) the coarse lattice covers the same cells,
+// with no vertex inside an edge between the two. With neither it is exactly
+// the run of the full strip.
 TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFlat)
 {
     const int band = ProjectedGridOpenGL::kStripBand;
@@ -212,6 +213,7 @@ TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFl
         std::vector<std::pair<int, int>> underLand;  // tiles
         int flatFrom;                                // -1: none
         double low, high;
+        std::vector<int> acrossFarPlane = {};        // rows of tiles
     };
     const Case cases[] = {
         {3 * band + 7, 8, {}, -1, -0.3, 0.6},
@@ -221,6 +223,8 @@ TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFl
         {3 * band + 7, 8, {{0, 3}, {5, 9}, {12, 12}, {4, 6}}, 6, -1.0, 1.0},
         {band + 1, 5, {{6, 6}}, 2, -0.5, 1.0},
         {3 * band + 7, 8, {{1, 1}}, 0, -1.0, 1.0},
+        {3 * band + 7, 8, {{2, 8}, {3, 9}}, 4, -1.0, 1.0, {7, 8}},
+        {3 * band + 7, 8, {}, 3, -0.6, 0.9, {3, 12}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.n << " points, tiles of " << c.cells << ", flat from " << c.flatFrom);
@@ -229,6 +233,8 @@ TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFl
         tiles.cells = c.cells;
         tiles.across = tiles.along = (quads + c.cells - 1) / c.cells;
         tiles.flatFrom = c.flatFrom < 0 ? tiles.along : c.flatFrom;
+        tiles.acrossFarPlane.assign(static_cast<std::size_t>(tiles.along), 0);
+        for (int b : c.acrossFarPlane) tiles.acrossFarPlane[static_cast<std::size_t>(b)] = 1;
         tiles.underLand.assign(static_cast<std::size_t>(tiles.across) * tiles.along, 0);
         for (const auto& [a, b] : c.underLand) tiles.underLand[static_cast<std::size_t>(a) * tiles.along + b] = 1;
 
@@ -250,19 +256,19 @@ TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFl
                 ASSERT_EQ(drawn[cell], hidden || wanted[cell] == 0 ? 0 : 2) << "cell " << x << ", " << y;
             }
         }
-        if (c.flatFrom <= 0) continue;
-        // Along the row where the coarse lattice begins, no edge has a vertex
-        // of the strip inside it.
-        const int flatRow = c.flatFrom * c.cells;
-        std::vector<bool> used(static_cast<std::size_t>(c.n), false);
-        for (std::uint32_t v : strip)
-            if (static_cast<int>(v % c.n) == flatRow) used[v / c.n] = true;
-        for (std::size_t i = 0; i + 2 < strip.size(); ++i) {
-            for (int e = 0; e < 3; ++e) {
-                const std::uint32_t a = strip[i + e], b = strip[i + (e + 1) % 3];
-                if (static_cast<int>(a % c.n) != flatRow || static_cast<int>(b % c.n) != flatRow) continue;
-                for (std::uint32_t x = std::min(a, b) / c.n + 1; x < std::max(a, b) / c.n; ++x)
-                    ASSERT_FALSE(used[x]) << "vertex " << x << " inside the edge from " << a / c.n << " to " << b / c.n;
+        // Along the tiles' edges, no edge has a vertex of the strip inside it.
+        for (int row = 0; row < c.n; row += c.cells) {
+            std::vector<bool> used(static_cast<std::size_t>(c.n), false);
+            for (std::uint32_t v : strip)
+                if (static_cast<int>(v % c.n) == row) used[v / c.n] = true;
+            for (std::size_t i = 0; i + 2 < strip.size(); ++i) {
+                for (int e = 0; e < 3; ++e) {
+                    const std::uint32_t a = strip[i + e], b = strip[i + (e + 1) % 3];
+                    if (static_cast<int>(a % c.n) != row || static_cast<int>(b % c.n) != row) continue;
+                    for (std::uint32_t x = std::min(a, b) / c.n + 1; x < std::max(a, b) / c.n; ++x)
+                        ASSERT_FALSE(used[x]) << "row " << row << ": vertex " << x << " inside the edge from "
+                                              << a / c.n << " to " << b / c.n;
+                }
             }
         }
     }
