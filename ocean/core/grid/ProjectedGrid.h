@@ -161,8 +161,8 @@ public:
     // within the distance the terrain hides the sea within), the rows of
     // tiles from which every tile lies further than flatBeyond from the
     // camera across the sea (HUGE_VAL: none), and those among them the far
-    // plane crosses. False when no tile is under land and none that far
-    // (round worlds, the camera under water).
+    // plane crosses. False when no tile is under land and no sea before the
+    // horizon lies that far (round worlds, the camera under water).
     bool ClassifyGridTiles(const Matrix4& projector, const GridRowWarp& warp, const Camera* camera, int tileCells,
                            double flatBeyond, GridTiles& tiles) const;
     // The matrix that lays the unit grid over the screen ("gridScale"): its

@@ -134,7 +134,11 @@ bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWar
     }
 
     tiles.underLand.assign(static_cast<std::size_t>(tiles.across) * tiles.along, 0);
-    bool any = tiles.flatFrom < tiles.along;
+    // Rows past the horizon alone, folded onto it, are not worth a strip of
+    // their own.
+    bool any = false;
+    for (int a = 0; a <= tiles.across && tiles.flatFrom < tiles.along && !any; ++a)
+        any = corner(a, tiles.flatFrom).onSea;
     if (!hides) return any;
     // The waves may move the surface this far across and up: the ground must
     // stand higher than that all round a tile.

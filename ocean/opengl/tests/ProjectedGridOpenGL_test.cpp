@@ -448,9 +448,9 @@ TEST_F(ProjectedGridLegacyTest, AvoidingStallsSavesNoProgram)
 }
 
 // The scene's level view shows the sea in the lower half: one strip of the
-// bands that hold the rows up to the horizon, not the whole grid; the rows
-// past the horizon, folded onto it, lie flat and take the coarse lattice.
-// (Waves that reach the horizon keep the sea from lying flat before it.)
+// bands that hold the rows up to the horizon, not the whole grid. (Waves
+// that reach the horizon keep the sea before it from lying flat, where the
+// grid would lay a coarser strip of its own.)
 TEST_F(ProjectedGridLegacyTest, DrawIssuesOneStripOfTheSeasRows)
 {
     ASSERT_TRUE(scene_.InitializeEnvironment());
@@ -476,19 +476,11 @@ TEST_F(ProjectedGridLegacyTest, DrawIssuesOneStripOfTheSeasRows)
     const ProjectedGrid::GridRows& rows = (*drew)->GetGridRows();
     EXPECT_EQ(rows.low, -1.0);
     EXPECT_NEAR(rows.high, 0.0, 0.01);
-    const ProjectedGridOpenGL::IndexRange bands = ProjectedGridOpenGL::StripIndicesForRows(n, rows.low, rows.high);
-    EXPECT_LT(static_cast<std::size_t>(bands.count), ProjectedGridOpenGL::MakeStripIndices(n).size());
-    GridTiles tiles;
-    ASSERT_TRUE(Grid()->ClassifyGridTiles((*drew)->GetGridProjector(), (*drew)->GetGridRowWarp(), DefaultCamera(), 8,
-                                          1e9, tiles));
-    EXPECT_GE(tiles.flatFrom, tiles.along / 2);
-    EXPECT_LT(tiles.flatFrom, tiles.along);
-    std::vector<std::uint32_t> strip;
-    ProjectedGridOpenGL::MakeGridStrip(n, rows.low, rows.high, tiles, strip);
-    EXPECT_LT(strip.size(), static_cast<std::size_t>(bands.count));
+    const ProjectedGridOpenGL::IndexRange drawn = ProjectedGridOpenGL::StripIndicesForRows(n, rows.low, rows.high);
+    EXPECT_LT(static_cast<std::size_t>(drawn.count), ProjectedGridOpenGL::MakeStripIndices(n).size());
     EXPECT_EQ(stream.With("DrawElements"),
               (std::vector<std::string>{"DrawElements " + std::to_string(GL_TRIANGLE_STRIP) + " " +
-                                        std::to_string(strip.size()) + " " + std::to_string(GL_UNSIGNED_INT)}));
+                                        std::to_string(drawn.count) + " " + std::to_string(GL_UNSIGNED_INT)}));
     // Shaded through the surface buffer, a triangle over the view follows,
     // from vertices of its own, its depth written.
     const bool buffered = used.size() == 2;
