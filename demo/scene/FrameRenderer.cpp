@@ -30,7 +30,6 @@
 #include "gl/DemoGL.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -355,13 +354,8 @@ void FrameRenderer::UpdateShadowsAndHeightMap()
             m_view.relightRequested = false;
         }
 
-        double seconds = (now - m_lastShadowTime) * 0.001;
-        double radians = direction * kDegreesToRadians;
-        Welkara::Matrix4 drift(1, 0, 0, -std::sin(radians) * speed * seconds,
-                               0, 1, 0, 0,
-                               0, 0, 1, -std::cos(radians) * speed * seconds,
-                               0, 0, 0, 1);
-        m_shadowTextureMatrix = m_shadowMatrixB.Multiply(drift);
+        m_shadowTextureMatrix =
+            DriftedShadowMatrix(m_shadowMatrixB, direction, speed, (now - m_lastShadowTime) * 0.001);
     }
 
     // The ocean learns the water's depth and the coastline from the terrain;

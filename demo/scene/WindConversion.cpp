@@ -38,3 +38,18 @@ double HeadingFromSea(double direction)
 {
     return (direction + kQuarterTurn) * kRadiansToDegrees;
 }
+
+Welkara::Matrix4 DriftedShadowMatrix(const Welkara::Matrix4& shadowMatrix, double heading, double speed,
+    double seconds)
+{
+    // The sky moves its clouds by (-sin, 0, +cos) x speed x seconds. A point
+    // of the terrain looks the shadow up where the cloud now over it was
+    // when the map was made: back by that much.
+    const double radians = heading * kDegreesToRadians;
+    const double distance = speed * seconds;
+    const Welkara::Matrix4 back(1, 0, 0, std::sin(radians) * distance,
+                                0, 1, 0, 0,
+                                0, 0, 1, -std::cos(radians) * distance,
+                                0, 0, 0, 1);
+    return shadowMatrix.Multiply(back);
+}

@@ -5,6 +5,7 @@
 // negative. The sea takes the heading in radians a quarter turn back, and
 // no negative speed: it takes the opposite heading instead.
 #include <Marova/WindFetch.h>
+#include <Welkara/Matrix4.h>
 #include <Welkara/WindVolume.h>
 
 // Degrees to radians, as the sea's wind and the shadows' drift take them.
@@ -18,3 +19,10 @@ Marova::WindFetch SeaWind(double heading, double speed);
 
 // The scene's heading of a wind in the sea's direction (radians).
 double HeadingFromSea(double direction);
+
+// The cloud shadow map's world-to-texture matrix the given seconds after the
+// map was made, under the wind: the shadows go with the clouds, which the
+// sky blows toward the heading opposite the one the wind comes from (a wind
+// from the east carries them west, toward -x).
+Welkara::Matrix4 DriftedShadowMatrix(const Welkara::Matrix4& shadowMatrix, double heading, double speed,
+    double seconds);
