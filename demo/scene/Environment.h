@@ -167,5 +167,5 @@ private:
     SceneDecks m_decks{m_parts};
     OverlayButtons m_buttons;
     TourPlayer m_tour{m_parts, m_world, m_decks, m_buttons, m_view, m_camera, [this] { return m_clock(); }};
-    FrameRenderer m_frame{m_parts, m_view, m_camera, m_buttons, [this] { return m_clock(); }};
+    FrameRenderer m_frame{m_parts, m_view, m_camera, m_buttons, m_world, [this] { return m_clock(); }};
 };

@@ -10,6 +10,7 @@
 #include "ViewSettings.h"
 #include "WaterLight.h"
 #include "WindConversion.h"
+#include "WorldSettings.h"
 #include "base/DemoClock.h"
 #include "base/SceneFlags.h"
 #include "models/Buoy.h"
@@ -57,9 +58,9 @@ void EndPass(FramePassTimes* times, FramePassTimes::Pass pass)
 
 } // namespace
 
-FrameRenderer::FrameRenderer(
-    const SceneParts& parts, ViewSettings& view, CameraPose& camera, OverlayButtons& buttons, MillisecondClock now)
-    : m_parts(parts), m_view(view), m_camera(camera), m_buttons(buttons), m_now(std::move(now))
+FrameRenderer::FrameRenderer(const SceneParts& parts, ViewSettings& view, CameraPose& camera, OverlayButtons& buttons,
+    const WorldSettings& world, MillisecondClock now)
+    : m_parts(parts), m_view(view), m_camera(camera), m_buttons(buttons), m_world(world), m_now(std::move(now))
 {
 }
 
@@ -332,8 +333,9 @@ void FrameRenderer::UpdateFog()
 void FrameRenderer::UpdateShadowsAndHeightMap()
 {
     if (m_parts.atmosphere && g_cloudShadowsOn) {
-        double speed = 0.0, direction = 0.0;
-        m_parts.atmosphere->GetConditions()->GetWindAtAltitude(speed, direction, 100.0);
+        // The wind of the sky's whole height, so its wind at 100 m too.
+        double direction = 0.0, speed = 0.0;
+        m_world.GetWind(direction, speed);
         std::uint32_t now = m_now();
 
         // Both maps are expensive: they are redrawn only when the wind changes

@@ -13,6 +13,7 @@
 
 class FramePassTimes;
 class OverlayButtons;
+class WorldSettings;
 struct CameraPose;
 struct SceneParts;
 struct ViewSettings;
@@ -20,10 +21,11 @@ struct ViewSettings;
 class FrameRenderer {
 public:
     // Draws the parts with the view's settings from the scene's camera (which
-    // a scene object carrying the camera moves); the clock times the
-    // caption's fade-in and the cloud shadows' drift.
-    FrameRenderer(
-        const SceneParts& parts, ViewSettings& view, CameraPose& camera, OverlayButtons& buttons, MillisecondClock now);
+    // a scene object carrying the camera moves); the cloud shadows drift
+    // with the world's wind, on the clock that also times the caption's
+    // fade-in.
+    FrameRenderer(const SceneParts& parts, ViewSettings& view, CameraPose& camera, OverlayButtons& buttons,
+        const WorldSettings& world, MillisecondClock now);
     FrameRenderer(const FrameRenderer&) = delete;
     FrameRenderer& operator=(const FrameRenderer&) = delete;
 
@@ -63,12 +65,13 @@ private:
     ViewSettings& m_view;
     CameraPose& m_camera;
     OverlayButtons& m_buttons;
+    const WorldSettings& m_world;
     MillisecondClock m_now;
     FramePassTimes* m_passTimes = nullptr;
 
     Marova::Matrix3 m_reflectionTextureMatrix;
-    // Cloud shadows, refreshed when the wind at 100 m changes (or a relight
-    // is asked for) and moved with the wind in between.
+    // Cloud shadows, refreshed when the wind changes (or a relight is asked
+    // for) and moved with the wind in between.
     void* m_shadowTexture = nullptr;
     Welkara::Matrix4 m_shadowTextureMatrix;
     Welkara::Matrix4 m_shadowMatrixA;

@@ -11,11 +11,9 @@
 
 void WorldSettings::SetWind(double heading, double speed)
 {
-    if (m_parts.atmosphere) {
-        Welkara::AtmosphericConditions* conditions = m_parts.atmosphere->GetConditions();
-        conditions->RemoveAllWindVolumes();
-        conditions->AddWindVolume(SkyWind(heading, speed));
-    }
+    m_windHeading = heading;
+    m_windSpeed = speed;
+    GiveSkyTheWind();
     if (Marova::Environment* sea = m_parts.oceanEnvironment) {
         sea->ClearWindFetches();
         sea->ClearSwells();
@@ -25,8 +23,8 @@ void WorldSettings::SetWind(double heading, double speed)
 
 void WorldSettings::GetWind(double& heading, double& speed) const
 {
-    if (m_parts.atmosphere)
-        m_parts.atmosphere->GetConditions()->GetWindAtAltitude(speed, heading, 100.0);
+    heading = m_windHeading;
+    speed = m_windSpeed;
 }
 
 bool WorldSettings::SetSeaState(int state)
@@ -35,14 +33,21 @@ bool WorldSettings::SetSeaState(int state)
     if (!sea)
         return false;
     sea->SetDouglasSeaScale(state, 0.0f, static_cast<unsigned>(state), 0.0f, false);
-    double speed = 0.0, direction = 0.0, fetch = 0.0;
-    sea->GetWind(Marova::Vector3(0.0, 0.0, 0.0), speed, direction, fetch);
-    if (m_parts.atmosphere) {
-        Welkara::AtmosphericConditions* conditions = m_parts.atmosphere->GetConditions();
-        conditions->RemoveAllWindVolumes();
-        conditions->AddWindVolume(SkyWind(HeadingFromSea(direction), speed));
-    }
+    // The scale decides the wind; the sea has it already, with its swells.
+    double direction = 0.0, fetch = 0.0;
+    sea->GetWind(Marova::Vector3(0.0, 0.0, 0.0), m_windSpeed, direction, fetch);
+    m_windHeading = HeadingFromSea(direction);
+    GiveSkyTheWind();
     return true;
+}
+
+void WorldSettings::GiveSkyTheWind()
+{
+    if (!m_parts.atmosphere)
+        return;
+    Welkara::AtmosphericConditions* conditions = m_parts.atmosphere->GetConditions();
+    conditions->RemoveAllWindVolumes();
+    conditions->AddWindVolume(SkyWind(m_windHeading, m_windSpeed));
 }
 
 void WorldSettings::SetTime(int year, int month, int day, int hour, int minute, int seconds, int timeZone,

@@ -1,9 +1,10 @@
 #pragma once
 // The simulated world's wind, time, location and sea state: the one place
 // the scene hands them to the sky and the sea, each in its own terms
-// (WindConversion), and reads them back. Either library may be missing: the
-// setters then reach the other alone, and without the sky the getters leave
-// their arguments as they are.
+// (WindConversion), and reads them back. The wind is held here, once; the
+// time and the location are the sky's. Either library may be missing: the
+// setters then reach the other alone, and without the sky the time and
+// location getters leave their arguments as they are.
 #include "MyMillisecondTimer.h"
 #include "base/DemoClock.h"
 
@@ -20,14 +21,16 @@ public:
     // The sky's time runs on the scene's clock, now.
     WorldSettings(const SceneParts& parts, MillisecondClock now) : m_parts(parts), m_skyClock(std::move(now)) {}
 
-    // Heading in degrees, speed in metres per second: one wind over the whole
-    // sky and one over the whole sea, whose swells go.
+    // Heading in degrees (where the wind comes from), speed in metres per
+    // second: one wind over the whole sky and one over the whole sea, whose
+    // swells go.
     void SetWind(double heading, double speed);
-    // The sky's wind at 100 m.
+    // The world's wind: the last one set, or the one the last sea state
+    // raised; calm before either.
     void GetWind(double& heading, double& speed) const;
-    // The sea of the Douglas scale's state (its wind and swells); the sky's
-    // clouds follow the wind it raised. False, changing nothing, without the
-    // ocean environment.
+    // The sea of the Douglas scale's state (its wind and swells); the wind it
+    // raised becomes the world's, and the sky's clouds follow it. False,
+    // changing nothing, without the ocean environment.
     bool SetSeaState(int state);
 
     // Time zone in whole hours east of universal time; each value out of its
@@ -53,6 +56,11 @@ public:
     void GetLocation(double& latitude, double& longitude) const;
 
 private:
+    // The world's wind to the sky, as its one band of wind.
+    void GiveSkyTheWind();
+
     const SceneParts& m_parts;
     MyMillisecondTimer m_skyClock;
+    double m_windHeading = 0.0;
+    double m_windSpeed = 0.0;
 };

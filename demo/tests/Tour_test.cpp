@@ -5,10 +5,12 @@
 #include "base/SceneFlags.h"
 #include "models/CruiseShip.h"
 #include "scene/TourSteps.h"
+#include "scene/WindConversion.h"
 #include "support/HeadlessScene.h"
 #include "support/RecordingDeck.h"
 
 #include <Marova/Environment.h>
+#include <Marova/Vector3.h>
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/MillisecondTimer.h>
@@ -227,10 +229,19 @@ TEST_F(TourTest, StepsSetUpCaptionsFadesTimeWindDecksAndObjects)
     EXPECT_EQ(Conditions().GetTime().GetMinute(), 0);
     EXPECT_TRUE(g_drawOcean);
 
-    // The storm: sea state 9 with the sky's wind following the sea's.
+    // The storm: sea state 9. The wind it raised is the world's, and the
+    // sky's clouds go with it.
     ASSERT_TRUE(RunTo(16));
     EXPECT_TRUE(Scene().GetOceanEnvironment()->IsConfusedSea());
-    EXPECT_GT(WindSpeed(), 20.0);
+    double heading = 0, speed = 0, skyHeading = 0, skySpeed = 0, seaDirection = 0, seaSpeed = 0, fetch = 0;
+    Scene().GetWind(heading, speed);
+    Conditions().GetWindAtAltitude(skySpeed, skyHeading, 100.0);
+    Scene().GetOceanEnvironment()->GetWind(Marova::Vector3(0, 0, 0), seaSpeed, seaDirection, fetch);
+    EXPECT_GT(speed, 20.0);
+    EXPECT_DOUBLE_EQ(skySpeed, speed);
+    EXPECT_DOUBLE_EQ(seaSpeed, speed);
+    EXPECT_DOUBLE_EQ(skyHeading, heading);
+    EXPECT_NEAR(HeadingFromSea(seaDirection), heading, 1e-9);
     EXPECT_DOUBLE_EQ(Scene().GetVisibility(), 10000.0);
     EXPECT_TRUE(thunderhead->IsEnabledFor(nullptr));
     double east = 0, south = 0;
