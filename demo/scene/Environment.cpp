@@ -54,10 +54,6 @@ Environment::Environment()
     m_camera.yaw = 108.0;
     m_camera.pitch = -7.0;
     m_startTime = Platform::SecondsSinceEpoch();
-    // The frame limit ends the process from inside a frame: the worker that
-    // grows the decks would go on reading the sky's settings as the end
-    // destroys them.
-    SetFrameLimitStop([this] { m_decks.StopGrowth(); });
 }
 
 bool Environment::SetUp(const SceneSetup& setup)
@@ -154,6 +150,9 @@ bool Environment::Render()
     if (AdvanceTour())
         return false;
     m_frame.Draw();
+    // The frame limit may end the process here: the worker that grows the
+    // decks would go on reading the sky's settings as the end destroys them.
+    CountDrawnFrame([this] { m_decks.StopGrowth(); });
     // The first picture is out: the decks not shown yet grow meanwhile.
     if (m_growDecksInBackground)
         m_decks.Growth().StartWorker();
@@ -232,7 +231,6 @@ void Environment::ReportSkyFiles()
 
 Environment::~Environment()
 {
-    SetFrameLimitStop(nullptr);
     // Its worker may be growing a deck of the sky.
     m_decks.StopGrowth();
     ReleaseTerrainGL();

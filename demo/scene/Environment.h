@@ -36,7 +36,8 @@ public:
     // setup.progress how far it has come.
     bool SetUp(const SceneSetup& setup) override;
     // Advances the tour first; false, drawing nothing, in a frame in which a
-    // tour step fired.
+    // tour step fired. A drawn frame counts against the frame limit, which
+    // may end the process there.
     bool Render() override;
     // F: frame-rate read-out; A: skip to the next tour step; T: terrain.
     void OnKeyUp(int virtualKey) override;

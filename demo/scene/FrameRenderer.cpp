@@ -2,7 +2,6 @@
 // and the maps it refreshes; the overlay is FrameRendererOverlay.cpp.
 #include "FrameRenderer.h"
 
-#include "FrameLimit.h"
 #include "FramePassTimes.h"
 #include "ReflectionManager.h"
 #include "Scene.h"
@@ -124,7 +123,6 @@ void FrameRenderer::Draw()
     }
 
     DrawOverlay();
-    CountDrawnFrame();
 }
 
 void FrameRenderer::DrawTerrain(bool waterSurface)

@@ -29,8 +29,7 @@ public:
     FrameRenderer(const FrameRenderer&) = delete;
     FrameRenderer& operator=(const FrameRenderer&) = delete;
 
-    // One frame into the back buffer, counted against the frame limit (which
-    // may end the process here).
+    // One frame into the back buffer.
     void Draw();
 
     // The frame's parts, in the order Draw takes them.

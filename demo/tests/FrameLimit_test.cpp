@@ -13,9 +13,8 @@ TEST(FrameLimitDeathTest, TheLimitStopsTheScenesWorkersAndEndsWithSuccess)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            SetFrameLimitStop([] { std::fputs("workers stopped\n", stderr); });
             g_frameLimit = FrameCounter();
-            CountDrawnFrame();
+            CountDrawnFrame([] { std::fputs("workers stopped\n", stderr); });
             std::fputs("still running\n", stderr);
         },
         testing::ExitedWithCode(0), "workers stopped");
