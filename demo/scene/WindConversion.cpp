@@ -4,8 +4,10 @@
 
 namespace {
 
-constexpr double kQuarterTurn = 1.570796325;
-constexpr double kRadiansToDegrees = 57.29577957855229;
+// Both libraries count angles with pi to nine digits.
+constexpr double kPi = 3.14159265;
+constexpr double kDegreesToRadians = kPi / 180.0;
+constexpr double kQuarterTurn = kPi / 2.0;
 // The band every wind of the sky fills, and the sea's fetch.
 constexpr double kWindBandTop = 100000.0;
 constexpr double kFetchLength = 100000.0;
@@ -36,7 +38,7 @@ Marova::WindFetch SeaWind(double heading, double speed)
 
 double HeadingFromSea(double direction)
 {
-    return (direction + kQuarterTurn) * kRadiansToDegrees;
+    return (direction + kQuarterTurn) * (180.0 / kPi);
 }
 
 Welkara::Matrix4 DriftedShadowMatrix(const Welkara::Matrix4& shadowMatrix, double heading, double speed,

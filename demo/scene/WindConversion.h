@@ -8,9 +8,6 @@
 #include <Welkara/Matrix4.h>
 #include <Welkara/WindVolume.h>
 
-// Degrees to radians, as the sea's wind and the shadows' drift take them.
-constexpr double kDegreesToRadians = 0.0174532925;
-
 // The sky's wind: one band from the ground to 100 km.
 Welkara::WindVolume SkyWind(double heading, double speed);
 

@@ -225,7 +225,7 @@ void DrawGroundBeyond(double west, double east, double north, double south, cons
     glDisable(GL_CULL_FACE);
     glBegin(GL_QUAD_STRIP);
     for (int i = 0; i <= kSegments; ++i) {
-        const double angle = 2.0 * 3.14159265358979 * i / kSegments;
+        const double angle = 2.0 * M_PI * i / kSegments;
         const double x = eye[0] + kBand * std::cos(angle), z = eye[2] + kBand * std::sin(angle);
         glNormal3d(-std::cos(angle), 0.0, -std::sin(angle));
         glVertex3d(x, 0.0, z);
