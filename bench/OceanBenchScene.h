@@ -58,7 +58,7 @@ inline void AddWind(Marova::Environment& environment, double speed, double direc
 // the frame is water.
 inline void LookAtHorizon(Marova::Environment& environment)
 {
-    const double f = 1.0 / std::tan(0.5 * 60.0 * 3.14159265358979 / 180.0);
+    const double f = std::sqrt(3.0); // 1 / tan 30 degrees
     const double zNear = 1.0, zFar = 50000.0;
     const Marova::Matrix4 view(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -20, 0, 1);
     const Marova::Matrix4 projection(f * kHeight / kWidth, 0, 0, 0, 0, f, 0, 0, 0, 0,

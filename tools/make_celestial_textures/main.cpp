@@ -8,6 +8,8 @@
 // moon's disc 1/1.024 of its image. Moon image n (1 to 30) shows the phase at
 // the middle of the n-th thirtieth of the lunar month, lit from +x while
 // waxing and from -x while waning; the sky turns it toward the sun.
+#include "Pi.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -16,7 +18,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kSize = 128;
 
 struct Image {

@@ -1,6 +1,7 @@
 #include "ButtonArt.h"
 
 #include "DdsWriter.h"
+#include "Pi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,7 +150,7 @@ RgbaImage CirrusIcon()
         const double phase = i * 1.3;
         const double y0 = 22 + i * 15;
         Fill(image, {0.85f, 0.92f, 1.0f, 0.95f}, [=](double x, double y) {
-            return std::abs(y - (y0 + 5 * std::sin(x / 9 + phase))) - (1.2 + 1.6 * std::sin(3.14159 * (x - 10) / 69));
+            return std::abs(y - (y0 + 5 * std::sin(x / 9 + phase))) - (1.2 + 1.6 * std::sin(kPi * (x - 10) / 69));
         });
     }
     Fill(image, {0.7f, 0.5f, 1.0f, 1}, [](double x, double y) { return Circle(x, y, 44.5, 44.5, 4); });

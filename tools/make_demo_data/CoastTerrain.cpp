@@ -1,5 +1,7 @@
 #include "CoastTerrain.h"
 
+#include "Pi.h"
+
 #include <stb_perlin.h>
 
 #include <algorithm>
@@ -108,7 +110,7 @@ double CoastTerrain::ArmDistance(double x, double north) const
     constexpr double kMouthX = 65000.0, kMouthNorth = 31000.0, kHeadX = 86000.0, kHeadNorth = 27500.0;
     const double dx = kHeadX - kMouthX, dn = kHeadNorth - kMouthNorth;
     const double t = std::clamp(((x - kMouthX) * dx + (north - kMouthNorth) * dn) / (dx * dx + dn * dn), 0.0, 1.0);
-    const double bend = 1200.0 * std::sin(t * 3.14159265) + 500.0 * std::sin(t * 9.0 + 1.0);
+    const double bend = 1200.0 * std::sin(t * kPi) + 500.0 * std::sin(t * 9.0 + 1.0);
     const double width = 1300.0 + 1700.0 * t + 300.0 * Noise(t * 4.0, 0.7, 9);
     const double ragged = 300.0 * Fbm(x / 1700.0, north / 1700.0, 3, 10);
     return std::hypot(x - (kMouthX + t * dx), north - (kMouthNorth + t * dn + bend)) - width + ragged;

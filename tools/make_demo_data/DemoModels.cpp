@@ -1,13 +1,13 @@
 #include "DemoModels.h"
 
 #include "ModelBuilder.h"
+#include "Pi.h"
 
 #include <cmath>
 #include <functional>
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // A ship's hull from stern to bow along `forward`, its half beam given by
 // width(s) at each station s, the sides slightly narrower at the keel. The

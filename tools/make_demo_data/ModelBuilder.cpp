@@ -1,5 +1,7 @@
 #include "ModelBuilder.h"
 
+#include "Pi.h"
+
 #include <assimp/Exporter.hpp>
 #include <assimp/material.h>
 
@@ -7,7 +9,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 } // namespace
 

@@ -12,6 +12,7 @@
 //                    pattern in each, faded toward the rim
 //
 // Usage: make_lens_flare_textures <sky resource folder>
+#include "Pi.h"
 #include "TgaImage.h"
 
 #include <algorithm>
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kSize = 128;
 
 double Clamp01(double x)

@@ -4,6 +4,7 @@
 // the Direct3D 11 renderer loads.
 #include "DdsWriter.h"
 #include "ImageFiles.h"
+#include "Pi.h"
 #include "RgbaImage.h"
 #include "TgaImage.h"
 #include "TileableNoise.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-const float kPi = 3.14159265f;
+constexpr float kPiF = static_cast<float>(kPi);
 
 float Smoothstep(float edge0, float edge1, float x)
 {
@@ -117,7 +118,7 @@ Shader Rotor(const TileableNoise& noise)
 {
     return [&noise](float u, float v, float rgba[4]) {
         const float r = std::hypot(u - 0.5f, v - 0.5f) * 2.0f;
-        const float angle = std::atan2(v - 0.5f, u - 0.5f) / (2.0f * kPi) + 0.5f;
+        const float angle = std::atan2(v - 0.5f, u - 0.5f) / (2.0f * kPiF) + 0.5f;
         const float ring = Smoothstep(0.15f, 0.55f, r) * (1.0f - Smoothstep(0.7f, 1.0f, r));
         const float ripples = 0.5f + 0.5f * std::sin(r * 40.0f + noise.Value(angle, r, 16) * 6.0f);
         rgba[0] = rgba[1] = rgba[2] = 0.8f + 0.2f * ripples;
@@ -149,8 +150,8 @@ float KelvinHeight(float u, float v)
     // The divergent waves crest towards the cusp line and die out on it, so
     // the pattern meets the sea outside the wedge without a step.
     const float cusp = Smoothstep(0.6f, 0.9f, across) * (1.0f - Smoothstep(0.9f, 1.0f, across));
-    const float divergent = std::sin((along * 3.0f + across * 6.0f) * 2.0f * kPi) * cusp;
-    const float transverse = std::sin(along * 12.0f * 2.0f * kPi) * (1.0f - Smoothstep(0.4f, 0.9f, across));
+    const float divergent = std::sin((along * 3.0f + across * 6.0f) * 2.0f * kPiF) * cusp;
+    const float transverse = std::sin(along * 12.0f * 2.0f * kPiF) * (1.0f - Smoothstep(0.4f, 0.9f, across));
     // The waves grow over the first fifth of the wake instead of rising as a
     // wall right behind the bow.
     const float envelope = (1.0f - along) * Smoothstep(0.0f, 0.2f, along);

@@ -18,6 +18,7 @@
 // particle programs tint them with the light.
 //
 // Usage: make_precipitation_textures <sky resource folder>
+#include "Pi.h"
 #include "TgaImage.h"
 
 #include <algorithm>
@@ -30,7 +31,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 double Clamp01(double x)
 {

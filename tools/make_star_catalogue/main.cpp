@@ -14,6 +14,7 @@
 //
 // Proper motion: the catalogue's motion in right ascension is the projected
 // cos(Dec) dRA/dt; the table holds dRA/dt itself, in radians per year.
+#include "Pi.h"
 #include "StarColour.h"
 
 #include <algorithm>
@@ -29,7 +30,6 @@
 namespace {
 
 constexpr int kStarCount = 1572;
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kArcsecond = kPi / (180.0 * 3600.0);
 constexpr double kYearsBackToTableEpoch = 50.0;
 
