@@ -77,14 +77,16 @@ function(_halvane_lies_in path folder out)
   endif()
 endfunction()
 
-# halvane_floor_objects(<library> <objects-var> FLOORS <floors...> [LINK <targets...>])
+# halvane_floor_objects(<library> <objects-var> FLOORS <floors...> [EXCLUDE <files...>] [LINK <targets...>])
 # Each floor as an object library, <library>_floor_<floor>, of the *.cpp of
-# its folders (less tests and the folders of other floors), compiled against
+# its folders (less tests, the folders of other floors and the EXCLUDE files,
+# given from the project's folder), compiled against
 # LINK, whose include folders show, under each of the library's include
 # roots, only the folders of the floor and of the floors it stands on: a view
 # of links to them in the build tree. <objects-var> receives their objects.
 function(halvane_floor_objects library out)
-  cmake_parse_arguments(ARG "" "" "FLOORS;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "FLOORS;LINK;EXCLUDE" ${ARGN})
+  list(TRANSFORM ARG_EXCLUDE PREPEND "${PROJECT_SOURCE_DIR}/")
   get_property(roots GLOBAL PROPERTY HALVANE_FLOOR_${library}_ROOTS)
   get_property(all_floors GLOBAL PROPERTY HALVANE_FLOOR_${library}_FLOORS)
   set(objects "")
@@ -109,7 +111,7 @@ function(halvane_floor_objects library out)
             set(elsewhere TRUE)
           endif()
         endforeach()
-        if(NOT in_tests AND NOT elsewhere)
+        if(NOT in_tests AND NOT elsewhere AND NOT source IN_LIST ARG_EXCLUDE)
           list(APPEND sources "${source}")
         endif()
       endforeach()
