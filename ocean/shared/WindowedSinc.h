@@ -20,7 +20,6 @@ namespace WindowedSincDetail {
 
 constexpr int kPhases = 256;
 constexpr double kBeta = 8.0;
-constexpr double kPi = 3.14159265358979323846;
 
 inline double BesselI0(double x)
 {
@@ -48,7 +47,7 @@ struct Table {
                 const double x = t + (half - 1) - i; // from the position to tap i
                 const double r = x / half;
                 const double window = r * r < 1.0 ? BesselI0(kBeta * std::sqrt(1.0 - r * r)) / BesselI0(kBeta) : 0.0;
-                const double sinc = x == 0.0 ? 1.0 : std::sin(kPi * x) / (kPi * x);
+                const double sinc = x == 0.0 ? 1.0 : std::sin(M_PI * x) / (M_PI * x);
                 // sin(pi x) is not quite 0 on the other samples in double.
                 row[i] = x == std::round(x) && x != 0.0 ? 0.0 : sinc * window;
                 sum += row[i];

@@ -2,20 +2,21 @@
 
 #include <Marova/Configuration.h>
 
+#include "shared/Pi.h"
+
 #include <cmath>
 
 namespace Marova {
 
 void BreakingWavesParameters::ComputeDerivedValues()
 {
-    constexpr float kTwoPi = 6.2831855f;
     float gravity = 9.81f;
     Configuration::GetFloat("wave-gravity-force", &gravity);
 
     if (wavelength > 0.0f && amplitude > 0.0f) {
         kexp = std::exp(kexpNumerator / (amplitude * wavelength));
-        phaseSpeed = std::sqrt(wavelength * gravity / kTwoPi);
-        phaseConstant = phaseSpeed * kTwoPi / wavelength;
+        phaseSpeed = std::sqrt(wavelength * gravity / kTwoPiF);
+        phaseConstant = phaseSpeed * kTwoPiF / wavelength;
     } else {
         phaseConstant = 0.0f;
         kexp = 1.0f;

@@ -4,6 +4,7 @@
 #include "base/LogMessage.h"
 
 #include "base/ValueChecks.h"
+#include "shared/Pi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,9 +13,6 @@ namespace Marova {
 
 namespace {
 
-constexpr double kTwoPi = 6.2831853;
-constexpr double kPi = 3.14159265;
-constexpr double kHalfPi = 1.570796325;
 
 bool OutsideTwoPi(double angle)
 {
@@ -24,7 +22,6 @@ bool OutsideTwoPi(double angle)
 // Compass bearing to the library's direction, in single precision as swells are.
 float ConvertCompassDirection(float direction)
 {
-    constexpr float kHalfPiF = 1.5707964f;
     const float angle = kHalfPiF - direction;
     return kHalfPiF - std::atan2(-std::sin(angle), std::cos(angle));
 }

@@ -3,14 +3,13 @@
 #include "base/LogMessage.h"
 
 #include "base/ValueChecks.h"
+#include "shared/Pi.h"
 
 #include <cmath>
 
 namespace Marova {
 
 namespace {
-constexpr double kTwoPi = 6.2831853;
-constexpr double kHalfPi = 1.570796325;
 } // namespace
 
 void WindFetch::SetWind(double windSpeed, double windDirection)

@@ -7,6 +7,7 @@
 #include "base/RandomNumberGenerator.h"
 #include "WakeManager.h"
 #include "WakeSprayGeometry.h"
+#include "shared/Pi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,6 @@
 namespace Marova {
 
 namespace {
-constexpr double kTwoPi = 6.2831853;
 }
 
 Impact::Impact(Ocean* ocean, double size, double mass, bool spraysEnabled, double spraySpeedScale)

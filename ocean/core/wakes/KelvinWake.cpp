@@ -5,6 +5,7 @@
 #include <Marova/WakeGeneratorParameters.h>
 
 #include "FastPower.h"
+#include "shared/Pi.h"
 
 #include <algorithm>
 
@@ -23,7 +24,6 @@ struct KelvinWakeSettings {
 
 KelvinWakeSettings settings;
 
-constexpr double kTwoPi = 6.2831853;
 // Ship speed over the speed of the wake's transverse crests.
 constexpr double kSpeedRatio = 2.8286;
 

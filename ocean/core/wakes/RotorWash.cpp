@@ -8,6 +8,7 @@
 #include "base/RandomNumberGenerator.h"
 #include "WakeManager.h"
 #include "WakeSprayGeometry.h"
+#include "shared/Pi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +16,6 @@
 namespace Marova {
 
 namespace {
-constexpr double kTwoPi = 6.2831853;
-constexpr double kPi = 3.14159265358979323846;
 }
 
 RotorWash::RotorWash(Ocean* ocean, double rotorDiameter, bool spraysEnabled, bool decalsEnabled)
@@ -144,7 +143,7 @@ void RotorWash::UpdateDecals(double t, const Vector3& hit, double g)
         Decal* decal = decals_[slot];
         if (!decal) continue;
         const float r = static_cast<float>(std::min(1.0, (t - decalStartTimes_[slot]) / decalPeriod_));
-        const float alpha = std::sin(r * static_cast<float>(kPi)) * 1.7f * (1.0f - r) *
+        const float alpha = std::sin(r * kPiF) * 1.7f * (1.0f - r) *
                             static_cast<float>(strength_ / maximumVelocity_) * static_cast<float>(mark);
         decal->SetAlpha(alpha);
         const float scale = decalMinimumScale_ + (decalMaximumScale_ - decalMinimumScale_) * r;

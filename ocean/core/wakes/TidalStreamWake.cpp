@@ -7,6 +7,7 @@
 
 #include "base/RandomNumberGenerator.h"
 #include "WakeManager.h"
+#include "shared/Pi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,6 @@ namespace Marova {
 
 namespace {
 
-constexpr double kHalfPi = 1.570796325;
 
 Vector3 Normalized(Vector3 v)
 {

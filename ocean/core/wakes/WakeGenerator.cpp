@@ -8,6 +8,7 @@
 #include "base/LogMessage.h"
 #include "base/RandomNumberGenerator.h"
 #include "WakeManager.h"
+#include "shared/Pi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,6 @@ namespace Marova {
 
 namespace {
 
-constexpr double kTwoPi = 6.2831853;
 constexpr double kMetresPerSecondPerKmh = 0.2777777777777778;
 
 int registeredGenerators = 0; // process-wide

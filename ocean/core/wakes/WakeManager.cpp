@@ -12,6 +12,7 @@
 #include "particles/ParticleSystem.h"
 #include "PropWashSegment.h"
 #include "grid/ProjectedGrid.h"
+#include "shared/Pi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,6 @@ namespace Marova {
 
 namespace {
 
-constexpr double kTwoPi = 6.2831853;
 // Half-angle of the ring's crest spread and the angle of its wavelength.
 constexpr double kCircularSpreadAngle = 0.339815604975;
 constexpr double kCircularWavelengthAngle = 0.67963120995;

@@ -16,6 +16,7 @@
 #include "fft/FFTSpeedTrial.h"
 #include "base/LogMessage.h"
 #include "base/RandomNumberGenerator.h"
+#include "shared/Pi.h"
 
 #include <cmath>
 #include <cstdio>
@@ -26,7 +27,6 @@ namespace Marova {
 
 namespace {
 
-constexpr float kTwoPi = 6.2831853f;
 constexpr float kOneOverTwoSqrtPi = 0.28209479f;
 constexpr int kDefaultDimension = 128;
 
@@ -304,8 +304,8 @@ void FFTWaterModel::BuildTables()
     // Columns run along x (tile Lx), rows along z (tile Ly), each centred on
     // the middle of its own dimension.
     const bool noTile = tileSizeX_ == 0.0f || tileSizeY_ == 0.0f;
-    const float stepX = noTile ? 0.0f : kTwoPi / tileSizeX_;
-    const float stepZ = noTile ? 0.0f : kTwoPi / tileSizeY_;
+    const float stepX = noTile ? 0.0f : kTwoPiF / tileSizeX_;
+    const float stepZ = noTile ? 0.0f : kTwoPiF / tileSizeY_;
     for (int i = 0; i < nx_; ++i) {
         for (int j = 0; j < ny_; ++j) {
             KVector& v = kVectors_[j + i * ny_];

@@ -16,13 +16,13 @@
 #include <algorithm>
 #include <cmath>
 #include "shared/WindowedSinc.h"
+#include "shared/Pi.h"
 #include "base/ScalarHelpers.h"
 
 namespace Marova {
 
 namespace {
 
-constexpr float kTwoPi = 6.2831853f;
 
 // The cell index of a coordinate in [0, 1]. Rounding in Wrap can give exactly
 // 1 (a point a hair below a tile edge), so the index is clamped to the grid.
@@ -294,7 +294,7 @@ float FFTWaterModel::GetBreakingWaveHeight(const Vector3& point, ProjectedGrid* 
     const float halfKexp = kexp / 2.0f;
     const float exponent = (depth - halfKexp) / halfKexp * (parameters.steepnessVariance + 1.0f) + kexp;
     const float along = static_cast<float>(direction.x * q.x + direction.y * q.y);
-    const float wave = std::pow((std::sin(along * kTwoPi / localWavelength + parameters.phaseConstant * time) + 1.0f)
+    const float wave = std::pow((std::sin(along * kTwoPiF / localWavelength + parameters.phaseConstant * time) + 1.0f)
                                     / 2.0f,
                                 exponent);
     const float surge = parameters.surgeDepth;

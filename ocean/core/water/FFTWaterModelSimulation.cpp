@@ -14,6 +14,7 @@
 #include "fft/FFT.h"
 #include "fft/FFTCPU.h"
 #include "base/LogMessage.h"
+#include "shared/Pi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +25,6 @@ namespace Marova {
 
 namespace {
 
-constexpr float kTwoPi = 6.2831853f;
 
 // A tile holds a sea whose peak wavelength spans at least this many of its
 // cells (from 6 m/s up the shipped 1,024 m tile of 128 points does; a third
@@ -97,14 +97,14 @@ void FFTWaterModel::TurnPhases(double seconds)
     if (seconds == 0.0 || nx_ == 0 || ny_ == 0) return;
     const float gravity = static_cast<float>(gravity_ / environment_->GetUnitScale());
     const bool noTile = tileSizeX_ == 0.0f || tileSizeY_ == 0.0f;
-    const float stepX = noTile ? 0.0f : kTwoPi / tileSizeX_;
-    const float stepZ = noTile ? 0.0f : kTwoPi / tileSizeY_;
+    const float stepX = noTile ? 0.0f : kTwoPiF / tileSizeX_;
+    const float stepZ = noTile ? 0.0f : kTwoPiF / tileSizeY_;
     for (int i = 0; i <= nx_; ++i) {
         for (int j = 0; j <= ny_; ++j) {
             // The k-vector table's k and frequency, as the evolution has them.
             const float kx = (j - ny_ / 2) * stepX, kz = (i - nx_ / 2) * stepZ;
             const float omega = DispersionFrequency(std::sqrt(kx * kx + kz * kz), gravity, depth_, loopPeriod_);
-            const double phase = std::fmod(static_cast<double>(omega) * seconds, 2.0 * 3.14159265358979323846);
+            const double phase = std::fmod(static_cast<double>(omega) * seconds, 2.0 * M_PI);
             std::complex<float>& h = h0_[i * (ny_ + 1) + j];
             h = std::complex<float>(std::complex<double>(h) * std::polar(1.0, phase));
         }
@@ -291,7 +291,7 @@ void FFTWaterModel::RegenerateH0(float windSpeed, float fetch)
     // from H0(k) and the conjugate of H0(-k), so it
     // carries twice |H0(k)|^2; half the bin's variance goes into each.
     const bool noTile = tileSizeX_ == 0.0f || tileSizeY_ == 0.0f;
-    const float binArea = noTile ? 0.0f : (kTwoPi / tileSizeX_) * (kTwoPi / tileSizeY_);
+    const float binArea = noTile ? 0.0f : (kTwoPiF / tileSizeX_) * (kTwoPiF / tileSizeY_);
     const float amplitudeScale = 0.5f * std::sqrt(binArea);
 
     const int binCount = (nx_ + 1) * (ny_ + 1);

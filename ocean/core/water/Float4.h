@@ -118,8 +118,8 @@ inline void SinCos(Vector x, Vector& sine, Vector& cosine)
     // Nearest multiple of pi/2: adding 1.5 * 2^52 rounds to an integer,
     // whose low bits are the quadrant.
     const Double4 shifter = {6755399441055744.0, 6755399441055744.0, 6755399441055744.0, 6755399441055744.0};
-    const Double4 twoOverPi = {0.63661977236758134, 0.63661977236758134, 0.63661977236758134, 0.63661977236758134};
-    const Double4 halfPi = {1.5707963267948966, 1.5707963267948966, 1.5707963267948966, 1.5707963267948966};
+    const Double4 twoOverPi = {M_2_PI, M_2_PI, M_2_PI, M_2_PI};
+    const Double4 halfPi = {M_PI_2, M_PI_2, M_PI_2, M_PI_2};
     const Double4 shifted = xd * twoOverPi + shifter;
     const Mask quadrant = __builtin_convertvector((Bits4)shifted, Mask);
     const Vector r = __builtin_convertvector(xd - (shifted - shifter) * halfPi, Vector);

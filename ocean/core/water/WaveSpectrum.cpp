@@ -3,6 +3,8 @@
 #include "FastExp.h"
 #include "GammaFunction.h"
 
+#include "shared/Pi.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,8 +12,6 @@ namespace Marova {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-constexpr float kTwoPi = 6.2831853f;
 constexpr float kOneOverTwoSqrtPi = 0.28209479f; // 1 / (2 sqrt(pi))
 constexpr float kOneOverTwoPi = 0.15915494f;      // spreading of a sea from every direction
 constexpr float kPeakEnhancement = 3.3f;          // JONSWAP gamma
@@ -26,7 +26,7 @@ float DispersionFrequency(float k, float gravity, float depth, float loopPeriod)
 {
     float omega = std::sqrt(gravity * k * std::tanh(k * std::max(1.0f, depth)));
     if (loopPeriod > 0.0f) {
-        const double cyclesPerRadian = loopPeriod / 6.2831853;
+        const double cyclesPerRadian = loopPeriod / kTwoPi;
         omega = static_cast<float>(std::trunc(omega * cyclesPerRadian) / cyclesPerRadian);
     }
     return omega;
@@ -47,7 +47,7 @@ SpectrumBin SpectrumBin::Make(float kx, float kz, float gravity, float jacobianG
     bin.negInvK2 = -1.0f / bin.k2;
     bin.angle = (bin.khatx == 0.0f && bin.khatz == 0.0f) ? 0.0f : std::atan2(-bin.khatz, bin.khatx);
     bin.jacobian = (1.0f / (2.0f * k)) * std::sqrt(jacobianGravity / k);
-    bin.period = kTwoPi / bin.omega;
+    bin.period = kTwoPiF / bin.omega;
     return bin;
 }
 
@@ -79,8 +79,8 @@ WaveSpectrum::WaveSpectrum(const Settings& settings) : settings_(settings), effe
             alpha_ = settings.jonswapConstant * std::pow(u * u / (f * g), 0.22f);
             peakOmega_ = 22.0f * std::cbrt(g * g / (u * f));
         }
-        referenceAngle_ = settings.waveDirection - kPi / 2.0f;
-        if (referenceAngle_ < -kPi) referenceAngle_ += kTwoPi;
+        referenceAngle_ = settings.waveDirection - kPiF / 2.0f;
+        if (referenceAngle_ < -kPiF) referenceAngle_ += kTwoPiF;
         spreadingScale_ = 11.5f * std::pow(g / (peakOmega_ * u), 2.5f);
         break;
     default:
@@ -133,8 +133,8 @@ float WaveSpectrum::Directional(const SpectrumBin& bin, bool jonswap) const
         const float mu = omega <= peakOmega_ ? 5.0f : -2.5f;
         const float exponent = spreadingScale_ * std::pow(omega / peakOmega_, mu);
         float delta = referenceAngle_ - bin.angle;
-        if (delta >= kPi) delta -= kTwoPi;
-        else if (delta <= -kPi) delta += kTwoPi;
+        if (delta >= kPiF) delta -= kTwoPiF;
+        else if (delta <= -kPiF) delta += kTwoPiF;
         const double gammaRatio = Gamma(exponent + 1.0) / Gamma(exponent + 0.5);
         spreading = static_cast<float>(gammaRatio) * kOneOverTwoSqrtPi
                     * std::pow(std::cos(delta / 2.0f), 2.0f * exponent);
@@ -147,8 +147,8 @@ float WaveSpectrum::PeakWavelength() const
 {
     if (!known_ || !(settings_.windSpeed > 0.0f)) return 0.0f;
     // Phillips: k^-4 exp(-1 / (k L)^2) peaks at k = 1 / (L sqrt 2).
-    if (effectiveType_ == PHILLIPS) return kTwoPi * 1.4142136f * largest_;
-    return kTwoPi * settings_.gravity / (peakOmega_ * peakOmega_);
+    if (effectiveType_ == PHILLIPS) return kTwoPiF * 1.4142136f * largest_;
+    return kTwoPiF * settings_.gravity / (peakOmega_ * peakOmega_);
 }
 
 } // namespace Marova

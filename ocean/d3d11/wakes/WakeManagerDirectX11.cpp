@@ -24,6 +24,7 @@
 #include "wakes/PropWashSegment.h"
 #include "base/ShaderFileNames.h"
 #include "wakes/WakeSprayContextData.h"
+#include "shared/Pi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -257,7 +258,7 @@ bool WakeManagerDirectX11::Upload(ProjectedGridDirectX11ContextFX* container, Ca
         if (circular < h.circularWaves.size()) {
             const ElementHandles<CW_MEMBER_COUNT>& element = h.circularWaves[circular];
             element.SetScalar(CW_AMPLITUDE, wave.amplitude);
-            element.SetScalar(CW_K, 6.2831853 / wave.wavelength);
+            element.SetScalar(CW_K, kTwoPi / wave.wavelength);
             element.SetScalar(CW_HALF_WAVELENGTH, wave.wavelength * 0.5);
             element.SetScalar(CW_RADIUS, wave.radius);
             element.SetPosition(CW_POSITION, Transform(wave.position, *camera));

@@ -18,6 +18,7 @@
 #include "wakes/PropWashSegment.h"
 #include "base/ShaderFileNames.h"
 #include "wakes/WakeSprayContextData.h"
+#include "shared/Pi.h"
 
 #include <cmath>
 
@@ -178,7 +179,7 @@ bool WakeManagerDirectX9::Prepare(ID3DXEffect* effect, const Handles& handles, C
             const D3DXHANDLE* h = &handles.circular[static_cast<std::size_t>(circularCount) * 5];
             batch.Float(h[0], wave->amplitude);
             batch.Float(h[1], wave->radius);
-            batch.Float(h[2], 6.2831853 / wave->wavelength);
+            batch.Float(h[2], kTwoPi / wave->wavelength);
             batch.Float(h[3], 0.5 * wave->wavelength);
             batch.Vector(h[4], Place(wave->position, eye));
             ++circularCount;

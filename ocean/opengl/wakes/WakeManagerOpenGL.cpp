@@ -25,6 +25,7 @@
 #include "wakes/LeewardDampener.h"
 #include "base/LogMessage.h"
 #include "particles/ParticleSystemFactory.h"
+#include "shared/Pi.h"
 #include "wakes/PropWashSegment.h"
 #include "wakes/WakeSprayContextData.h"
 
@@ -285,7 +286,7 @@ WakeUploadCounts WakeManagerOpenGL::Upload(GLuint program, const WakeUniformArra
         reach = std::max(reach, (wave.position - cameraPosition).Length() + wave.radius + wave.wavelength * 0.5);
         set1f(entry[CW_AMPLITUDE], wave.amplitude);
         set1f(entry[CW_RADIUS], wave.radius);
-        set1f(entry[CW_K], wave.wavelength > 0.0 ? 6.2831853 / wave.wavelength : 0.0);
+        set1f(entry[CW_K], wave.wavelength > 0.0 ? kTwoPi / wave.wavelength : 0.0);
         set1f(entry[CW_HALF_WAVELENGTH], wave.wavelength * 0.5);
         set3f(entry[CW_POSITION], point(wave.position));
     }

@@ -1,6 +1,7 @@
 #include "DispersionTable.h"
 
 #include "shared/WaveFieldMath.h"
+#include "shared/Pi.h"
 
 #include <cmath>
 #include <new>
@@ -11,7 +12,7 @@ float DispersionFrequency(float k, float depth, float gravity, float loopPeriod)
 {
     float omega = std::sqrt(std::tanh(k * depth) * k * gravity);
     if (loopPeriod > 0.0f) {
-        const double period = loopPeriod / 6.2831853;
+        const double period = loopPeriod / Marova::kTwoPi;
         omega = static_cast<float>(std::trunc(omega * period) / period);
     }
     return omega;
