@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fftw3.h>
+
 #include <cmath>
 #include <complex>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 using namespace Marova;
@@ -45,6 +49,15 @@ Spectrum MakeSpectrum(unsigned nx, unsigned ny, int seed)
 struct Size {
     unsigned nx, ny;
 };
+
+// What FFTW has planned in the process so far.
+std::string Wisdom()
+{
+    char* text = fftwf_export_wisdom_to_string();
+    const std::string wisdom = text ? text : "";
+    std::free(text);
+    return wisdom;
+}
 
 class FFTCPUSizes : public testing::TestWithParam<Size> {};
 
@@ -112,6 +125,27 @@ TEST(FFTCPU, RowsRunAlongYAndColumnsAlongX)
     for (unsigned r = 0; r < ny; ++r)
         for (unsigned c = 0; c < nx; ++c)
             EXPECT_NEAR(output[r * nx + c], ((r + c) % 2 ? -1 : 1) * std::cos(2 * pi * c / nx), 1e-6);
+}
+
+TEST(FFTCPU, PlansAsFFTWEstimatesThemTimingNothing)
+{
+    // A measured plan is picked by timing its candidates: on a busy machine
+    // another run may pick another, and every field rounds otherwise.
+    const unsigned nx = 128, ny = 32;
+    fftwf_forget_wisdom();
+    {
+        FFTCPU fft;
+        ASSERT_TRUE(fft.Setup(nx, ny, 3, nullptr, false, false));
+    }
+    const std::string planned = Wisdom();
+    fftwf_forget_wisdom();
+    fftwf_complex* in = fftwf_alloc_complex((nx / 2 + 1) * ny);
+    float* out = fftwf_alloc_real(nx * ny);
+    fftwf_destroy_plan(fftwf_plan_dft_c2r_2d(ny, nx, in, out, FFTW_ESTIMATE));
+    fftwf_free(in);
+    fftwf_free(out);
+    EXPECT_FALSE(planned.empty());
+    EXPECT_EQ(planned, Wisdom());
 }
 
 TEST(FFTCPU, CountZeroLeavesOutputsUntouched)

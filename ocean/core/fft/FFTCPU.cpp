@@ -81,13 +81,16 @@ bool FFTCPU::Setup(unsigned int nx, unsigned int ny, int fieldCount, Environment
         return false;
     }
 
-    // Measured once here and reused every frame: far faster to run than an
-    // estimated plan. Measuring overwrites the buffers, which hold nothing
-    // yet.
+    // Estimated, never measured: a measured plan is picked by timing
+    // candidates, so on a busy machine another run may pick another, whose
+    // roundings differ in every field and show in the pictures (up to 7
+    // levels). An estimated one is the same in every run. FFTW hands a plan
+    // measured earlier in the process to a later estimate of its size, so the
+    // IPP module's transforms (platform/ipp) are estimated too.
     {
         Platform::ScopedLock hold(&PlannerMutex());
         plan_ = fftwf_plan_dft_c2r_2d(shape.rows, shape.columns, reinterpret_cast<fftwf_complex*>(inputs_[0]),
-                                      output_, FFTW_MEASURE);
+                                      output_, FFTW_ESTIMATE);
     }
     if (!plan_) {
         LogMessage("Unable to create FFTSS plan in FFTCPU::Setup.");

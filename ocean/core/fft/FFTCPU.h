@@ -52,9 +52,9 @@ private:
     // cannot write output directly. The transform overwrites its input.
     void Execute(std::complex<float>* input, float* output);
 
-    // From FFTW's own allocator, whose SIMD alignment the measured plan
-    // relies on: one half spectrum per field (at least one) and a
-    // field-sized output for callers whose arrays are aligned otherwise.
+    // From FFTW's own allocator, whose SIMD alignment the plan relies on:
+    // one half spectrum per field (at least one) and a field-sized output
+    // for callers whose arrays are aligned otherwise.
     std::complex<float>** inputs_ = nullptr;
     int inputCount_ = 0;
     float* output_ = nullptr;

@@ -32,9 +32,12 @@ Platform::Mutex& PlannerMutex()
     return mutex;
 }
 
-// One measured plan per size for the process: transform setups only point at
-// them, so a setup's memory can be freed like any block. The plans
-// go with the process (or with the module this layer is linked into).
+// One plan per size for the process: transform setups only point at them, so
+// a setup's memory can be freed like any block. The plans go with the
+// process (or with the module this layer is linked into). They are estimated,
+// never measured: measuring times candidate plans, so on a busy machine two
+// runs may pick different ones, whose roundings differ in every transform.
+// (FFTW would also hand a measured plan to any later estimate of that size.)
 class PlanTable {
 public:
     ~PlanTable()
@@ -54,8 +57,7 @@ public:
         const int width = 1 << orderX, height = 1 << orderY;
         fftwf_complex* in = fftwf_alloc_complex(static_cast<std::size_t>(height) * (width / 2 + 1));
         float* out = fftwf_alloc_real(static_cast<std::size_t>(width) * height);
-        // Measuring overwrites both arrays, which hold nothing yet.
-        if (in && out) plan = fftwf_plan_dft_c2r_2d(height, width, in, out, FFTW_MEASURE);
+        if (in && out) plan = fftwf_plan_dft_c2r_2d(height, width, in, out, FFTW_ESTIMATE);
         fftwf_free(in);
         fftwf_free(out);
         return plan;

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -96,6 +98,15 @@ std::vector<float> PackAndInvert(const Transform& transform, const std::vector<I
     return image;
 }
 
+// What FFTW has planned in the process so far.
+std::string Wisdom()
+{
+    char* text = fftwf_export_wisdom_to_string();
+    const std::string wisdom = text ? text : "";
+    std::free(text);
+    return wisdom;
+}
+
 } // namespace
 
 TEST(IPPTransforms, PackedInverseRestoresTheImageTimesItsSize)
@@ -148,6 +159,27 @@ TEST(IPPTransforms, OnlyTheSymmetricPartOfTheSelfMirroredColumnsIsKept)
         changed[(height / 2) * columns + u].im = -4.0f;
     }
     EXPECT_EQ(PackAndInvert(transform, changed, width, 0), expected);
+}
+
+TEST(IPPTransforms, PlansAsFFTWEstimatesThemTimingNothing)
+{
+    // A measured plan is picked by timing its candidates: on a busy machine
+    // another run may pick another, and every transform rounds otherwise.
+    // No other test here plans 128 x 32 (plans are made once per size).
+    const int width = 128, height = 32;
+    fftwf_forget_wisdom();
+    {
+        const Transform transform(width, height);
+    }
+    const std::string planned = Wisdom();
+    fftwf_forget_wisdom();
+    fftwf_complex* in = fftwf_alloc_complex(static_cast<std::size_t>(height) * (width / 2 + 1));
+    float* out = fftwf_alloc_real(static_cast<std::size_t>(width) * height);
+    fftwf_destroy_plan(fftwf_plan_dft_c2r_2d(height, width, in, out, FFTW_ESTIMATE));
+    fftwf_free(in);
+    fftwf_free(out);
+    EXPECT_FALSE(planned.empty());
+    EXPECT_EQ(planned, Wisdom());
 }
 
 TEST(IPPTransforms, BadArgumentsAreRefused)
