@@ -99,7 +99,7 @@ bool MakeDemoScene(Scene& scene)
     glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
     scene.environment->SetEnvironmentMap(scene.environmentMap, Marova::Matrix3());
 
-    ConfigureDemoOcean(kWidth, kHeight);
+    ConfigureDemoOcean(kWidth, kHeight, false); // as the program sets it on real time
     scene.ocean = Marova::Ocean::Create(scene.environment.get(), Marova::JONSWAP, true, true, 1);
     if (scene.ocean) scene.ocean->SetChoppiness(1.3f);
     return scene.ocean != nullptr;

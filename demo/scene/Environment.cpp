@@ -171,7 +171,7 @@ bool Environment::StartOcean(const SceneSetup& setup)
     if (m_parts.oceanEnvironment->Initialize(
             Marova::FLAT_YUP, Marova::OPENGL_LEGACY, m_parts.oceanLoader, nullptr, false) != Marova::SUCCEEDED)
         return false;
-    ConfigureDemoOcean(setup.width, setup.height);
+    ConfigureDemoOcean(setup.width, setup.height, static_cast<bool>(setup.clock));
     m_parts.ocean = Marova::Ocean::Create(m_parts.oceanEnvironment, Marova::JONSWAP, true, true, 1);
     return m_parts.ocean != nullptr;
 }

@@ -91,9 +91,6 @@ public:
     Welkara::Atmosphere* GetAtmosphere() const { return m_parts.atmosphere; }
     // The decks made and not yet grown.
     DeckGrowth& Growth() { return m_decks.Growth(); }
-    // The clock the tour, its fades and captions and the sky's fast clock run
-    // on. Set before SetUp; the default is the system's tick counter.
-    void SetClock(MillisecondClock clock) { m_clock = std::move(clock); }
     // Whether a worker thread grows the decks not shown yet once the first
     // picture is drawn (the default); without it each is grown when a step
     // first needs it, on the drawing thread.

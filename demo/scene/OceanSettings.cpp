@@ -18,9 +18,11 @@ constexpr int kMinimumResolution = 64;
 
 } // namespace
 
-void ConfigureDemoOcean(int viewWidth, int viewHeight)
+void ConfigureDemoOcean(int viewWidth, int viewHeight, bool repeatable)
 {
     Marova::Configuration::Set("fft-exact-normals", "no");
+    if (repeatable)
+        Marova::Configuration::Set("fft-time-ipp", "no");
     if (viewWidth <= 0 || viewHeight <= 0)
         return;
     const int cells = (std::max(viewWidth, viewHeight) + kPixelsPerCell - 1) / kPixelsPerCell;

@@ -10,5 +10,9 @@
 //   resolution stays);
 // - the sea the GPU modules make, on whichever module runs: slopes from
 //   differences of the heights, and foam where the waves fold (the CPU
-//   modules' exact slopes come without foam).
-void ConfigureDemoOcean(int viewWidth, int viewHeight);
+//   modules' exact slopes come without foam);
+// - on a clock of the scene's own (repeatable), the transforms the library's
+//   factory chooses, not timed against the CPU transforms: the faster of the
+//   two depends on the machine's load, and their fields differ by roundings
+//   that show in the pictures (up to 6 levels in a few thousand pixels).
+void ConfigureDemoOcean(int viewWidth, int viewHeight, bool repeatable);

@@ -21,7 +21,9 @@ struct SceneSetup {
     bool interactive = false;        // start in interactive mode instead of the tour
     // Told the share of the start done, 0 to 1, as it goes on.
     std::function<void(double)> progress;
-    // The scene's millisecond clock; empty: real time.
+    // The scene's millisecond clock; empty: real time. On a clock of its own,
+    // for pictures that repeat, the sea's transforms are not chosen by
+    // timing them on the machine (ConfigureDemoOcean).
     std::function<std::uint32_t()> clock;
 };
 

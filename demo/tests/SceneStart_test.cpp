@@ -1,14 +1,18 @@
-// How the scene starts: its progress as it goes, the decks a run names, and
-// straight into interactive mode without the tour's decks. Decks are the sky's
+// How the scene starts: its progress as it goes, the decks a run names,
+// straight into interactive mode without the tour's decks, and on a clock of
+// its own with a sea that no timing of the machine chose. Decks are the sky's
 // test decks, made for every type.
 #include "support/HeadlessScene.h"
 #include "support/RecordingDeck.h"
+
+#include <TestSupport/MessageCapture.h>
 
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -106,6 +110,24 @@ TEST(SceneStart, StraightIntoInteractiveModeTheTourDecksAreDroppedUngrown)
     // The tour stays where it was: nothing fires.
     EXPECT_FALSE(scene.AdvanceTour());
     EXPECT_EQ(scene.GetTourStep(), 0);
+}
+
+TEST(SceneStart, OnAClockOfItsOwnTheSeaKeepsTheTransformsTheFactoryChose)
+{
+    // Timed against the CPU transforms, the IPP module here loses nearly
+    // always, but not on every run of a busy machine, and the two draw the
+    // sea a few levels apart: the gallery's pictures would not repeat.
+    RecordingDecks decks;
+    TestSupport::MessageCapture messages;
+    HeadlessScene view;
+    HeadlessOptions options;
+    std::uint32_t now = 9000000;
+    options.clock = [&now] { return now; };
+    std::string error;
+    ASSERT_TRUE(view.Open(160, 120, error, options)) << error;
+    ASSERT_TRUE(messages.DebugContains("Using FFTIPP")) << "the factory chose otherwise here:\n"
+                                                        << messages.DebugText();
+    EXPECT_FALSE(messages.DebugContains("than FFTIPP")) << messages.DebugText();
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 // at what the demo shows. Names pick pictures ("16-storm"); the tour is
 // still walked from its start, so each picture shows what the steps before
 // it left behind. The sky, the water and the models run on the scene's
-// clock, so two runs draw the same pictures.
+// clock, and on it no timing of the machine picks the sea's transforms, so
+// two runs draw the same pictures.
 #include "support/HeadlessScene.h"
 
 #include <Welkara/CloudLayer.h>

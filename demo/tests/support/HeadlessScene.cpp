@@ -48,9 +48,8 @@ bool HeadlessScene::Open(int width, int height, std::string& error, const Headle
     setup.decks = options.decks;
     setup.interactive = options.interactive;
     setup.progress = options.progress;
+    setup.clock = options.clock;
     scene_ = std::make_unique<Environment>();
-    if (options.clock)
-        scene_->SetClock(options.clock);
     scene_->GrowDecksInBackground(options.growInBackground);
     if (!scene_->SetUp(setup) || (options.withOcean && !scene_->GetOcean())) {
         error = "the demo scene did not start with its sky and ocean";
