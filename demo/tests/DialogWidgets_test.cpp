@@ -1,13 +1,16 @@
 // The dialogs' controls as drawn with Dear ImGui, driven by a simulated
 // mouse: a slider's value reaches the dialog only when the mouse lets go, a
 // disabled slider cannot be moved, and radios, check boxes and OK act on a
-// click. Each control is found through the control map.
+// click. Each control is found through the control map, which lists a
+// control only where the box shows it.
 #include "ui/CCumulusDialog.h"
 #include "ui/ControlMap.h"
 #include "ui/WindDialog.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+
+#include <vector>
 
 namespace {
 
@@ -37,11 +40,21 @@ protected:
         ImGui::NewFrame();
         ControlMap::BeginPicture();
         ControlMap::SetBox(dialog.Caption());
-        ImGui::SetNextWindowPos(ImVec2(10.0f, 10.0f));
+        // Centred, as the frame places its boxes.
+        ImGui::SetNextWindowPos(ImVec2(400.0f, 300.0f), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
         ImGui::Begin(dialog.Caption(), nullptr, ImGuiWindowFlags_AlwaysAutoResize);
         dialog.DrawContents();
         ImGui::End();
         ImGui::Render();
+    }
+
+    // Opens the box and draws it until it shows: a box that sizes itself to
+    // its contents is measured unseen in its first picture.
+    void Show(CDialog& dialog)
+    {
+        dialog.Open();
+        Frame(dialog, 0, 0, false);
+        Frame(dialog, 0, 0, false);
     }
 
     ControlPlace Place(int id) const
@@ -84,8 +97,7 @@ TEST_F(DialogWidgets, SliderValueArrivesOnlyWhenTheMouseLetsGo)
     WindDialog dialog;
     dialog.heading = 90;
     dialog.speed = 10;
-    dialog.Open();
-    Frame(dialog, 0, 0, false);
+    Show(dialog);
     Drag(dialog, WindDialog::kSpeedSlider, 0.1f, 0.8f, [&] {
         EXPECT_GT(dialog.speedSlider.GetPos(), 60);
         EXPECT_DOUBLE_EQ(dialog.speed, 10.0);
@@ -105,8 +117,7 @@ TEST_F(DialogWidgets, AValueBoxShowsItsSlidersValueAndTakesNoFocusOrTyping)
 {
     WindDialog dialog;
     dialog.speed = 12;
-    dialog.Open();
-    Frame(dialog, 0, 0, false);
+    Show(dialog);
     Click(dialog, WindDialog::kSpeedBox);
     EXPECT_FALSE(ImGui::IsAnyItemActive()) << "a click gave the box a caret";
     ImGui::GetIO().AddInputCharactersUTF8("55");
@@ -123,8 +134,7 @@ TEST_F(DialogWidgets, RadiosCheckBoxesAndTheDisabledSliderOfTheCumulusDialog)
     dialog.size = 80000;
     dialog.coverage = 0.2;
     dialog.enabled = true;
-    dialog.Open();
-    Frame(dialog, 0, 0, false);
+    Show(dialog);
 
     Click(dialog, CCumulusDialog::kCumulonimbusRadio);
     EXPECT_EQ(dialog.type, 6);
@@ -146,6 +156,22 @@ TEST_F(DialogWidgets, RadiosCheckBoxesAndTheDisabledSliderOfTheCumulusDialog)
 
     Click(dialog, CDialog::kIdCancel);
     EXPECT_EQ(dialog.Result(), CDialog::kIdCancel);
+}
+
+TEST_F(DialogWidgets, EveryListedControlIsWhereTheBoxShowsIt)
+{
+    WindDialog dialog;
+    dialog.Open();
+    Frame(dialog, 0, 0, false);
+    const std::vector<ControlPlace> first = ControlMap::Places();
+    Frame(dialog, 0, 0, false);
+    ASSERT_FALSE(ControlMap::Places().empty());
+    for (const ControlPlace& early : first) {
+        const ControlPlace shown = Place(early.id);
+        EXPECT_TRUE(early.x == shown.x && early.y == shown.y)
+            << "control " << early.id << " listed at " << early.x << ", " << early.y << " in the first picture, shown at "
+            << shown.x << ", " << shown.y;
+    }
 }
 
 } // namespace

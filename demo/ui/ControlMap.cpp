@@ -1,6 +1,7 @@
 #include "ControlMap.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cstdio>
 
@@ -26,6 +27,10 @@ void SetBox(const char* caption)
 
 void RecordLastItem(int id)
 {
+    // A box that has just opened is laid out once unseen, at a place it
+    // leaves when it takes its size; its controls are listed once shown.
+    if (ImGui::GetCurrentWindowRead()->Hidden)
+        return;
     const ImVec2 min = ImGui::GetItemRectMin();
     const ImVec2 max = ImGui::GetItemRectMax();
     g_places.push_back({g_box, id, min.x, min.y, max.x - min.x, max.y - min.y});
