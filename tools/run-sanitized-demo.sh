@@ -2,36 +2,48 @@
 # Installs what is missing, builds the program and the FFT modules it loads
 # with a sanitizer and runs it; without a display under a virtual X server.
 #
-#   tools/run-sanitized-demo.sh [address|thread] [program arguments...]
+#   tools/run-sanitized-demo.sh [address|thread|malloc] [program arguments...]
 #
 # address (the default): AddressSanitizer and UndefinedBehaviorSanitizer, in
 #   build-sanitize/ (the folder tools/run-sanitized-tests.sh builds);
-# thread: ThreadSanitizer, in build-tsan/.
+# thread: ThreadSanitizer, in build-tsan/;
+# malloc: the plain build (build/, as tools/run-demo.sh makes it) at its own
+#   speed on glibc's checking allocator, which aborts as it frees a block
+#   written past its end, whoever wrote it: also the code no sanitizer
+#   instruments (Mesa's driver, FFTW). Freed blocks are filled, so that a
+#   read after the free goes wrong at once.
 # The program's arguments follow (for example W:1280 H:720 N:600), and its
 # environment applies as usual (HALVANE_INTERACTIVE, HALVANE_FRAME_CLOCK,
 # HALVANE_POST_COMMAND ...). JOBS bounds the build's jobs (default: every
 # core). SANITIZER_LOG=<path> writes the reports to <path>.<pid> instead of
 # the standard error. The exit status is the program's: 66 after a
-# ThreadSanitizer report, 1 after an AddressSanitizer one.
+# ThreadSanitizer report, 1 after an AddressSanitizer one, 134 (SIGABRT)
+# after glibc found a damaged block.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=address
 case "${1:-}" in
-address | thread) kind=$1; shift ;;
+address | thread | malloc) kind=$1; shift ;;
 esac
 bash tools/install-deps.sh
 jobs=${JOBS:-$(nproc)}
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-if [ "$kind" = thread ]; then
-  build=build-tsan
-  option=thread
+if [ "$kind" = malloc ]; then
+  build=build
+  source tools/configure-build.sh
+  halvane_configure build
 else
-  build=build-sanitize
-  option=ON
+  if [ "$kind" = thread ]; then
+    build=build-tsan
+    option=thread
+  else
+    build=build-sanitize
+    option=ON
+  fi
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVANE_SANITIZE=$option \
+    -DHALVANE_BUILD_BENCHMARKS=OFF "${launcher[@]}"
 fi
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVANE_SANITIZE=$option \
-  -DHALVANE_BUILD_BENCHMARKS=OFF "${launcher[@]}"
 # The ocean chooses among its FFT modules at run time; each one this build
 # can make is built with the program.
 modules=$(ninja -C "$build" -t targets all | sed -n 's/^\(marova_plugin_\(ipp\|opencl\|cuda\|computeshader\)\): .*/\1/p')
@@ -39,7 +51,18 @@ cmake --build "$build" -j "$jobs" --target halvane $modules
 
 root=$PWD
 log=${SANITIZER_LOG:+log_path=$SANITIZER_LOG}
-if [ "$kind" = thread ]; then
+run=()
+if [ "$kind" = malloc ]; then
+  # Since glibc 2.34 the checks live in a library of their own, which the
+  # tunable switches on once it is loaded.
+  debug=$(PATH=$PATH:/sbin:/usr/sbin ldconfig -p | sed -n 's/^[[:space:]]*libc_malloc_debug\.so\.0 .*=> //p' | head -n 1)
+  if [ -z "$debug" ]; then
+    echo "run-sanitized-demo.sh: glibc's libc_malloc_debug.so.0 is not installed" >&2
+    exit 1
+  fi
+  run=(env "LD_PRELOAD=$debug${LD_PRELOAD:+:$LD_PRELOAD}" "GLIBC_TUNABLES=glibc.malloc.check=3${GLIBC_TUNABLES:+:$GLIBC_TUNABLES}"
+    "MALLOC_PERTURB_=${MALLOC_PERTURB_:-165}")
+elif [ "$kind" = thread ]; then
   # Reports that lie inside system libraries are listed, with the reasons,
   # in tsan.supp; the run goes on after a report.
   export TSAN_OPTIONS="suppressions=$root/tools/sanitizers/tsan.supp second_deadlock_stack=1 $log ${TSAN_OPTIONS:-}"
@@ -53,7 +76,7 @@ fi
 # The program finds its resource folders in its working folder.
 cd "$build/demo"
 if [ -n "${DISPLAY:-}" ]; then
-  exec ./halvane "$@"
+  exec "${run[@]}" ./halvane "$@"
 else
-  exec xvfb-run -a -s "-screen 0 1400x900x24" ./halvane "$@"
+  exec xvfb-run -a -s "-screen 0 1400x900x24" "${run[@]}" ./halvane "$@"
 fi
