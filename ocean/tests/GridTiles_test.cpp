@@ -214,7 +214,9 @@ TEST_F(GridOverCoast, RowsTheFarPlaneCrossesAreMarked)
             EXPECT_LT(nearest, far) << b;
             EXPECT_GT(furthest, far * 0.9) << b;
         }
-        if (furthest < far * 0.9 || nearest > far) EXPECT_FALSE(crossed) << b;
+        if (furthest < far * 0.9 || nearest > far) {
+            EXPECT_FALSE(crossed) << b;
+        }
         EXPECT_EQ(tiles.IsFlatRow(b), !crossed) << b;
     }
     EXPECT_GT(marked, 0);
