@@ -7,7 +7,6 @@ namespace {
 // Both libraries count angles with pi to nine digits.
 constexpr double kPi = 3.14159265;
 constexpr double kDegreesToRadians = kPi / 180.0;
-constexpr double kQuarterTurn = kPi / 2.0;
 // The band every wind of the sky fills, and the sea's fetch.
 constexpr double kWindBandTop = 100000.0;
 constexpr double kFetchLength = 100000.0;
@@ -30,15 +29,20 @@ Marova::WindFetch SeaWind(double heading, double speed)
         speed = -speed;
         heading = std::fmod(heading + 180.0, 360.0);
     }
+    // The sea's direction is the bearing the wind comes from, as the scene's
+    // heading is: its waves run toward (-sin, -cos) of its east and north,
+    // and its north is -z here.
     Marova::WindFetch fetch;
-    fetch.SetWind(speed, heading * kDegreesToRadians - kQuarterTurn);
+    fetch.SetWind(speed, heading * kDegreesToRadians);
     fetch.SetFetchLength(kFetchLength);
     return fetch;
 }
 
 double HeadingFromSea(double direction)
 {
-    return (direction + kQuarterTurn) * (180.0 / kPi);
+    // The sea reads its wind back within [-pi, pi]; the dialogs show 0 to 360.
+    const double heading = std::fmod(direction * (180.0 / kPi), 360.0);
+    return heading < 0.0 ? heading + 360.0 : heading;
 }
 
 Welkara::Matrix4 DriftedShadowMatrix(const Welkara::Matrix4& shadowMatrix, double heading, double speed,

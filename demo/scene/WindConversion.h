@@ -2,8 +2,8 @@
 // The scene's wind in each library's terms. The scene states a wind as its
 // dialogs and its tour do: a heading in degrees, which the sky takes as it
 // is, and a speed in metres per second, which blows the other way when
-// negative. The sea takes the heading in radians a quarter turn back, and
-// no negative speed: it takes the opposite heading instead.
+// negative. The sea takes the same heading in radians, and no negative
+// speed: it takes the opposite heading instead.
 #include <Marova/WindFetch.h>
 #include <Welkara/Matrix4.h>
 #include <Welkara/WindVolume.h>

@@ -298,7 +298,7 @@ TEST_F(InteractiveScene, SettersKeepOnlyWhatIsInRange)
     double speed = 0, direction = 0, fetch = 0;
     ocean.GetWind(Marova::Vector3(0, 0, 0), speed, direction, fetch);
     EXPECT_NEAR(speed, 25, 1e-9);
-    EXPECT_NEAR(direction, 0, 1e-6);
+    EXPECT_NEAR(direction, M_PI / 2, 1e-6);
     EXPECT_NEAR(fetch, 100000, 1e-6);
     Scene().SetWind(0, -10);
     double heading = 0;
@@ -306,7 +306,7 @@ TEST_F(InteractiveScene, SettersKeepOnlyWhatIsInRange)
     EXPECT_DOUBLE_EQ(speed, -10);
     ocean.GetWind(Marova::Vector3(0, 0, 0), speed, direction, fetch);
     EXPECT_NEAR(speed, 10, 1e-9);
-    EXPECT_NEAR(direction, M_PI / 2, 1e-6);
+    EXPECT_NEAR(std::fabs(direction), M_PI, 1e-6);
 }
 
 } // namespace

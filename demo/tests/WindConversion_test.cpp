@@ -1,6 +1,6 @@
 // The scene's wind in each library's terms: the sky takes heading and speed
-// as they are, the sea takes the heading a quarter turn back in radians and
-// no negative speed; a sea's wind read back gives the heading it came from.
+// as they are, the sea takes the heading in radians and no negative speed; a
+// sea's wind read back gives the heading it came from.
 #include "scene/WindConversion.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +16,15 @@ TEST(WindConversion, EachLibraryTakesTheScenesWindInItsOwnTerms)
         double heading, speed;
         double seaDirection, seaSpeed;
     } cases[] = {
-        {"north", 0, 5, -kPi / 2, 5},
-        {"east", 90, 5, 0, 5},
-        {"south", 180, 20, kPi / 2, 20},
-        {"west", 270, 1, kPi, 1},
-        {"calm", 0, 0, -kPi / 2, 0},
+        {"north", 0, 5, 0, 5},
+        {"east", 90, 5, kPi / 2, 5},
+        {"south", 180, 20, kPi, 20},
+        {"west", 270, 1, 3 * kPi / 2, 1},
+        {"calm", 0, 0, 0, 0},
         // A negative speed blows the other way: the sea takes the opposite
         // heading, the sky the speed as it is.
-        {"north, negative", 0, -60, kPi / 2, 60},
-        {"south, negative", 180, -1, -kPi / 2, 1},
+        {"north, negative", 0, -60, kPi, 60},
+        {"south, negative", 180, -1, 0, 1},
     };
     for (const auto& wind : cases) {
         const Welkara::WindVolume sky = SkyWind(wind.heading, wind.speed);
@@ -45,6 +45,9 @@ TEST(WindConversion, ASeasWindReadBackGivesTheHeadingItCameFrom)
 {
     for (double heading : {0.0, 45.0, 90.0, 180.0, 270.0, 359.0})
         EXPECT_NEAR(HeadingFromSea(SeaWind(heading, 10.0).direction), heading, 1e-6) << heading;
+    // The sea reads its wind back within [-pi, pi]: a west wind is 270, not -90.
+    EXPECT_NEAR(HeadingFromSea(-kPi / 2), 270.0, 1e-6);
+    EXPECT_NEAR(HeadingFromSea(-kPi), 180.0, 1e-6);
 }
 
 } // namespace
