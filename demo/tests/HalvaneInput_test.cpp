@@ -57,21 +57,25 @@ double WaterShare(const Image& image, int y0, int y1, int x0, int x1)
     return static_cast<double>(water) / count;
 }
 
-// Mean brightness step between neighbouring water pixels of a row, over the
-// rows [y0, y1) from the bottom and the columns [x0, x1): the fine texture
-// of waves, not the broad one of reflected clouds nor a shore's edge.
+// Mean brightness step between neighbouring water pixels, along the rows and
+// the columns of [y0, y1) from the bottom and [x0, x1): the fine texture of
+// waves, whichever way their crests lie in the view, not the broad one of
+// reflected clouds nor a shore's edge.
 double Roughness(const Image& image, int y0, int y1, int x0, int x1)
 {
+    auto brightness = [](const unsigned char* p) { return (p[0] + p[1] + p[2]) / 3.0; };
     double total = 0.0;
     int steps = 0;
-    for (int y = y0; y < y1; ++y)
+    for (int y = y0 + 1; y < y1; ++y)
         for (int x = x0 + 1; x < x1; ++x) {
             const unsigned char* p = image.At(x, y);
-            const unsigned char* q = image.At(x - 1, y);
-            if (!IsWater(p) || !IsWater(q))
+            if (!IsWater(p))
                 continue;
-            total += std::abs((p[0] + p[1] + p[2]) / 3.0 - (q[0] + q[1] + q[2]) / 3.0);
-            ++steps;
+            for (const unsigned char* q : {image.At(x - 1, y), image.At(x, y - 1)})
+                if (IsWater(q)) {
+                    total += std::abs(brightness(p) - brightness(q));
+                    ++steps;
+                }
         }
     return steps > 0 ? total / steps : 0.0;
 }
@@ -368,9 +372,12 @@ TEST_F(HalvaneInput, SetWindToAGaleMakesTheSeaRougher)
     ASSERT_TRUE(x_.Click(window_, speed.x + speed.width / 5, speed.CentreY()));
     ASSERT_TRUE(x_.Click(window_, controls[1].CentreX(), controls[1].CentreY()));
     ASSERT_TRUE(BoxClosed());
+    // About three times rougher (1.5 against 0.47 here); a row's steps alone
+    // made it 2.3 or 3.8 times as the crests lay along the view or across
+    // it. The calm sea turned a quarter turn measures 0.47 or 0.59.
     double gale = 0.0;
-    WaitForView([&](const Image& view) { return (gale = sea(view)) > calm * 3.0; }, "a rougher sea");
-    EXPECT_GT(gale, calm * 3.0) << "calm " << calm << ", gale " << gale;
+    WaitForView([&](const Image& view) { return (gale = sea(view)) > calm * 2.0; }, "a rougher sea");
+    EXPECT_GT(gale, calm * 2.0) << "calm " << calm << ", gale " << gale;
 }
 
 TEST_F(HalvaneInput, TogglingTheCumulusDeckShowsClouds)
