@@ -87,6 +87,7 @@ WK_VARYING_OUT vec2 texCoord;
 WK_VARYING_OUT float fogFactor;
 WK_VARYING_OUT float fadeFactor;
 WK_VARYING_OUT float puff;
+WK_VARYING_OUT float baseLight;
 
 void main()
 {
@@ -96,6 +97,7 @@ void main()
     vec4 world;
     float fadeRate = 0.0;
     puff = 0.0;
+    baseLight = 0.0;
     if (wk_texCoord.z == 0.0) {
         world = wk_billboard * vec4(wk_position.xy, 0.0, 1.0);
         texCoord = wk_texCoord.xy;
@@ -110,7 +112,18 @@ void main()
         float flattening = wk_noSpin.w > 0.0 ? wk_noSpin.w : 1.0;
         corner.y *= flattening;
         vec3 centre = (vec4(wk_position.xyz, 0.0) * wk_basis).xyz;
-        world = vec4(centre + (wk_billboard * vec4(corner, 0.0, 0.0)).xyz, 1.0);
+        vec3 offset = (wk_billboard * vec4(corner, 0.0, 0.0)).xyz;
+        world = vec4(centre + offset, 1.0);
+        // Cumulus puffs count their height from their cloud's base: the
+        // no-spin term, the deck's vertical gradient, is the floor of light
+        // at the base layer's centres, fading out two half sizes up. The
+        // stratocumulus particles, drawn with spin off, pass a gradient of
+        // their own there and take none of this.
+        if (spinning > 0.5) {
+            vec3 up = vec3(wk_basis[0][1], wk_basis[1][1], wk_basis[2][1]);
+            float height = wk_position.y + dot(up, offset);
+            baseLight = wk_noSpin.y * clamp(1.0 - height / (2.0 * halfSize * flattening), 0.0, 1.0);
+        }
         texCoord = side * 0.5 + 0.5;
         float cell = floor(wk_position.w * 0.5 + 0.25);
         if (cell >= 1.0) {
@@ -145,6 +158,7 @@ WK_VARYING_IN vec2 texCoord;
 WK_VARYING_IN float fogFactor;
 WK_VARYING_IN float fadeFactor;
 WK_VARYING_IN float puff;
+WK_VARYING_IN float baseLight;
 
 void main()
 {
@@ -156,6 +170,16 @@ void main()
 #else
     vec4 colour = WK_TEXTURE2D(wk_texture0, texCoord) * vertexColor * wk_billboardColor;
 #endif
+    // Near a cumulus base the light is the sky's and the ground's more than
+    // the sun's: puffs the sun leaves darker than the base's floor of light
+    // are lifted to it in the sky's bluer grey, and sunlit ones are held a
+    // little below full, so that the shaded half of the base layer draws no
+    // dark stripe under the sunlit layer above it.
+    float brightest = max(vertexColor.r, max(vertexColor.g, vertexColor.b));
+    if (brightest < baseLight)
+        colour.rgb += (baseLight - brightest) * colour.a * wk_billboardColor.rgb * vec3(0.8, 0.88, 1.0);
+    float cap = 1.0 - 0.4 * baseLight;
+    if (brightest > cap) colour.rgb *= cap / brightest;
     float fade = wk_fade.x * fadeFactor;
     colour.a *= fade;
     if (puff > 0.5) {

@@ -1,0 +1,181 @@
+// The tour's cumulus drawn headless at the gallery's size, by afternoon and
+// at sunset: the light through each cloud changes without thin dark stripes
+// along the puff layers, where the shaded half of a cloud's base layer lay
+// under the sunlit layer above it.
+#include "support/HeadlessScene.h"
+
+#include <Welkara/CloudLayer.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+
+// A frame's brightness, 0 to 255, rows from the top.
+class Brightness {
+public:
+    explicit Brightness(const std::vector<std::uint8_t>& rgba) : rgba_(rgba) {}
+    double At(int x, int y) const { return (Channel(x, y, 0) + Channel(x, y, 1) + Channel(x, y, 2)) / 3.0; }
+    double Difference(const Brightness& other, int x, int y) const
+    {
+        double sum = 0.0;
+        for (int c = 0; c < 3; ++c) sum += std::fabs(Channel(x, y, c) - other.Channel(x, y, c));
+        return sum / 3.0;
+    }
+
+private:
+    double Channel(int x, int y, int c) const
+    {
+        return rgba_[(static_cast<std::size_t>(kHeight - 1 - y) * kWidth + x) * 4 + c];
+    }
+    std::vector<std::uint8_t> rgba_;
+};
+
+// What the clouds of a view show of their light: the pixels they cover, and
+// among them those of thin dark stripes.
+struct CloudLight {
+    int cloud = 0;
+    int stripes = 0;
+    double StripeShare() const { return cloud ? static_cast<double>(stripes) / cloud : 0.0; }
+};
+
+// The corner of the overlay's logo (top right), drawn over the clouds.
+constexpr int kLogoLeft = 495;
+constexpr int kLogoBottom = 80;
+
+// A dark pixel stands this many levels below its surroundings.
+constexpr double kDark = 16.0;
+
+// The brightest cloud pixel of the steps from (x, y), one to reach pixels
+// on, along (dx, dy); -1 without one.
+double Brightest(const Brightness& frame, const std::vector<char>& isCloud, int x, int y, int dx, int dy, int reach)
+{
+    double brightest = -1.0;
+    for (int i = 1; i <= reach; ++i) {
+        const int u = x + i * dx, v = y + i * dy;
+        if (u < 0 || v < 0 || u >= kWidth || v >= kHeight || !isCloud[v * kWidth + u]) break;
+        brightest = std::max(brightest, frame.At(u, v));
+    }
+    return brightest;
+}
+
+CloudLight Measure(const Brightness& clouds, const Brightness& sky)
+{
+    std::vector<char> isCloud(kWidth * kHeight, 0), trough(kWidth * kHeight, 0);
+    CloudLight light;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (clouds.Difference(sky, x, y) > 12.0) {
+                isCloud[y * kWidth + x] = 1;
+                ++light.cloud;
+            }
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            // The overlay's logo is no cloud.
+            if (!isCloud[y * kWidth + x] || (x >= kLogoLeft && y < kLogoBottom)) continue;
+            // Darker than the cloud within four rows above and below it.
+            const double dark = clouds.At(x, y) + kDark;
+            if (Brightest(clouds, isCloud, x, y, 0, -1, 4) >= dark && Brightest(clouds, isCloud, x, y, 0, 1, 4) >= dark)
+                trough[y * kWidth + x] = 1;
+        }
+    // A stripe runs on across at least twelve columns.
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth;) {
+            if (!trough[y * kWidth + x]) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < kWidth && trough[y * kWidth + end]) ++end;
+            if (end - x >= 12) light.stripes += end - x;
+            x = end;
+        }
+    return light;
+}
+
+class TourCumulusLight : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        HeadlessOptions options;
+        options.runTour = true;
+        options.clock = [this] { return now; };
+        std::string error;
+        ASSERT_TRUE(DeckChoice::Parse("cirrus,cumulus,stratocumulus,cumulonimbus", options.decks, error)) << error;
+        ASSERT_TRUE(view.Open(kWidth, kHeight, error, options)) << error;
+    }
+
+    Environment& Scene() { return view.Scene(); }
+
+    std::vector<std::uint8_t> Settle(int frames = 3)
+    {
+        std::vector<std::uint8_t> pixels;
+        for (int i = 0; i < frames; ++i) {
+            now += 100;
+            pixels = view.Frame();
+        }
+        return pixels;
+    }
+
+    void RunTo(int step, int intoStep)
+    {
+        for (int tick = 0; tick < 40000; ++tick) {
+            now += 50;
+            if (Scene().AdvanceTour() && Scene().GetTourStep() == step) {
+                now += intoStep;
+                return;
+            }
+        }
+        FAIL() << "step " << step << " never came";
+    }
+
+    // The step's view as the gallery draws it, measured against the same
+    // view without the cumulus.
+    CloudLight At(int step, int intoStep, const std::string& name)
+    {
+        RunTo(step, intoStep);
+        const Brightness clouds(Settle());
+        view.Save(name);
+        Welkara::CloudLayer* deck = Scene().GetTourCumulus();
+        if (!deck) {
+            ADD_FAILURE() << "no cumulus deck";
+            return {};
+        }
+        deck->SetEnabled(false, 0, nullptr, false);
+        const Brightness sky(Settle(1));
+        deck->SetEnabled(true, 0, nullptr, true);
+        const CloudLight light = Measure(clouds, sky);
+        std::printf("%s: %d cloud pixels, stripes %.2f %%\n", name.c_str(), light.cloud, 100.0 * light.StripeShare());
+        return light;
+    }
+
+    std::uint32_t now = 9000000;
+    HeadlessScene view;
+};
+
+TEST_F(TourCumulusLight, NoDarkStripesAlongTheCloudBases)
+{
+    // With the bases lit by the sun's share alone, stripes covered 2.37 % of
+    // the afternoon's cloud and 1.00 % of the sunset's.
+    const struct {
+        int step, intoStep;
+        const char* name;
+        double most;
+    } views[] = {{22, 1100, "cumulus-afternoon", 0.02}, {36, 600, "cumulus-sunset", 0.007}};
+    for (const auto& v : views) {
+        const CloudLight light = At(v.step, v.intoStep, v.name);
+        EXPECT_GT(light.cloud, kWidth * kHeight / 10) << v.name;
+        EXPECT_LT(light.StripeShare(), v.most) << v.name;
+    }
+}
+
+} // namespace
