@@ -223,27 +223,39 @@ TEST_P(StormOnBackends, ItsRainShaftsFadeOutOnTheirWayDown)
 TEST_P(StormOnBackends, AStormGrownInABreezeStillStandsUpright)
 {
     // The tour's storm grows under a 10 m/s wind; blowing across the view it
-    // would lean the storm's top sideways.
-    Welkara::WindVolume breeze;
-    breeze.SetWindSpeed(10.0);
-    breeze.SetDirection(90.0);
-    atmosphere_->GetConditions()->AddWindVolume(breeze);
+    // leans the storm's top downwind, by the wind over the storm's updraft.
     const RgbFrame sky = Draw(kEye, kTarget, 60.0);
-    ASSERT_NE(AddDeck(Welkara::CloudType::Cumulonimbus, 0, 10000, 1000, 10000, 1.0), nullptr);
-    const RgbFrame storm = Draw(kEye, kTarget, 60.0);
-    Save("cumulonimbus-in-a-breeze");
-
     double x, base, top;
     ASSERT_TRUE(ToFrame(Vector3(0, 1000, 0), &x, &base));
     ASSERT_TRUE(ToFrame(Vector3(0, 11000, 0), &x, &top));
+    double west;
+    ASSERT_TRUE(ToFrame(Vector3(-1000, 1000, 0), &west, &base));
     const double third = (top - base) / 3.0;
-    const double low = MeanColumnOfDifference(storm, sky, static_cast<int>(base), static_cast<int>(base + third));
-    const double high = MeanColumnOfDifference(storm, sky, static_cast<int>(top - third), static_cast<int>(top));
-    ASSERT_GE(low, 0.0);
-    ASSERT_GE(high, 0.0);
-    // A storm's updraft is far stronger than the breeze: its upper third sits
-    // over its lower third, not a storm's width downwind.
-    EXPECT_LT(std::fabs(high - low), 0.25 * (top - base)) << "lower third at " << low << ", upper at " << high;
+    // How far right of the lower third's middle column the upper third's
+    // stands, for the same storm grown in a wind of the speed.
+    auto upperOverLower = [&](double speed) {
+        Welkara::WindVolume wind;
+        wind.SetWindSpeed(speed);
+        wind.SetDirection(90.0);
+        atmosphere_->GetConditions()->RemoveAllWindVolumes();
+        atmosphere_->GetConditions()->AddWindVolume(wind);
+        EXPECT_NE(AddDeck(Welkara::CloudType::Cumulonimbus, 0, 10000, 1000, 10000, 1.0), nullptr);
+        const RgbFrame storm = Draw(kEye, kTarget, 60.0);
+        Save("cumulonimbus-in-a-wind-of-" + std::to_string(static_cast<int>(speed)));
+        atmosphere_->GetConditions()->RemoveAllCloudLayers(nullptr, true, true);
+        const double low = MeanColumnOfDifference(storm, sky, static_cast<int>(base), static_cast<int>(base + third));
+        const double high = MeanColumnOfDifference(storm, sky, static_cast<int>(top - third), static_cast<int>(top));
+        EXPECT_GE(low, 0.0);
+        EXPECT_GE(high, 0.0);
+        return high - low;
+    };
+    const double calm = upperOverLower(0.0), breeze = upperOverLower(10.0);
+    // A wind from the east carries the storm west, and its top leans that
+    // way; the updraft, three times the breeze, keeps the lean to a fraction
+    // of the storm's height, not a storm's width downwind.
+    const double westward = (breeze - calm) * (west > x ? 1.0 : -1.0);
+    EXPECT_GT(westward, 0.05 * (top - base)) << "calm " << calm << ", breeze " << breeze;
+    EXPECT_LT(westward, 0.3 * (top - base)) << "calm " << calm << ", breeze " << breeze;
 }
 
 TEST_P(StormOnBackends, ItsSidesBillowInsteadOfStandingAsStraightWalls)

@@ -209,8 +209,11 @@ CumulusCloud* CumulusCloudLayer::MakeCloud(ThreadCameraStreamData* stream)
 
 void CumulusCloudLayer::ApplyWind(CumulusCloud* cloud, const CloudGrowthFrame& frame, ThreadCameraStreamData* stream)
 {
+    // Toward where the wind and the deck's own drift carry the deck, with
+    // the signs AtmosphericConditions::ApplyWindDrift moves it by: the top
+    // leans downwind.
     const double radians = DegreesToRadians(frame.windDirection);
-    const Vector3 local(std::sin(radians) * frame.windSpeed + driftX, 0.0,
+    const Vector3 local(-(std::sin(radians) * frame.windSpeed + driftX), 0.0,
                         std::cos(radians) * frame.windSpeed + driftZ);
     cloud->ApplyShear(ToWorld(local, frame.basis), stream);
 }

@@ -314,6 +314,55 @@ TEST_F(CumulusDeckTest, GrownOnAnotherThreadADeckHasTheCloudsSeedingGivesItAndNo
     EXPECT_EQ(shape(deck), expected) << "the same clouds, their drawn voxels with vertices";
 }
 
+TEST_F(CumulusDeckTest, CloudsLeanTheWayTheWindCarriesTheDeck)
+{
+    struct Case {
+        double direction;
+        Vector3 downwind; // where the conditions' drift carries the deck
+    };
+    for (const Case& c : {Case{0.0, Vector3(0, 0, 1)}, Case{90.0, Vector3(-1, 0, 0)}, Case{270.0, Vector3(1, 0, 0)}}) {
+        Welkara::WindVolume wind;
+        wind.SetMinAltitude(0.0);
+        wind.SetMaxAltitude(20000.0);
+        wind.SetWindSpeed(20.0);
+        wind.SetDirection(c.direction);
+        atmosphere_.GetConditions()->RemoveAllWindVolumes();
+        atmosphere_.GetConditions()->AddWindVolume(wind);
+        Welkara::CumulusCloudLayer* deck = MakeDeck(CumulusCongestus);
+        deck->SetThickness(1500.0);
+        deck->SetDensity(0.3);
+        deck->SetRandomSeed(8);
+        deck->SetGrowthAnimation(0.1, false, 10, 10);
+        ASSERT_TRUE(deck->SeedClouds(atmosphere_.GetFrameContext(), nullptr));
+        ASSERT_FALSE(Clouds(deck).empty());
+
+        // A column's voxels stand one above the other in a calm: the offset
+        // between its highest and lowest is the lean.
+        Vector3 lean(0, 0, 0);
+        for (std::size_t n = 0; n < Clouds(deck).size(); ++n) {
+            const CumulusCloud* cloud = CloudAt(deck, n);
+            for (int i = 0; i < cloud->GetCountX(); ++i)
+                for (int j = 0; j < cloud->GetCountZ(); ++j) {
+                    const Voxel* low = nullptr;
+                    const Voxel* high = nullptr;
+                    for (int k = 0; k < cloud->GetCountY(); ++k)
+                        if (const Voxel* voxel = cloud->GetVoxel(i, j, k)) {
+                            if (!low) low = voxel;
+                            high = voxel;
+                        }
+                    if (low == high) continue;
+                    float a[3], b[3];
+                    low->GetPosition(a);
+                    high->GetPosition(b);
+                    lean = lean + Vector3(b[0] - a[0], 0, b[2] - a[2]);
+                }
+        }
+        const double length = std::sqrt(lean.x * lean.x + lean.z * lean.z);
+        ASSERT_GT(length, 0.0) << c.direction;
+        EXPECT_GT((lean.x * c.downwind.x + lean.z * c.downwind.z) / length, 0.999) << c.direction;
+    }
+}
+
 TEST_F(CumulusDeckTest, TheCloudsOfADeckThatDoesNotGrowKeepOnlyTheVoxelsTheyDraw)
 {
     // Alike decks grown ten steps, one to grow on, one not.
