@@ -2,7 +2,7 @@
 // at sunset: the light through each cloud changes without thin dark stripes
 // along the puff layers, where the shaded half of a cloud's base layer lay
 // under the sunlit layer above it.
-#include "support/HeadlessScene.h"
+#include "support/TourPictures.h"
 
 #include <Welkara/CloudLayer.h>
 
@@ -17,28 +17,7 @@
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 360;
-
-// A frame's brightness, 0 to 255, rows from the top.
-class Brightness {
-public:
-    explicit Brightness(const std::vector<std::uint8_t>& rgba) : rgba_(rgba) {}
-    double At(int x, int y) const { return (Channel(x, y, 0) + Channel(x, y, 1) + Channel(x, y, 2)) / 3.0; }
-    double Difference(const Brightness& other, int x, int y) const
-    {
-        double sum = 0.0;
-        for (int c = 0; c < 3; ++c) sum += std::fabs(Channel(x, y, c) - other.Channel(x, y, c));
-        return sum / 3.0;
-    }
-
-private:
-    double Channel(int x, int y, int c) const
-    {
-        return rgba_[(static_cast<std::size_t>(kHeight - 1 - y) * kWidth + x) * 4 + c];
-    }
-    std::vector<std::uint8_t> rgba_;
-};
+using namespace TourPictures;
 
 // What the clouds of a view show of their light: the pixels they cover, and
 // among them those of thin dark stripes.
@@ -102,41 +81,9 @@ CloudLight Measure(const Brightness& clouds, const Brightness& sky)
     return light;
 }
 
-class TourCumulusLight : public ::testing::Test {
+class TourCumulusLight : public TourPictureTest {
 protected:
-    void SetUp() override
-    {
-        HeadlessOptions options;
-        options.runTour = true;
-        options.clock = [this] { return now; };
-        std::string error;
-        ASSERT_TRUE(DeckChoice::Parse("cirrus,cumulus,stratocumulus,cumulonimbus", options.decks, error)) << error;
-        ASSERT_TRUE(view.Open(kWidth, kHeight, error, options)) << error;
-    }
-
-    Environment& Scene() { return view.Scene(); }
-
-    std::vector<std::uint8_t> Settle(int frames = 3)
-    {
-        std::vector<std::uint8_t> pixels;
-        for (int i = 0; i < frames; ++i) {
-            now += 100;
-            pixels = view.Frame();
-        }
-        return pixels;
-    }
-
-    void RunTo(int step, int intoStep)
-    {
-        for (int tick = 0; tick < 40000; ++tick) {
-            now += 50;
-            if (Scene().AdvanceTour() && Scene().GetTourStep() == step) {
-                now += intoStep;
-                return;
-            }
-        }
-        FAIL() << "step " << step << " never came";
-    }
+    void SetUp() override { Open("cirrus,cumulus,stratocumulus,cumulonimbus"); }
 
     // The step's view as the gallery draws it, measured against the same
     // view without the cumulus.
@@ -157,9 +104,6 @@ protected:
         std::printf("%s: %d cloud pixels, stripes %.2f %%\n", name.c_str(), light.cloud, 100.0 * light.StripeShare());
         return light;
     }
-
-    std::uint32_t now = 9000000;
-    HeadlessScene view;
 };
 
 TEST_F(TourCumulusLight, NoDarkStripesAlongTheCloudBases)

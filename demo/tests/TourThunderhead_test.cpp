@@ -2,7 +2,7 @@
 // storm's side by day and under a strike, and the far land under the horizon
 // beside it, where the terrain ends before the horizon does. Each test saves
 // its pictures beside its run folder.
-#include "support/HeadlessScene.h"
+#include "support/TourPictures.h"
 
 #include <Welkara/CloudLayer.h>
 #include <Welkara/LightningDischargeMode.h>
@@ -17,70 +17,9 @@
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 360;
+using namespace TourPictures;
 
-// A frame's brightness, rows from the top.
-class Brightness {
-public:
-    explicit Brightness(const std::vector<std::uint8_t>& rgba) : rgba_(rgba) {}
-    double At(int x, int y) const { return (Channel(x, y, 0) + Channel(x, y, 1) + Channel(x, y, 2)) / 3.0; }
-    // Mean over the three channels of |this - other| at the pixel.
-    double Difference(const Brightness& other, int x, int y) const
-    {
-        double sum = 0.0;
-        for (int c = 0; c < 3; ++c) sum += std::fabs(Channel(x, y, c) - other.Channel(x, y, c));
-        return sum / 3.0;
-    }
-
-private:
-    double Channel(int x, int y, int c) const
-    {
-        return rgba_[(static_cast<std::size_t>(kHeight - 1 - y) * kWidth + x) * 4 + c];
-    }
-    std::vector<std::uint8_t> rgba_;
-};
-
-class TourThunderhead : public ::testing::Test {
-protected:
-    void Open(const char* decks)
-    {
-        HeadlessOptions options;
-        options.runTour = true;
-        options.clock = [this] { return now; };
-        std::string error;
-        ASSERT_TRUE(DeckChoice::Parse(decks, options.decks, error)) << error;
-        ASSERT_TRUE(view.Open(kWidth, kHeight, error, options)) << error;
-    }
-
-    Environment& Scene() { return view.Scene(); }
-
-    std::vector<std::uint8_t> Settle(int frames = 3)
-    {
-        std::vector<std::uint8_t> pixels;
-        for (int i = 0; i < frames; ++i) {
-            now += 100;
-            pixels = view.Frame();
-        }
-        return pixels;
-    }
-
-    // Ticks the tour's clock until the step fires, then on to its picture.
-    void RunTo(int step, int intoStep)
-    {
-        for (int tick = 0; tick < 40000; ++tick) {
-            now += 50;
-            if (Scene().AdvanceTour() && Scene().GetTourStep() == step) {
-                now += intoStep;
-                return;
-            }
-        }
-        FAIL() << "step " << step << " never came";
-    }
-
-    std::uint32_t now = 9000000;
-    HeadlessScene view;
-};
+class TourThunderhead : public TourPictureTest {};
 
 // The longest run of rows down which the storm's outline stands straight
 // and vertical (within a five-pixel column) and sharp (the storm eight
