@@ -33,7 +33,7 @@ bool WriteWispyMetaball(const std::string& folder)
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const double u = (x + 0.5) / size * 2.0 - 1.0, v = (y + 0.5) / size * 2.0 - 1.0;
-            pixels[y * size + x] = ToByte(PuffDensity(noise, u, v, 0.45));
+            pixels[y * size + x] = ToByte(PuffDensity(noise, u, v, 0.3));
         }
     return WriteTGA(folder + "/wispy-metaball.tga", size, size, 1, pixels);
 }
