@@ -1,6 +1,7 @@
 // The grid's tiles: the lowest ground over regions of a height map, the
-// tiles marked under land for a camera looking across a coast, and the rows
-// of tiles far enough off for the sea to lie flat.
+// tiles marked under land for a camera looking across a coast, the rows of
+// tiles far enough off for the sea to lie flat, and those whose cells are so
+// fine, and waves so low on screen, that every second vertex draws it.
 #include <Marova/Camera.h>
 
 #include "water/FFTWaterModel.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -86,6 +88,14 @@ protected:
                                                                      2.0, 100000.0));
     }
 
+    // The projector the grid draws with for the camera, and its rows' warp.
+    GridRowWarp Project(const Camera* camera, Matrix4& projector)
+    {
+        ProjectedGrid::GridRows rows;
+        grid_.ComputeProjectorMatrix(projector, camera, &rows);
+        return grid_.ComputeRowWarp(projector, rows, camera);
+    }
+
     // Where grid vertex (first, second) meets the sea; false past the horizon.
     bool SeaUnder(const Matrix4& projector, const GridRowWarp& warp, const Camera* camera, int first, int second,
                   Vector3& hit)
@@ -107,9 +117,7 @@ protected:
     int CheckedTiles(Camera* camera, int cells)
     {
         Matrix4 projector;
-        ProjectedGrid::GridRows rows;
-        grid_.ComputeProjectorMatrix(projector, camera, &rows);
-        const GridRowWarp warp = grid_.ComputeRowWarp(projector, rows, camera);
+        const GridRowWarp warp = Project(camera, projector);
         GridTiles tiles;
         const bool any = grid_.ClassifyGridTiles(projector, warp, camera, cells, HUGE_VAL, tiles);
         const double within = grid_.GetTerrainHidesSeaWithin();
@@ -149,9 +157,7 @@ TEST_F(GridOverCoast, RowsOfTilesBeyondADistanceLieFlat)
 {
     Camera* camera = CameraAt(1000.0);
     Matrix4 projector;
-    ProjectedGrid::GridRows rows;
-    grid_.ComputeProjectorMatrix(projector, camera, &rows);
-    const GridRowWarp warp = grid_.ComputeRowWarp(projector, rows, camera);
+    const GridRowWarp warp = Project(camera, projector);
     GridTiles tiles;
     EXPECT_FALSE(grid_.ClassifyGridTiles(projector, warp, camera, 8, HUGE_VAL, tiles));
     EXPECT_EQ(tiles.flatFrom, tiles.along);
@@ -190,9 +196,7 @@ TEST_F(GridOverCoast, RowsTheFarPlaneCrossesAreMarked)
         MarovaTest::LookAlong(Vector3(0, 1000, 0), forward, Vector3(0, std::cos(pitch), std::sin(pitch))),
         MarovaTest::Perspective(40.0 * 3.14159265358979 / 180.0, 16.0 / 9.0, 2.0, far));
     Matrix4 projector;
-    ProjectedGrid::GridRows rows;
-    grid_.ComputeProjectorMatrix(projector, camera, &rows);
-    const GridRowWarp warp = grid_.ComputeRowWarp(projector, rows, camera);
+    const GridRowWarp warp = Project(camera, projector);
     GridTiles tiles;
     ASSERT_TRUE(grid_.ClassifyGridTiles(projector, warp, camera, 8, 1000.0, tiles));
     int marked = 0;
@@ -220,6 +224,88 @@ TEST_F(GridOverCoast, RowsTheFarPlaneCrossesAreMarked)
         EXPECT_EQ(tiles.IsFlatRow(b), !crossed) << b;
     }
     EXPECT_GT(marked, 0);
+}
+
+// The rows of tiles before the flat ones whose every cell spans less than a
+// length across the sea, where the waves rise less than a number of the
+// grid's columns on screen, take every second vertex: by the length alone,
+// just the rows whose tiles' edges all span less than the length per cell;
+// by the waves alone, one run of rows, more of them the more the waves may
+// rise, the waves rising most near the camera. Seen from 20 m, 10 degrees down.
+TEST_F(GridOverCoast, RowsOfTilesWithFineCellsAndLowWavesTakeEverySecondVertex)
+{
+    Camera* camera = CameraAt(20.0);
+    Matrix4 projector;
+    const GridRowWarp warp = Project(camera, projector);
+    const int cells = 8;
+    auto sea = [&](int a, int b, Vector3& hit) {
+        return SeaUnder(projector, warp, camera, std::min(a * cells, kSide - 1), std::min(b * cells, kSide - 1), hit);
+    };
+    // The widest cell along a row of tiles' edges (HUGE_VAL off the sea).
+    auto widestCell = [&](int b) {
+        double widest = 0.0;
+        for (int a = 0; a < 16 * cells && a * cells < kSide - 1; ++a) {
+            const int spanA = std::min(cells, kSide - 1 - a * cells), spanB = std::min(cells, kSide - 1 - b * cells);
+            const int edges[4][5] = {{a, b, a + 1, b, spanA}, {a, b + 1, a + 1, b + 1, spanA},
+                                     {a, b, a, b + 1, spanB}, {a + 1, b, a + 1, b + 1, spanB}};
+            for (const auto& e : edges) {
+                Vector3 p, q;
+                if (!sea(e[0], e[1], p) || !sea(e[2], e[3], q)) return HUGE_VAL;
+                widest = std::max(widest, (q - p).Length() / e[4]);
+            }
+        }
+        return widest;
+    };
+    auto marked = [](const GridTiles& tiles) {
+        return static_cast<int>(std::count(tiles.everySecond.begin(), tiles.everySecond.end(), 1));
+    };
+    GridTiles tiles;
+    EXPECT_FALSE(grid_.ClassifyGridTiles(projector, warp, camera, cells, HUGE_VAL, tiles, 0.0, HUGE_VAL));
+    EXPECT_EQ(marked(tiles), 0);
+    EXPECT_FALSE(grid_.ClassifyGridTiles(projector, warp, camera, cells, HUGE_VAL, tiles, 1.0e6, 0.0));
+    EXPECT_EQ(marked(tiles), 0);
+
+    int between = 0;
+    for (double length : {0.05, 0.5, 1.0, 2.0}) {
+        SCOPED_TRACE(length);
+        const bool any = grid_.ClassifyGridTiles(projector, warp, camera, cells, HUGE_VAL, tiles, length, HUGE_VAL);
+        EXPECT_EQ(any, marked(tiles) > 0);
+        for (int b = 0; b < tiles.along; ++b) {
+            const double widest = widestCell(b);
+            if (b < tiles.flatFrom && std::fabs(widest - length) > length * 0.001)
+                EXPECT_EQ(tiles.everySecond[static_cast<std::size_t>(b)] != 0, widest < length) << b;
+            // (The rows past the horizon lie flat.)
+            EXPECT_EQ(tiles.RowStep(b), tiles.IsFlatRow(b) ? cells : tiles.everySecond[static_cast<std::size_t>(b)] ? 2 : 1)
+                << b;
+        }
+        between += marked(tiles) > 0 && marked(tiles) < tiles.flatFrom ? 1 : 0;
+    }
+    EXPECT_GE(between, 2);
+
+    // Waves of a sea state 4.
+    environment_.Get()->SimulateSeaState(4.0, 0.0, false);
+    ASSERT_GT(grid_.GetDisplacementMargin(), 1.0);
+    int before = 0, partly = 0;
+    for (double rise : {1.0, 3.0, 10.0, 30.0}) {
+        SCOPED_TRACE(rise);
+        grid_.ClassifyGridTiles(projector, warp, camera, cells, HUGE_VAL, tiles, 1.0e6, rise);
+        // One run of rows.
+        const auto first = std::find(tiles.everySecond.begin(), tiles.everySecond.end(), 1);
+        const int from = static_cast<int>(first - tiles.everySecond.begin());
+        for (int b = from; b < from + marked(tiles); ++b) EXPECT_EQ(tiles.everySecond[static_cast<std::size_t>(b)], 1) << b;
+        EXPECT_GE(marked(tiles), before);
+        before = marked(tiles);
+        partly += from > 0 && from < tiles.flatFrom ? 1 : 0;
+    }
+    EXPECT_GE(partly, 2);
+
+    // Rows that lie flat take the tiles' corners, also where their cells
+    // are fine.
+    ASSERT_TRUE(grid_.ClassifyGridTiles(projector, warp, camera, cells, 60.0, tiles, 1.0e6, HUGE_VAL));
+    EXPECT_GT(tiles.flatFrom, 0);
+    EXPECT_EQ(marked(tiles), tiles.flatFrom);
+    for (int b = 0; b < tiles.along; ++b)
+        EXPECT_EQ(tiles.RowStep(b), b < tiles.flatFrom ? 2 : tiles.IsFlatRow(b) ? cells : 1) << b;
 }
 
 TEST_F(GridOverCoast, TilesUnderTheLandWithinTheTerrainsReachAreMarked)

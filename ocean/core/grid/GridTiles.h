@@ -1,8 +1,9 @@
 #pragma once
 // The projected grid in square tiles of cells (ProjectedGrid::
 // ClassifyGridTiles): each marked when the sea it covers lies wholly under
-// land, where the host's terrain hides it and the grid need not draw it, and
-// the rows of tiles from which the sea lies so far off that it is flat.
+// land, where the host's terrain hides it and the grid need not draw it, the
+// rows of tiles from which the sea lies so far off that it is flat, and those
+// whose cells are far finer than the waves, which rise little on screen.
 #include <cstdint>
 #include <vector>
 
@@ -21,11 +22,24 @@ struct GridTiles {
     // the sea of some tile: the grid program keeps the sea beyond it just
     // inside the plane, which is not flat in depth.
     std::vector<std::uint8_t> acrossFarPlane;
+    // Per row of tiles (none: all 0), 1 where the cells are so small on the
+    // sea, and the waves on screen, that every second vertex draws it as
+    // well.
+    std::vector<std::uint8_t> everySecond;
 
     // Whether a row of tiles lies flat, also in depth.
     bool IsFlatRow(int b) const
     {
         return b >= flatFrom && !(b < static_cast<int>(acrossFarPlane.size()) && acrossFarPlane[b]);
+    }
+
+    // The spacing of the lattice a row of tiles is drawn on: 1 vertex by
+    // vertex, 2 every second vertex (tiles of an even side, which its cells
+    // do not straddle), cells where flat (a cell to a tile).
+    int RowStep(int b) const
+    {
+        if (IsFlatRow(b)) return cells;
+        return b < static_cast<int>(everySecond.size()) && everySecond[b] && cells % 2 == 0 ? 2 : 1;
     }
 
     bool IsUnderLand(int a, int b) const { return underLand[static_cast<std::size_t>(a) * along + b] != 0; }

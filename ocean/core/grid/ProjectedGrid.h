@@ -154,6 +154,10 @@ public:
     // middle column, where the rows lie nearest each other. The identity warp
     // for round worlds and water models without a texel size.
     GridRowWarp ComputeRowWarp(const Matrix4& projector, const GridRows& rows, const Camera* camera) const;
+    // The finest detail of the wave displacement the vertices sample (world
+    // units): a texel of its map, half one with the detail displacement; 0
+    // for round worlds and water models without a texel size.
+    double GetWaveFeatureSize() const;
     // The tiles of tileCells x tileCells grid cells, placed by the projector
     // and the rows' warp, on a flat world: those whose sea the hiding
     // terrain hides (its lowest ground under and around the tile, by as far
@@ -161,10 +165,15 @@ public:
     // within the distance the terrain hides the sea within), the rows of
     // tiles from which every tile lies further than flatBeyond from the
     // camera across the sea (HUGE_VAL: none), and those among them the far
-    // plane crosses. False when no tile is under land and no sea before the
-    // horizon lies that far (round worlds, the camera under water).
+    // plane crosses; and from the camera's side the rows of tiles whose
+    // every cell spans less than halfCellBelow across the sea, where the
+    // waves (GetDisplacementMargin) rise less than halfRiseBelow of the
+    // grid's columns on screen (0: none). False when no tile is under land,
+    // no sea before the horizon lies that far and no row is that fine
+    // (round worlds, the camera under water).
     bool ClassifyGridTiles(const Matrix4& projector, const GridRowWarp& warp, const Camera* camera, int tileCells,
-                           double flatBeyond, GridTiles& tiles) const;
+                           double flatBeyond, GridTiles& tiles, double halfCellBelow = 0.0,
+                           double halfRiseBelow = 0.0) const;
     // The matrix that lays the unit grid over the screen ("gridScale"): its
     // rows run along the horizon and span the screen, with room around it for
     // waves of the maximum height times the grid clip factor; identity

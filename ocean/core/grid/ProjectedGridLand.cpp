@@ -41,12 +41,13 @@ double DistanceAcross(const SeaCorner& a, const SeaCorner& b)
 } // namespace
 
 bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWarp& warp, const Camera* camera,
-                                      int tileCells, double flatBeyond, GridTiles& tiles) const
+                                      int tileCells, double flatBeyond, GridTiles& tiles, double halfCellBelow,
+                                      double halfRiseBelow) const
 {
     tiles = GridTiles();
     const bool hides = hidingTerrain_ && !hidingTerrain_->IsEmpty() && terrainHidesSeaWithin_ > 0.0;
-    if (!camera || !environment_ || !IsFlat() || (!hides && !(flatBeyond < HUGE_VAL)) || tileCells < 1 ||
-        gridResolution_ < 2)
+    if (!camera || !environment_ || !IsFlat() || (!hides && !(flatBeyond < HUGE_VAL) && !(halfCellBelow > 0.0)) ||
+        tileCells < 1 || gridResolution_ < 2)
         return false;
     const bool zUp = coordinateSystem_ == FLAT_ZUP;
     const Vector3 up = zUp ? Vector3(0.0, 0.0, 1.0) : Vector3(0.0, 1.0, 0.0);
@@ -133,10 +134,47 @@ bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWar
         }
     }
 
+    // The rows of tiles before the flat ones with no cell as wide as
+    // halfCellBelow, no corner where the waves may rise halfRiseBelow
+    // columns, and none off the sea (the last tiles may span fewer cells).
+    auto span = [&](int tile) { return std::min(tileCells, n - 1 - tile * tileCells); };
+    auto cellBelow = [&](const SeaCorner& a, const SeaCorner& b, int cells) {
+        return a.onSea && b.onSea && (b.across - a.across).Length() < halfCellBelow * cells;
+    };
+    // Whether the waves rise less than halfRiseBelow columns on screen at a
+    // corner on the sea (the view's height over its width, and the grid's
+    // columns across it).
+    const Matrix4& projection = camera->GetProjectionMatrix();
+    const double heightOverWidth = projection.elem[1][1] != 0.0 ? projection.elem[0][0] / projection.elem[1][1] : 1.0;
+    const double columnsPerUnit = (n - 1) / 2.0;
+    const double waveReach = GetDisplacementMargin();
+    auto low = [&](const SeaCorner& c) {
+        const Vector3 point = c.across - up * height;
+        const Vector3 raised = point + up * waveReach;
+        const Vector4 foot = Vector4(point.x, point.y, point.z, 1.0).MultiplyMatrix(viewProjection);
+        const Vector4 top = Vector4(raised.x, raised.y, raised.z, 1.0).MultiplyMatrix(viewProjection);
+        if (!(foot.w > 0.0 && top.w > 0.0)) return false;
+        const double across = top.x / top.w - foot.x / foot.w;
+        const double upward = (top.y / top.w - foot.y / foot.w) * heightOverWidth;
+        return std::hypot(across, upward) * columnsPerUnit < halfRiseBelow;
+    };
+    tiles.everySecond.assign(static_cast<std::size_t>(tiles.along), 0);
+    bool any = false;
+    for (int b = 0; b < tiles.flatFrom && halfCellBelow > 0.0 && halfRiseBelow > 0.0; ++b) {
+        bool fine = true;
+        for (int a = 0; a < tiles.across && fine; ++a)
+            fine = cellBelow(corner(a, b), corner(a + 1, b), span(a)) &&
+                   cellBelow(corner(a, b + 1), corner(a + 1, b + 1), span(a)) &&
+                   cellBelow(corner(a, b), corner(a, b + 1), span(b)) &&
+                   cellBelow(corner(a + 1, b), corner(a + 1, b + 1), span(b)) && low(corner(a, b)) &&
+                   low(corner(a + 1, b)) && low(corner(a, b + 1)) && low(corner(a + 1, b + 1));
+        tiles.everySecond[static_cast<std::size_t>(b)] = fine ? 1 : 0;
+        any = any || fine;
+    }
+
     tiles.underLand.assign(static_cast<std::size_t>(tiles.across) * tiles.along, 0);
     // Rows past the horizon alone, folded onto it, are not worth a strip of
     // their own.
-    bool any = false;
     for (int a = 0; a <= tiles.across && tiles.flatFrom < tiles.along && !any; ++a)
         any = corner(a, tiles.flatFrom).onSea;
     if (!hides) return any;

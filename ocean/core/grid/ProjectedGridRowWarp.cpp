@@ -19,15 +19,21 @@ constexpr double kLargestRowSpread = 2.0;
 
 } // namespace
 
-GridRowWarp ProjectedGrid::ComputeRowWarp(const Matrix4& projector, const GridRows& rows, const Camera* camera) const
+double ProjectedGrid::GetWaveFeatureSize() const
 {
     auto* water = dynamic_cast<FFTWaterModel*>(waterModel_);
-    if (!camera || !IsFlat() || !water || gridResolution_ < 2 || water->GetDimensionX() <= 0) return GridRowWarp();
+    if (!IsFlat() || !water || water->GetDimensionX() <= 0) return 0.0;
     float tileX = 0.0f, tileY = 0.0f;
     water->GetGridSize(tileX, tileY);
     const double texel = std::min(tileX / water->GetDimensionX(), tileY / std::max(water->GetDimensionY(), 1));
     const double feature = texel / (detailDisplacement_ ? 2.0 : 1.0);
-    if (!(feature > 0.0)) return GridRowWarp();
+    return feature > 0.0 ? feature : 0.0;
+}
+
+GridRowWarp ProjectedGrid::ComputeRowWarp(const Matrix4& projector, const GridRows& rows, const Camera* camera) const
+{
+    const double feature = GetWaveFeatureSize();
+    if (!camera || gridResolution_ < 2 || !(feature > 0.0)) return GridRowWarp();
 
     // Camera-relative, as the grid program casts its rays.
     Matrix4 view = camera->GetModelviewMatrix();

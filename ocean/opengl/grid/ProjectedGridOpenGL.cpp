@@ -228,46 +228,39 @@ void ProjectedGridOpenGL::MakeGridStrip(int n, double low, double high, const Gr
         const int a = first / s, b = second / s;
         return a < tiles.across && b < tiles.along && tiles.IsUnderLand(a, b);
     };
-    auto flatAt = [&](int row) { return row / s < tiles.along && tiles.IsFlatRow(row / s); };
-    // The coarse lattice's columns: every tile's edge, and the last.
-    std::vector<int> coarseColumns;
-    for (int j = 0; j < n - 1; j += s) coarseColumns.push_back(j);
-    coarseColumns.push_back(n - 1);
-    // The coarse column at or before a column.
-    auto coarseColumnAt = [&](int j) { return j == n - 1 ? j : j / s * s; };
+    // Each row's lattice: every vertex, every second, or the tiles' corners.
+    auto stepAt = [&](int row) { return row / s < tiles.along ? tiles.RowStep(row / s) : 1; };
     auto at = [n](int first, int second) { return static_cast<std::uint32_t>(first * n + second); };
 
-    // The bands' rows in runs of tiles' rows alike, flat or not.
-    std::vector<int> rows;
+    // The bands' rows in runs of tiles' rows on the same lattice.
+    std::vector<int> columns, rows;
     for (int from = firstRow; from < lastRow;) {
-        const bool flat = flatAt(from);
+        const int step = stepAt(from);
         int to = std::min((from / s + 1) * s, lastRow);
-        while (to < lastRow && flatAt(to) == flat) to = std::min(to + s, lastRow);
+        while (to < lastRow && stepAt(to) == step) to = std::min(to + s, lastRow);
+        // The lattice's columns, and its last; its rows, and the part of a
+        // cell the bands hold at either end.
+        columns.clear();
+        for (int j = 0; j < n - 1; j += step) columns.push_back(j);
+        columns.push_back(n - 1);
         rows.clear();
-        if (flat) {
-            // On the coarse lattice, a cell to a tile (or the part of one
-            // the bands hold).
-            rows.push_back(from);
-            for (int k = (from / s + 1) * s; k < to; k += s) rows.push_back(k);
-            rows.push_back(to);
-            AppendBandedStrip(
-                static_cast<int>(coarseColumns.size()), static_cast<int>(rows.size()),
-                [&](int p, int q) { return underLand(coarseColumns[p], rows[q]); },
-                [&](int p, int q) { return at(coarseColumns[p], rows[q]); }, indices);
-        } else {
-            // Vertex by vertex; a row shared with a flat run takes the
-            // coarse lattice's columns, so that no vertex lies inside a
-            // coarse edge.
-            for (int k = from; k <= to; ++k) rows.push_back(k);
-            const bool flatBelow = from > firstRow, flatAbove = to < lastRow;
-            AppendBandedStrip(
-                n, static_cast<int>(rows.size()), [&](int r, int c) { return underLand(r, rows[c]); },
-                [&](int first, int c) {
-                    const bool shared = (c == 0 && flatBelow) || (rows[c] == to && flatAbove);
-                    return at(shared ? coarseColumnAt(first) : first, rows[c]);
-                },
-                indices);
-        }
+        rows.push_back(from);
+        for (int k = (from / step + 1) * step; k < to; k += step) rows.push_back(k);
+        rows.push_back(to);
+        // A row shared with a coarser run takes that run's columns (the
+        // column at or before each), so that no vertex lies inside its edges.
+        const int stepBelow = from > firstRow ? std::max(step, stepAt(from - 1)) : step;
+        const int stepAbove = to < lastRow ? std::max(step, stepAt(to)) : step;
+        const int lastIndex = static_cast<int>(rows.size()) - 1;
+        AppendBandedStrip(
+            static_cast<int>(columns.size()), static_cast<int>(rows.size()),
+            [&](int p, int q) { return underLand(columns[p], rows[q]); },
+            [&](int p, int q) {
+                const int shared = q == 0 ? stepBelow : q == lastIndex ? stepAbove : step;
+                const int j = columns[p];
+                return at(j == n - 1 ? j : j / shared * shared, rows[q]);
+            },
+            indices);
         from = to;
     }
 }
@@ -509,7 +502,8 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
     const double low = warp.Unwarp(rows.low), high = warp.Unwarp(rows.high);
     IndexRange indices = StripIndicesForRows(GetGridResolution(), low, high);
     // And of those, none where the sea lies under the host's terrain, and
-    // coarse ones where it lies flat.
+    // coarse ones where it lies flat or the cells are far finer than the
+    // waves.
     const bool ownStrip = UploadGridStrip(low, high, container, camera, indices);
     if (ownStrip) stream->BindBuffer(GL_ELEMENT_ARRAY_BUFFER, gridStripBuffer_);
     SetCulling(stream);
@@ -556,6 +550,14 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
     OpenGLUtils::UnbindGeometry(*caps, GetEnvironment(), stream);
 }
 
+bool ProjectedGridOpenGL::VerticesSampleOwnMapsOnly(Camera* camera) const
+{
+    Matrix4 heightMapMatrix;
+    const char* hooks = GetUserVertexShaderFileName();
+    return GetEnvironment()->GetHeightMap(heightMapMatrix, camera) == 0 && userShaders_.empty() &&
+           std::strcmp(hooks, kDefaultUserVertexShaderFileName) == 0;
+}
+
 double ProjectedGridOpenGL::FlatSeaBeyond(Camera* camera) const
 {
     // The program's vertices then carry nothing but the plane's place, its
@@ -565,13 +567,22 @@ double ProjectedGridOpenGL::FlatSeaBeyond(Camera* camera) const
     // or out of reach.
     const WaterModel* water = GetWaterModel();
     const double damping = water ? water->GetDisplacementDampingDistance() : 0.0;
-    Matrix4 heightMapMatrix;
-    const char* hooks = GetUserVertexShaderFileName();
-    if (!(damping > 0.0) || GetEnvironment()->GetHeightMap(heightMapMatrix, camera) != 0 || !userShaders_.empty() ||
-        std::strcmp(hooks, kDefaultUserVertexShaderFileName) != 0)
-        return HUGE_VAL;
+    if (!(damping > 0.0) || !VerticesSampleOwnMapsOnly(camera)) return HUGE_VAL;
     const auto* wakes = dynamic_cast<const WakeManagerOpenGL*>(GetWakeManager());
     return std::max(damping, wakes ? wakes->GetGridWakeReach() : 0.0);
+}
+
+double ProjectedGridOpenGL::HalfLatticeCellBelow(Camera* camera) const
+{
+    // Near the camera the rows spread out to a texel of the waves'
+    // displacement and the columns lie closer still: there every second
+    // vertex samples it at least every two and a half texels, and where the
+    // waves rise no more than a few pixels on screen (kHalfLatticeRiseBelow)
+    // the picture keeps to a level or two, while a rasterizer on the host
+    // sets up and bins a quarter of the triangles. Not where the vertices
+    // sample the environment's height map or run the host's hooks.
+    constexpr double kTexelsPerCell = 1.25;
+    return VerticesSampleOwnMapsOnly(camera) ? GetWaveFeatureSize() * kTexelsPerCell : 0.0;
 }
 
 bool ProjectedGridOpenGL::UploadGridStrip(double low, double high, EffectContainerGL* container, Camera* camera,
@@ -587,7 +598,7 @@ bool ProjectedGridOpenGL::UploadGridStrip(double low, double high, EffectContain
     // some 16 pixels.
     constexpr int kTileCells = 8;
     if (!ClassifyGridTiles(container->GetGridProjector(), container->GetGridRowWarp(), camera, kTileCells,
-                           FlatSeaBeyond(camera), gridTiles_))
+                           FlatSeaBeyond(camera), gridTiles_, HalfLatticeCellBelow(camera), kHalfLatticeRiseBelow))
         return false;
     MakeGridStrip(GetGridResolution(), low, high, gridTiles_, gridStrip_);
     if (!gridStripBuffer_) gl.glGenBuffers(1, &gridStripBuffer_);

@@ -87,13 +87,16 @@ public:
     // The triangles of MakeStripIndices(n) in the bands StripIndicesForRows
     // picks for the rows between low and high, less the cells of the tiles
     // under land (tiles over the same lattice), into indices. In the tiles'
-    // flat rows, the lattice of the tiles' corners instead, a cell to a tile,
-    // its edge rows' vertices shared with the finer rows beside them (whose
-    // vertices there between the coarse columns give way to the coarse
+    // flat rows, the lattice of the tiles' corners instead, a cell to a tile;
+    // in their rows before halfBefore, the lattice of every second vertex.
+    // A row shared by two lattices is shared with the finer one (whose
+    // vertices there between the coarser columns give way to the coarser
     // column before them, so that no edge ends inside another). Each run of
     // cells is a strip of its own, joined to the next by repeats.
     static void MakeGridStrip(int n, double low, double high, const GridTiles& tiles,
                               std::vector<std::uint32_t>& indices);
+    // The tiles the last draw laid its own strip over.
+    const GridTiles& GetStripTiles() const { return gridTiles_; }
 
 private:
     using PairKey = std::pair<Stream*, Camera*>;
@@ -125,11 +128,22 @@ private:
     // How far from the camera the sea lies flat, as the grid program places
     // it (HUGE_VAL: nowhere to tell).
     double FlatSeaBeyond(Camera* camera) const;
+    // Whether the grid program's vertices sample no map but the waves' and
+    // wakes' own (no height map, no hooks of the host's).
+    bool VerticesSampleOwnMapsOnly(Camera* camera) const;
+    // The cell across the sea below which a row of tiles is drawn on every
+    // second vertex (0: never).
+    double HalfLatticeCellBelow(Camera* camera) const;
+    // And how far (in the grid's columns, two pixels at the demo's grid) the
+    // waves may rise on screen there: at two, every second vertex drew the
+    // near ripples of the gallery's rotor wash up to 39 levels off.
+    static constexpr double kHalfLatticeRiseBelow = 1.5;
     // On a rasterizer on the host, where the host's terrain hides the sea
-    // under land or the sea lies flat: the grid's rows between low and high
-    // as MakeGridStrip lays them, uploaded for this frame into the grid's
-    // strip buffer, and their range into indices. False, and indices
-    // untouched, when the grid's own indices draw.
+    // under land, the sea lies flat or the near cells are far finer than the
+    // waves: the grid's rows between low and high as MakeGridStrip lays
+    // them, uploaded for this frame into the grid's strip buffer, and their
+    // range into indices. False, and indices untouched, when the grid's own
+    // indices draw.
     bool UploadGridStrip(double low, double high, EffectContainerGL* container, Camera* camera,
                          IndexRange& indices);
     // Binds the container's grid program with its parameters, the textures

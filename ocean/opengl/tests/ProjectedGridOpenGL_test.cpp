@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -201,10 +202,11 @@ std::vector<int> CoveredCells(const std::vector<std::uint32_t>& indices, int n)
 // land holds once, and nothing of the tiles under land, with the full
 // strip's winding: tiles across band edges, at the lattice's last narrower
 // tiles, a whole tile row and column; in the flat rows (from a row on, but
-// for those the far plane crosses) the coarse lattice covers the same cells,
-// with no vertex inside an edge between the two. With neither it is exactly
+// for those the far plane crosses) the coarse lattice, and in the rows of
+// tiles so marked the lattice of every second vertex, cover the same cells,
+// with no vertex inside an edge between two of them. With none it is exactly
 // the run of the full strip.
-TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFlat)
+TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFlatOrFine)
 {
     const int band = ProjectedGridOpenGL::kStripBand;
     struct Case {
@@ -214,6 +216,7 @@ TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFl
         int flatFrom;                                // -1: none
         double low, high;
         std::vector<int> acrossFarPlane = {};        // rows of tiles
+        std::vector<int> everySecond = {};           // rows of tiles
     };
     const Case cases[] = {
         {3 * band + 7, 8, {}, -1, -0.3, 0.6},
@@ -225,14 +228,24 @@ TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFl
         {3 * band + 7, 8, {{1, 1}}, 0, -1.0, 1.0},
         {3 * band + 7, 8, {{2, 8}, {3, 9}}, 4, -1.0, 1.0, {7, 8}},
         {3 * band + 7, 8, {}, 3, -0.6, 0.9, {3, 12}},
+        // Every second vertex: alone, across band edges and an odd run's
+        // start, beside the vertex-by-vertex and the flat rows, under land.
+        {3 * band + 7, 8, {}, -1, -1.0, 1.0, {}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {3 * band + 8, 8, {}, -1, -0.5, 1.0, {}, {3, 4, 5, 7}},
+        {3 * band + 7, 8, {{1, 1}, {4, 5}}, 9, -1.0, 1.0, {}, {0, 1, 2, 3, 4}},
+        {3 * band + 7, 8, {{6, 4}}, 6, -1.0, 1.0, {}, {2, 3, 4, 5}},
+        {band + 1, 4, {{2, 1}}, 4, -1.0, 1.0, {4}, {0, 1, 3, 4, 5}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.n << " points, tiles of " << c.cells << ", flat from " << c.flatFrom);
+        SCOPED_TRACE(testing::Message() << c.n << " points, tiles of " << c.cells << ", flat from " << c.flatFrom
+                                        << ", " << c.everySecond.size() << " rows of tiles on every second vertex");
         const int quads = c.n - 1;
         GridTiles tiles;
         tiles.cells = c.cells;
         tiles.across = tiles.along = (quads + c.cells - 1) / c.cells;
         tiles.flatFrom = c.flatFrom < 0 ? tiles.along : c.flatFrom;
+        tiles.everySecond.assign(static_cast<std::size_t>(tiles.along), 0);
+        for (int b : c.everySecond) tiles.everySecond[static_cast<std::size_t>(b)] = 1;
         tiles.acrossFarPlane.assign(static_cast<std::size_t>(tiles.along), 0);
         for (int b : c.acrossFarPlane) tiles.acrossFarPlane[static_cast<std::size_t>(b)] = 1;
         tiles.underLand.assign(static_cast<std::size_t>(tiles.across) * tiles.along, 0);
@@ -242,7 +255,7 @@ TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFl
         ProjectedGridOpenGL::MakeGridStrip(c.n, c.low, c.high, tiles, strip);
         const std::vector<std::uint32_t> full = ProjectedGridOpenGL::MakeStripIndices(c.n);
         const ProjectedGridOpenGL::IndexRange run = ProjectedGridOpenGL::StripIndicesForRows(c.n, c.low, c.high);
-        if (c.underLand.empty() && c.flatFrom < 0) {
+        if (c.underLand.empty() && c.flatFrom < 0 && c.everySecond.empty()) {
             EXPECT_EQ(strip, std::vector<std::uint32_t>(full.begin() + run.first, full.begin() + run.first + run.count));
             continue;
         }
@@ -255,6 +268,13 @@ TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFl
                 // Each sample once where the full strip draws the cell.
                 ASSERT_EQ(drawn[cell], hidden || wanted[cell] == 0 ? 0 : 2) << "cell " << x << ", " << y;
             }
+        }
+        // Inside the rows of tiles on every second vertex, only every second
+        // column (and the last) is drawn.
+        for (std::uint32_t v : strip) {
+            const int column = static_cast<int>(v / c.n), row = static_cast<int>(v % c.n);
+            if (row % c.cells != 0 && tiles.RowStep(row / c.cells) == 2)
+                ASSERT_TRUE(column % 2 == 0 || column == c.n - 1) << "column " << column << " in row " << row;
         }
         // Along the tiles' edges, no edge has a vertex of the strip inside it.
         for (int row = 0; row < c.n; row += c.cells) {
@@ -348,6 +368,39 @@ TEST_P(ProjectedGridDrawTest, SeaUnderTheTerrainIsLeftOutAndTheRestDrawnAsBefore
     EXPECT_EQ(hidden, land);
 }
 
+// A frame of the scene as the grid lays it against the one it draws vertex
+// by vertex (host vertex hooks, named after the program was built, keep it
+// from laying a strip of its own): the pixels on the sea, those that differ
+// and the largest difference. tiles, when given, takes the first frame's.
+struct PictureDifference {
+    int sea = 0;
+    int differing = 0;
+    int largest = 0;
+};
+
+PictureDifference AgainstVertexByVertex(OceanScene& scene, double time, GridTiles* tiles = nullptr)
+{
+    scene.DrawFrame(time);
+    const std::vector<std::uint8_t> laid = scene.Pixels();
+    if (tiles) *tiles = GridOf(scene.GetOcean())->GetStripTiles();
+    Configuration::Set("user-vert-shader-functions-filename", "host-vertex-hooks.glsl");
+    scene.DrawFrame(time);
+    const std::vector<std::uint8_t> fine = scene.Pixels();
+    Configuration::Set("user-vert-shader-functions-filename", "user-vert-functions.glsl");
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    PictureDifference result;
+    for (std::size_t i = 0; i < laid.size(); i += 4) {
+        const int x = static_cast<int>(i / 4) % scene.Width(), y = static_cast<int>(i / 4) / scene.Width();
+        result.sea += IsBackground(fine, x, y, scene.Width()) ? 0 : 1;
+        int difference = 0;
+        for (int c = 0; c < 3; ++c) difference = std::max(difference, std::abs(laid[i + c] - fine[i + c]));
+        result.differing += difference > 0 ? 1 : 0;
+        result.largest = std::max(result.largest, difference);
+    }
+    return result;
+}
+
 // Past the waves' damping distance the sea lies flat and the grid lays it on
 // the coarse lattice: the picture is the one the grid draws vertex by vertex
 // (which it does where the host's vertex hooks, named here after the
@@ -362,25 +415,28 @@ TEST_P(ProjectedGridDrawTest, FlatFarSeaOnTheCoarseLatticeLooksAsVertexByVertex)
     scene.SetWind(8.0);
     ASSERT_TRUE(scene.CreateOcean());
     scene.GetOcean()->SetDisplacementDampingDistance(50.0);
-    scene.DrawFrame(2.0);
-    const std::vector<std::uint8_t> coarse = scene.Pixels();
-    Configuration::Set("user-vert-shader-functions-filename", "host-vertex-hooks.glsl");
-    scene.DrawFrame(2.0);
-    const std::vector<std::uint8_t> fine = scene.Pixels();
-    Configuration::Set("user-vert-shader-functions-filename", "user-vert-functions.glsl");
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    const PictureDifference difference = AgainstVertexByVertex(scene, 2.0);
+    EXPECT_GT(difference.sea, scene.Width() * scene.Height() / 3);
+    EXPECT_LE(difference.largest, 1) << difference.differing << " pixels differ";
+}
 
-    int sea = 0, differing = 0, largest = 0;
-    for (std::size_t i = 0; i < coarse.size(); i += 4) {
-        const int x = static_cast<int>(i / 4) % scene.Width(), y = static_cast<int>(i / 4) / scene.Width();
-        sea += IsBackground(fine, x, y, scene.Width()) ? 0 : 1;
-        int difference = 0;
-        for (int c = 0; c < 3; ++c) difference = std::max(difference, std::abs(coarse[i + c] - fine[i + c]));
-        differing += difference > 0 ? 1 : 0;
-        largest = std::max(largest, difference);
-    }
-    EXPECT_GT(sea, scene.Width() * scene.Height() / 3);
-    EXPECT_LE(largest, 1) << differing << " pixels differ";
+// Where the grid's cells span less than a wave texel and the waves rise less
+// than a column and a half on screen, the grid lays the sea on every second
+// vertex: the picture is the one the grid draws vertex by vertex, to two
+// levels. The scene looks down on a light breeze from 30 m.
+TEST_P(ProjectedGridDrawTest, NearSeaOnEverySecondVertexLooksAsVertexByVertex)
+{
+    OceanScene scene(192, 128);
+    ASSERT_TRUE(scene.CreateContext());
+    ASSERT_TRUE(scene.InitializeEnvironment(GetParam()));
+    scene.SetWind(3.0);
+    ASSERT_TRUE(scene.CreateOcean());
+    scene.LookDown(0.0, 0.0, 30.0);
+    GridTiles tiles;
+    const PictureDifference difference = AgainstVertexByVertex(scene, 2.0, &tiles);
+    EXPECT_EQ(std::count(tiles.everySecond.begin(), tiles.everySecond.end(), 1), tiles.along);
+    EXPECT_EQ(difference.sea, scene.Width() * scene.Height());
+    EXPECT_LE(difference.largest, 2) << difference.differing << " pixels differ";
 }
 
 INSTANTIATE_TEST_SUITE_P(RendererTypes, ProjectedGridDrawTest, testing::Values(OPENGL_LEGACY, OPENGL_CORE_A));
@@ -448,9 +504,10 @@ TEST_F(ProjectedGridLegacyTest, AvoidingStallsSavesNoProgram)
 }
 
 // The scene's level view shows the sea in the lower half: one strip of the
-// bands that hold the rows up to the horizon, not the whole grid. (Waves
-// that reach the horizon keep the sea before it from lying flat, where the
-// grid would lay a coarser strip of its own.)
+// bands that hold the rows up to the horizon, not the whole grid, or fewer
+// indices where the grid lays a strip of its own. (Waves that reach the
+// horizon keep the sea before it from lying flat; its near rows may take
+// every second vertex.)
 TEST_F(ProjectedGridLegacyTest, DrawIssuesOneStripOfTheSeasRows)
 {
     ASSERT_TRUE(scene_.InitializeEnvironment());
@@ -478,9 +535,15 @@ TEST_F(ProjectedGridLegacyTest, DrawIssuesOneStripOfTheSeasRows)
     EXPECT_NEAR(rows.high, 0.0, 0.01);
     const ProjectedGridOpenGL::IndexRange drawn = ProjectedGridOpenGL::StripIndicesForRows(n, rows.low, rows.high);
     EXPECT_LT(static_cast<std::size_t>(drawn.count), ProjectedGridOpenGL::MakeStripIndices(n).size());
-    EXPECT_EQ(stream.With("DrawElements"),
-              (std::vector<std::string>{"DrawElements " + std::to_string(GL_TRIANGLE_STRIP) + " " +
-                                        std::to_string(drawn.count) + " " + std::to_string(GL_UNSIGNED_INT)}));
+    const std::vector<std::string> draws = stream.With("DrawElements");
+    ASSERT_EQ(draws.size(), 1u);
+    unsigned mode = 0, type = 0;
+    int count = 0;
+    ASSERT_EQ(std::sscanf(draws[0].c_str(), "DrawElements %u %d %u", &mode, &count, &type), 3) << draws[0];
+    EXPECT_EQ(mode, static_cast<unsigned>(GL_TRIANGLE_STRIP));
+    EXPECT_EQ(type, static_cast<unsigned>(GL_UNSIGNED_INT));
+    EXPECT_GT(count, 0);
+    EXPECT_LE(count, drawn.count);
     // Shaded through the surface buffer, a triangle over the view follows,
     // from vertices of its own, its depth written.
     const bool buffered = used.size() == 2;

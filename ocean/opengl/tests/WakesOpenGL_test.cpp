@@ -192,8 +192,12 @@ TEST_F(WakeDrawTest, ImpactRingLiesAtTheRadiusItsWaveHasReached)
     std::sort(radii.begin(), radii.end());
     const double pixel = 2.0 * 100.0 * std::tan(30.0 * kPi / 180.0) / kH;
     EXPECT_NEAR(radii[radii.size() / 2], radius, 0.25 * wavelength + pixel);
-    EXPECT_GT(radii.front(), radius - 0.5 * wavelength - 2.0 * pixel);
-    EXPECT_LT(radii.back(), radius + 0.5 * wavelength + 2.0 * pixel);
+    // Over a calm sea, with cells far finer than its texels, the grid lays
+    // it on every second vertex, two pixels apart: the ring's edges lie
+    // within two of those cells.
+    const double cell = 2.0 * pixel;
+    EXPECT_GT(radii.front(), radius - 0.5 * wavelength - 2.0 * cell);
+    EXPECT_LT(radii.back(), radius + 0.5 * wavelength + 2.0 * cell);
 }
 
 TEST_F(WakeDrawTest, SeaWithoutWavesInReachDrawsAsWithAWaveOutOfView)
