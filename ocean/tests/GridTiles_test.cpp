@@ -272,8 +272,9 @@ TEST_F(GridOverCoast, RowsOfTilesWithFineCellsAndLowWavesTakeEverySecondVertex)
         EXPECT_EQ(any, marked(tiles) > 0);
         for (int b = 0; b < tiles.along; ++b) {
             const double widest = widestCell(b);
-            if (b < tiles.flatFrom && std::fabs(widest - length) > length * 0.001)
+            if (b < tiles.flatFrom && std::fabs(widest - length) > length * 0.001) {
                 EXPECT_EQ(tiles.everySecond[static_cast<std::size_t>(b)] != 0, widest < length) << b;
+            }
             // (The rows past the horizon lie flat.)
             EXPECT_EQ(tiles.RowStep(b), tiles.IsFlatRow(b) ? cells : tiles.everySecond[static_cast<std::size_t>(b)] ? 2 : 1)
                 << b;

@@ -273,8 +273,9 @@ TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFl
         // column (and the last) is drawn.
         for (std::uint32_t v : strip) {
             const int column = static_cast<int>(v / c.n), row = static_cast<int>(v % c.n);
-            if (row % c.cells != 0 && tiles.RowStep(row / c.cells) == 2)
+            if (row % c.cells != 0 && tiles.RowStep(row / c.cells) == 2) {
                 ASSERT_TRUE(column % 2 == 0 || column == c.n - 1) << "column " << column << " in row " << row;
+            }
         }
         // Along the tiles' edges, no edge has a vertex of the strip inside it.
         for (int row = 0; row < c.n; row += c.cells) {
