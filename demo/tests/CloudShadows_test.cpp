@@ -3,12 +3,11 @@
 // blows the clouds. A deck of the sky's own shows how far its drift took it.
 #include "scene/WindConversion.h"
 #include "support/HeadlessScene.h"
+#include "support/WorldDeck.h"
 #include "support/RecordingDeck.h"
 
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
-#include <Welkara/CloudLayerFactory.h>
-#include <Welkara/CloudType.h>
 #include <Welkara/Matrix4.h>
 #include <Welkara/Vector3.h>
 
@@ -32,13 +31,8 @@ TEST(CloudShadows, MoveWithTheCloudsTheSkyBlows)
     Environment& scene = view.Scene();
     Welkara::Atmosphere* sky = scene.GetAtmosphere();
 
-    // A deck fixed in the world (not kept around the camera): the sky's
-    // drift moves its centre.
-    Welkara::CloudLayer* deck = Welkara::CloudLayerFactory::Create(Welkara::CloudType::Stratus, sky);
+    Welkara::CloudLayer* deck = AddDeckFixedInTheWorld(sky);
     ASSERT_NE(deck, nullptr);
-    deck->SetLayerPosition(61000, -18000, nullptr);
-    ASSERT_TRUE(deck->SeedClouds(sky, nullptr));
-    sky->GetConditions()->AddCloudLayer(deck);
 
     // The world's x runs east and z south; a wind from a heading carries
     // the clouds toward the opposite one. A minute of each:

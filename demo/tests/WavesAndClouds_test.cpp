@@ -1,14 +1,13 @@
 // The scene's one wind drives the sky and the sea: the clouds drift and the
 // waves run downwind, the same way in the world (x east, z south).
 #include "support/HeadlessScene.h"
+#include "support/WorldDeck.h"
 
 #include <Marova/Ocean.h>
 #include <Marova/Vector3.h>
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/CloudLayer.h>
-#include <Welkara/CloudLayerFactory.h>
-#include <Welkara/CloudType.h>
 
 #include <gtest/gtest.h>
 
@@ -77,12 +76,8 @@ TEST(WavesAndClouds, RunDownwindTogether)
     Marova::Ocean* ocean = scene.GetOcean();
     ASSERT_NE(ocean, nullptr);
 
-    // A deck fixed in the world: the sky's drift moves its centre.
-    Welkara::CloudLayer* deck = Welkara::CloudLayerFactory::Create(Welkara::CloudType::Stratus, sky);
+    Welkara::CloudLayer* deck = AddDeckFixedInTheWorld(sky);
     ASSERT_NE(deck, nullptr);
-    deck->SetLayerPosition(61000, -18000, nullptr);
-    ASSERT_TRUE(deck->SeedClouds(sky, nullptr));
-    sky->GetConditions()->AddCloudLayer(deck);
 
     // Where a wind from each heading blows, as a unit vector.
     const struct {
