@@ -1,7 +1,8 @@
-// The grid's tiles: the lowest ground over regions of a height map, the
-// tiles marked under land for a camera looking across a coast, the rows of
-// tiles far enough off for the sea to lie flat, and those whose cells are so
-// fine, and waves so low on screen, that every second vertex draws it.
+// The grid's tiles: the lowest and highest ground over regions of a height
+// map, the tiles marked under land for a camera looking across a coast, the
+// rows of tiles far enough off for the sea to lie flat, the tiles over deep
+// water that lie flat on their own, and the rows whose cells are so fine,
+// and waves so low on screen, that every second vertex draws it.
 #include <Marova/Camera.h>
 
 #include "water/FFTWaterModel.h"
@@ -51,6 +52,28 @@ TEST(LandHeightsTest, LowestGroundIsTheLowestSampleWithinASampleOfTheBox)
     LandHeights none;
     EXPECT_TRUE(none.IsEmpty());
     EXPECT_EQ(none.LowestGround(0.1, 0.1, 0.2, 0.2), sea);
+}
+
+// The highest ground likewise: the high sample's within a sample of the box,
+// also at a coarse level, and the ground given for beyond the map where the
+// box reaches past it, higher or lower than the map's.
+TEST(LandHeightsTest, HighestGroundIsTheHighestSampleWithinASampleOfTheBoxOrBeyondIt)
+{
+    std::vector<float> heights(100, -50.0f);
+    heights[2 * 10 + 7] = 120.0f; // row 2 (v 0.2), column 7 (u 0.7)
+    LandHeights land;
+    land.Build(heights.data(), 10, 10, kTenByTen);
+    struct Box {
+        double u0, v0, u1, v1;
+        double beyond, highest;
+    };
+    for (const Box& box : {Box{0.71, 0.21, 0.72, 0.22, -900.0, 120.0}, Box{0.61, 0.11, 0.68, 0.18, -900.0, 120.0},
+                           Box{0.01, 0.01, 0.98, 0.98, -900.0, 120.0}, Box{0.05, 0.55, 0.35, 0.95, -900.0, -50.0},
+                           Box{0.31, 0.41, 0.38, 0.48, -900.0, -50.0}, Box{-0.2, 0.5, 0.1, 0.6, -900.0, -50.0},
+                           Box{-0.2, 0.5, 0.1, 0.6, 400.0, 400.0}, Box{1.2, 0.5, 1.4, 0.6, -900.0, -900.0}}) {
+        EXPECT_EQ(land.HighestGround(box.u0, box.v0, box.u1, box.v1, box.beyond), box.highest)
+            << box.u0 << ", " << box.v0 << " to " << box.u1 << ", " << box.v1;
+    }
 }
 
 // A grid of 129 x 129 vertices, a 16:9 view 40 degrees high, 1 km over a
@@ -307,6 +330,77 @@ TEST_F(GridOverCoast, RowsOfTilesWithFineCellsAndLowWavesTakeEverySecondVertex)
     EXPECT_EQ(marked(tiles), tiles.flatFrom);
     for (int b = 0; b < tiles.along; ++b)
         EXPECT_EQ(tiles.RowStep(b), b < tiles.flatFrom ? 2 : tiles.IsFlatRow(b) ? cells : 1) << b;
+}
+
+// Over a sea floor whose depths the vertices sample, no row lies flat as a
+// whole; a tile lies flat on its own where it lies beyond the distance and
+// the floor under it, within a sample, lies deeper than the least depth and
+// than the depth straight down times the sine of the view's slope at its
+// nearest point. The floor lies 300 m down but for a shelf 10 m down 7 to 9
+// km north; the sea beyond the floor's map is deep.
+TEST_F(GridOverCoast, TilesOverDeepWaterBeyondADistanceLieFlatOnTheirOwn)
+{
+    constexpr double kShelfNear = -7000.0, kShelfFar = -9000.0, kSample = 40000.0 / kMap;
+    std::vector<float> floorHeights(kMap * kMap);
+    for (int row = 0; row < kMap; ++row)
+        for (int column = 0; column < kMap; ++column)
+            floorHeights[row * kMap + column] = MapZ(row + 0.5) < kShelfNear && MapZ(row + 0.5) > kShelfFar ? -10.0f : -300.0f;
+    LandHeights floorMap;
+    floorMap.Build(floorHeights.data(), kMap, kMap,
+                   Matrix4(1.0 / 40000, 0, 0, 0, 0, 0, 0, 0, 0, 1.0 / 40000, 0, 0, 0.5, 1.0, 0, 1));
+    Camera* camera = CameraAt(1000.0);
+    const double height = camera->GetPosition().y;
+    Matrix4 projector;
+    const GridRowWarp warp = Project(camera, projector);
+    const double beyond = 4000.0;
+    ProjectedGrid::SeaFloor floor;
+    floor.beyond = -1000.0;
+    floor.depth = 30.0;
+    GridTiles tiles;
+    // Without the floor's heights nothing lies flat.
+    EXPECT_FALSE(grid_.ClassifyGridTiles(projector, warp, camera, 8, beyond, tiles, 0.0, 0.0, &floor));
+
+    floor.heights = &floorMap;
+    // Straight down 600 m of water shows through everywhere past the
+    // distance; 2000 m from 6.6 km on (a slope of 0.15).
+    auto slopeFrom = [&](double straightDown) { return height * std::sqrt(std::pow(straightDown / 300.0, 2.0) - 1.0); };
+    for (double straightDown : {600.0, 2000.0}) {
+        SCOPED_TRACE(straightDown);
+        floor.depthStraightDown = straightDown;
+        const double from = std::max(beyond, slopeFrom(straightDown));
+        ASSERT_TRUE(grid_.ClassifyGridTiles(projector, warp, camera, 8, beyond, tiles, 0.0, 0.0, &floor));
+        EXPECT_EQ(tiles.flatFrom, tiles.along);
+        int flat = 0, nearer = 0;
+        for (int a = 0; a < tiles.across; ++a) {
+            for (int b = 0; b < tiles.along; ++b) {
+                // The tile's corners and the vertices along its edges.
+                bool onSea = true;
+                double nearest = HUGE_VAL, z0 = HUGE_VAL, z1 = -HUGE_VAL;
+                for (int i = 0; i <= 8 && onSea; ++i) {
+                    for (const auto& [first, second] : {std::pair(a * 8 + i, b * 8), std::pair(a * 8 + i, b * 8 + 8),
+                                                        std::pair(a * 8, b * 8 + i), std::pair(a * 8 + 8, b * 8 + i)}) {
+                        Vector3 hit;
+                        onSea = onSea && SeaUnder(projector, warp, camera, std::min(first, kSide - 1),
+                                                  std::min(second, kSide - 1), hit);
+                        nearest = std::min(nearest, std::hypot(hit.x, hit.z));
+                        z0 = std::min(z0, hit.z);
+                        z1 = std::max(z1, hit.z);
+                    }
+                }
+                const bool isFlat = tiles.IsFlatTile(a, b);
+                const bool offShelf = z1 < kShelfFar || z0 > kShelfNear;
+                if (isFlat) {
+                    EXPECT_TRUE(onSea && nearest >= from * 0.99 && offShelf) << "tile " << a << ", " << b;
+                } else if (onSea && nearest > from * 1.01 && (z1 < kShelfFar - 2 * kSample || z0 > kShelfNear + 2 * kSample)) {
+                    ADD_FAILURE() << "tile " << a << ", " << b << " over deep water not flat";
+                }
+                flat += isFlat ? 1 : 0;
+                nearer += isFlat && nearest < slopeFrom(2000.0) ? 1 : 0;
+            }
+        }
+        EXPECT_GT(flat, 0);
+        EXPECT_EQ(nearer > 0, straightDown < 2000.0);
+    }
 }
 
 TEST_F(GridOverCoast, TilesUnderTheLandWithinTheTerrainsReachAreMarked)

@@ -2,8 +2,9 @@
 // The projected grid in square tiles of cells (ProjectedGrid::
 // ClassifyGridTiles): each marked when the sea it covers lies wholly under
 // land, where the host's terrain hides it and the grid need not draw it, the
-// rows of tiles from which the sea lies so far off that it is flat, and those
-// whose cells are far finer than the waves, which rise little on screen.
+// rows of tiles from which the sea lies so far off that it is flat, the
+// tiles that lie flat on their own, and the rows whose cells are far finer
+// than the waves, which rise little on screen.
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,10 @@ struct GridTiles {
     // sea, and the waves on screen, that every second vertex draws it as
     // well.
     std::vector<std::uint8_t> everySecond;
+    // Per tile as underLand (none: empty), 1 where a tile of a row drawn
+    // vertex by vertex lies flat on its own and is drawn as a cell of the
+    // tiles' corners.
+    std::vector<std::uint8_t> flatTile;
 
     // Whether a row of tiles lies flat, also in depth.
     bool IsFlatRow(int b) const
@@ -43,6 +48,10 @@ struct GridTiles {
     }
 
     bool IsUnderLand(int a, int b) const { return underLand[static_cast<std::size_t>(a) * along + b] != 0; }
+    bool IsFlatTile(int a, int b) const
+    {
+        return !flatTile.empty() && flatTile[static_cast<std::size_t>(a) * along + b] != 0;
+    }
 };
 
 } // namespace Marova

@@ -31,15 +31,21 @@ void LandHeights::Build(const float* heights, int width, int height, const Matri
         level.width = (belowWidth + 1) / 2;
         level.height = (belowHeight + 1) / 2;
         level.minima.resize(static_cast<std::size_t>(level.width) * level.height);
+        level.maxima.resize(level.minima.size());
         const Level* below = levels_.empty() ? nullptr : &levels_.back();
         for (int row = 0; row < level.height; ++row) {
             for (int column = 0; column < level.width; ++column) {
                 float lowest = std::numeric_limits<float>::infinity();
-                for (int r = 2 * row; r < std::min(2 * row + 2, belowHeight); ++r)
-                    for (int c = 2 * column; c < std::min(2 * column + 2, belowWidth); ++c)
-                        lowest = std::min(lowest, below ? below->minima[static_cast<std::size_t>(r) * below->width + c]
-                                                        : ground(c, r));
+                float highest = -std::numeric_limits<float>::infinity();
+                for (int r = 2 * row; r < std::min(2 * row + 2, belowHeight); ++r) {
+                    for (int c = 2 * column; c < std::min(2 * column + 2, belowWidth); ++c) {
+                        const std::size_t at = static_cast<std::size_t>(r) * (below ? below->width : 0) + c;
+                        lowest = std::min(lowest, below ? below->minima[at] : ground(c, r));
+                        highest = std::max(highest, below ? below->maxima[at] : ground(c, r));
+                    }
+                }
                 level.minima[static_cast<std::size_t>(row) * level.width + column] = lowest;
+                level.maxima[static_cast<std::size_t>(row) * level.width + column] = highest;
             }
         }
         belowWidth = level.width;
@@ -64,12 +70,7 @@ double LandHeights::LowestGround(double u0, double v0, double u1, double v1) con
     const int c1 = std::min(static_cast<int>(u1 * width_) + 1, width_ - 1);
     const int r0 = std::max(static_cast<int>(v0 * height_) - 1, 0);
     const int r1 = std::min(static_cast<int>(v1 * height_) + 1, height_ - 1);
-    std::size_t index = 0;
-    while (index + 1 < levels_.size()) {
-        const int shift = static_cast<int>(index) + 1;
-        if ((c1 >> shift) - (c0 >> shift) < kBlocksPerQuery && (r1 >> shift) - (r0 >> shift) < kBlocksPerQuery) break;
-        ++index;
-    }
+    const std::size_t index = LevelFor(c0, c1, r0, r1);
     const Level& level = levels_[index];
     const int shift = static_cast<int>(index) + 1;
     float lowest = std::numeric_limits<float>::infinity();
@@ -77,6 +78,38 @@ double LandHeights::LowestGround(double u0, double v0, double u1, double v1) con
         for (int column = c0 >> shift; column <= std::min(c1 >> shift, level.width - 1); ++column)
             lowest = std::min(lowest, level.minima[static_cast<std::size_t>(row) * level.width + column]);
     return lowest;
+}
+
+double LandHeights::HighestGround(double u0, double v0, double u1, double v1, double beyond) const
+{
+    if (levels_.empty() || !(u0 <= u1 && v0 <= v1)) return HUGE_VAL;
+    const bool past = !(u0 >= 0.0 && v0 >= 0.0 && u1 < 1.0 && v1 < 1.0);
+    if (!(u1 >= 0.0 && v1 >= 0.0 && u0 < 1.0 && v0 < 1.0)) return beyond;
+    // The samples under the box's part on the map and one more on every
+    // side, as the ground between samples comes from both.
+    const int c0 = std::max(static_cast<int>(std::max(u0, 0.0) * width_) - 1, 0);
+    const int c1 = std::min(static_cast<int>(std::min(u1, 1.0) * width_) + 1, width_ - 1);
+    const int r0 = std::max(static_cast<int>(std::max(v0, 0.0) * height_) - 1, 0);
+    const int r1 = std::min(static_cast<int>(std::min(v1, 1.0) * height_) + 1, height_ - 1);
+    const std::size_t index = LevelFor(c0, c1, r0, r1);
+    const Level& level = levels_[index];
+    const int shift = static_cast<int>(index) + 1;
+    double highest = past ? beyond : -HUGE_VAL;
+    for (int row = r0 >> shift; row <= std::min(r1 >> shift, level.height - 1); ++row)
+        for (int column = c0 >> shift; column <= std::min(c1 >> shift, level.width - 1); ++column)
+            highest = std::max<double>(highest, level.maxima[static_cast<std::size_t>(row) * level.width + column]);
+    return highest;
+}
+
+std::size_t LandHeights::LevelFor(int c0, int c1, int r0, int r1) const
+{
+    std::size_t index = 0;
+    while (index + 1 < levels_.size()) {
+        const int shift = static_cast<int>(index) + 1;
+        if ((c1 >> shift) - (c0 >> shift) < kBlocksPerQuery && (r1 >> shift) - (r0 >> shift) < kBlocksPerQuery) break;
+        ++index;
+    }
+    return index;
 }
 
 } // namespace Marova

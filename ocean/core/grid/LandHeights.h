@@ -1,7 +1,8 @@
 #pragma once
-// The lowest ground over regions of the host's terrain, for telling on the
-// CPU where the sea lies under land: a pyramid of minima over blocks of
-// 2 x 2, 4 x 4, ... samples of its height map.
+// The lowest and highest ground over regions of the host's terrain, for
+// telling on the CPU where the sea lies under land or over deep water:
+// pyramids of minima and maxima over blocks of 2 x 2, 4 x 4, ... samples of
+// its height map.
 #include <Marova/Matrix4.h>
 #include <Marova/MemObject.h>
 #include <Marova/Vector3.h>
@@ -24,15 +25,23 @@ public:
     // by a sample on every side, or -infinity when the box reaches beyond the
     // map, where the sea runs on.
     double LowestGround(double u0, double v0, double u1, double v1) const;
+    // The highest ground over the box likewise, where the parts of it beyond
+    // the map count as ground at the height given.
+    double HighestGround(double u0, double v0, double u1, double v1, double beyond) const;
 
 private:
     struct Level {
         int width = 0;
         int height = 0;
         std::vector<float> minima;
+        std::vector<float> maxima;
     };
-    // Level i holds the minima over blocks of 2^(i + 1) samples a side.
+    // Level i holds the minima and maxima over blocks of 2^(i + 1) samples a
+    // side.
     std::vector<Level> levels_;
+    // The finest level whose blocks span the samples [c0, c1] x [r0, r1] in
+    // a few a side.
+    std::size_t LevelFor(int c0, int c1, int r0, int r1) const;
     int width_ = 0;
     int height_ = 0;
     Matrix4 worldToMap_;

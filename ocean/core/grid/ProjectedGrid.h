@@ -168,12 +168,23 @@ public:
     // plane crosses; and from the camera's side the rows of tiles whose
     // every cell spans less than halfCellBelow across the sea, where the
     // waves (GetDisplacementMargin) rise less than halfRiseBelow of the
-    // grid's columns on screen (0: none). False when no tile is under land,
-    // no sea before the horizon lies that far and no row is that fine
-    // (round worlds, the camera under water).
+    // grid's columns on screen (0: none). With a sea floor, whose depths the
+    // vertices sample, no row lies flat as a whole; a tile of a row drawn
+    // vertex by vertex lies flat on its own when it lies wholly on the sea
+    // beyond flatBeyond and the floor deep under it (SeaFloor). False when no
+    // tile is under land, no sea before the horizon lies that far and no row
+    // is that fine (round worlds, the camera under water).
+    struct SeaFloor {
+        const LandHeights* heights = nullptr;  // the floor's heights, world units
+        double beyond = 0.0;                   // the floor's height beyond the map
+        double depth = 0.0;                    // the least depth of the water
+        // The least depth where the camera looks straight down; as it looks
+        // further across the sea, less by the sine of the view's slope.
+        double depthStraightDown = 0.0;
+    };
     bool ClassifyGridTiles(const Matrix4& projector, const GridRowWarp& warp, const Camera* camera, int tileCells,
                            double flatBeyond, GridTiles& tiles, double halfCellBelow = 0.0,
-                           double halfRiseBelow = 0.0) const;
+                           double halfRiseBelow = 0.0, const SeaFloor* floor = nullptr) const;
     // The matrix that lays the unit grid over the screen ("gridScale"): its
     // rows run along the horizon and span the screen, with room around it for
     // waves of the maximum height times the grid clip factor; identity

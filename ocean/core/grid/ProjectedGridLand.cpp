@@ -18,12 +18,16 @@ namespace {
 // grid program lays its rays flat at the horizon.
 constexpr double kHorizonHeights = 10000.0;
 constexpr double kLowestHorizonHeight = 100.0;
+// The sea program counts the water's thickness along the view as its depth
+// over the sine of the view's slope, but no less than this.
+constexpr double kLeastViewSlope = 0.05;
 
 struct SeaCorner {
     bool onSea = false;       // the ray meets the sea before the horizon
     bool pastFar = true;      // beyond the far plane (as is the horizon)
     Vector3 across;           // from the camera to the point, along the sea
     Vector3 map;              // on the hiding terrain's map
+    Vector3 floorMap;         // on the sea floor's map
 };
 
 // The distance from the camera's foot to the segment between two corners
@@ -42,7 +46,7 @@ double DistanceAcross(const SeaCorner& a, const SeaCorner& b)
 
 bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWarp& warp, const Camera* camera,
                                       int tileCells, double flatBeyond, GridTiles& tiles, double halfCellBelow,
-                                      double halfRiseBelow) const
+                                      double halfRiseBelow, const SeaFloor* floor) const
 {
     tiles = GridTiles();
     const bool hides = hidingTerrain_ && !hidingTerrain_->IsEmpty() && terrainHidesSeaWithin_ > 0.0;
@@ -97,6 +101,7 @@ bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWar
         const double depth = clip.w > 0.0 ? clip.z / clip.w + depthOffset_ : farDepth;
         corner.pastFar = farDepth > nearDepth ? depth > farLimit : depth < farLimit;
         if (hides) corner.map = hidingTerrain_->ToMap(position + offset);
+        if (floor && floor->heights) corner.floorMap = floor->heights->ToMap(position + offset);
         return corner;
     };
 
@@ -114,7 +119,7 @@ bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWar
     // The sea lies further from the camera up each column of tiles: the rows
     // from the first whose every tile's near edge lies beyond flatBeyond.
     tiles.flatFrom = tiles.along;
-    while (tiles.flatFrom > 0) {
+    while (tiles.flatFrom > 0 && !floor) {
         const int b = tiles.flatFrom - 1;
         bool far = true;
         for (int a = 0; a < tiles.across && far; ++a) far = DistanceAcross(corner(a, b), corner(a + 1, b)) >= flatBeyond;
@@ -170,6 +175,41 @@ bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWar
                    low(corner(a + 1, b)) && low(corner(a, b + 1)) && low(corner(a + 1, b + 1));
         tiles.everySecond[static_cast<std::size_t>(b)] = fine ? 1 : 0;
         any = any || fine;
+    }
+
+    // With a sea floor, the tiles of the rows drawn vertex by vertex that lie
+    // beyond flatBeyond on every side, not under the camera, not across the
+    // far plane, and where the water is so deep that its depth no longer
+    // shows.
+    const bool floorTiles = floor && floor->heights && !floor->heights->IsEmpty() && flatBeyond < HUGE_VAL;
+    if (floorTiles) tiles.flatTile.assign(static_cast<std::size_t>(tiles.across) * tiles.along, 0);
+    for (int b = 0; b < tiles.along && floorTiles; ++b) {
+        if (tiles.RowStep(b) != 1) continue;
+        for (int a = 0; a < tiles.across; ++a) {
+            const SeaCorner* c[4] = {&corner(a, b), &corner(a + 1, b), &corner(a + 1, b + 1), &corner(a, b + 1)};
+            bool flat = true, pastFar = c[0]->pastFar, left = false, right = false;
+            double nearest = HUGE_VAL, u0 = HUGE_VAL, v0 = HUGE_VAL, u1 = -HUGE_VAL, v1 = -HUGE_VAL;
+            for (int i = 0; i < 4 && flat; ++i) {
+                const SeaCorner& from = *c[i];
+                const SeaCorner& to = *c[(i + 1) % 4];
+                flat = from.onSea && from.pastFar == pastFar;
+                nearest = std::min(nearest, DistanceAcross(from, to));
+                // Which side of each edge the camera's foot lies on.
+                const double side = (to.across - from.across).Cross(from.across * -1.0).Dot(up);
+                left = left || side > 0.0;
+                right = right || side < 0.0;
+                u0 = std::min(u0, from.floorMap.x);
+                u1 = std::max(u1, from.floorMap.x);
+                v0 = std::min(v0, from.floorMap.y);
+                v1 = std::max(v1, from.floorMap.y);
+            }
+            if (!flat || !(nearest >= flatBeyond) || !(left && right)) continue;
+            const double slope = std::max(height / std::hypot(height, nearest), kLeastViewSlope);
+            const double depth = std::max(floor->depth, floor->depthStraightDown * slope);
+            if (floor->heights->HighestGround(u0, v0, u1, v1, floor->beyond) > seaLevel - depth) continue;
+            tiles.flatTile[static_cast<std::size_t>(a) * tiles.along + b] = 1;
+            any = true;
+        }
     }
 
     tiles.underLand.assign(static_cast<std::size_t>(tiles.across) * tiles.along, 0);

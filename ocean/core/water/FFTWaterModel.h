@@ -74,6 +74,15 @@ public:
     // Terrain height from the camera's height-map copy, or -defaultValue.
     virtual float SampleHeightMap(const Vector3& point, float defaultValue, Camera* camera);
     virtual bool HasHeightMap(Camera* camera);
+    // Hands read the camera's height-map copy (null without one) under the
+    // copies' lock.
+    template <typename Read>
+    void ReadHeightMapCopy(Camera* camera, Read read)
+    {
+        MutexLock lock(heightMapMutex_);
+        const auto entry = heightMapCopies_.find(camera);
+        read(entry == heightMapCopies_.end() ? nullptr : static_cast<const HeightMapCopy*>(entry->second));
+    }
     virtual void RemoveCamera(Camera* camera);
 
     // Water depth at a point from the host's callback or height map.
@@ -141,6 +150,7 @@ protected:
     float lastLoopPeriod_ = -1.0f;
     float precisionLimit_ = 1e-9f;
     HeightMapCopies heightMapCopies_;
+    std::uint64_t heightMapCopyRevisions_ = 0;  // the last HeightMapCopy::revision given
     MutexCell* heightMapMutex_ = nullptr;
     bool swellsChanged_ = true;
     bool confusedSea_ = false;

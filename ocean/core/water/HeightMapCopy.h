@@ -4,6 +4,8 @@
 #include <Marova/Matrix4.h>
 #include <Marova/MemObject.h>
 
+#include <cstdint>
+
 namespace Marova {
 
 struct HeightMapCopy : public MemObject {
@@ -12,6 +14,9 @@ struct HeightMapCopy : public MemObject {
     int height = 0;
     Matrix4 worldToTexture;  // a world point (w = 1) as a row vector to texture (u, v)
     void* userData = nullptr;
+    // Tells the data's copies apart: a new number each time the data is
+    // copied into system memory (0: never).
+    std::uint64_t revision = 0;
 };
 
 } // namespace Marova

@@ -12,14 +12,17 @@
 #include "opengl/base/TextureBindingOpenGL.h"
 #include "UnusedGridTextures.h"
 
+#include <Marova/BreakingWavesParameters.h>
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
 
 #include "opengl/base/EnvironmentOpenGL.h"
 #include "base/LogMessage.h"
+#include "base/SurfaceFog.h"
 #include "base/ShaderFileNames.h"
 #include "water/OceanLightingModel.h"
+#include "water/FFTWaterModel.h"
 #include "water/WaterModel.h"
 #include "wakes/WakeManager.h"
 #include "opengl/wakes/WakeManagerOpenGL.h"
@@ -228,6 +231,13 @@ void ProjectedGridOpenGL::MakeGridStrip(int n, double low, double high, const Gr
         const int a = first / s, b = second / s;
         return a < tiles.across && b < tiles.along && tiles.IsUnderLand(a, b);
     };
+    auto flatTile = [&](int a, int b) {
+        return a >= 0 && b >= 0 && a < tiles.across && b < tiles.along && tiles.IsFlatTile(a, b);
+    };
+    // The nearer end of the edge from 'start' to 'end' a vertex at 'at' lies
+    // on: a vertex on the edge of a tile drawn as one cell goes to a corner
+    // of it, so that no edge ends inside another.
+    auto nearerEnd = [](int at, int start, int end) { return at - start <= end - at ? start : end; };
     // Each row's lattice: every vertex, every second, or the tiles' corners.
     auto stepAt = [&](int row) { return row / s < tiles.along ? tiles.RowStep(row / s) : 1; };
     auto at = [n](int first, int second) { return static_cast<std::uint32_t>(first * n + second); };
@@ -254,13 +264,29 @@ void ProjectedGridOpenGL::MakeGridStrip(int n, double low, double high, const Gr
         const int lastIndex = static_cast<int>(rows.size()) - 1;
         AppendBandedStrip(
             static_cast<int>(columns.size()), static_cast<int>(rows.size()),
-            [&](int p, int q) { return underLand(columns[p], rows[q]); },
+            [&](int p, int q) { return underLand(columns[p], rows[q]) || flatTile(columns[p] / s, rows[q] / s); },
             [&](int p, int q) {
                 const int shared = q == 0 ? stepBelow : q == lastIndex ? stepAbove : step;
-                const int j = columns[p];
-                return at(j == n - 1 ? j : j / shared * shared, rows[q]);
+                const int j = columns[p], k = rows[q];
+                const bool cornerColumn = j % s == 0 || j == n - 1, cornerRow = k % s == 0 || k == from || k == to;
+                if (cornerRow && !cornerColumn && (flatTile(j / s, k / s - 1) || flatTile(j / s, k / s)))
+                    return at(nearerEnd(j, j / s * s, std::min(j / s * s + s, n - 1)), k);
+                if (cornerColumn && !cornerRow && (flatTile(j / s - 1, k / s) || flatTile(j / s, k / s)))
+                    return at(j, nearerEnd(k, std::max(k / s * s, from), std::min(k / s * s + s, to)));
+                return at(j == n - 1 ? j : j / shared * shared, k);
             },
             indices);
+        // The tiles that lie flat on their own, each a cell.
+        for (int a = 0; a < tiles.across && !tiles.flatTile.empty(); ++a) {
+            for (int b = from / s; b <= (to - 1) / s; ++b) {
+                if (!flatTile(a, b)) continue;
+                const int corners[2][2] = {{a * s, std::min(a * s + s, n - 1)},
+                                           {std::max(b * s, from), std::min(b * s + s, to)}};
+                AppendBandedStrip(
+                    2, 2, [](int, int) { return false; },
+                    [&](int p, int q) { return at(corners[0][p], corners[1][q]); }, indices);
+            }
+        }
         from = to;
     }
 }
@@ -550,24 +576,27 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
     OpenGLUtils::UnbindGeometry(*caps, GetEnvironment(), stream);
 }
 
+bool ProjectedGridOpenGL::VerticesRunOwnCodeOnly() const
+{
+    return userShaders_.empty() && std::strcmp(GetUserVertexShaderFileName(), kDefaultUserVertexShaderFileName) == 0;
+}
+
 bool ProjectedGridOpenGL::VerticesSampleOwnMapsOnly(Camera* camera) const
 {
     Matrix4 heightMapMatrix;
-    const char* hooks = GetUserVertexShaderFileName();
-    return GetEnvironment()->GetHeightMap(heightMapMatrix, camera) == 0 && userShaders_.empty() &&
-           std::strcmp(hooks, kDefaultUserVertexShaderFileName) == 0;
+    return GetEnvironment()->GetHeightMap(heightMapMatrix, camera) == 0 && VerticesRunOwnCodeOnly();
 }
 
-double ProjectedGridOpenGL::FlatSeaBeyond(Camera* camera) const
+double ProjectedGridOpenGL::FlatSeaBeyond() const
 {
     // The program's vertices then carry nothing but the plane's place, its
     // linear texture coordinates and its clip position, which no grid of
-    // vertices changes: no height map (whose depths and breakers they would
-    // sample), no hooks of the host's own, and the waves and wakes damped
-    // or out of reach.
+    // vertices changes (but for the depths and breakers of a height map): no
+    // hooks of the host's own, and the waves and wakes damped or out of
+    // reach.
     const WaterModel* water = GetWaterModel();
     const double damping = water ? water->GetDisplacementDampingDistance() : 0.0;
-    if (!(damping > 0.0) || !VerticesSampleOwnMapsOnly(camera)) return HUGE_VAL;
+    if (!(damping > 0.0) || !VerticesRunOwnCodeOnly()) return HUGE_VAL;
     const auto* wakes = dynamic_cast<const WakeManagerOpenGL*>(GetWakeManager());
     return std::max(damping, wakes ? wakes->GetGridWakeReach() : 0.0);
 }
@@ -597,8 +626,14 @@ bool ProjectedGridOpenGL::UploadGridStrip(double low, double high, EffectContain
     // corners a frame at the demo's grid, and the flat sea's triangles span
     // some 16 pixels.
     constexpr int kTileCells = 8;
+    Matrix4 heightMapMatrix;
+    const bool heightMap = GetEnvironment()->GetHeightMap(heightMapMatrix, camera) != 0;
+    const double flatBeyond = FlatSeaBeyond();
+    const ProjectedGrid::SeaFloor floor =
+        heightMap && flatBeyond < HUGE_VAL ? SeaFloorFor(camera) : ProjectedGrid::SeaFloor();
     if (!ClassifyGridTiles(container->GetGridProjector(), container->GetGridRowWarp(), camera, kTileCells,
-                           FlatSeaBeyond(camera), gridTiles_, HalfLatticeCellBelow(camera), kHalfLatticeRiseBelow))
+                           flatBeyond, gridTiles_, HalfLatticeCellBelow(camera), kHalfLatticeRiseBelow,
+                           heightMap ? &floor : nullptr))
         return false;
     MakeGridStrip(GetGridResolution(), low, high, gridTiles_, gridStrip_);
     if (!gridStripBuffer_) gl.glGenBuffers(1, &gridStripBuffer_);
@@ -609,6 +644,46 @@ bool ProjectedGridOpenGL::UploadGridStrip(double low, double high, EffectContain
     gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
     indices = IndexRange{0, static_cast<int>(gridStrip_.size())};
     return true;
+}
+
+ProjectedGrid::SeaFloor ProjectedGridOpenGL::SeaFloorFor(Camera* camera)
+{
+    // The vertices hand on the water's depth, from which the pixels take
+    // their opacity (1 - exp(-density x depth / the view's slope)), and the
+    // breakers' foam (up to exp(-depth / the breakers' falloff), scaled by
+    // twice the foam blend): deep enough, either changes a pixel by less
+    // than half a level however the depth varies across a cell.
+    constexpr double kHalfLevel = 0.5 / 255.0;
+    ProjectedGrid::SeaFloor floor;
+    const Environment& environment = *GetEnvironment();
+    const double density = ComputeSurfaceFog(environment, true).densityBelow;
+    const double transparency = std::max(static_cast<double>(environment.GetTransparency()), 1.0);
+    floor.depthStraightDown = density > 0.0 ? std::log(transparency / kHalfLevel) / density : HUGE_VAL;
+    const BreakingWavesParameters& breakers = environment.GetBreakingWavesParameters();
+    const double foam = GetLightingModel() ? 2.0 * GetLightingModel()->GetFoamBlend() : 0.0;
+    if (HasBreakingWaves() && breakers.surgeDepth > 0.0f && breakers.amplitude > 0.0f && foam > kHalfLevel)
+        floor.depth = std::max(static_cast<double>(breakers.depthFalloff), 0.001) * std::log(foam / kHalfLevel);
+    // Beyond its map the program takes the water to be its default depth.
+    double defaultDepth = 1000.0;
+    Configuration::GetDouble("shader-default-depth", &defaultDepth);
+    floor.beyond = environment.GetSeaLevel() - defaultDepth;
+
+    auto* water = dynamic_cast<FFTWaterModel*>(GetWaterModel());
+    if (!water) return floor;
+    const float scale = environment.GetHeightMapScale(), offset = environment.GetHeightMapOffset();
+    water->ReadHeightMapCopy(camera, [&](const HeightMapCopy* copy) {
+        if (!copy || !copy->data || copy->width < 1 || copy->height < 1) return;
+        if (copy->revision != seaFloorRevision_ || scale != seaFloorScale_ || offset != seaFloorOffset_) {
+            std::vector<float> ground(copy->data, copy->data + static_cast<std::size_t>(copy->width) * copy->height);
+            for (float& height : ground) height = scale * height + offset;
+            seaFloor_.Build(ground.data(), copy->width, copy->height, copy->worldToTexture);
+            seaFloorRevision_ = copy->revision;
+            seaFloorScale_ = scale;
+            seaFloorOffset_ = offset;
+        }
+        floor.heights = &seaFloor_;
+    });
+    return floor;
 }
 
 bool ProjectedGridOpenGL::PrepareGridDraw(double time, bool aboveWater, EffectContainerGL* container,

@@ -10,6 +10,7 @@
 #include "base/ContextDataMap.h"
 #include "EffectContainerOpenGL.h"
 #include "base/MutexLock.h"
+#include "grid/LandHeights.h"
 #include "grid/ProjectedGrid.h"
 #include "UnusedGridTextures.h"
 
@@ -126,11 +127,19 @@ private:
     void CoarseDepthPass(double low, double high, EffectContainerGL* container, Stream* stream, Camera* camera);
     void BindGridGeometry(std::uint32_t indexBuffer, int indexCount, EffectContainerGL* container, Stream* stream);
     // How far from the camera the sea lies flat, as the grid program places
-    // it (HUGE_VAL: nowhere to tell).
-    double FlatSeaBeyond(Camera* camera) const;
-    // Whether the grid program's vertices sample no map but the waves' and
-    // wakes' own (no height map, no hooks of the host's).
+    // it (HUGE_VAL: nowhere to tell); where the vertices sample the
+    // environment's height map, only where the water is deep (SeaFloorFor).
+    double FlatSeaBeyond() const;
+    // Whether the grid program's vertices run no hooks of the host's.
+    bool VerticesRunOwnCodeOnly() const;
+    // Whether they also sample no map but the waves' and wakes' own (no
+    // height map).
     bool VerticesSampleOwnMapsOnly(Camera* camera) const;
+    // Where the vertices sample the environment's height map: the floor
+    // from the water model's copy of it, and how deep the water must lie for
+    // its depth, and the breakers it raises, to change no pixel by more than
+    // a level. The floor's heights are null without a copy.
+    ProjectedGrid::SeaFloor SeaFloorFor(Camera* camera);
     // The cell across the sea below which a row of tiles is drawn on every
     // second vertex (0: never).
     double HalfLatticeCellBelow(Camera* camera) const;
@@ -176,6 +185,12 @@ private:
     std::uint32_t gridStripBuffer_ = 0;
     std::vector<std::uint32_t> gridStrip_;
     GridTiles gridTiles_;
+    // The floor's heights from the water model's copy of the height map
+    // (SeaFloorFor), and the copy and scale they were built from.
+    LandHeights seaFloor_;
+    std::uint64_t seaFloorRevision_ = 0;
+    float seaFloorScale_ = 0.0f;
+    float seaFloorOffset_ = 0.0f;
     std::deque<std::uint32_t, MarovaAllocator<std::uint32_t>> savedPrograms_;
     UserShaderList userShaders_;
     std::uint32_t meshVertexBuffer_ = 0;

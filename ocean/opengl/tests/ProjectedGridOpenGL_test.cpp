@@ -10,7 +10,9 @@
 #include "support/OceanScene.h"
 #include "support/RecordingStream.h"
 
+#include <Marova/BreakingWavesParameters.h>
 #include <Marova/Configuration.h>
+#include <Marova/Environment.h>
 #include <TestSupport/MessageCapture.h>
 
 #include "opengl/base/EnvironmentOpenGL.h"
@@ -203,9 +205,10 @@ std::vector<int> CoveredCells(const std::vector<std::uint32_t>& indices, int n)
 // strip's winding: tiles across band edges, at the lattice's last narrower
 // tiles, a whole tile row and column; in the flat rows (from a row on, but
 // for those the far plane crosses) the coarse lattice, and in the rows of
-// tiles so marked the lattice of every second vertex, cover the same cells,
-// with no vertex inside an edge between two of them. With none it is exactly
-// the run of the full strip.
+// tiles so marked the lattice of every second vertex, and the tiles that lie
+// flat on their own a cell each, cover the same cells, with no vertex inside
+// an edge between two of them. With none it is exactly the run of the full
+// strip.
 TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFlatOrFine)
 {
     const int band = ProjectedGridOpenGL::kStripBand;
@@ -217,6 +220,7 @@ TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFl
         double low, high;
         std::vector<int> acrossFarPlane = {};        // rows of tiles
         std::vector<int> everySecond = {};           // rows of tiles
+        std::vector<std::pair<int, int>> flatTiles = {};
     };
     const Case cases[] = {
         {3 * band + 7, 8, {}, -1, -0.3, 0.6},
@@ -235,6 +239,15 @@ TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFl
         {3 * band + 7, 8, {{1, 1}, {4, 5}}, 9, -1.0, 1.0, {}, {0, 1, 2, 3, 4}},
         {3 * band + 7, 8, {{6, 4}}, 6, -1.0, 1.0, {}, {2, 3, 4, 5}},
         {band + 1, 4, {{2, 1}}, 4, -1.0, 1.0, {4}, {0, 1, 3, 4, 5}},
+        // Tiles flat on their own: alone, side by side, in a block, beside
+        // land, at the last narrower tiles, across band edges and an odd
+        // run's start, beside rows on every second vertex and flat rows.
+        {3 * band + 7, 8, {}, -1, -1.0, 1.0, {}, {}, {{3, 3}}},
+        {3 * band + 7, 8, {{5, 5}}, -1, -1.0, 1.0, {}, {},
+         {{4, 5}, {6, 5}, {5, 4}, {5, 6}, {0, 0}, {1, 0}, {0, 1}, {1, 1}, {12, 12}, {12, 2}, {2, 12}}},
+        {3 * band + 7, 8, {}, -1, -0.55, 0.7, {}, {}, {{2, 2}, {3, 2}, {2, 3}, {7, 4}, {7, 5}, {7, 6}, {8, 9}}},
+        {3 * band + 7, 8, {{1, 4}}, 9, -1.0, 1.0, {}, {0, 1, 2}, {{1, 3}, {2, 3}, {4, 4}, {5, 8}, {6, 8}}},
+        {band + 1, 5, {}, -1, -1.0, 1.0, {}, {}, {{0, 6}, {6, 0}, {6, 6}, {3, 3}, {4, 3}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.n << " points, tiles of " << c.cells << ", flat from " << c.flatFrom
@@ -250,12 +263,14 @@ TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFl
         for (int b : c.acrossFarPlane) tiles.acrossFarPlane[static_cast<std::size_t>(b)] = 1;
         tiles.underLand.assign(static_cast<std::size_t>(tiles.across) * tiles.along, 0);
         for (const auto& [a, b] : c.underLand) tiles.underLand[static_cast<std::size_t>(a) * tiles.along + b] = 1;
+        if (!c.flatTiles.empty()) tiles.flatTile.assign(tiles.underLand.size(), 0);
+        for (const auto& [a, b] : c.flatTiles) tiles.flatTile[static_cast<std::size_t>(a) * tiles.along + b] = 1;
 
         std::vector<std::uint32_t> strip;
         ProjectedGridOpenGL::MakeGridStrip(c.n, c.low, c.high, tiles, strip);
         const std::vector<std::uint32_t> full = ProjectedGridOpenGL::MakeStripIndices(c.n);
         const ProjectedGridOpenGL::IndexRange run = ProjectedGridOpenGL::StripIndicesForRows(c.n, c.low, c.high);
-        if (c.underLand.empty() && c.flatFrom < 0 && c.everySecond.empty()) {
+        if (c.underLand.empty() && c.flatFrom < 0 && c.everySecond.empty() && c.flatTiles.empty()) {
             EXPECT_EQ(strip, std::vector<std::uint32_t>(full.begin() + run.first, full.begin() + run.first + run.count));
             continue;
         }
@@ -277,19 +292,37 @@ TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFl
                 ASSERT_TRUE(column % 2 == 0 || column == c.n - 1) << "column " << column << " in row " << row;
             }
         }
-        // Along the tiles' edges, no edge has a vertex of the strip inside it.
-        for (int row = 0; row < c.n; row += c.cells) {
-            std::vector<bool> used(static_cast<std::size_t>(c.n), false);
-            for (std::uint32_t v : strip)
-                if (static_cast<int>(v % c.n) == row) used[v / c.n] = true;
-            for (std::size_t i = 0; i + 2 < strip.size(); ++i) {
-                for (int e = 0; e < 3; ++e) {
-                    const std::uint32_t a = strip[i + e], b = strip[i + (e + 1) % 3];
-                    if (static_cast<int>(a % c.n) != row || static_cast<int>(b % c.n) != row) continue;
-                    for (std::uint32_t x = std::min(a, b) / c.n + 1; x < std::max(a, b) / c.n; ++x)
-                        ASSERT_FALSE(used[x]) << "row " << row << ": vertex " << x << " inside the edge from "
-                                              << a / c.n << " to " << b / c.n;
+        // Along the tiles' edges, rows and columns, no edge has a vertex of
+        // the strip inside it.
+        for (int alongRows = 0; alongRows < 2; ++alongRows) {
+            // A vertex's place across the tiles' edges and along them.
+            auto across = [&](std::uint32_t v) { return static_cast<int>(alongRows ? v % c.n : v / c.n); };
+            auto along = [&](std::uint32_t v) { return static_cast<int>(alongRows ? v / c.n : v % c.n); };
+            for (int line = 0; line < c.n; line += c.cells) {
+                std::vector<bool> used(static_cast<std::size_t>(c.n), false);
+                for (std::uint32_t v : strip)
+                    if (across(v) == line) used[static_cast<std::size_t>(along(v))] = true;
+                for (std::size_t i = 0; i + 2 < strip.size(); ++i) {
+                    // (The joins between runs repeat an index.)
+                    if (strip[i] == strip[i + 1] || strip[i + 1] == strip[i + 2] || strip[i] == strip[i + 2]) continue;
+                    for (int e = 0; e < 3; ++e) {
+                        const std::uint32_t a = strip[i + e], b = strip[i + (e + 1) % 3];
+                        if (across(a) != line || across(b) != line) continue;
+                        for (int x = std::min(along(a), along(b)) + 1; x < std::max(along(a), along(b)); ++x)
+                            ASSERT_FALSE(used[static_cast<std::size_t>(x)])
+                                << (alongRows ? "row " : "column ") << line << ": vertex " << x
+                                << " inside the edge from " << along(a) << " to " << along(b);
+                    }
                 }
+            }
+        }
+        // A tile flat on its own is drawn at its corners alone.
+        for (const auto& [a, b] : c.flatTiles) {
+            for (std::uint32_t v : strip) {
+                const int column = static_cast<int>(v / c.n), row = static_cast<int>(v % c.n);
+                const bool inside = column > a * c.cells && column < std::min((a + 1) * c.cells, quads) &&
+                                    row > b * c.cells && row < std::min((b + 1) * c.cells, quads);
+                ASSERT_FALSE(inside) << "vertex " << column << ", " << row << " inside flat tile " << a << ", " << b;
             }
         }
     }
@@ -417,6 +450,58 @@ TEST_P(ProjectedGridDrawTest, FlatFarSeaOnTheCoarseLatticeLooksAsVertexByVertex)
     ASSERT_TRUE(scene.CreateOcean());
     scene.GetOcean()->SetDisplacementDampingDistance(50.0);
     const PictureDifference difference = AgainstVertexByVertex(scene, 2.0);
+    EXPECT_GT(difference.sea, scene.Width() * scene.Height() / 3);
+    EXPECT_LE(difference.largest, 1) << difference.differing << " pixels differ";
+}
+
+// Where the vertices sample a height map for the water's depth, the flat far
+// sea is drawn on the coarse lattice tile by tile, where the water is so
+// deep that neither its opacity nor the breakers' foam shows its depth: the
+// picture is the one the grid draws vertex by vertex, to a level. The floor
+// lies 300 m down but for a shelf 4 m down 200 to 300 m ahead, where the
+// water shows the floor and the breakers foam; seen from 40 m, 35 degrees
+// down, the waves damped out 50 m off.
+TEST_P(ProjectedGridDrawTest, FlatSeaOverDeepWaterOnTheCoarseLatticeLooksAsVertexByVertex)
+{
+    OceanScene scene(192, 128);
+    ASSERT_TRUE(scene.CreateContext());
+    ASSERT_TRUE(scene.InitializeEnvironment(GetParam()));
+    // Tiles small enough to lie between the camera and the shelf.
+    Configuration::Set("default-grid-resolution", "129");
+    scene.SetWind(8.0);
+    ASSERT_TRUE(scene.CreateOcean(true, true));
+    scene.GetOcean()->SetDisplacementDampingDistance(50.0);
+    Environment& environment = *scene.GetEnvironment();
+    BreakingWavesParameters breakers = environment.GetBreakingWavesParameters();
+    breakers.surgeDepth = 1.0f;
+    breakers.amplitude = 10.0f;
+    breakers.ComputeDerivedValues();
+    environment.SetBreakingWavesParameters(breakers);
+    // The map spans 4 km across and ahead, a texel to 15.6 m.
+    constexpr int kMap = 256;
+    std::vector<float> floor(kMap * kMap);
+    for (int row = 0; row < kMap; ++row) {
+        const double z = (row + 0.5) / kMap * 4000.0 - 4000.0;
+        for (int column = 0; column < kMap; ++column)
+            floor[static_cast<std::size_t>(row) * kMap + column] = z > -300.0 && z < -200.0 ? -4.0f : -300.0f;
+    }
+    GLuint heightMap = 0;
+    glGenTextures(1, &heightMap);
+    glBindTexture(GL_TEXTURE_2D, heightMap);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, kMap, kMap, 0, GL_RED, GL_FLOAT, floor.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const Matrix4 worldToTexture(1.0 / 4000, 0, 0, 0, 0, 0, 0, 0, 0, 1.0 / 4000, 0, 0, 0.5, 1.0, 0, 1);
+    environment.SetHeightMap(heightMap, &worldToTexture, nullptr, nullptr);
+    const double down = 35.0 * 3.14159265358979 / 180.0;
+    scene.SetView(Vector3(0.0, 40.0, 0.0), Vector3(0.0, -std::sin(down), -std::cos(down)),
+                  Vector3(0.0, std::cos(down), -std::sin(down)));
+
+    GridTiles tiles;
+    const PictureDifference difference = AgainstVertexByVertex(scene, 2.0, &tiles);
+    glDeleteTextures(1, &heightMap);
+    const auto flat = std::count(tiles.flatTile.begin(), tiles.flatTile.end(), 1);
+    EXPECT_GT(flat, tiles.across * 4);
     EXPECT_GT(difference.sea, scene.Width() * scene.Height() / 3);
     EXPECT_LE(difference.largest, 1) << difference.differing << " pixels differ";
 }

@@ -300,6 +300,7 @@ void FFTWaterModelOpenGL::CopyHeightMap(std::uint64_t heightMap, const Matrix4& 
     } else if (copy->data) {
         copy->worldToTexture = worldToTexture;
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_FLOAT, copy->data);
+        copy->revision = ++heightMapCopyRevisions_;
     }
 }
 
