@@ -333,11 +333,12 @@ TEST_F(GridOverCoast, RowsOfTilesWithFineCellsAndLowWavesTakeEverySecondVertex)
 }
 
 // Over a sea floor whose depths the vertices sample, no row lies flat as a
-// whole; a tile lies flat on its own where it lies beyond the distance and
-// the floor under it, within a sample, lies deeper than the least depth and
-// than the depth straight down times the sine of the view's slope at its
-// nearest point. The floor lies 300 m down but for a shelf 10 m down 7 to 9
-// km north; the sea beyond the floor's map is deep.
+// whole; a tile lies flat on its own where it lies beyond the distance, clear
+// of the wakes, and the floor under it, within a sample, lies deeper than the
+// least depth and than the depth straight down times the sine of the view's
+// slope at its nearest point. The floor lies 300 m down but for a shelf 10 m
+// down 7 to 9 km north; the sea beyond the floor's map is deep. A wake runs
+// 1 km wide from 14 to 16 km north.
 TEST_F(GridOverCoast, TilesOverDeepWaterBeyondADistanceLieFlatOnTheirOwn)
 {
     constexpr double kShelfNear = -7000.0, kShelfFar = -9000.0, kSample = 40000.0 / kMap;
@@ -353,7 +354,10 @@ TEST_F(GridOverCoast, TilesOverDeepWaterBeyondADistanceLieFlatOnTheirOwn)
     Matrix4 projector;
     const GridRowWarp warp = Project(camera, projector);
     const double beyond = 4000.0;
+    const std::vector<DisturbanceBounds> wakes = {{Vector3(0, 0, -14000), Vector3(0, 0, -16000), 500.0}};
     ProjectedGrid::SeaFloor floor;
+    floor.flatBeyond = beyond;
+    floor.wakes = &wakes;
     floor.beyond = -1000.0;
     floor.depth = 30.0;
     GridTiles tiles;
@@ -375,7 +379,7 @@ TEST_F(GridOverCoast, TilesOverDeepWaterBeyondADistanceLieFlatOnTheirOwn)
             for (int b = 0; b < tiles.along; ++b) {
                 // The tile's corners and the vertices along its edges.
                 bool onSea = true;
-                double nearest = HUGE_VAL, z0 = HUGE_VAL, z1 = -HUGE_VAL;
+                double nearest = HUGE_VAL, z0 = HUGE_VAL, z1 = -HUGE_VAL, x0 = HUGE_VAL, x1 = -HUGE_VAL;
                 for (int i = 0; i <= 8 && onSea; ++i) {
                     for (const auto& [first, second] : {std::pair(a * 8 + i, b * 8), std::pair(a * 8 + i, b * 8 + 8),
                                                         std::pair(a * 8, b * 8 + i), std::pair(a * 8 + 8, b * 8 + i)}) {
@@ -385,13 +389,21 @@ TEST_F(GridOverCoast, TilesOverDeepWaterBeyondADistanceLieFlatOnTheirOwn)
                         nearest = std::min(nearest, std::hypot(hit.x, hit.z));
                         z0 = std::min(z0, hit.z);
                         z1 = std::max(z1, hit.z);
+                        x0 = std::min(x0, hit.x);
+                        x1 = std::max(x1, hit.x);
                     }
                 }
                 const bool isFlat = tiles.IsFlatTile(a, b);
                 const bool offShelf = z1 < kShelfFar || z0 > kShelfNear;
+                // The tile's box apart from the wake's, and well apart.
+                auto offWake = [&](double margin) {
+                    return z1 < -16500.0 - margin || z0 > -13500.0 + margin || x1 < -500.0 - margin ||
+                           x0 > 500.0 + margin;
+                };
                 if (isFlat) {
-                    EXPECT_TRUE(onSea && nearest >= from * 0.99 && offShelf) << "tile " << a << ", " << b;
-                } else if (onSea && nearest > from * 1.01 && (z1 < kShelfFar - 2 * kSample || z0 > kShelfNear + 2 * kSample)) {
+                    EXPECT_TRUE(onSea && nearest >= from * 0.99 && offShelf && offWake(0.0)) << "tile " << a << ", " << b;
+                } else if (onSea && nearest > from * 1.01 && offWake(std::max(x1 - x0, z1 - z0)) &&
+                           (z1 < kShelfFar - 2 * kSample || z0 > kShelfNear + 2 * kSample)) {
                     ADD_FAILURE() << "tile " << a << ", " << b << " over deep water not flat";
                 }
                 flat += isFlat ? 1 : 0;

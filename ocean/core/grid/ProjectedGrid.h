@@ -19,10 +19,13 @@
 #include <Marova/Vector4.h>
 #include <Marova/WaterModelType.h>
 
+#include "DisturbanceBounds.h"
 #include "GridRowWarp.h"
 #include "GridTiles.h"
 
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace Marova {
 
@@ -171,10 +174,14 @@ public:
     // grid's columns on screen (0: none). With a sea floor, whose depths the
     // vertices sample, no row lies flat as a whole; a tile of a row drawn
     // vertex by vertex lies flat on its own when it lies wholly on the sea
-    // beyond flatBeyond and the floor deep under it (SeaFloor). False when no
-    // tile is under land, no sea before the horizon lies that far and no row
-    // is that fine (round worlds, the camera under water).
+    // beyond the floor's flatBeyond, clear of its wakes, and the floor deep
+    // under it (SeaFloor). False when no tile is under land, no sea before
+    // the horizon lies that far and no row is that fine (round worlds, the
+    // camera under water).
     struct SeaFloor {
+        // Where the waves are damped out, and where each wake reaches.
+        double flatBeyond = HUGE_VAL;
+        const std::vector<DisturbanceBounds>* wakes = nullptr;
         const LandHeights* heights = nullptr;  // the floor's heights, world units
         double beyond = 0.0;                   // the floor's height beyond the map
         double depth = 0.0;                    // the least depth of the water
