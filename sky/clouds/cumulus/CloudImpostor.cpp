@@ -319,6 +319,10 @@ void CloudImpostor::EndCapture(Camera* camera, const Look& look, const Matrix4& 
     billboards_ = billboards;
     capturedAt_ = now;
     reuses_ = 0;
+    // A card drawn into counts as in use: it may first be shown in the next
+    // frame.
+    if (const CumulusCloudRenderingParameters* cumulus = stream_->GetCumulusCloudRenderingParameters())
+        drawnAt_ = cumulus->GetPassCount();
 }
 
 bool CloudImpostor::WriteCard()

@@ -119,7 +119,7 @@ private:
     float fade_ = 0.0f, fadeStep_ = 0.0f;  // the last fade noted and its change
     void* texture_ = nullptr;
     int textureWidth_ = 0, textureHeight_ = 0;
-    std::uint32_t drawnAt_ = 0;  // the stream's pass the card was last drawn in
+    std::uint32_t drawnAt_ = 0;  // the stream's pass the card was last drawn or drawn into
     BillboardBufferSlot slot_;
 };
 

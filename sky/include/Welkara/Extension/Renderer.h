@@ -131,6 +131,10 @@ public:
     bool HasBindlessIndirectRendering();
     bool HasFloatTextures();
     bool HasQuads();
+    // The driver rasterizes on the host (llvmpipe and the like): the library
+    // trades its own work for the rasterizer's there only, so that other
+    // drivers draw as they always have.
+    bool RasterizesOnHost();
     bool CanDrawBindlessInstanced();
 
     // Viewport, depth and clearing.
