@@ -150,7 +150,7 @@ uniform sampler2D wk_texture0;
 uniform vec4 wk_billboardColor;
 uniform vec4 wk_fogColor;
 uniform vec4 wk_fade;
-uniform vec4 wk_outputScale;
+uniform vec4 wk_outputScale;               // output scale, card's coverage power (0: none), 0, 1
 #endif
 
 WK_VARYING_IN vec4 vertexColor;
@@ -186,6 +186,15 @@ void main()
         colour.rgb = colour.rgb * fade * fogFactor + wk_fogColor.rgb * wk_fade.y * colour.a * (1.0 - fogFactor);
     } else {
         colour.rgb = mix(wk_fogColor.rgb * wk_fade.y, colour.rgb, fogFactor);
+        // A cloud's card shown at a fade other than it was drawn at, the
+        // power the ratio of the two: its coverage is taken for a thin
+        // medium's, 1 - (1 - a)^power, its colour kept. Where puffs overlap
+        // that follows their fading far closer than scaling the coverage.
+        if (wk_outputScale.y > 0.0 && colour.a > 0.0) {
+            float a = 1.0 - pow(max(1.0 - colour.a, 0.0), wk_outputScale.y);
+            colour.rgb *= a / colour.a;
+            colour.a = a;
+        }
     }
     colour.rgb *= wk_outputScale.x;
     WK_FRAG_COLOR = colour;

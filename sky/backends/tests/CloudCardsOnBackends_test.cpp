@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace BackendTest {
 namespace {
 
@@ -162,6 +165,48 @@ TEST_P(CloudCardsOnBackends, CardsFollowASlowFadeAndShowThePuffs)
     const RgbFrame puffs = Frame(eye, true);
     EXPECT_LT(ChangedPixels(puffs, cards, kNear), kSize * kSize / 500);
     EXPECT_LT(MeanDifference(puffs, cards), 0.002);
+}
+
+TEST_P(CloudCardsOnBackends, CardsShownAtAnotherFadeShowThePuffsAtIt)
+{
+    // Cards drawn at one fade and shown at another (a deck's edge fade as
+    // the eye flies), against the puffs drawn at the other: changes near
+    // the largest a card is shown at, with the clouds drawn at the deck's
+    // alpha (six tenths in the demo's flight). Shown with a thin medium's
+    // coverage, the cards leave at most 91 of the frame's 691,200 channels
+    // more than six levels off the puffs (drawn at 0.15, shown 9 percent
+    // stronger), none more than eleven; their coverage scaled by the change
+    // left 183 at 0.15 and at 0.3.
+    struct Case {
+        double drawnAt, shownAt;
+    };
+    const Case cases[] = {{0.15, 0.164}, {0.3, 0.327}, {0.45, 0.43}, {0.6, 0.612}, {0.8, 0.792}, {1.0, 0.995}};
+    Welkara::CloudLayer* deck = AddDeck();
+    ASSERT_NE(deck, nullptr);
+    const Vector3 eye(0, 1000, 16000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "drawn at " << c.drawnAt << ", shown at " << c.shownAt);
+        // The puffs at the fade shown, before any card stands for them.
+        deck->alpha = c.shownAt;
+        for (int frame = 0; frame < 60; ++frame) Frame(eye, true);
+        const RgbFrame puffs = Frame(eye, true);
+        deck->alpha = c.drawnAt;
+        ASSERT_GT(SettledCards(eye), 0);
+        deck->alpha = c.shownAt;
+        const RgbFrame cards = Frame(eye, false);
+        EXPECT_EQ(captures_, 0) << "the cards were drawn again";
+        double largest = 0.0;
+        int offBySix = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                for (int channel = 0; channel < 3; ++channel) {
+                    const double levels = 255.0 * std::fabs(puffs.At(x, y, channel) - cards.At(x, y, channel));
+                    largest = std::max(largest, levels);
+                    offBySix += levels > 6.5;
+                }
+        EXPECT_LT(offBySix, 3 * kSize * kSize / 5000);
+        EXPECT_LE(largest, 12.0);
+    }
 }
 
 TEST_P(CloudCardsOnBackends, CardsNotDrawnForAWhileLetTheirTexturesGo)

@@ -1,6 +1,7 @@
 #include "CloudImpostor.h"
 
 #include "CumulusCloudRenderingParameters.h"
+#include "core/BillboardConstantValues.h"
 
 #include <Welkara/Extension/BillboardBufferProvider.h>
 #include <Welkara/Extension/BillboardMatrixSource.h>
@@ -50,6 +51,16 @@ constexpr double kSameColour = 1.0 / 256.0;
 // underestimates it by as much (the puffs' own coverage would saturate), so
 // 1 percent: two or three levels at most.
 constexpr double kLargestFadeChange = 0.01;
+// On a rasterizer on the host the card's coverage a is shown as a thin
+// medium's, 1 - (1 - a)^k for the ratio k of the fades: exact where many
+// faint puffs overlap, it errs most where one puff covers alone, by about
+// (F + (1 - F) ln(1 - F)) times the change for a puff drawn at F, at most
+// the cloud's fade (a deck's clouds are drawn at its alpha, 0.6 in the
+// demo's flight). The change is held to a level and a half of that, and to
+// a tenth: over puffs up to that opaque, one to sixty deep, the coverage
+// stays within some two levels of theirs.
+constexpr double kPowerFadeLevels = 1.5 / 255.0;
+constexpr double kLargestPowerFadeChange = 0.1;
 
 // Corner offsets in the order the shared buffer's strip takes them.
 const float kCornerX[4] = {-1.0f, -1.0f, 1.0f, 1.0f};
@@ -98,6 +109,16 @@ double FogTint(const CloudImpostor::Look& now, const CloudImpostor::Look& before
         change = std::max(change, static_cast<double>(std::fabs(now.fog[i] - before.fog[i])));
     const double share = 1.0 - std::exp(-static_cast<double>(now.fog[3]) * farthest);
     return change * std::fabs(now.fog[5]) * now.outputScale * share;
+}
+
+// How much the fade a card is shown at may differ from the fade it was drawn
+// at, as a share of the latter.
+double FadeTolerance(double drawnAt, bool power)
+{
+    if (!power) return kLargestFadeChange;
+    const double f = std::min(drawnAt, 1.0);
+    const double worst = f >= 1.0 ? 1.0 : f + (1.0 - f) * std::log(1.0 - f);
+    return worst * kLargestPowerFadeChange > kPowerFadeLevels ? kPowerFadeLevels / worst : kLargestPowerFadeChange;
 }
 
 // How far, in radians, points of a cloud of this radius off the card's plane
@@ -224,7 +245,8 @@ double CloudImpostor::Shift(const Look& look, const Matrix4& billboards, double 
     const Framing& f = framed_;
     const Framing& c = captured_;
     if (!texture_ || !f.valid || !c.valid || !(look == look_) || now < capturedAt_) return kUnusable;
-    if (look_.fade <= 0.0f || std::fabs(look.fade / look_.fade - 1.0) > kLargestFadeChange) return kUnusable;
+    if (look_.fade <= 0.0f || std::fabs(look.fade / look_.fade - 1.0) > FadeTolerance(look_.fade, PowerFade()))
+        return kUnusable;
     if (f.targetWidth != c.targetWidth || f.targetHeight != c.targetHeight) return kUnusable;
     // Only the rows that place points across the view: the depth range may
     // follow the eye, and the card takes the depth of the view it is drawn in.
@@ -280,12 +302,21 @@ void CloudImpostor::NoteFade(float fade)
     fade_ = fade;
 }
 
+bool CloudImpostor::PowerFade() const
+{
+    Renderer* renderer = stream_ ? stream_->GetRendererIfCreated() : nullptr;
+    return renderer && renderer->RasterizesOnHost();
+}
+
 float CloudImpostor::CaptureFade(float fade) const
 {
     // Leaned no further than a few steps reach, so that a fade that stops
-    // leaves the card near it.
-    const double lean = std::min(kLargestFadeChange / (1.0 + kLargestFadeChange) * fade,
-                                 kShortestLife * std::fabs(fadeStep_));
+    // leaves the card near it; the tolerance shrinks as the fade grows, so
+    // it is taken where the lean could take the fade.
+    const bool power = PowerFade();
+    const double reach = fade * (1.0 + FadeTolerance(fade, power));
+    const double tolerance = FadeTolerance(reach, power);
+    const double lean = std::min(tolerance / (1.0 + tolerance) * fade, kShortestLife * std::fabs(fadeStep_));
     const double leaned = fadeStep_ >= 0.0f ? std::min(1.0, fade + lean) : fade - lean;
     return fade > 1.0f ? fade : static_cast<float>(std::max(leaned, 0.0));
 }
@@ -366,9 +397,13 @@ bool CloudImpostor::DrawCard(Camera* placed, float fade, unsigned now)
     bool fogWasEnabled = false;
     {
         ScopedConstantPrep prep(renderer, program, false);
-        shading.SetBillboardConstants(1.0, 1.0f, false, now, placed, &card, &fogWasEnabled);
+        BillboardConstantValues values =
+            GatherBillboardConstants(stream_, 1.0, 1.0f, false, now, placed, &card, false);
         const float k = look_.fade > 0.0f ? fade / look_.fade : 1.0f;
-        shading.SetBillboardColor(Color(k, k, k, k));
+        const bool power = PowerFade();
+        if (power) values.outputScale[1] = k;
+        shading.SetBillboardConstants(values, &fogWasEnabled);
+        if (!power) shading.SetBillboardColor(Color(k, k, k, k));
     }
     VertexBuffer* vertices = slot_.buffer->GetVertexBuffer();
     const int start = static_cast<int>(slot_.start);

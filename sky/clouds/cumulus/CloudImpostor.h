@@ -107,6 +107,10 @@ private:
     };
     bool WriteCard();
     void ReleaseTexture();
+    // Whether a card shown at another fade than it was drawn at takes a
+    // thin medium's coverage (a rasterizer on the host) rather than its
+    // own scaled.
+    bool PowerFade() const;
 
     ThreadCameraStreamData* stream_;
     Framing framed_, captured_;
