@@ -2,7 +2,8 @@
 // map, the tiles marked under land for a camera looking across a coast, the
 // rows of tiles far enough off for the sea to lie flat, the tiles over deep
 // water that lie flat on their own, and the rows whose cells are so fine,
-// and waves so low on screen, that every second vertex draws it.
+// and waves so low on screen, or past the wakes so damped, that every second
+// vertex draws it.
 #include <Marova/Camera.h>
 
 #include "water/FFTWaterModel.h"
@@ -362,7 +363,7 @@ TEST_F(GridOverCoast, TilesOverDeepWaterBeyondADistanceLieFlatOnTheirOwn)
     floor.depth = 30.0;
     GridTiles tiles;
     // Without the floor's heights nothing lies flat.
-    EXPECT_FALSE(grid_.ClassifyGridTiles(projector, warp, camera, 8, beyond, tiles, 0.0, 0.0, &floor));
+    EXPECT_FALSE(grid_.ClassifyGridTiles(projector, warp, camera, 8, beyond, tiles, 0.0, 0.0, 0.0, 0.0, &floor));
 
     floor.heights = &floorMap;
     // Straight down 600 m of water shows through everywhere past the
@@ -372,7 +373,7 @@ TEST_F(GridOverCoast, TilesOverDeepWaterBeyondADistanceLieFlatOnTheirOwn)
         SCOPED_TRACE(straightDown);
         floor.depthStraightDown = straightDown;
         const double from = std::max(beyond, slopeFrom(straightDown));
-        ASSERT_TRUE(grid_.ClassifyGridTiles(projector, warp, camera, 8, beyond, tiles, 0.0, 0.0, &floor));
+        ASSERT_TRUE(grid_.ClassifyGridTiles(projector, warp, camera, 8, beyond, tiles, 0.0, 0.0, 0.0, 0.0, &floor));
         EXPECT_EQ(tiles.flatFrom, tiles.along);
         int flat = 0, nearer = 0;
         for (int a = 0; a < tiles.across; ++a) {
@@ -412,6 +413,61 @@ TEST_F(GridOverCoast, TilesOverDeepWaterBeyondADistanceLieFlatOnTheirOwn)
         }
         EXPECT_GT(flat, 0);
         EXPECT_EQ(nearer > 0, straightDown < 2000.0);
+    }
+}
+
+// Where the cells are coarser, the rows of tiles no wake reaches whose
+// waves, damped with the distance as the grid program damps them, rise less
+// than a number of columns take every second vertex too. Undamped, they are
+// the rows the waves' rise alone would mark; damped out 500 m off, every row
+// beyond 500 m, however little the waves may rise, and none nearer; with
+// wakes reaching 2 km, only the rows beyond that. Seen from 200 m, 5
+// degrees down, over a sea state 4.
+TEST_F(GridOverCoast, RowsOfTilesNoWakeReachesWhereTheDampedWavesRiseLittleTakeEverySecondVertex)
+{
+    Camera* camera = CameraAt(200.0, -5.0);
+    Matrix4 projector;
+    const GridRowWarp warp = Project(camera, projector);
+    const int cells = 8;
+    environment_.Get()->SimulateSeaState(4.0, 0.0, false);
+    ASSERT_GT(grid_.GetDisplacementMargin(), 1.0);
+    // The nearest of a row's corners across the sea (HUGE_VAL when one lies
+    // past the horizon).
+    auto nearest = [&](int b) {
+        double least = HUGE_VAL;
+        for (int a = 0; a * cells < kSide - 1 + cells; ++a) {
+            Vector3 hit;
+            if (!SeaUnder(projector, warp, camera, std::min(a * cells, kSide - 1), std::min(b * cells, kSide - 1), hit))
+                return HUGE_VAL;
+            least = std::min(least, std::hypot(hit.x, hit.z));
+        }
+        return least;
+    };
+    GridTiles undamped, damped;
+    grid_.GetWaterModel()->SetDisplacementDampingDistance(1.0e9f);
+    for (double rise : {1.0, 3.0}) {
+        SCOPED_TRACE(rise);
+        grid_.ClassifyGridTiles(projector, warp, camera, cells, HUGE_VAL, undamped, 1.0e6, rise);
+        grid_.ClassifyGridTiles(projector, warp, camera, cells, HUGE_VAL, damped, 0.0, 0.0, rise, 0.0);
+        EXPECT_EQ(damped.everySecond, undamped.everySecond);
+        EXPECT_GT(std::count(damped.everySecond.begin(), damped.everySecond.end(), 1), 0);
+    }
+
+    grid_.GetWaterModel()->SetDisplacementDampingDistance(500.0f);
+    for (double wakes : {0.0, 2000.0}) {
+        SCOPED_TRACE(wakes);
+        ASSERT_TRUE(grid_.ClassifyGridTiles(projector, warp, camera, cells, HUGE_VAL, damped, 0.0, 0.0, 1.0e-3, wakes));
+        const double beyond = std::max(500.0, wakes);
+        int marked = 0;
+        for (int b = 0; b < damped.along; ++b) {
+            const double distance = nearest(b);
+            // (A row that reaches past the horizon is not wholly the sea's.)
+            if (nearest(b + 1) < HUGE_VAL && std::fabs(distance - beyond) > beyond * 0.01) {
+                EXPECT_EQ(damped.everySecond[static_cast<std::size_t>(b)] != 0, distance > beyond) << b;
+            }
+            marked += damped.everySecond[static_cast<std::size_t>(b)];
+        }
+        EXPECT_GT(marked, 0);
     }
 }
 

@@ -24,8 +24,8 @@ struct GridTiles {
     // inside the plane, which is not flat in depth.
     std::vector<std::uint8_t> acrossFarPlane;
     // Per row of tiles (none: all 0), 1 where the cells are so small on the
-    // sea, and the waves on screen, that every second vertex draws it as
-    // well.
+    // sea, and the waves on screen, or the waves no wake stirs so damped and
+    // low on screen, that every second vertex draws it as well.
     std::vector<std::uint8_t> everySecond;
     // Per tile as underLand (none: empty), 1 where a tile of a row drawn
     // vertex by vertex lies flat on its own and is drawn as a cell of the

@@ -171,7 +171,10 @@ public:
     // plane crosses; and from the camera's side the rows of tiles whose
     // every cell spans less than halfCellBelow across the sea, where the
     // waves (GetDisplacementMargin) rise less than halfRiseBelow of the
-    // grid's columns on screen (0: none). With a sea floor, whose depths the
+    // grid's columns on screen (0: none), or whose every tile lies on the sea
+    // no nearer than wakesReach, where the waves as the water model's
+    // damping distance damps them at the tile's nearest edge rise less than
+    // dampedRiseBelow columns (0: none). With a sea floor, whose depths the
     // vertices sample, no row lies flat as a whole; a tile of a row drawn
     // vertex by vertex lies flat on its own when it lies wholly on the sea
     // beyond the floor's flatBeyond, clear of its wakes, and the floor deep
@@ -191,7 +194,8 @@ public:
     };
     bool ClassifyGridTiles(const Matrix4& projector, const GridRowWarp& warp, const Camera* camera, int tileCells,
                            double flatBeyond, GridTiles& tiles, double halfCellBelow = 0.0,
-                           double halfRiseBelow = 0.0, const SeaFloor* floor = nullptr) const;
+                           double halfRiseBelow = 0.0, double dampedRiseBelow = 0.0, double wakesReach = 0.0,
+                           const SeaFloor* floor = nullptr) const;
     // The matrix that lays the unit grid over the screen ("gridScale"): its
     // rows run along the horizon and span the screen, with room around it for
     // waves of the maximum height times the grid clip factor; identity

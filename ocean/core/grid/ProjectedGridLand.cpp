@@ -5,6 +5,7 @@
 
 #include "LandHeights.h"
 #include "ProjectedGrid.h"
+#include "water/WaterModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,11 +47,13 @@ double DistanceAcross(const SeaCorner& a, const SeaCorner& b)
 
 bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWarp& warp, const Camera* camera,
                                       int tileCells, double flatBeyond, GridTiles& tiles, double halfCellBelow,
-                                      double halfRiseBelow, const SeaFloor* floor) const
+                                      double halfRiseBelow, double dampedRiseBelow, double wakesReach,
+                                      const SeaFloor* floor) const
 {
     tiles = GridTiles();
     const bool hides = hidingTerrain_ && !hidingTerrain_->IsEmpty() && terrainHidesSeaWithin_ > 0.0;
-    if (!camera || !environment_ || !IsFlat() || (!hides && !(flatBeyond < HUGE_VAL) && !(halfCellBelow > 0.0)) ||
+    if (!camera || !environment_ || !IsFlat() ||
+        (!hides && !(flatBeyond < HUGE_VAL) && !(halfCellBelow > 0.0) && !(dampedRiseBelow > 0.0)) ||
         tileCells < 1 || gridResolution_ < 2)
         return false;
     const bool zUp = coordinateSystem_ == FLAT_ZUP;
@@ -153,26 +156,54 @@ bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWar
     const double heightOverWidth = projection.elem[1][1] != 0.0 ? projection.elem[0][0] / projection.elem[1][1] : 1.0;
     const double columnsPerUnit = (n - 1) / 2.0;
     const double waveReach = GetDisplacementMargin();
-    auto low = [&](const SeaCorner& c) {
+    auto lowBy = [&](const SeaCorner& c, double reach, double riseBelow) {
         const Vector3 point = c.across - up * height;
-        const Vector3 raised = point + up * waveReach;
+        const Vector3 raised = point + up * reach;
         const Vector4 foot = Vector4(point.x, point.y, point.z, 1.0).MultiplyMatrix(viewProjection);
         const Vector4 top = Vector4(raised.x, raised.y, raised.z, 1.0).MultiplyMatrix(viewProjection);
         if (!(foot.w > 0.0 && top.w > 0.0)) return false;
         const double across = top.x / top.w - foot.x / foot.w;
         const double upward = (top.y / top.w - foot.y / foot.w) * heightOverWidth;
-        return std::hypot(across, upward) * columnsPerUnit < halfRiseBelow;
+        return std::hypot(across, upward) * columnsPerUnit < riseBelow;
+    };
+    auto low = [&](const SeaCorner& c) { return lowBy(c, waveReach, halfRiseBelow); };
+    // The grid program damps the waves with the distance across the sea.
+    const double damping = waterModel_ ? waterModel_->GetDisplacementDampingDistance() : 0.0;
+    auto damped = [&](double distance) {
+        if (!(damping > 0.0)) return 1.0;
+        const double f = std::clamp(1.0 - distance / damping, 0.0, 1.0);
+        return (3.0 - 2.0 * f) * f * f;
+    };
+    // Or, where no wake reaches, the waves damped as at the tile's nearest
+    // edge rise less than dampedRiseBelow columns at each corner, however
+    // coarse its cells: the surface then moves less than that on screen
+    // however the vertices sample the waves.
+    auto dampedLow = [&](int a, int b) {
+        const SeaCorner &c00 = corner(a, b), &c10 = corner(a + 1, b), &c01 = corner(a, b + 1),
+                        &c11 = corner(a + 1, b + 1);
+        if (!c00.onSea || !c10.onSea || !c01.onSea || !c11.onSea) return false;
+        const double nearest = std::min({DistanceAcross(c00, c10), DistanceAcross(c01, c11), DistanceAcross(c00, c01),
+                                         DistanceAcross(c10, c11)});
+        if (!(nearest >= wakesReach)) return false;
+        const double reach = waveReach * damped(nearest);
+        return lowBy(c00, reach, dampedRiseBelow) && lowBy(c10, reach, dampedRiseBelow) &&
+               lowBy(c01, reach, dampedRiseBelow) && lowBy(c11, reach, dampedRiseBelow);
     };
     tiles.everySecond.assign(static_cast<std::size_t>(tiles.along), 0);
     bool any = false;
-    for (int b = 0; b < tiles.flatFrom && halfCellBelow > 0.0 && halfRiseBelow > 0.0; ++b) {
-        bool fine = true;
+    const bool fineCells = halfCellBelow > 0.0 && halfRiseBelow > 0.0;
+    for (int b = 0; b < tiles.flatFrom && (fineCells || dampedRiseBelow > 0.0); ++b) {
+        bool fine = fineCells;
         for (int a = 0; a < tiles.across && fine; ++a)
             fine = cellBelow(corner(a, b), corner(a + 1, b), span(a)) &&
                    cellBelow(corner(a, b + 1), corner(a + 1, b + 1), span(a)) &&
                    cellBelow(corner(a, b), corner(a, b + 1), span(b)) &&
                    cellBelow(corner(a + 1, b), corner(a + 1, b + 1), span(b)) && low(corner(a, b)) &&
                    low(corner(a + 1, b)) && low(corner(a, b + 1)) && low(corner(a + 1, b + 1));
+        if (!fine && dampedRiseBelow > 0.0) {
+            fine = true;
+            for (int a = 0; a < tiles.across && fine; ++a) fine = dampedLow(a, b);
+        }
         tiles.everySecond[static_cast<std::size_t>(b)] = fine ? 1 : 0;
         any = any || fine;
     }

@@ -597,8 +597,13 @@ double ProjectedGridOpenGL::FlatSeaBeyond() const
     const WaterModel* water = GetWaterModel();
     const double damping = water ? water->GetDisplacementDampingDistance() : 0.0;
     if (!(damping > 0.0) || !VerticesRunOwnCodeOnly()) return HUGE_VAL;
+    return std::max(damping, GridWakeReach());
+}
+
+double ProjectedGridOpenGL::GridWakeReach() const
+{
     const auto* wakes = dynamic_cast<const WakeManagerOpenGL*>(GetWakeManager());
-    return std::max(damping, wakes ? wakes->GetGridWakeReach() : 0.0);
+    return wakes ? wakes->GetGridWakeReach() : 0.0;
 }
 
 double ProjectedGridOpenGL::HalfLatticeCellBelow(Camera* camera) const
@@ -633,6 +638,7 @@ bool ProjectedGridOpenGL::UploadGridStrip(double low, double high, EffectContain
         heightMap && flatBeyond < HUGE_VAL ? SeaFloorFor(camera) : ProjectedGrid::SeaFloor();
     if (!ClassifyGridTiles(container->GetGridProjector(), container->GetGridRowWarp(), camera, kTileCells,
                            flatBeyond, gridTiles_, HalfLatticeCellBelow(camera), kHalfLatticeRiseBelow,
+                           VerticesSampleOwnMapsOnly(camera) ? kDampedRiseBelow : 0.0, GridWakeReach(),
                            heightMap ? &floor : nullptr))
         return false;
     MakeGridStrip(GetGridResolution(), low, high, gridTiles_, gridStrip_);

@@ -130,6 +130,9 @@ private:
     // it (HUGE_VAL: nowhere to tell); where the vertices sample the
     // environment's height map, only where the water is deep (SeaFloorFor).
     double FlatSeaBeyond() const;
+    // How far from the camera the wakes the grid program was last given
+    // reach (0: none).
+    double GridWakeReach() const;
     // Whether the grid program's vertices run no hooks of the host's.
     bool VerticesRunOwnCodeOnly() const;
     // Whether they also sample no map but the waves' and wakes' own (no
@@ -148,9 +151,14 @@ private:
     // waves may rise on screen there: at two, every second vertex drew the
     // near ripples of the gallery's rotor wash up to 39 levels off.
     static constexpr double kHalfLatticeRiseBelow = 1.5;
+    // Where the cells are coarser, a row of tiles no wake reaches is drawn
+    // on every second vertex when the waves, damped with the distance, rise
+    // less than this many columns (a pixel at the demo's grid): however the
+    // vertices sample them, the surface moves by less on screen.
+    static constexpr double kDampedRiseBelow = 0.5;
     // On a rasterizer on the host, where the host's terrain hides the sea
-    // under land, the sea lies flat or the near cells are far finer than the
-    // waves: the grid's rows between low and high as MakeGridStrip lays
+    // under land, the sea lies flat, the near cells are far finer than the
+    // waves or the waves past the wakes rise under a pixel: the grid's rows between low and high as MakeGridStrip lays
     // them, uploaded for this frame into the grid's strip buffer, and their
     // range into indices. False, and indices untouched, when the grid's own
     // indices draw.

@@ -525,6 +525,30 @@ TEST_P(ProjectedGridDrawTest, NearSeaOnEverySecondVertexLooksAsVertexByVertex)
     EXPECT_LE(difference.largest, 2) << difference.differing << " pixels differ";
 }
 
+// Where the cells are coarser than a wave texel but no wake reaches and
+// the waves, damped with the distance, rise less than half a column on
+// screen, the grid lays the sea on every second vertex too: the picture is
+// the one the grid draws vertex by vertex, to a few levels. The scene looks
+// across a light breeze from 150 m, 8 degrees down, the waves damped out
+// 2 km off.
+TEST_P(ProjectedGridDrawTest, FarSeaOfLowDampedWavesOnEverySecondVertexLooksAsVertexByVertex)
+{
+    OceanScene scene(192, 128);
+    ASSERT_TRUE(scene.CreateContext());
+    ASSERT_TRUE(scene.InitializeEnvironment(GetParam()));
+    scene.SetWind(3.0);
+    ASSERT_TRUE(scene.CreateOcean());
+    scene.GetOcean()->SetDisplacementDampingDistance(2000.0);
+    const double pitch = -8.0 * 3.14159265358979 / 180.0;
+    scene.SetView(Vector3(0.0, 150.0, 0.0), Vector3(0.0, std::sin(pitch), -std::cos(pitch)),
+                  Vector3(0.0, std::cos(pitch), std::sin(pitch)), 30.0);
+    GridTiles tiles;
+    const PictureDifference difference = AgainstVertexByVertex(scene, 2.0, &tiles);
+    EXPECT_GT(std::count(tiles.everySecond.begin(), tiles.everySecond.end(), 1), 0);
+    EXPECT_GT(difference.sea, scene.Width() * scene.Height() / 2);
+    EXPECT_LE(difference.largest, 3) << difference.differing << " pixels differ";
+}
+
 INSTANTIATE_TEST_SUITE_P(RendererTypes, ProjectedGridDrawTest, testing::Values(OPENGL_LEGACY, OPENGL_CORE_A));
 
 class ProjectedGridLegacyTest : public testing::Test {
