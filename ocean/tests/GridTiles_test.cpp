@@ -7,6 +7,7 @@
 #include <Marova/Camera.h>
 
 #include "water/FFTWaterModel.h"
+#include "grid/GridWakeBounds.h"
 #include "grid/LandHeights.h"
 #include "grid/ProjectedGrid.h"
 #include "support/InitializedEnvironment.h"
@@ -74,6 +75,46 @@ TEST(LandHeightsTest, HighestGroundIsTheHighestSampleWithinASampleOfTheBoxOrBeyo
                            Box{-0.2, 0.5, 0.1, 0.6, 400.0, 400.0}, Box{1.2, 0.5, 1.4, 0.6, -900.0, -900.0}}) {
         EXPECT_EQ(land.HighestGround(box.u0, box.v0, box.u1, box.v1, box.beyond), box.highest)
             << box.u0 << ", " << box.v0 << " to " << box.u1 << ", " << box.v1;
+    }
+}
+
+// A tile touches a wake when it comes within the margin of the wake's
+// outline: a Kelvin wedge widening from 2 m at the ship to 35 m 100 m
+// back, seen from a camera 10 m east and 5 m north of the ship, east along
+// x and north along -z (a Y-up world). Squares of 2 m: inside the wedge
+// near either end, beside it within and beyond the margin, beyond its
+// ends, and where a box round the wedge would hold them but the wedge
+// does not.
+TEST(GridWakeBoundsTest, TilesTouchTheWidenedOutlineWithinTheMargin)
+{
+    GridWakeBounds wakes;
+    EXPECT_TRUE(wakes.IsEmpty());
+    const Vector3 camera(-10.0, 0.0, 5.0), east(1.0, 0.0, 0.0), north(0.0, 0.0, -1.0);
+    wakes.Add(Vector3(0.0, 0.0, 0.0), Vector3(100.0, 0.0, 0.0), 2.0, 35.0);
+    EXPECT_FALSE(wakes.IsEmpty());
+    struct Case {
+        double x, y;  // the square's centre from the ship, east and north
+        double margin;
+        bool touches;
+    };
+    for (const Case& c : {Case{1.0, 0.0, 0.0, true}, Case{95.0, 30.0, 0.0, true}, Case{50.0, -17.0, 0.0, true},
+                          Case{50.0, 22.0, 0.0, false}, Case{50.0, 22.0, 5.0, true}, Case{-6.0, 0.0, 0.0, false},
+                          Case{-6.0, 0.0, 4.0, true}, Case{140.0, 0.0, 0.0, false}, Case{10.0, 30.0, 0.0, false},
+                          Case{10.0, -30.0, 3.0, false}}) {
+        const double x = c.x + 10.0, y = c.y + 5.0;  // from the camera
+        const double quad[4][2] = {{x - 1, y - 1}, {x + 1, y - 1}, {x + 1, y + 1}, {x - 1, y + 1}};
+        EXPECT_EQ(wakes.Touches(quad, c.margin, camera, east, north), c.touches)
+            << c.x << ", " << c.y << " within " << c.margin;
+    }
+    // The same wedge from its wide end, and a ring, which has no length.
+    GridWakeBounds reversed;
+    reversed.Add(Vector3(100.0, 0.0, 0.0), Vector3(0.0, 0.0, 0.0), 35.0, 2.0);
+    reversed.Add(Vector3(-50.0, 0.0, 0.0), Vector3(-50.0, 0.0, 0.0), 5.0, 5.0);
+    for (const Case& c : {Case{95.0, 30.0, 0.0, true}, Case{10.0, 30.0, 0.0, false}, Case{-50.0, 5.5, 0.0, true},
+                          Case{-50.0, 8.0, 0.0, false}}) {
+        const double x = c.x + 10.0, y = c.y + 5.0;
+        const double quad[4][2] = {{x - 1, y - 1}, {x + 1, y - 1}, {x + 1, y + 1}, {x - 1, y + 1}};
+        EXPECT_EQ(reversed.Touches(quad, c.margin, camera, east, north), c.touches) << c.x << ", " << c.y;
     }
 }
 
@@ -265,19 +306,25 @@ TEST_F(GridOverCoast, RowsOfTilesWithFineCellsAndLowWavesTakeEverySecondVertex)
     auto sea = [&](int a, int b, Vector3& hit) {
         return SeaUnder(projector, warp, camera, std::min(a * cells, kSide - 1), std::min(b * cells, kSide - 1), hit);
     };
-    // The widest cell along a row of tiles' edges (HUGE_VAL off the sea).
+    // The widest cell along a tile's edges, or along those across the rows
+    // alone (HUGE_VAL off the sea).
+    auto widestInTile = [&](int a, int b, bool acrossOnly) {
+        const int spanA = std::min(cells, kSide - 1 - a * cells), spanB = std::min(cells, kSide - 1 - b * cells);
+        const int edges[4][5] = {{a, b, a + 1, b, spanA}, {a, b + 1, a + 1, b + 1, spanA},
+                                 {a, b, a, b + 1, spanB}, {a + 1, b, a + 1, b + 1, spanB}};
+        double widest = 0.0;
+        for (int i = 0; i < (acrossOnly ? 2 : 4); ++i) {
+            const auto& e = edges[i];
+            Vector3 p, q;
+            if (!sea(e[0], e[1], p) || !sea(e[2], e[3], q)) return HUGE_VAL;
+            widest = std::max(widest, (q - p).Length() / e[4]);
+        }
+        return widest;
+    };
+    // The widest cell along a row of tiles' edges.
     auto widestCell = [&](int b) {
         double widest = 0.0;
-        for (int a = 0; a < 16 * cells && a * cells < kSide - 1; ++a) {
-            const int spanA = std::min(cells, kSide - 1 - a * cells), spanB = std::min(cells, kSide - 1 - b * cells);
-            const int edges[4][5] = {{a, b, a + 1, b, spanA}, {a, b + 1, a + 1, b + 1, spanA},
-                                     {a, b, a, b + 1, spanB}, {a + 1, b, a + 1, b + 1, spanB}};
-            for (const auto& e : edges) {
-                Vector3 p, q;
-                if (!sea(e[0], e[1], p) || !sea(e[2], e[3], q)) return HUGE_VAL;
-                widest = std::max(widest, (q - p).Length() / e[4]);
-            }
-        }
+        for (int a = 0; a < 16 * cells && a * cells < kSide - 1; ++a) widest = std::max(widest, widestInTile(a, b, false));
         return widest;
     };
     auto marked = [](const GridTiles& tiles) {
@@ -289,23 +336,74 @@ TEST_F(GridOverCoast, RowsOfTilesWithFineCellsAndLowWavesTakeEverySecondVertex)
     EXPECT_FALSE(grid_.ClassifyGridTiles(projector, warp, camera, cells, HUGE_VAL, tiles, 1.0e6, 0.0));
     EXPECT_EQ(marked(tiles), 0);
 
-    int between = 0;
+    // Where only the sides across the rows are that short, the tiles take
+    // every second column (the rows spread out further toward the horizon),
+    // but for those a wake stirs.
+    int between = 0, columnsOnly = 0;
+    auto columnTiles = [](const GridTiles& tiles) {
+        return static_cast<int>(std::count(tiles.everySecondColumn.begin(), tiles.everySecondColumn.end(), 1));
+    };
     for (double length : {0.05, 0.5, 1.0, 2.0}) {
         SCOPED_TRACE(length);
         const bool any = grid_.ClassifyGridTiles(projector, warp, camera, cells, HUGE_VAL, tiles, length, HUGE_VAL);
-        EXPECT_EQ(any, marked(tiles) > 0);
+        EXPECT_EQ(any, marked(tiles) + columnTiles(tiles) > 0);
         for (int b = 0; b < tiles.along; ++b) {
             const double widest = widestCell(b);
+            const bool second = tiles.everySecond[static_cast<std::size_t>(b)] != 0;
             if (b < tiles.flatFrom && std::fabs(widest - length) > length * 0.001) {
-                EXPECT_EQ(tiles.everySecond[static_cast<std::size_t>(b)] != 0, widest < length) << b;
+                EXPECT_EQ(second, widest < length) << b;
             }
             // (The rows past the horizon lie flat.)
-            EXPECT_EQ(tiles.RowStep(b), tiles.IsFlatRow(b) ? cells : tiles.everySecond[static_cast<std::size_t>(b)] ? 2 : 1)
-                << b;
+            EXPECT_EQ(tiles.RowStep(b), tiles.IsFlatRow(b) ? cells : second ? 2 : 1) << b;
+            for (int a = 0; a < tiles.across; ++a) {
+                const double across = widestInTile(a, b, true);
+                const bool column = tiles.everySecondColumn[static_cast<std::size_t>(a) * tiles.along + b] != 0;
+                if (b < tiles.flatFrom && !second && std::fabs(across - length) > length * 0.001) {
+                    EXPECT_EQ(column, across < length) << a << ", " << b;
+                }
+                EXPECT_FALSE(column && second) << a << ", " << b;
+                EXPECT_EQ(tiles.ColumnStep(a, b), column ? 2 : tiles.RowStep(b)) << a << ", " << b;
+            }
         }
         between += marked(tiles) > 0 && marked(tiles) < tiles.flatFrom ? 1 : 0;
+        columnsOnly += columnTiles(tiles);
     }
     EXPECT_GE(between, 2);
+    ASSERT_GT(columnsOnly, 0);
+
+    // A wake across the sea under one such tile: the tiles it comes within
+    // reach of keep every column, the others are as without it.
+    grid_.ClassifyGridTiles(projector, warp, camera, cells, HUGE_VAL, tiles, 2.0, HUGE_VAL);
+    const auto tile = std::find(tiles.everySecondColumn.begin(), tiles.everySecondColumn.end(), 1);
+    ASSERT_NE(tile, tiles.everySecondColumn.end());
+    const int wakeA = static_cast<int>(tile - tiles.everySecondColumn.begin()) / tiles.along;
+    const int wakeB = static_cast<int>(tile - tiles.everySecondColumn.begin()) % tiles.along;
+    Vector3 middle, side;
+    ASSERT_TRUE(sea(wakeA, wakeB, middle));
+    ASSERT_TRUE(sea(wakeA + 1, wakeB + 1, side));
+    middle = (middle + side) * 0.5;
+    GridWakeBounds wakes;
+    wakes.Add(middle, middle + Vector3(0.5, 0.0, 0.0), 0.1, 0.1);
+    GridTiles stirred;
+    grid_.ClassifyGridTiles(projector, warp, camera, cells, HUGE_VAL, stirred, 2.0, HUGE_VAL, 0.0, 0.0, &wakes);
+    const double reach = grid_.GetDisplacementMargin() + 0.6;
+    for (int a = 0; a < tiles.across; ++a) {
+        for (int b = 0; b < tiles.along; ++b) {
+            const std::size_t i = static_cast<std::size_t>(a) * tiles.along + b;
+            Vector3 corners[4];
+            bool near = false, onSea = true;
+            for (int k = 0; k < 4; ++k) {
+                onSea = onSea && sea(a + k / 2, b + k % 2, corners[k]);
+                near = near || (corners[k] - middle).Length() < reach;
+            }
+            if (a == wakeA && b == wakeB) {
+                EXPECT_EQ(stirred.everySecondColumn[i], 0);
+            } else if (onSea && !near && std::max(std::abs(a - wakeA), std::abs(b - wakeB)) > 1) {
+                EXPECT_EQ(stirred.everySecondColumn[i], tiles.everySecondColumn[i]) << a << ", " << b;
+            }
+            EXPECT_LE(stirred.everySecondColumn[i], tiles.everySecondColumn[i]) << a << ", " << b;
+        }
+    }
 
     // Waves of a sea state 4.
     environment_.Get()->SimulateSeaState(4.0, 0.0, false);
@@ -363,7 +461,7 @@ TEST_F(GridOverCoast, TilesOverDeepWaterBeyondADistanceLieFlatOnTheirOwn)
     floor.depth = 30.0;
     GridTiles tiles;
     // Without the floor's heights nothing lies flat.
-    EXPECT_FALSE(grid_.ClassifyGridTiles(projector, warp, camera, 8, beyond, tiles, 0.0, 0.0, 0.0, 0.0, &floor));
+    EXPECT_FALSE(grid_.ClassifyGridTiles(projector, warp, camera, 8, beyond, tiles, 0.0, 0.0, 0.0, 0.0, nullptr, &floor));
 
     floor.heights = &floorMap;
     // Straight down 600 m of water shows through everywhere past the
@@ -373,7 +471,7 @@ TEST_F(GridOverCoast, TilesOverDeepWaterBeyondADistanceLieFlatOnTheirOwn)
         SCOPED_TRACE(straightDown);
         floor.depthStraightDown = straightDown;
         const double from = std::max(beyond, slopeFrom(straightDown));
-        ASSERT_TRUE(grid_.ClassifyGridTiles(projector, warp, camera, 8, beyond, tiles, 0.0, 0.0, 0.0, 0.0, &floor));
+        ASSERT_TRUE(grid_.ClassifyGridTiles(projector, warp, camera, 8, beyond, tiles, 0.0, 0.0, 0.0, 0.0, nullptr, &floor));
         EXPECT_EQ(tiles.flatFrom, tiles.along);
         int flat = 0, nearer = 0;
         for (int a = 0; a < tiles.across; ++a) {

@@ -31,6 +31,10 @@ struct GridTiles {
     // vertex by vertex lies flat on its own and is drawn as a cell of the
     // tiles' corners.
     std::vector<std::uint8_t> flatTile;
+    // across x along flags like underLand (none: empty), 1 where only the
+    // cells' sides across the rows are that small and no wake stirs the
+    // tile: every second column draws it as well, on every row.
+    std::vector<std::uint8_t> everySecondColumn;
 
     // Whether a row of tiles lies flat, also in depth.
     bool IsFlatRow(int b) const
@@ -40,11 +44,19 @@ struct GridTiles {
 
     // The spacing of the lattice a row of tiles is drawn on: 1 vertex by
     // vertex, 2 every second vertex (tiles of an even side, which its cells
-    // do not straddle), cells where flat (a cell to a tile).
+    // do not straddle), cells where flat (a cell to a tile); its rows'.
     int RowStep(int b) const
     {
         if (IsFlatRow(b)) return cells;
         return b < static_cast<int>(everySecond.size()) && everySecond[b] && cells % 2 == 0 ? 2 : 1;
+    }
+    // And of its columns in a tile: as RowStep, but 2 also on every second
+    // column alone.
+    int ColumnStep(int a, int b) const
+    {
+        const int step = RowStep(b);
+        const std::size_t tile = static_cast<std::size_t>(a) * along + b;
+        return step == 1 && tile < everySecondColumn.size() && everySecondColumn[tile] && cells % 2 == 0 ? 2 : step;
     }
 
     bool IsUnderLand(int a, int b) const { return underLand[static_cast<std::size_t>(a) * along + b] != 0; }

@@ -31,6 +31,7 @@ namespace Marova {
 
 class Camera;
 class Environment;
+class GridWakeBounds;
 class LandHeights;
 class OceanLightingModel;
 class Stream;
@@ -174,13 +175,16 @@ public:
     // grid's columns on screen (0: none), or whose every tile lies on the sea
     // no nearer than wakesReach, where the waves as the water model's
     // damping distance damps them at the tile's nearest edge rise less than
-    // dampedRiseBelow columns (0: none). With a sea floor, whose depths the
+    // dampedRiseBelow columns (0: none); in the others, the tiles whose
+    // cells' sides across the rows alone span less than halfCellBelow, where
+    // the waves damped so rise less than half of halfRiseBelow and no wake
+    // of wakes (null: none) stirs the sea. With a sea floor, whose depths the
     // vertices sample, no row lies flat as a whole; a tile of a row drawn
     // vertex by vertex lies flat on its own when it lies wholly on the sea
     // beyond the floor's flatBeyond, clear of its wakes, and the floor deep
     // under it (SeaFloor). False when no tile is under land, no sea before
-    // the horizon lies that far and no row is that fine (round worlds, the
-    // camera under water).
+    // the horizon lies that far and no row or tile is that fine (round
+    // worlds, the camera under water).
     struct SeaFloor {
         // Where the waves are damped out, and where each wake reaches.
         double flatBeyond = HUGE_VAL;
@@ -195,7 +199,7 @@ public:
     bool ClassifyGridTiles(const Matrix4& projector, const GridRowWarp& warp, const Camera* camera, int tileCells,
                            double flatBeyond, GridTiles& tiles, double halfCellBelow = 0.0,
                            double halfRiseBelow = 0.0, double dampedRiseBelow = 0.0, double wakesReach = 0.0,
-                           const SeaFloor* floor = nullptr) const;
+                           const GridWakeBounds* wakes = nullptr, const SeaFloor* floor = nullptr) const;
     // The matrix that lays the unit grid over the screen ("gridScale"): its
     // rows run along the horizon and span the screen, with room around it for
     // waves of the maximum height times the grid clip factor; identity

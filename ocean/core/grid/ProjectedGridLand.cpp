@@ -3,6 +3,7 @@
 // around those points, and how far they lie from the camera.
 #include <Marova/Camera.h>
 
+#include "GridWakeBounds.h"
 #include "LandHeights.h"
 #include "ProjectedGrid.h"
 #include "water/WaterModel.h"
@@ -43,12 +44,20 @@ double DistanceAcross(const SeaCorner& a, const SeaCorner& b)
     return (a.across + d * t).Length();
 }
 
+// The distance from the camera's foot to the nearest edge of a tile with
+// the corners given.
+double NearestEdge(const SeaCorner& c00, const SeaCorner& c10, const SeaCorner& c01, const SeaCorner& c11)
+{
+    return std::min({DistanceAcross(c00, c10), DistanceAcross(c01, c11), DistanceAcross(c00, c01),
+                     DistanceAcross(c10, c11)});
+}
+
 } // namespace
 
 bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWarp& warp, const Camera* camera,
                                       int tileCells, double flatBeyond, GridTiles& tiles, double halfCellBelow,
                                       double halfRiseBelow, double dampedRiseBelow, double wakesReach,
-                                      const SeaFloor* floor) const
+                                      const GridWakeBounds* wakes, const SeaFloor* floor) const
 {
     tiles = GridTiles();
     const bool hides = hidingTerrain_ && !hidingTerrain_->IsEmpty() && terrainHidesSeaWithin_ > 0.0;
@@ -182,14 +191,14 @@ bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWar
         const SeaCorner &c00 = corner(a, b), &c10 = corner(a + 1, b), &c01 = corner(a, b + 1),
                         &c11 = corner(a + 1, b + 1);
         if (!c00.onSea || !c10.onSea || !c01.onSea || !c11.onSea) return false;
-        const double nearest = std::min({DistanceAcross(c00, c10), DistanceAcross(c01, c11), DistanceAcross(c00, c01),
-                                         DistanceAcross(c10, c11)});
+        const double nearest = NearestEdge(c00, c10, c01, c11);
         if (!(nearest >= wakesReach)) return false;
         const double reach = waveReach * damped(nearest);
         return lowBy(c00, reach, dampedRiseBelow) && lowBy(c10, reach, dampedRiseBelow) &&
                lowBy(c01, reach, dampedRiseBelow) && lowBy(c11, reach, dampedRiseBelow);
     };
     tiles.everySecond.assign(static_cast<std::size_t>(tiles.along), 0);
+    tiles.everySecondColumn.assign(static_cast<std::size_t>(tiles.across) * tiles.along, 0);
     bool any = false;
     const bool fineCells = halfCellBelow > 0.0 && halfRiseBelow > 0.0;
     for (int b = 0; b < tiles.flatFrom && (fineCells || dampedRiseBelow > 0.0); ++b) {
@@ -206,6 +215,28 @@ bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWar
         }
         tiles.everySecond[static_cast<std::size_t>(b)] = fine ? 1 : 0;
         any = any || fine;
+        // Else each tile where only the cells' sides across the rows are
+        // that small (the rows spread out further than the columns toward
+        // the horizon), the waves damped as at its nearest edge rise less
+        // than half as far, and no wake stirs the sea within the waves'
+        // reach round it, on every second column.
+        for (int a = 0; a < tiles.across && !fine && fineCells; ++a) {
+            const SeaCorner &c00 = corner(a, b), &c10 = corner(a + 1, b), &c01 = corner(a, b + 1),
+                            &c11 = corner(a + 1, b + 1);
+            if (!cellBelow(c00, c10, span(a)) || !cellBelow(c01, c11, span(a))) continue;
+            const double reach = waveReach * damped(NearestEdge(c00, c10, c01, c11));
+            const double riseBelow = 0.5 * halfRiseBelow;
+            if (!lowBy(c00, reach, riseBelow) || !lowBy(c10, reach, riseBelow) || !lowBy(c01, reach, riseBelow) ||
+                !lowBy(c11, reach, riseBelow))
+                continue;
+            const double quad[4][2] = {{c00.across.Dot(east), c00.across.Dot(north)},
+                                       {c10.across.Dot(east), c10.across.Dot(north)},
+                                       {c11.across.Dot(east), c11.across.Dot(north)},
+                                       {c01.across.Dot(east), c01.across.Dot(north)}};
+            if (wakes && wakes->Touches(quad, waveReach, position, east, north)) continue;
+            tiles.everySecondColumn[static_cast<std::size_t>(a) * tiles.along + b] = 1;
+            any = true;
+        }
     }
 
     // With a sea floor, the tiles of the rows drawn vertex by vertex that lie

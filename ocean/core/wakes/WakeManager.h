@@ -26,6 +26,7 @@ namespace Marova {
 
 class Camera;
 class Environment;
+class GridWakeBounds;
 class KelvinWake;
 class LeewardDampener;
 class ParticleSystem;
@@ -119,6 +120,9 @@ public:
     WaterDisturbanceList* GetVisibleLists(Camera* camera);
     // Rebuilds the camera's visible list; the number of prop-wash segments kept.
     int BuildVisibleLists(Camera* camera, int decimation);
+    // The sea each disturbance of the camera's visible list stirs in the
+    // grid programs, added to bounds.
+    void AddGridBounds(Camera* camera, GridWakeBounds& bounds);
     // Starts one of the "wake-max-sprays" particle systems for each queued
     // spray the camera sees, beginning at the first expired system; nextIndex
     // ends at the next free one (the maximum when none is). The context is

@@ -21,6 +21,7 @@
 #include "base/LogMessage.h"
 #include "base/SurfaceFog.h"
 #include "base/ShaderFileNames.h"
+#include "grid/GridWakeBounds.h"
 #include "water/OceanLightingModel.h"
 #include "water/FFTWaterModel.h"
 #include "water/WaterModel.h"
@@ -238,41 +239,52 @@ void ProjectedGridOpenGL::MakeGridStrip(int n, double low, double high, const Gr
     // on: a vertex on the edge of a tile drawn as one cell goes to a corner
     // of it, so that no edge ends inside another.
     auto nearerEnd = [](int at, int start, int end) { return at - start <= end - at ? start : end; };
-    // Each row's lattice: every vertex, every second, or the tiles' corners.
-    auto stepAt = [&](int row) { return row / s < tiles.along ? tiles.RowStep(row / s) : 1; };
+    // Each row's lattice: every vertex, every second, or the tiles' corners;
+    // the spacing of its rows, and of its columns in each tile.
+    auto alongAt = [&](int row) { return row / s < tiles.along ? tiles.RowStep(row / s) : 1; };
+    auto stepAt = [&](int column, int row) {
+        return row / s < tiles.along && column / s < tiles.across ? tiles.ColumnStep(column / s, row / s) : 1;
+    };
+    auto sameLattice = [&](int row, int other) {
+        if (alongAt(row) != alongAt(other)) return false;
+        for (int j = 0; j < n - 1; j += s)
+            if (stepAt(j, row) != stepAt(j, other)) return false;
+        return true;
+    };
     auto at = [n](int first, int second) { return static_cast<std::uint32_t>(first * n + second); };
 
     // The bands' rows in runs of tiles' rows on the same lattice.
     std::vector<int> columns, rows;
     for (int from = firstRow; from < lastRow;) {
-        const int step = stepAt(from);
+        const int along = alongAt(from);
         int to = std::min((from / s + 1) * s, lastRow);
-        while (to < lastRow && stepAt(to) == step) to = std::min(to + s, lastRow);
+        while (to < lastRow && sameLattice(to, from)) to = std::min(to + s, lastRow);
         // The lattice's columns, and its last; its rows, and the part of a
         // cell the bands hold at either end.
         columns.clear();
-        for (int j = 0; j < n - 1; j += step) columns.push_back(j);
+        for (int j = 0; j < n - 1; j += stepAt(j, from)) columns.push_back(j);
         columns.push_back(n - 1);
         rows.clear();
         rows.push_back(from);
-        for (int k = (from / step + 1) * step; k < to; k += step) rows.push_back(k);
+        for (int k = (from / along + 1) * along; k < to; k += along) rows.push_back(k);
         rows.push_back(to);
         // A row shared with a coarser run takes that run's columns (the
         // column at or before each), so that no vertex lies inside its edges.
-        const int stepBelow = from > firstRow ? std::max(step, stepAt(from - 1)) : step;
-        const int stepAbove = to < lastRow ? std::max(step, stepAt(to)) : step;
         const int lastIndex = static_cast<int>(rows.size()) - 1;
         AppendBandedStrip(
             static_cast<int>(columns.size()), static_cast<int>(rows.size()),
             [&](int p, int q) { return underLand(columns[p], rows[q]) || flatTile(columns[p] / s, rows[q] / s); },
             [&](int p, int q) {
-                const int shared = q == 0 ? stepBelow : q == lastIndex ? stepAbove : step;
                 const int j = columns[p], k = rows[q];
                 const bool cornerColumn = j % s == 0 || j == n - 1, cornerRow = k % s == 0 || k == from || k == to;
                 if (cornerRow && !cornerColumn && (flatTile(j / s, k / s - 1) || flatTile(j / s, k / s)))
                     return at(nearerEnd(j, j / s * s, std::min(j / s * s + s, n - 1)), k);
                 if (cornerColumn && !cornerRow && (flatTile(j / s - 1, k / s) || flatTile(j / s, k / s)))
                     return at(j, nearerEnd(k, std::max(k / s * s, from), std::min(k / s * s + s, to)));
+                const int step = stepAt(j, from);
+                const int shared = q == 0 && from > firstRow           ? std::max(step, stepAt(j, from - 1))
+                                   : q == lastIndex && to < lastRow ? std::max(step, stepAt(j, to))
+                                                                    : step;
                 return at(j == n - 1 ? j : j / shared * shared, k);
             },
             indices);
@@ -636,9 +648,11 @@ bool ProjectedGridOpenGL::UploadGridStrip(double low, double high, EffectContain
     const double flatBeyond = FlatSeaBeyond();
     const ProjectedGrid::SeaFloor floor =
         heightMap && flatBeyond < HUGE_VAL ? SeaFloorFor(camera) : ProjectedGrid::SeaFloor();
+    GridWakeBounds wakes;
+    if (WakeManager* manager = GetWakeManager()) manager->AddGridBounds(camera, wakes);
     if (!ClassifyGridTiles(container->GetGridProjector(), container->GetGridRowWarp(), camera, kTileCells,
                            flatBeyond, gridTiles_, HalfLatticeCellBelow(camera), kHalfLatticeRiseBelow,
-                           VerticesSampleOwnMapsOnly(camera) ? kDampedRiseBelow : 0.0, GridWakeReach(),
+                           VerticesSampleOwnMapsOnly(camera) ? kDampedRiseBelow : 0.0, GridWakeReach(), &wakes,
                            heightMap ? &floor : nullptr))
         return false;
     MakeGridStrip(GetGridResolution(), low, high, gridTiles_, gridStrip_);

@@ -89,7 +89,8 @@ public:
     // picks for the rows between low and high, less the cells of the tiles
     // under land (tiles over the same lattice), into indices. In the tiles'
     // flat rows, the lattice of the tiles' corners instead, a cell to a tile;
-    // in their rows before halfBefore, the lattice of every second vertex.
+    // in the rows so marked, the lattice of every second vertex, or of every
+    // second column on every row.
     // A row shared by two lattices is shared with the finer one (whose
     // vertices there between the coarser columns give way to the coarser
     // column before them, so that no edge ends inside another). Each run of
@@ -145,7 +146,8 @@ private:
     // floor's heights are null without a copy.
     ProjectedGrid::SeaFloor SeaFloorFor(Camera* camera);
     // The cell across the sea below which a row of tiles is drawn on every
-    // second vertex (0: never).
+    // second vertex, or on every second column where only the cells' sides
+    // across the rows are that short (0: never).
     double HalfLatticeCellBelow(Camera* camera) const;
     // And how far (in the grid's columns, two pixels at the demo's grid) the
     // waves may rise on screen there: at two, every second vertex drew the

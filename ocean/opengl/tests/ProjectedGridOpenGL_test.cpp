@@ -204,11 +204,19 @@ std::vector<int> CoveredCells(const std::vector<std::uint32_t>& indices, int n)
 // land holds once, and nothing of the tiles under land, with the full
 // strip's winding: tiles across band edges, at the lattice's last narrower
 // tiles, a whole tile row and column; in the flat rows (from a row on, but
-// for those the far plane crosses) the coarse lattice, and in the rows of
-// tiles so marked the lattice of every second vertex, and the tiles that lie
-// flat on their own a cell each, cover the same cells, with no vertex inside
-// an edge between two of them. With none it is exactly the run of the full
-// strip.
+// for those the far plane crosses) the coarse lattice, in the rows of tiles
+// so marked the lattice of every second vertex and in the tiles so marked
+// that of every second column, and the tiles that lie flat on their own a
+// cell each, cover the same cells, with no vertex inside an edge between two
+// of them. With none it is exactly the run of the full strip.
+// Every tile of the rows of tiles given, across tiles of them.
+std::vector<std::pair<int, int>> RowsOfTiles(const std::vector<int>& rows, int across)
+{
+    std::vector<std::pair<int, int>> tiles;
+    for (int b : rows)
+        for (int a = 0; a < across; ++a) tiles.emplace_back(a, b);
+    return tiles;
+}
 TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFlatOrFine)
 {
     const int band = ProjectedGridOpenGL::kStripBand;
@@ -220,6 +228,7 @@ TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFl
         double low, high;
         std::vector<int> acrossFarPlane = {};        // rows of tiles
         std::vector<int> everySecond = {};           // rows of tiles
+        std::vector<std::pair<int, int>> everySecondColumn = {};  // tiles
         std::vector<std::pair<int, int>> flatTiles = {};
     };
     const Case cases[] = {
@@ -239,15 +248,22 @@ TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFl
         {3 * band + 7, 8, {{1, 1}, {4, 5}}, 9, -1.0, 1.0, {}, {0, 1, 2, 3, 4}},
         {3 * band + 7, 8, {{6, 4}}, 6, -1.0, 1.0, {}, {2, 3, 4, 5}},
         {band + 1, 4, {{2, 1}}, 4, -1.0, 1.0, {4}, {0, 1, 3, 4, 5}},
+        // Every second column in some tiles: whole rows of them, a tile
+        // alone and a diagonal of them beside every second vertex, vertex
+        // by vertex and the flat rows, across band edges, under land.
+        {3 * band + 7, 8, {}, -1, -1.0, 1.0, {}, {}, RowsOfTiles({3, 4, 5, 6, 7, 8, 9}, 13)},
+        {3 * band + 8, 8, {{3, 6}}, 10, -0.5, 1.0, {}, {2, 3}, {{3, 4}, {4, 5}, {5, 7}, {6, 8}, {2, 5}, {12, 7}}},
+        {3 * band + 7, 8, {{5, 5}}, 7, -1.0, 1.0, {}, {0, 1, 2}, {{0, 3}, {1, 3}, {2, 4}, {3, 5}, {4, 5}, {5, 6}, {6, 6}}},
+        {band + 1, 4, {}, 6, -1.0, 1.0, {6}, {0, 1}, {{1, 2}, {2, 2}, {3, 3}, {0, 4}, {7, 5}}},
         // Tiles flat on their own: alone, side by side, in a block, beside
         // land, at the last narrower tiles, across band edges and an odd
         // run's start, beside rows on every second vertex and flat rows.
-        {3 * band + 7, 8, {}, -1, -1.0, 1.0, {}, {}, {{3, 3}}},
-        {3 * band + 7, 8, {{5, 5}}, -1, -1.0, 1.0, {}, {},
+        {3 * band + 7, 8, {}, -1, -1.0, 1.0, {}, {}, {}, {{3, 3}}},
+        {3 * band + 7, 8, {{5, 5}}, -1, -1.0, 1.0, {}, {}, {},
          {{4, 5}, {6, 5}, {5, 4}, {5, 6}, {0, 0}, {1, 0}, {0, 1}, {1, 1}, {12, 12}, {12, 2}, {2, 12}}},
-        {3 * band + 7, 8, {}, -1, -0.55, 0.7, {}, {}, {{2, 2}, {3, 2}, {2, 3}, {7, 4}, {7, 5}, {7, 6}, {8, 9}}},
-        {3 * band + 7, 8, {{1, 4}}, 9, -1.0, 1.0, {}, {0, 1, 2}, {{1, 3}, {2, 3}, {4, 4}, {5, 8}, {6, 8}}},
-        {band + 1, 5, {}, -1, -1.0, 1.0, {}, {}, {{0, 6}, {6, 0}, {6, 6}, {3, 3}, {4, 3}}},
+        {3 * band + 7, 8, {}, -1, -0.55, 0.7, {}, {}, {}, {{2, 2}, {3, 2}, {2, 3}, {7, 4}, {7, 5}, {7, 6}, {8, 9}}},
+        {3 * band + 7, 8, {{1, 4}}, 9, -1.0, 1.0, {}, {0, 1, 2}, {}, {{1, 3}, {2, 3}, {4, 4}, {5, 8}, {6, 8}}},
+        {band + 1, 5, {}, -1, -1.0, 1.0, {}, {}, {}, {{0, 6}, {6, 0}, {6, 6}, {3, 3}, {4, 3}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.n << " points, tiles of " << c.cells << ", flat from " << c.flatFrom
@@ -259,6 +275,9 @@ TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFl
         tiles.flatFrom = c.flatFrom < 0 ? tiles.along : c.flatFrom;
         tiles.everySecond.assign(static_cast<std::size_t>(tiles.along), 0);
         for (int b : c.everySecond) tiles.everySecond[static_cast<std::size_t>(b)] = 1;
+        tiles.everySecondColumn.assign(static_cast<std::size_t>(tiles.across) * tiles.along, 0);
+        for (const auto& [a, b] : c.everySecondColumn)
+            tiles.everySecondColumn[static_cast<std::size_t>(a) * tiles.along + b] = 1;
         tiles.acrossFarPlane.assign(static_cast<std::size_t>(tiles.along), 0);
         for (int b : c.acrossFarPlane) tiles.acrossFarPlane[static_cast<std::size_t>(b)] = 1;
         tiles.underLand.assign(static_cast<std::size_t>(tiles.across) * tiles.along, 0);
@@ -270,7 +289,8 @@ TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFl
         ProjectedGridOpenGL::MakeGridStrip(c.n, c.low, c.high, tiles, strip);
         const std::vector<std::uint32_t> full = ProjectedGridOpenGL::MakeStripIndices(c.n);
         const ProjectedGridOpenGL::IndexRange run = ProjectedGridOpenGL::StripIndicesForRows(c.n, c.low, c.high);
-        if (c.underLand.empty() && c.flatFrom < 0 && c.everySecond.empty() && c.flatTiles.empty()) {
+        if (c.underLand.empty() && c.flatFrom < 0 && c.everySecond.empty() && c.everySecondColumn.empty() &&
+            c.flatTiles.empty()) {
             EXPECT_EQ(strip, std::vector<std::uint32_t>(full.begin() + run.first, full.begin() + run.first + run.count));
             continue;
         }
@@ -284,12 +304,16 @@ TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFl
                 ASSERT_EQ(drawn[cell], hidden || wanted[cell] == 0 ? 0 : 2) << "cell " << x << ", " << y;
             }
         }
-        // Inside the rows of tiles on every second vertex, only every second
-        // column (and the last) is drawn.
+        // Inside the tiles on every second vertex or column, only every
+        // second column (and the last) is drawn; inside the first, only
+        // every second row.
         for (std::uint32_t v : strip) {
             const int column = static_cast<int>(v / c.n), row = static_cast<int>(v % c.n);
-            if (row % c.cells != 0 && tiles.RowStep(row / c.cells) == 2) {
+            const int a = column / c.cells, b = row / c.cells;
+            if (row % c.cells != 0 && column % c.cells != 0 && a < tiles.across && b < tiles.along &&
+                tiles.ColumnStep(a, b) == 2) {
                 ASSERT_TRUE(column % 2 == 0 || column == c.n - 1) << "column " << column << " in row " << row;
+                ASSERT_TRUE(row % 2 == 0 || tiles.RowStep(b) == 1) << "row " << row << " in column " << column;
             }
         }
         // Along the tiles' edges, rows and columns, no edge has a vertex of

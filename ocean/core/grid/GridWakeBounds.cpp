@@ -1,0 +1,88 @@
+#include "GridWakeBounds.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Marova {
+
+namespace {
+
+// Whether some edge normal of either convex polygon parts them by more than
+// margin.
+template <std::size_t A, std::size_t B>
+bool Apart(const double (&a)[A][2], const double (&b)[B][2], double margin)
+{
+    auto parts = [&](const auto& polygon, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const double* p = polygon[i];
+            const double* q = polygon[(i + 1) % count];
+            double nx = q[1] - p[1], ny = p[0] - q[0];
+            const double length = std::hypot(nx, ny);
+            if (!(length > 0.0)) continue;
+            nx /= length;
+            ny /= length;
+            double aLow = HUGE_VAL, aHigh = -HUGE_VAL, bLow = HUGE_VAL, bHigh = -HUGE_VAL;
+            for (std::size_t k = 0; k < A; ++k) {
+                const double d = a[k][0] * nx + a[k][1] * ny;
+                aLow = std::min(aLow, d);
+                aHigh = std::max(aHigh, d);
+            }
+            for (std::size_t k = 0; k < B; ++k) {
+                const double d = b[k][0] * nx + b[k][1] * ny;
+                bLow = std::min(bLow, d);
+                bHigh = std::max(bHigh, d);
+            }
+            if (aHigh + margin < bLow || bHigh + margin < aLow) return true;
+        }
+        return false;
+    };
+    return parts(a, A) || parts(b, B);
+}
+
+} // namespace
+
+void GridWakeBounds::Add(const Vector3& from, const Vector3& to, double fromHalfWidth, double toHalfWidth)
+{
+    segments_.push_back(Segment{from, to, std::max(fromHalfWidth, 0.0), std::max(toHalfWidth, 0.0)});
+}
+
+bool GridWakeBounds::Touches(const double (&quad)[4][2], double margin, const Vector3& camera, const Vector3& east,
+                             const Vector3& north) const
+{
+    for (const Segment& segment : segments_) {
+        // From the narrower end to the wider.
+        const bool widening = segment.fromHalfWidth <= segment.toHalfWidth;
+        const Vector3 from = (widening ? segment.from : segment.to) - camera;
+        const Vector3 to = (widening ? segment.to : segment.from) - camera;
+        const double r0 = widening ? segment.fromHalfWidth : segment.toHalfWidth;
+        const double r1 = widening ? segment.toHalfWidth : segment.fromHalfWidth;
+        const double x0 = from.Dot(east), y0 = from.Dot(north), x1 = to.Dot(east), y1 = to.Dot(north);
+        double dx = x1 - x0, dy = y1 - y0;
+        const double length = std::hypot(dx, dy);
+        if (length > 0.0) {
+            dx /= length;
+            dy /= length;
+        } else {
+            dx = 1.0;
+            dy = 0.0;
+        }
+        // The hexagon from a square's side behind the narrow end to a
+        // square beyond the wide end: it holds the straight-widening
+        // outline, which lies within its chord, and the round ends.
+        double outline[6][2];
+        auto put = [&](int i, double along, double side) {
+            outline[i][0] = x0 + dx * along - dy * side;
+            outline[i][1] = y0 + dy * along + dx * side;
+        };
+        put(0, -r0, -r0);
+        put(1, length, -r1);
+        put(2, length + r1, -r1);
+        put(3, length + r1, r1);
+        put(4, length, r1);
+        put(5, -r0, r0);
+        if (!Apart(quad, outline, margin)) return true;
+    }
+    return false;
+}
+
+} // namespace Marova
