@@ -165,11 +165,16 @@ void main()
 #endif
 #ifdef MARV_WRITE_SURFACE
     // The clip position's w is the depth the pixels see behind the surface
-    // against; what a program without the wakes leaves out stays 0.
+    // against. A program without the wakes writes what the full one writes
+    // where no wake reaches: it draws the sea no wake stirs beside it.
     vec4 surface1 = vec4(marv_vTexCoord, 0.0, 0.0);
 #ifndef NO_WAKES
     surface1.zw = marv_vWakeSlope;
+#endif
 #if defined(KELVIN_WAKES) || defined(PROPELLER_WASH)
+#ifdef NO_WAKES
+    MARV_SURFACE_OUT(4) = MARV_NO_WASH;
+#else
     MARV_SURFACE_OUT(4) = marv_vWash;
 #endif
 #endif

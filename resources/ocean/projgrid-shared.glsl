@@ -223,6 +223,10 @@ layout(std140) uniform marv_TextureHandles_UBO {
 // text.)
 #define MARV_WASH_EDGE(across) (1.0 - smoothstep(0.6, 1.0, (across)))
 #define MARV_WASH_REACH 1.25
+// What a point outside every wash takes: u at the texture's dark edge, so
+// the edge of a wash band does not sweep through the trail's bright core,
+// no alpha and no hull-wake foam.
+#define MARV_NO_WASH vec4(1.0, 0.0, 0.0, 0.0)
 
 // The grid and patch vertex shaders' shared work. Every other shader object
 // that takes this text (fragment, user) defines MARV_DECLARATIONS_ONLY: a
@@ -384,9 +388,7 @@ vec3 marvSurfaceDisplacement(vec3 position, vec3 worldPosition, vec3 local, vec3
     float wakeFoam = 0.0;
     float hullFoam = 0.0;
     float calm = 1.0;
-    // Outside the wash its u sits at the texture's dark edge, so the edge of
-    // a wash band does not sweep through the trail's bright core.
-    wash = vec4(1.0, 0.0, 0.0, 0.0);
+    wash = MARV_NO_WASH;
     float washWeight = -1.0;
     // Beyond the wakes' reach nothing is tested; within it each disturbance
     // is first tested cheaply, with squared distances: a vertex shader runs

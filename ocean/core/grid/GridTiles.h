@@ -35,6 +35,10 @@ struct GridTiles {
     // cells' sides across the rows are that small and no wake stirs the
     // tile: every second column draws it as well, on every row.
     std::vector<std::uint8_t> everySecondColumn;
+    // across x along flags like underLand (none: empty), 1 where the tile
+    // lies on the sea and no wake comes within the waves' reach of it: the
+    // wake terms of the grid program are all 0 there.
+    std::vector<std::uint8_t> calm;
 
     // Whether a row of tiles lies flat, also in depth.
     bool IsFlatRow(int b) const
@@ -63,6 +67,11 @@ struct GridTiles {
     bool IsFlatTile(int a, int b) const
     {
         return !flatTile.empty() && flatTile[static_cast<std::size_t>(a) * along + b] != 0;
+    }
+    bool IsCalm(int a, int b) const
+    {
+        const std::size_t tile = static_cast<std::size_t>(a) * along + b;
+        return tile < calm.size() && calm[tile] != 0;
     }
 };
 

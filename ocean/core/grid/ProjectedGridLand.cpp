@@ -62,7 +62,7 @@ bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWar
     tiles = GridTiles();
     const bool hides = hidingTerrain_ && !hidingTerrain_->IsEmpty() && terrainHidesSeaWithin_ > 0.0;
     if (!camera || !environment_ || !IsFlat() ||
-        (!hides && !(flatBeyond < HUGE_VAL) && !(halfCellBelow > 0.0) && !(dampedRiseBelow > 0.0)) ||
+        (!hides && !(flatBeyond < HUGE_VAL) && !(halfCellBelow > 0.0) && !(dampedRiseBelow > 0.0) && !wakes) ||
         tileCells < 1 || gridResolution_ < 2)
         return false;
     const bool zUp = coordinateSystem_ == FLAT_ZUP;
@@ -197,9 +197,27 @@ bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWar
         return lowBy(c00, reach, dampedRiseBelow) && lowBy(c10, reach, dampedRiseBelow) &&
                lowBy(c01, reach, dampedRiseBelow) && lowBy(c11, reach, dampedRiseBelow);
     };
+    // The tiles on the sea no wake comes within the waves' reach of.
+    bool any = false;
+    if (wakes) {
+        tiles.calm.assign(static_cast<std::size_t>(tiles.across) * tiles.along, 0);
+        for (int a = 0; a < tiles.across; ++a) {
+            for (int b = 0; b < tiles.along; ++b) {
+                const SeaCorner &c00 = corner(a, b), &c10 = corner(a + 1, b), &c01 = corner(a, b + 1),
+                                &c11 = corner(a + 1, b + 1);
+                if (!c00.onSea || !c10.onSea || !c01.onSea || !c11.onSea) continue;
+                const double quad[4][2] = {{c00.across.Dot(east), c00.across.Dot(north)},
+                                           {c10.across.Dot(east), c10.across.Dot(north)},
+                                           {c11.across.Dot(east), c11.across.Dot(north)},
+                                           {c01.across.Dot(east), c01.across.Dot(north)}};
+                if (wakes->Touches(quad, waveReach, position, east, north)) continue;
+                tiles.calm[static_cast<std::size_t>(a) * tiles.along + b] = 1;
+                any = true;
+            }
+        }
+    }
     tiles.everySecond.assign(static_cast<std::size_t>(tiles.along), 0);
     tiles.everySecondColumn.assign(static_cast<std::size_t>(tiles.across) * tiles.along, 0);
-    bool any = false;
     const bool fineCells = halfCellBelow > 0.0 && halfRiseBelow > 0.0;
     for (int b = 0; b < tiles.flatFrom && (fineCells || dampedRiseBelow > 0.0); ++b) {
         bool fine = fineCells;
@@ -229,11 +247,7 @@ bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWar
             if (!lowBy(c00, reach, riseBelow) || !lowBy(c10, reach, riseBelow) || !lowBy(c01, reach, riseBelow) ||
                 !lowBy(c11, reach, riseBelow))
                 continue;
-            const double quad[4][2] = {{c00.across.Dot(east), c00.across.Dot(north)},
-                                       {c10.across.Dot(east), c10.across.Dot(north)},
-                                       {c11.across.Dot(east), c11.across.Dot(north)},
-                                       {c01.across.Dot(east), c01.across.Dot(north)}};
-            if (wakes && wakes->Touches(quad, waveReach, position, east, north)) continue;
+            if (wakes && !tiles.IsCalm(a, b)) continue;
             tiles.everySecondColumn[static_cast<std::size_t>(a) * tiles.along + b] = 1;
             any = true;
         }

@@ -53,11 +53,12 @@ void DrawIndices(Stream* stream, const ProjectedGridOpenGL::IndexRange& indices,
 
 // Strip indices over a lattice of columns x rows as MakeStripIndices lays
 // them (bands of kStripBand rows, a row pair's run from the band's last row
-// down to its first, the second column before the first), less the cells
-// skip(column, row) names, each run off them a strip of its own joined to
-// the next by repeats; vertex(column, row) numbers the lattice's vertices.
-template <typename Skip, typename Vertex>
-void AppendBandedStrip(int columns, int rows, Skip skip, Vertex vertex, std::vector<std::uint32_t>& indices)
+// down to its first, the second column before the first), each cell into
+// the list strip(column, row) names (none: left out), each run of cells of
+// one list a strip of its own joined to the list's last by repeats;
+// vertex(column, row) numbers the lattice's vertices.
+template <typename Strip, typename Vertex>
+void AppendBandedStrip(int columns, int rows, Strip strip, Vertex vertex)
 {
     const int quadsPerBand = ProjectedGridOpenGL::kStripBand - 1;
     for (int first = 0; first < rows - 1; first += quadsPerBand) {
@@ -65,16 +66,17 @@ void AppendBandedStrip(int columns, int rows, Skip skip, Vertex vertex, std::vec
         for (int r = 0; r < columns - 1; ++r) {
             int top = last;
             while (top > first) {
-                while (top > first && skip(r, top - 1)) --top;
-                int bottom = top;
-                while (bottom > first && !skip(r, bottom - 1)) --bottom;
-                if (bottom == top) break;
-                indices.push_back(vertex(r + 1, top));
+                std::vector<std::uint32_t>* indices = nullptr;
+                while (top > first && !(indices = strip(r, top - 1))) --top;
+                if (!indices) break;
+                int bottom = top - 1;
+                while (bottom > first && strip(r, bottom - 1) == indices) --bottom;
+                indices->push_back(vertex(r + 1, top));
                 for (int c = top; c >= bottom; --c) {
-                    indices.push_back(vertex(r + 1, c));
-                    indices.push_back(vertex(r, c));
+                    indices->push_back(vertex(r + 1, c));
+                    indices->push_back(vertex(r, c));
                 }
-                indices.push_back(vertex(r, bottom));
+                indices->push_back(vertex(r, bottom));
                 top = bottom;
             }
         }
@@ -216,12 +218,12 @@ ProjectedGridOpenGL::IndexRange ProjectedGridOpenGL::StripIndicesForRows(int n, 
     return range;
 }
 
-void ProjectedGridOpenGL::MakeGridStrip(int n, double low, double high, const GridTiles& tiles,
-                                        std::vector<std::uint32_t>& indices)
+int ProjectedGridOpenGL::MakeGridStrip(int n, double low, double high, const GridTiles& tiles,
+                                       std::vector<std::uint32_t>& indices)
 {
     indices.clear();
     const IndexRange range = StripIndicesForRows(n, low, high);
-    if (range.count <= 0 || tiles.cells < 1) return;
+    if (range.count <= 0 || tiles.cells < 1) return 0;
     const int quads = n - 1;
     const int quadsPerBand = kStripBand - 1;
     const int fullBand = quads * (2 * kStripBand + 2);
@@ -252,8 +254,14 @@ void ProjectedGridOpenGL::MakeGridStrip(int n, double low, double high, const Gr
         return true;
     };
     auto at = [n](int first, int second) { return static_cast<std::uint32_t>(first * n + second); };
+    auto calm = [&](int first, int second) {
+        const int a = first / s, b = second / s;
+        return a < tiles.across && b < tiles.along && tiles.IsCalm(a, b);
+    };
 
-    // The bands' rows in runs of tiles' rows on the same lattice.
+    // The bands' rows in runs of tiles' rows on the same lattice; the cells
+    // of the calm tiles, then the others'.
+    std::vector<std::uint32_t> stirred;
     std::vector<int> columns, rows;
     for (int from = firstRow; from < lastRow;) {
         const int along = alongAt(from);
@@ -271,36 +279,44 @@ void ProjectedGridOpenGL::MakeGridStrip(int n, double low, double high, const Gr
         // A row shared with a coarser run takes that run's columns (the
         // column at or before each), so that no vertex lies inside its edges.
         const int lastIndex = static_cast<int>(rows.size()) - 1;
+        auto vertex = [&](int p, int q) {
+            const int j = columns[p], k = rows[q];
+            const bool cornerColumn = j % s == 0 || j == n - 1, cornerRow = k % s == 0 || k == from || k == to;
+            if (cornerRow && !cornerColumn && (flatTile(j / s, k / s - 1) || flatTile(j / s, k / s)))
+                return at(nearerEnd(j, j / s * s, std::min(j / s * s + s, n - 1)), k);
+            if (cornerColumn && !cornerRow && (flatTile(j / s - 1, k / s) || flatTile(j / s, k / s)))
+                return at(j, nearerEnd(k, std::max(k / s * s, from), std::min(k / s * s + s, to)));
+            const int step = stepAt(j, from);
+            const int shared = q == 0 && from > firstRow           ? std::max(step, stepAt(j, from - 1))
+                               : q == lastIndex && to < lastRow ? std::max(step, stepAt(j, to))
+                                                                : step;
+            return at(j == n - 1 ? j : j / shared * shared, k);
+        };
+        // The calm tiles' cells into indices, the others' after them.
         AppendBandedStrip(
             static_cast<int>(columns.size()), static_cast<int>(rows.size()),
-            [&](int p, int q) { return underLand(columns[p], rows[q]) || flatTile(columns[p] / s, rows[q] / s); },
-            [&](int p, int q) {
-                const int j = columns[p], k = rows[q];
-                const bool cornerColumn = j % s == 0 || j == n - 1, cornerRow = k % s == 0 || k == from || k == to;
-                if (cornerRow && !cornerColumn && (flatTile(j / s, k / s - 1) || flatTile(j / s, k / s)))
-                    return at(nearerEnd(j, j / s * s, std::min(j / s * s + s, n - 1)), k);
-                if (cornerColumn && !cornerRow && (flatTile(j / s - 1, k / s) || flatTile(j / s, k / s)))
-                    return at(j, nearerEnd(k, std::max(k / s * s, from), std::min(k / s * s + s, to)));
-                const int step = stepAt(j, from);
-                const int shared = q == 0 && from > firstRow           ? std::max(step, stepAt(j, from - 1))
-                                   : q == lastIndex && to < lastRow ? std::max(step, stepAt(j, to))
-                                                                    : step;
-                return at(j == n - 1 ? j : j / shared * shared, k);
+            [&](int p, int q) -> std::vector<std::uint32_t>* {
+                if (underLand(columns[p], rows[q]) || flatTile(columns[p] / s, rows[q] / s)) return nullptr;
+                return calm(columns[p], rows[q]) ? &indices : &stirred;
             },
-            indices);
+            vertex);
         // The tiles that lie flat on their own, each a cell.
         for (int a = 0; a < tiles.across && !tiles.flatTile.empty(); ++a) {
             for (int b = from / s; b <= (to - 1) / s; ++b) {
                 if (!flatTile(a, b)) continue;
                 const int corners[2][2] = {{a * s, std::min(a * s + s, n - 1)},
                                            {std::max(b * s, from), std::min(b * s + s, to)}};
+                std::vector<std::uint32_t>* list = tiles.IsCalm(a, b) ? &indices : &stirred;
                 AppendBandedStrip(
-                    2, 2, [](int, int) { return false; },
-                    [&](int p, int q) { return at(corners[0][p], corners[1][q]); }, indices);
+                    2, 2, [list](int, int) { return list; },
+                    [&](int p, int q) { return at(corners[0][p], corners[1][q]); });
             }
         }
         from = to;
     }
+    const int calmCount = static_cast<int>(indices.size());
+    indices.insert(indices.end(), stirred.begin(), stirred.end());
+    return calmCount;
 }
 
 bool ProjectedGridOpenGL::Initialize(Environment* environment, WaterModelType waterModelType, int gridResolution,
@@ -541,9 +557,26 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
     IndexRange indices = StripIndicesForRows(GetGridResolution(), low, high);
     // And of those, none where the sea lies under the host's terrain, and
     // coarse ones where it lies flat or the cells are far finer than the
-    // waves.
-    const bool ownStrip = UploadGridStrip(low, high, container, camera, indices);
+    // waves; the tiles no wake stirs first.
+    int calmIndices = 0;
+    const bool ownStrip = UploadGridStrip(low, high, container, camera, indices, calmIndices);
     if (ownStrip) stream->BindBuffer(GL_ELEMENT_ARRAY_BUFFER, gridStripBuffer_);
+    // Those a program without the wakes draws, whose wake terms would all be
+    // 0 there: a rasterizer on the host runs every vertex through each wake.
+    auto drawGrid = [&](EffectContainerGL* full, GridProgramParts calmParts) {
+        if (!(calmIndices > 0 && calmParts.wakes && calmTilesWithoutWakes_)) {
+            DrawIndices(stream, indices, Capabilities());
+            return;
+        }
+        DrawIndices(stream, IndexRange{indices.first + calmIndices, indices.count - calmIndices}, Capabilities());
+        calmParts.wakes = false;
+        EffectContainerGL* calm = GetEffectContainer(context, camera, calmParts);
+        if (!PrepareGridDraw(time, aboveWater, calm, unused, stream, camera) &&
+            !PrepareGridDraw(time, aboveWater, full, unused, stream, camera))
+            return;
+        stream->BindBuffer(GL_ELEMENT_ARRAY_BUFFER, gridStripBuffer_);
+        DrawIndices(stream, IndexRange{indices.first, calmIndices}, Capabilities());
+    };
     SetCulling(stream);
     stream->FrontFace(GL_CW);
     stream->Enable(GL_DEPTH_TEST);
@@ -554,7 +587,7 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
         stream->DepthMask(GL_TRUE);
         stream->Disable(GL_BLEND);
         surface->BeginSeaPixelCount();
-        DrawIndices(stream, indices, Capabilities());
+        drawGrid(container, gridParts);
         surface->EndSeaPixelCount();
         surface->End();
         ShadeSurface(time, depthWrites, aboveWater, parts, unused, surface, context, stream, camera);
@@ -570,7 +603,7 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
         stream->BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
         if (surface) surface->BeginSeaPixelCount();
-        DrawIndices(stream, indices, Capabilities());
+        drawGrid(container, parts);
         if (surface) surface->EndSeaPixelCount();
     }
     if (depthPass) {
@@ -632,7 +665,7 @@ double ProjectedGridOpenGL::HalfLatticeCellBelow(Camera* camera) const
 }
 
 bool ProjectedGridOpenGL::UploadGridStrip(double low, double high, EffectContainerGL* container, Camera* camera,
-                                          IndexRange& indices)
+                                          IndexRange& indices, int& calmIndices)
 {
     const GLCapabilities* caps = Capabilities();
     const GLEntryPoints& gl = GLFunctions();
@@ -655,7 +688,7 @@ bool ProjectedGridOpenGL::UploadGridStrip(double low, double high, EffectContain
                            VerticesSampleOwnMapsOnly(camera) ? kDampedRiseBelow : 0.0, GridWakeReach(), &wakes,
                            heightMap ? &floor : nullptr))
         return false;
-    MakeGridStrip(GetGridResolution(), low, high, gridTiles_, gridStrip_);
+    calmIndices = MakeGridStrip(GetGridResolution(), low, high, gridTiles_, gridStrip_);
     if (!gridStripBuffer_) gl.glGenBuffers(1, &gridStripBuffer_);
     // Through the array target, which no vertex array object holds.
     gl.glBindBuffer(GL_ARRAY_BUFFER, gridStripBuffer_);
@@ -939,6 +972,13 @@ std::uint64_t ProjectedGridOpenGL::GetDepthTexture(Stream* context, Camera* came
     StreamScope scope(GetEnvironment(), context);
     DepthTextureGL* depth = FindDepthTexture(scope.GetStream(), camera);
     return depth ? depth->GetTexture() : 0;
+}
+
+std::uint32_t ProjectedGridOpenGL::GetSurfaceTarget(Stream* context, Camera* camera, int target)
+{
+    StreamScope scope(GetEnvironment(), context);
+    SurfaceBufferGL* surface = FindSurfaceBuffer(scope.GetStream(), camera);
+    return surface ? surface->GetTarget(target) : 0;
 }
 
 bool ProjectedGridOpenGL::PushState(Stream* context)

@@ -94,11 +94,20 @@ public:
     // A row shared by two lattices is shared with the finer one (whose
     // vertices there between the coarser columns give way to the coarser
     // column before them, so that no edge ends inside another). Each run of
-    // cells is a strip of its own, joined to the next by repeats.
-    static void MakeGridStrip(int n, double low, double high, const GridTiles& tiles,
-                              std::vector<std::uint32_t>& indices);
+    // cells is a strip of its own, joined to the next by repeats. The cells
+    // of the calm tiles come first: their indices' count is returned (even,
+    // so that the rest starts on a triangle of the first winding).
+    static int MakeGridStrip(int n, double low, double high, const GridTiles& tiles,
+                             std::vector<std::uint32_t>& indices);
     // The tiles the last draw laid its own strip over.
     const GridTiles& GetStripTiles() const { return gridTiles_; }
+    // Whether the calm tiles of its own strip are drawn by the program
+    // without the wakes (by default), or, for comparison, by the full one.
+    void SetCalmTilesWithoutWakes(bool on) { calmTilesWithoutWakes_ = on; }
+    // The texture of the pair's surface buffer's colour target (0 to
+    // SurfaceBufferGL::kTargetCount - 1) as the last draw through it left
+    // it; 0 without one.
+    std::uint32_t GetSurfaceTarget(Stream* context, Camera* camera, int target);
 
 private:
     using PairKey = std::pair<Stream*, Camera*>;
@@ -162,10 +171,10 @@ private:
     // under land, the sea lies flat, the near cells are far finer than the
     // waves or the waves past the wakes rise under a pixel: the grid's rows between low and high as MakeGridStrip lays
     // them, uploaded for this frame into the grid's strip buffer, and their
-    // range into indices. False, and indices untouched, when the grid's own
-    // indices draw.
+    // range into indices, of which calmIndices draw the tiles no wake stirs.
+    // False, and both untouched, when the grid's own indices draw.
     bool UploadGridStrip(double low, double high, EffectContainerGL* container, Camera* camera,
-                         IndexRange& indices);
+                         IndexRange& indices, int& calmIndices);
     // Binds the container's grid program with its parameters, the textures
     // standing in for unused ones, and the grid's geometry. False when it
     // cannot draw.
@@ -211,6 +220,7 @@ private:
     ContextDataMap<PairKey, SurfaceBufferGL>* surfaceBuffers_ = nullptr;
     bool setDefaultState_ = true;
     bool avoidStalls_ = false;
+    bool calmTilesWithoutWakes_ = true;
     // No camera listener here: the lighting and water models key their
     // records by container, so containers live until reload or destruction.
     using EffectContainers = std::map<ContainerKey, EffectContainerGL*, std::less<ContainerKey>,

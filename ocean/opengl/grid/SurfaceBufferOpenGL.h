@@ -69,6 +69,8 @@ public:
     // Back to the host's draw framebuffer and viewport.
     void End();
 
+    // A colour target's texture (0 before the buffer is first made).
+    GLuint GetTarget(int target) const { return target >= 0 && target < kTargetCount ? targets_[target] : 0; }
     // Binds the targets and the depth on their units for the shading pass.
     void BindTextures() const;
     void UnbindTextures() const;

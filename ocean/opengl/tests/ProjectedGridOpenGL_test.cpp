@@ -208,7 +208,9 @@ std::vector<int> CoveredCells(const std::vector<std::uint32_t>& indices, int n)
 // so marked the lattice of every second vertex and in the tiles so marked
 // that of every second column, and the tiles that lie flat on their own a
 // cell each, cover the same cells, with no vertex inside an edge between two
-// of them. With none it is exactly the run of the full strip.
+// of them. The calm tiles' cells come first, each drawn apart from the
+// others' with the same winding. With none of these it is exactly the run of
+// the full strip.
 // Every tile of the rows of tiles given, across tiles of them.
 std::vector<std::pair<int, int>> RowsOfTiles(const std::vector<int>& rows, int across)
 {
@@ -230,6 +232,7 @@ TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFl
         std::vector<int> everySecond = {};           // rows of tiles
         std::vector<std::pair<int, int>> everySecondColumn = {};  // tiles
         std::vector<std::pair<int, int>> flatTiles = {};
+        std::vector<std::pair<int, int>> calm = {};               // tiles
     };
     const Case cases[] = {
         {3 * band + 7, 8, {}, -1, -0.3, 0.6},
@@ -264,6 +267,14 @@ TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFl
         {3 * band + 7, 8, {}, -1, -0.55, 0.7, {}, {}, {}, {{2, 2}, {3, 2}, {2, 3}, {7, 4}, {7, 5}, {7, 6}, {8, 9}}},
         {3 * band + 7, 8, {{1, 4}}, 9, -1.0, 1.0, {}, {0, 1, 2}, {}, {{1, 3}, {2, 3}, {4, 4}, {5, 8}, {6, 8}}},
         {band + 1, 5, {}, -1, -1.0, 1.0, {}, {}, {}, {{0, 6}, {6, 0}, {6, 6}, {3, 3}, {4, 3}}},
+        // Calm tiles: all, and some among the others' lattices and the tiles
+        // flat on their own, across band edges and beside land.
+        {3 * band + 7, 8, {}, -1, -0.3, 0.6, {}, {}, {}, {}, RowsOfTiles({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 13)},
+        {3 * band + 8, 8, {{3, 6}}, 10, -0.5, 1.0, {}, {2, 3}, {{3, 4}, {4, 5}, {5, 7}, {6, 8}, {2, 5}, {12, 7}}, {},
+         {{2, 6}, {4, 6}, {3, 7}, {4, 5}, {0, 2}, {0, 3}, {7, 3}, {8, 11}, {9, 12}, {12, 3}}},
+        {band + 1, 4, {{2, 1}}, 4, -1.0, 1.0, {4}, {0, 1, 3, 4, 5}, {}, {}, RowsOfTiles({1, 2, 6, 7}, 8)},
+        {3 * band + 7, 8, {{5, 5}}, -1, -1.0, 1.0, {}, {}, {}, {{4, 5}, {6, 5}, {0, 0}, {12, 12}},
+         {{4, 5}, {6, 5}, {5, 4}, {3, 3}, {0, 0}, {1, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.n << " points, tiles of " << c.cells << ", flat from " << c.flatFrom
@@ -284,9 +295,13 @@ TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFl
         for (const auto& [a, b] : c.underLand) tiles.underLand[static_cast<std::size_t>(a) * tiles.along + b] = 1;
         if (!c.flatTiles.empty()) tiles.flatTile.assign(tiles.underLand.size(), 0);
         for (const auto& [a, b] : c.flatTiles) tiles.flatTile[static_cast<std::size_t>(a) * tiles.along + b] = 1;
+        if (!c.calm.empty()) tiles.calm.assign(static_cast<std::size_t>(tiles.across) * tiles.along, 0);
+        for (const auto& [a, b] : c.calm) tiles.calm[static_cast<std::size_t>(a) * tiles.along + b] = 1;
 
         std::vector<std::uint32_t> strip;
-        ProjectedGridOpenGL::MakeGridStrip(c.n, c.low, c.high, tiles, strip);
+        const int calm = ProjectedGridOpenGL::MakeGridStrip(c.n, c.low, c.high, tiles, strip);
+        ASSERT_EQ(calm % 2, 0);
+        ASSERT_LE(calm, static_cast<int>(strip.size()));
         const std::vector<std::uint32_t> full = ProjectedGridOpenGL::MakeStripIndices(c.n);
         const ProjectedGridOpenGL::IndexRange run = ProjectedGridOpenGL::StripIndicesForRows(c.n, c.low, c.high);
         if (c.underLand.empty() && c.flatFrom < 0 && c.everySecond.empty() && c.everySecondColumn.empty() &&
@@ -295,6 +310,8 @@ TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFl
             continue;
         }
         const std::vector<int> drawn = CoveredCells(strip, c.n);
+        const std::vector<int> calmDrawn = CoveredCells({strip.begin(), strip.begin() + calm}, c.n);
+        const std::vector<int> restDrawn = CoveredCells({strip.begin() + calm, strip.end()}, c.n);
         const std::vector<int> wanted = CellTriangles(full, run.first, run.count, c.n);
         for (int x = 0; x < quads; ++x) {
             for (int y = 0; y < quads; ++y) {
@@ -302,6 +319,9 @@ TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFl
                 const bool hidden = tiles.IsUnderLand(x / c.cells, y / c.cells);
                 // Each sample once where the full strip draws the cell.
                 ASSERT_EQ(drawn[cell], hidden || wanted[cell] == 0 ? 0 : 2) << "cell " << x << ", " << y;
+                ASSERT_EQ(calmDrawn[cell], tiles.IsCalm(x / c.cells, y / c.cells) ? drawn[cell] : 0)
+                    << "cell " << x << ", " << y;
+                ASSERT_EQ(restDrawn[cell] + calmDrawn[cell], drawn[cell]) << "cell " << x << ", " << y;
             }
         }
         // Inside the tiles on every second vertex or column, only every

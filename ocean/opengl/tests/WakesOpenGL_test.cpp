@@ -3,12 +3,16 @@
 // changes the water only behind its bow, in its Kelvin sector and along its
 // wash; an impact's ring lies at the radius its wave has reached; a sea with
 // no wave in reach is drawn by a program without the wakes, and a ring alone
-// by one without the ships' wakes, to the same pictures; the decals' depth
-// texture holds the lit sea's depths.
+// by one without the ships' wakes, to the same pictures, as are the tiles no
+// wake comes near, to the same surface; the decals' depth texture holds the
+// lit sea's depths.
 #include "support/OceanScene.h"
 
+#include "opengl/base/EnvironmentOpenGL.h"
+#include "opengl/base/GLCapabilities.h"
 #include "opengl/grid/EffectContainerOpenGL.h"
 #include "opengl/grid/ProjectedGridOpenGL.h"
+#include "opengl/grid/SurfaceBufferOpenGL.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
@@ -243,8 +247,72 @@ TEST_F(WakeDrawTest, RingDrawsAsWithAShipOutOfView)
         ship.Update(Vector3(400.0 + step, 0.0, 0.0), Vector3(1.0, 0.0, 0.0), 10.0, t - 2.0 + 0.1 * step);
     scene_.GetOcean()->UpdateSimulation(t, nullptr);
     const std::vector<std::uint8_t> withShip = DrawCountingPrograms(t, programs);
-    EXPECT_EQ(programs, 2u) << "the surface buffer's pair with the ships' wakes";
+    EXPECT_EQ(programs, 3u) << "the surface buffer's pair with the ships' wakes, and the program without the wakes "
+                               "that writes the same targets for the tiles no wake comes near";
     EXPECT_EQ(DifferingPixels(ring, withShip), 0);
+}
+
+// On a rasterizer on the host the tiles of the grid no wake comes near are
+// drawn by the program without the wakes, the rest by the full one: every
+// target of the surface buffer holds what the full program alone writes,
+// the wash target's texels outside the wakes included. A ship crosses the
+// left half of the view from 300 m.
+TEST_F(WakeDrawTest, CalmTilesWithoutTheWakesWriteTheSurfaceAsTheFullProgram)
+{
+    const EnvironmentGL* environmentGL = EnvironmentGL::Get(scene_.GetEnvironment());
+    if (!environmentGL->GetCapabilities()->hostRasterizer) GTEST_SKIP() << "the driver rasterizes elsewhere";
+    Configuration::Set("wake-propeller-backwash", "yes");
+    LookDownWithGlintAt(300.0, -100.0);
+    ProjectedGridOpenGL* grid = Grid();
+    ASSERT_NE(grid, nullptr);
+    WakeGenerator ship(scene_.GetOcean(), WakeGeneratorParameters());
+    double t = 1.0;
+    for (int step = 0; step < 150; ++step, t += 0.1) {
+        ship.Update(Vector3(-250.0 + 10.0 * (t - 1.0), 0.0, 20.0), Vector3(1.0, 0.0, 0.0), 10.0, t);
+        scene_.GetOcean()->UpdateSimulation(t, nullptr);
+    }
+    Camera* camera = scene_.GetEnvironment()->GetDefaultCamera();
+    auto targets = [&](bool calmWithoutWakes) {
+        grid->SetCalmTilesWithoutWakes(calmWithoutWakes);
+        scene_.DrawFrame(t);
+        std::vector<std::vector<float>> texels;
+        for (int target = 0; target < SurfaceBufferGL::kTargetCount; ++target) {
+            texels.emplace_back(static_cast<std::size_t>(kW) * kH * 4, -1.0f);
+            glBindTexture(GL_TEXTURE_2D, grid->GetSurfaceTarget(nullptr, camera, target));
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, texels.back().data());
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return texels;
+    };
+    const auto split = targets(true);
+    const GridTiles tiles = grid->GetStripTiles();
+    scene_.SavePicture("calm-tiles-split");
+    const auto single = targets(false);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    const auto calm = std::count(tiles.calm.begin(), tiles.calm.end(), 1);
+    EXPECT_GT(calm, 0);
+    EXPECT_LT(calm, std::count(tiles.underLand.begin(), tiles.underLand.end(), 0)) << "the wake stirs some tiles";
+    // Value for value (a wave's height of -0 where the wakes add +0 is the
+    // same height).
+    for (int target = 0; target < SurfaceBufferGL::kTargetCount; ++target) {
+        int differing = 0;
+        for (std::size_t i = 0; i < split[target].size(); ++i)
+            differing += split[target][i] != single[target][i];
+        EXPECT_EQ(differing, 0) << "target " << target;
+    }
+    // The sea fills the view, and the wash target holds the wash and the
+    // hull's foam along the ship's track and nothing beside it.
+    int sea = 0, washed = 0, clear = 0;
+    for (std::size_t texel = 0; texel < static_cast<std::size_t>(kW) * kH; ++texel) {
+        const float* wash = &single[4][texel * 4];
+        sea += single[0][texel * 4 + 3] > 0.0f;
+        washed += wash[2] > 0.0f || wash[3] > 0.0f;
+        clear += wash[0] == 1.0f && wash[1] == 0.0f && wash[2] == 0.0f && wash[3] == 0.0f;
+    }
+    EXPECT_EQ(sea, kW * kH);
+    EXPECT_GT(washed, 200);
+    EXPECT_GT(clear, kW * kH / 2);
 }
 
 // The decals' depth texture is drawn by a program of its own, with the
