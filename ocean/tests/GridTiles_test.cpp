@@ -453,10 +453,11 @@ TEST_F(GridOverCoast, TilesOverDeepWaterBeyondADistanceLieFlatOnTheirOwn)
     Matrix4 projector;
     const GridRowWarp warp = Project(camera, projector);
     const double beyond = 4000.0;
-    const std::vector<DisturbanceBounds> wakes = {{Vector3(0, 0, -14000), Vector3(0, 0, -16000), 500.0}};
+    GridWakeBounds wakes;
+    wakes.Add(Vector3(0, 0, -14000), Vector3(0, 0, -16000), 500.0, 500.0);
+    const double wakesReach = 17000.0;
     ProjectedGrid::SeaFloor floor;
     floor.flatBeyond = beyond;
-    floor.wakes = &wakes;
     floor.beyond = -1000.0;
     floor.depth = 30.0;
     GridTiles tiles;
@@ -471,7 +472,8 @@ TEST_F(GridOverCoast, TilesOverDeepWaterBeyondADistanceLieFlatOnTheirOwn)
         SCOPED_TRACE(straightDown);
         floor.depthStraightDown = straightDown;
         const double from = std::max(beyond, slopeFrom(straightDown));
-        ASSERT_TRUE(grid_.ClassifyGridTiles(projector, warp, camera, 8, beyond, tiles, 0.0, 0.0, 0.0, 0.0, nullptr, &floor));
+        ASSERT_TRUE(
+            grid_.ClassifyGridTiles(projector, warp, camera, 8, beyond, tiles, 0.0, 0.0, 0.0, wakesReach, &wakes, &floor));
         EXPECT_EQ(tiles.flatFrom, tiles.along);
         int flat = 0, nearer = 0;
         for (int a = 0; a < tiles.across; ++a) {

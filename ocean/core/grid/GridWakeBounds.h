@@ -31,6 +31,17 @@ private:
         double fromHalfWidth, toHalfWidth;
     };
     std::vector<Segment> segments_;
+    // The segments' outlines across the sea from the camera last asked
+    // about, and the boxes round each and all (Touches works them out once for many
+    // tiles; not for threads that share a GridWakeBounds).
+    struct Outline {
+        double points[6][2];
+        double low[2], high[2];
+    };
+    void Place(const Vector3& camera, const Vector3& east, const Vector3& north) const;
+    mutable std::vector<Outline> outlines_;
+    mutable double low_[2] = {}, high_[2] = {};  // the box round them all
+    mutable Vector3 placedCamera_, placedEast_, placedNorth_;
 };
 
 } // namespace Marova

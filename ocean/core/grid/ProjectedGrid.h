@@ -19,7 +19,6 @@
 #include <Marova/Vector4.h>
 #include <Marova/WaterModelType.h>
 
-#include "DisturbanceBounds.h"
 #include "GridRowWarp.h"
 #include "GridTiles.h"
 
@@ -178,17 +177,17 @@ public:
     // dampedRiseBelow columns (0: none); in the others, the tiles whose
     // cells' sides across the rows alone span less than halfCellBelow, where
     // the waves damped so rise less than half of halfRiseBelow and no wake
-    // of wakes (null: none) stirs the sea. With a sea floor, whose depths the
-    // vertices sample, no row lies flat as a whole; a tile of a row drawn
-    // vertex by vertex lies flat on its own when it lies wholly on the sea
-    // beyond the floor's flatBeyond, clear of its wakes, and the floor deep
-    // under it (SeaFloor). False when no tile is under land, no sea before
+    // of wakes (null: none) stirs the sea; with wakes, the tiles calm (on the
+    // sea, none of them within the waves' reach). With a sea floor, whose
+    // depths the vertices sample, no row lies flat as a whole; a tile of a
+    // row drawn vertex by vertex lies flat on its own when it lies wholly on
+    // the sea beyond the floor's flatBeyond, calm, and the floor deep under
+    // it (SeaFloor). False when no tile is under land, no sea before
     // the horizon lies that far and no row or tile is that fine (round
     // worlds, the camera under water).
     struct SeaFloor {
-        // Where the waves are damped out, and where each wake reaches.
+        // Where the waves are damped out.
         double flatBeyond = HUGE_VAL;
-        const std::vector<DisturbanceBounds>* wakes = nullptr;
         const LandHeights* heights = nullptr;  // the floor's heights, world units
         double beyond = 0.0;                   // the floor's height beyond the map
         double depth = 0.0;                    // the least depth of the water

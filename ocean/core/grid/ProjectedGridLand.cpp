@@ -255,28 +255,9 @@ bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWar
 
     // With a sea floor, the tiles of the rows drawn vertex by vertex that lie
     // beyond the floor's flatBeyond on every side, not under the camera, not
-    // across the far plane, clear of every wake, and where the water is so
-    // deep that its depth no longer shows.
+    // across the far plane, calm (clear of every wake), and where the water
+    // is so deep that its depth no longer shows.
     const bool floorTiles = floor && floor->heights && !floor->heights->IsEmpty() && floor->flatBeyond < HUGE_VAL;
-    // A wake's segment across the sea from the camera's foot.
-    auto acrossSea = [&](const Vector3& point) {
-        const Vector3 offset = point - position;
-        return offset - up * offset.Dot(up);
-    };
-    auto clearOfWakes = [&](const SeaCorner* const* c) {
-        if (!floor->wakes) return true;
-        // The tile within a circle round its corners' middle.
-        const Vector3 middle = (c[0]->across + c[1]->across + c[2]->across + c[3]->across) * 0.25;
-        double radius = 0.0;
-        for (int i = 0; i < 4; ++i) radius = std::max(radius, (c[i]->across - middle).Length());
-        for (const DisturbanceBounds& wake : *floor->wakes) {
-            const Vector3 from = acrossSea(wake.from), along = acrossSea(wake.to) - from;
-            const double length2 = along.Dot(along);
-            const double t = length2 > 0.0 ? std::clamp((middle - from).Dot(along) / length2, 0.0, 1.0) : 0.0;
-            if ((middle - from - along * t).Length() <= radius + wake.radius) return false;
-        }
-        return true;
-    };
     if (floorTiles) tiles.flatTile.assign(static_cast<std::size_t>(tiles.across) * tiles.along, 0);
     for (int b = 0; b < tiles.along && floorTiles; ++b) {
         if (tiles.RowStep(b) != 1) continue;
@@ -298,7 +279,8 @@ bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWar
                 v0 = std::min(v0, from.floorMap.y);
                 v1 = std::max(v1, from.floorMap.y);
             }
-            if (!flat || !(nearest >= floor->flatBeyond) || !(left && right) || !clearOfWakes(c)) continue;
+            if (!flat || !(nearest >= floor->flatBeyond) || !(left && right) || (wakes && !tiles.IsCalm(a, b)))
+                continue;
             const double slope = std::max(height / std::hypot(height, nearest), kLeastViewSlope);
             const double depth = std::max(floor->depth, floor->depthStraightDown * slope);
             if (floor->heights->HighestGround(u0, v0, u1, v1, floor->beyond) > seaLevel - depth) continue;

@@ -716,12 +716,10 @@ ProjectedGrid::SeaFloor ProjectedGridOpenGL::SeaFloorFor(Camera* camera)
     const double foam = GetLightingModel() ? 2.0 * GetLightingModel()->GetFoamBlend() : 0.0;
     if (HasBreakingWaves() && breakers.surgeDepth > 0.0f && breakers.amplitude > 0.0f && foam > kHalfLevel)
         floor.depth = std::max(static_cast<double>(breakers.depthFalloff), 0.001) * std::log(foam / kHalfLevel);
-    // The waves damped out, and the wakes one by one.
+    // Where the waves are damped out (the wakes are the tiles' own test).
     const WaterModel* model = GetWaterModel();
     const double damping = model ? model->GetDisplacementDampingDistance() : 0.0;
     if (damping > 0.0 && VerticesRunOwnCodeOnly()) floor.flatBeyond = damping;
-    if (const auto* wakes = dynamic_cast<const WakeManagerOpenGL*>(GetWakeManager()))
-        floor.wakes = &wakes->GetGridWakeBounds();
     // Beyond its map the program takes the water to be its default depth.
     double defaultDepth = 1000.0;
     Configuration::GetDouble("shader-default-depth", &defaultDepth);

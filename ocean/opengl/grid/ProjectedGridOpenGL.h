@@ -151,7 +151,7 @@ private:
     // Where the vertices sample the environment's height map: the floor
     // from the water model's copy of it, how deep the water must lie for its
     // depth, and the breakers it raises, to change no pixel by more than a
-    // level, and where the waves and each wake leave the sea flat. The
+    // level, and where the waves leave the sea flat. The
     // floor's heights are null without a copy.
     ProjectedGrid::SeaFloor SeaFloorFor(Camera* camera);
     // The cell across the sea below which a row of tiles is drawn on every

@@ -213,9 +213,8 @@ bool WakeManagerOpenGL::Prepare(EffectContainerGL* container, Camera* camera, bo
         if (caps->bindlessUBOs) OpenGLUtils::EnableUniformBufferUnifiedMemory(stream);
         block->Bind(binding, stream);
     }
-    if (!patch) gridWakeBounds_.clear();
-    const WakeUploadCounts counts = Upload(program, patch ? *record->patchArrays : *record->gridArrays, scalars,
-                                           block, stream, camera, patch ? nullptr : &gridWakeBounds_);
+    const WakeUploadCounts counts =
+        Upload(program, patch ? *record->patchArrays : *record->gridArrays, scalars, block, stream, camera);
     if (!patch) gridWakeReach_ = counts.reach;
     if (block && !patch) block->Upload(stream);
 
@@ -247,7 +246,7 @@ bool WakeManagerOpenGL::Prepare(EffectContainerGL* container, Camera* camera, bo
 
 WakeUploadCounts WakeManagerOpenGL::Upload(GLuint program, const WakeUniformArraysGL& arrays,
                                            const WakeScalarTableGL& scalars, UniformBufferGL* block, Stream* stream,
-                                           Camera* camera, std::vector<DisturbanceBounds>* bounds)
+                                           Camera* camera)
 {
     WakeUploadCounts counts;
     const GLCapabilities* caps = CapabilitiesOf(environment_);
@@ -274,9 +273,6 @@ WakeUploadCounts WakeManagerOpenGL::Upload(GLuint program, const WakeUniformArra
     // How far from the camera any disturbance written reaches: the shaders
     // skip the wake terms beyond it.
     double reach = 0.0;
-    auto bound = [bounds](const Vector3& from, const Vector3& to, double radius) {
-        if (bounds) bounds->push_back(DisturbanceBounds{from, to, radius});
-    };
     const WaterDisturbanceList* visible = GetVisibleLists(camera);
     const WaterDisturbanceList::Items empty;
     const WaterDisturbanceList::Items& items = visible ? visible->GetItems() : empty;
@@ -288,7 +284,6 @@ WakeUploadCounts WakeManagerOpenGL::Upload(GLuint program, const WakeUniformArra
         if (camera->CullSphere(wave.position, wave.wavelength * 0.25 + wave.radius)) continue;
         const auto& entry = arrays.circularWaves[static_cast<std::size_t>(counts.circularWaves++)];
         reach = std::max(reach, (wave.position - cameraPosition).Length() + wave.radius + wave.wavelength * 0.5);
-        bound(wave.position, wave.position, wave.radius + wave.wavelength * 0.5);
         set1f(entry[CW_AMPLITUDE], wave.amplitude);
         set1f(entry[CW_RADIUS], wave.radius);
         set1f(entry[CW_K], wave.wavelength > 0.0 ? kTwoPi / wave.wavelength : 0.0);
@@ -307,7 +302,6 @@ WakeUploadCounts WakeManagerOpenGL::Upload(GLuint program, const WakeUniformArra
         const double trackLength = (wake.position - ship).Length();
         reach = std::max(reach, std::max((wake.position - cameraPosition).Length(), (ship - cameraPosition).Length()) +
                                     0.3536 * trackLength + wake.hullWakeWidth);
-        bound(wake.position, ship, 0.3536 * trackLength + wake.hullWakeWidth);
         set1f(entry[KW_AMPLITUDE], wake.amplitude);
         set3f(entry[KW_POSITION], point(wake.position));
         set3f(entry[KW_SHIP_POSITION], point(ship));
@@ -325,8 +319,6 @@ WakeUploadCounts WakeManagerOpenGL::Upload(GLuint program, const WakeUniformArra
         reach = std::max(reach, std::max((wash.position - cameraPosition).Length(),
                                          (wash.position + wash.deltaVector - cameraPosition).Length()) +
                                     0.5 * wash.width);
-        // (Vertices a little outside the band take its coordinates.)
-        bound(wash.position, wash.position + wash.deltaVector, 0.625 * wash.width);
         const float travelled = wash.source ? static_cast<float>(wash.source->GetTotalDistance()) : 0.0f;
         set3f(entry[PW_PROP_POSITION], point(wash.position));
         set1f(entry[PW_WASH_WIDTH], wash.width);
@@ -348,7 +340,6 @@ WakeUploadCounts WakeManagerOpenGL::Upload(GLuint program, const WakeUniformArra
             reach = std::max(reach, std::max((dampener.bowPoint - cameraPosition).Length(),
                                              (dampener.sternPoint - cameraPosition).Length()) +
                                         hull);
-            bound(dampener.bowPoint, dampener.sternPoint, hull);
             set3f(entry[LD_BOW_POS], point(dampener.bowPoint));
             set3f(entry[LD_STERN_POS], point(dampener.sternPoint));
             set1f(entry[LD_VELOCITY_DAMPENING], dampener.velocityDampening);

@@ -11,13 +11,11 @@
 #include "WakeUniformsOpenGL.h"
 
 #include "base/ContextDataMap.h"
-#include "grid/DisturbanceBounds.h"
 #include "wakes/WakeManager.h"
 
 #include <cstdint>
 #include <memory>
 #include <utility>
-#include <vector>
 
 namespace Marova {
 
@@ -80,18 +78,14 @@ public:
     // How far from the camera the disturbances the last grid program was
     // given reach (0: none).
     double GetGridWakeReach() const { return gridWakeReach_; }
-    // And where each of them may move or mark the sea.
-    const std::vector<DisturbanceBounds>& GetGridWakeBounds() const { return gridWakeBounds_; }
 
 private:
     using PairKey = std::pair<Stream*, Camera*>;
 
     bool LoadTextures();
     bool Prepare(EffectContainerGL* container, Camera* camera, bool patch);
-    // bounds, when given, takes where each disturbance written reaches.
     WakeUploadCounts Upload(GLuint program, const WakeUniformArraysGL& arrays, const WakeScalarTableGL& scalars,
-                            UniformBufferGL* block, Stream* stream, Camera* camera,
-                            std::vector<DisturbanceBounds>* bounds);
+                            UniformBufferGL* block, Stream* stream, Camera* camera);
     WakeSprayRecordGL* MakeSprayRecord(Stream* stream);
 
     std::uint32_t sprayTexture_ = 0;
@@ -102,7 +96,6 @@ private:
     ParticleShaderSettings particleSettings_;
     bool batched_ = true;
     double gridWakeReach_ = 0.0;
-    std::vector<DisturbanceBounds> gridWakeBounds_;
     std::unique_ptr<ParticleSystemFactory> systemFactory_;
     std::unique_ptr<ParticleSystemManagerFactory> managerFactory_;
 };
