@@ -291,8 +291,7 @@ private:
     void BoundVisiblePuffs();
     // Whether the puffs go to the screen through the impostor, drawing them
     // into it first when it no longer holds them; false to draw them as
-    // they are (also in the frame they are drawn into it, on a rasterizer
-    // on the host).
+    // they are.
     bool DrawThroughImpostor(const FrameContext* context, void* texture, unsigned now, Camera* camera,
                              Camera* drawCamera, const Camera& placed, BillboardMatrixSource* matrixSource,
                              ThreadCameraStreamData* stream);

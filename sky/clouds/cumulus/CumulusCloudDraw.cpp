@@ -392,11 +392,7 @@ bool CumulusCloud::DrawThroughImpostor(const FrameContext* context, void* textur
     look.fade = impostor->CaptureFade(look.fade);
     batches->Draw(texture, look.fade, context, now, &capture, matrixSource, false, s);
     impostor->EndCapture(camera, look, matrixSource->Get(), now);
-    // On a rasterizer on the host the card serves from the next frame: drawn
-    // now, it would be sampled just after it was drawn into, and the
-    // rasterizer, which works behind the draws, would first finish all the
-    // frame's work queued so far (some 0.8 ms for each card in the flight).
-    return !renderer->RasterizesOnHost();
+    return true;
 }
 
 } // namespace Welkara
