@@ -176,6 +176,11 @@ bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWar
         return std::hypot(across, upward) * columnsPerUnit < riseBelow;
     };
     auto low = [&](const SeaCorner& c) { return lowBy(c, waveReach, halfRiseBelow); };
+    auto allLowBy = [&](const SeaCorner& c00, const SeaCorner& c10, const SeaCorner& c01, const SeaCorner& c11,
+                        double reach, double riseBelow) {
+        return lowBy(c00, reach, riseBelow) && lowBy(c10, reach, riseBelow) && lowBy(c01, reach, riseBelow) &&
+               lowBy(c11, reach, riseBelow);
+    };
     // The grid program damps the waves with the distance across the sea.
     const double damping = waterModel_ ? waterModel_->GetDisplacementDampingDistance() : 0.0;
     auto damped = [&](double distance) {
@@ -193,9 +198,7 @@ bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWar
         if (!c00.onSea || !c10.onSea || !c01.onSea || !c11.onSea) return false;
         const double nearest = NearestEdge(c00, c10, c01, c11);
         if (!(nearest >= wakesReach)) return false;
-        const double reach = waveReach * damped(nearest);
-        return lowBy(c00, reach, dampedRiseBelow) && lowBy(c10, reach, dampedRiseBelow) &&
-               lowBy(c01, reach, dampedRiseBelow) && lowBy(c11, reach, dampedRiseBelow);
+        return allLowBy(c00, c10, c01, c11, waveReach * damped(nearest), dampedRiseBelow);
     };
     // The tiles on the sea no wake comes within the waves' reach of.
     bool any = false;
@@ -243,10 +246,7 @@ bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWar
                             &c11 = corner(a + 1, b + 1);
             if (!cellBelow(c00, c10, span(a)) || !cellBelow(c01, c11, span(a))) continue;
             const double reach = waveReach * damped(NearestEdge(c00, c10, c01, c11));
-            const double riseBelow = 0.5 * halfRiseBelow;
-            if (!lowBy(c00, reach, riseBelow) || !lowBy(c10, reach, riseBelow) || !lowBy(c01, reach, riseBelow) ||
-                !lowBy(c11, reach, riseBelow))
-                continue;
+            if (!allLowBy(c00, c10, c01, c11, reach, 0.5 * halfRiseBelow)) continue;
             if (wakes && !tiles.IsCalm(a, b)) continue;
             tiles.everySecondColumn[static_cast<std::size_t>(a) * tiles.along + b] = 1;
             any = true;
