@@ -115,6 +115,8 @@ void Renderer::DrawRenderables(bool depthRead, bool depthWrite, const FrameConte
     // The target of the run being drawn, if any.
     ReducedResolutionTarget* run = nullptr;
     int runDivisor = 1;
+    // The renderables before this one were prepared.
+    std::size_t prepared = 0;
     // Indexing rather than iterators: a draw may delete a renderable, which
     // takes it out of the queue.
     for (std::size_t i = 0; i < queue_.size(); ++i) {
@@ -131,6 +133,10 @@ void Renderer::DrawRenderables(bool depthRead, bool depthWrite, const FrameConte
             }
             drawingDivisor_ = run ? divisor : 1;
         }
+        for (prepared = std::max(prepared, i);
+             prepared < queue_.size() && reducedDivisors_[static_cast<int>(queue_[prepared]->GetFill())] == divisor;
+             ++prepared)
+            queue_[prepared]->PrepareToDraw(frameContext, cameraA, cameraB, matrixSource, viewSource, flag, stream);
         queue_[i]->Draw(frameContext, cameraA, cameraB, matrixSource, viewSource, flag, stream);
     }
     if (run) run->End();

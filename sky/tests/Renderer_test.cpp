@@ -374,6 +374,62 @@ TEST_F(RenderableQueueTest, RunsOfSoftFillsDrawIntoRenderTargetsAtTheirFillsDivi
     EXPECT_EQ(drawn_.size(), 20u);
 }
 
+// A marker that logs, by name, when it is prepared (with the divisor of the
+// target being drawn into) and when it draws.
+class PreparingMarker : public Marker {
+public:
+    PreparingMarker(double z, Fill fill, const char* name, std::vector<std::string>* log)
+        : Marker(z, &drawn_), name_(name), log_(log)
+    {
+        SetFill(fill);
+    }
+    void PrepareToDraw(const Welkara::FrameContext*, Welkara::Camera*, Welkara::Camera*,
+                       Welkara::BillboardMatrixSource*, Welkara::ViewPositionSource*, bool,
+                       Welkara::ThreadCameraStreamData*) override
+    {
+        log_->push_back("prepare " + name_ + " /" + std::to_string(renderer->GetDrawingDivisor()));
+    }
+    void Draw(const Welkara::FrameContext*, Welkara::Camera*, Welkara::Camera*, Welkara::BillboardMatrixSource*,
+              Welkara::ViewPositionSource*, bool, Welkara::ThreadCameraStreamData*) override
+    {
+        log_->push_back("draw " + name_);
+    }
+
+private:
+    std::vector<Marker*> drawn_;
+    std::string name_;
+    std::vector<std::string>* log_;
+};
+
+TEST_F(RenderableQueueTest, EachRunIsPreparedIntoItsTargetBeforeItsFirstDraw)
+{
+    ASSERT_EQ(initialised_, Renderer::kOk);
+    using Fill = Welkara::Renderable::Fill;
+    std::vector<std::string> log;
+    PreparingMarker far(-50.0, Fill::kBillboards, "far", &log), puffs(-40.0, Fill::kBillboards, "puffs", &log),
+        volume(-30.0, Fill::kRayMarch, "volume", &log), host(-20.0, Fill::kDirect, "host", &log),
+        near(-10.0, Fill::kBillboards, "near", &log);
+    for (PreparingMarker* m : {&far, &puffs, &volume, &host, &near}) {
+        m->renderer = &renderer_;
+        renderer_.AddRenderable(m);
+    }
+    renderer_.SetReducedResolution(2, 3);
+    SortAndDraw(true, false);
+    const std::vector<std::string> expected = {
+        "prepare far /2", "prepare puffs /2", "draw far",  "draw puffs",     "prepare volume /3", "draw volume",
+        "prepare host /1", "draw host",       "prepare near /2", "draw near"};
+    EXPECT_EQ(log, expected);
+
+    // Drawn directly, the whole queue is one run.
+    log.clear();
+    renderer_.SetReducedResolution(1, 1);
+    SortAndDraw(true, false);
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 5),
+              (std::vector<std::string>{"prepare far /1", "prepare puffs /1", "prepare volume /1", "prepare host /1",
+                                        "prepare near /1"}));
+    EXPECT_EQ(log.size(), 10u);
+}
+
 TEST_F(RenderableQueueTest, ARenderableQueuedTwiceLeavesNoEntryWhenDeleted)
 {
     ASSERT_EQ(initialised_, Renderer::kOk);

@@ -55,6 +55,12 @@ public:
     // The renderable's draw: the cloud's puffs, in the cloud's fog colour.
     void Draw(const FrameContext* context, Camera* camera, Camera* drawCamera, BillboardMatrixSource* matrixSource,
               ViewPositionSource* viewSource, bool flag, ThreadCameraStreamData* stream) override;
+    // Re-sorts the puffs and, for a cloud shown through its card, draws the
+    // card anew if it is out of date; the draw that follows shows the card
+    // or the puffs as decided here.
+    void PrepareToDraw(const FrameContext* context, Camera* camera, Camera* drawCamera,
+                       BillboardMatrixSource* matrixSource, ViewPositionSource* viewSource, bool flag,
+                       ThreadCameraStreamData* stream) override;
 
     // Outside the frustum, hidden for longer than its fade, or fogged out.
     bool IsCulled(Camera* camera, ThreadCameraStreamData* stream) override;
@@ -132,8 +138,13 @@ public:
     // out) that have none. Voxels are made without: only those drawn ever
     // take vertices.
     void AttachBillboards(BillboardBufferProvider* provider);
+    // What a call of DrawVoxels does: all of the draw; or its first part,
+    // the re-sort and the card, deciding card or puffs (PrepareToDraw); or
+    // the rest, as that part decided.
+    enum class VoxelDraw { kWhole, kPrepare, kPrepared };
     void DrawVoxels(const FrameContext* context, Camera* camera, Camera* drawCamera,
-                    BillboardMatrixSource* matrixSource, ThreadCameraStreamData* stream);
+                    BillboardMatrixSource* matrixSource, ThreadCameraStreamData* stream,
+                    VoxelDraw part = VoxelDraw::kWhole);
 
     int GetCountX() const { return nx; }
     int GetCountY() const { return ny; }
@@ -270,6 +281,9 @@ protected:
     // not for environment maps, shadow maps or occluders.
     CloudImpostor* impostor = nullptr;
     bool impostorAllowed = false;
+    // PrepareToDraw's decision, for the draw of the same pass that follows.
+    bool prepared = false, preparedCard = false;
+    std::uint32_t preparedPass = 0;
     unsigned compilations = 0;
     // The box around the visible puffs, from the cloud's position in the
     // local frame, the sphere around it, and how far the largest puff's
@@ -292,6 +306,10 @@ private:
     // Whether the puffs go to the screen through the impostor, drawing them
     // into it first when it no longer holds them; false to draw them as
     // they are.
+    // The draw with the cloud's own billboard orientation: Draw and
+    // PrepareToDraw.
+    void DrawPart(const FrameContext* context, Camera* camera, Camera* drawCamera,
+                  BillboardMatrixSource* matrixSource, ThreadCameraStreamData* stream, VoxelDraw part);
     bool DrawThroughImpostor(const FrameContext* context, void* texture, unsigned now, Camera* camera,
                              Camera* drawCamera, const Camera& placed, BillboardMatrixSource* matrixSource,
                              ThreadCameraStreamData* stream);

@@ -145,6 +145,29 @@ bool CumulusCloud::UpdateForPass(int pass, const Vector3*, const Vector3* lightD
 void CumulusCloud::Draw(const FrameContext* context, Camera* camera, Camera* drawCamera,
                         BillboardMatrixSource* matrixSource, ViewPositionSource*, bool, ThreadCameraStreamData* s)
 {
+    // The decision of this pass's PrepareToDraw, if it came.
+    const CumulusCloudRenderingParameters* rendering = s ? s->GetCumulusCloudRenderingParameters() : nullptr;
+    const bool decided = prepared && rendering && preparedPass == rendering->GetPassCount();
+    prepared = false;
+    DrawPart(context, camera, drawCamera, matrixSource, s, decided ? VoxelDraw::kPrepared : VoxelDraw::kWhole);
+}
+
+void CumulusCloud::PrepareToDraw(const FrameContext* context, Camera* camera, Camera* drawCamera,
+                                 BillboardMatrixSource* matrixSource, ViewPositionSource*, bool,
+                                 ThreadCameraStreamData* s)
+{
+    const CumulusCloudRenderingParameters* rendering = s ? s->GetCumulusCloudRenderingParameters() : nullptr;
+    // Queued twice, a cloud is prepared once.
+    if (!rendering || (prepared && preparedPass == rendering->GetPassCount())) return;
+    preparedCard = false;
+    DrawPart(context, camera, drawCamera, matrixSource, s, VoxelDraw::kPrepare);
+    prepared = true;
+    preparedPass = rendering->GetPassCount();
+}
+
+void CumulusCloud::DrawPart(const FrameContext* context, Camera* camera, Camera* drawCamera,
+                            BillboardMatrixSource* matrixSource, ThreadCameraStreamData* s, VoxelDraw part)
+{
     if (!s || !camera) return;
     if (!drawCamera) drawCamera = camera;
     BillboardRenderingParameters* b = s->GetBillboardRenderingParameters();
@@ -179,7 +202,7 @@ void CumulusCloud::Draw(const FrameContext* context, Camera* camera, Camera* dra
     CrepuscularRays* rays = s->GetCrepuscularRays();
     impostorAllowed = matrixSource && !matrixSource->IsExplicit() && !s->IsDrawingEnvironmentMap() &&
                       !(rays && rays->IsDrawingOccluders()) && !GetUseMultiDraw();
-    DrawVoxels(context, camera, drawCamera, source, s);
+    DrawVoxels(context, camera, drawCamera, source, s, part);
     impostorAllowed = false;
     b->SetFogColor(savedFog);
 }
@@ -196,7 +219,7 @@ void* CumulusCloud::ChooseTexture(const FrameContext* context, ThreadCameraStrea
 }
 
 void CumulusCloud::DrawVoxels(const FrameContext* context, Camera* camera, Camera* drawCamera,
-                              BillboardMatrixSource* matrixSource, ThreadCameraStreamData* s)
+                              BillboardMatrixSource* matrixSource, ThreadCameraStreamData* s, VoxelDraw part)
 {
     BillboardRenderingParameters* b = s->GetBillboardRenderingParameters();
     CumulusCloudRenderingParameters* rendering = s->GetCumulusCloudRenderingParameters();
@@ -252,7 +275,9 @@ void CumulusCloud::DrawVoxels(const FrameContext* context, Camera* camera, Camer
     // Re-sort when the view of the cloud turned far enough, within the
     // stream's budget of re-sorts per frame.
     const Vector3& eye = camera->GetPosition();
-    if (rendering->GetRecompilesThisFrame() < rendering->GetRecompileBudget() && !s->IsDrawingEnvironmentMap()) {
+    const bool first = part != VoxelDraw::kPrepared;
+    if (first && rendering->GetRecompilesThisFrame() < rendering->GetRecompileBudget() &&
+        !s->IsDrawingEnvironmentMap()) {
         const Vector3 a = Normalized(eye - worldPosition);
         const Vector3 c = Normalized(lastSortPosition - worldPosition);
         if (std::fabs(a.Dot(c)) < rendering->GetSortingThreshold() || lightingDirty) {
@@ -267,7 +292,7 @@ void CumulusCloud::DrawVoxels(const FrameContext* context, Camera* camera, Camer
     MillisecondTimer* timer = conditions ? conditions->GetMillisecondTimer() : nullptr;
     const unsigned now = timer ? timer->GetMilliseconds() : 0;
 
-    if (!batches || batches->GetResortFlag()) {
+    if (first && (!batches || batches->GetResortFlag())) {
         metaballs->SetCameraPosition(eye);
         metaballs->SetPositionOffset(worldPosition);
         // Far puffs first, by their squared distance from the eye.
@@ -298,11 +323,14 @@ void CumulusCloud::DrawVoxels(const FrameContext* context, Camera* camera, Camer
         }
     }
 
-    bool card = false;
+    bool card = part == VoxelDraw::kPrepared && preparedCard;
     if (batches) {
         BillboardMatrixSource sourceCopy = matrixSource ? *matrixSource : BillboardMatrixSource(camera);
-        card = DrawThroughImpostor(context, texture, now, camera, drawCamera, placed, &sourceCopy, s);
-        if (!card) batches->Draw(texture, alpha * fade, context, now, &placed, &sourceCopy, bindlessIndirect, s);
+        if (first) card = DrawThroughImpostor(context, texture, now, camera, drawCamera, placed, &sourceCopy, s);
+        if (part == VoxelDraw::kPrepare)
+            preparedCard = card;
+        else if (!card)
+            batches->Draw(texture, alpha * fade, context, now, &placed, &sourceCopy, bindlessIndirect, s);
     }
 
     renderer->SetModelviewMatrix(camera->GetModelview());
@@ -314,6 +342,7 @@ void CumulusCloud::DrawVoxels(const FrameContext* context, Camera* camera, Camer
     }
     b->SetNoSpinTerm(0.0);
     b->SetFlattening(1.0f);
+    if (part == VoxelDraw::kPrepare) return;
     if (card) impostor->DrawCard(&placed, static_cast<float>(alpha * fade), now);
     voxelsChanged = false;
 }

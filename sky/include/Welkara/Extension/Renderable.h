@@ -37,6 +37,16 @@ public:
     virtual void Draw(const FrameContext* context, Camera* cameraA, Camera* cameraB,
                       BillboardMatrixSource* matrixSource, ViewPositionSource* viewSource, bool flag,
                       ThreadCameraStreamData* stream) = 0;
+    // Called for each renderable of a run (the renderables drawn into one
+    // target) before the first of them draws, with Draw's arguments: work
+    // that draws elsewhere, into textures the draw then samples, is done
+    // here, so that the run's draws wait for that work once rather than
+    // once each.
+    virtual void PrepareToDraw(const FrameContext* context, Camera* cameraA, Camera* cameraB,
+                               BillboardMatrixSource* matrixSource, ViewPositionSource* viewSource, bool flag,
+                               ThreadCameraStreamData* stream)
+    {
+    }
     // By screen depth: -z (right-handed) or +z of the world position in view
     // space; otherwise the straight-line distance from the camera position.
     // The sort position is not used here.
