@@ -1,4 +1,4 @@
-// The module's 133 plain exports, each handed to the class that does the work.
+// The module's 134 plain exports, each handed to the class that does the work.
 #include "Backend.h"
 #include "DrawCommands.h"
 #include "Export.h"
@@ -177,6 +177,7 @@ WK_EXPORT void RestoreRenderTarget(void* target) { if (target) Target(target)->E
 WK_EXPORT void ReleaseRenderTarget(void* target) { delete Target(target); }
 WK_EXPORT bool InitRenderTexture(int width, int height, void** textureOut, const char* debugName, void* context) { return Out(textureOut, RenderTextureGL::Create(width, height, false, false, debugName)); }
 WK_EXPORT void MakeRenderTextureCurrent(void* renderTexture, bool flag) { if (renderTexture) RT(renderTexture)->Begin(flag, 0); }
+WK_EXPORT void MakeRenderTextureRegionCurrent(void* renderTexture, int x, int y, int width, int height) { if (renderTexture) RT(renderTexture)->BeginRegion(x, y, width, height); }
 WK_EXPORT void BindRenderTexture(void* renderTexture, Welkara::Camera* camera) { if (renderTexture) RT(renderTexture)->End(); }
 WK_EXPORT void GetRenderTextureTextureHandle(void* renderTexture, void** textureOut) { if (renderTexture && textureOut) *textureOut = RT(renderTexture)->Texture(); }
 WK_EXPORT void ReleaseRenderTexture(void* renderTexture) { delete RT(renderTexture); }

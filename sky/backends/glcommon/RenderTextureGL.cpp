@@ -114,12 +114,33 @@ bool RenderTextureGL::Begin(bool clear, int face)
     return true;
 }
 
+bool RenderTextureGL::BeginRegion(int x, int y, int width, int height)
+{
+    if (colour_.target != GL_TEXTURE_2D || !colour_.name || width <= 0 || height <= 0 || x < 0 || y < 0 ||
+        x + width > drawnWidth_ || y + height > drawnHeight_ || !Begin(false, 0))
+        return false;
+    if (!region_) {
+        savedScissor_ = glIsEnabled(GL_SCISSOR_TEST);
+        glGetIntegerv(GL_SCISSOR_BOX, savedScissorBox_);
+    }
+    glViewport(x, y, width, height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, width, height);
+    region_ = true;
+    return true;
+}
+
 void RenderTextureGL::End()
 {
     if (!active_) return;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(savedDraw_));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(savedRead_));
     glViewport(savedViewport_[0], savedViewport_[1], savedViewport_[2], savedViewport_[3]);
+    if (region_) {
+        glScissor(savedScissorBox_[0], savedScissorBox_[1], savedScissorBox_[2], savedScissorBox_[3]);
+        if (!savedScissor_) glDisable(GL_SCISSOR_TEST);
+        region_ = false;
+    }
     active_ = false;
     if (!magnifier_) GenerateMipmaps();
 }

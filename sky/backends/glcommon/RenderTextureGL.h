@@ -26,7 +26,10 @@ public:
 
     // Starts drawing into it (a cube's face 0 to 5); clear: clears colour and depth.
     bool Begin(bool clear, int face);
-    // Ends drawing: the previous framebuffer and viewport come back.
+    // Starts drawing into the region of a 2-D texture only: the viewport and
+    // the scissor on it, nothing cleared.
+    bool BeginRegion(int x, int y, int width, int height);
+    // Ends drawing: the previous framebuffer, viewport and scissor come back.
     void End();
 
     // The texture the host reads, with the faces drawn since the last call
@@ -51,6 +54,9 @@ private:
     bool active_ = false;
     GLint savedDraw_ = 0, savedRead_ = 0;
     GLint savedViewport_[4] = {};
+    bool region_ = false;
+    GLboolean savedScissor_ = GL_FALSE;
+    GLint savedScissorBox_[4] = {};
 };
 
 } // namespace WelkaraGL

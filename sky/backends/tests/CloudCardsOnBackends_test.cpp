@@ -5,6 +5,7 @@
 // the same frame.
 #include "support/FacadeView.h"
 
+#include "clouds/cumulus/CardAtlas.h"
 #include "clouds/cumulus/CumulusCloudRenderingParameters.h"
 
 #include <Welkara/Atmosphere.h>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace BackendTest {
 namespace {
@@ -206,6 +208,51 @@ TEST_P(CloudCardsOnBackends, CardsShownAtAnotherFadeShowThePuffsAtIt)
                 }
         EXPECT_LT(offBySix, 3 * kSize * kSize / 5000);
         EXPECT_LE(largest, 12.0);
+    }
+}
+
+TEST_P(CloudCardsOnBackends, CardsSharingATextureShowWhatTheirOwnTexturesShowed)
+{
+    // Each card in a texture of its own (side 0), all in regions of the one
+    // they share, and the texture shared too small for all of them (the
+    // rest in their own): the same frame, the eye a few metres from where
+    // the cards were drawn, so that their edges fall between texels. The
+    // shared texture first held the deck's larger cards from nearer, freed
+    // before the cards compared take their regions.
+    Welkara::ThreadCameraStreamData* stream = atmosphere_->GetDefaultStream();
+    Welkara::CumulusCloudRenderingParameters* cumulus = stream->GetCumulusCloudRenderingParameters();
+    const Vector3 eye(0, 1000, 16000), moved = eye + Vector3(5, 3, 0);
+    std::optional<RgbFrame> own;
+    for (int side : {0, 2048, 160}) {
+        SCOPED_TRACE(::testing::Message() << "shared side " << side);
+        cumulus->SetCardAtlasSide(side);
+        for (const Vector3& at : {Vector3(0, 1000, 11000), eye}) {
+            atmosphere_->GetConditions()->RemoveAllCloudLayers(nullptr, true, true);
+            ASSERT_EQ(cumulus->GetCardTextures(), 0);
+            ASSERT_NE(AddDeck(), nullptr);
+            ASSERT_GT(SettledCards(at), 0);
+        }
+        const RgbFrame cards = Frame(moved, false);
+        EXPECT_EQ(captures_, 0) << "the cards were drawn again";
+        const Welkara::CardAtlas* atlas = cumulus->GetCardAtlas(stream->GetRenderer());
+        const int shared = atlas ? atlas->GetRegionCount() : 0;
+        if (side == 0) {
+            EXPECT_EQ(shared, 0);
+            own = cards;
+            continue;
+        }
+        if (side == 2048) {
+            EXPECT_EQ(shared, cumulus->GetCardTextures()) << "a card kept a texture of its own";
+        } else {
+            EXPECT_GT(shared, 0);
+            EXPECT_LT(shared, cumulus->GetCardTextures()) << "every card found room";
+        }
+        // The texture coordinates of a region fall a rounding away from the
+        // whole texture's: a pixel or two off by four levels at most in the
+        // sum of the channels. A region's free texels left as a larger card
+        // drew them showed in 7 to 23 more.
+        EXPECT_EQ(ChangedPixels(*own, cards, 4.0 / 255.0), 0);
+        EXPECT_LT(MeanDifference(*own, cards), 1e-4);
     }
 }
 

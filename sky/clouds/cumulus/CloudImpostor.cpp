@@ -1,5 +1,6 @@
 #include "CloudImpostor.h"
 
+#include "CardAtlas.h"
 #include "CumulusCloudRenderingParameters.h"
 #include "core/BillboardConstantValues.h"
 
@@ -158,15 +159,38 @@ void CloudImpostor::ReleaseTexture()
     Renderer* renderer = stream_ ? stream_->GetRendererIfCreated() : nullptr;
     if (texture_ && renderer) renderer->ReleaseRenderTexture(texture_);
     CumulusCloudRenderingParameters* cumulus = stream_ ? stream_->GetCumulusCloudRenderingParameters() : nullptr;
-    if (texture_ && cumulus) cumulus->CountCardTextures(-1);
+    if (inAtlas_ && cumulus && renderer) cumulus->GetCardAtlas(renderer)->Free(region_);
+    if (HasTexture() && cumulus) cumulus->CountCardTextures(-1);
     texture_ = nullptr;
+    inAtlas_ = false;
     captured_.valid = false;
+}
+
+CardAtlas* CloudImpostor::Atlas() const
+{
+    Renderer* renderer = stream_->GetRenderer();
+    CumulusCloudRenderingParameters* cumulus = stream_->GetCumulusCloudRenderingParameters();
+    return renderer && cumulus && renderer->RasterizesOnHost() ? cumulus->GetCardAtlas(renderer) : nullptr;
+}
+
+void CloudImpostor::TextureRectangle(float (&rectangle)[4]) const
+{
+    if (!inAtlas_) {
+        const float whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        std::copy(whole, whole + 4, rectangle);
+        return;
+    }
+    const float side = static_cast<float>(Atlas()->GetSide());
+    rectangle[0] = region_.x / side;
+    rectangle[1] = region_.y / side;
+    rectangle[2] = (region_.x + region_.width) / side;
+    rectangle[3] = (region_.y + region_.height) / side;
 }
 
 void CloudImpostor::ReleaseIfIdle()
 {
     const CumulusCloudRenderingParameters* cumulus = stream_->GetCumulusCloudRenderingParameters();
-    if (texture_ && cumulus && cumulus->GetPassCount() - drawnAt_ > CumulusCloudRenderingParameters::kCardIdlePasses) ReleaseTexture();
+    if (HasTexture() && cumulus && cumulus->GetPassCount() - drawnAt_ > CumulusCloudRenderingParameters::kCardIdlePasses) ReleaseTexture();
 }
 
 bool CloudImpostor::Frame(const Camera& camera, const Vector3& position, const Vector3 (&box)[8],
@@ -244,7 +268,7 @@ double CloudImpostor::Shift(const Look& look, const Matrix4& billboards, double 
     constexpr double kUnusable = 1e30;
     const Framing& f = framed_;
     const Framing& c = captured_;
-    if (!texture_ || !f.valid || !c.valid || !(look == look_) || now < capturedAt_) return kUnusable;
+    if (!HasTexture() || !f.valid || !c.valid || !(look == look_) || now < capturedAt_) return kUnusable;
     if (look_.fade <= 0.0f || std::fabs(look.fade / look_.fade - 1.0) > FadeTolerance(look_.fade, PowerFade()))
         return kUnusable;
     if (f.targetWidth != c.targetWidth || f.targetHeight != c.targetHeight) return kUnusable;
@@ -325,9 +349,14 @@ bool CloudImpostor::BeginCapture()
 {
     Renderer* renderer = stream_->GetRenderer();
     if (!framed_.valid || !renderer) return false;
-    if (!texture_ || framed_.width != textureWidth_ || framed_.height != textureHeight_) {
+    const bool sized = inAtlas_ ? framed_.width == region_.width && framed_.height == region_.height
+                                : framed_.width == textureWidth_ && framed_.height == textureHeight_;
+    if (!HasTexture() || !sized) {
         ReleaseTexture();
-        if (!renderer->InitRenderTexture(framed_.width, framed_.height, &texture_, "Welkara::CloudImpostor")) {
+        CardAtlas* atlas = Atlas();
+        inAtlas_ = atlas && atlas->Allocate(framed_.width, framed_.height, &region_);
+        if (!inAtlas_ &&
+            !renderer->InitRenderTexture(framed_.width, framed_.height, &texture_, "Welkara::CloudImpostor")) {
             texture_ = nullptr;
             return false;
         }
@@ -335,6 +364,10 @@ bool CloudImpostor::BeginCapture()
             cumulus->CountCardTextures(1);
         textureWidth_ = framed_.width;
         textureHeight_ = framed_.height;
+    }
+    if (inAtlas_) {
+        Atlas()->BeginCapture(region_);
+        return true;
     }
     renderer->MakeRenderTextureCurrent(texture_, false);
     const float none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -344,7 +377,10 @@ bool CloudImpostor::BeginCapture()
 
 void CloudImpostor::EndCapture(Camera* camera, const Look& look, const Matrix4& billboards, unsigned now)
 {
-    stream_->GetRenderer()->BindRenderTexture(texture_, camera);
+    if (inAtlas_)
+        Atlas()->EndCapture(camera);
+    else
+        stream_->GetRenderer()->BindRenderTexture(texture_, camera);
     captured_ = framed_;
     look_ = look;
     billboards_ = billboards;
@@ -364,14 +400,23 @@ bool CloudImpostor::WriteCard()
         return false;
     }
     slot_.buffer->Retain();
+    return WriteCorners();
+}
+
+bool CloudImpostor::WriteCorners()
+{
+    float r[4];
+    TextureRectangle(r);
     Vertex corners[4];
     for (int i = 0; i < 4; ++i) {
         corners[i].x = kCornerX[i];
         corners[i].y = kCornerY[i];
         corners[i].SetColor(Color(1.0f, 1.0f, 1.0f, 1.0f));
-        corners[i].SetUV(kCornerX[i] > 0.0f ? 1.0f : 0.0f, kCornerY[i] > 0.0f ? 1.0f : 0.0f);
+        corners[i].SetUV(kCornerX[i] > 0.0f ? r[2] : r[0], kCornerY[i] > 0.0f ? r[3] : r[1]);
     }
-    return slot_.buffer->GetVertexBuffer()->Update(static_cast<int>(slot_.start), corners, 4, false);
+    if (!slot_.buffer->GetVertexBuffer()->Update(static_cast<int>(slot_.start), corners, 4, false)) return false;
+    std::copy(r, r + 4, written_);
+    return true;
 }
 
 bool CloudImpostor::DrawCard(Camera* placed, float fade, unsigned now)
@@ -379,12 +424,18 @@ bool CloudImpostor::DrawCard(Camera* placed, float fade, unsigned now)
     Renderer* renderer = stream_->GetRenderer();
     BillboardShader* shader = stream_->GetBillboardShader(false);
     void* program = shader ? shader->GetShader() : nullptr;
-    if (!program || !texture_ || !captured_.valid) return false;
+    if (!program || !HasTexture() || !captured_.valid) return false;
     if (!slot_.buffer && !WriteCard()) return false;
+    float r[4];
+    TextureRectangle(r);
+    if (!std::equal(r, r + 4, written_) && !WriteCorners()) return false;
     if (const CumulusCloudRenderingParameters* cumulus = stream_->GetCumulusCloudRenderingParameters())
         drawnAt_ = cumulus->GetPassCount();
     void* handle = nullptr;
-    renderer->GetRenderTextureTextureHandle(texture_, &handle);
+    if (inAtlas_)
+        handle = Atlas()->GetTextureHandle();
+    else
+        renderer->GetRenderTextureTextureHandle(texture_, &handle);
     if (!handle) return false;
 
     // The capture holds the puffs' fog, fade and scale already.

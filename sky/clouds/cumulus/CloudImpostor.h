@@ -9,7 +9,11 @@
 // for the cloud's depth to shift its puffs by a fraction of a pixel, when
 // the card would be shown much larger or smaller than it was drawn, when the
 // puffs' look changed (sorting, light, fog, fades, spin) or their
-// billboards turned.
+// billboards turned. On a rasterizer on the host the texture is a region of
+// the one the stream's cards share (CardAtlas), or the card's own when that
+// is full.
+#include "CardShelves.h"
+
 #include <Welkara/Camera.h>
 #include <Welkara/Extension/SharedVertexBuffer.h>
 #include <Welkara/Matrix4.h>
@@ -19,6 +23,7 @@
 
 namespace Welkara {
 
+class CardAtlas;
 class Renderer;
 class ThreadCameraStreamData;
 
@@ -77,8 +82,8 @@ public:
     // step takes it (a deck's edge fade as the eye flies), so that the card
     // serves twice as many steps; never past 1.
     float CaptureFade(float fade) const;
-    // Starts drawing into the texture, cleared, sized for the framing; false
-    // when the back-end gave none.
+    // Starts drawing into the texture (or region of the shared one), cleared,
+    // sized for the framing; false when the back-end gave none.
     bool BeginCapture();
     // Ends it: the framebuffer and viewport of before come back, and the
     // capture keeps the framing, look, billboards and time.
@@ -106,7 +111,13 @@ private:
         Matrix4 card;  // unit square to the card, from the cloud's position
     };
     bool WriteCard();
+    bool WriteCorners();
     void ReleaseTexture();
+    bool HasTexture() const { return texture_ || inAtlas_; }
+    // The shared texture, on a rasterizer on the host.
+    CardAtlas* Atlas() const;
+    // The corners' texture coordinates: the region's, or the whole texture.
+    void TextureRectangle(float (&rectangle)[4]) const;
     // Whether a card shown at another fade than it was drawn at takes a
     // thin medium's coverage (a rasterizer on the host) rather than its
     // own scaled.
@@ -123,6 +134,9 @@ private:
     float fade_ = 0.0f, fadeStep_ = 0.0f;  // the last fade noted and its change
     void* texture_ = nullptr;
     int textureWidth_ = 0, textureHeight_ = 0;
+    bool inAtlas_ = false;
+    CardShelves::Region region_;
+    float written_[4] = {};  // the texture coordinates in the slot
     std::uint32_t drawnAt_ = 0;  // the stream's pass the card was last drawn or drawn into
     BillboardBufferSlot slot_;
 };

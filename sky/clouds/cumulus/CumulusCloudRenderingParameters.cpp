@@ -1,5 +1,6 @@
 #include "CumulusCloudRenderingParameters.h"
 
+#include "CardAtlas.h"
 #include "core/SkyObjectFactories.h"
 
 #include <Welkara/Extension/Configuration.h>
@@ -43,6 +44,14 @@ CumulusCloudRenderingParameters::CumulusCloudRenderingParameters(double unitScal
 }
 
 CumulusCloudRenderingParameters::~CumulusCloudRenderingParameters() = default;
+
+CardAtlas* CumulusCloudRenderingParameters::GetCardAtlas(Renderer* renderer)
+{
+    if (cardAtlas_ && cardAtlas_->GetSide() != cardAtlasSide_ && cardAtlas_->GetRegionCount() == 0) cardAtlas_.reset();
+    if (!cardAtlas_ && cardAtlasSide_ > 0 && renderer)
+        cardAtlas_ = std::make_unique<CardAtlas>(renderer, cardAtlasSide_);
+    return cardAtlas_.get();
+}
 
 std::uint32_t CumulusCloudRenderingParameters::NextFogRefreshCounter()
 {

@@ -4,8 +4,12 @@
 #include <Welkara/MemObject.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace Welkara {
+
+class CardAtlas;
+class Renderer;
 
 class CumulusCloudRenderingParameters : public MemObject {
 public:
@@ -36,6 +40,13 @@ public:
     // The clouds holding a card's texture.
     int GetCardTextures() const { return cardTextures_; }
     void CountCardTextures(int change) { cardTextures_ += change; }
+    // The texture the clouds' cards share on a rasterizer on the host, made
+    // when first asked for; null when its side is 0.
+    CardAtlas* GetCardAtlas(Renderer* renderer);
+    // Its side in texels, 0 for a texture of each card's own: it takes
+    // effect once no card holds a region of the texture made before.
+    void SetCardAtlasSide(int side) { cardAtlasSide_ = side; }
+    static constexpr int kCardAtlasSide = 2048;
 
     double GetColorRandomness() const { return colorRandomness_; }
     double GetColorRandomnessHiRes() const { return colorRandomnessHiRes_; }
@@ -76,6 +87,8 @@ private:
     std::int32_t impostorCapturesThisFrame_ = 0;
     std::uint32_t passes_ = 0;
     std::int32_t cardTextures_ = 0;
+    int cardAtlasSide_ = kCardAtlasSide;
+    std::unique_ptr<CardAtlas> cardAtlas_;
 };
 
 } // namespace Welkara

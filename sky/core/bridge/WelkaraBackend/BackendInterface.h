@@ -50,6 +50,6 @@ constexpr const char* kFunctionNames[] = {
 };
 
 constexpr std::size_t kFunctionCount = sizeof(kFunctionNames) / sizeof(kFunctionNames[0]);
-static_assert(kFunctionCount == 133, "the back-end exports 133 functions");
+static_assert(kFunctionCount == 134, "the back-end exports 134 functions");
 
 } // namespace WelkaraBackend

@@ -268,6 +268,10 @@ public:
     void ReleaseRenderTarget(void* target);
     bool InitRenderTexture(int width, int height, void** textureOut, const char* debugName);
     void MakeRenderTextureCurrent(void* renderTexture, bool flag);
+    // Draws into the region of the render texture only: the viewport and
+    // the scissor on it, so that ClearScreen clears it alone. As ever,
+    // BindRenderTexture ends it.
+    void MakeRenderTextureRegionCurrent(void* renderTexture, int x, int y, int width, int height);
     void BindRenderTexture(void* renderTexture, Camera* camera);
     void GetRenderTextureTextureHandle(void* renderTexture, void** textureOut);
     void ReleaseRenderTexture(void* renderTexture);
