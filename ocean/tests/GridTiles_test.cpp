@@ -178,37 +178,63 @@ protected:
     // The tiles marked for the camera, each checked against where its
     // corners meet the sea: a marked tile lies wholly on land within the
     // distance, and a tile that lies well inside the land and the distance
-    // is marked. The count of marked tiles.
-    int CheckedTiles(Camera* camera, int cells)
+    // is marked; likewise each quarter of a tile (of a side that divides by
+    // 4), marked with its tile or on its own. The count of marked tiles, and
+    // of quarters marked on their own.
+    int CheckedTiles(Camera* camera, int cells, int* quarters = nullptr)
     {
         Matrix4 projector;
         const GridRowWarp warp = Project(camera, projector);
         GridTiles tiles;
         const bool any = grid_.ClassifyGridTiles(projector, warp, camera, cells, HUGE_VAL, tiles);
         const double within = grid_.GetTerrainHidesSeaWithin();
-        // The ground steps up within a sample of the coast.
-        const double margin = 40000.0 / kMap + grid_.GetDisplacementMargin();
-        int marked = 0;
+        // The ground steps up within a sample of the coast, and the ground
+        // under a tile is read a sample round it: well inside is three
+        // samples in.
+        const double margin = 3.0 * 40000.0 / kMap + grid_.GetDisplacementMargin();
+        // Whether the square of grid cells from (first, second) lies on
+        // land, and well inside it.
+        auto onLand = [&](int first, int second, int side, bool& deepInLand) {
+            bool land = true;
+            deepInLand = true;
+            for (int corner = 0; corner < 4; ++corner) {
+                Vector3 hit;
+                const int x = std::min(first + corner / 2 * side, kSide - 1);
+                const int y = std::min(second + corner % 2 * side, kSide - 1);
+                const bool sea = SeaUnder(projector, warp, camera, x, y, hit);
+                const double across = std::hypot(hit.x - camera->GetPosition().x, hit.z - camera->GetPosition().z);
+                land = land && sea && hit.z < kCoast && across <= within * 1.001;
+                deepInLand = deepInLand && sea && hit.z < kCoast - margin && hit.z > -40000.0 + margin &&
+                             std::fabs(hit.x) < 20000.0 - margin && across < within * 0.999;
+            }
+            return land;
+        };
+        int marked = 0, markedQuarters = 0;
         for (int a = 0; a < tiles.across; ++a) {
             for (int b = 0; b < tiles.along; ++b) {
-                bool onLand = true, deepInLand = true;
-                for (int corner = 0; corner < 4; ++corner) {
-                    Vector3 hit;
-                    const int first = std::min((a + corner / 2) * cells, kSide - 1);
-                    const int second = std::min((b + corner % 2) * cells, kSide - 1);
-                    const bool sea = SeaUnder(projector, warp, camera, first, second, hit);
-                    const double across = std::hypot(hit.x - camera->GetPosition().x, hit.z - camera->GetPosition().z);
-                    onLand = onLand && sea && hit.z < kCoast && across <= within * 1.001;
-                    deepInLand = deepInLand && sea && hit.z < kCoast - margin && hit.z > -40000.0 + margin &&
-                                 std::fabs(hit.x) < 20000.0 - margin && across < within * 0.999;
-                }
+                bool deepInLand = false;
+                const bool land = onLand(a * cells, b * cells, cells, deepInLand);
                 const bool isMarked = tiles.IsUnderLand(a, b);
-                EXPECT_TRUE(!isMarked || onLand) << "tile " << a << ", " << b << " marked off land";
+                EXPECT_TRUE(!isMarked || land) << "tile " << a << ", " << b << " marked off land";
                 EXPECT_TRUE(isMarked || !deepInLand) << "tile " << a << ", " << b << " left on land";
                 marked += isMarked ? 1 : 0;
+                // Quarters of whole tiles drawn finer than a cell to a tile.
+                const bool whole = (a + 1) * cells <= kSide - 1 && (b + 1) * cells <= kSide - 1;
+                if (cells % 4 != 0 || isMarked || !whole || tiles.IsFlatRow(b)) continue;
+                for (int quarter = 0; quarter < 4; ++quarter) {
+                    const int first = a * cells + quarter / 2 * cells / 2, second = b * cells + quarter % 2 * cells / 2;
+                    const bool quarterLand = onLand(first, second, cells / 2, deepInLand);
+                    const bool quarterMarked = tiles.IsCellUnderLand(first, second);
+                    EXPECT_TRUE(!quarterMarked || quarterLand) << "quarter " << quarter << " of tile " << a << ", " << b
+                                                               << " marked off land";
+                    EXPECT_TRUE(quarterMarked || !deepInLand) << "quarter " << quarter << " of tile " << a << ", "
+                                                              << b << " left on land";
+                    markedQuarters += quarterMarked ? 1 : 0;
+                }
             }
         }
-        EXPECT_EQ(any, marked > 0);
+        EXPECT_EQ(any, marked + markedQuarters > 0);
+        if (quarters) *quarters = markedQuarters;
         return marked;
     }
 
@@ -571,7 +597,7 @@ TEST_F(GridOverCoast, RowsOfTilesNoWakeReachesWhereTheDampedWavesRiseLittleTakeE
     }
 }
 
-TEST_F(GridOverCoast, TilesUnderTheLandWithinTheTerrainsReachAreMarked)
+TEST_F(GridOverCoast, TilesAndQuartersOfTilesUnderTheLandWithinTheTerrainsReachAreMarked)
 {
     Camera* camera = CameraAt(1000.0);
     GridTiles tiles;
@@ -579,8 +605,10 @@ TEST_F(GridOverCoast, TilesUnderTheLandWithinTheTerrainsReachAreMarked)
     EXPECT_FALSE(grid_.ClassifyGridTiles(Matrix4(), GridRowWarp(), camera, 8, HUGE_VAL, tiles));
 
     grid_.SetTerrainHidesSeaWithin(30000.0);
-    const int far = CheckedTiles(camera, 8);
+    int quarters = 0;
+    const int far = CheckedTiles(camera, 8, &quarters);
     EXPECT_GT(far, 0);
+    EXPECT_GT(quarters, 0) << "no quarter along the coast";
     grid_.SetTerrainHidesSeaWithin(6000.0);
     const int near = CheckedTiles(camera, 8);
     EXPECT_GT(near, 0);

@@ -1,10 +1,11 @@
 #pragma once
 // The projected grid in square tiles of cells (ProjectedGrid::
 // ClassifyGridTiles): each marked when the sea it covers lies wholly under
-// land, where the host's terrain hides it and the grid need not draw it, the
-// rows of tiles from which the sea lies so far off that it is flat, the
-// tiles that lie flat on their own, and the rows whose cells are far finer
-// than the waves, which rise little on screen.
+// land, where the host's terrain hides it and the grid need not draw it (or
+// a quarter of it does, along the coast), the rows of tiles from which the
+// sea lies so far off that it is flat, the tiles that lie flat on their own,
+// and the rows whose cells are far finer than the waves, which rise little
+// on screen.
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +17,12 @@ struct GridTiles {
     int along = 0;   // tiles along the second
     // across x along flags, tile (a, b) at a * along + b: 1 where the sea lies under land.
     std::vector<std::uint8_t> underLand;
+    // Per tile as underLand (none: empty): along the coast, where a tile
+    // drawn finer than a cell to a tile lies under land in part, bit
+    // 2 qa + qb set where its quarter (qa, qb) does, the first half of its
+    // cells along each side 0, the second 1 (tiles of a side that divides
+    // by 4, so that no cell of every second vertex straddles two quarters).
+    std::vector<std::uint8_t> underLandQuarters;
     // The first row of tiles (along the second coordinate) from which on
     // every tile lies flat: along when none does.
     int flatFrom = 0;
@@ -64,6 +71,19 @@ struct GridTiles {
     }
 
     bool IsUnderLand(int a, int b) const { return underLand[static_cast<std::size_t>(a) * along + b] != 0; }
+    // Whether the cell whose first corner is grid vertex (first, second)
+    // lies under land, with its tile or its tile's quarter.
+    bool IsCellUnderLand(int first, int second) const
+    {
+        const int a = first / cells, b = second / cells;
+        if (a >= across || b >= along) return false;
+        const std::size_t tile = static_cast<std::size_t>(a) * along + b;
+        if (underLand[tile]) return true;
+        if (tile >= underLandQuarters.size()) return false;
+        const int half = cells / 2;
+        const int quarter = 2 * (first % cells >= half ? 1 : 0) + (second % cells >= half ? 1 : 0);
+        return (underLandQuarters[tile] >> quarter & 1) != 0;
+    }
     bool IsFlatTile(int a, int b) const
     {
         return !flatTile.empty() && flatTile[static_cast<std::size_t>(a) * along + b] != 0;

@@ -305,21 +305,61 @@ bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWar
     const double widenU = std::abs(acrossEast.x) + std::abs(acrossNorth.x);
     const double widenV = std::abs(acrossEast.y) + std::abs(acrossNorth.y);
     const double waveTops = seaLevel + reach;
+    // The box on the map round the points, false when one misses the sea.
+    auto mapBox = [](const SeaCorner* const (&c)[4], double& u0, double& v0, double& u1, double& v1) {
+        u0 = v0 = HUGE_VAL;
+        u1 = v1 = -HUGE_VAL;
+        for (const SeaCorner* p : c) {
+            if (!p->onSea) return false;
+            u0 = std::min(u0, p->map.x);
+            u1 = std::max(u1, p->map.x);
+            v0 = std::min(v0, p->map.y);
+            v1 = std::max(v1, p->map.y);
+        }
+        return true;
+    };
+    // Whether the sea between the points lies under land the terrain draws.
+    auto hidden = [&](const SeaCorner* const (&c)[4]) {
+        double u0, v0, u1, v1;
+        for (const SeaCorner* p : c)
+            if (p->onSea && p->across.Length() > terrainHidesSeaWithin_) return false;
+        return mapBox(c, u0, v0, u1, v1) &&
+               land.LowestGround(u0 - widenU, v0 - widenV, u1 + widenU, v1 + widenV) > waveTops;
+    };
+    // Along the coast, the quarters of a tile not wholly under land, where
+    // its row is drawn finer than a cell to a tile, whole tiles of a side
+    // that divides by 4 (GridTiles), with land in them.
+    const int half = tileCells / 2;
+    const bool quarters = tileCells % 4 == 0;
+    if (quarters) tiles.underLandQuarters.assign(tiles.underLand.size(), 0);
     for (int a = 0; a < tiles.across; ++a) {
         for (int b = 0; b < tiles.along; ++b) {
-            double u0 = 2.0, v0 = 2.0, u1 = -1.0, v1 = -1.0;
-            bool near = true;
-            for (int i = 0; i < 4 && near; ++i) {
-                const SeaCorner& c = corner(a + i / 2, b + i % 2);
-                near = c.onSea && c.across.Length() <= terrainHidesSeaWithin_;
-                u0 = std::min(u0, c.map.x);
-                u1 = std::max(u1, c.map.x);
-                v0 = std::min(v0, c.map.y);
-                v1 = std::max(v1, c.map.y);
+            const std::size_t tile = static_cast<std::size_t>(a) * tiles.along + b;
+            const SeaCorner* const c[4] = {&corner(a, b), &corner(a + 1, b), &corner(a, b + 1), &corner(a + 1, b + 1)};
+            if (hidden(c)) {
+                tiles.underLand[tile] = 1;
+                any = true;
+                continue;
             }
-            if (!near || land.LowestGround(u0 - widenU, v0 - widenV, u1 + widenU, v1 + widenV) <= waveTops) continue;
-            tiles.underLand[static_cast<std::size_t>(a) * tiles.along + b] = 1;
-            any = true;
+            double u0, v0, u1, v1;
+            if (!quarters || tiles.RowStep(b) == tileCells || tiles.IsFlatTile(a, b) ||
+                (a + 1) * tileCells > n - 1 || (b + 1) * tileCells > n - 1 || !mapBox(c, u0, v0, u1, v1) ||
+                land.HighestGround(u0, v0, u1, v1, -HUGE_VAL) <= waveTops)
+                continue;
+            SeaCorner points[3][3];
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    points[i][j] = i % 2 == 0 && j % 2 == 0 ? corner(a + i / 2, b + j / 2)
+                                                            : cornerAt(a * tileCells + i * half, b * tileCells + j * half);
+            for (int qa = 0; qa < 2; ++qa) {
+                for (int qb = 0; qb < 2; ++qb) {
+                    const SeaCorner* const q[4] = {&points[qa][qb], &points[qa + 1][qb], &points[qa][qb + 1],
+                                                   &points[qa + 1][qb + 1]};
+                    if (!hidden(q)) continue;
+                    tiles.underLandQuarters[tile] |= static_cast<std::uint8_t>(1u << (2 * qa + qb));
+                    any = true;
+                }
+            }
         }
     }
     return any;

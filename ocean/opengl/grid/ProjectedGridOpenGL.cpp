@@ -230,10 +230,7 @@ int ProjectedGridOpenGL::MakeGridStrip(int n, double low, double high, const Gri
     const int firstRow = range.first / fullBand * quadsPerBand;
     const int lastRow = std::min(quads, ((range.first + range.count - 1) / fullBand + 1) * quadsPerBand);
     const int s = tiles.cells;
-    auto underLand = [&](int first, int second) {
-        const int a = first / s, b = second / s;
-        return a < tiles.across && b < tiles.along && tiles.IsUnderLand(a, b);
-    };
+    auto underLand = [&](int first, int second) { return tiles.IsCellUnderLand(first, second); };
     auto flatTile = [&](int a, int b) {
         return a >= 0 && b >= 0 && a < tiles.across && b < tiles.along && tiles.IsFlatTile(a, b);
     };

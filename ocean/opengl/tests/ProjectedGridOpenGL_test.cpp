@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -233,6 +234,7 @@ TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFl
         std::vector<std::pair<int, int>> everySecondColumn = {};  // tiles
         std::vector<std::pair<int, int>> flatTiles = {};
         std::vector<std::pair<int, int>> calm = {};               // tiles
+        std::vector<std::array<int, 3>> quarters = {};  // tile, quarters under land (GridTiles)
     };
     const Case cases[] = {
         {3 * band + 7, 8, {}, -1, -0.3, 0.6},
@@ -275,6 +277,13 @@ TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFl
         {band + 1, 4, {{2, 1}}, 4, -1.0, 1.0, {4}, {0, 1, 3, 4, 5}, {}, {}, RowsOfTiles({1, 2, 6, 7}, 8)},
         {3 * band + 7, 8, {{5, 5}}, -1, -1.0, 1.0, {}, {}, {}, {{4, 5}, {6, 5}, {0, 0}, {12, 12}},
          {{4, 5}, {6, 5}, {5, 4}, {3, 3}, {0, 0}, {1, 0}}},
+        // Quarters of tiles under land: vertex by vertex, on every second
+        // vertex and column, across band edges, beside land, tiles flat on
+        // their own and calm ones.
+        {3 * band + 7, 8, {{5, 5}}, -1, -1.0, 1.0, {}, {}, {}, {}, {},
+         {{{4, 5, 0b0011}}, {{6, 5, 0b0100}}, {{5, 4, 0b1111}}, {{2, 3, 0b1001}}, {{3, 7, 0b0110}}}},
+        {3 * band + 8, 8, {{3, 6}}, 10, -0.5, 1.0, {}, {2, 3}, {{3, 4}, {4, 5}, {5, 7}, {6, 8}}, {{2, 6}},
+         {{3, 4}, {4, 5}, {0, 2}}, {{{3, 4, 0b0001}}, {{4, 5, 0b1100}}, {{1, 2, 0b1010}}, {{5, 7, 0b0111}}, {{7, 3, 0b1000}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.n << " points, tiles of " << c.cells << ", flat from " << c.flatFrom
@@ -297,6 +306,9 @@ TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFl
         for (const auto& [a, b] : c.flatTiles) tiles.flatTile[static_cast<std::size_t>(a) * tiles.along + b] = 1;
         if (!c.calm.empty()) tiles.calm.assign(static_cast<std::size_t>(tiles.across) * tiles.along, 0);
         for (const auto& [a, b] : c.calm) tiles.calm[static_cast<std::size_t>(a) * tiles.along + b] = 1;
+        if (!c.quarters.empty()) tiles.underLandQuarters.assign(tiles.underLand.size(), 0);
+        for (const auto& [a, b, bits] : c.quarters)
+            tiles.underLandQuarters[static_cast<std::size_t>(a) * tiles.along + b] = static_cast<std::uint8_t>(bits);
 
         std::vector<std::uint32_t> strip;
         const int calm = ProjectedGridOpenGL::MakeGridStrip(c.n, c.low, c.high, tiles, strip);
@@ -305,7 +317,7 @@ TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFl
         const std::vector<std::uint32_t> full = ProjectedGridOpenGL::MakeStripIndices(c.n);
         const ProjectedGridOpenGL::IndexRange run = ProjectedGridOpenGL::StripIndicesForRows(c.n, c.low, c.high);
         if (c.underLand.empty() && c.flatFrom < 0 && c.everySecond.empty() && c.everySecondColumn.empty() &&
-            c.flatTiles.empty()) {
+            c.flatTiles.empty() && c.quarters.empty()) {
             EXPECT_EQ(strip, std::vector<std::uint32_t>(full.begin() + run.first, full.begin() + run.first + run.count));
             continue;
         }
@@ -316,7 +328,7 @@ TEST(ProjectedGridOpenGLStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFl
         for (int x = 0; x < quads; ++x) {
             for (int y = 0; y < quads; ++y) {
                 const std::size_t cell = static_cast<std::size_t>(x) * quads + y;
-                const bool hidden = tiles.IsUnderLand(x / c.cells, y / c.cells);
+                const bool hidden = tiles.IsCellUnderLand(x, y);
                 // Each sample once where the full strip draws the cell.
                 ASSERT_EQ(drawn[cell], hidden || wanted[cell] == 0 ? 0 : 2) << "cell " << x << ", " << y;
                 ASSERT_EQ(calmDrawn[cell], tiles.IsCalm(x / c.cells, y / c.cells) ? drawn[cell] : 0)
