@@ -117,11 +117,12 @@ void Renderer::DrawRenderables(bool depthRead, bool depthWrite, const FrameConte
     int runDivisor = 1;
     // The renderables before this one were prepared.
     std::size_t prepared = 0;
+    auto divisorOf = [this](const Renderable* r) { return reducedDivisors_[static_cast<int>(r->GetFill())]; };
     // Indexing rather than iterators: a draw may delete a renderable, which
     // takes it out of the queue.
     for (std::size_t i = 0; i < queue_.size(); ++i) {
         drawIndex_ = static_cast<int>(i);
-        const int divisor = reducedDivisors_[static_cast<int>(queue_[i]->GetFill())];
+        const int divisor = divisorOf(queue_[i]);
         if (divisor != runDivisor) {
             if (run) run->End();
             run = nullptr;
@@ -133,8 +134,7 @@ void Renderer::DrawRenderables(bool depthRead, bool depthWrite, const FrameConte
             }
             drawingDivisor_ = run ? divisor : 1;
         }
-        for (prepared = std::max(prepared, i);
-             prepared < queue_.size() && reducedDivisors_[static_cast<int>(queue_[prepared]->GetFill())] == divisor;
+        for (prepared = std::max(prepared, i); prepared < queue_.size() && divisorOf(queue_[prepared]) == divisor;
              ++prepared)
             queue_[prepared]->PrepareToDraw(frameContext, cameraA, cameraB, matrixSource, viewSource, flag, stream);
         queue_[i]->Draw(frameContext, cameraA, cameraB, matrixSource, viewSource, flag, stream);

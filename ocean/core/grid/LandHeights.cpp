@@ -64,19 +64,10 @@ double LandHeights::LowestGround(double u0, double v0, double u1, double v1) con
 {
     constexpr double kSea = -std::numeric_limits<double>::infinity();
     if (levels_.empty() || !(u0 >= 0.0 && v0 >= 0.0 && u1 < 1.0 && v1 < 1.0)) return kSea;
-    // The samples under the box and one more on every side, as the ground
-    // between samples comes from both.
-    const int c0 = std::max(static_cast<int>(u0 * width_) - 1, 0);
-    const int c1 = std::min(static_cast<int>(u1 * width_) + 1, width_ - 1);
-    const int r0 = std::max(static_cast<int>(v0 * height_) - 1, 0);
-    const int r1 = std::min(static_cast<int>(v1 * height_) + 1, height_ - 1);
-    const std::size_t index = LevelFor(c0, c1, r0, r1);
-    const Level& level = levels_[index];
-    const int shift = static_cast<int>(index) + 1;
-    float lowest = std::numeric_limits<float>::infinity();
-    for (int row = r0 >> shift; row <= std::min(r1 >> shift, level.height - 1); ++row)
-        for (int column = c0 >> shift; column <= std::min(c1 >> shift, level.width - 1); ++column)
-            lowest = std::min(lowest, level.minima[static_cast<std::size_t>(row) * level.width + column]);
+    double lowest = HUGE_VAL;
+    ForBlocks(u0, v0, u1, v1, [&](const Level& level, std::size_t block) {
+        lowest = std::min<double>(lowest, level.minima[block]);
+    });
     return lowest;
 }
 
@@ -85,6 +76,16 @@ double LandHeights::HighestGround(double u0, double v0, double u1, double v1, do
     if (levels_.empty() || !(u0 <= u1 && v0 <= v1)) return HUGE_VAL;
     const bool past = !(u0 >= 0.0 && v0 >= 0.0 && u1 < 1.0 && v1 < 1.0);
     if (!(u1 >= 0.0 && v1 >= 0.0 && u0 < 1.0 && v0 < 1.0)) return beyond;
+    double highest = past ? beyond : -HUGE_VAL;
+    ForBlocks(u0, v0, u1, v1, [&](const Level& level, std::size_t block) {
+        highest = std::max<double>(highest, level.maxima[block]);
+    });
+    return highest;
+}
+
+template <typename Visit>
+void LandHeights::ForBlocks(double u0, double v0, double u1, double v1, Visit visit) const
+{
     // The samples under the box's part on the map and one more on every
     // side, as the ground between samples comes from both.
     const int c0 = std::max(static_cast<int>(std::max(u0, 0.0) * width_) - 1, 0);
@@ -94,11 +95,9 @@ double LandHeights::HighestGround(double u0, double v0, double u1, double v1, do
     const std::size_t index = LevelFor(c0, c1, r0, r1);
     const Level& level = levels_[index];
     const int shift = static_cast<int>(index) + 1;
-    double highest = past ? beyond : -HUGE_VAL;
     for (int row = r0 >> shift; row <= std::min(r1 >> shift, level.height - 1); ++row)
         for (int column = c0 >> shift; column <= std::min(c1 >> shift, level.width - 1); ++column)
-            highest = std::max<double>(highest, level.maxima[static_cast<std::size_t>(row) * level.width + column]);
-    return highest;
+            visit(level, static_cast<std::size_t>(row) * level.width + column);
 }
 
 std::size_t LandHeights::LevelFor(int c0, int c1, int r0, int r1) const

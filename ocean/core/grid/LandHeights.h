@@ -42,6 +42,10 @@ private:
     // The finest level whose blocks span the samples [c0, c1] x [r0, r1] in
     // a few a side.
     std::size_t LevelFor(int c0, int c1, int r0, int r1) const;
+    // Calls visit(level, block) for the blocks of that level over the box's
+    // part on the map, widened by a sample on every side.
+    template <typename Visit>
+    void ForBlocks(double u0, double v0, double u1, double v1, Visit visit) const;
     int width_ = 0;
     int height_ = 0;
     Matrix4 worldToMap_;

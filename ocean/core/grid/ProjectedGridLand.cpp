@@ -9,6 +9,7 @@
 #include "water/WaterModel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -44,12 +45,20 @@ double DistanceAcross(const SeaCorner& a, const SeaCorner& b)
     return (a.across + d * t).Length();
 }
 
-// The distance from the camera's foot to the nearest edge of a tile with
-// the corners given.
-double NearestEdge(const SeaCorner& c00, const SeaCorner& c10, const SeaCorner& c01, const SeaCorner& c11)
+// The corners of a tile (or of a part of one) in order round it.
+using Quad = std::array<const SeaCorner*, 4>;
+
+bool AllOnSea(const Quad& q)
 {
-    return std::min({DistanceAcross(c00, c10), DistanceAcross(c01, c11), DistanceAcross(c00, c01),
-                     DistanceAcross(c10, c11)});
+    return std::all_of(q.begin(), q.end(), [](const SeaCorner* c) { return c->onSea; });
+}
+
+// The distance from the camera's foot to the tile's nearest edge.
+double NearestEdge(const Quad& q)
+{
+    double nearest = HUGE_VAL;
+    for (int i = 0; i < 4; ++i) nearest = std::min(nearest, DistanceAcross(*q[i], *q[(i + 1) % 4]));
+    return nearest;
 }
 
 } // namespace
@@ -127,6 +136,9 @@ bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWar
     for (int a = 0; a <= tiles.across; ++a)
         for (int b = 0; b <= tiles.along; ++b)
             corner(a, b) = cornerAt(std::min(a * tileCells, n - 1), std::min(b * tileCells, n - 1));
+    auto tileCorners = [&](int a, int b) {
+        return Quad{&corner(a, b), &corner(a + 1, b), &corner(a + 1, b + 1), &corner(a, b + 1)};
+    };
 
     // The sea lies further from the camera up each column of tiles: the rows
     // from the first whose every tile's near edge lies beyond flatBeyond.
@@ -176,10 +188,8 @@ bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWar
         return std::hypot(across, upward) * columnsPerUnit < riseBelow;
     };
     auto low = [&](const SeaCorner& c) { return lowBy(c, waveReach, halfRiseBelow); };
-    auto allLowBy = [&](const SeaCorner& c00, const SeaCorner& c10, const SeaCorner& c01, const SeaCorner& c11,
-                        double reach, double riseBelow) {
-        return lowBy(c00, reach, riseBelow) && lowBy(c10, reach, riseBelow) && lowBy(c01, reach, riseBelow) &&
-               lowBy(c11, reach, riseBelow);
+    auto allLowBy = [&](const Quad& q, double reach, double riseBelow) {
+        return std::all_of(q.begin(), q.end(), [&](const SeaCorner* c) { return lowBy(*c, reach, riseBelow); });
     };
     // The grid program damps the waves with the distance across the sea.
     const double damping = waterModel_ ? waterModel_->GetDisplacementDampingDistance() : 0.0;
@@ -193,12 +203,10 @@ bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWar
     // coarse its cells: the surface then moves less than that on screen
     // however the vertices sample the waves.
     auto dampedLow = [&](int a, int b) {
-        const SeaCorner &c00 = corner(a, b), &c10 = corner(a + 1, b), &c01 = corner(a, b + 1),
-                        &c11 = corner(a + 1, b + 1);
-        if (!c00.onSea || !c10.onSea || !c01.onSea || !c11.onSea) return false;
-        const double nearest = NearestEdge(c00, c10, c01, c11);
-        if (!(nearest >= wakesReach)) return false;
-        return allLowBy(c00, c10, c01, c11, waveReach * damped(nearest), dampedRiseBelow);
+        const Quad q = tileCorners(a, b);
+        if (!AllOnSea(q)) return false;
+        const double nearest = NearestEdge(q);
+        return nearest >= wakesReach && allLowBy(q, waveReach * damped(nearest), dampedRiseBelow);
     };
     // The tiles on the sea no wake comes within the waves' reach of.
     bool any = false;
@@ -206,13 +214,13 @@ bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWar
         tiles.calm.assign(static_cast<std::size_t>(tiles.across) * tiles.along, 0);
         for (int a = 0; a < tiles.across; ++a) {
             for (int b = 0; b < tiles.along; ++b) {
-                const SeaCorner &c00 = corner(a, b), &c10 = corner(a + 1, b), &c01 = corner(a, b + 1),
-                                &c11 = corner(a + 1, b + 1);
-                if (!c00.onSea || !c10.onSea || !c01.onSea || !c11.onSea) continue;
-                const double quad[4][2] = {{c00.across.Dot(east), c00.across.Dot(north)},
-                                           {c10.across.Dot(east), c10.across.Dot(north)},
-                                           {c11.across.Dot(east), c11.across.Dot(north)},
-                                           {c01.across.Dot(east), c01.across.Dot(north)}};
+                const Quad q = tileCorners(a, b);
+                if (!AllOnSea(q)) continue;
+                double quad[4][2];
+                for (int i = 0; i < 4; ++i) {
+                    quad[i][0] = q[i]->across.Dot(east);
+                    quad[i][1] = q[i]->across.Dot(north);
+                }
                 if (wakes->Touches(quad, waveReach, position, east, north)) continue;
                 tiles.calm[static_cast<std::size_t>(a) * tiles.along + b] = 1;
                 any = true;
@@ -242,11 +250,9 @@ bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWar
         // than half as far, and no wake stirs the sea within the waves'
         // reach round it, on every second column.
         for (int a = 0; a < tiles.across && !fine && fineCells; ++a) {
-            const SeaCorner &c00 = corner(a, b), &c10 = corner(a + 1, b), &c01 = corner(a, b + 1),
-                            &c11 = corner(a + 1, b + 1);
-            if (!cellBelow(c00, c10, span(a)) || !cellBelow(c01, c11, span(a))) continue;
-            const double reach = waveReach * damped(NearestEdge(c00, c10, c01, c11));
-            if (!allLowBy(c00, c10, c01, c11, reach, 0.5 * halfRiseBelow)) continue;
+            const Quad q = tileCorners(a, b);
+            if (!cellBelow(*q[0], *q[1], span(a)) || !cellBelow(*q[3], *q[2], span(a))) continue;
+            if (!allLowBy(q, waveReach * damped(NearestEdge(q)), 0.5 * halfRiseBelow)) continue;
             if (wakes && !tiles.IsCalm(a, b)) continue;
             tiles.everySecondColumn[static_cast<std::size_t>(a) * tiles.along + b] = 1;
             any = true;
@@ -262,7 +268,7 @@ bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWar
     for (int b = 0; b < tiles.along && floorTiles; ++b) {
         if (tiles.RowStep(b) != 1) continue;
         for (int a = 0; a < tiles.across; ++a) {
-            const SeaCorner* c[4] = {&corner(a, b), &corner(a + 1, b), &corner(a + 1, b + 1), &corner(a, b + 1)};
+            const Quad c = tileCorners(a, b);
             bool flat = true, pastFar = c[0]->pastFar, left = false, right = false;
             double nearest = HUGE_VAL, u0 = HUGE_VAL, v0 = HUGE_VAL, u1 = -HUGE_VAL, v1 = -HUGE_VAL;
             for (int i = 0; i < 4 && flat; ++i) {
@@ -306,7 +312,7 @@ bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWar
     const double widenV = std::abs(acrossEast.y) + std::abs(acrossNorth.y);
     const double waveTops = seaLevel + reach;
     // The box on the map round the points, false when one misses the sea.
-    auto mapBox = [](const SeaCorner* const (&c)[4], double& u0, double& v0, double& u1, double& v1) {
+    auto mapBox = [](const Quad& c, double& u0, double& v0, double& u1, double& v1) {
         u0 = v0 = HUGE_VAL;
         u1 = v1 = -HUGE_VAL;
         for (const SeaCorner* p : c) {
@@ -319,7 +325,7 @@ bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWar
         return true;
     };
     // Whether the sea between the points lies under land the terrain draws.
-    auto hidden = [&](const SeaCorner* const (&c)[4]) {
+    auto hidden = [&](const Quad& c) {
         double u0, v0, u1, v1;
         for (const SeaCorner* p : c)
             if (p->onSea && p->across.Length() > terrainHidesSeaWithin_) return false;
@@ -335,7 +341,7 @@ bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWar
     for (int a = 0; a < tiles.across; ++a) {
         for (int b = 0; b < tiles.along; ++b) {
             const std::size_t tile = static_cast<std::size_t>(a) * tiles.along + b;
-            const SeaCorner* const c[4] = {&corner(a, b), &corner(a + 1, b), &corner(a, b + 1), &corner(a + 1, b + 1)};
+            const Quad c = tileCorners(a, b);
             if (hidden(c)) {
                 tiles.underLand[tile] = 1;
                 any = true;
@@ -353,8 +359,7 @@ bool ProjectedGrid::ClassifyGridTiles(const Matrix4& projector, const GridRowWar
                                                             : cornerAt(a * tileCells + i * half, b * tileCells + j * half);
             for (int qa = 0; qa < 2; ++qa) {
                 for (int qb = 0; qb < 2; ++qb) {
-                    const SeaCorner* const q[4] = {&points[qa][qb], &points[qa + 1][qb], &points[qa][qb + 1],
-                                                   &points[qa + 1][qb + 1]};
+                    const Quad q{&points[qa][qb], &points[qa + 1][qb], &points[qa + 1][qb + 1], &points[qa][qb + 1]};
                     if (!hidden(q)) continue;
                     tiles.underLandQuarters[tile] |= static_cast<std::uint8_t>(1u << (2 * qa + qb));
                     any = true;

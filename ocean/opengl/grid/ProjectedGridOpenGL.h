@@ -169,9 +169,10 @@ private:
     static constexpr double kDampedRiseBelow = 0.5;
     // On a rasterizer on the host, where the host's terrain hides the sea
     // under land, the sea lies flat, the near cells are far finer than the
-    // waves or the waves past the wakes rise under a pixel: the grid's rows between low and high as MakeGridStrip lays
-    // them, uploaded for this frame into the grid's strip buffer, and their
-    // range into indices, of which calmIndices draw the tiles no wake stirs.
+    // waves or the waves past the wakes rise under a pixel: the grid's rows
+    // between low and high as MakeGridStrip lays them, uploaded for this
+    // frame into the grid's strip buffer, and their range into indices, of
+    // which calmIndices draw the tiles no wake stirs.
     // False, and both untouched, when the grid's own indices draw.
     bool UploadGridStrip(double low, double high, EffectContainerGL* container, Camera* camera,
                          IndexRange& indices, int& calmIndices);

@@ -349,9 +349,7 @@ bool CloudImpostor::BeginCapture()
 {
     Renderer* renderer = stream_->GetRenderer();
     if (!framed_.valid || !renderer) return false;
-    const bool sized = inAtlas_ ? framed_.width == region_.width && framed_.height == region_.height
-                                : framed_.width == textureWidth_ && framed_.height == textureHeight_;
-    if (!HasTexture() || !sized) {
+    if (!HasTexture() || framed_.width != textureWidth_ || framed_.height != textureHeight_) {
         ReleaseTexture();
         CardAtlas* atlas = Atlas();
         inAtlas_ = atlas && atlas->Allocate(framed_.width, framed_.height, &region_);

@@ -303,13 +303,13 @@ private:
     bool IsInterior(int i, int j, int k) const;
     // The visible puffs' box and sphere, after the list changed.
     void BoundVisiblePuffs();
-    // Whether the puffs go to the screen through the impostor, drawing them
-    // into it first when it no longer holds them; false to draw them as
-    // they are.
     // The draw with the cloud's own billboard orientation: Draw and
     // PrepareToDraw.
     void DrawPart(const FrameContext* context, Camera* camera, Camera* drawCamera,
                   BillboardMatrixSource* matrixSource, ThreadCameraStreamData* stream, VoxelDraw part);
+    // Whether the puffs go to the screen through the impostor, drawing them
+    // into it first when it no longer holds them; false to draw them as
+    // they are.
     bool DrawThroughImpostor(const FrameContext* context, void* texture, unsigned now, Camera* camera,
                              Camera* drawCamera, const Camera& placed, BillboardMatrixSource* matrixSource,
                              ThreadCameraStreamData* stream);
