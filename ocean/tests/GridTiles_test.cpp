@@ -1,12 +1,14 @@
 // The grid's tiles: the lowest and highest ground over regions of a height
 // map, the tiles marked under land for a camera looking across a coast, the
 // rows of tiles far enough off for the sea to lie flat, the tiles over deep
-// water that lie flat on their own, and the rows whose cells are so fine,
-// and waves so low on screen, or past the wakes so damped, that every second
-// vertex draws it.
+// water that lie flat on their own, the tiles no wake stirs, and the rows
+// whose cells are so fine, and waves so low on screen, or past the wakes so
+// damped, that every second vertex draws it; and the steps that tell them,
+// each alone.
 #include <Marova/Camera.h>
 
 #include "water/FFTWaterModel.h"
+#include "grid/GridTileClassifier.h"
 #include "grid/GridWakeBounds.h"
 #include "grid/LandHeights.h"
 #include "grid/ProjectedGrid.h"
@@ -161,6 +163,20 @@ protected:
         return grid_.ComputeRowWarp(projector, rows, camera);
     }
 
+    // What the grid tells its tiles of cells a side from, for the camera, the
+    // projector and its warp, asking for the rows beyond flatBeyond.
+    GridTileInputs Inputs(const Matrix4& projector, const GridRowWarp& warp, const Camera* camera, int cells,
+                          double flatBeyond = HUGE_VAL) const
+    {
+        GridTileInputs inputs = grid_.GetTileInputs(projector, warp, camera, cells);
+        inputs.flatBeyond = flatBeyond;
+        return inputs;
+    }
+    static bool Classify(const GridTileInputs& inputs, GridTiles& tiles)
+    {
+        return GridTileClassifier(inputs).Classify(tiles);
+    }
+
     // Where grid vertex (first, second) meets the sea; false past the horizon.
     bool SeaUnder(const Matrix4& projector, const GridRowWarp& warp, const Camera* camera, int first, int second,
                   Vector3& hit)
@@ -186,7 +202,7 @@ protected:
         Matrix4 projector;
         const GridRowWarp warp = Project(camera, projector);
         GridTiles tiles;
-        const bool any = grid_.ClassifyGridTiles(projector, warp, camera, cells, HUGE_VAL, tiles);
+        const bool any = Classify(Inputs(projector, warp, camera, cells), tiles);
         const double within = grid_.GetTerrainHidesSeaWithin();
         // The ground steps up within a sample of the coast, and the ground
         // under a tile is read a sample round it: well inside is three
@@ -250,11 +266,11 @@ TEST_F(GridOverCoast, RowsOfTilesBeyondADistanceLieFlat)
     Matrix4 projector;
     const GridRowWarp warp = Project(camera, projector);
     GridTiles tiles;
-    EXPECT_FALSE(grid_.ClassifyGridTiles(projector, warp, camera, 8, HUGE_VAL, tiles));
+    EXPECT_FALSE(Classify(Inputs(projector, warp, camera, 8), tiles));
     EXPECT_EQ(tiles.flatFrom, tiles.along);
     for (double beyond : {4000.0, 9000.0}) {
         SCOPED_TRACE(beyond);
-        ASSERT_TRUE(grid_.ClassifyGridTiles(projector, warp, camera, 8, beyond, tiles));
+        ASSERT_TRUE(Classify(Inputs(projector, warp, camera, 8, beyond), tiles));
         ASSERT_GT(tiles.flatFrom, 0);
         ASSERT_LT(tiles.flatFrom, tiles.along);
         // The nearest of a row's corners across the sea.
@@ -271,7 +287,7 @@ TEST_F(GridOverCoast, RowsOfTilesBeyondADistanceLieFlat)
         EXPECT_LT(nearest(tiles.flatFrom - 1), beyond);
     }
     // Under the sea nothing lies flat.
-    EXPECT_FALSE(grid_.ClassifyGridTiles(projector, warp, CameraAt(-5.0, 2.0), 8, 100.0, tiles));
+    EXPECT_FALSE(Classify(Inputs(projector, warp, CameraAt(-5.0, 2.0), 8, 100.0), tiles));
 }
 
 // The rows of tiles the far plane crosses, 20 km out, are marked (the grid
@@ -289,7 +305,7 @@ TEST_F(GridOverCoast, RowsTheFarPlaneCrossesAreMarked)
     Matrix4 projector;
     const GridRowWarp warp = Project(camera, projector);
     GridTiles tiles;
-    ASSERT_TRUE(grid_.ClassifyGridTiles(projector, warp, camera, 8, 1000.0, tiles));
+    ASSERT_TRUE(Classify(Inputs(projector, warp, camera, 8, 1000.0), tiles));
     int marked = 0;
     for (int b = tiles.flatFrom; b < tiles.along; ++b) {
         double nearest = HUGE_VAL, furthest = 0.0;
@@ -356,10 +372,18 @@ TEST_F(GridOverCoast, RowsOfTilesWithFineCellsAndLowWavesTakeEverySecondVertex)
     auto marked = [](const GridTiles& tiles) {
         return static_cast<int>(std::count(tiles.everySecond.begin(), tiles.everySecond.end(), 1));
     };
+    // Asking for the rows and tiles of cells shorter than a length where the
+    // waves rise less than a number of columns.
+    auto fine = [&](double halfCellBelow, double halfRiseBelow) {
+        GridTileInputs inputs = Inputs(projector, warp, camera, cells);
+        inputs.halfCellBelow = halfCellBelow;
+        inputs.halfRiseBelow = halfRiseBelow;
+        return inputs;
+    };
     GridTiles tiles;
-    EXPECT_FALSE(grid_.ClassifyGridTiles(projector, warp, camera, cells, HUGE_VAL, tiles, 0.0, HUGE_VAL));
+    EXPECT_FALSE(Classify(fine(0.0, HUGE_VAL), tiles));
     EXPECT_EQ(marked(tiles), 0);
-    EXPECT_FALSE(grid_.ClassifyGridTiles(projector, warp, camera, cells, HUGE_VAL, tiles, 1.0e6, 0.0));
+    EXPECT_FALSE(Classify(fine(1.0e6, 0.0), tiles));
     EXPECT_EQ(marked(tiles), 0);
 
     // Where only the sides across the rows are that short, the tiles take
@@ -371,7 +395,7 @@ TEST_F(GridOverCoast, RowsOfTilesWithFineCellsAndLowWavesTakeEverySecondVertex)
     };
     for (double length : {0.05, 0.5, 1.0, 2.0}) {
         SCOPED_TRACE(length);
-        const bool any = grid_.ClassifyGridTiles(projector, warp, camera, cells, HUGE_VAL, tiles, length, HUGE_VAL);
+        const bool any = Classify(fine(length, HUGE_VAL), tiles);
         EXPECT_EQ(any, marked(tiles) + columnTiles(tiles) > 0);
         for (int b = 0; b < tiles.along; ++b) {
             const double widest = widestCell(b);
@@ -399,7 +423,7 @@ TEST_F(GridOverCoast, RowsOfTilesWithFineCellsAndLowWavesTakeEverySecondVertex)
 
     // A wake across the sea under one such tile: the tiles it comes within
     // reach of keep every column, the others are as without it.
-    grid_.ClassifyGridTiles(projector, warp, camera, cells, HUGE_VAL, tiles, 2.0, HUGE_VAL);
+    Classify(fine(2.0, HUGE_VAL), tiles);
     const auto tile = std::find(tiles.everySecondColumn.begin(), tiles.everySecondColumn.end(), 1);
     ASSERT_NE(tile, tiles.everySecondColumn.end());
     const int wakeA = static_cast<int>(tile - tiles.everySecondColumn.begin()) / tiles.along;
@@ -411,7 +435,9 @@ TEST_F(GridOverCoast, RowsOfTilesWithFineCellsAndLowWavesTakeEverySecondVertex)
     GridWakeBounds wakes;
     wakes.Add(middle, middle + Vector3(0.5, 0.0, 0.0), 0.1, 0.1);
     GridTiles stirred;
-    grid_.ClassifyGridTiles(projector, warp, camera, cells, HUGE_VAL, stirred, 2.0, HUGE_VAL, 0.0, 0.0, &wakes);
+    GridTileInputs nearWake = fine(2.0, HUGE_VAL);
+    nearWake.wakes = &wakes;
+    Classify(nearWake, stirred);
     const double reach = grid_.GetDisplacementMargin() + 0.6;
     for (int a = 0; a < tiles.across; ++a) {
         for (int b = 0; b < tiles.along; ++b) {
@@ -437,7 +463,7 @@ TEST_F(GridOverCoast, RowsOfTilesWithFineCellsAndLowWavesTakeEverySecondVertex)
     int before = 0, partly = 0;
     for (double rise : {1.0, 3.0, 10.0, 30.0}) {
         SCOPED_TRACE(rise);
-        grid_.ClassifyGridTiles(projector, warp, camera, cells, HUGE_VAL, tiles, 1.0e6, rise);
+        Classify(fine(1.0e6, rise), tiles);
         // One run of rows.
         const auto first = std::find(tiles.everySecond.begin(), tiles.everySecond.end(), 1);
         const int from = static_cast<int>(first - tiles.everySecond.begin());
@@ -450,7 +476,9 @@ TEST_F(GridOverCoast, RowsOfTilesWithFineCellsAndLowWavesTakeEverySecondVertex)
 
     // Rows that lie flat take the tiles' corners, also where their cells
     // are fine.
-    ASSERT_TRUE(grid_.ClassifyGridTiles(projector, warp, camera, cells, 60.0, tiles, 1.0e6, HUGE_VAL));
+    GridTileInputs flatBeyond = fine(1.0e6, HUGE_VAL);
+    flatBeyond.flatBeyond = 60.0;
+    ASSERT_TRUE(Classify(flatBeyond, tiles));
     EXPECT_GT(tiles.flatFrom, 0);
     EXPECT_EQ(marked(tiles), tiles.flatFrom);
     for (int b = 0; b < tiles.along; ++b)
@@ -482,13 +510,17 @@ TEST_F(GridOverCoast, TilesOverDeepWaterBeyondADistanceLieFlatOnTheirOwn)
     GridWakeBounds wakes;
     wakes.Add(Vector3(0, 0, -14000), Vector3(0, 0, -16000), 500.0, 500.0);
     const double wakesReach = 17000.0;
-    ProjectedGrid::SeaFloor floor;
+    GridTileInputs::SeaFloor floor;
     floor.flatBeyond = beyond;
     floor.beyond = -1000.0;
     floor.depth = 30.0;
     GridTiles tiles;
+    GridTileInputs inputs = Inputs(projector, warp, camera, 8, beyond);
+    inputs.floor = &floor;
     // Without the floor's heights nothing lies flat.
-    EXPECT_FALSE(grid_.ClassifyGridTiles(projector, warp, camera, 8, beyond, tiles, 0.0, 0.0, 0.0, 0.0, nullptr, &floor));
+    EXPECT_FALSE(Classify(inputs, tiles));
+    inputs.wakesReach = wakesReach;
+    inputs.wakes = &wakes;
 
     floor.heights = &floorMap;
     // Straight down 600 m of water shows through everywhere past the
@@ -498,8 +530,7 @@ TEST_F(GridOverCoast, TilesOverDeepWaterBeyondADistanceLieFlatOnTheirOwn)
         SCOPED_TRACE(straightDown);
         floor.depthStraightDown = straightDown;
         const double from = std::max(beyond, slopeFrom(straightDown));
-        ASSERT_TRUE(
-            grid_.ClassifyGridTiles(projector, warp, camera, 8, beyond, tiles, 0.0, 0.0, 0.0, wakesReach, &wakes, &floor));
+        ASSERT_TRUE(Classify(inputs, tiles));
         EXPECT_EQ(tiles.flatFrom, tiles.along);
         int flat = 0, nearer = 0;
         for (int a = 0; a < tiles.across; ++a) {
@@ -569,12 +600,23 @@ TEST_F(GridOverCoast, RowsOfTilesNoWakeReachesWhereTheDampedWavesRiseLittleTakeE
         }
         return least;
     };
+    // Asking for the rows where the damped waves rise less than a number of
+    // columns beyond the wakes' reach.
+    auto dampedBelow = [&](double rise, double wakesReach) {
+        GridTileInputs inputs = Inputs(projector, warp, camera, cells);
+        inputs.dampedRiseBelow = rise;
+        inputs.wakesReach = wakesReach;
+        return inputs;
+    };
     GridTiles undamped, damped;
     grid_.GetWaterModel()->SetDisplacementDampingDistance(1.0e9f);
     for (double rise : {1.0, 3.0}) {
         SCOPED_TRACE(rise);
-        grid_.ClassifyGridTiles(projector, warp, camera, cells, HUGE_VAL, undamped, 1.0e6, rise);
-        grid_.ClassifyGridTiles(projector, warp, camera, cells, HUGE_VAL, damped, 0.0, 0.0, rise, 0.0);
+        GridTileInputs fine = Inputs(projector, warp, camera, cells);
+        fine.halfCellBelow = 1.0e6;
+        fine.halfRiseBelow = rise;
+        Classify(fine, undamped);
+        Classify(dampedBelow(rise, 0.0), damped);
         EXPECT_EQ(damped.everySecond, undamped.everySecond);
         EXPECT_GT(std::count(damped.everySecond.begin(), damped.everySecond.end(), 1), 0);
     }
@@ -582,7 +624,7 @@ TEST_F(GridOverCoast, RowsOfTilesNoWakeReachesWhereTheDampedWavesRiseLittleTakeE
     grid_.GetWaterModel()->SetDisplacementDampingDistance(500.0f);
     for (double wakes : {0.0, 2000.0}) {
         SCOPED_TRACE(wakes);
-        ASSERT_TRUE(grid_.ClassifyGridTiles(projector, warp, camera, cells, HUGE_VAL, damped, 0.0, 0.0, 1.0e-3, wakes));
+        ASSERT_TRUE(Classify(dampedBelow(1.0e-3, wakes), damped));
         const double beyond = std::max(500.0, wakes);
         int marked = 0;
         for (int b = 0; b < damped.along; ++b) {
@@ -597,12 +639,177 @@ TEST_F(GridOverCoast, RowsOfTilesNoWakeReachesWhereTheDampedWavesRiseLittleTakeE
     }
 }
 
+// The calm tiles alone: a tile within the waves' reach of a ring 50 m wide
+// on the sea is stirred, a tile well clear of it calm, and a tile past the
+// horizon never calm; without wakes no tile is told calm. Seen from 20 m.
+TEST_F(GridOverCoast, TilesClearOfTheWakesAreCalm)
+{
+    Camera* camera = CameraAt(20.0);
+    Matrix4 projector;
+    const GridRowWarp warp = Project(camera, projector);
+    const int cells = 8;
+    Vector3 centre;
+    ASSERT_TRUE(SeaUnder(projector, warp, camera, 64, 40, centre));
+    GridWakeBounds wakes;
+    wakes.Add(centre, centre, 50.0, 50.0);
+    // (Asking for the flat rows too, so that there is something to tell.)
+    GridTileInputs inputs = Inputs(projector, warp, camera, cells, 1000.0);
+    GridTiles tiles;
+    GridTileClassifier without(inputs);
+    ASSERT_TRUE(without.IsUsable());
+    without.Begin(tiles);
+    EXPECT_FALSE(without.MarkCalmTiles(tiles));
+    EXPECT_TRUE(tiles.calm.empty());
+
+    inputs.wakes = &wakes;
+    GridTileClassifier classifier(inputs);
+    classifier.Begin(tiles);
+    ASSERT_TRUE(classifier.MarkCalmTiles(tiles));
+    const double reach = grid_.GetDisplacementMargin() + 50.0;
+    int calm = 0, stirred = 0;
+    for (int a = 0; a < tiles.across; ++a) {
+        for (int b = 0; b < tiles.along; ++b) {
+            bool onSea = true;
+            double x0 = HUGE_VAL, x1 = -HUGE_VAL, z0 = HUGE_VAL, z1 = -HUGE_VAL;
+            for (int k = 0; k < 4; ++k) {
+                Vector3 hit;
+                onSea = onSea && SeaUnder(projector, warp, camera, std::min((a + k / 2) * cells, kSide - 1),
+                                          std::min((b + k % 2) * cells, kSide - 1), hit);
+                x0 = std::min(x0, hit.x), x1 = std::max(x1, hit.x), z0 = std::min(z0, hit.z), z1 = std::max(z1, hit.z);
+            }
+            // How far the ring's centre lies from the box round the tile.
+            const double apart = std::hypot(std::max({x0 - centre.x, centre.x - x1, 0.0}),
+                                            std::max({z0 - centre.z, centre.z - z1, 0.0}));
+            const bool isCalm = tiles.IsCalm(a, b);
+            if (!onSea || apart < reach) {
+                EXPECT_FALSE(isCalm) << "tile " << a << ", " << b;
+            } else if (apart > 2.0 * reach) {
+                EXPECT_TRUE(isCalm) << "tile " << a << ", " << b;
+            }
+            calm += isCalm ? 1 : 0;
+            stirred += onSea && !isCalm ? 1 : 0;
+        }
+    }
+    EXPECT_GT(calm, 0);
+    EXPECT_GT(stirred, 0);
+}
+
+// The tiles over deep water alone read the rows' and the wakes' marks: a
+// row drawn on every second vertex, or lying flat as a whole, holds no tile
+// flat on its own, nor does a tile a wake stirs.
+TEST_F(GridOverCoast, TilesLieFlatOnTheirOwnOnlyInRowsDrawnVertexByVertexAndCalm)
+{
+    std::vector<float> deep(kMap * kMap, -300.0f);
+    LandHeights floorMap;
+    floorMap.Build(deep.data(), kMap, kMap, Matrix4(1.0 / 40000, 0, 0, 0, 0, 0, 0, 0, 0, 1.0 / 40000, 0, 0, 0.5, 1.0, 0, 1));
+    GridTileInputs::SeaFloor floor;
+    floor.flatBeyond = 4000.0;
+    floor.heights = &floorMap;
+    floor.beyond = -1000.0;
+    floor.depth = 30.0;
+    floor.depthStraightDown = 600.0;
+    GridWakeBounds noWake;
+    Camera* camera = CameraAt(1000.0);
+    Matrix4 projector;
+    const GridRowWarp warp = Project(camera, projector);
+    GridTileInputs inputs = Inputs(projector, warp, camera, 8, floor.flatBeyond);
+    inputs.floor = &floor;
+    inputs.wakes = &noWake;
+    const GridTileClassifier classifier(inputs);
+    GridTiles tiles;
+    classifier.Begin(tiles);
+    tiles.calm.assign(static_cast<std::size_t>(tiles.across) * tiles.along, 1);
+    ASSERT_TRUE(classifier.MarkFlatTiles(tiles));
+    const std::vector<std::uint8_t> flat = tiles.flatTile;
+    const auto firstFlat = std::find(flat.begin(), flat.end(), 1);
+    const int row = static_cast<int>(firstFlat - flat.begin()) % tiles.along;
+    auto flatIn = [&](int b) {
+        int count = 0;
+        for (int a = 0; a < tiles.across; ++a) count += tiles.IsFlatTile(a, b) ? 1 : 0;
+        return count;
+    };
+
+    tiles.everySecond.assign(static_cast<std::size_t>(tiles.along), 0);
+    tiles.everySecond[static_cast<std::size_t>(row)] = 1;
+    classifier.MarkFlatTiles(tiles);
+    EXPECT_EQ(flatIn(row), 0);
+    for (std::size_t i = 0; i < flat.size(); ++i) {
+        if (static_cast<int>(i) % tiles.along != row) {
+            EXPECT_EQ(tiles.flatTile[i], flat[i]) << i;
+        }
+    }
+
+    tiles.everySecond.clear();
+    tiles.flatFrom = row;
+    classifier.MarkFlatTiles(tiles);
+    for (int b = row; b < tiles.along; ++b) EXPECT_EQ(flatIn(b), 0) << b;
+
+    tiles.flatFrom = tiles.along;
+    const std::size_t stirred = static_cast<std::size_t>(firstFlat - flat.begin());
+    tiles.calm[stirred] = 0;
+    classifier.MarkFlatTiles(tiles);
+    std::vector<std::uint8_t> expected = flat;
+    expected[stirred] = 0;
+    EXPECT_EQ(tiles.flatTile, expected);
+}
+
+// The coast's quarters alone read the marks before them: a tile under land
+// takes none, nor does a row drawn a cell to a tile or a tile flat on its
+// own, while a row on every second vertex keeps them; tiles of a side that
+// does not divide by 4 have none.
+TEST_F(GridOverCoast, QuartersAlongTheCoastAreMarkedInRowsDrawnFinerThanATile)
+{
+    grid_.SetTerrainHidesSeaWithin(30000.0);
+    Camera* camera = CameraAt(1000.0);
+    Matrix4 projector;
+    const GridRowWarp warp = Project(camera, projector);
+    const GridTileClassifier classifier(Inputs(projector, warp, camera, 8));
+    GridTiles tiles;
+    classifier.Begin(tiles);
+    ASSERT_TRUE(classifier.MarkUnderLand(tiles));
+    ASSERT_TRUE(classifier.MarkCoastQuarters(tiles));
+    const std::vector<std::uint8_t> quarters = tiles.underLandQuarters;
+    for (std::size_t i = 0; i < quarters.size(); ++i) {
+        if (tiles.underLand[i]) {
+            EXPECT_EQ(quarters[i], 0) << i;
+        }
+    }
+    const std::size_t quartered = static_cast<std::size_t>(
+        std::find_if(quarters.begin(), quarters.end(), [](std::uint8_t q) { return q != 0; }) - quarters.begin());
+    ASSERT_LT(quartered, quarters.size());
+    auto none = [](const std::vector<std::uint8_t>& marks) {
+        return std::all_of(marks.begin(), marks.end(), [](std::uint8_t q) { return q == 0; });
+    };
+
+    tiles.everySecond.assign(static_cast<std::size_t>(tiles.along), 1);
+    EXPECT_TRUE(classifier.MarkCoastQuarters(tiles));
+    EXPECT_EQ(tiles.underLandQuarters, quarters);
+
+    tiles.flatFrom = 0;
+    EXPECT_FALSE(classifier.MarkCoastQuarters(tiles));
+    EXPECT_TRUE(none(tiles.underLandQuarters));
+
+    tiles.flatFrom = tiles.along;
+    tiles.flatTile.assign(quarters.size(), 0);
+    tiles.flatTile[quartered] = 1;
+    classifier.MarkCoastQuarters(tiles);
+    std::vector<std::uint8_t> expected = quarters;
+    expected[quartered] = 0;
+    EXPECT_EQ(tiles.underLandQuarters, expected);
+
+    const GridTileClassifier sixes(Inputs(projector, warp, camera, 6));
+    sixes.Begin(tiles);
+    EXPECT_TRUE(sixes.MarkUnderLand(tiles));
+    EXPECT_FALSE(sixes.MarkCoastQuarters(tiles));
+    EXPECT_TRUE(tiles.underLandQuarters.empty());
+}
+
 TEST_F(GridOverCoast, TilesAndQuartersOfTilesUnderTheLandWithinTheTerrainsReachAreMarked)
 {
     Camera* camera = CameraAt(1000.0);
     GridTiles tiles;
     // Without a distance the terrain hides nothing.
-    EXPECT_FALSE(grid_.ClassifyGridTiles(Matrix4(), GridRowWarp(), camera, 8, HUGE_VAL, tiles));
+    EXPECT_FALSE(Classify(Inputs(Matrix4(), GridRowWarp(), camera, 8), tiles));
 
     grid_.SetTerrainHidesSeaWithin(30000.0);
     int quarters = 0;
@@ -618,7 +825,7 @@ TEST_F(GridOverCoast, TilesAndQuartersOfTilesUnderTheLandWithinTheTerrainsReachA
     // From under the sea, or with no terrain, nothing is.
     EXPECT_EQ(CheckedTiles(CameraAt(-5.0, 2.0), 8), 0);
     grid_.SetHidingTerrain(nullptr, 0, 0, Matrix4());
-    EXPECT_FALSE(grid_.ClassifyGridTiles(Matrix4(), GridRowWarp(), CameraAt(1000.0), 8, HUGE_VAL, tiles));
+    EXPECT_FALSE(Classify(Inputs(Matrix4(), GridRowWarp(), CameraAt(1000.0), 8), tiles));
 }
 
 } // namespace

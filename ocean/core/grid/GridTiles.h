@@ -1,11 +1,10 @@
 #pragma once
-// The projected grid in square tiles of cells (ProjectedGrid::
-// ClassifyGridTiles): each marked when the sea it covers lies wholly under
-// land, where the host's terrain hides it and the grid need not draw it (or
-// a quarter of it does, along the coast), the rows of tiles from which the
-// sea lies so far off that it is flat, the tiles that lie flat on their own,
-// and the rows whose cells are far finer than the waves, which rise little
-// on screen.
+// The projected grid in square tiles of cells (GridTileClassifier): each
+// marked when the sea it covers lies wholly under land, where the host's
+// terrain hides it and the grid need not draw it (or a quarter of it does,
+// along the coast), the rows of tiles from which the sea lies so far off
+// that it is flat, the tiles that lie flat on their own, and the rows whose
+// cells are far finer than the waves, which rise little on screen.
 #include <cstdint>
 #include <vector>
 

@@ -60,6 +60,28 @@ void ProjectedGrid::SetHidingTerrain(const float* heights, int width, int height
     hidingTerrain_->Build(heights, width, height, worldToMap);
 }
 
+GridTileInputs ProjectedGrid::GetTileInputs(const Matrix4& projector, const GridRowWarp& warp, const Camera* camera,
+                                            int tileCells) const
+{
+    GridTileInputs inputs;
+    inputs.projector = projector;
+    inputs.warp = warp;
+    inputs.camera = camera;
+    inputs.gridResolution = gridResolution_;
+    inputs.tileCells = tileCells;
+    inputs.flat = environment_ && IsFlat();
+    inputs.zUp = coordinateSystem_ == FLAT_ZUP;
+    inputs.seaLevel = GetSeaLevel();
+    inputs.nearClip = nearClip_;
+    inputs.farClip = farClip_;
+    inputs.depthOffset = depthOffset_;
+    inputs.waveReach = GetDisplacementMargin();
+    inputs.dampingDistance = waterModel_ ? waterModel_->GetDisplacementDampingDistance() : 0.0;
+    inputs.terrain = hidingTerrain_;
+    inputs.terrainHidesSeaWithin = terrainHidesSeaWithin_;
+    return inputs;
+}
+
 bool ProjectedGrid::Initialize(Environment* environment, WaterModelType waterModelType, int gridResolution,
                                int meshResolution)
 {

@@ -20,7 +20,7 @@
 #include <Marova/WaterModelType.h>
 
 #include "GridRowWarp.h"
-#include "GridTiles.h"
+#include "GridTileClassifier.h"
 
 #include <cmath>
 #include <cstdint>
@@ -30,7 +30,6 @@ namespace Marova {
 
 class Camera;
 class Environment;
-class GridWakeBounds;
 class LandHeights;
 class OceanLightingModel;
 class Stream;
@@ -161,44 +160,11 @@ public:
     // units): a texel of its map, half one with the detail displacement; 0
     // for round worlds and water models without a texel size.
     double GetWaveFeatureSize() const;
-    // The tiles of tileCells x tileCells grid cells, placed by the projector
-    // and the rows' warp, on a flat world: those whose sea the hiding
-    // terrain hides (its lowest ground under and around the tile, by as far
-    // as the waves reach, stands higher than the waves, and every corner lies
-    // within the distance the terrain hides the sea within), the rows of
-    // tiles from which every tile lies further than flatBeyond from the
-    // camera across the sea (HUGE_VAL: none), and those among them the far
-    // plane crosses; and from the camera's side the rows of tiles whose
-    // every cell spans less than halfCellBelow across the sea, where the
-    // waves (GetDisplacementMargin) rise less than halfRiseBelow of the
-    // grid's columns on screen (0: none), or whose every tile lies on the sea
-    // no nearer than wakesReach, where the waves as the water model's
-    // damping distance damps them at the tile's nearest edge rise less than
-    // dampedRiseBelow columns (0: none); in the others, the tiles whose
-    // cells' sides across the rows alone span less than halfCellBelow, where
-    // the waves damped so rise less than half of halfRiseBelow and no wake
-    // of wakes (null: none) stirs the sea; with wakes, the tiles calm (on the
-    // sea, none of them within the waves' reach). With a sea floor, whose
-    // depths the vertices sample, no row lies flat as a whole; a tile of a
-    // row drawn vertex by vertex lies flat on its own when it lies wholly on
-    // the sea beyond the floor's flatBeyond, calm, and the floor deep under
-    // it (SeaFloor). False when no tile is under land, no sea before
-    // the horizon lies that far and no row or tile is that fine (round
-    // worlds, the camera under water).
-    struct SeaFloor {
-        // Where the waves are damped out.
-        double flatBeyond = HUGE_VAL;
-        const LandHeights* heights = nullptr;  // the floor's heights, world units
-        double beyond = 0.0;                   // the floor's height beyond the map
-        double depth = 0.0;                    // the least depth of the water
-        // The least depth where the camera looks straight down; as it looks
-        // further across the sea, less by the sine of the view's slope.
-        double depthStraightDown = 0.0;
-    };
-    bool ClassifyGridTiles(const Matrix4& projector, const GridRowWarp& warp, const Camera* camera, int tileCells,
-                           double flatBeyond, GridTiles& tiles, double halfCellBelow = 0.0,
-                           double halfRiseBelow = 0.0, double dampedRiseBelow = 0.0, double wakesReach = 0.0,
-                           const GridWakeBounds* wakes = nullptr, const SeaFloor* floor = nullptr) const;
+    // The grid's own part of what its tiles of tileCells x tileCells cells,
+    // placed by the projector and the rows' warp, are told from
+    // (GridTileClassifier): its world, its sea and its host's terrain.
+    GridTileInputs GetTileInputs(const Matrix4& projector, const GridRowWarp& warp, const Camera* camera,
+                                 int tileCells) const;
     // The matrix that lays the unit grid over the screen ("gridScale"): its
     // rows run along the horizon and span the screen, with room around it for
     // waves of the maximum height times the grid clip factor; identity

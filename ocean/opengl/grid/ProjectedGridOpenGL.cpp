@@ -661,6 +661,31 @@ double ProjectedGridOpenGL::HalfLatticeCellBelow(Camera* camera) const
     return VerticesSampleOwnMapsOnly(camera) ? GetWaveFeatureSize() * kTexelsPerCell : 0.0;
 }
 
+bool ProjectedGridOpenGL::ClassifyStripTiles(EffectContainerGL* container, Camera* camera)
+{
+    // Tiles of 8 x 8 cells: the test of the ground costs a few thousand
+    // corners a frame at the demo's grid, and the flat sea's triangles span
+    // some 16 pixels.
+    constexpr int kTileCells = 8;
+    Matrix4 heightMapMatrix;
+    const bool heightMap = GetEnvironment()->GetHeightMap(heightMapMatrix, camera) != 0;
+    const double flatBeyond = FlatSeaBeyond();
+    const GridTileInputs::SeaFloor floor =
+        heightMap && flatBeyond < HUGE_VAL ? SeaFloorFor(camera) : GridTileInputs::SeaFloor();
+    GridWakeBounds wakes;
+    if (WakeManager* manager = GetWakeManager()) manager->AddGridBounds(camera, wakes);
+    GridTileInputs inputs =
+        GetTileInputs(container->GetGridProjector(), container->GetGridRowWarp(), camera, kTileCells);
+    inputs.flatBeyond = flatBeyond;
+    inputs.halfCellBelow = HalfLatticeCellBelow(camera);
+    inputs.halfRiseBelow = kHalfLatticeRiseBelow;
+    inputs.dampedRiseBelow = VerticesSampleOwnMapsOnly(camera) ? kDampedRiseBelow : 0.0;
+    inputs.wakesReach = GridWakeReach();
+    inputs.wakes = &wakes;
+    inputs.floor = heightMap ? &floor : nullptr;
+    return GridTileClassifier(inputs).Classify(gridTiles_);
+}
+
 bool ProjectedGridOpenGL::UploadGridStrip(double low, double high, EffectContainerGL* container, Camera* camera,
                                           IndexRange& indices, int& calmIndices)
 {
@@ -669,22 +694,7 @@ bool ProjectedGridOpenGL::UploadGridStrip(double low, double high, EffectContain
     if (!caps || !caps->hostRasterizer || caps->bindlessVertexBuffers || !gl.glGenBuffers || !gl.glBindBuffer ||
         !gl.glBufferData)
         return false;
-    // Tiles of 8 x 8 cells: the test of the ground costs a few thousand
-    // corners a frame at the demo's grid, and the flat sea's triangles span
-    // some 16 pixels.
-    constexpr int kTileCells = 8;
-    Matrix4 heightMapMatrix;
-    const bool heightMap = GetEnvironment()->GetHeightMap(heightMapMatrix, camera) != 0;
-    const double flatBeyond = FlatSeaBeyond();
-    const ProjectedGrid::SeaFloor floor =
-        heightMap && flatBeyond < HUGE_VAL ? SeaFloorFor(camera) : ProjectedGrid::SeaFloor();
-    GridWakeBounds wakes;
-    if (WakeManager* manager = GetWakeManager()) manager->AddGridBounds(camera, wakes);
-    if (!ClassifyGridTiles(container->GetGridProjector(), container->GetGridRowWarp(), camera, kTileCells,
-                           flatBeyond, gridTiles_, HalfLatticeCellBelow(camera), kHalfLatticeRiseBelow,
-                           VerticesSampleOwnMapsOnly(camera) ? kDampedRiseBelow : 0.0, GridWakeReach(), &wakes,
-                           heightMap ? &floor : nullptr))
-        return false;
+    if (!ClassifyStripTiles(container, camera)) return false;
     calmIndices = MakeGridStrip(GetGridResolution(), low, high, gridTiles_, gridStrip_);
     if (!gridStripBuffer_) gl.glGenBuffers(1, &gridStripBuffer_);
     // Through the array target, which no vertex array object holds.
@@ -696,7 +706,7 @@ bool ProjectedGridOpenGL::UploadGridStrip(double low, double high, EffectContain
     return true;
 }
 
-ProjectedGrid::SeaFloor ProjectedGridOpenGL::SeaFloorFor(Camera* camera)
+GridTileInputs::SeaFloor ProjectedGridOpenGL::SeaFloorFor(Camera* camera)
 {
     // The vertices hand on the water's depth, from which the pixels take
     // their opacity (1 - exp(-density x depth / the view's slope)), and the
@@ -704,7 +714,7 @@ ProjectedGrid::SeaFloor ProjectedGridOpenGL::SeaFloorFor(Camera* camera)
     // twice the foam blend): deep enough, either changes a pixel by less
     // than half a level however the depth varies across a cell.
     constexpr double kHalfLevel = 0.5 / 255.0;
-    ProjectedGrid::SeaFloor floor;
+    GridTileInputs::SeaFloor floor;
     const Environment& environment = *GetEnvironment();
     const double density = ComputeSurfaceFog(environment, true).densityBelow;
     const double transparency = std::max(static_cast<double>(environment.GetTransparency()), 1.0);

@@ -153,7 +153,7 @@ private:
     // depth, and the breakers it raises, to change no pixel by more than a
     // level, and where the waves leave the sea flat. The
     // floor's heights are null without a copy.
-    ProjectedGrid::SeaFloor SeaFloorFor(Camera* camera);
+    GridTileInputs::SeaFloor SeaFloorFor(Camera* camera);
     // The cell across the sea below which a row of tiles is drawn on every
     // second vertex, or on every second column where only the cells' sides
     // across the rows are that short (0: never).
@@ -176,6 +176,9 @@ private:
     // False, and both untouched, when the grid's own indices draw.
     bool UploadGridStrip(double low, double high, EffectContainerGL* container, Camera* camera,
                          IndexRange& indices, int& calmIndices);
+    // The tiles of the grid's own strip for the container's projector
+    // (gridTiles_); false where none is worth a strip of its own.
+    bool ClassifyStripTiles(EffectContainerGL* container, Camera* camera);
     // Binds the container's grid program with its parameters, the textures
     // standing in for unused ones, and the grid's geometry. False when it
     // cannot draw.
