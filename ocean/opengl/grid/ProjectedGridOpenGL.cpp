@@ -2,12 +2,12 @@
 
 #include "DepthTextureOpenGL.h"
 #include "EffectContainerOpenGL.h"
+#include "GridStripOpenGL.h"
 #include "opengl/water/FFTWaterModelOpenGL.h"
 #include "opengl/base/GLCapabilities.h"
 #include "opengl/base/GLEntryPoints.h"
 #include "opengl/base/OpenGLUtils.h"
 #include "opengl/base/StreamScope.h"
-#include "StripPieces.h"
 #include "SurfaceBufferOpenGL.h"
 #include "opengl/base/TextureBindingOpenGL.h"
 #include "UnusedGridTextures.h"
@@ -46,41 +46,9 @@ void LabelBuffer(bool labels, GLuint buffer, const char* label)
 Stream* AsContext(EffectContainerGL* container) { return reinterpret_cast<Stream*>(container); }
 
 // A run of the bound strip indices; in pieces on a rasterizer on the host.
-void DrawIndices(Stream* stream, const ProjectedGridOpenGL::IndexRange& indices, const GLCapabilities* caps)
+void DrawIndices(Stream* stream, const StripRange& indices, const GLCapabilities* caps)
 {
     DrawStripInPieces(stream, indices.first, indices.count, caps && caps->hostRasterizer);
-}
-
-// Strip indices over a lattice of columns x rows as MakeStripIndices lays
-// them (bands of kStripBand rows, a row pair's run from the band's last row
-// down to its first, the second column before the first), each cell into
-// the list strip(column, row) names (none: left out), each run of cells of
-// one list a strip of its own joined to the list's last by repeats;
-// vertex(column, row) numbers the lattice's vertices.
-template <typename Strip, typename Vertex>
-void AppendBandedStrip(int columns, int rows, Strip strip, Vertex vertex)
-{
-    const int quadsPerBand = ProjectedGridOpenGL::kStripBand - 1;
-    for (int first = 0; first < rows - 1; first += quadsPerBand) {
-        const int last = std::min(rows - 1, first + quadsPerBand);
-        for (int r = 0; r < columns - 1; ++r) {
-            int top = last;
-            while (top > first) {
-                std::vector<std::uint32_t>* indices = nullptr;
-                while (top > first && !(indices = strip(r, top - 1))) --top;
-                if (!indices) break;
-                int bottom = top - 1;
-                while (bottom > first && strip(r, bottom - 1) == indices) --bottom;
-                indices->push_back(vertex(r + 1, top));
-                for (int c = top; c >= bottom; --c) {
-                    indices->push_back(vertex(r + 1, c));
-                    indices->push_back(vertex(r, c));
-                }
-                indices->push_back(vertex(r, bottom));
-                top = bottom;
-            }
-        }
-    }
 }
 
 // On a rasterizer on the host the texture of one texel stands in for the sea
@@ -149,171 +117,6 @@ const GLCapabilities* ProjectedGridOpenGL::Capabilities() const
 int ProjectedGridOpenGL::RendererTypeValue() const
 {
     return GetEnvironment() ? static_cast<int>(GetEnvironment()->GetRendererType()) : 0;
-}
-
-std::vector<std::uint32_t> ProjectedGridOpenGL::MakeStripIndices(int n)
-{
-    // One strip per row pair across the whole lattice would hand every
-    // vertex to the vertex shader twice, a full row apart: further than a
-    // vertex cache reaches (llvmpipe keeps 256 vertices in a batch of 1024
-    // indices, a GPU fewer). Bands of kStripBand vertices bring a vertex's
-    // second use kStripBand pairs after its first. Within a band each row
-    // pair runs from the band's last column to its first, the second row
-    // before the first, which keeps the triangles' winding; running
-    // backwards, a vertex of the next row lands in the cache slot of a vertex
-    // this row has already used.
-    std::vector<std::uint32_t> indices;
-    if (n < 2) return indices;
-    const int quadsPerBand = kStripBand - 1;
-    const int bands = (n - 1 + quadsPerBand - 1) / quadsPerBand;
-    indices.reserve(static_cast<std::size_t>(n - 1) * (2 * (n - 1) + 4 * bands));
-    for (int first = 0; first < n - 1; first += quadsPerBand) {
-        const int last = std::min(n - 1, first + quadsPerBand);
-        for (int r = 0; r < n - 1; ++r) {
-            const std::uint32_t b = static_cast<std::uint32_t>(r * n);
-            indices.push_back(b + n + last); // a repeat that starts a degenerate join
-            for (int c = last; c >= first; --c) {
-                indices.push_back(b + n + c);
-                indices.push_back(b + c);
-            }
-            indices.push_back(b + first); // a repeat that ends the row pair
-        }
-    }
-    return indices;
-}
-
-std::vector<std::uint32_t> ProjectedGridOpenGL::MakeCoarseStripIndices(int n, int& side)
-{
-    // Vertices 0, 2, 4, ... and the last, so that the coarse lattice spans
-    // the whole grid.
-    std::vector<std::uint32_t> full;
-    for (int i = 0; i < n; i += 2) full.push_back(static_cast<std::uint32_t>(i));
-    if (n > 1 && (n - 1) % 2 != 0) full.push_back(static_cast<std::uint32_t>(n - 1));
-    side = static_cast<int>(full.size());
-    std::vector<std::uint32_t> indices = MakeStripIndices(side);
-    const auto coarse = static_cast<std::uint32_t>(side);
-    for (std::uint32_t& index : indices) index = full[index / coarse] * static_cast<std::uint32_t>(n) + full[index % coarse];
-    return indices;
-}
-
-ProjectedGridOpenGL::IndexRange ProjectedGridOpenGL::StripIndicesForRows(int n, double low, double high)
-{
-    IndexRange range;
-    if (n < 2 || !(low <= high)) return range;
-    // Quads along the second coordinate, and the bands that hold them; every
-    // band but the last holds quadsPerBand of them.
-    const int quads = n - 1;
-    const int quadsPerBand = kStripBand - 1;
-    auto quadAt = [&](double g) {
-        return std::clamp(static_cast<int>(std::floor((g + 1.0) * 0.5 * quads)), 0, quads - 1);
-    };
-    const int firstBand = quadAt(low) / quadsPerBand;
-    const int lastBand = quadAt(high) / quadsPerBand;
-    // A band's row pair: a repeat, two indices per column, a repeat.
-    const int fullBand = quads * (2 * kStripBand + 2);
-    const int lastBandQuads = quads - lastBand * quadsPerBand;
-    const int lastBandSize = quads * (2 * (std::min(lastBandQuads, quadsPerBand) + 1) + 2);
-    range.first = firstBand * fullBand;
-    range.count = (lastBand - firstBand) * fullBand + lastBandSize;
-    return range;
-}
-
-int ProjectedGridOpenGL::MakeGridStrip(int n, double low, double high, const GridTiles& tiles,
-                                       std::vector<std::uint32_t>& indices)
-{
-    indices.clear();
-    const IndexRange range = StripIndicesForRows(n, low, high);
-    if (range.count <= 0 || tiles.cells < 1) return 0;
-    const int quads = n - 1;
-    const int quadsPerBand = kStripBand - 1;
-    const int fullBand = quads * (2 * kStripBand + 2);
-    const int firstRow = range.first / fullBand * quadsPerBand;
-    const int lastRow = std::min(quads, ((range.first + range.count - 1) / fullBand + 1) * quadsPerBand);
-    const int s = tiles.cells;
-    auto underLand = [&](int first, int second) { return tiles.IsCellUnderLand(first, second); };
-    auto flatTile = [&](int a, int b) {
-        return a >= 0 && b >= 0 && a < tiles.across && b < tiles.along && tiles.IsFlatTile(a, b);
-    };
-    // The nearer end of the edge from 'start' to 'end' a vertex at 'at' lies
-    // on: a vertex on the edge of a tile drawn as one cell goes to a corner
-    // of it, so that no edge ends inside another.
-    auto nearerEnd = [](int at, int start, int end) { return at - start <= end - at ? start : end; };
-    // Each row's lattice: every vertex, every second, or the tiles' corners;
-    // the spacing of its rows, and of its columns in each tile.
-    auto alongAt = [&](int row) { return row / s < tiles.along ? tiles.RowStep(row / s) : 1; };
-    auto stepAt = [&](int column, int row) {
-        return row / s < tiles.along && column / s < tiles.across ? tiles.ColumnStep(column / s, row / s) : 1;
-    };
-    auto sameLattice = [&](int row, int other) {
-        if (alongAt(row) != alongAt(other)) return false;
-        for (int j = 0; j < n - 1; j += s)
-            if (stepAt(j, row) != stepAt(j, other)) return false;
-        return true;
-    };
-    auto at = [n](int first, int second) { return static_cast<std::uint32_t>(first * n + second); };
-    auto calm = [&](int first, int second) {
-        const int a = first / s, b = second / s;
-        return a < tiles.across && b < tiles.along && tiles.IsCalm(a, b);
-    };
-
-    // The bands' rows in runs of tiles' rows on the same lattice; the cells
-    // of the calm tiles, then the others'.
-    std::vector<std::uint32_t> stirred;
-    std::vector<int> columns, rows;
-    for (int from = firstRow; from < lastRow;) {
-        const int along = alongAt(from);
-        int to = std::min((from / s + 1) * s, lastRow);
-        while (to < lastRow && sameLattice(to, from)) to = std::min(to + s, lastRow);
-        // The lattice's columns, and its last; its rows, and the part of a
-        // cell the bands hold at either end.
-        columns.clear();
-        for (int j = 0; j < n - 1; j += stepAt(j, from)) columns.push_back(j);
-        columns.push_back(n - 1);
-        rows.clear();
-        rows.push_back(from);
-        for (int k = (from / along + 1) * along; k < to; k += along) rows.push_back(k);
-        rows.push_back(to);
-        // A row shared with a coarser run takes that run's columns (the
-        // column at or before each), so that no vertex lies inside its edges.
-        const int lastIndex = static_cast<int>(rows.size()) - 1;
-        auto vertex = [&](int p, int q) {
-            const int j = columns[p], k = rows[q];
-            const bool cornerColumn = j % s == 0 || j == n - 1, cornerRow = k % s == 0 || k == from || k == to;
-            if (cornerRow && !cornerColumn && (flatTile(j / s, k / s - 1) || flatTile(j / s, k / s)))
-                return at(nearerEnd(j, j / s * s, std::min(j / s * s + s, n - 1)), k);
-            if (cornerColumn && !cornerRow && (flatTile(j / s - 1, k / s) || flatTile(j / s, k / s)))
-                return at(j, nearerEnd(k, std::max(k / s * s, from), std::min(k / s * s + s, to)));
-            const int step = stepAt(j, from);
-            const int shared = q == 0 && from > firstRow           ? std::max(step, stepAt(j, from - 1))
-                               : q == lastIndex && to < lastRow ? std::max(step, stepAt(j, to))
-                                                                : step;
-            return at(j == n - 1 ? j : j / shared * shared, k);
-        };
-        // The calm tiles' cells into indices, the others' after them.
-        AppendBandedStrip(
-            static_cast<int>(columns.size()), static_cast<int>(rows.size()),
-            [&](int p, int q) -> std::vector<std::uint32_t>* {
-                if (underLand(columns[p], rows[q]) || flatTile(columns[p] / s, rows[q] / s)) return nullptr;
-                return calm(columns[p], rows[q]) ? &indices : &stirred;
-            },
-            vertex);
-        // The tiles that lie flat on their own, each a cell.
-        for (int a = 0; a < tiles.across && !tiles.flatTile.empty(); ++a) {
-            for (int b = from / s; b <= (to - 1) / s; ++b) {
-                if (!flatTile(a, b)) continue;
-                const int corners[2][2] = {{a * s, std::min(a * s + s, n - 1)},
-                                           {std::max(b * s, from), std::min(b * s + s, to)}};
-                std::vector<std::uint32_t>* list = tiles.IsCalm(a, b) ? &indices : &stirred;
-                AppendBandedStrip(
-                    2, 2, [list](int, int) { return list; },
-                    [&](int p, int q) { return at(corners[0][p], corners[1][q]); });
-            }
-        }
-        from = to;
-    }
-    const int calmCount = static_cast<int>(indices.size());
-    indices.insert(indices.end(), stirred.begin(), stirred.end());
-    return calmCount;
 }
 
 bool ProjectedGridOpenGL::Initialize(Environment* environment, WaterModelType waterModelType, int gridResolution,
@@ -551,7 +354,7 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
     const ProjectedGrid::GridRows& rows = container->GetGridRows();
     const GridRowWarp& warp = container->GetGridRowWarp();
     const double low = warp.Unwarp(rows.low), high = warp.Unwarp(rows.high);
-    IndexRange indices = StripIndicesForRows(GetGridResolution(), low, high);
+    StripRange indices = StripIndicesForRows(GetGridResolution(), low, high);
     // And of those, none where the sea lies under the host's terrain, and
     // coarse ones where it lies flat or the cells are far finer than the
     // waves; the tiles no wake stirs first.
@@ -565,14 +368,14 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
             DrawIndices(stream, indices, Capabilities());
             return;
         }
-        DrawIndices(stream, IndexRange{indices.first + calmIndices, indices.count - calmIndices}, Capabilities());
+        DrawIndices(stream, StripRange{indices.first + calmIndices, indices.count - calmIndices}, Capabilities());
         calmParts.wakes = false;
         EffectContainerGL* calm = GetEffectContainer(context, camera, calmParts);
         if (!PrepareGridDraw(time, aboveWater, calm, unused, stream, camera) &&
             !PrepareGridDraw(time, aboveWater, full, unused, stream, camera))
             return;
         stream->BindBuffer(GL_ELEMENT_ARRAY_BUFFER, gridStripBuffer_);
-        DrawIndices(stream, IndexRange{indices.first, calmIndices}, Capabilities());
+        DrawIndices(stream, StripRange{indices.first, calmIndices}, Capabilities());
     };
     SetCulling(stream);
     stream->FrontFace(GL_CW);
@@ -687,7 +490,7 @@ bool ProjectedGridOpenGL::ClassifyStripTiles(EffectContainerGL* container, Camer
 }
 
 bool ProjectedGridOpenGL::UploadGridStrip(double low, double high, EffectContainerGL* container, Camera* camera,
-                                          IndexRange& indices, int& calmIndices)
+                                          StripRange& indices, int& calmIndices)
 {
     const GLCapabilities* caps = Capabilities();
     const GLEntryPoints& gl = GLFunctions();
@@ -702,7 +505,7 @@ bool ProjectedGridOpenGL::UploadGridStrip(double low, double high, EffectContain
     gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gridStrip_.size() * sizeof(std::uint32_t)),
                     gridStrip_.data(), GL_STREAM_DRAW);
     gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
-    indices = IndexRange{0, static_cast<int>(gridStrip_.size())};
+    indices = StripRange{0, static_cast<int>(gridStrip_.size())};
     return true;
 }
 
@@ -839,7 +642,7 @@ void ProjectedGridOpenGL::DrawMesh(double time, bool depthWrites, bool aboveWate
         stream->Enable(GL_BLEND);
         stream->BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-        const IndexRange indices{0, meshIndexCount_};
+        const StripRange indices{0, meshIndexCount_};
         DrawIndices(stream, indices, Capabilities());
         if (depthPass) DepthPass(indices, container, stream, camera);
         if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -849,7 +652,7 @@ void ProjectedGridOpenGL::DrawMesh(double time, bool depthWrites, bool aboveWate
     OpenGLUtils::UnbindGeometry(*caps, GetEnvironment(), stream);
 }
 
-void ProjectedGridOpenGL::DepthPass(const IndexRange& indices, EffectContainerGL* container, Stream* stream,
+void ProjectedGridOpenGL::DepthPass(const StripRange& indices, EffectContainerGL* container, Stream* stream,
                                     Camera* camera)
 {
     DepthTextureGL* depth = FindDepthTexture(stream, camera);
@@ -867,7 +670,7 @@ void ProjectedGridOpenGL::CoarseDepthPass(double low, double high, EffectContain
     // every second vertex draws it at a quarter of the vertices. A row of
     // the coarse lattice more on either side covers its last, narrower cell.
     const double row = coarseSide_ > 1 ? 2.0 / (coarseSide_ - 1) : 0.0;
-    const IndexRange indices = StripIndicesForRows(coarseSide_, low - row, high + row);
+    const StripRange indices = StripIndicesForRows(coarseSide_, low - row, high + row);
     BindGridGeometry(coarseIndexBuffer_, coarseIndexCount_, container, stream);
     container->CommitParameters();
     DepthPass(indices, container, stream, camera);

@@ -9,6 +9,7 @@
 
 #include "base/ContextDataMap.h"
 #include "EffectContainerOpenGL.h"
+#include "GridStripOpenGL.h"
 #include "base/MutexLock.h"
 #include "grid/LandHeights.h"
 #include "grid/ProjectedGrid.h"
@@ -66,39 +67,6 @@ public:
     const UserShaderList& GetUserShaders() const { return userShaders_; }
     int GetMeshIndexCount() const { return meshIndexCount_; }
 
-    // Strip indices for an n x n vertex lattice stored row after row: one
-    // triangle strip with degenerate joins, laid in bands of kStripBand
-    // vertices across so that a vertex's two strips follow each other closely
-    // enough for it to be shaded once (see MakeStripIndices).
-    static constexpr int kStripBand = 32;
-    static std::vector<std::uint32_t> MakeStripIndices(int n);
-    // The run of MakeStripIndices(n) that draws the rows between low and
-    // high (the grid's second coordinate, -1 to 1): the whole bands they
-    // touch, each starting on an even index so its triangles keep their
-    // winding. count is 0 when no row lies between.
-    struct IndexRange {
-        int first = 0;
-        int count = 0;
-    };
-    static IndexRange StripIndicesForRows(int n, double low, double high);
-    // MakeStripIndices over every second vertex of the n x n lattice in both
-    // directions, and its last, numbered as in the full lattice; side gets
-    // the coarse lattice's side. The decals' depth pass draws it.
-    static std::vector<std::uint32_t> MakeCoarseStripIndices(int n, int& side);
-    // The triangles of MakeStripIndices(n) in the bands StripIndicesForRows
-    // picks for the rows between low and high, less the cells of the tiles
-    // under land (tiles over the same lattice), into indices. In the tiles'
-    // flat rows, the lattice of the tiles' corners instead, a cell to a tile;
-    // in the rows so marked, the lattice of every second vertex, or of every
-    // second column on every row.
-    // A row shared by two lattices is shared with the finer one (whose
-    // vertices there between the coarser columns give way to the coarser
-    // column before them, so that no edge ends inside another). Each run of
-    // cells is a strip of its own, joined to the next by repeats. The cells
-    // of the calm tiles come first: their indices' count is returned (even,
-    // so that the rest starts on a triangle of the first winding).
-    static int MakeGridStrip(int n, double low, double high, const GridTiles& tiles,
-                             std::vector<std::uint32_t>& indices);
     // The tiles the last draw laid its own strip over.
     const GridTiles& GetStripTiles() const { return gridTiles_; }
     // Whether the calm tiles of its own strip are drawn by the program
@@ -131,7 +99,7 @@ private:
     // draw.
     bool PrepareGridProgram(double time, bool aboveWater, EffectContainerGL* container, bool lit, Stream* stream,
                             Camera* camera);
-    void DepthPass(const IndexRange& indices, EffectContainerGL* container, Stream* stream, Camera* camera);
+    void DepthPass(const StripRange& indices, EffectContainerGL* container, Stream* stream, Camera* camera);
     // The depth pass of the projected grid over the coarse lattice's rows
     // between low and high, its indices bound as the full lattice's were.
     void CoarseDepthPass(double low, double high, EffectContainerGL* container, Stream* stream, Camera* camera);
@@ -175,7 +143,7 @@ private:
     // which calmIndices draw the tiles no wake stirs.
     // False, and both untouched, when the grid's own indices draw.
     bool UploadGridStrip(double low, double high, EffectContainerGL* container, Camera* camera,
-                         IndexRange& indices, int& calmIndices);
+                         StripRange& indices, int& calmIndices);
     // The tiles of the grid's own strip for the container's projector
     // (gridTiles_); false where none is worth a strip of its own.
     bool ClassifyStripTiles(EffectContainerGL* container, Camera* camera);
