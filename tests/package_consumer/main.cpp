@@ -3,7 +3,8 @@
 // a headless context: both umbrella headers compile together, and the
 // libraries draw from the resource folders their packages name. What is read
 // back must show a blue sky above the horizon with lit clouds in it, and
-// below it a sea that mirrors the sky.
+// below it a sea that mirrors the sky, and at night a sea no brighter at its
+// far edge than the sky above it.
 //
 // Usage: package_consumer <folder for the pictures>
 #include "HeadlessFrame.h"
@@ -106,6 +107,34 @@ bool WavesAreQueried(Marova::Ocean& ocean)
     return Check(allHit && highest - lowest > 0.01f && highest < 50.0f && lowest > -50.0f, "wave heights");
 }
 
+// Mean brightness of row y, the three channels averaged.
+double RowBrightness(const std::vector<std::uint8_t>& rgba, int y)
+{
+    const Colour c = Mean(rgba, y, y + 1);
+    return (c.r + c.g + c.b) / 3.0;
+}
+
+// At 23:00 the sea fades into the night sky's own fog: its far edge, the
+// rows just below the horizon, is no brighter than the sky just above it.
+bool NightSeaIsDark(HeadlessFrame& frame, SkyAndSea& host, const View& view, const std::string& pictures)
+{
+    Welkara::LocalTime time;
+    time.SetHour(23);
+    host.atmosphere.GetConditions()->SetTime(time);
+    host.skyChanged = true;
+    for (int i = 0; i < 3; ++i) host.DrawFrame(3.0 + 0.1 * i, view.modelview, view.projection, kWidth, kHeight);
+    const std::vector<std::uint8_t> night = frame.ReadPixels();
+    frame.SavePng(night, pictures + "frame-loop-night.png");
+
+    double farSea = 0.0;
+    for (int y = kHeight / 2 - 8; y < kHeight / 2; ++y) farSea = std::fmax(farSea, RowBrightness(night, y));
+    double sky = 0.0;
+    for (int y = kHeight / 2 + 2; y < kHeight / 2 + 12; ++y) sky += RowBrightness(night, y) / 10.0;
+    std::printf("at night the sea's far edge is %.1f at its brightest, the sky above it %.1f\n", farSea, sky);
+    return Check(sky < 60.0, "the night sky is dark") &&
+           Check(farSea <= sky + 2.0, "the night sea's far edge is no brighter than the sky above it");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -156,10 +185,13 @@ int main(int argc, char** argv)
                 "%.0f\n",
                 horizonSky.r, horizonSky.g, horizonSky.b, farSea.r, farSea.g, farSea.b, farPlain.r, farPlain.g,
                 farPlain.b);
-    ok = Check(Distance(farSea, horizonSky) < Distance(farPlain, horizonSky) - 40.0,
-               "the far sea takes the sky's colour from its reflection") &&
+    // Both fade into the sky's haze at the horizon; the mirrored sky makes
+    // the water bluer, as the sky is, where the plain water is greyer.
+    ok = Check(farSea.b - farSea.r > farPlain.b - farPlain.r + 10.0,
+               "the far sea takes the sky's blue from its reflection") &&
          ok;
     ok = WavesAreQueried(*host->ocean) && ok;
+    ok = NightSeaIsDark(frame, *host, view, pictures) && ok;
 
     delete host;
     std::printf("package consumer: %s\n", ok ? "ok" : "FAILED");
