@@ -210,6 +210,73 @@ TEST(CameraFreshTest, CullsNothingAndHasNoViewport)
     EXPECT_EQ(height, 480);
 }
 
+TEST(CameraValues, ViewportsNoRendererDrawsAndMatricesNotFiniteAreRefusedOnceEachAndTheLastKept)
+{
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    Camera camera(FLAT_YUP);
+    const Matrix4 view = ViewFrom(Vector3(5, 20, -3));
+    const Matrix4 projection = Perspective90();
+    camera.SetCameraMatrix(&view.elem[0][0]);
+    camera.SetProjectionMatrix(&projection.elem[0][0]);
+    camera.SetViewport(10, 20, 640, 480);
+
+    const struct {
+        const char* what;
+        int viewport[4];
+        int badElement; // -1: none; else a NaN (or, for the projection, an infinity) there
+        bool projection;
+        const char* said;
+    } cases[] = {
+        {"an empty viewport", {0, 0, 0, 0}, -1, false,
+         "Camera::SetViewport ignored: the viewport must be from 1 to 16384 pixels wide and high (got 0 x 0); the "
+         "last one taken is kept."},
+        {"a negative viewport", {0, 0, -5, -5}, -1, false, "(got -5 x -5)"},
+        {"a viewport no renderer draws", {0, 0, 100000, 100000}, -1, false, "(got 100000 x 100000)"},
+        {"a taller one than that", {0, 0, 640, 16385}, -1, false, "(got 640 x 16385)"},
+        {"a NaN view", {10, 20, 640, 480}, 5, false,
+         "Camera::SetCameraMatrix ignored: the matrix must hold finite numbers (got nan in element 5); the last "
+         "one taken is kept."},
+        {"an infinite projection", {10, 20, 640, 480}, 14, true,
+         "Camera::SetProjectionMatrix ignored: the matrix must hold finite numbers (got inf in element 14)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::MessageCapture messages;
+        Matrix4 badView = view, badProjection = projection;
+        if (c.badElement >= 0) (c.projection ? &badProjection : &badView)->elem[c.badElement / 4][c.badElement % 4] =
+                                   c.projection ? inf : nan;
+        // A host hands the same values every frame: said once.
+        for (int frame = 0; frame < 3; ++frame) {
+            camera.SetCameraMatrix(&badView.elem[0][0]);
+            camera.SetProjectionMatrix(&badProjection.elem[0][0]);
+            camera.SetViewport(c.viewport[0], c.viewport[1], c.viewport[2], c.viewport[3]);
+        }
+        const std::string said = messages.DebugText();
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(said.find("ignored"), said.rfind("ignored")) << "said once: " << said;
+
+        int x = 0, y = 0, width = 0, height = 0;
+        EXPECT_TRUE(camera.GetViewport(x, y, width, height));
+        EXPECT_EQ(width, 640);
+        EXPECT_EQ(height, 480);
+        EXPECT_EQ(camera.GetModelviewMatrix(), view);
+        EXPECT_EQ(camera.GetProjectionMatrix(), projection);
+        ExpectVector(camera.GetPosition(), Vector3(5, 20, -3));
+
+        // Once good values were taken, the same fault is said again.
+        camera.SetViewport(10, 20, 640, 480);
+        camera.SetCameraMatrix(&view.elem[0][0]);
+        camera.SetProjectionMatrix(&projection.elem[0][0]);
+        camera.SetCameraMatrix(&badView.elem[0][0]);
+        camera.SetProjectionMatrix(&badProjection.elem[0][0]);
+        camera.SetViewport(c.viewport[0], c.viewport[1], c.viewport[2], c.viewport[3]);
+        EXPECT_NE(messages.DebugText().find(c.said, said.size()), std::string::npos) << messages.DebugText();
+        camera.SetViewport(10, 20, 640, 480);
+        camera.SetCameraMatrix(&view.elem[0][0]);
+        camera.SetProjectionMatrix(&projection.elem[0][0]);
+    }
+}
+
 struct DirectionCase {
     CoordinateSystem system;
     Vector3 eye;

@@ -355,18 +355,15 @@ TEST_F(DecalFixture, CameraConstantsTakeTheCamerasViewportElseTheRenderersAndNev
         ParameterPair inverse;
         int asked;
     };
+    // The camera is given no viewport until the last case.
     const Case cases[] = {
-        {"the camera's", true, Vector4(0, 0, 0, 0), Vector4(10, 20, 640, 400), {1.0 / 640, 1.0 / 400}, 0},
         {"the renderer's", false, Vector4(0, 0, 800, 500), Vector4(0, 0, 800, 500), {1.0 / 800, 1.0 / 500}, 1},
         {"an empty one", false, Vector4(0, 0, 0, 0), Vector4(0, 0, 0, 0), {0.0, 0.0}, 1},
+        {"the camera's", true, Vector4(0, 0, 0, 0), Vector4(10, 20, 640, 400), {1.0 / 640, 1.0 / 400}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // An empty viewport is the camera's "none".
-        if (c.cameraViewport)
-            camera->SetViewport(10, 20, 640, 400);
-        else
-            camera->SetViewport(0, 0, 0, 0);
+        if (c.cameraViewport) camera->SetViewport(10, 20, 640, 400);
         int asked = 0;
         const DecalCameraConstants constants = ComputeDecalCameraConstants(manager, *camera, true, [&] {
             ++asked;

@@ -18,6 +18,8 @@
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
 
+#include <HalvaneCommon/ViewChecks.h>
+#include <HalvanePlatform/DebugOutput.h>
 #include <HalvanePlatform/Mutex.h>
 
 #include <new>
@@ -168,8 +170,20 @@ int Atmosphere::InitializeWithUserShaders(int rendererType, const char* resource
 
 void Atmosphere::SetMatrix(const double* columnMajor, bool projection)
 {
+    using namespace HalvaneCommon::ViewChecks;
     Platform::ScopedLock lock(mutex_);
     if (!columnMajor || !context_.defaultStream) return;
+    const Cause cause = projection ? kProjectionNotFinite : kViewNotFinite;
+    if (FirstNonFinite(columnMajor) >= 0) {
+        if (viewRefusals_.Tell(cause))
+            Platform::DebugOutput("Welkara: " +
+                                  MatrixRefusal(projection ? "Atmosphere::SetProjectionMatrix"
+                                                           : "Atmosphere::SetCameraMatrix",
+                                                columnMajor) +
+                                  "\n");
+        return;
+    }
+    viewRefusals_.Taken(cause);
     Matrix4 m(columnMajor);
     m.Transpose();
     if (projection) context_.defaultStream->GetCamera()->SetProjection(m);
@@ -188,7 +202,14 @@ void Atmosphere::SetProjectionMatrix(const double* p)
 
 void Atmosphere::SetViewport(int x, int y, int width, int height)
 {
+    using namespace HalvaneCommon::ViewChecks;
     Platform::ScopedLock lock(mutex_);
+    if (const Cause cause = ViewportCause(width, height)) {
+        if (viewRefusals_.Tell(cause))
+            Platform::DebugOutput("Welkara: " + ViewportRefusal("Atmosphere::SetViewport", width, height) + "\n");
+        return;
+    }
+    viewRefusals_.Taken(kViewportTooSmall | kViewportTooLarge);
     if (context_.defaultStream) context_.defaultStream->GetCamera()->SetViewport(x, y, width, height);
 }
 

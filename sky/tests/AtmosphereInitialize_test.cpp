@@ -13,7 +13,13 @@
 #include <Welkara/ResourceLoader.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
+#include <TestSupport/MessageCapture.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace {
 
@@ -110,6 +116,77 @@ TEST_F(AtmosphereInitializeTest, ThreadSafetyOffMakesNoMutex)
     EXPECT_EQ(m.GetElement(1, 3), 2.0);
     EXPECT_EQ(m.GetElement(2, 3), 3.0);
     EXPECT_EQ(m.GetElement(3, 0), 0.0);
+}
+
+TEST_F(AtmosphereInitializeTest, BadViewsAreRefusedOnceEachAndTheLastTakenKept)
+{
+    AtmosphereFolder folder("# empty\n", true);
+    Atmosphere atmosphere;
+    ASSERT_EQ(atmosphere.Initialize(0, folder.Path(), true, nullptr), Atmosphere::kOk);
+    const double view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
+    const double projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, -1, 0, 0, -2, 0};
+    atmosphere.SetCameraMatrix(view);
+    atmosphere.SetProjectionMatrix(projection);
+    atmosphere.SetViewport(3, 4, 320, 200);
+    const Welkara::Camera* camera = atmosphere.GetDefaultStream()->GetCamera();
+    const Welkara::Matrix4 takenView = camera->GetModelview(), takenProjection = camera->GetProjection();
+
+    double nanView[16], infiniteProjection[16];
+    std::copy(view, view + 16, nanView);
+    std::copy(projection, projection + 16, infiniteProjection);
+    nanView[13] = std::nan("");
+    infiniteProjection[0] = -HUGE_VAL;
+    const struct {
+        const char* what;
+        int width, height;
+        const double* view;
+        const double* projection;
+        const char* said;
+    } cases[] = {
+        {"an empty viewport", 0, 0, view, projection,
+         "Welkara: Atmosphere::SetViewport ignored: the viewport must be from 1 to 16384 pixels wide and high (got 0 "
+         "x 0); the last one taken is kept.\n"},
+        {"a negative viewport", -5, -5, view, projection, "(got -5 x -5)"},
+        {"a viewport no renderer draws", 100000, 100000, view, projection, "(got 100000 x 100000)"},
+        {"a NaN view", 320, 200, nanView, projection,
+         "Welkara: Atmosphere::SetCameraMatrix ignored: the matrix must hold finite numbers (got nan in element 13)"},
+        {"an infinite projection", 320, 200, view, infiniteProjection,
+         "Welkara: Atmosphere::SetProjectionMatrix ignored: the matrix must hold finite numbers (got -inf in element "
+         "0)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::MessageCapture messages;
+        for (int frame = 0; frame < 3; ++frame) {
+            atmosphere.SetCameraMatrix(c.view);
+            atmosphere.SetProjectionMatrix(c.projection);
+            atmosphere.SetViewport(3, 4, c.width, c.height);
+        }
+        ASSERT_EQ(messages.debug.size(), 1u) << messages.DebugText();
+        EXPECT_NE(messages.debug.front().find(c.said), std::string::npos) << messages.DebugText();
+        int x = 0, y = 0, width = 0, height = 0;
+        ASSERT_TRUE(camera->GetViewport(x, y, width, height));
+        EXPECT_EQ(width, 320);
+        EXPECT_EQ(height, 200);
+        const auto same = [](const Welkara::Matrix4& a, const Welkara::Matrix4& b) {
+            return std::equal(&a.elem[0][0], &a.elem[0][0] + 16, &b.elem[0][0]);
+        };
+        EXPECT_TRUE(same(camera->GetModelview(), takenView));
+        EXPECT_TRUE(same(camera->GetProjection(), takenProjection));
+
+        // Once good values were taken, the same fault is said again.
+        atmosphere.SetCameraMatrix(view);
+        atmosphere.SetProjectionMatrix(projection);
+        atmosphere.SetViewport(3, 4, 320, 200);
+        atmosphere.SetCameraMatrix(c.view);
+        atmosphere.SetProjectionMatrix(c.projection);
+        atmosphere.SetViewport(3, 4, c.width, c.height);
+        ASSERT_EQ(messages.debug.size(), 2u) << messages.DebugText();
+        EXPECT_NE(messages.debug.back().find(c.said), std::string::npos) << messages.DebugText();
+        atmosphere.SetCameraMatrix(view);
+        atmosphere.SetProjectionMatrix(projection);
+        atmosphere.SetViewport(3, 4, 320, 200);
+    }
 }
 
 TEST_F(AtmosphereInitializeTest, LaterFacadesShareTheProcessObjectsAndReportBackEndFailures)

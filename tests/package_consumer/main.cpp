@@ -3,8 +3,9 @@
 // a headless context: both umbrella headers compile together, and the
 // libraries draw from the resource folders their packages name. What is read
 // back must show a blue sky above the horizon with lit clouds in it, and
-// below it a sea that mirrors the sky, and at night a sea no brighter at its
-// far edge than the sky above it.
+// below it a sea that mirrors the sky; at night a sea no brighter at its far
+// edge than the sky above it; and bad views refused, the host's context left
+// without an error.
 //
 // Usage: package_consumer <folder for the pictures>
 #include "HeadlessFrame.h"
@@ -135,6 +136,38 @@ bool NightSeaIsDark(HeadlessFrame& frame, SkyAndSea& host, const View& view, con
            Check(farSea <= sky + 2.0, "the night sea's far edge is no brighter than the sky above it");
 }
 
+// Viewports no renderer draws and a camera matrix of NaN: both libraries
+// keep what they took last, so the frame is drawn as before, and leave no
+// error in the host's context.
+bool BadViewsAreRefused(HeadlessFrame& frame, SkyAndSea& host, const View& view)
+{
+    host.DrawFrame(3.3, view.modelview, view.projection, kWidth, kHeight);
+    const std::vector<std::uint8_t> good = frame.ReadPixels();
+    double nanView[16];
+    std::copy(view.modelview, view.modelview + 16, nanView);
+    nanView[5] = std::nan("");
+    const struct {
+        const char* what;
+        const double* modelview;
+        int width, height;
+    } cases[] = {
+        {"an empty viewport", view.modelview, 0, 0},
+        {"a negative viewport", view.modelview, -5, -5},
+        {"a viewport of 100000 x 100000", view.modelview, 100000, 100000},
+        {"a camera matrix of NaN", nanView, kWidth, kHeight},
+    };
+    bool ok = Check(glGetError() == GL_NO_ERROR, "no GL error before the bad views");
+    for (const auto& c : cases) {
+        host.DrawFrame(3.3, c.modelview, view.projection, c.width, c.height);
+        const GLenum error = glGetError();
+        const std::vector<std::uint8_t> drawn = frame.ReadPixels();
+        const double change = Distance(Mean(drawn, 0, kHeight), Mean(good, 0, kHeight));
+        std::printf("%s: GL error 0x%x, the frame's mean colour moved by %.1f\n", c.what, error, change);
+        ok = Check(error == GL_NO_ERROR, c.what) && Check(change < 3.0, c.what) && ok;
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -192,6 +225,7 @@ int main(int argc, char** argv)
          ok;
     ok = WavesAreQueried(*host->ocean) && ok;
     ok = NightSeaIsDark(frame, *host, view, pictures) && ok;
+    ok = BadViewsAreRefused(frame, *host, view) && ok;
 
     delete host;
     std::printf("package consumer: %s\n", ok ? "ok" : "FAILED");

@@ -42,6 +42,7 @@ void Camera::SetCameraMatrix(const double* matrix)
         LogMessage("Null matrix received in Camera::SetCameraMatrix.");
         return;
     }
+    if (Refused(matrix, HalvaneCommon::ViewChecks::kViewNotFinite, "Camera::SetCameraMatrix")) return;
     if (SameMatrix(modelview_, matrix)) return;
     std::memcpy(modelview_.elem, matrix, sizeof(modelview_.elem));
 
@@ -60,6 +61,7 @@ void Camera::SetProjectionMatrix(const double* matrix)
         LogMessage("Null matrix received in Environment::SetProjectionMatrix.");
         return;
     }
+    if (Refused(matrix, HalvaneCommon::ViewChecks::kProjectionNotFinite, "Camera::SetProjectionMatrix")) return;
     if (SameMatrix(projection_, matrix)) return;
     std::memcpy(projection_.elem, matrix, sizeof(projection_.elem));
     ExtractFrustumPlanes();
@@ -117,8 +119,25 @@ Vector3 Camera::GetEastVector() const
     return east;
 }
 
+bool Camera::Refused(const double* matrix, HalvaneCommon::ViewChecks::Cause cause, const char* operation)
+{
+    using namespace HalvaneCommon::ViewChecks;
+    if (FirstNonFinite(matrix) < 0) {
+        refusals_.Taken(cause);
+        return false;
+    }
+    if (refusals_.Tell(cause)) LogMessage(MatrixRefusal(operation, matrix).c_str());
+    return true;
+}
+
 void Camera::SetViewport(int x, int y, int width, int height)
 {
+    using namespace HalvaneCommon::ViewChecks;
+    if (const Cause cause = ViewportCause(width, height)) {
+        if (refusals_.Tell(cause)) LogMessage(ViewportRefusal("Camera::SetViewport", width, height).c_str());
+        return;
+    }
+    refusals_.Taken(kViewportTooSmall | kViewportTooLarge);
     viewport_[0] = x;
     viewport_[1] = y;
     viewport_[2] = width;

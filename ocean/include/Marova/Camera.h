@@ -11,6 +11,8 @@
 #include <Marova/Vector3.h>
 #include <Marova/Vector4.h>
 
+#include <HalvaneCommon/ViewChecks.h>
+
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -38,7 +40,9 @@ public:
     // column-major matrix (glGetDoublev), which the sky's
     // Atmosphere::SetCameraMatrix and SetProjectionMatrix take as well. A
     // matrix equal to the stored one changes nothing; otherwise the position
-    // and the planes are recomputed.
+    // and the planes are recomputed. A matrix holding a NaN or an infinity is
+    // refused with a message (once until a matrix is taken again), the stored
+    // one kept.
     void SetCameraMatrix(const double* matrix);
     void SetProjectionMatrix(const double* matrix);
 
@@ -55,8 +59,12 @@ public:
     Vector3 GetUpVector() const;
     Vector3 GetEastVector() const;
 
+    // A width or height below 1 or above HalvaneCommon::ViewChecks::
+    // kLargestViewport is refused with a message (once for each of the two
+    // until a viewport is taken again), the stored viewport kept.
     void SetViewport(int x, int y, int width, int height);
-    // Writes all four; false when the width or height is below 1.
+    // Writes all four; false when the width or height is below 1 (no
+    // viewport was taken).
     bool GetViewport(int& x, int& y, int& width, int& height) const;
 
     void SetFramebuffer(std::uint64_t framebuffer) { framebuffer_ = framebuffer; }
@@ -76,6 +84,10 @@ public:
 private:
     using Listener = std::pair<DestructionListener, void*>;
 
+    // True, said once until a matrix is taken again, when the matrix holds
+    // a NaN or an infinity.
+    bool Refused(const double* matrix, HalvaneCommon::ViewChecks::Cause cause, const char* operation);
+
     std::vector<Listener, MarovaAllocator<Listener>> listeners_;
     Matrix4 modelview_;
     Matrix4 projection_;
@@ -84,6 +96,7 @@ private:
     CoordinateSystem coordinateSystem_;
     int viewport_[4] = {0, 0, 0, 0};
     std::uint64_t framebuffer_ = 0;
+    HalvaneCommon::ViewChecks::Refusals refusals_;
 };
 
 } // namespace Marova

@@ -9,6 +9,8 @@
 #include <Welkara/Matrix4.h>
 #include <Welkara/RendererLists.h>
 
+#include <HalvaneCommon/ViewChecks.h>
+
 #include <cstdint>
 #include <string>
 
@@ -66,7 +68,11 @@ public:
 
     // Sixteen doubles in column-major order, as OpenGL's glGetDoublev gives
     // them (the same arrays the ocean's Environment::SetCameraMatrix and
-    // SetProjectionMatrix take); null changes nothing.
+    // SetProjectionMatrix take); null changes nothing. A matrix holding a NaN
+    // or an infinity, and a viewport whose width or height is below 1 or
+    // above HalvaneCommon::ViewChecks::kLargestViewport, are refused with a
+    // line on the debugger output ("Welkara: ...", once for each cause until
+    // a value is taken again) and the last ones taken kept.
     void SetCameraMatrix(const double* m);
     void SetProjectionMatrix(const double* p);
     void SetViewport(int x, int y, int width, int height);
@@ -193,6 +199,7 @@ private:
     bool holdsConfiguration_ = false;
     // The type the last Initialize asked for, named by DescribeInitializeResult.
     int rendererType_ = -1;
+    HalvaneCommon::ViewChecks::Refusals viewRefusals_;
     UserShaderList userShaders_;
 };
 
