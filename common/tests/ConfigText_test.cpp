@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,4 +72,44 @@ TEST(ConfigTextTest, NullTextAndDefaultLongLineHandler)
     const std::string text = std::string(2000, ' ') + "\nk=v\n";
     Parse(text.c_str(), [&](const char*, const char*) { ++calls; });
     EXPECT_EQ(calls, 1);
+}
+
+TEST(ConfigTextTest, AFileWithoutOneSettingLineIsNoSettingsFile)
+{
+    using HalvaneCommon::ConfigText::Classify;
+    using HalvaneCommon::ConfigText::Content;
+    const struct {
+        const char* what;
+        std::string text;
+        Content content;
+    } cases[] = {
+        {"settings", "# sky\na=1\n", Content::kSettings},
+        {"a setting after lines that are not", "<html>\nsky-box-size = 64\n", Content::kSettings},
+        {"a setting before a NUL", std::string("a=1\n\0\x93\x11", 7), Content::kNoSetting},
+        {"text saved as UTF-16", std::string("a\0=\0001\0\n\0", 8), Content::kNoSetting},
+        {"nothing", "", Content::kNothing},
+        {"comments and empty lines", "# defaults\n\n  \r\n#x=1\n", Content::kNothing},
+        {"words", "hello world\n", Content::kNoSetting},
+        {"a key that is no name", "<a href=x>\n", Content::kNoSetting},
+        {"settings without values", "a=\nb\n", Content::kNoSetting},
+        {"a NUL first", std::string("\0a=1\n", 5), Content::kNoSetting},
+        {"a line too long to read", "k=" + std::string(kMaxLineLength, 'v') + "\n", Content::kNoSetting},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Classify(c.text.c_str(), c.text.size()), c.content);
+    }
+}
+
+TEST(ConfigTextTest, RandomBytesAreNoSettingsFile)
+{
+    // Whatever the bytes: a NUL among them, or no line that is a setting.
+    for (unsigned seed = 1; seed <= 500; ++seed) {
+        std::mt19937 random(seed);
+        std::string bytes(4096, '\0');
+        for (char& byte : bytes) byte = static_cast<char>(random() & 0xFF);
+        EXPECT_EQ(HalvaneCommon::ConfigText::Classify(bytes.c_str(), bytes.size()),
+                  HalvaneCommon::ConfigText::Content::kNoSetting)
+            << "seed " << seed;
+    }
 }

@@ -54,6 +54,9 @@ std::string SkyStartFailureMessage(int result, const std::string& skyFolder,
     using Welkara::Atmosphere;
     if (result == Atmosphere::kConfigMissing || result == Atmosphere::kConfigLoadFailed)
         return SkySettingsMissingMessage(skyFolder);
+    if (result == Atmosphere::kConfigHoldsNoSetting)
+        return "The sky's settings file \"" + skyFolder + "Welkara.config\" holds no setting line (key=value): it "
+               "is no settings file; Halvane cannot start without one.";
     if (result == Atmosphere::kNoRendererBackEnd) {
         for (const std::string& name : unusableFiles)
             if (name.compare(0, sizeof kModuleFolder - 1, kModuleFolder) == 0)

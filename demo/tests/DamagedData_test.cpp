@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -35,6 +36,16 @@ void Halve(const std::string& path)
     std::string bytes;
     ASSERT_TRUE(Platform::ReadWholeFile(path, bytes)) << path;
     TestSupport::WriteFile(path, bytes.substr(0, bytes.size() / 2));
+}
+
+// What a file damaged beyond reading holds.
+void FillWithRandomBytes(const std::string& path)
+{
+    std::mt19937 random(5);
+    std::string bytes(4096, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(random() & 0xFF);
+    TestSupport::WriteFile(path, bytes);
 }
 
 std::string Replaced(std::string text, const std::string& what, const std::string& with)
@@ -98,6 +109,10 @@ const DamageCase kCases[] = {
         true,
         "The sky's settings file \"RUN/Resources/Welkara.config\" lacks \"cumulus-congestus-voxel-dimension\", "
         "which the cumulus congestus deck needs; the scene goes without that deck."},
+    {"SkySettingsOfRandomBytes", [](const std::string& run) { FillWithRandomBytes(run + "Resources/Welkara.config"); },
+        "", false,
+        "The sky's settings file \"RUN/Resources/Welkara.config\" holds no setting line (key=value): it is no "
+        "settings file; Halvane cannot start without one."},
     {"CloudAtlasMissing", [](const std::string& run) { fs::remove(run + "Resources/CloudAtlas.tga"); }, "", true,
         "The sky's file \"RUN/Resources/CloudAtlas.tga\" is missing or damaged; the sky is drawn without it."},
     {"CloudAtlasCutInHalf", [](const std::string& run) { Halve(run + "Resources/CloudAtlas.tga"); }, "", true,
@@ -118,6 +133,10 @@ const DamageCase kCases[] = {
         true,
         "MAROVA: Marova.config ends part-way through a line, as a file cut short does; the settings it lacks take "
         "their built-in values."},
+    {"OceanSettingsOfRandomBytes",
+        [](const std::string& run) { FillWithRandomBytes(run + "MarovaResources/Marova.config"); }, "", true,
+        "MAROVA: Marova.config holds no setting line (key=value): it is no settings file, so the ocean does not "
+        "start on it."},
     {"ShipMaterialsCutInHalf", [](const std::string& run) { Halve(run + "DemoResources/Cargo_ship.mtl"); }, "",
         true,
         "Model DemoResources/Cargo_ship.obj: its material file \"DemoResources/Cargo_ship.mtl\" ends part-way "

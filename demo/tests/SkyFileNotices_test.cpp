@@ -29,6 +29,9 @@ TEST(SkyStartFailure, AMissingFileIsNamedAndOnlyADriverFailureBlamesTheDrivers)
         std::string message;
     } cases[] = {{Atmosphere::kConfigMissing, {}, settings},
                  {Atmosphere::kConfigLoadFailed, {}, settings},
+                 {Atmosphere::kConfigHoldsNoSetting, {},
+                  "The sky's settings file \"/run/Resources/Welkara.config\" holds no setting line (key=value): it "
+                  "is no settings file; Halvane cannot start without one."},
                  {Atmosphere::kNoRendererBackEnd, noModule, module},
                  // No module was looked for: the type is one the sky has none for.
                  {Atmosphere::kNoRendererBackEnd, {}, kDrivers},

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
+#include <random>
 #include <string>
 
 using namespace Marova;
@@ -252,6 +253,37 @@ TEST_F(ConfigurationTest, AFileThatEndsPartWayThroughALineIsSaidToBeCutShort)
                                          "settings it lacks take their built-in values."),
                   c.cut);
         Configuration::Unload();
+    }
+}
+
+TEST_F(ConfigurationTest, AFileWithoutOneSettingLineIsNoSettingsFileAndLoadsNothing)
+{
+    std::string randomBytes(4096, '\0');
+    std::mt19937 random(7);
+    for (char& byte : randomBytes) byte = static_cast<char>(random() & 0xFF);
+    const struct {
+        const char* what;
+        std::string text;
+        bool loads;
+    } cases[] = {
+        {"random bytes", randomBytes, false},
+        {"a page", "<html>\n<body>wave-time-adjustment</body>\n", false},
+        {"comments alone", "# every value built in\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = TestSupport::ScratchFolder().Path();
+        TestSupport::WriteFile(folder + "Marova.config", c.text);
+        ResourceLoader loader(folder.c_str());
+        messages.debug.clear();
+        EXPECT_EQ(Configuration::Load(&loader), c.loads);
+        EXPECT_EQ(Configuration::GetLoadCount(), c.loads ? 1 : 0);
+        EXPECT_EQ(messages.DebugContains("MAROVA: Marova.config holds no setting line (key=value): it is no settings "
+                                         "file, so the ocean does not start on it."),
+                  !c.loads)
+            << messages.DebugText();
+        EXPECT_FALSE(messages.DebugContains("cut short")) << messages.DebugText();
+        if (c.loads) Configuration::Unload();
     }
 }
 

@@ -18,6 +18,7 @@
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
 
+#include <HalvaneCommon/ConfigText.h>
 #include <HalvaneCommon/ViewChecks.h>
 #include <HalvanePlatform/DebugOutput.h>
 #include <HalvanePlatform/Mutex.h>
@@ -100,7 +101,11 @@ int Atmosphere::LoadConfig(const char* resourceDirectory, bool rightHanded)
         char* data = nullptr;
         unsigned size = 0;
         if (!loader->LoadResource("Welkara.config", &data, &size, true)) return kConfigMissing;
+        // The loader appends a NUL, counted in the size.
+        const bool settingsFile = HalvaneCommon::ConfigText::Classify(data, size ? size - 1 : 0) !=
+                                  HalvaneCommon::ConfigText::Content::kNoSetting;
         loader->FreeResource(data);
+        if (!settingsFile) return kConfigHoldsNoSetting;
     }
     if (!holdsConfiguration_) {
         if (!Configuration::Load()) return kConfigLoadFailed;

@@ -26,6 +26,8 @@ std::string Atmosphere::DescribeInitializeResult(int result) const
         return {};
     case kConfigMissing:
         return settings + " is missing or cannot be read: the resource folder given to Initialize must hold it.";
+    case kConfigHoldsNoSetting:
+        return settings + " holds no setting line (key=value): it is no settings file.";
     case kConfigLoadFailed:
         return settings + " could not be loaded" +
                (directory ? std::string(".") : std::string(": no resource folder was given to Initialize."));

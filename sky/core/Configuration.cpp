@@ -139,10 +139,14 @@ bool Configuration::Parse(const char* fileName)
     char* text = nullptr;
     unsigned size = 0;
     if (!loader->LoadResource(fileName, &text, &size, true)) return false;
+    // The loader appends a NUL, counted in the size.
+    const bool settingsFile = HalvaneCommon::ConfigText::Classify(text, size ? size - 1 : 0) !=
+                              HalvaneCommon::ConfigText::Content::kNoSetting;
     // A line too long to read is skipped alone; the lines after it still count.
-    HalvaneCommon::ConfigText::Parse(text, [](const char* key, const char* value) { Set(key, value); });
+    if (settingsFile)
+        HalvaneCommon::ConfigText::Parse(text, [](const char* key, const char* value) { Set(key, value); });
     loader->FreeResource(text);
-    return true;
+    return settingsFile;
 }
 
 } // namespace Welkara

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 
 namespace {
@@ -50,6 +51,36 @@ TEST_F(AtmosphereInitializeTest, MissingConfigurationGivesOneWithoutAStream)
     delete atmosphere;
     EXPECT_EQ(Welkara::GetProcessResourceLoader(), nullptr);
     EXPECT_EQ(Welkara::GetProcessRandomNumberGenerator(), nullptr);
+}
+
+TEST_F(AtmosphereInitializeTest, AConfigurationWithoutOneSettingLineGivesSevenAndIsNotTaken)
+{
+    std::string randomBytes(4096, '\0');
+    std::mt19937 random(11);
+    for (char& byte : randomBytes) byte = static_cast<char>(random() & 0xFF);
+    const struct {
+        const char* what;
+        std::string text;
+        int result;
+    } cases[] = {
+        {"random bytes", randomBytes, Atmosphere::kConfigHoldsNoSetting},
+        {"a page", "<html>\n<body>sky-box-size</body>\n", Atmosphere::kConfigHoldsNoSetting},
+        {"comments alone: every value built in", "# empty\n", Atmosphere::kOk},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AtmosphereFolder folder(c.text, true);
+        Atmosphere atmosphere;
+        EXPECT_EQ(atmosphere.Initialize(0, folder.Path(), true, nullptr), c.result);
+        EXPECT_EQ(Welkara::Configuration::GetLoadCount(), c.result == Atmosphere::kOk ? 1 : 0);
+    }
+    Atmosphere atmosphere;
+    AtmosphereFolder folder("<html>\n", true);
+    ASSERT_EQ(atmosphere.Initialize(0, folder.Path(), true, nullptr), Atmosphere::kConfigHoldsNoSetting);
+    EXPECT_EQ(atmosphere.DescribeInitializeResult(Atmosphere::kConfigHoldsNoSetting),
+              "The sky's settings file \"" + std::string(folder.Path()) +
+                  "Welkara.config\" holds no setting line (key=value): it is no settings file.");
+    EXPECT_EQ(atmosphere.GetDefaultStream(), nullptr);
 }
 
 TEST_F(AtmosphereInitializeTest, UnreadableConfigurationGivesTwo)

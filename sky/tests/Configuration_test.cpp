@@ -144,6 +144,19 @@ TEST_F(ConfigurationTest, OverrideFileWins)
     EXPECT_EQ(Text("override-only"), "2");
 }
 
+TEST_F(ConfigurationTest, AFileThatIsNoSettingsFileIsNotRead)
+{
+    // Settings after a NUL, in the main file or the override.
+    folder_.Write("Welkara.config", std::string("\0key=main\n", 10));
+    EXPECT_FALSE(Configuration::Load());
+    EXPECT_EQ(Configuration::GetLoadCount(), 0);
+
+    folder_.Write("Welkara.config", "key=main\n");
+    folder_.Write("Welkara.override", std::string("\x89PNG\0key=override\n", 18));
+    ASSERT_TRUE(Configuration::Load());
+    EXPECT_EQ(Text("key"), "main");
+}
+
 TEST_F(ConfigurationTest, MissingOverrideIsNoFailure)
 {
     folder_.Write("Welkara.config", "key=value\n");

@@ -9,6 +9,12 @@
 //     there to the following '=' or the end; a line without a value is ignored.
 // A line longer than kMaxLineLength characters (before filtering) is skipped
 // on its own and reported; the lines after it are still read.
+// A setting line is one whose key is a setting's name (letters, digits, '-',
+// '_' and '.'). A file with a NUL byte in it (random bytes, a picture, text
+// saved as UTF-16), or with lines but not one setting line (a file of another
+// kind), is no settings file; one of empty lines and comments alone is a
+// settings file that sets nothing.
+#include <cctype>
 #include <cstddef>
 #include <string>
 
@@ -48,6 +54,62 @@ inline bool EndsPartWay(const char* text)
     return *last != '\n';
 }
 
+inline bool IsSettingName(const std::string& key)
+{
+    for (unsigned char c : key)
+        if (!std::isalnum(c) && c != '-' && c != '_' && c != '.') return false;
+    return !key.empty();
+}
+
+// Calls onLine(lineNumber, begin, end) for each line of text up to its first
+// NUL (line numbers start at 1; end is the line's '\n' or the NUL).
+template <typename OnLine>
+void ForEachLine(const char* text, OnLine&& onLine)
+{
+    if (!text) return;
+    std::size_t lineNumber = 0;
+    const char* cursor = text;
+    while (*cursor) {
+        const char* end = cursor;
+        while (*end && *end != '\n') ++end;
+        onLine(++lineNumber, cursor, end);
+        cursor = *end ? end + 1 : end;
+    }
+}
+
+// The line's kept bytes.
+inline std::string Filtered(const char* begin, const char* end)
+{
+    std::string line;
+    for (const char* p = begin; p != end; ++p)
+        if (IsKeptByte(static_cast<unsigned char>(*p))) line.push_back(*p);
+    return line;
+}
+
+enum class Content {
+    kSettings,  // at least one setting line
+    kNothing,   // empty lines and comments alone (or no text)
+    kNoSetting, // no settings file
+};
+
+// text holds the file's bytes, a NUL after them.
+inline Content Classify(const char* text, std::size_t bytes)
+{
+    if (text && std::char_traits<char>::length(text) < bytes) return Content::kNoSetting;
+    bool settings = false, other = false;
+    std::string key, value;
+    ForEachLine(text, [&](std::size_t, const char* begin, const char* end) {
+        const std::string line = static_cast<std::size_t>(end - begin) > kMaxLineLength ? std::string("long")
+                                                                                        : Filtered(begin, end);
+        if (line.empty() || line[0] == '#') return;
+        if (SplitLine(line, key, value) && IsSettingName(key))
+            settings = true;
+        else
+            other = true;
+    });
+    return settings ? Content::kSettings : other ? Content::kNoSetting : Content::kNothing;
+}
+
 // Parses text (null is taken as empty). onEntry(const char* key,
 // const char* value) is called for each setting in file order;
 // onLongLine(std::size_t lineNumber, std::size_t length) for each line skipped
@@ -55,25 +117,14 @@ inline bool EndsPartWay(const char* text)
 template <typename OnEntry, typename OnLongLine>
 void Parse(const char* text, OnEntry&& onEntry, OnLongLine&& onLongLine)
 {
-    if (!text) return;
-    std::string line, key, value;
-    std::size_t lineNumber = 0;
-    const char* cursor = text;
-    while (*cursor) {
-        ++lineNumber;
-        const char* end = cursor;
-        while (*end && *end != '\n') ++end;
-        const std::size_t length = static_cast<std::size_t>(end - cursor);
-        if (length > kMaxLineLength) {
+    std::string key, value;
+    ForEachLine(text, [&](std::size_t lineNumber, const char* begin, const char* end) {
+        const std::size_t length = static_cast<std::size_t>(end - begin);
+        if (length > kMaxLineLength)
             onLongLine(lineNumber, length);
-        } else {
-            line.clear();
-            for (const char* p = cursor; p != end; ++p)
-                if (IsKeptByte(static_cast<unsigned char>(*p))) line.push_back(*p);
-            if (SplitLine(line, key, value)) onEntry(key.c_str(), value.c_str());
-        }
-        cursor = *end ? end + 1 : end;
-    }
+        else if (SplitLine(Filtered(begin, end), key, value))
+            onEntry(key.c_str(), value.c_str());
+    });
 }
 
 template <typename OnEntry>

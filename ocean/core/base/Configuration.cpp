@@ -64,6 +64,15 @@ bool Configuration::Load(ResourceLoader* loader)
         --g_loadCount;
         return false;
     }
+    // The loader appends a NUL, counted in the size.
+    if (HalvaneCommon::ConfigText::Classify(text, size ? size - 1 : 0) ==
+        HalvaneCommon::ConfigText::Content::kNoSetting) {
+        LogMessage("Marova.config holds no setting line (key=value): it is no settings file, so the ocean does not "
+                   "start on it.");
+        loader->FreeResource(text);
+        --g_loadCount;
+        return false;
+    }
     ParseText(text);
     if (HalvaneCommon::ConfigText::EndsPartWay(text))
         LogMessage("Marova.config ends part-way through a line, as a file cut short does; the settings it lacks "

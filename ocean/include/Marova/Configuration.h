@@ -16,8 +16,9 @@ public:
 
     // Counts one holder. The first holder parses "Marova.config" through the
     // loader; later holders share the table. False for a null loader (nothing
-    // counted) and when the file cannot be read (then nothing is counted
-    // either, so the next Load tries the file again).
+    // counted) and when the file cannot be read or is no settings file (a
+    // NUL byte in it, or lines but not one setting: see ConfigText; then
+    // nothing is counted either, so the next Load tries the file again).
     static bool Load(ResourceLoader* loader);
 
     // Releases one holder; the last one clears the table.

@@ -42,7 +42,10 @@ public:
         kCloudTexturesFailed = 5,
         // The default stream could not build its sky (the façade is
         // otherwise initialised, but its light and sky queries answer nothing).
-        kSkyUnavailable = 6
+        kSkyUnavailable = 6,
+        // "Welkara.config" is no settings file: a NUL byte in it, or lines
+        // but not one setting line (key=value).
+        kConfigHoldsNoSetting = 7
     };
 
     Atmosphere();
@@ -58,7 +61,7 @@ public:
     int Initialize(int rendererType, const char* resourceDirectory, bool rightHanded, void* environment);
     int InitializeWithUserShaders(int rendererType, const char* resourceDirectory, bool rightHanded,
                                   void* environment, const UserShaderList& userShaderIds);
-    // The configuration step of initialisation: 0, 1 or 2.
+    // The configuration step of initialisation: 0, 1, 2 or 7.
     int LoadConfig(const char* resourceDirectory, bool rightHanded);
     // What an Initialize result means, in one sentence naming the folder or
     // file at fault (the resource folder as the loader holds it, the renderer

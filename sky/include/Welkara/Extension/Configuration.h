@@ -23,8 +23,10 @@ public:
 
     // Counts one holder. The first holder clears the table and reads the files
     // through the process resource loader; its result is that of
-    // "Welkara.config" (the override is optional). A failed first load counts
-    // no holder, so a later Load tries again.
+    // "Welkara.config" (the override is optional). A file that is no settings
+    // file (a NUL byte in it, or lines but not one setting: see ConfigText)
+    // is not read, and fails as a missing one. A failed first load counts no
+    // holder, so a later Load tries again.
     static bool Load();
 
     // Drops one holder; the last one clears the table.
