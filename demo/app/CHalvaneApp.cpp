@@ -67,6 +67,10 @@ bool CHalvaneApp::InitInstance(int argc, const char* const* argv)
         setenv("WELKARA_NO_GLSL", "1", 1);
 
     m_hooks = DiagnosticHooks::FromEnvironment();
+    for (const std::string& notice : m_hooks.notices)
+        Platform::DebugOutput(notice + "\n");
+    for (const std::string& notice : m_hooks.FrameLimitNotices(g_frameLimit))
+        Platform::DebugOutput(notice + "\n");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         Platform::ShowAlert("Halvane", std::string("Couldn't start the window system: ") + SDL_GetError());
         return false;

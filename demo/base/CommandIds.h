@@ -14,6 +14,12 @@ constexpr int kIdResumeDemo = 32799;
 constexpr int kIdAppAbout = 57664;
 constexpr int kIdAppExit = 57665;
 
+// Every command the frame and the application handle, in the order the
+// README's table names them.
+constexpr int kCommandIds[] = {kIdAppExit,   kIdAppAbout, kIdVisitWebSite, kIdChangeViewpoint,
+                               kIdSetWind,   kIdSetTime,  kIdSetLocation,  kIdEditCumulus,
+                               kIdEditStratus, kIdEditCirrus, kIdPauseDemo, kIdResumeDemo};
+
 // String ids of the texts the frame shows.
 constexpr int kIdsIdleMessage = 57345;
 constexpr int kIdIndicatorCaps = 59137;

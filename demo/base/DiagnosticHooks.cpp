@@ -1,6 +1,6 @@
 #include "DiagnosticHooks.h"
 
-#include <HalvanePlatform/NumberParse.h>
+#include "CommandIds.h"
 
 #include <GL/gl.h>
 #include <stb_image_write.h>
@@ -8,12 +8,45 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <iterator>
 
 namespace {
+
+// The whole text as a whole number from least up; false for anything else
+// ("abc", "2x", "1e3", out of int's range).
+bool ReadWholeNumber(const char* text, int least, int& value)
+{
+    errno = 0;
+    char* end = nullptr;
+    const long number = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno == ERANGE || number < least || number > INT_MAX)
+        return false;
+    value = static_cast<int>(number);
+    return true;
+}
+
+// Reads the variable, when set, into value; a value not taken is named in
+// notices with the rule it breaks and what the program does instead.
+void ReadNumber(const char* variable, int least, const char* rule, const char* instead, int& value,
+    std::vector<std::string>& notices)
+{
+    const char* text = std::getenv(variable);
+    if (text && *text && !ReadWholeNumber(text, least, value))
+        notices.push_back(std::string("Halvane: ignored ") + variable + "=" + text + ": " + rule + "; " + instead +
+            ".");
+}
+
+std::string CommandIdList()
+{
+    std::string list;
+    for (int id : kCommandIds)
+        list += (list.empty() ? "" : ", ") + std::to_string(id);
+    return list;
+}
 
 std::string LowerCaseExtension(const std::string& path)
 {
@@ -44,14 +77,22 @@ DiagnosticHooks DiagnosticHooks::FromEnvironment()
     DiagnosticHooks hooks;
     if (const char* path = std::getenv("HALVANE_SCREENSHOT"))
         hooks.screenshotPath = path;
-    if (const char* frame = std::getenv("HALVANE_SCREENSHOT_FRAME"))
-        hooks.screenshotFrame = Platform::ParseInt(frame);
-    if (const char* command = std::getenv("HALVANE_POST_COMMAND"))
-        hooks.postCommand = Platform::ParseInt(command);
-    if (const char* frame = std::getenv("HALVANE_POST_COMMAND_FRAME"))
-        hooks.postCommandFrame = Platform::ParseInt(frame);
-    if (const char* frames = std::getenv("HALVANE_CRASH_AFTER_FRAMES"))
-        hooks.crashAfterFrames = Platform::ParseInt(frames);
+    ReadNumber("HALVANE_SCREENSHOT_FRAME", 1, "the picture is counted from 1",
+        "the screenshot is of the first picture", hooks.screenshotFrame, hooks.notices);
+    const char* command = std::getenv("HALVANE_POST_COMMAND");
+    if (command && *command) {
+        int id = 0;
+        if (ReadWholeNumber(command, 1, id) &&
+            std::find(std::begin(kCommandIds), std::end(kCommandIds), id) != std::end(kCommandIds))
+            hooks.postCommand = id;
+        else
+            hooks.notices.push_back(std::string("Halvane: ignored HALVANE_POST_COMMAND=") + command +
+                ": it is none of the command ids (" + CommandIdList() + "); no command is posted.");
+    }
+    ReadNumber("HALVANE_POST_COMMAND_FRAME", 1, "the picture is counted from 1",
+        "the command is posted after the first picture", hooks.postCommandFrame, hooks.notices);
+    ReadNumber("HALVANE_CRASH_AFTER_FRAMES", 0, "it takes a whole number of frames from 0",
+        "the program does not crash on purpose", hooks.crashAfterFrames, hooks.notices);
     if (const char* alerts = std::getenv("HALVANE_ALERTS_TO_STDERR"))
         hooks.alertsToStderr = alerts[0] != '\0' && alerts[0] != '0';
     if (const char* path = std::getenv("HALVANE_CONTROL_MAP"))
@@ -62,9 +103,26 @@ DiagnosticHooks DiagnosticHooks::FromEnvironment()
     }
     if (const char* interactive = std::getenv("HALVANE_INTERACTIVE"))
         hooks.startInteractive = interactive[0] != '\0' && interactive[0] != '0';
-    if (const char* step = std::getenv("HALVANE_FRAME_CLOCK"))
-        hooks.frameClockMs = std::max(0, Platform::ParseInt(step));
+    ReadNumber("HALVANE_FRAME_CLOCK", 0, "it takes a whole number of milliseconds from 0",
+        "the scene runs on real time", hooks.frameClockMs, hooks.notices);
     return hooks;
+}
+
+std::vector<std::string> DiagnosticHooks::FrameLimitNotices(int frameLimit) const
+{
+    // The frame that reaches the limit is drawn but never shown.
+    std::vector<std::string> notices;
+    const int shown = frameLimit - 1;
+    const std::string most = shown == 0 ? std::string("no picture")
+                                        : "at most " + std::to_string(shown) + (shown == 1 ? " picture" : " pictures");
+    const auto check = [&](bool asked, const char* variable, int picture, const char* lost) {
+        if (asked && frameLimit > 0 && picture >= frameLimit)
+            notices.push_back("Halvane: " + std::string(variable) + "=" + std::to_string(picture) +
+                " never comes: N:" + std::to_string(frameLimit) + " shows " + most + ", so " + lost + ".");
+    };
+    check(!screenshotPath.empty(), "HALVANE_SCREENSHOT_FRAME", screenshotFrame, "no screenshot is saved");
+    check(postCommand != 0, "HALVANE_POST_COMMAND_FRAME", postCommandFrame, "no command is posted");
+    return notices;
 }
 
 bool SaveImage(const std::string& path, const unsigned char* rgbBottomUp, int width, int height, std::string* why)

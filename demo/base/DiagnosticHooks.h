@@ -16,7 +16,10 @@
 //   HALVANE_FRAME_CLOCK=<ms>        the scene's clock stands still between frames and moves ms
 //                                   on before each, so what a picture shows does not hang on how
 //                                   fast frames come; 0 (default): real time
+// An empty value counts as none. A value that is not taken (no whole number, out of range, an
+// unknown command id) keeps the default and is named in one of notices.
 #include <string>
+#include <vector>
 
 struct DiagnosticHooks {
     std::string screenshotPath;
@@ -30,8 +33,15 @@ struct DiagnosticHooks {
     std::string decks;
     bool startInteractive = false;
     int frameClockMs = 0; // 0: real time
+    // One line for each value not taken, "Halvane: " first, naming the
+    // variable, its value and what the program does instead.
+    std::vector<std::string> notices;
 
     static DiagnosticHooks FromEnvironment();
+    // Lines naming the picture to save or to post after that the frame limit
+    // (N:, drawn frames; 0 or less: none) ends the run before; empty when
+    // each comes.
+    std::vector<std::string> FrameLimitNotices(int frameLimit) const;
 };
 
 // Writes RGB rows (bottom row first, as OpenGL reads them) in the format the file name's

@@ -91,10 +91,10 @@ void TerrainManager::BuildHeightMap()
     std::string why;
     if (!HeightMapCache::Read(cache, key, heightMap_, why)) {
         if (!why.empty())
-            Platform::DebugOutput("Height map cache " + cache + " " + why + "; it is made again\n");
+            Platform::DebugOutput("Halvane: the height map cache " + cache + " " + why + "; it is made again\n");
         ComputeHeightMap();
         if (!HeightMapCache::Write(cache, key, heightMap_, why))
-            Platform::DebugOutput("Height map cache " + cache + " cannot be saved (" + why +
+            Platform::DebugOutput("Halvane: the height map cache " + cache + " cannot be saved (" + why +
                 "); the map is computed again at every start\n");
     }
 

@@ -252,6 +252,22 @@ TEST_F(HalvaneProgram, ArgumentsItDoesNotKnowAreNamedAndTheProgramRunsOn)
         << result.output;
 }
 
+TEST_F(HalvaneProgram, HookValuesItCannotTakeAreNamedAtTheStartAndTheProgramRunsOn)
+{
+    LinkResources();
+    const std::string shot = run.Path() + "never.ppm";
+    RunResult result = Run({"N:2", "W:320", "H:240"},
+        {"HALVANE_DECKS=", "HALVANE_INTERACTIVE=1", "HALVANE_SCREENSHOT=" + shot, "HALVANE_SCREENSHOT_FRAME=2",
+            "HALVANE_FRAME_CLOCK=abc", "HALVANE_POST_COMMAND=12345"});
+    ASSERT_TRUE(result.exited) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    for (const char* said : {"Halvane: HALVANE_SCREENSHOT_FRAME=2 never comes: N:2 shows at most 1 picture",
+             "Halvane: ignored HALVANE_FRAME_CLOCK=abc: it takes a whole number of milliseconds from 0",
+             "Halvane: ignored HALVANE_POST_COMMAND=12345: it is none of the command ids"})
+        EXPECT_NE(result.output.find(said), std::string::npos) << said << "\n" << result.output;
+    EXPECT_FALSE(std::ifstream(shot).good());
+}
+
 TEST_F(HalvaneProgram, ResourceFolderNamesIgnoreCase)
 {
     ASSERT_EQ(symlink(HALVANE_STAGED_RESOURCES "/sky", (run.Path() + "resources").c_str()), 0);

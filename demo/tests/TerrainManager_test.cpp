@@ -200,10 +200,10 @@ TEST_F(TerrainManagerTest, ACacheThatCannotBeSavedIsSaidOnceAndTheMapIsStillMade
         TestSupport::MessageCapture messages;
         TerrainManager terrain(data.Path());
         terrain.LoadTiles();
-        const std::string said = "Height map cache " + Cache() + " cannot be saved (" + c.reason +
+        const std::string said = "Halvane: the height map cache " + Cache() + " cannot be saved (" + c.reason +
                                  "); the map is computed again at every start";
         EXPECT_TRUE(messages.DebugContains(said)) << messages.DebugText();
-        EXPECT_EQ(messages.DebugText().find("Height map cache"), messages.DebugText().rfind("Height map cache"))
+        EXPECT_EQ(messages.DebugText().find("height map cache"), messages.DebugText().rfind("height map cache"))
             << "said once: " << messages.DebugText();
         EXPECT_FLOAT_EQ(terrain.HeightMap()[1023 * 1024 + 512], 50.0f);
     }
@@ -238,7 +238,9 @@ TEST_F(TerrainManagerTest, ACacheNotMadeFromTheseTilesIsMadeAgain)
         TestSupport::MessageCapture messages;
         TerrainManager terrain(data.Path());
         terrain.LoadTiles();
-        EXPECT_TRUE(messages.DebugContains(std::string(c.message) + "; it is made again")) << messages.DebugText();
+        EXPECT_TRUE(messages.DebugContains("Halvane: the height map cache " + Cache() + " " + c.message +
+                                           "; it is made again\n"))
+            << messages.DebugText();
         EXPECT_FLOAT_EQ(terrain.HeightMap()[1023 * 1024 + 512], c.land);
         EXPECT_EQ(ReadFile(Cache()).size(), size);
     }
@@ -246,7 +248,7 @@ TEST_F(TerrainManagerTest, ACacheNotMadeFromTheseTilesIsMadeAgain)
     TestSupport::MessageCapture messages;
     TerrainManager again(data.Path());
     again.LoadTiles();
-    EXPECT_FALSE(messages.DebugContains("Height map cache")) << messages.DebugText();
+    EXPECT_FALSE(messages.DebugContains("height map cache")) << messages.DebugText();
     EXPECT_FLOAT_EQ(again.HeightMap()[1023 * 1024 + 512], 70.0f);
 }
 
