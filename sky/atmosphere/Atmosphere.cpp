@@ -1,6 +1,7 @@
 #include <Welkara/Atmosphere.h>
 
 #include "AtmosphereTcsUserData.h"
+#include "LibraryParts.h"
 #include "core/ConfigValue.h"
 #include "core/Profiler.h"
 #include "core/SkyLight.h"
@@ -41,6 +42,7 @@ bool Atmosphere::GetEnforceStrictWeakOrdering()
 
 Atmosphere::Atmosphere()
 {
+    RegisterLibraryPartsOnce();
     context_.userShaders = &userShaders_;
     context_.conditions = new AtmosphericConditions();
     if (!GetProcessRandomNumberGenerator())

@@ -20,6 +20,7 @@
 #include <Welkara/Extension/Renderer.h>
 #include <Welkara/Extension/ShadowMap.h>
 #include <Welkara/Extension/Sky.h>
+#include <Welkara/Extension/StreamObjectKind.h>
 #include <Welkara/Extension/TcsUserData.h>
 #include <Welkara/Extension/ToneMapper.h>
 #include <Welkara/FrameContext.h>
@@ -39,15 +40,6 @@ T* Lazily(T*& slot, Args... args)
     return slot;
 }
 
-// The same for an object of the floors above, through its hooks; a null
-// hook leaves it null too.
-template <typename T, typename... Hooked, typename... Args>
-T* Lazily(T*& slot, const ObjectHooks<T, Hooked...>& hooks, Args... args)
-{
-    if (!slot && hooks.make) slot = hooks.make(args...);
-    return slot;
-}
-
 template <typename T>
 void DeleteAndForget(T*& slot)
 {
@@ -55,24 +47,33 @@ void DeleteAndForget(T*& slot)
     slot = nullptr;
 }
 
-template <typename T, typename... Hooked>
-void DeleteAndForget(T*& slot, const ObjectHooks<T, Hooked...>& hooks)
+template <typename Held>
+void* Find(const Held& held, const StreamObjectKind& kind)
 {
-    if (slot) hooks.destroy(slot);
-    slot = nullptr;
+    for (const auto& entry : held)
+        if (entry.kind == &kind) return entry.object;
+    return nullptr;
+}
+
+template <typename Held>
+void DeleteAll(Held& held)
+{
+    for (const auto& entry : held) entry.kind->destroy(entry.object);
+    held.clear();
 }
 
 } // namespace
 
 ThreadCameraStreamData::ThreadCameraStreamData(bool rightHanded, double unitScale, bool streamFlag)
-    : streamFlag_(streamFlag)
+    : streamFlag_(streamFlag), unitScale_(unitScale)
 {
     camera_ = new Camera(rightHanded);
     userData_ = new MapUserDataImpl();
     cloudLayerUserData_ = new MapCloudLayerUserDataImpl();
     metaballParameters_ = new MetaballRenderingParameters();
     cloudParameters_ = new CloudRenderingParameters();
-    Lazily(cumulusParameters_, GetSkyObjectFactories().cumulusCloudRenderingParameters, unitScale);
+    for (const StreamObjectKind* kind : GetSkyObjectFactories().streamSettings)
+        if (void* made = kind->make(this, 0)) settings_.push_back({kind, made});
     toneMapper_ = new ToneMapper();
     billboardParameters_ = new BillboardRenderingParameters();
     billboardRenderer_ = new BillboardRenderer(this);
@@ -97,7 +98,7 @@ ThreadCameraStreamData::~ThreadCameraStreamData()
     DeleteAndForget(cloudLayerUserData_);
     DeleteAndForget(metaballParameters_);
     DeleteAndForget(cloudParameters_);
-    DeleteAndForget(cumulusParameters_, GetSkyObjectFactories().cumulusCloudRenderingParameters);
+    DeleteAll(settings_);
     DeleteAndForget(toneMapper_);
     DeleteAndForget(crepuscularRays_);
     DeleteAndForget(lensFlare_);
@@ -230,51 +231,6 @@ bool ThreadCameraStreamData::RenderEnvironmentMap(EnvironmentMap*& map, ScenePas
     return rendered;
 }
 
-SkyShaders* ThreadCameraStreamData::GetSkyShaders(int simple)
-{
-    return Lazily(skyShaders_, GetSkyObjectFactories().skyShaders, GetRenderer(), simple);
-}
-
-AtmosphereFromSpaceShader* ThreadCameraStreamData::GetAtmosphereFromSpaceShader(int shadow)
-{
-    return Lazily(atmosphereShader_, GetSkyObjectFactories().atmosphereFromSpaceShader, GetRenderer(), shadow != 0);
-}
-
-StratocumulusShaders* ThreadCameraStreamData::GetStratocumulusShaders()
-{
-    return Lazily(stratocumulusShaders_, GetSkyObjectFactories().stratocumulusShaders, GetRenderer());
-}
-
-FlareShader* ThreadCameraStreamData::GetFlareShader()
-{
-    return Lazily(flareShader_, GetSkyObjectFactories().flareShader, GetRenderer());
-}
-
-CirrusShader* ThreadCameraStreamData::GetCirrusShader()
-{
-    return Lazily(cirrusShader_, GetSkyObjectFactories().cirrusShader, GetRenderer());
-}
-
-StratusShader* ThreadCameraStreamData::GetStratusShader()
-{
-    return Lazily(stratusShader_, GetSkyObjectFactories().stratusShader, GetRenderer());
-}
-
-StarShader* ThreadCameraStreamData::GetStarShader()
-{
-    return Lazily(starShader_, GetSkyObjectFactories().starShader, GetRenderer());
-}
-
-PrecipitationShaders* ThreadCameraStreamData::GetPrecipitationShaders()
-{
-    return Lazily(precipitationShaders_, GetSkyObjectFactories().precipitationShaders, GetRenderer());
-}
-
-GlareShader* ThreadCameraStreamData::GetGlareShader()
-{
-    return Lazily(glareShader_, GetSkyObjectFactories().glareShader, GetRenderer());
-}
-
 BillboardShader* ThreadCameraStreamData::GetBillboardShader(bool instanced)
 {
     return instanced ? Lazily(instancedBillboardShader_, this, true) : Lazily(billboardShader_, this, false);
@@ -289,38 +245,39 @@ bool ThreadCameraStreamData::CanDrawCumulusBindlessIndirect()
     return instanced && instanced->GetShader();
 }
 
-void ThreadCameraStreamData::DeleteCirrusShader()
-{
-    DeleteAndForget(cirrusShader_, GetSkyObjectFactories().cirrusShader);
-}
-
-void ThreadCameraStreamData::DeleteStratusShader()
-{
-    DeleteAndForget(stratusShader_, GetSkyObjectFactories().stratusShader);
-}
-
-void ThreadCameraStreamData::DeleteStratocumulusShaders()
-{
-    DeleteAndForget(stratocumulusShaders_, GetSkyObjectFactories().stratocumulusShaders);
-}
-
 void ThreadCameraStreamData::DeleteShaders()
 {
-    const SkyObjectFactories& hooks = GetSkyObjectFactories();
-    DeleteAndForget(skyShaders_, hooks.skyShaders);
-    DeleteAndForget(stratocumulusShaders_, hooks.stratocumulusShaders);
-    DeleteAndForget(flareShader_, hooks.flareShader);
-    DeleteAndForget(cirrusShader_, hooks.cirrusShader);
-    DeleteAndForget(stratusShader_, hooks.stratusShader);
-    DeleteAndForget(starShader_, hooks.starShader);
-    DeleteAndForget(glareShader_, hooks.glareShader);
-    DeleteAndForget(atmosphereShader_, hooks.atmosphereFromSpaceShader);
+    DeleteAll(madeOnRequest_);
     DeleteAndForget(billboardShader_);
     DeleteAndForget(instancedBillboardShader_);
-    DeleteAndForget(precipitationShaders_, hooks.precipitationShaders);
     if (backEndContext_ && renderer_) {
         renderer_->ShutdownShaderSystem();
         backEndContext_ = nullptr;
+    }
+}
+
+void* ThreadCameraStreamData::GetStreamObject(const StreamObjectKind& kind, int argument)
+{
+    if (void* held = FindStreamObject(kind)) return held;
+    void* made = kind.make(this, argument);
+    if (made) madeOnRequest_.push_back({&kind, made});
+    return made;
+}
+
+void* ThreadCameraStreamData::FindStreamObject(const StreamObjectKind& kind) const
+{
+    if (void* setting = Find(settings_, kind)) return setting;
+    return Find(madeOnRequest_, kind);
+}
+
+void ThreadCameraStreamData::DeleteStreamObject(const StreamObjectKind& kind)
+{
+    for (auto entry = madeOnRequest_.begin(); entry != madeOnRequest_.end(); ++entry) {
+        if (entry->kind != &kind) continue;
+        void* object = entry->object;
+        madeOnRequest_.erase(entry);
+        kind.destroy(object);
+        return;
     }
 }
 

@@ -81,9 +81,11 @@ AnalyticSky::~AnalyticSky()
     twilightTable.clear();
 }
 
-Sky* CreateAnalyticSky(const FrameContext* context, ThreadCameraStreamData* stream)
+void RegisterAnalyticSky(SkyObjectFactories& factories)
 {
-    return new AnalyticSky(context, stream);
+    factories.createSky = [](const FrameContext* context, ThreadCameraStreamData* stream) -> Sky* {
+        return new AnalyticSky(context, stream);
+    };
 }
 
 void AnalyticSky::ReadConfiguration()

@@ -25,6 +25,7 @@ class GlareResources;
 class IndexBuffer;
 class Matrix3;
 class Renderer;
+struct SkyObjectFactories;
 class Stars;
 class ThreadCameraStreamData;
 class ToneMapper;
@@ -291,5 +292,8 @@ private:
     SkyColorModel colorModel;
     std::unordered_map<int, double> twilightTable;
 };
+
+// Registers AnalyticSky as the sky model of each stream.
+void RegisterAnalyticSky(SkyObjectFactories& factories);
 
 } // namespace Welkara

@@ -1,13 +1,11 @@
 #include "GlareShader.h"
 
 #include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/StreamObjectKind.h>
 
 #include "core/ShaderProgramLoad.h"
-#include "core/SkyObjectFactories.h"
 
 namespace Welkara {
-
-const ObjectHooks<GlareShader, Renderer*> kGlareShaderHooks = HooksOf<GlareShader, Renderer*>();
 
 GlareShader::GlareShader(Renderer* renderer) : renderer_(renderer), shader_(LoadShaderProgram(renderer, "Shaders/Glare.cg"))
 {
@@ -26,6 +24,18 @@ bool GlareShader::Bind()
 void GlareShader::Unbind()
 {
     renderer_->UnbindShader();
+}
+
+namespace {
+
+// The stream's wrapper, made on its first request and deleted with its shaders.
+constexpr StreamObjectKind kGlareShaderKind = WrapperKind<GlareShader>();
+
+} // namespace
+
+GlareShader* ThreadCameraStreamData::GetGlareShader()
+{
+    return static_cast<GlareShader*>(GetStreamObject(kGlareShaderKind));
 }
 
 } // namespace Welkara

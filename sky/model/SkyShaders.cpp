@@ -1,13 +1,11 @@
 #include "SkyShaders.h"
 
 #include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/StreamObjectKind.h>
 
 #include "core/ShaderProgramLoad.h"
-#include "core/SkyObjectFactories.h"
 
 namespace Welkara {
-
-const ObjectHooks<SkyShaders, Renderer*, int> kSkyShadersHooks = HooksOf<SkyShaders, Renderer*, int>();
 
 SkyShaders::SkyShaders(Renderer* renderer, int simple) : renderer_(renderer), simple_(simple)
 {
@@ -49,6 +47,21 @@ SkyShaderConstantLocations* SkyShaders::GetConstantLocations(int skyModel, bool 
 {
     if (skyModel == kHosekWilkie) return hdr ? &hosekWilkieHDRLocations_ : &hosekWilkieLDRLocations_;
     return hdr ? &preethamHDRLocations_ : &preethamLDRLocations_;
+}
+
+namespace {
+
+// The stream's sky programs, simple (1) or not (0) as its first request asks,
+// deleted with its shaders.
+constexpr StreamObjectKind kSkyShadersKind = {
+    [](ThreadCameraStreamData* stream, int simple) -> void* { return new SkyShaders(stream->GetRenderer(), simple); },
+    [](void* made) { delete static_cast<SkyShaders*>(made); }};
+
+} // namespace
+
+SkyShaders* ThreadCameraStreamData::GetSkyShaders(int simple)
+{
+    return static_cast<SkyShaders*>(GetStreamObject(kSkyShadersKind, simple));
 }
 
 } // namespace Welkara

@@ -1,13 +1,11 @@
 #include "StarShader.h"
 
 #include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/StreamObjectKind.h>
 
 #include "core/ShaderProgramLoad.h"
-#include "core/SkyObjectFactories.h"
 
 namespace Welkara {
-
-const ObjectHooks<StarShader, Renderer*> kStarShaderHooks = HooksOf<StarShader, Renderer*>();
 
 StarShader::StarShader(Renderer* renderer) : renderer_(renderer), shader_(LoadShaderProgram(renderer, "Shaders/Stars.cg"))
 {
@@ -17,6 +15,18 @@ StarShader::StarShader(Renderer* renderer) : renderer_(renderer), shader_(LoadSh
 StarShader::~StarShader()
 {
     renderer_->DeleteShader(shader_);
+}
+
+namespace {
+
+// The stream's wrapper, made on its first request and deleted with its shaders.
+constexpr StreamObjectKind kStarShaderKind = WrapperKind<StarShader>();
+
+} // namespace
+
+StarShader* ThreadCameraStreamData::GetStarShader()
+{
+    return static_cast<StarShader*>(GetStreamObject(kStarShaderKind));
 }
 
 } // namespace Welkara

@@ -4,6 +4,7 @@
 #include "support/AtmosphereFolder.h"
 #include "support/CountingCloudLayer.h"
 #include "support/FakeSky.h"
+#include "support/SkyHooks.h"
 
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
@@ -117,7 +118,7 @@ protected:
 
 TEST_F(AtmosphereFrameTest, PassesWithoutASkyKeepTheirStateCallsAndSkipTheRest)
 {
-    Welkara::GetSkyObjectFactories().createSky = nullptr;
+    WelkaraTest::SkyHooks().createSky = nullptr;
     Init(Atmosphere::kSkyUnavailable);
     ASSERT_TRUE(DrawSky());
     const std::vector<std::string> names = {"HeartBeat", "PushAllState", "PopAllState", "SetContext",
@@ -284,10 +285,10 @@ TEST_F(AtmosphereFrameWithSkyTest, CloudCoverageCombinesTheDecks)
 
 TEST_F(AtmosphereFrameWithSkyTest, RaysNeedDecksThatLeaveSomeSkyClear)
 {
-    Welkara::GetSkyObjectFactories().createCrepuscularRays =
+    WelkaraTest::SkyHooks().createCrepuscularRays =
         +[](Welkara::ThreadCameraStreamData*) -> Welkara::CrepuscularRays* { return new FakeRays(); };
     Init();
-    Welkara::GetSkyObjectFactories().createCrepuscularRays = Welkara::SkyObjectFactories().createCrepuscularRays;
+    WelkaraTest::SkyHooks().createCrepuscularRays = WelkaraTest::BuiltInSkyHooks().createCrepuscularRays;
     FakeRays::Updates() = FakeRays::Draws() = 0;
     ASSERT_TRUE(DrawObjects(0.8f));
     EXPECT_EQ(FakeRays::Updates() + FakeRays::Draws(), 0);
@@ -309,11 +310,11 @@ TEST_F(AtmosphereFrameWithSkyTest, RaysNeedDecksThatLeaveSomeSkyClear)
 // leave it in the sky pass.
 TEST_F(AtmosphereFrameWithSkyTest, TheSunsGlareWaitsForTheViewsMeasureOfTheSun)
 {
-    Welkara::GetSkyObjectFactories().createLensFlare =
+    WelkaraTest::SkyHooks().createLensFlare =
         +[](const Welkara::FrameContext*, Welkara::Ephemeris*, Welkara::RandomNumberGenerator*,
             Welkara::ThreadCameraStreamData*) -> Welkara::LensFlare* { return new FakeFlare(); };
     Init();
-    Welkara::GetSkyObjectFactories().createLensFlare = Welkara::SkyObjectFactories().createLensFlare;
+    WelkaraTest::SkyHooks().createLensFlare = WelkaraTest::BuiltInSkyHooks().createLensFlare;
     WelkaraTest::FakeSky* sky = WelkaraTest::FakeSky::Last();
     ASSERT_NE(sky, nullptr);
     auto glareCalls = [sky] {
@@ -345,7 +346,7 @@ TEST_F(AtmosphereFrameWithSkyTest, TheSunsGlareWaitsForTheViewsMeasureOfTheSun)
 
 TEST_F(AtmosphereFrameWithSkyTest, EnvironmentMapsAreKeptByKeyAndLeaveTheFogStateAlone)
 {
-    Welkara::GetSkyObjectFactories().createEnvironmentMap =
+    WelkaraTest::SkyHooks().createEnvironmentMap =
         +[](Welkara::ThreadCameraStreamData* stream) -> Welkara::EnvironmentMap* {
         return new FakeEnvironmentMap(stream);
     };
@@ -365,7 +366,7 @@ TEST_F(AtmosphereFrameWithSkyTest, EnvironmentMapsAreKeptByKeyAndLeaveTheFogStat
     ASSERT_TRUE(atmosphere_.GetEnvironmentMap(texture, 6, false, 8, true, true, false, nullptr));
     EXPECT_NE(texture, first);
     EXPECT_EQ(FakeEnvironmentMap::Made(), 2);
-    Welkara::GetSkyObjectFactories().createEnvironmentMap = &Welkara::CreateCubeEnvironmentMap;
+    WelkaraTest::SkyHooks().createEnvironmentMap = WelkaraTest::BuiltInSkyHooks().createEnvironmentMap;
 
     float after[4] = {-1, -1, -1, -1};
     atmosphere_.GetFogSettings(&after[0], &after[1], &after[2], &after[3], nullptr);

@@ -4,6 +4,7 @@
 #include "model/AnalyticSky.h"
 #include "support/AtmosphereFolder.h"
 #include "support/FakeSky.h"
+#include "support/SkyHooks.h"
 
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
@@ -122,13 +123,13 @@ TEST_F(AtmosphereInitializeTest, EverythingPresentGivesZeroAndReadsTheOptions)
 TEST_F(AtmosphereInitializeTest, AFacadeWithoutASkyDoesNotReportSuccess)
 {
     AtmosphereFolder folder("# empty\n", true);
-    Welkara::GetSkyObjectFactories().createSky = nullptr;
+    WelkaraTest::SkyHooks().createSky = nullptr;
     Atmosphere atmosphere;
     EXPECT_EQ(atmosphere.Initialize(0, folder.Path(), true, nullptr), Atmosphere::kSkyUnavailable);
     EXPECT_EQ(folder.Control()->Count("PushAllState"), folder.Control()->Count("PopAllState"));
 
-    // The built-in hooks come back with a default set.
-    Welkara::GetSkyObjectFactories() = Welkara::SkyObjectFactories();
+    // The built-in hooks come back with a fresh registration.
+    WelkaraTest::SkyHooks() = WelkaraTest::BuiltInSkyHooks();
     Atmosphere second;
     EXPECT_EQ(second.Initialize(0, folder.Path(), true, nullptr), Atmosphere::kOk);
     EXPECT_NE(second.GetDefaultStream()->GetSky(), nullptr);

@@ -2,9 +2,9 @@
 // colour and the ambient light as the single queries report them (faded
 // toward space above the atmosphere), the sky's overcast with them, and
 // nothing written without a sky or an output.
-#include "core/SkyObjectFactories.h"
 #include "support/AtmosphereFolder.h"
 #include "support/FakeSky.h"
+#include "support/SkyHooks.h"
 
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
@@ -34,7 +34,7 @@ public:
 class AtmosphereLightTest : public ::testing::Test {
 protected:
     void SetUp() override { Welkara::Configuration::Clear(); }
-    void TearDown() override { Welkara::GetSkyObjectFactories() = Welkara::SkyObjectFactories(); }
+    void TearDown() override { WelkaraTest::SkyHooks() = WelkaraTest::BuiltInSkyHooks(); }
 
     void Init(int expected)
     {
@@ -66,7 +66,7 @@ protected:
 
 TEST_F(AtmosphereLightTest, TheSeaTakesTheQueriedLightAndTheSkysOvercast)
 {
-    Welkara::GetSkyObjectFactories().createSky =
+    WelkaraTest::SkyHooks().createSky =
         +[](const Welkara::FrameContext*, Welkara::ThreadCameraStreamData*) -> Welkara::Sky* {
         return new OvercastSky();
     };
@@ -97,7 +97,7 @@ TEST_F(AtmosphereLightTest, TheSeaTakesTheQueriedLightAndTheSkysOvercast)
 
 TEST_F(AtmosphereLightTest, WithoutASkyTheRecordIsLeftAsItWas)
 {
-    Welkara::GetSkyObjectFactories().createSky = nullptr;
+    WelkaraTest::SkyHooks().createSky = nullptr;
     Init(Atmosphere::kSkyUnavailable);
     Welkara::SeaLevelLight sea;
     sea.overcastAmount = -1.0;

@@ -5,13 +5,32 @@
 
 #include <Welkara/Extension/Configuration.h>
 #include <Welkara/Extension/MathFunctions.h>
+#include <Welkara/Extension/StreamObjectKind.h>
 
 #include <cmath>
 
 namespace Welkara {
 
-const ObjectHooks<CumulusCloudRenderingParameters, double> kCumulusCloudRenderingParametersHooks =
-    HooksOf<CumulusCloudRenderingParameters, double>();
+namespace {
+
+// Made with each stream, from its unit scale, and deleted with it.
+constexpr StreamObjectKind kCumulusSettingsKind = {
+    [](ThreadCameraStreamData* stream, int) -> void* {
+        return new CumulusCloudRenderingParameters(stream->GetUnitScale());
+    },
+    [](void* made) { delete static_cast<CumulusCloudRenderingParameters*>(made); }};
+
+} // namespace
+
+void RegisterCumulusCloudRenderingParameters(SkyObjectFactories& factories)
+{
+    factories.streamSettings.push_back(&kCumulusSettingsKind);
+}
+
+CumulusCloudRenderingParameters* ThreadCameraStreamData::GetCumulusCloudRenderingParameters() const
+{
+    return static_cast<CumulusCloudRenderingParameters*>(FindStreamObject(kCumulusSettingsKind));
+}
 
 CumulusCloudRenderingParameters::CumulusCloudRenderingParameters(double unitScale)
     : sortingThreshold_(std::cos(DegreesToRadians(10.0))), lightingAttenuation_(2000.0),

@@ -10,6 +10,7 @@ namespace Welkara {
 
 class CardAtlas;
 class Renderer;
+struct SkyObjectFactories;
 
 class CumulusCloudRenderingParameters : public MemObject {
 public:
@@ -90,5 +91,8 @@ private:
     int cardAtlasSide_ = kCardAtlasSide;
     std::unique_ptr<CardAtlas> cardAtlas_;
 };
+
+// Has every stream make its cumulus settings as it is made.
+void RegisterCumulusCloudRenderingParameters(SkyObjectFactories& factories);
 
 } // namespace Welkara

@@ -43,9 +43,12 @@ void DeleteAll(Map& objects)
 
 } // namespace
 
-PrecipitationManager* CreateParticlePrecipitationManager(const FrameContext* context, ThreadCameraStreamData* stream)
+void RegisterParticlePrecipitationManager(SkyObjectFactories& factories)
 {
-    return new ParticlePrecipitationManager(context, stream);
+    factories.createPrecipitationManager = [](const FrameContext* context,
+                                              ThreadCameraStreamData* stream) -> PrecipitationManager* {
+        return new ParticlePrecipitationManager(context, stream);
+    };
 }
 
 ParticlePrecipitationManager::ParticlePrecipitationManager(const FrameContext* context, ThreadCameraStreamData* s)

@@ -15,6 +15,7 @@ namespace Welkara {
 
 struct FrameContext;
 class Rain;
+struct SkyObjectFactories;
 class Sleet;
 class Snow;
 
@@ -72,5 +73,8 @@ private:
     const FrameContext* context;
     ThreadCameraStreamData* stream;
 };
+
+// Registers ParticlePrecipitationManager as each stream's rain, snow and sleet.
+void RegisterParticlePrecipitationManager(SkyObjectFactories& factories);
 
 } // namespace Welkara

@@ -1,14 +1,11 @@
 #include "PrecipitationShaders.h"
 
 #include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/StreamObjectKind.h>
 
 #include "core/ShaderProgramLoad.h"
-#include "core/SkyObjectFactories.h"
 
 namespace Welkara {
-
-const ObjectHooks<PrecipitationShaders, Renderer*> kPrecipitationShadersHooks =
-    HooksOf<PrecipitationShaders, Renderer*>();
 
 PrecipitationShaders::PrecipitationShaders(Renderer* renderer) : renderer_(renderer)
 {
@@ -27,6 +24,18 @@ PrecipitationShaders::~PrecipitationShaders()
     renderer_->DeleteShader(rainLocations_.GetProgram());
     renderer_->DeleteShader(sleetLocations_.GetProgram());
     renderer_->DeleteShader(snowLocations_.GetProgram());
+}
+
+namespace {
+
+// The stream's wrapper, made on its first request and deleted with its shaders.
+constexpr StreamObjectKind kPrecipitationShadersKind = WrapperKind<PrecipitationShaders>();
+
+} // namespace
+
+PrecipitationShaders* ThreadCameraStreamData::GetPrecipitationShaders()
+{
+    return static_cast<PrecipitationShaders*>(GetStreamObject(kPrecipitationShadersKind));
 }
 
 } // namespace Welkara

@@ -1,14 +1,11 @@
 #include "StratocumulusShaders.h"
 
 #include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/StreamObjectKind.h>
 
 #include "core/ShaderProgramLoad.h"
-#include "core/SkyObjectFactories.h"
 
 namespace Welkara {
-
-const ObjectHooks<StratocumulusShaders, Renderer*> kStratocumulusShadersHooks =
-    HooksOf<StratocumulusShaders, Renderer*>();
 
 StratocumulusShaders::StratocumulusShaders(Renderer* renderer) : renderer_(renderer) {}
 
@@ -41,6 +38,23 @@ void* StratocumulusShaders::GetHDRShader()
         hdrShader_ = Load("Shaders/StratocumulusHDR.cg", &hdrLocations_);
     }
     return hdrShader_;
+}
+
+namespace {
+
+// The stream's wrapper, made on its first request and deleted with its shaders.
+constexpr StreamObjectKind kStratocumulusShadersKind = WrapperKind<StratocumulusShaders>();
+
+} // namespace
+
+StratocumulusShaders* ThreadCameraStreamData::GetStratocumulusShaders()
+{
+    return static_cast<StratocumulusShaders*>(GetStreamObject(kStratocumulusShadersKind));
+}
+
+void ThreadCameraStreamData::DeleteStratocumulusShaders()
+{
+    DeleteStreamObject(kStratocumulusShadersKind);
 }
 
 } // namespace Welkara

@@ -10,10 +10,11 @@
 // The stream belongs to the ground: what it holds is of core's own classes,
 // or reached through the interfaces core declares (Sky, the sky effects,
 // PrecipitationManager), which the sky model and the clouds implement and
-// SkyObjectFactories makes; the shader wrappers of the sky model, its effects
-// and the decks (and the cumulus decks' settings) it knows by name alone,
-// made and deleted through SkyObjectFactories too; the decks' records it
-// keeps as TcsUserData.
+// register the hooks of; the objects of the floors above that have no such
+// interface (the shader wrappers of the sky model, its effects and the decks,
+// the cumulus decks' settings) it holds by their kind alone
+// (Extension/StreamObjectKind.h), and their named getters are defined beside
+// their classes; the decks' records it keeps as TcsUserData.
 #include <Welkara/Camera.h>
 #include <Welkara/MemObject.h>
 #include <Welkara/ObjectListener.h>
@@ -53,6 +54,7 @@ class SkyShaders;
 class StarShader;
 class StratocumulusShaders;
 class StratusShader;
+struct StreamObjectKind;
 class TcsUserData;
 class ToneMapper;
 
@@ -99,7 +101,7 @@ public:
     // Cloud parameter records and textures.
     MetaballRenderingParameters* GetMetaballRenderingParameters() const { return metaballParameters_; }
     CloudRenderingParameters* GetCloudRenderingParameters() const { return cloudParameters_; }
-    CumulusCloudRenderingParameters* GetCumulusCloudRenderingParameters() const { return cumulusParameters_; }
+    CumulusCloudRenderingParameters* GetCumulusCloudRenderingParameters() const;
     MetaballTextureManager* GetMetaballTextureManager() const { return metaballTextureManager_; }
     ToneMapper* GetToneMapper() const { return toneMapper_; }
     BillboardRenderingParameters* GetBillboardRenderingParameters() const { return billboardParameters_; }
@@ -107,6 +109,7 @@ public:
     // Made with the sky objects; null before.
     BillboardBufferProvider* GetBillboardBufferProvider() const { return billboardBufferProvider_; }
     DefaultRandomNumberGenerator* GetRandomNumberGenerator() const { return generator_; }
+    double GetUnitScale() const { return unitScale_; }
 
     // Shader wrappers, made on first request (the int counts only then).
     SkyShaders* GetSkyShaders(int simple);
@@ -128,8 +131,20 @@ public:
     void DeleteCirrusShader();
     void DeleteStratusShader();
     void DeleteStratocumulusShaders();
-    // Every wrapper, then the back-end's shader system of this context.
+    // Every wrapper (and every object made on request), then the back-end's
+    // shader system of this context.
     void DeleteShaders();
+
+    // The object of a kind that a floor above keeps per stream: the settings
+    // made with the stream, or else the one made on the first request (with
+    // that request's argument), held until DeleteStreamObject or
+    // DeleteShaders. Null when it cannot be made.
+    void* GetStreamObject(const StreamObjectKind& kind, int argument = 0);
+    // The object of the kind if the stream holds one; makes none.
+    void* FindStreamObject(const StreamObjectKind& kind) const;
+    // Deletes and forgets the object made on request, so that the next
+    // request makes a new one.
+    void DeleteStreamObject(const StreamObjectKind& kind);
 
     // Per-object records. An existing key keeps its entry; removal never deletes.
     void SetUserData(const void* key, TcsUserData* data);
@@ -169,16 +184,7 @@ private:
     MapCloudLayerUserDataImpl* cloudLayerUserData_ = nullptr;
     MetaballRenderingParameters* metaballParameters_ = nullptr;
     CloudRenderingParameters* cloudParameters_ = nullptr;
-    CumulusCloudRenderingParameters* cumulusParameters_ = nullptr;
     ToneMapper* toneMapper_ = nullptr;
-    SkyShaders* skyShaders_ = nullptr;
-    StratocumulusShaders* stratocumulusShaders_ = nullptr;
-    FlareShader* flareShader_ = nullptr;
-    CirrusShader* cirrusShader_ = nullptr;
-    StratusShader* stratusShader_ = nullptr;
-    StarShader* starShader_ = nullptr;
-    GlareShader* glareShader_ = nullptr;
-    AtmosphereFromSpaceShader* atmosphereShader_ = nullptr;
     void* backEndContext_ = nullptr;
     Renderer* renderer_ = nullptr;
     bool drawingEnvironmentMap_ = false;
@@ -189,6 +195,7 @@ private:
     bool forceImmediate_ = false;
     bool rendererInitialized_ = false;
     bool streamFlag_;
+    double unitScale_;
     CrepuscularRays* crepuscularRays_ = nullptr;
     Sky* sky_ = nullptr;
     LensFlare* lensFlare_ = nullptr;
@@ -203,7 +210,13 @@ private:
     BillboardBufferProvider* billboardBufferProvider_ = nullptr;
     BillboardShader* billboardShader_ = nullptr;
     BillboardShader* instancedBillboardShader_ = nullptr;
-    PrecipitationShaders* precipitationShaders_ = nullptr;
+    // The objects of the floors above, each with its kind, in the order made.
+    struct HeldObject {
+        const StreamObjectKind* kind;
+        void* object;
+    };
+    WkVector<HeldObject> settings_;
+    WkVector<HeldObject> madeOnRequest_;
     WkVector<ObjectListener<ThreadCameraStreamData>*> listeners_;
 };
 

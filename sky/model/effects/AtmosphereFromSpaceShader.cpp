@@ -1,14 +1,11 @@
 #include "AtmosphereFromSpaceShader.h"
 
 #include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/StreamObjectKind.h>
 
 #include "core/ShaderProgramLoad.h"
-#include "core/SkyObjectFactories.h"
 
 namespace Welkara {
-
-const ObjectHooks<AtmosphereFromSpaceShader, Renderer*, bool> kAtmosphereFromSpaceShaderHooks =
-    HooksOf<AtmosphereFromSpaceShader, Renderer*, bool>();
 
 AtmosphereFromSpaceShader::AtmosphereFromSpaceShader(Renderer* renderer, bool shadow)
     : renderer_(renderer),
@@ -19,6 +16,23 @@ AtmosphereFromSpaceShader::AtmosphereFromSpaceShader(Renderer* renderer, bool sh
 AtmosphereFromSpaceShader::~AtmosphereFromSpaceShader()
 {
     renderer_->DeleteShader(shader_);
+}
+
+namespace {
+
+// The stream's program, with or without the earth's shadow as its first
+// request asks, deleted with its shaders.
+constexpr StreamObjectKind kAtmosphereFromSpaceShaderKind = {
+    [](ThreadCameraStreamData* stream, int shadow) -> void* {
+        return new AtmosphereFromSpaceShader(stream->GetRenderer(), shadow != 0);
+    },
+    [](void* made) { delete static_cast<AtmosphereFromSpaceShader*>(made); }};
+
+} // namespace
+
+AtmosphereFromSpaceShader* ThreadCameraStreamData::GetAtmosphereFromSpaceShader(int shadow)
+{
+    return static_cast<AtmosphereFromSpaceShader*>(GetStreamObject(kAtmosphereFromSpaceShaderKind, shadow));
 }
 
 } // namespace Welkara

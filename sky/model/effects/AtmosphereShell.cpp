@@ -146,9 +146,12 @@ void AtmosphereShell::Draw(const Vector3& sunPositionGeocentric, const Vector3&,
     renderer->SetModelviewMatrix(camera->GetModelview());
 }
 
-AtmosphereFromSpace* CreateAtmosphereShell(const FrameContext* context, ThreadCameraStreamData* stream)
+void RegisterAtmosphereShell(SkyObjectFactories& factories)
 {
-    return new AtmosphereShell(context, stream);
+    factories.createAtmosphereFromSpace = [](const FrameContext* context,
+                                             ThreadCameraStreamData* stream) -> AtmosphereFromSpace* {
+        return new AtmosphereShell(context, stream);
+    };
 }
 
 } // namespace Welkara

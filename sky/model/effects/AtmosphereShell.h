@@ -14,6 +14,8 @@
 
 namespace Welkara {
 
+struct SkyObjectFactories;
+
 class AtmosphereShell : public AtmosphereFromSpace {
 public:
     // Reads the shell's keys; lengths are in metres times the unit scale.
@@ -60,5 +62,8 @@ private:
     WkVector<AtmosphereSegment*> segments_;
     ThreadCameraStreamData* stream_;
 };
+
+// Registers AtmosphereShell as the façade's atmosphere seen from space.
+void RegisterAtmosphereShell(SkyObjectFactories& factories);
 
 } // namespace Welkara

@@ -4,6 +4,7 @@
 #include "clouds/CloudLayerSorter.h"
 #include "core/ConfigValue.h"
 #include "core/SkyLight.h"
+#include "core/SkyObjectFactories.h"
 
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Camera.h>
@@ -18,9 +19,12 @@
 
 namespace Welkara {
 
-ShadowMap* CreateCloudShadowMap(const FrameContext* context, int size, ThreadCameraStreamData* stream)
+void RegisterCloudShadowMap(SkyObjectFactories& factories)
 {
-    return new CloudShadowMap(context, size, stream);
+    factories.createShadowMap = [](const FrameContext* context, int size,
+                                   ThreadCameraStreamData* stream) -> ShadowMap* {
+        return new CloudShadowMap(context, size, stream);
+    };
 }
 
 CloudShadowMap::CloudShadowMap(const FrameContext* context, int textureSize, ThreadCameraStreamData* s)

@@ -14,6 +14,7 @@ namespace Welkara {
 
 class CloudLayerSorter;
 struct FrameContext;
+struct SkyObjectFactories;
 
 class CloudShadowMap : public ShadowMap {
 public:
@@ -66,7 +67,7 @@ public:
     ThreadCameraStreamData* stream;
 };
 
-// The built-in shadow-map hook of SkyObjectFactories.
-ShadowMap* CreateCloudShadowMap(const FrameContext* context, int size, ThreadCameraStreamData* stream);
+// Registers CloudShadowMap as each stream's cloud shadow map.
+void RegisterCloudShadowMap(SkyObjectFactories& factories);
 
 } // namespace Welkara

@@ -5,6 +5,7 @@
 #include "core/ConstantLocationArray.h"
 #include "core/ShaderConstantWriter.h"
 #include "core/ShaderProgramLoad.h"
+#include "core/SkyObjectFactories.h"
 
 #include <Welkara/Camera.h>
 #include <Welkara/Color.h>
@@ -23,9 +24,11 @@ namespace Welkara {
 const char* const CrepuscularRaysEffect::kConstantNames[kConstantCount] = {
     "wk_lightPositionOnScreen", "wk_parameters", "wk_lightColor", "wk_outputScale"};
 
-CrepuscularRays* CreateCrepuscularRaysEffect(ThreadCameraStreamData* stream)
+void RegisterCrepuscularRaysEffect(SkyObjectFactories& factories)
 {
-    return new CrepuscularRaysEffect(stream);
+    factories.createCrepuscularRays = [](ThreadCameraStreamData* stream) -> CrepuscularRays* {
+        return new CrepuscularRaysEffect(stream);
+    };
 }
 
 CrepuscularRaysEffect::CrepuscularRaysEffect(ThreadCameraStreamData* s) : stream(s)

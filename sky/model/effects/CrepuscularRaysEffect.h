@@ -11,6 +11,7 @@
 namespace Welkara {
 
 class IndexBuffer;
+struct SkyObjectFactories;
 class VertexBuffer;
 
 class CrepuscularRaysEffect : public CrepuscularRays {
@@ -55,7 +56,7 @@ public:
     ThreadCameraStreamData* stream;
 };
 
-// The built-in crepuscular-rays hook of SkyObjectFactories.
-CrepuscularRays* CreateCrepuscularRaysEffect(ThreadCameraStreamData* stream);
+// Registers CrepuscularRaysEffect as each stream's crepuscular rays.
+void RegisterCrepuscularRaysEffect(SkyObjectFactories& factories);
 
 } // namespace Welkara

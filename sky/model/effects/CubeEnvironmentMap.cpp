@@ -131,9 +131,11 @@ void* CubeEnvironmentMap::GetNativeTexture()
     return renderer_->GetNativeTexture(texture);
 }
 
-EnvironmentMap* CreateCubeEnvironmentMap(ThreadCameraStreamData* stream)
+void RegisterCubeEnvironmentMap(SkyObjectFactories& factories)
 {
-    return new CubeEnvironmentMap(stream);
+    factories.createEnvironmentMap = [](ThreadCameraStreamData* stream) -> EnvironmentMap* {
+        return new CubeEnvironmentMap(stream);
+    };
 }
 
 } // namespace Welkara

@@ -11,6 +11,7 @@
 namespace Welkara {
 
 class Renderer;
+struct SkyObjectFactories;
 class ThreadCameraStreamData;
 
 class CubeEnvironmentMap : public EnvironmentMap {
@@ -54,5 +55,8 @@ private:
     bool flipFaces_ = false;
     int face_ = 0;
 };
+
+// Registers CubeEnvironmentMap as the streams' environment maps.
+void RegisterCubeEnvironmentMap(SkyObjectFactories& factories);
 
 } // namespace Welkara

@@ -1,13 +1,11 @@
 #include "FlareShader.h"
 
 #include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/StreamObjectKind.h>
 
 #include "core/ShaderProgramLoad.h"
-#include "core/SkyObjectFactories.h"
 
 namespace Welkara {
-
-const ObjectHooks<FlareShader, Renderer*> kFlareShaderHooks = HooksOf<FlareShader, Renderer*>();
 
 FlareShader::FlareShader(Renderer* renderer) : renderer_(renderer), shader_(LoadShaderProgram(renderer, "Shaders/Flare.cg"))
 {
@@ -17,6 +15,18 @@ FlareShader::FlareShader(Renderer* renderer) : renderer_(renderer), shader_(Load
 FlareShader::~FlareShader()
 {
     renderer_->DeleteShader(shader_);
+}
+
+namespace {
+
+// The stream's wrapper, made on its first request and deleted with its shaders.
+constexpr StreamObjectKind kFlareShaderKind = WrapperKind<FlareShader>();
+
+} // namespace
+
+FlareShader* ThreadCameraStreamData::GetFlareShader()
+{
+    return static_cast<FlareShader*>(GetStreamObject(kFlareShaderKind));
 }
 
 } // namespace Welkara

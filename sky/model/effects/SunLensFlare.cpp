@@ -219,10 +219,12 @@ void SunLensFlare::Draw(float outputScale, ThreadCameraStreamData*)
     renderer_->SetProjectionMatrix(camera->GetProjection());
 }
 
-LensFlare* CreateSunLensFlare(const FrameContext* context, Ephemeris* ephemeris, RandomNumberGenerator* generator,
-                              ThreadCameraStreamData* stream)
+void RegisterSunLensFlare(SkyObjectFactories& factories)
 {
-    return new SunLensFlare(context, ephemeris, generator, stream);
+    factories.createLensFlare = [](const FrameContext* context, Ephemeris* ephemeris, RandomNumberGenerator* generator,
+                                   ThreadCameraStreamData* stream) -> LensFlare* {
+        return new SunLensFlare(context, ephemeris, generator, stream);
+    };
 }
 
 } // namespace Welkara

@@ -23,6 +23,7 @@ struct FrameContext;
 class IndexBuffer;
 class RandomNumberGenerator;
 class Renderer;
+struct SkyObjectFactories;
 class VertexBuffer;
 
 class SunLensFlare : public LensFlare {
@@ -94,5 +95,8 @@ private:
     float brightness_ = 1.0f;
     double skyBoxHalfSize_ = 500.0;
 };
+
+// Registers SunLensFlare as each stream's lens flare.
+void RegisterSunLensFlare(SkyObjectFactories& factories);
 
 } // namespace Welkara

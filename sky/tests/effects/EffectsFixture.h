@@ -4,7 +4,7 @@
 // effects' tests run here.
 #include "../support/AtmosphereFolder.h"
 #include "../support/FakeSky.h"
-#include "core/SkyObjectFactories.h"
+#include "../support/SkyHooks.h"
 
 #include <Welkara/Atmosphere.h>
 #include <Welkara/Camera.h>
@@ -55,12 +55,12 @@ protected:
     void SetUp() override
     {
         Welkara::Configuration::Clear();
-        Welkara::GetSkyObjectFactories().createSky =
+        WelkaraTest::SkyHooks().createSky =
             +[](const Welkara::FrameContext*, Welkara::ThreadCameraStreamData*) -> Welkara::Sky* {
             return new PlacedSunSky();
         };
         ASSERT_EQ(atmosphere_.Initialize(0, folder_.Path(), true, nullptr), Welkara::Atmosphere::kOk);
-        Welkara::GetSkyObjectFactories().createSky = Welkara::SkyObjectFactories().createSky;
+        WelkaraTest::SkyHooks().createSky = WelkaraTest::BuiltInSkyHooks().createSky;
         sky_ = dynamic_cast<PlacedSunSky*>(Stream()->GetSky());
         ASSERT_NE(sky_, nullptr);
         Welkara::Camera* camera = Stream()->GetCamera();

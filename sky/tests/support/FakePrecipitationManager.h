@@ -2,7 +2,7 @@
 // A precipitation manager that records what the conditions and the decks
 // hand it. UseFakePrecipitation makes streams create it; switched off,
 // streams get the library's own again.
-#include "core/SkyObjectFactories.h"
+#include "SkyHooks.h"
 
 #include <Welkara/Extension/PrecipitationManager.h>
 
@@ -53,11 +53,11 @@ private:
 
 inline void UseFakePrecipitation(bool on)
 {
-    Welkara::GetSkyObjectFactories().createPrecipitationManager =
+    WelkaraTest::SkyHooks().createPrecipitationManager =
         on ? +[](const Welkara::FrameContext*, Welkara::ThreadCameraStreamData*) -> Welkara::PrecipitationManager* {
             return new FakePrecipitationManager();
         }
-           : &Welkara::CreateParticlePrecipitationManager;
+           : WelkaraTest::BuiltInSkyHooks().createPrecipitationManager;
 }
 
 } // namespace WelkaraTest

@@ -2,7 +2,7 @@
 // A sky that records the façade's calls by name, for tests of the passes
 // without the sky model. Streams make it while UseFakeSky is on (off puts
 // the built-in sky back); Last() is the newest.
-#include "core/SkyObjectFactories.h"
+#include "SkyHooks.h"
 
 #include <Welkara/Camera.h>
 #include <Welkara/Color.h>
@@ -112,9 +112,9 @@ private:
 
 inline void UseFakeSky(bool on)
 {
-    Welkara::GetSkyObjectFactories().createSky = on
+    WelkaraTest::SkyHooks().createSky = on
         ? +[](const Welkara::FrameContext*, Welkara::ThreadCameraStreamData*) -> Welkara::Sky* { return new FakeSky(); }
-    : Welkara::SkyObjectFactories().createSky;
+    : WelkaraTest::BuiltInSkyHooks().createSky;
 }
 
 } // namespace WelkaraTest

@@ -1,0 +1,16 @@
+#pragma once
+// The start of the library: every part listed in LibraryParts.inc registers
+// its hooks with the ground.
+namespace Welkara {
+
+struct SkyObjectFactories;
+
+// Every part's hooks, into the table given.
+void RegisterLibraryParts(SkyObjectFactories& factories);
+
+// Every part's hooks into the process-wide table, the first time only;
+// a caller on another thread meanwhile waits until they are all in. The
+// façade calls it as it is made, before it makes a stream.
+void RegisterLibraryPartsOnce();
+
+} // namespace Welkara
