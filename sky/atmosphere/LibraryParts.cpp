@@ -6,6 +6,7 @@
 
 namespace Welkara {
 
+#define WK_LIBRARY_DECK(Type, Maker)
 #define WK_LIBRARY_PART(Part) void Register##Part(SkyObjectFactories& factories);
 #include "LibraryParts.inc"
 #undef WK_LIBRARY_PART
@@ -16,6 +17,8 @@ void RegisterLibraryParts(SkyObjectFactories& factories)
 #include "LibraryParts.inc"
 #undef WK_LIBRARY_PART
 }
+
+#undef WK_LIBRARY_DECK
 
 void RegisterLibraryPartsOnce()
 {

@@ -1,6 +1,6 @@
 #pragma once
-// The start of the library: every part listed in LibraryParts.inc registers
-// its hooks with the ground.
+// The start of the library: every part that LibraryParts.inc lists as
+// plugging into the ground registers its hooks.
 namespace Welkara {
 
 struct SkyObjectFactories;

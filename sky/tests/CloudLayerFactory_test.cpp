@@ -1,6 +1,15 @@
-// The deck factory: nothing before the configuration is loaded or for a type
-// without a deck class, the presets of the two types that share the
-// congestus class, and the settings each kind needs of the configuration.
+// The deck factory: each type's deck class from the start, nothing before
+// the configuration is loaded or for a type without a deck class, the presets
+// of the two types that share the congestus class, and the settings each
+// kind needs of the configuration.
+#include "clouds/cumulus/CumulusCongestus.h"
+#include "clouds/cumulus/CumulusMediocris.h"
+#include "clouds/cumulus/ToweringCumulus.h"
+#include "clouds/storm/Cumulonimbus.h"
+#include "clouds/stratiform/CirriformCloudLayer.h"
+#include "clouds/stratiform/StratusCloudLayer.h"
+#include "clouds/stratocumulus/StratocumulusCloudLayer.h"
+#include "clouds/stratocumulus/StratocumulusParticleCloudLayer.h"
 #include "support/AtmosphereFolder.h"
 #include "support/TestCloudLayer.h"
 
@@ -12,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <typeindex>
 
 namespace {
 
@@ -53,6 +64,30 @@ protected:
     CloudLayerFactory::Maker saved_[CloudType::kCount] = {};
     bool replaced_ = false;
 };
+
+// A host may ask for a maker, to wrap or replace it, before it makes a façade.
+TEST(CloudLayerFactoryMakers, EachTypeIsMadeOfItsDeckClassFromTheStart)
+{
+    for (int type = 0; type < CloudType::kCount; ++type)
+        ASSERT_NE(CloudLayerFactory::GetMaker(type), nullptr) << type;
+
+    Welkara::Configuration::Clear();
+    WelkaraTest::AtmosphereFolder folder("# empty\n", false);
+    Welkara::Atmosphere atmosphere;
+    ASSERT_EQ(atmosphere.LoadConfig(folder.Path(), true), Welkara::Atmosphere::kOk);
+    const std::type_index classes[CloudType::kCount] = {
+        typeid(Welkara::CirroCumulusCloudLayer),     typeid(Welkara::CirrusCloudLayer),
+        typeid(Welkara::StratusCloudLayer),          typeid(Welkara::CumulusMediocrisCloudLayer),
+        typeid(Welkara::CumulusCongestusCloudLayer), typeid(Welkara::CumulusCongestusCloudLayer),
+        typeid(Welkara::CumulonimbusCloudLayer),     typeid(Welkara::StratocumulusCloudLayer),
+        typeid(Welkara::StratocumulusParticleCloudLayer), typeid(Welkara::ToweringCumulusCloudLayer),
+        typeid(Welkara::CumulusCongestusCloudLayer)};
+    for (int type = 0; type < CloudType::kCount; ++type) {
+        std::unique_ptr<CloudLayer> deck(CloudLayerFactory::GetMaker(type)(atmosphere.GetFrameContext()));
+        ASSERT_NE(deck, nullptr) << type;
+        EXPECT_EQ(std::string(typeid(*deck).name()), classes[type].name()) << type;
+    }
+}
 
 TEST_F(CloudLayerFactoryTest, NothingIsMadeBeforeTheConfigurationIsLoaded)
 {

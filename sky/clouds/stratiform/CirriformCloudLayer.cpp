@@ -5,6 +5,7 @@
 #include "CirriformCloud.h"
 #include "CirrusShader.h"
 #include "FlatDeckRecord.h"
+#include "StratiformDeckMakers.h"
 #include "clouds/LocalFrame.h"
 #include "core/ConfigValue.h"
 
@@ -124,6 +125,16 @@ CirroCumulusCloudLayer::CirroCumulusCloudLayer(const FrameContext* context) : Ci
 CirriformCloud* CirroCumulusCloudLayer::MakeCloud(double randomValue)
 {
     return new CirroCumulusCloud(this, randomValue);
+}
+
+CloudLayer* MakeCirrusCloudLayer(const FrameContext* context)
+{
+    return new CirrusCloudLayer(context);
+}
+
+CloudLayer* MakeCirroCumulusCloudLayer(const FrameContext* context)
+{
+    return new CirroCumulusCloudLayer(context);
 }
 
 } // namespace Welkara

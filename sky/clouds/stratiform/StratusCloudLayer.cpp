@@ -3,6 +3,7 @@
 #include "StratusCloudLayer.h"
 
 #include "FlatDeckRecord.h"
+#include "StratiformDeckMakers.h"
 #include "StratusCloud.h"
 #include "StratusShader.h"
 #include "clouds/LocalFrame.h"
@@ -21,6 +22,11 @@ StratusCloudLayer::StratusCloudLayer(const FrameContext* context) : CloudLayer(c
 {
     type = CloudType::Stratus;
     alpha = 0.95;
+}
+
+CloudLayer* MakeStratusCloudLayer(const FrameContext* context)
+{
+    return new StratusCloudLayer(context);
 }
 
 StratusCloud* StratusCloudLayer::GetStratusCloud(ThreadCameraStreamData* stream)

@@ -1,42 +1,39 @@
 #include <Welkara/CloudLayerFactory.h>
 
-#include "clouds/cumulus/CumulusDeckMakers.h"
-#include "clouds/storm/StormDeckMakers.h"
-#include "clouds/stratiform/CirriformCloudLayer.h"
-#include "clouds/stratiform/StratusCloudLayer.h"
-#include "clouds/stratocumulus/StratocumulusDeckMakers.h"
 #include "core/ConfigValue.h"
 
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudType.h>
 #include <Welkara/Extension/Configuration.h>
 
+#include <array>
+
 namespace Welkara {
+
+#define WK_LIBRARY_DECK(Type, Maker) CloudLayer* Maker(const FrameContext* context);
+#define WK_LIBRARY_PART(Part)
+#include "LibraryParts.inc"
+#undef WK_LIBRARY_DECK
+#undef WK_LIBRARY_PART
 
 namespace {
 
-template <typename Deck>
-CloudLayer* Make(const FrameContext* context)
+// The deck class of each type the library builds, by CloudType; types 5 and
+// 10 share the congestus class and get their presets in Create.
+constexpr std::array<CloudLayerFactory::Maker, CloudType::kCount> BuiltInMakers()
 {
-    return new Deck(context);
+    std::array<CloudLayerFactory::Maker, CloudType::kCount> built{};
+#define WK_LIBRARY_DECK(Type, Maker) built[CloudType::Type] = &Maker;
+#define WK_LIBRARY_PART(Part)
+#include "LibraryParts.inc"
+#undef WK_LIBRARY_DECK
+#undef WK_LIBRARY_PART
+    return built;
 }
 
-// The deck class of each type, indexed by CloudType; types 5 and 10 share the
-// congestus class and get their presets in Create. Each deck class takes its
-// place here as it joins the library.
-CloudLayerFactory::Maker makers[CloudType::kCount] = {
-    &Make<CirroCumulusCloudLayer>,   // CirroCumulus
-    &Make<CirrusCloudLayer>,         // Cirrus
-    &Make<StratusCloudLayer>,        // Stratus
-    MakeCumulusMediocrisCloudLayer,  // CumulusMediocris
-    MakeCumulusCongestusCloudLayer,  // CumulusCongestus
-    MakeCumulusCongestusCloudLayer,  // CumulusCongestusHiRes
-    MakeCumulonimbusCloudLayer,      // Cumulonimbus
-    MakeStratocumulusCloudLayer,     // Stratocumulus
-    MakeStratocumulusParticleCloudLayer, // StratocumulusParticle
-    MakeToweringCumulusCloudLayer,   // ToweringCumulus
-    MakeCumulusCongestusCloudLayer,  // Sandstorm
-};
+// Filled as the program is loaded, before anything runs: a host may ask for
+// or replace a maker before it makes a façade.
+std::array<CloudLayerFactory::Maker, CloudType::kCount> makers = BuiltInMakers();
 
 bool IsCloudType(int type)
 {
