@@ -96,7 +96,7 @@ void CloudDistributorRandomFast::Initialize(const Vector3& min, const Vector3& m
     boxMax = max;
     centerX = (min.x + max.x) * 0.5;
     centerZ = (min.z + max.z) * 0.5;
-    placed.clear();
+    placed.Reset(min.x, min.z, max.x, max.z);
 }
 
 bool CloudDistributorRandomFast::PlaceCloud(Cloud* cloud, double spacingScale, RandomNumberGenerator* random,
@@ -122,14 +122,11 @@ bool CloudDistributorRandomFast::PlaceCloud(Cloud* cloud, double spacingScale, R
         x = x0 + r1 * (x1 - x0);
         y = boxMin.y + r2 * (boxMax.y - boxMin.y);
         z = z0 + r3 * (z1 - z0);
-        free = std::none_of(placed.begin(), placed.end(), [&](const Sphere& s) {
-            const double reach = radius + s.radius;
-            return reach * reach > (x - s.x) * (x - s.x) + (y - s.y) * (y - s.y) + (z - s.z) * (z - s.z);
-        });
+        free = !placed.Meets(x, y, z, radius);
         if (!free) ++failures;
     }
     if (!free && strict) return false;
-    placed.push_back({x, y, z, radius});
+    placed.Add({x, y, z, radius});
     Put(cloud, Vector3(x, y, z), centerX, boxMin.y, centerZ, stream);
     cloud->needsReposition = true;
     return true;

@@ -5,6 +5,8 @@
 // earlier clouds) or "random-no-overlap" (grid cells that no earlier cloud
 // covers). A placed cloud gets its world position (turned with the stream
 // camera's basis) and its offset from the deck's centre and base.
+#include "PlacedSpheres.h"
+
 #include <Welkara/MemObject.h>
 #include <Welkara/Vector3.h>
 #include <Welkara/WelkaraAllocator.h>
@@ -70,26 +72,26 @@ private:
 // Random points in the box; a candidate whose sphere (half the larger side
 // times the spacing scale) meets an earlier cloud's is retried up to
 // "max-cloud-position-retries" times, then taken anyway unless
-// "cloud-never-allow-intersection" is on.
+// "cloud-never-allow-intersection" is on. A candidate is tested against the
+// spheres placed near it (PlacedSpheres), with the answer a test of every
+// one would give.
 class CloudDistributorRandomFast : public CloudDistributor {
 public:
-    struct Sphere {
-        double x, y, z, radius;
-    };
+    using Sphere = PlacedSpheres::Sphere;
 
     void Initialize(const Vector3& boxMin, const Vector3& boxMax, double cellSize) override;
     // With fewer than one retry allowed no candidate is drawn and the cloud
     // is not placed.
     bool PlaceCloud(Cloud* cloud, double spacingScale, RandomNumberGenerator* random,
                     ThreadCameraStreamData* stream) override;
-    const std::vector<Sphere>& GetPlaced() const { return placed; }
+    const std::vector<Sphere>& GetPlaced() const { return placed.All(); }
 
 private:
     double centerX = 0.0;
     double centerZ = 0.0;
     Vector3 boxMin;
     Vector3 boxMax;
-    std::vector<Sphere> placed;
+    PlacedSpheres placed;
 };
 
 // A new distributor of the type's model, or null for an absent or unknown one.

@@ -1,12 +1,18 @@
 // Cloud distributors: the no-overlap grid's candidate cells by size level and
-// what a placement takes from them, and the retry distributor's tries.
+// what a placement takes from them, and the retry distributor's tries and
+// its placements against a test of every cloud placed.
 #include "support/CumulusFixture.h"
 
 #include "clouds/cumulus/CloudDistributor.h"
 
+#include <Welkara/DefaultRandomNumberGenerator.h>
 #include <Welkara/Extension/Cloud.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -123,6 +129,135 @@ TEST_F(CloudDistributorTest, TheRetryDistributorGivesUpOnlyWhenStrict)
     Welkara::Configuration::Set("max-cloud-position-retries", "0");
     Welkara::Configuration::Set("cloud-never-allow-intersection", "no");
     EXPECT_FALSE(spheres.PlaceCloud(&b, 1.0, &random_, &stream_)) << "no try, no place";
+}
+
+// The retry distributor's rule as written: each candidate tested against
+// every cloud placed before it.
+class EveryPairDistributor : public Welkara::CloudDistributor {
+public:
+    void Initialize(const Vector3& min, const Vector3& max, double) override
+    {
+        boxMin = min;
+        boxMax = max;
+        placed.clear();
+    }
+
+    bool PlaceCloud(Welkara::Cloud* cloud, double spacingScale, Welkara::RandomNumberGenerator* random,
+                    Welkara::ThreadCameraStreamData* stream) override
+    {
+        double width = 0.0, depth = 0.0, height = 0.0;
+        cloud->GetSize(&width, &depth, &height);
+        int tries = 20;
+        Welkara::Configuration::GetInt("max-cloud-position-retries", tries);
+        bool strict = false;
+        Welkara::Configuration::GetBool("cloud-never-allow-intersection", strict);
+        if (tries < 1) return false;
+        const double radius = std::max(width, depth) * 0.5 * spacingScale;
+        const double x0 = boxMin.x + width * 0.5, x1 = boxMax.x - width * 0.5;
+        const double z0 = boxMin.z + depth * 0.5, z1 = boxMax.z - depth * 0.5;
+        double x = 0.0, y = 0.0, z = 0.0;
+        bool free = false;
+        for (int failures = 0; failures < tries && !free;) {
+            const double r1 = random->UniformRandomDouble();
+            const double r2 = random->UniformRandomDouble();
+            const double r3 = random->UniformRandomDouble();
+            x = x0 + r1 * (x1 - x0);
+            y = boxMin.y + r2 * (boxMax.y - boxMin.y);
+            z = z0 + r3 * (z1 - z0);
+            free = std::none_of(placed.begin(), placed.end(), [&](const CloudDistributorRandomFast::Sphere& s) {
+                const double reach = radius + s.radius;
+                return reach * reach > (x - s.x) * (x - s.x) + (y - s.y) * (y - s.y) + (z - s.z) * (z - s.z);
+            });
+            if (!free) ++failures;
+        }
+        if (!free && strict) return false;
+        placed.push_back({x, y, z, radius});
+        Put(cloud, Vector3(x, y, z), (boxMin.x + boxMax.x) * 0.5, boxMin.y, (boxMin.z + boxMax.z) * 0.5, stream);
+        cloud->needsReposition = true;
+        return true;
+    }
+
+    Vector3 boxMin, boxMax;
+    std::vector<CloudDistributorRandomFast::Sphere> placed;
+};
+
+// Counts the draws a placement makes.
+class CountingGenerator : public Welkara::DefaultRandomNumberGenerator {
+public:
+    double UniformRandomDouble() override
+    {
+        ++draws;
+        return DefaultRandomNumberGenerator::UniformRandomDouble();
+    }
+    int draws = 0;
+};
+
+TEST_F(CloudDistributorTest, TheRetryDistributorPlacesAsTestingEveryCloudPlaced)
+{
+    // Decks dense enough that most candidates meet a cloud and many clouds
+    // are taken at their last candidate over others, among them decks of no
+    // width, clouds wider than their deck, far from the origin, and spacings
+    // no setting checks.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        Vector3 min, max;
+        double smallest, largest, spacing;
+        int clouds;
+        const char* retries;
+        bool strict;
+    };
+    const Case cases[] = {
+        {"fair-weather deck", {-10000, 1500, -10000}, {10000, 3500, 10000}, 300, 1000, 1.0, 1500, "20", false},
+        {"30 km, small clouds", {-15000, 1500, -15000}, {15000, 2500, 15000}, 400, 800, 1.0, 3000, "20", false},
+        {"200 km, large clouds", {-100000, 1500, -100000}, {100000, 21500, 100000}, 2000, 5000, 1.5, 2500, "20", false},
+        {"sizes from 10 m to 6 km", {-15000, 0, -15000}, {15000, 500, 15000}, 10, 6000, 1.0, 2000, "20", false},
+        {"tight spacing", {-2000, 0, -3000}, {2000, 50, 3000}, 100, 900, 0.4, 1200, "20", false},
+        {"wide spacing, strict", {-8000, 0, -8000}, {8000, 1000, 8000}, 200, 600, 3.0, 800, "6", true},
+        {"no width", {-100000, 1000, 0}, {100000, 1000, 0}, 4, 8, 1.0, 1200, "20", false},
+        {"clouds wider than the deck", {0, 0, 0}, {1000, 300, 1000}, 1500, 3000, 1.0, 300, "5", false},
+        {"a point", {7, 7, 7}, {7, 7, 7}, 10, 20, 1.0, 200, "3", false},
+        {"far from the origin", {1e7, 0, -3e6}, {1e7 + 4000, 100, -3e6 + 4000}, 50, 300, 1.0, 1200, "20", false},
+        {"one try", {-5000, 0, -5000}, {5000, 1000, 5000}, 300, 1000, 1.0, 600, "1", true},
+        {"no spacing", {-1000, 0, -1000}, {1000, 100, 1000}, 100, 400, 0.0, 300, "20", false},
+        {"negative spacing", {-4000, 0, -4000}, {4000, 100, 4000}, 100, 600, -1.5, 600, "20", false},
+        {"spacing NaN", {-4000, 0, -4000}, {4000, 100, 4000}, 100, 600, nan, 200, "20", false},
+        {"infinite spacing", {-4000, 0, -4000}, {4000, 100, 4000}, 100, 600, inf, 200, "4", false},
+    };
+    for (const Case& c : cases) {
+        Welkara::Configuration::Set("max-cloud-position-retries", c.retries);
+        Welkara::Configuration::Set("cloud-never-allow-intersection", c.strict ? "yes" : "no");
+        CloudDistributorRandomFast grid;
+        EveryPairDistributor reference;
+        grid.Initialize(c.min, c.max, 100.0);
+        reference.Initialize(c.min, c.max, 100.0);
+        Welkara::DefaultRandomNumberGenerator sizes, referenceDraws;
+        CountingGenerator gridDraws;
+        sizes.Seed(3);
+        gridDraws.Seed(5);
+        referenceDraws.Seed(5);
+        // Placements where a candidate met a cloud.
+        int met = 0;
+        for (int i = 0; i < c.clouds; ++i) {
+            const double w = c.smallest + sizes.UniformRandomDouble() * (c.largest - c.smallest);
+            const double d = c.smallest + sizes.UniformRandomDouble() * (c.largest - c.smallest);
+            SizedCloud a(w, d, 50), b(w, d, 50);
+            gridDraws.draws = 0;
+            const bool placed = grid.PlaceCloud(&a, c.spacing, &gridDraws, &stream_);
+            ASSERT_EQ(placed, reference.PlaceCloud(&b, c.spacing, &referenceDraws, &stream_)) << c.what << " " << i;
+            ASSERT_EQ(gridDraws.NextValue(), referenceDraws.NextValue()) << c.what << " " << i << ": the same draws";
+            met += gridDraws.draws > 3 || !placed;
+            if (!placed) continue;
+            ASSERT_EQ(a.worldPosition, b.worldPosition) << c.what << " " << i;
+            ASSERT_EQ(a.layerOffset, b.layerOffset) << c.what << " " << i;
+        }
+        EXPECT_EQ(grid.GetPlaced().size(), reference.placed.size()) << c.what;
+        // Candidates met clouds, but where no sphere reaches another.
+        if (c.spacing != 0.0 && !std::isnan(c.spacing)) {
+            EXPECT_GT(met, c.clouds / 50) << c.what;
+        }
+    }
 }
 
 TEST_F(CloudDistributorTest, FactoryNamesTheModels)
