@@ -1,12 +1,14 @@
-// Growing each of the demo tour's cloud decks, as the tour configures it, and
-// two storms of narrow sizes, on the OpenGL back-end in a headless context:
-// the seeding's processor time on the calling thread (the time reported:
-// BeginGrowth, Grow and FinishGrowth, which is SeedClouds; finish_ms the part
-// a host leaves on its drawing thread), and the memory the process holds for
-// the deck once it is grown (held_MB: anonymous resident memory, the heap's
-// and the driver's buffers, against before the deck was made, the allocator's
-// free memory given back) and at most while it grew (peak_MB, sampled every
-// millisecond).
+// Growing each of the demo tour's cloud decks, as the tour configures it, two
+// storms of narrow sizes and the largest cumulus decks the setters accept, on
+// the OpenGL back-end in a headless context: the seeding's processor time on
+// the calling thread (the time reported: BeginGrowth, Grow and FinishGrowth,
+// which is SeedClouds; finish_ms the part a host leaves on its drawing
+// thread), the memory the process holds for the deck once it is grown
+// (held_MB: anonymous resident memory, the heap's and the driver's buffers,
+// against before the deck was made, the allocator's free memory given back)
+// and at most while it grew (peak_MB, sampled every millisecond), the size of
+// the deck's record (record_MB) and what stays once the deck is removed
+// (left_MB, as the sky leaves it).
 // Each repetition grows its deck in a fresh sky.
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
@@ -28,6 +30,8 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <thread>
 
@@ -77,6 +81,21 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<double> peak_{0.0};
     std::thread thread_;
+};
+
+// Counts the bytes written through it.
+struct ByteCount : std::streambuf {
+    std::streamsize xsputn(const char*, std::streamsize n) override
+    {
+        count += n;
+        return n;
+    }
+    int overflow(int c) override
+    {
+        ++count;
+        return c;
+    }
+    long long count = 0;
 };
 
 // One deck: its type and what the tour sets (a square deck unless a width
@@ -155,11 +174,18 @@ void GrowDeck(benchmark::State& state, const DeckSpec& spec)
         state.SetIterationTime(end - start);
     }
     const double peak = sampler.Stop();
-    scene.atmosphere->GetConditions()->AddCloudLayer(deck);
+    Welkara::AtmosphericConditions* conditions = scene.atmosphere->GetConditions();
+    const int handle = conditions->AddCloudLayer(deck);
     malloc_trim(0);
     state.counters["held_MB"] = ResidentMB() - before;
     state.counters["peak_MB"] = peak - before;
     state.counters["finish_ms"] = 1000.0 * finish;
+    ByteCount bytes;
+    std::ostream record(&bytes);
+    deck->Serialize(record, nullptr);
+    state.counters["record_MB"] = static_cast<double>(bytes.count) / 1e6;
+    conditions->RemoveCloudLayer(handle, nullptr, true, true);
+    state.counters["left_MB"] = ResidentMB() - before;
 }
 
 // The tour's decks (demo/scene/TourScene.cpp), and the interactive scene's
@@ -175,6 +201,10 @@ const DeckSpec kCirrus{Welkara::CloudType::Cirrus, 8000, 500, 100000, 0.5, true}
 // would grow millions of them.
 const DeckSpec kNarrowCumulonimbus{Welkara::CloudType::Cumulonimbus, 1000, 2400, 4000, 1.0, false, 9.875};
 const DeckSpec kSlimCumulonimbus{Welkara::CloudType::Cumulonimbus, 1000, 2400, 1168.75, 1.0, false, 5.0};
+// The largest cumulus decks the setters accept: 200 x 200 x 20 km at density 2.
+const DeckSpec kLargestMediocris{Welkara::CloudType::CumulusMediocris, 1500, 20000, 200000, 2.0, false};
+const DeckSpec kLargestCongestus{Welkara::CloudType::CumulusCongestus, 1500, 20000, 200000, 2.0, false};
+const DeckSpec kLargestTowering{Welkara::CloudType::ToweringCumulus, 1500, 20000, 200000, 2.0, false};
 
 BENCHMARK_CAPTURE(GrowDeck, Stratocumulus, kStratocumulus)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(GrowDeck, CumulusCongestus, kCongestus)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -194,6 +224,18 @@ BENCHMARK_CAPTURE(GrowDeck, NarrowCumulonimbus, kNarrowCumulonimbus)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK_CAPTURE(GrowDeck, SlimCumulonimbus, kSlimCumulonimbus)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(GrowDeck, LargestMediocris, kLargestMediocris)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(GrowDeck, LargestCongestus, kLargestCongestus)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(GrowDeck, LargestTowering, kLargestTowering)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

@@ -5,6 +5,7 @@
 #include "SkyFileNotices.h"
 #include "ui/WaitCursor.h"
 
+#include <HalvanePlatform/DebugOutput.h>
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/CloudLayer.h>
@@ -46,6 +47,14 @@ void ConfigureDeck(Welkara::CloudLayer* deck, double base, double thickness, dou
     deck->SetDensity(density);
 }
 
+// A deck seeded short of its density (a cumulus deck whose clouds would
+// pass what a seeding may grow) says why, with its figures.
+void ReportShortfall(const Welkara::CloudLayer* deck)
+{
+    if (const char* why = deck->GetSeedingShortfall())
+        Platform::ShowAlert("Halvane", why);
+}
+
 void PlaceDeck(Welkara::CloudLayer* deck, const double centre[2], bool shown)
 {
     deck->SetLayerPosition(centre[0], centre[1], nullptr);
@@ -60,6 +69,7 @@ SceneDecks::SceneDecks(const SceneParts& parts) : m_parts(parts)
     steps.grow = [](Welkara::CloudLayer* deck) { deck->Grow(); };
     steps.finish = [this](Welkara::CloudLayer* deck) {
         deck->FinishGrowth();
+        ReportShortfall(deck);
         AddDeck(deck);
     };
     // Through the sky's own release of a deck it holds.
@@ -302,6 +312,7 @@ void SceneDecks::RebuildCumulusLayer()
         deck->fadeEdges = true;
     deck->alpha = 0.6;
     deck->SeedClouds(m_parts.atmosphere, nullptr);
+    ReportShortfall(deck);
     deck->AddLightningListener(&g_lightningListener);
     if (deck->SupportsOptionFlag())
         deck->SetOptionFlag(m_cumulus.optionFlag);

@@ -8,6 +8,8 @@
 #include "support/HeadlessScene.h"
 #include "support/RecordingDeck.h"
 
+#include <TestSupport/MessageCapture.h>
+
 #include <Marova/Environment.h>
 #include <Marova/Vector3.h>
 #include <Welkara/Atmosphere.h>
@@ -203,6 +205,19 @@ TEST_F(InteractiveScene, EachDeckIsRebuiltFromItsSettingsAndADisabledOneOnlyRemo
     Scene().GetCirrusSettings(altitude, cirrusEnabled);
     EXPECT_DOUBLE_EQ(altitude, 9000);
     EXPECT_FALSE(cirrusEnabled);
+}
+
+TEST_F(InteractiveScene, ACumulusDeckSeededShortOfItsDensitySaysWhy)
+{
+    Scene().SetInteractiveMode(true);
+    TestSupport::MessageCapture messages;
+    Scene().SetCumulusSettings(4, 1500, 80000, 0.2, false, true, 0, 0);
+    EXPECT_TRUE(messages.alerts.empty());
+    Scene().SetCumulusSettings(4, 1500, 150000, 1.0, false, true, 0, 0);
+    ASSERT_EQ(messages.alerts.size(), 1u);
+    EXPECT_EQ(messages.alerts[0].first, "Halvane");
+    EXPECT_EQ(messages.alerts[0].second, "seeded short of its density");
+    EXPECT_NE(Deck(Scene().GetCumulusHandle()), nullptr) << "the deck is kept with the clouds it holds";
 }
 
 // The arrows' flight as the view flies it, 1000 m a second along the view

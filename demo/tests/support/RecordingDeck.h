@@ -20,6 +20,14 @@ public:
         spinRate = maxSpinRate;
         return true;
     }
+    // Seeded short of its density above kShortAbove, as a cumulus deck whose
+    // clouds would pass what a seeding may grow, saying so.
+    bool SeedClouds(const Welkara::FrameContext* context, Welkara::ThreadCameraStreamData* stream) override
+    {
+        seedingShortfall = GetDensity() > kShortAbove ? "seeded short of its density" : "";
+        return TestCloudLayer::SeedClouds(context, stream);
+    }
+    static constexpr double kShortAbove = 0.9;
     bool SupportsOptionFlag() override { return true; }
     void SetOptionFlag(bool on) override { optionFlag = on ? 1 : 0; }
     std::size_t ListenerCount() const { return lightningListeners.size(); }

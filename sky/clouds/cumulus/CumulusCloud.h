@@ -149,6 +149,8 @@ public:
     int GetCountX() const { return nx; }
     int GetCountY() const { return ny; }
     int GetCountZ() const { return nz; }
+    // The grid's cells, each a voxel's place and record.
+    double GetCellCount() const { return static_cast<double>(nx) * ny * nz; }
     // i along x, j along z, k up from the base.
     Voxel* GetVoxel(int i, int j, int k) const { return voxels[Index(i, j, k)]; }
     double GetVoxelSize() const { return voxelSize; }

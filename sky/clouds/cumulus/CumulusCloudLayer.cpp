@@ -5,6 +5,7 @@
 #include "CloudDistributor.h"
 #include "CloudGenerator.h"
 #include "CumulusCloud.h"
+#include "SeedingShortfall.h"
 #include "clouds/CloudGrowthFrame.h"
 #include "clouds/LocalFrame.h"
 
@@ -180,9 +181,11 @@ struct CumulusCloudLayer::Growth {
     int extraRuns = 1;
     double precision = 0.05;
     // The grid cells of the clouds made; once the next cloud would pass the
-    // deck's budget the deck is full.
+    // allowance the deck is full, and the shortfall says so.
     double cells = 0.0;
+    double allowance = 0.0;
     bool full = false;
+    std::string shortfall;
     // The clouds made, placed and evolved, in order.
     WkVector<CumulusCloud*> clouds;
 };
@@ -304,8 +307,8 @@ void CumulusCloudLayer::AddGeneratedCloud(double w, double d, double h)
     CumulusCloud* cloud = MakeCloud(s);
     if (!cloud) return;
     cloud->CreateVoxels(parameters, *GetGrowthContext(), s);
-    const double cells = static_cast<double>(cloud->GetCountX()) * cloud->GetCountY() * cloud->GetCountZ();
-    if (growth->cells + cells > maxDeckVoxels) {
+    const double cells = cloud->GetCellCount();
+    if (growth->cells + cells > growth->allowance) {
         delete cloud;
         growth->full = true;
         return;
@@ -322,6 +325,11 @@ void CumulusCloudLayer::AddGeneratedCloud(double w, double d, double h)
     // The deck's own clouds keep only what they draw unless the deck grows on.
     if (!growthAnimation) cloud->ReleaseUndrawnVoxels();
     KeepGrown(cloud);
+}
+
+double CumulusCloudLayer::VoxelAllowance() const
+{
+    return maxDeckVoxels * kBudgetSteps / std::max(kBudgetSteps, parameters.initialEvolveSteps);
 }
 
 bool CumulusCloudLayer::SeedClouds(const FrameContext* context, ThreadCameraStreamData* stream)
@@ -354,6 +362,7 @@ void CumulusCloudLayer::GrowClouds()
     generator->Reset();
     tallest = widest = 0.0;
     ResetCoverageGrid();
+    growth->allowance = VoxelAllowance();
 
     RandomNumberGenerator* random = GetRandomNumberGenerator();
     double w = 0.0, d = 0.0, h = 0.0;
@@ -367,6 +376,10 @@ void CumulusCloudLayer::GrowClouds()
             if (density <= GetCoverage()) break;
         }
     }
+    if (growth->full)
+        growth->shortfall = DescribeShortfall({typeName, baseLength, baseWidth, density, GetCoverage(),
+                                               growth->clouds.size(), growth->cells, maxDeckVoxels, growth->allowance,
+                                               kBudgetSteps, parameters.initialEvolveSteps});
     coverageGrid.clear();
     coverageGrid.shrink_to_fit();
 }
@@ -385,6 +398,7 @@ bool CumulusCloudLayer::FinishClouds(const FrameContext* context, ThreadCameraSt
     for (CumulusCloud* cloud : growth->clouds) Join(*context, cloud, s);
     if (provider) provider->CloseBatch();
     growth->clouds.clear();
+    seedingShortfall = growth->shortfall;
     delete growth;
     growth = nullptr;
     s->SetForceImmediate(false);

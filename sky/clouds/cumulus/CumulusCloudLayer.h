@@ -37,11 +37,15 @@ public:
 
 class CumulusCloudLayer : public CloudLayer {
 public:
-    // The most grid cells a seeding makes over all its clouds: the tour's
-    // congestus deck makes 3.2 million in some 1.2 s and 200 MB. Past it
-    // the deck takes no more clouds, short of its density (a deck 200 km on
-    // a side at density 2 took over two minutes and 18 GB).
-    static constexpr double kMaxDeckVoxels = 8388608.0;
+    // What a seeding may grow over all its clouds: kMaxDeckVoxels grid
+    // cells (the memory the clouds hold, and 73 bytes each of the deck's
+    // record: some 306 MB) grown kBudgetSteps initial steps each (the time
+    // the growth takes); clouds that grow more steps make as many fewer
+    // cells. The tour's congestus deck grows 3.15 million cells 20 steps
+    // each. Past the budget the deck takes no more clouds, short of its
+    // density, and says so (GetSeedingShortfall).
+    static constexpr double kMaxDeckVoxels = 4194304.0;
+    static constexpr int kBudgetSteps = 20;
     // The most cells of the coverage grid: a deck whose voxels would make
     // more counts its coverage in cells as many times larger.
     static constexpr double kMaxCoverageCells = 16777216.0;
@@ -152,9 +156,11 @@ protected:
     void Join(const FrameContext& context, CumulusCloud* cloud, ThreadCameraStreamData* stream);
     void NoteSize(CumulusCloud* cloud);
 
-    // The seeding's budget of grid cells, kMaxDeckVoxels unless a deck
-    // class keeps its own.
+    // The seeding's budget of grid cells at kBudgetSteps steps each,
+    // kMaxDeckVoxels unless a deck class keeps its own.
     double maxDeckVoxels = kMaxDeckVoxels;
+    // The cells the budget leaves for clouds of the deck's initial steps.
+    double VoxelAllowance() const;
     WkVector<unsigned char> coverageGrid;
     double coverageCell = 0.0;
     std::int32_t gridCells = 0;

@@ -386,6 +386,13 @@ public:
     // file cut short or edited), as the deck was made; null when it has them
     // all. Such a deck grows no clouds, or clouds of no sense.
     const char* GetMissingSetting() const { return missingSetting.empty() ? nullptr : missingSetting.c_str(); }
+    // Why the deck's last seeding made fewer clouds than its density asks (a
+    // cumulus deck's clouds would pass what a seeding may grow), with the
+    // figures and the settings that would fit it; null when it made them all.
+    const char* GetSeedingShortfall() const
+    {
+        return seedingShortfall.empty() ? nullptr : seedingShortfall.c_str();
+    }
 
 protected:
     friend class CloudLayerFactory;
@@ -441,6 +448,7 @@ protected:
     DefaultRandomNumberGenerator deckRandom;
     int randomSeed = 0;
     std::string missingSetting;
+    std::string seedingShortfall;
 
 private:
     // The streams the deck has kept records in, forgotten when one goes.

@@ -18,6 +18,8 @@
 #include <Welkara/WindVolume.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -153,7 +155,15 @@ double GridCells(const CumulusCloud* cloud)
     return static_cast<double>(cloud->GetCountX()) * cloud->GetCountY() * cloud->GetCountZ();
 }
 
-TEST_F(CumulusDeckTest, SeedingStopsAtTheDecksVoxelBudget)
+// The figure as the shortfall writes it.
+std::string Whole(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f", value);
+    return text;
+}
+
+TEST_F(CumulusDeckTest, SeedingStopsAtTheDecksVoxelBudgetAndSaysSo)
 {
     // Decks 200 km on a side at density 2 took over two minutes and 18 GB:
     // a deck takes clouds, in the order it makes them, while their cells fit.
@@ -161,16 +171,21 @@ TEST_F(CumulusDeckTest, SeedingStopsAtTheDecksVoxelBudget)
     double cells = 0.0;
     for (std::size_t i = 0; i < Clouds(whole).size(); ++i) cells += GridCells(CloudAt(whole, i));
     ASSERT_GT(Clouds(whole).size(), 5u);
+    EXPECT_EQ(whole->GetSeedingShortfall(), nullptr);
 
-    auto* deck = new BudgetedCongestus(atmosphere_.GetFrameContext(), cells / 2);
-    deck->SetBaseLength(4000.0);
-    deck->SetBaseWidth(4000.0);
-    deck->SetThickness(100.0);
-    deck->SetBaseAltitude(2000.0, true, nullptr);
-    atmosphere_.GetConditions()->AddCloudLayer(deck);
-    deck->SetDensity(0.3);
-    deck->SetRandomSeed(11);
-    ASSERT_TRUE(deck->SeedClouds(atmosphere_.GetFrameContext(), nullptr));
+    const auto seedBudgeted = [&](double budget) {
+        auto* deck = new BudgetedCongestus(atmosphere_.GetFrameContext(), budget);
+        deck->SetBaseLength(4000.0);
+        deck->SetBaseWidth(4000.0);
+        deck->SetThickness(100.0);
+        deck->SetBaseAltitude(2000.0, true, nullptr);
+        atmosphere_.GetConditions()->AddCloudLayer(deck);
+        deck->SetDensity(0.3);
+        deck->SetRandomSeed(11);
+        EXPECT_TRUE(deck->SeedClouds(atmosphere_.GetFrameContext(), nullptr));
+        return deck;
+    };
+    BudgetedCongestus* deck = seedBudgeted(cells / 2);
     double made = 0.0;
     for (std::size_t i = 0; i < Clouds(deck).size(); ++i) {
         made += GridCells(CloudAt(deck, i));
@@ -179,6 +194,35 @@ TEST_F(CumulusDeckTest, SeedingStopsAtTheDecksVoxelBudget)
     EXPECT_LE(made, cells / 2);
     EXPECT_GT(made, cells / 4) << "it stops when the budget is spent, not before";
     EXPECT_LT(deck->GetCoverage(), whole->GetCoverage());
+    ASSERT_NE(deck->GetSeedingShortfall(), nullptr);
+    std::string said = deck->GetSeedingShortfall();
+    const std::string clouds = std::to_string(Clouds(deck).size());
+    for (const std::string& part :
+         {"The cumulus-congestus deck of 4.0 x 4.0 km at density 0.30 holds " + clouds + " clouds covering ",
+          "more would pass the " + Whole(cells / 2) + " voxels a seeding may grow; its clouds have " + Whole(made),
+          Whole(made * 73 / 1e6) + " MB of the deck's record", std::string("\"cumulus-congestus-voxel-dimension\"")})
+        EXPECT_NE(said.find(part), std::string::npos) << part << "\n" << said;
+    EXPECT_EQ(said.find("initial"), std::string::npos) << "no more steps than the budget's: " << said;
+
+    // Clouds grown more steps than the budget's make as many fewer cells.
+    Welkara::Configuration::Set("cumulus-congestus-initial-evolve", "40");
+    deck = seedBudgeted(cells / 2);
+    made = 0.0;
+    for (std::size_t i = 0; i < Clouds(deck).size(); ++i) made += GridCells(CloudAt(deck, i));
+    EXPECT_LE(made, cells / 4);
+    EXPECT_GT(made, cells / 8);
+    ASSERT_NE(deck->GetSeedingShortfall(), nullptr);
+    said = deck->GetSeedingShortfall();
+    for (const std::string& part : {"more would pass the " + Whole(cells / 4) + " voxels a seeding may grow at 40 " +
+                                        "initial steps a cloud (" + Whole(cells / 2) + " at 20)",
+                                    std::string("or fewer initial steps (\"cumulus-congestus-initial-evolve\")")})
+        EXPECT_NE(said.find(part), std::string::npos) << part << "\n" << said;
+
+    // A seeding that makes every cloud of its density says nothing.
+    deck->SetDensity(0.02);
+    ASSERT_TRUE(deck->SeedClouds(atmosphere_.GetFrameContext(), nullptr));
+    EXPECT_FALSE(Clouds(deck).empty());
+    EXPECT_EQ(deck->GetSeedingShortfall(), nullptr);
 
     // Metre voxels over a deck 200 km on a side: a coverage grid of 4e10
     // cells, more than int can count, is counted in larger cells.
