@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace Platform {
 
 void* HeapAllocate(std::size_t bytes) noexcept
@@ -13,6 +17,13 @@ void* HeapAllocate(std::size_t bytes) noexcept
 void HeapFree(void* block) noexcept
 {
     std::free(block);
+}
+
+void HeapGiveBack() noexcept
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 } // namespace Platform

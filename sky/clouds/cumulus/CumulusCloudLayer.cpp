@@ -23,6 +23,8 @@
 #include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
+#include <HalvanePlatform/Heap.h>
+
 #include <cmath>
 
 namespace Welkara {
@@ -76,6 +78,15 @@ bool CumulusCloudLayer::SetGrowthAnimation(double spinRate, bool grow, int initi
     if (initialEvolveSteps > 0) parameters.initialEvolveSteps = initialEvolveSteps;
     if (timeStepInterval > 0) parameters.timeStepInterval = timeStepInterval;
     return true;
+}
+
+void CumulusCloudLayer::DeleteClouds(ThreadCameraStreamData* stream)
+{
+    double cells = 0.0;
+    if (const CloudLayerTcsUserData* data = FindStreamData(ResolveStream(stream)))
+        for (const Cloud* cloud : data->clouds) cells += static_cast<const CumulusCloud*>(cloud)->GetCellCount();
+    CloudLayer::DeleteClouds(stream);
+    if (cells >= kGiveBackVoxels) Platform::HeapGiveBack();
 }
 
 void CumulusCloudLayer::ApplyWindDisplacement(double dx, double dy, double dz, ThreadCameraStreamData* stream)

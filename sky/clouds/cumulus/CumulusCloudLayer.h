@@ -61,6 +61,11 @@ public:
     // generator's and distributor's models, are required settings.
     void ReadTypeSettings(const char* typeName, bool generated = true);
 
+    // Gives the heap's free pages back to the system once clouds of at least
+    // kGiveBackVoxels grid cells are gone: glibc keeps the pages of small
+    // blocks such as voxels after they are freed.
+    void DeleteClouds(ThreadCameraStreamData* stream) override;
+    static constexpr double kGiveBackVoxels = 1048576.0;
     // The puffs' spin for every deck; growth, its initial steps and time step
     // (values above 0) only for congestus decks. Growth is set before
     // seeding: the clouds a deck seeds without it keep only the voxels they
