@@ -115,10 +115,10 @@ void main()
         vec3 offset = (wk_billboard * vec4(corner, 0.0, 0.0)).xyz;
         world = vec4(centre + offset, 1.0);
         // Cumulus puffs count their height from their cloud's base: the
-        // no-spin term, the deck's vertical gradient, is the floor of light
-        // at the base layer's centres, fading out two half sizes up. The
-        // stratocumulus particles, drawn with spin off, pass a gradient of
-        // their own there and take none of this.
+        // no-spin term, the deck's vertical gradient times its sky light, is
+        // the floor of light at the base layer's centres, fading out two half
+        // sizes up. The stratocumulus particles, drawn with spin off, pass a
+        // gradient of their own there and take none of this.
         if (spinning > 0.5) {
             vec3 up = vec3(wk_basis[0][1], wk_basis[1][1], wk_basis[2][1]);
             float height = wk_position.y + dot(up, offset);

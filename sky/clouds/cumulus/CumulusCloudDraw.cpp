@@ -255,7 +255,13 @@ void CumulusCloud::DrawVoxels(const FrameContext* context, Camera* camera, Camer
         clouds->SetLightColor(light);
     }
 
-    b->SetNoSpinTerm(parameters.verticalGradient);
+    // The base layer's floor of light is the vertical gradient's share of
+    // the sky light on the deck (its brightest channel, as the program takes
+    // the puffs'): under a night sky a base stays as dark as the light that
+    // reaches it.
+    const Color& skyLight = metaballs->GetLightColor();
+    const float skyLevel = std::max({skyLight.r, skyLight.g, skyLight.b, 0.0f});
+    b->SetNoSpinTerm(parameters.verticalGradient * skyLevel);
     b->SetSpinParameter(hiRes ? static_cast<float>(voxelSize) : 0.0f);
     b->SetFlattening(flattening);
 
