@@ -1,21 +1,26 @@
-// A host program built against the installed packages alone, running the
-// README's frame loop as it stands there (HostFrameLoop.h is that block) in
-// a headless context: both umbrella headers compile together, and the
-// libraries draw from the resource folders their packages name. What is read
-// back must show a blue sky above the horizon with lit clouds in it, and
-// below it a sea that mirrors the sky; at night a sea no brighter at its far
-// edge than the sky above it; and bad views refused, the host's context left
-// without an error.
+// A host program built against the installed packages alone, driving the
+// example's frame loop (examples/sky_and_sea) in its headless context: both
+// umbrella headers compile together, and the libraries draw from the resource
+// folders their packages name. What is read back must show a blue sky above
+// the horizon with lit clouds in it, and below it a sea that mirrors the sky;
+// at night a sea no brighter at its far edge than the sky above it; and bad
+// views refused, the host's context left without an error. The picture the
+// example program saved must show the same day.
 //
-// Usage: package_consumer <folder for the pictures>
+// Usage: package_consumer <folder for the pictures, holding the example's sky-and-sea.ppm>
 #include "HeadlessFrame.h"
-#include "HostFrameLoop.h"
+#include "LevelView.h"
+#include "SkyAndSea.h"
 
 #include <GL/gl.h>
+#include <stb_image_write.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,27 +29,65 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 
+// RGBA rows, bottom row first, as glReadPixels gives them.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+Picture Read(const HeadlessFrame& frame) { return {frame.Width(), frame.Height(), frame.ReadPixels()}; }
+
+// Top row first, as image files go.
+bool SavePng(const Picture& picture, const std::string& path)
+{
+    const std::size_t stride = static_cast<std::size_t>(picture.width) * 4;
+    std::vector<std::uint8_t> rows(picture.rgba.size());
+    for (int y = 0; y < picture.height; ++y)
+        std::memcpy(&rows[(picture.height - 1 - y) * stride], &picture.rgba[y * stride], stride);
+    return stbi_write_png(path.c_str(), picture.width, picture.height, 4, rows.data(), static_cast<int>(stride)) !=
+           0;
+}
+
+// A binary PPM as the example program writes it; empty when it is none.
+Picture ReadPpm(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maximum = 0;
+    file >> magic >> width >> height >> maximum;
+    file.get();
+    if (!file || magic != "P6" || maximum != 255 || width <= 0 || height <= 0) return {};
+    std::vector<char> rgb(static_cast<std::size_t>(width) * height * 3);
+    if (!file.read(rgb.data(), static_cast<std::streamsize>(rgb.size()))) return {};
+    Picture picture{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 255)};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            std::memcpy(&picture.rgba[(static_cast<std::size_t>(height - 1 - y) * width + x) * 4],
+                        &rgb[(static_cast<std::size_t>(y) * width + x) * 3], 3);
+    return picture;
+}
+
 struct Colour {
     double r = 0.0, g = 0.0, b = 0.0;
 };
 
-const std::uint8_t* PixelAt(const std::vector<std::uint8_t>& rgba, int x, int y)
+const std::uint8_t* PixelAt(const Picture& picture, int x, int y)
 {
-    return &rgba[(static_cast<std::size_t>(y) * kWidth + x) * 4];
+    return &picture.rgba[(static_cast<std::size_t>(y) * picture.width + x) * 4];
 }
 
 // Mean colour of the rows [y0, y1), counted from the bottom.
-Colour Mean(const std::vector<std::uint8_t>& rgba, int y0, int y1)
+Colour Mean(const Picture& picture, int y0, int y1)
 {
     Colour sum;
     for (int y = y0; y < y1; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const std::uint8_t* p = PixelAt(rgba, x, y);
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint8_t* p = PixelAt(picture, x, y);
             sum.r += p[0];
             sum.g += p[1];
             sum.b += p[2];
         }
-    const double n = static_cast<double>(y1 - y0) * kWidth;
+    const double n = static_cast<double>(y1 - y0) * picture.width;
     return {sum.r / n, sum.g / n, sum.b / n};
 }
 
@@ -55,40 +98,41 @@ double Distance(const Colour& a, const Colour& b)
 
 // Share of the rows [y0, y1) that is cloud: bright and nearly grey, where the
 // clear sky is a saturated blue.
-double CloudShare(const std::vector<std::uint8_t>& rgba, int y0, int y1)
+double CloudShare(const Picture& picture, int y0, int y1)
 {
     int clouds = 0;
     for (int y = y0; y < y1; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const std::uint8_t* p = PixelAt(rgba, x, y);
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint8_t* p = PixelAt(picture, x, y);
             const int low = std::min({p[0], p[1], p[2]}), high = std::max({p[0], p[1], p[2]});
             clouds += low > 150 && high - low < 60;
         }
-    return static_cast<double>(clouds) / ((y1 - y0) * kWidth);
+    return static_cast<double>(clouds) / ((y1 - y0) * picture.width);
 }
 
-bool Check(bool condition, const char* what)
+bool Check(bool condition, const std::string& what)
 {
-    if (!condition) std::printf("failed: %s\n", what);
+    if (!condition) std::printf("failed: %s\n", what.c_str());
     return condition;
 }
 
-// 20 m above the sea, looking level towards -z (north), 60 degrees high:
-// the horizon splits the frame. Column-major, as glGetDoublev gives them.
-struct View {
-    double modelview[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -20, 0, 1};
-    double projection[16] = {};
-    View()
-    {
-        const double zNear = 1.0, zFar = 100000.0;
-        const double f = 1.0 / std::tan(30.0 * 3.14159265358979 / 180.0);
-        projection[0] = f * kHeight / kWidth;
-        projection[5] = f;
-        projection[10] = (zFar + zNear) / (zNear - zFar);
-        projection[11] = -1.0;
-        projection[14] = 2.0 * zFar * zNear / (zNear - zFar);
-    }
-};
+// The day the loop draws from the level view: a blue sky with lit clouds
+// above the horizon, a blue sea darker than the sky below it.
+bool ShowsSkyAndSea(const Picture& picture, const std::string& which)
+{
+    const int height = picture.height;
+    const Colour magenta{255.0, 0.0, 255.0};
+    const Colour sky = Mean(picture, height * 7 / 8, height);
+    const Colour sea = Mean(picture, 0, height / 4);
+    const double clouds = CloudShare(picture, height / 2 + 2, height);
+    std::printf("%s: sky %.0f %.0f %.0f, sea %.0f %.0f %.0f, clouds %.1f %% of the sky\n", which.c_str(), sky.r,
+                sky.g, sky.b, sea.r, sea.g, sea.b, 100.0 * clouds);
+    return Check(Distance(sky, magenta) > 100.0 && Distance(sea, magenta) > 100.0, which + ": the frame is drawn") &&
+           Check(sky.b > sky.r + 30.0, which + ": the day sky is blue") &&
+           Check(clouds > 0.02, which + ": lit clouds stand in the sky") &&
+           Check(CloudShare(picture, 0, height / 4) < 0.01, which + ": no cloud below the horizon") &&
+           Check(sea.b > sea.r + 10.0 && Distance(sea, sky) > 20.0, which + ": a blue sea, darker than the sky");
+}
 
 // Heights along a line of points vary once the sea has waves.
 bool WavesAreQueried(Marova::Ocean& ocean)
@@ -109,23 +153,23 @@ bool WavesAreQueried(Marova::Ocean& ocean)
 }
 
 // Mean brightness of row y, the three channels averaged.
-double RowBrightness(const std::vector<std::uint8_t>& rgba, int y)
+double RowBrightness(const Picture& picture, int y)
 {
-    const Colour c = Mean(rgba, y, y + 1);
+    const Colour c = Mean(picture, y, y + 1);
     return (c.r + c.g + c.b) / 3.0;
 }
 
 // At 23:00 the sea fades into the night sky's own fog: its far edge, the
 // rows just below the horizon, is no brighter than the sky just above it.
-bool NightSeaIsDark(HeadlessFrame& frame, SkyAndSea& host, const View& view, const std::string& pictures)
+bool NightSeaIsDark(HeadlessFrame& frame, SkyAndSea& host, const LevelView& view, const std::string& pictures)
 {
     Welkara::LocalTime time;
     time.SetHour(23);
     host.atmosphere.GetConditions()->SetTime(time);
     host.skyChanged = true;
     for (int i = 0; i < 3; ++i) host.DrawFrame(3.0 + 0.1 * i, view.modelview, view.projection, kWidth, kHeight);
-    const std::vector<std::uint8_t> night = frame.ReadPixels();
-    frame.SavePng(night, pictures + "frame-loop-night.png");
+    const Picture night = Read(frame);
+    SavePng(night, pictures + "frame-loop-night.png");
 
     double farSea = 0.0;
     for (int y = kHeight / 2 - 8; y < kHeight / 2; ++y) farSea = std::fmax(farSea, RowBrightness(night, y));
@@ -139,10 +183,10 @@ bool NightSeaIsDark(HeadlessFrame& frame, SkyAndSea& host, const View& view, con
 // Viewports no renderer draws and a camera matrix of NaN: both libraries
 // keep what they took last, so the frame is drawn as before, and leave no
 // error in the host's context.
-bool BadViewsAreRefused(HeadlessFrame& frame, SkyAndSea& host, const View& view)
+bool BadViewsAreRefused(HeadlessFrame& frame, SkyAndSea& host, const LevelView& view)
 {
     host.DrawFrame(3.3, view.modelview, view.projection, kWidth, kHeight);
-    const std::vector<std::uint8_t> good = frame.ReadPixels();
+    const Picture good = Read(frame);
     double nanView[16];
     std::copy(view.modelview, view.modelview + 16, nanView);
     nanView[5] = std::nan("");
@@ -160,7 +204,7 @@ bool BadViewsAreRefused(HeadlessFrame& frame, SkyAndSea& host, const View& view)
     for (const auto& c : cases) {
         host.DrawFrame(3.3, c.modelview, view.projection, c.width, c.height);
         const GLenum error = glGetError();
-        const std::vector<std::uint8_t> drawn = frame.ReadPixels();
+        const Picture drawn = Read(frame);
         const double change = Distance(Mean(drawn, 0, kHeight), Mean(good, 0, kHeight));
         std::printf("%s: GL error 0x%x, the frame's mean colour moved by %.1f\n", c.what, error, change);
         ok = Check(error == GL_NO_ERROR, c.what) && Check(change < 3.0, c.what) && ok;
@@ -187,30 +231,19 @@ int main(int argc, char** argv)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     auto* host = new SkyAndSea();
-    if (!Check(host->Start(), "the README's host starts")) return 1;
-    const View view;
+    if (!Check(host->Start(), "the example's host starts")) return 1;
+    const LevelView view(kWidth, kHeight);
     for (int i = 0; i < 3; ++i) host->DrawFrame(2.0 + 0.1 * i, view.modelview, view.projection, kWidth, kHeight);
-    const std::vector<std::uint8_t> scene = frame.ReadPixels();
-    frame.SavePng(scene, pictures + "frame-loop.png");
-
-    const Colour magenta{255.0, 0.0, 255.0};
-    const Colour sky = Mean(scene, kHeight * 7 / 8, kHeight);
-    const Colour sea = Mean(scene, 0, kHeight / 4);
-    const double clouds = CloudShare(scene, kHeight / 2 + 2, kHeight);
-    std::printf("sky %.0f %.0f %.0f, sea %.0f %.0f %.0f, clouds %.1f %% of the sky\n", sky.r, sky.g, sky.b, sea.r,
-                sea.g, sea.b, 100.0 * clouds);
-    bool ok = Check(Distance(sky, magenta) > 100.0 && Distance(sea, magenta) > 100.0, "the frame is drawn") &&
-              Check(sky.b > sky.r + 30.0, "the day sky is blue") &&
-              Check(clouds > 0.02, "lit clouds stand in the sky") &&
-              Check(CloudShare(scene, 0, kHeight / 4) < 0.01, "no cloud below the horizon") &&
-              Check(sea.b > sea.r + 10.0 && Distance(sea, sky) > 20.0, "a blue sea, darker than the sky");
+    const Picture scene = Read(frame);
+    SavePng(scene, pictures + "frame-loop.png");
+    bool ok = ShowsSkyAndSea(scene, "the frame loop");
 
     // The sky's reflection reaches the water: without the cube map the sea
     // takes the colour it has without one.
     host->environment.SetEnvironmentMap(0, Marova::Matrix3());
     host->DrawFrame(2.3, view.modelview, view.projection, kWidth, kHeight);
-    const std::vector<std::uint8_t> unmirrored = frame.ReadPixels();
-    frame.SavePng(unmirrored, pictures + "frame-loop-without-reflection.png");
+    const Picture unmirrored = Read(frame);
+    SavePng(unmirrored, pictures + "frame-loop-without-reflection.png");
     const Colour horizonSky = Mean(scene, kHeight / 2 + 4, kHeight / 2 + 12);
     const Colour farSea = Mean(scene, kHeight / 2 - 24, kHeight / 2 - 4);
     const Colour farPlain = Mean(unmirrored, kHeight / 2 - 24, kHeight / 2 - 4);
@@ -226,8 +259,12 @@ int main(int argc, char** argv)
     ok = WavesAreQueried(*host->ocean) && ok;
     ok = NightSeaIsDark(frame, *host, view, pictures) && ok;
     ok = BadViewsAreRefused(frame, *host, view) && ok;
-
     delete host;
+
+    const Picture example = ReadPpm(pictures + "sky-and-sea.ppm");
+    ok = Check(!example.rgba.empty(), "the example program saved sky-and-sea.ppm") &&
+         ShowsSkyAndSea(example, "the example program's picture") && ok;
+
     std::printf("package consumer: %s\n", ok ? "ok" : "FAILED");
     return ok ? 0 : 1;
 }

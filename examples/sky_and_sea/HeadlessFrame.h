@@ -1,5 +1,5 @@
 #pragma once
-// The host's drawing surface: an OpenGL compatibility context on EGL's
+// The example's drawing surface: an OpenGL compatibility context on EGL's
 // surfaceless platform with a framebuffer object of its own (there is no
 // window), read back as RGBA rows, bottom row first.
 #include <cstdint>
@@ -19,8 +19,6 @@ public:
     int Height() const { return height_; }
 
     std::vector<std::uint8_t> ReadPixels() const;
-    // Top row first, as image files go.
-    bool SavePng(const std::vector<std::uint8_t>& rgba, const std::string& path) const;
 
 private:
     int width_;

@@ -6,10 +6,6 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include <stb_image_write.h>
-
-#include <cstring>
-
 HeadlessFrame::HeadlessFrame(int width, int height) : width_(width), height_(height)
 {
     auto getPlatformDisplay =
@@ -60,14 +56,4 @@ std::vector<std::uint8_t> HeadlessFrame::ReadPixels() const
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     return rgba;
-}
-
-bool HeadlessFrame::SavePng(const std::vector<std::uint8_t>& rgba, const std::string& path) const
-{
-    // The file's top row is OpenGL's highest.
-    const std::size_t stride = static_cast<std::size_t>(width_) * 4;
-    std::vector<std::uint8_t> rows(rgba.size());
-    for (int y = 0; y < height_; ++y)
-        std::memcpy(&rows[(height_ - 1 - y) * stride], &rgba[y * stride], stride);
-    return stbi_write_png(path.c_str(), width_, height_, 4, rows.data(), static_cast<int>(stride)) != 0;
 }
