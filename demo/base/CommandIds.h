@@ -15,7 +15,7 @@ constexpr int kIdAppAbout = 57664;
 constexpr int kIdAppExit = 57665;
 
 // Every command the frame and the application handle, in the order the
-// README's table names them.
+// table of demo/README.md names them.
 constexpr int kCommandIds[] = {kIdAppExit,   kIdAppAbout, kIdVisitWebSite, kIdChangeViewpoint,
                                kIdSetWind,   kIdSetTime,  kIdSetLocation,  kIdEditCumulus,
                                kIdEditStratus, kIdEditCirrus, kIdPauseDemo, kIdResumeDemo};
