@@ -1,4 +1,5 @@
-// Crest spray start positions over the nine tiles around the camera.
+// Crest spray start positions over the nine tiles around the camera, and
+// their start in the particle system.
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
@@ -13,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace Marova;
 
 namespace {
@@ -22,6 +27,45 @@ public:
     using SprayManager::SprayManager;
     bool DrawSprays(double, float, const SprayBounds*, Stream*, Camera*) override { return true; }
     std::uint64_t GetParticleShader(Stream*, Camera*) override { return 0; }
+    void SetParticleSystem(ParticleSystem* system) { particleSystem_ = system; }
+};
+
+// Notes what the spray manager asks of its particle system, in order.
+class RecordingParticleSystem : public ParticleSystem {
+public:
+    using ParticleSystem::ParticleSystem;
+    bool Initialize(void*, int, std::uint64_t) override { return true; }
+    bool Start(double, double, const Vector3&, float, float, float, const Vector3&, float, float, float, void*,
+               Camera*) override
+    {
+        return true;
+    }
+    bool StartMultiple(double, const PositionList& positions, const Vector3& direction, float, float speed, float,
+                       float, float size, float, void* context, Camera*) override
+    {
+        calls.push_back({"start", context});
+        started = positions;
+        startDirection = direction;
+        startSpeed = speed;
+        startSize = size;
+        return true;
+    }
+    bool SetupState(double, void* context, Camera*) override { return Note("setup", context); }
+    bool Draw(void* context, Camera*) override { return Note("draw", context); }
+    bool RestoreState(void* context) override { return Note("restore", context); }
+
+    std::vector<std::pair<std::string, void*>> calls;
+    PositionList started;
+    Vector3 startDirection;
+    float startSpeed = 0.0f;
+    float startSize = 0.0f;
+
+private:
+    bool Note(const char* call, void* context)
+    {
+        calls.push_back({call, context});
+        return true;
+    }
 };
 
 } // namespace
@@ -144,6 +188,43 @@ TEST_F(SprayGeneration, NothingForAHighCameraOrWithSprayOff)
     Look(Vector3(0, 0, 20));
     EXPECT_FALSE(spray->GenerateSprays(positions, points, Vector3(), nullptr, camera));
     EXPECT_TRUE(positions.empty());
+}
+
+TEST_F(SprayGeneration, EmittingStartsTheCrestsAlongTheWavesAtTheWindsSpeedThenDrawsTheRing)
+{
+    Configuration::Set("fft-spray-particle-size-ref-speed", "2.5");
+    auto* system = new RecordingParticleSystem(environment);  // owned by the manager
+    MakeSpray()->SetParticleSystem(system);
+    int context = 0;
+    ASSERT_TRUE(spray->EmitAndDrawSprays(1.0, 1.5707963f, nullptr, positions, points, &context,
+                                         camera));
+    const std::vector<std::pair<std::string, void*>> sequence = {
+        {"start", &context}, {"setup", &context}, {"draw", &context}, {"restore", &context}};
+    EXPECT_EQ(system->calls, sequence);
+    ASSERT_FALSE(positions.empty());
+    ASSERT_EQ(system->started.size(), positions.size());
+    EXPECT_EQ((system->started[0] - positions[0]).Length(), 0.0);
+    EXPECT_EQ((system->started.back() - positions.back()).Length(), 0.0);
+    // Waves travelling towards 90 degrees throw their spray towards -x.
+    EXPECT_NEAR(system->startDirection.x, -1.0, 1e-6);
+    EXPECT_NEAR(system->startDirection.y, 0.0, 1e-6);
+    double windSpeed = 0.0, windDirection = 0.0, fetch = 0.0;
+    environment->GetWind(camera->GetPosition(), windSpeed, windDirection, fetch);
+    ASSERT_GT(windSpeed, 0.0);
+    EXPECT_FLOAT_EQ(system->startSpeed, static_cast<float>(windSpeed * spray->GetVelocity()));
+    EXPECT_FLOAT_EQ(system->startSize, static_cast<float>(windSpeed / 2.5 * spray->GetParticleSize()));
+
+    Configuration::Set("fft-scale-spray-with-wind", "no");
+    system = new RecordingParticleSystem(environment);
+    MakeSpray()->SetParticleSystem(system);
+    ASSERT_TRUE(spray->EmitAndDrawSprays(1.0, 0.0f, nullptr, positions, points, &context, camera));
+    EXPECT_FLOAT_EQ(system->startSize, spray->GetParticleSize()) << "the configured size, whatever the wind";
+
+    Configuration::Set("fft-enable-spray", "no");
+    system = new RecordingParticleSystem(environment);
+    MakeSpray()->SetParticleSystem(system);
+    EXPECT_FALSE(spray->EmitAndDrawSprays(1.0, 0.0f, nullptr, positions, points, &context, camera));
+    EXPECT_TRUE(system->calls.empty()) << "nothing started or drawn";
 }
 
 // A particle count that no memory holds (the renderers' buffers are sized

@@ -2,8 +2,9 @@
 // The graphics-neutral base of the crest spray: it turns the FFT water
 // model's crest points into particle start positions around the camera,
 // repeating the wave tile over the nine tiles about the camera, thinning the
-// candidates at random and stopping at a budget. The renderers' spray
-// managers hand the positions to their particle system and draw it.
+// candidates at random and stopping at a budget, then starts them in the
+// particle system the renderer made and draws it. The renderers' spray
+// managers make the system and hand over each view's records.
 #include <Marova/MemObject.h>
 #include <Marova/SprayPoint.h>
 #include <Marova/UserShaderList.h>
@@ -52,6 +53,16 @@ public:
     // no tile.
     bool GenerateSprays(ParticleSystem::PositionList& positions, SprayPointVector& points, const Vector3& lead,
                         const SprayBounds* bounds, Camera* camera);
+    // The frame's crest spray: generates the start points (into positions,
+    // with the points as scratch) leading along the waves' travel, starts
+    // them in the particle system at the wind's speed times the velocity,
+    // sized by the wind where so configured, and draws the whole ring (it
+    // has no expiry: the shader fades old particles). context goes to the
+    // particle system. Needs the environment, grid and particle system;
+    // false when GenerateSprays is.
+    bool EmitAndDrawSprays(double time, float waveDirection, const SprayBounds* bounds,
+                           ParticleSystem::PositionList& positions, SprayPointVector& points, void* context,
+                           Camera* camera);
 
     Environment* GetEnvironment() const { return environment_; }
     // Forgets the environment (it is going away first), here and in the

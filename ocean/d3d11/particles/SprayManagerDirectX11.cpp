@@ -5,14 +5,10 @@
 #include "d3d11/base/ContextHolderDirectX11.h"
 #include "d3d11/base/DeviceDirectX11.h"
 
-#include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
 
 #include "base/LogMessage.h"
-#include "grid/ProjectedGrid.h"
-
-#include <cmath>
 
 namespace Marova {
 
@@ -74,25 +70,8 @@ bool SprayManagerDirectX11::DrawSprays(double time, float waveDirection, const S
     PSFXContainerDirectX11* container = GetContainer(holder.Get(), camera);
     if (!container) return false;
 
-    Matrix3 inverseBasis;
-    grid_->ComputeInverseBasis(inverseBasis, camera);
-    const Vector3 direction =
-        Vector3(-std::sin(waveDirection), -std::cos(waveDirection), 0.0).MultiplyMatrix(inverseBasis);
-    if (!GenerateSprays(container->GetSprayPositions(), container->GetSprayPoints(), direction, bounds, camera))
-        return false;
-
-    double windSpeed = 0.0, windDirection = 0.0, fetch = 0.0;
-    environment_->GetWind(camera->GetPosition(), windSpeed, windDirection, fetch);
-    double size = particleSize_;
-    if (scaleSprayWithWind_) size *= windSpeed / sizeReferenceSpeed_;
-
-    particleSystem_->StartMultiple(time, container->GetSprayPositions(), direction, directionVariance_,
-                                   static_cast<float>(windSpeed * velocity_), velocityVariance_, positionVariance_,
-                                   static_cast<float>(size), particleSizeVariance_, container, camera);
-    particleSystem_->SetupState(time, container, camera);
-    particleSystem_->Draw(container, camera);
-    particleSystem_->RestoreState(container);
-    return true;
+    return EmitAndDrawSprays(time, waveDirection, bounds, container->GetSprayPositions(),
+                             container->GetSprayPoints(), container, camera);
 }
 
 } // namespace Marova

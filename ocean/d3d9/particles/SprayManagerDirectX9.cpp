@@ -3,15 +3,11 @@
 #include "d3d9/base/ResourcesDirectX9.h"
 #include "ParticleSystemDirectX9.h"
 
-#include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
 
 #include "base/LogMessage.h"
-#include "grid/ProjectedGrid.h"
 #include "base/ShaderFileNames.h"
-
-#include <cmath>
 
 namespace Marova {
 
@@ -54,22 +50,7 @@ bool SprayManagerDirectX9::DrawSprays(double time, float waveDirection, const Sp
                                       Camera* camera)
 {
     if (!environment_ || !grid_ || !camera || !particleSystem_) return false;
-    Matrix3 inverseBasis;
-    grid_->ComputeInverseBasis(inverseBasis, camera);
-    const Vector3 direction =
-        Vector3(-std::sin(waveDirection), -std::cos(waveDirection), 0.0).MultiplyMatrix(inverseBasis);
-    if (!GenerateSprays(emissionPoints_, waterModelPoints_, direction, bounds, camera)) return false;
-    double windSpeed = 0.0, windDirection = 0.0, fetch = 0.0;
-    environment_->GetWind(camera->GetPosition(), windSpeed, windDirection, fetch);
-    double size = particleSize_;
-    if (scaleSprayWithWind_) size = windSpeed / sizeReferenceSpeed_ * size;
-    particleSystem_->StartMultiple(time, emissionPoints_, direction, directionVariance_,
-                                   static_cast<float>(windSpeed * velocity_), velocityVariance_, positionVariance_,
-                                   static_cast<float>(size), particleSizeVariance_, context, camera);
-    particleSystem_->SetupState(time, context, camera);
-    particleSystem_->Draw(context, camera);
-    particleSystem_->RestoreState(context);
-    return true;
+    return EmitAndDrawSprays(time, waveDirection, bounds, emissionPoints_, waterModelPoints_, context, camera);
 }
 
 void SprayManagerDirectX9::D3D9DeviceLost()

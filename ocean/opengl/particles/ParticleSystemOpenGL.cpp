@@ -136,6 +136,7 @@ bool ParticleSystemOpenGL::StartMultiple(double time, const PositionList& positi
                                          float positionVariance, float size, float sizeVariance, void* context,
                                          Camera* camera)
 {
+    if (positions.empty()) return false;
     SetTimeOriginOnFirstStart(time);
     auto* container = static_cast<PSFXContainerOpenGL*>(context);
     BufferForParticleSystemOpenGL* slice =

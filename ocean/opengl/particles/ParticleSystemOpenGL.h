@@ -30,7 +30,8 @@ public:
                float speedVariance, const Vector3& position, float positionVariance, float size, float sizeVariance,
                void* context, Camera* camera) override;
     // Writes one particle per position from the particle cursor on, as a
-    // ring, and uploads only those.
+    // ring, and uploads only those. No positions start nothing, the time
+    // origin included (false).
     bool StartMultiple(double time, const PositionList& positions, const Vector3& direction,
                        float directionVariance, float speed, float speedVariance, float positionVariance, float size,
                        float sizeVariance, void* context, Camera* camera) override;

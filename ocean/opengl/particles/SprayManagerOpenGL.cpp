@@ -13,9 +13,7 @@
 
 #include "opengl/base/EnvironmentOpenGL.h"
 #include "base/LogMessage.h"
-#include "grid/ProjectedGrid.h"
 
-#include <cmath>
 #include <vector>
 
 namespace Marova {
@@ -86,28 +84,8 @@ bool SprayManagerOpenGL::DrawSprays(double time, float waveDirection, const Spra
     PSFXContainerOpenGL* container = FindContainer(context, camera);
     if (!container) return false;
 
-    // Spray leads along the waves' travel.
-    Matrix3 inverseBasis;
-    grid_->ComputeInverseBasis(inverseBasis, camera);
-    const Vector3 lead =
-        Vector3(-std::sin(waveDirection), -std::cos(waveDirection), 0.0).MultiplyMatrix(inverseBasis);
-    if (!GenerateSprays(container->GetSprayPositions(), container->GetSprayPoints(), lead, bounds, camera))
-        return false;
-
-    double windSpeed = 0.0, windDirection = 0.0, fetch = 0.0;
-    environment_->GetWind(camera ? camera->GetPosition() : Vector3(), windSpeed, windDirection, fetch);
-    float size = particleSize_;
-    if (scaleSprayWithWind_) size = static_cast<float>(windSpeed / sizeReferenceSpeed_ * particleSize_);
-    if (!container->GetSprayPositions().empty())
-        particleSystem_->StartMultiple(time, container->GetSprayPositions(), lead, directionVariance_,
-                                       static_cast<float>(windSpeed * velocity_), velocityVariance_,
-                                       positionVariance_, size, particleSizeVariance_, container, camera);
-
-    // The ring has no expiry: it is drawn whole and the shader fades old particles.
-    particleSystem_->SetupState(time, container, camera);
-    particleSystem_->Draw(container, camera);
-    particleSystem_->RestoreState(container);
-    return true;
+    return EmitAndDrawSprays(time, waveDirection, bounds, container->GetSprayPositions(),
+                             container->GetSprayPoints(), container, camera);
 }
 
 std::uint64_t SprayManagerOpenGL::GetParticleShader(Stream* context, Camera* camera)
