@@ -18,12 +18,11 @@ struct GodRaysParameters {
     Vector3 origin;                 // lattice origin on the surface level
     Vector3 viewDirection;
     double spacing = 0.0;           // between columns
-    float fade = 1.0f;              // 0 to 1: the whole effect faded out to in
     double adjustmentFactor = 0.0;
     Vector3 sunDirection;
     Vector3 sunColor;
     float textureSize[2] = {0.0f, 0.0f};      // the FFT tile, not scaled
-    float visibility = 1.0f;
+    float visibility = 1.0f;        // the grid's: 0 to 1 fades the whole effect out to in
     Matrix3 basis;                  // the grid's basis at the camera
     Matrix3 inverseBasis;
 };

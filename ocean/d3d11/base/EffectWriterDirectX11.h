@@ -19,6 +19,7 @@ constexpr VariableKind Pair = VariableKind::Vector;
 constexpr VariableKind Quad = VariableKind::Vector;
 constexpr VariableKind Basis = VariableKind::Matrix;
 constexpr VariableKind Matrix = VariableKind::Matrix;
+constexpr VariableKind Texture = VariableKind::Resource;
 } // namespace ParameterKindDX11
 
 template <std::size_t N>

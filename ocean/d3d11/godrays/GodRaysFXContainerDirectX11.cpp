@@ -3,24 +3,21 @@
 #include "GodRaysDirectX11.h"
 #include "d3d11/base/DeviceDirectX11.h"
 #include "d3d11/base/EffectBuilderDirectX11.h"
+#include "d3d11/base/EffectWriterDirectX11.h"
 
-#include <Marova/Camera.h>
 #include <Marova/Environment.h>
 #include <Marova/FFTTextureDirectX11.h>
 
 #include "base/LogMessage.h"
+#include "godrays/GodRaysConstants.h"
 #include "base/ShaderFileNames.h"
 
 namespace Marova {
 
-const EffectVariableSpec kGodRaysVariables[RAYS_VARIABLE_COUNT] = {
-    {"mvProj", VariableKind::Matrix},         {"basis", VariableKind::Matrix},
-    {"invBasis", VariableKind::Matrix},       {"origin", VariableKind::Vector},
-    {"extinction", VariableKind::Vector},     {"viewer", VariableKind::Vector},
-    {"sunDir", VariableKind::Vector},         {"sunColor", VariableKind::Vector},
-    {"textureSize", VariableKind::Vector},    {"viewDir", VariableKind::Vector},
-    {"spacing", VariableKind::Scalar},        {"visibility", VariableKind::Scalar},
-    {"fade", VariableKind::Scalar},           {"displacementMap", VariableKind::Resource},
+const EffectVariableSpec kGodRaysVariables[kRaysVariableCount] = {
+#define MAROVA_GODRAYS_PARAMETER(Id, Name, Kind, Field) {Name, ParameterKindDX11::Kind},
+#include "godrays/GodRaysParameterList.inc"
+    {"displacementMap", VariableKind::Resource},
     {"slopeFoamMap", VariableKind::Resource},
 };
 
@@ -77,31 +74,17 @@ bool GodRaysFXContainerDirectX11::Load()
 
 bool GodRaysFXContainerDirectX11::SetParameters(const GodRaysParameters& parameters, Camera* camera)
 {
-    if (layout_) context_->IASetInputLayout(layout_);
-    const EffectHandlesDX11<RAYS_VARIABLE_COUNT>& h = handles_;
-    auto point = [&h](GodRaysVariable slot, const Vector3& value) {
-        if (h.Has(slot)) SetPoint(h.Vector(slot), value);
-    };
-    if (h.Has(RAYS_MV_PROJ) && camera)
-        SetMatrix(h.Matrix(RAYS_MV_PROJ), camera->GetModelviewMatrix().Multiply(camera->GetProjectionMatrix()));
-    point(RAYS_ORIGIN, parameters.origin);
-    point(RAYS_EXTINCTION, Vector3(parameters.extinction[0], parameters.extinction[1], parameters.extinction[2]));
-    point(RAYS_VIEWER, parameters.viewer);
-    point(RAYS_SUN_DIR, parameters.sunDirection);
-    point(RAYS_SUN_COLOR, parameters.sunColor);
-    point(RAYS_VIEW_DIR, parameters.viewDirection);
-    if (h.Has(RAYS_SPACING)) SetFloat(h.Scalar(RAYS_SPACING), parameters.spacing);
-    if (h.Has(RAYS_FADE)) SetFloat(h.Scalar(RAYS_FADE), parameters.fade);
-    if (h.Has(RAYS_TEXTURE_SIZE))
-        SetVector(h.Vector(RAYS_TEXTURE_SIZE), parameters.textureSize[0], parameters.textureSize[1], 0.0f, 1.0f);
-    if (h.Has(RAYS_BASIS)) SetBasis(h.Matrix(RAYS_BASIS), parameters.basis);
-    if (h.Has(RAYS_INV_BASIS)) SetBasis(h.Matrix(RAYS_INV_BASIS), parameters.inverseBasis);
-    if (h.Has(RAYS_DISPLACEMENT_MAP))
-        SetResource(h.Resource(RAYS_DISPLACEMENT_MAP), ViewOf(owner_->GetDisplacementTexture()));
-    if (h.Has(RAYS_SLOPE_FOAM_MAP)) SetResource(h.Resource(RAYS_SLOPE_FOAM_MAP), ViewOf(owner_->GetSlopeFoamTexture()));
     Environment* environment = owner_->GetEnvironment();
-    if (h.Has(RAYS_VISIBILITY) && environment)
-        SetFloat(h.Scalar(RAYS_VISIBILITY), environment->GetBelowWaterVisibility());
+    if (!camera || !environment) return false;
+    if (layout_) context_->IASetInputLayout(layout_);
+    const EffectHandlesDX11<kRaysVariableCount>& h = handles_;
+    const EffectWriterDX11<kRaysVariableCount> write{h};
+    const GodRaysConstants c = ComputeGodRaysConstants(parameters, *camera, *environment);
+#define MAROVA_GODRAYS_PARAMETER(Id, Name, Kind, Field) write.Kind(kRays##Id, c.Field);
+#include "godrays/GodRaysParameterList.inc"
+    if (h.Has(kRaysDisplacementMap))
+        SetResource(h.Resource(kRaysDisplacementMap), ViewOf(owner_->GetDisplacementTexture()));
+    if (h.Has(kRaysSlopeFoamMap)) SetResource(h.Resource(kRaysSlopeFoamMap), ViewOf(owner_->GetSlopeFoamTexture()));
     return true;
 }
 

@@ -15,13 +15,15 @@ namespace Marova {
 class Camera;
 class GodRaysDirectX11;
 
+// The values every renderer's god-ray program takes
+// (godrays/GodRaysParameterList.inc), then the water model's textures.
 enum GodRaysVariable {
-    RAYS_MV_PROJ, RAYS_BASIS, RAYS_INV_BASIS, RAYS_ORIGIN, RAYS_EXTINCTION, RAYS_VIEWER, RAYS_SUN_DIR,
-    RAYS_SUN_COLOR, RAYS_TEXTURE_SIZE, RAYS_VIEW_DIR, RAYS_SPACING, RAYS_VISIBILITY, RAYS_FADE,
-    RAYS_DISPLACEMENT_MAP, RAYS_SLOPE_FOAM_MAP, RAYS_VARIABLE_COUNT
+#define MAROVA_GODRAYS_PARAMETER(Id, Name, Kind, Field) kRays##Id,
+#include "godrays/GodRaysParameterList.inc"
+    kRaysDisplacementMap, kRaysSlopeFoamMap, kRaysVariableCount
 };
 
-extern const EffectVariableSpec kGodRaysVariables[RAYS_VARIABLE_COUNT];
+extern const EffectVariableSpec kGodRaysVariables[kRaysVariableCount];
 
 class GodRaysFXContainerDirectX11 : public MemObject {
 public:
@@ -46,7 +48,7 @@ private:
     ID3DX11Effect* effect_ = nullptr;
     ID3DX11EffectTechnique* technique_ = nullptr;
     ID3D11InputLayout* layout_ = nullptr;
-    EffectHandlesDX11<RAYS_VARIABLE_COUNT> handles_;
+    EffectHandlesDX11<kRaysVariableCount> handles_;
     bool loadAttempted_ = false;
     bool loaded_ = false;
 };

@@ -20,12 +20,12 @@ namespace Marova {
 
 namespace {
 
-using WaterHandles = EffectHandlesDX11<WATER_VARIABLE_COUNT>;
+using WaterHandles = EffectHandlesDX11<kWaterVariableCount>;
 
 bool IsComplete(const WaterHandles& handles)
 {
-    return handles.HasAll(WATER_DISPLACEMENT_MAP, WATER_SLOPE_FOAM_MAP, WATER_TEXTURE_SIZE, WATER_NOISE_AMPLITUDE,
-                          WATER_INV_NOISE_DISTANCE, WATER_INV_DAMPING_DISTANCE);
+    return handles.HasAll(kWaterDisplacementMap, kWaterSlopeFoamMap, kWaterTextureSize, kWaterNoiseAmplitude,
+                          kWaterInvNoiseDistance, kWaterInvDampingDistance);
 }
 
 void ReleaseRecord(FFTTextureDirectX11*& record)
@@ -227,18 +227,18 @@ bool FFTWaterModelDirectX11::Prepare(double time, ProjectedGridDirectX11ContextF
     const WaterHandles& h = patch ? record->patch : record->grid;
     bool ok = true;
     auto check = [&ok](HRESULT result) { ok = SUCCEEDED(result) && ok; };
-    if (h.Has(WATER_DISPLACEMENT_MAP))
-        check(SetResource(h.Resource(WATER_DISPLACEMENT_MAP), displacementRecord_->shaderResourceView));
-    if (h.Has(WATER_SLOPE_FOAM_MAP)) check(SetResource(h.Resource(WATER_SLOPE_FOAM_MAP), slopeFoamRecord_->shaderResourceView));
+    if (h.Has(kWaterDisplacementMap))
+        check(SetResource(h.Resource(kWaterDisplacementMap), displacementRecord_->shaderResourceView));
+    if (h.Has(kWaterSlopeFoamMap)) check(SetResource(h.Resource(kWaterSlopeFoamMap), slopeFoamRecord_->shaderResourceView));
     // The environment keeps no distance scale of its own: the distances are used as they are.
-    if (h.Has(WATER_INV_NOISE_DISTANCE)) check(SetFloat(h.Scalar(WATER_INV_NOISE_DISTANCE), 1.0 / noiseDistance_));
-    if (h.Has(WATER_INV_DAMPING_DISTANCE))
-        check(SetFloat(h.Scalar(WATER_INV_DAMPING_DISTANCE), 1.0 / displacementDampingDistance_));
-    if (h.Has(WATER_TEXTURE_LOD_BIAS)) check(SetFloat(h.Scalar(WATER_TEXTURE_LOD_BIAS), lodBias_));
-    if (h.Has(WATER_TIME)) check(SetFloat(h.Scalar(WATER_TIME), time));
-    if (h.Has(WATER_TEXTURE_SIZE)) check(SetVector(h.Vector(WATER_TEXTURE_SIZE), tileSizeX_, tileSizeY_, 0.0f, 0.0f));
+    if (h.Has(kWaterInvNoiseDistance)) check(SetFloat(h.Scalar(kWaterInvNoiseDistance), 1.0 / noiseDistance_));
+    if (h.Has(kWaterInvDampingDistance))
+        check(SetFloat(h.Scalar(kWaterInvDampingDistance), 1.0 / displacementDampingDistance_));
+    if (h.Has(kWaterTextureLODBias)) check(SetFloat(h.Scalar(kWaterTextureLODBias), lodBias_));
+    if (h.Has(kWaterTime)) check(SetFloat(h.Scalar(kWaterTime), time));
+    if (h.Has(kWaterTextureSize)) check(SetVector(h.Vector(kWaterTextureSize), tileSizeX_, tileSizeY_, 0.0f, 0.0f));
     // Written whether or not the effect has it: an effect without it fails.
-    check(SetFloat(h.Scalar(WATER_NOISE_AMPLITUDE), currentNoiseAmplitude_));
+    check(SetFloat(h.Scalar(kWaterNoiseAmplitude), currentNoiseAmplitude_));
     if (!ok) {
         LogMessage(patch ? "Failed to set shader parameters for DX11 FFT patch water model."
                          : "Failed to set shader parameters for DX11 FFT water model.");

@@ -1,12 +1,12 @@
 #include "WaterEffectVariables.h"
 
+#include "d3d11/base/EffectWriterDirectX11.h"
+
 namespace Marova {
 
-const EffectVariableSpec kWaterVariables[WATER_VARIABLE_COUNT] = {
-    {"displacementMap", VariableKind::Resource}, {"slopeFoamMap", VariableKind::Resource},
-    {"textureSize", VariableKind::Vector},       {"noiseAmplitude", VariableKind::Scalar},
-    {"invNoiseDistance", VariableKind::Scalar},  {"invDampingDistance", VariableKind::Scalar},
-    {"textureLODBias", VariableKind::Scalar},    {"time", VariableKind::Scalar},
+const EffectVariableSpec kWaterVariables[kWaterVariableCount] = {
+#define MAROVA_WATER_PARAMETER(Id, Name, Kind) {Name, ParameterKindDX11::Kind},
+#include "water/WaterParameterList.inc"
 };
 
 } // namespace Marova

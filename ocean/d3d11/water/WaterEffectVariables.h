@@ -4,11 +4,14 @@
 
 namespace Marova {
 
+// The water model's values every renderer's grid programs take
+// (water/WaterParameterList.inc).
 enum WaterVariable {
-    WATER_DISPLACEMENT_MAP, WATER_SLOPE_FOAM_MAP, WATER_TEXTURE_SIZE, WATER_NOISE_AMPLITUDE,
-    WATER_INV_NOISE_DISTANCE, WATER_INV_DAMPING_DISTANCE, WATER_TEXTURE_LOD_BIAS, WATER_TIME, WATER_VARIABLE_COUNT
+#define MAROVA_WATER_PARAMETER(Id, Name, Kind) kWater##Id,
+#include "water/WaterParameterList.inc"
+    kWaterVariableCount
 };
 
-extern const EffectVariableSpec kWaterVariables[WATER_VARIABLE_COUNT];
+extern const EffectVariableSpec kWaterVariables[kWaterVariableCount];
 
 } // namespace Marova

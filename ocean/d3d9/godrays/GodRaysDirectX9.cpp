@@ -3,10 +3,10 @@
 #include "d3d9/base/ResourcesDirectX9.h"
 #include "d3d9/base/EffectParametersDirectX9.h"
 
-#include <Marova/Camera.h>
 #include <Marova/Environment.h>
 
 #include "base/LogMessage.h"
+#include "godrays/GodRaysConstants.h"
 #include "base/ShaderFileNames.h"
 
 #include <cstring>
@@ -16,8 +16,9 @@ namespace Marova {
 namespace {
 
 const char* const kNames[GodRaysDirectX9::kParameterCount] = {
-    "mvProj", "origin", "spacing", "extinction", "viewer", "sunDir", "sunColor", "basis", "invBasis",
-    "displacementMap", "slopeFoamMap", "textureSize", "viewDir", "visibility", "fade"};
+#define MAROVA_GODRAYS_PARAMETER(Id, Name, Kind, Field) Name,
+#include "godrays/GodRaysParameterList.inc"
+    "displacementMap", "slopeFoamMap"};
 
 template <class Buffer, class T>
 bool Fill(Buffer* buffer, const std::vector<T>& data)
@@ -129,20 +130,10 @@ bool GodRaysDirectX9::DrawRays(const GodRaysParameters& parameters, Stream*, Cam
         return false;
     }
     ParameterBatchDX9 batch(effect_);
-    batch.Matrix(handles_[kMvProj], camera->GetModelviewMatrix().Multiply(camera->GetProjectionMatrix()));
-    batch.Vector(handles_[kOrigin], parameters.origin);
-    batch.Float(handles_[kSpacing], parameters.spacing);
-    batch.Vector(handles_[kExtinction],
-                 Vector3(parameters.extinction[0], parameters.extinction[1], parameters.extinction[2]));
-    batch.Vector(handles_[kViewer], parameters.viewer);
-    batch.Vector(handles_[kSunDir], parameters.sunDirection);
-    batch.Vector(handles_[kSunColor], parameters.sunColor);
-    batch.Float(handles_[kFade], parameters.visibility);  // the record keeps the fade as its visibility
-    batch.Vector(handles_[kTextureSize], parameters.textureSize[0], parameters.textureSize[1], 0.0f, 0.0f);
-    batch.Matrix(handles_[kBasis], parameters.basis);
-    batch.Matrix(handles_[kInvBasis], parameters.inverseBasis);
-    batch.Vector(handles_[kViewDir], parameters.viewDirection);
-    batch.Float(handles_[kVisibility], environment_->GetBelowWaterVisibility());
+    const ParameterWriterDX9 write{batch, handles_};
+    const GodRaysConstants c = ComputeGodRaysConstants(parameters, *camera, *environment_);
+#define MAROVA_GODRAYS_PARAMETER(Id, Name, Kind, Field) write.Kind(k##Id, c.Field);
+#include "godrays/GodRaysParameterList.inc"
     batch.Texture(handles_[kDisplacementMap], static_cast<IDirect3DBaseTexture9*>(displacementTexture_));
     batch.Texture(handles_[kSlopeFoamMap], static_cast<IDirect3DBaseTexture9*>(slopeFoamTexture_));
     effect_->CommitChanges();

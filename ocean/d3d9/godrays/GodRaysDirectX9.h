@@ -32,9 +32,12 @@ public:
     IDirect3DVertexBuffer9* GetVertexBuffer() const { return vertices_; }
     IDirect3DIndexBuffer9* GetIndexBuffer() const { return indices_; }
 
+    // The values every renderer's god-ray program takes
+    // (godrays/GodRaysParameterList.inc), then the water model's textures.
     enum Parameter {
-        kMvProj, kOrigin, kSpacing, kExtinction, kViewer, kSunDir, kSunColor, kBasis, kInvBasis, kDisplacementMap,
-        kSlopeFoamMap, kTextureSize, kViewDir, kVisibility, kFade, kParameterCount
+#define MAROVA_GODRAYS_PARAMETER(Id, Name, Kind, Field) k##Id,
+#include "godrays/GodRaysParameterList.inc"
+        kDisplacementMap, kSlopeFoamMap, kParameterCount
     };
 
 private:

@@ -20,8 +20,9 @@ namespace Marova {
 namespace {
 
 const char* const kNames[FFTWaterModelDirectX9::kParameterCount] = {
-    "displacementMap", "slopeFoamMap", "textureSize", "noiseAmplitude", "invNoiseDistance", "invDampingDistance",
-    "textureLODBias", "time"};
+#define MAROVA_WATER_PARAMETER(Id, Name, Kind) Name,
+#include "water/WaterParameterList.inc"
+};
 
 void LookUp(ID3DXEffect* effect, D3DXHANDLE* handles)
 {

@@ -24,9 +24,12 @@ public:
     void ReloadShaders() override;
     void CopyHeightMap(std::uint64_t heightMap, const Matrix4& worldToTexture, void* context, Camera* camera) override;
 
+    // The water model's values every renderer's grid programs take
+    // (water/WaterParameterList.inc).
     enum Parameter {
-        kDisplacementMap, kSlopeFoamMap, kTextureSize, kNoiseAmplitude, kInvNoiseDistance, kInvDampingDistance,
-        kTextureLODBias, kTime, kParameterCount
+#define MAROVA_WATER_PARAMETER(Id, Name, Kind) k##Id,
+#include "water/WaterParameterList.inc"
+        kParameterCount
     };
 
     IDirect3DTexture9* GetDisplacementTexture() const { return displacement_; }

@@ -18,6 +18,13 @@ enum class UniformKind {
     kSkipped  // not looked up: stays -1
 };
 
+// How the kinds of the parameter lists' entries are looked up.
+namespace ParameterKindGL {
+constexpr UniformKind Texture = UniformKind::kSampler;
+constexpr UniformKind Pair = UniformKind::kValue;
+constexpr UniformKind Scalar = UniformKind::kValue;
+} // namespace ParameterKindGL
+
 // Fills slots[0, count) for names[0, count), asking kindOf how to look each
 // up; all -1 for program 0.
 void LookupUniformTable(GLuint program, const GLCapabilities& capabilities, const char* const* names, int count,

@@ -8,34 +8,29 @@
 #include "opengl/base/ShaderContainerOpenGL.h"
 #include "opengl/base/TextureBindingOpenGL.h"
 #include "opengl/base/UniformBufferOpenGL.h"
+#include "opengl/base/UniformWriterOpenGL.h"
 #include "GodRaysOpenGL.h"
 
-#include <Marova/Camera.h>
 #include <Marova/Environment.h>
 #include <Marova/Stream.h>
 
 #include "opengl/base/EnvironmentOpenGL.h"
-#include "godrays/GodRaysParameters.h"
+#include "godrays/GodRaysConstants.h"
 #include "base/ShaderFileNames.h"
 
 namespace Marova {
 
 namespace {
 
-const char* const kGodRaysUniformNames[GodRaysUniformTableGL::SLOT_COUNT] = {
-    "mvProj", "spacing", "origin", "extinction", "viewer", "sunDir", "basis", "invBasis", "displacementMap",
-    "slopeFoamMap", "textureSize", "visibility", "viewDir", "sunColor", "fade",
+const char* const kGodRaysUniformNames[GodRaysUniformTableGL::kSlotCount] = {
+#define MAROVA_GODRAYS_PARAMETER(Id, Name, Kind, Field) Name,
+#include "godrays/GodRaysParameterList.inc"
+    "displacementMap", "slopeFoamMap",
 };
 
 bool IsSampler(int slot)
 {
-    return slot == GodRaysUniformTableGL::DISPLACEMENT_MAP || slot == GodRaysUniformTableGL::SLOPE_FOAM_MAP;
-}
-
-void ToFloats(const Matrix3& m, float out[9])
-{
-    for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 3; ++column) out[row * 3 + column] = static_cast<float>(m.elem[row][column]);
+    return slot == GodRaysUniformTableGL::kDisplacementMap || slot == GodRaysUniformTableGL::kSlopeFoamMap;
 }
 
 // A texture the water model hands over as a void pointer holding its name.
@@ -85,7 +80,7 @@ bool GodRaysFXContainerGL::Build()
     positionAttribute_ = GLFunctions().glGetAttribLocation ? GLFunctions().glGetAttribLocation(program, "position") : -1;
     const OpenGLUtils::UniformLookup samplers = OpenGLUtils::ChooseUniformLookup(*caps);
     const OpenGLUtils::UniformLookup values = OpenGLUtils::ChooseValueLookup(*caps);
-    for (int slot = 0; slot < GodRaysUniformTableGL::SLOT_COUNT; ++slot)
+    for (int slot = 0; slot < GodRaysUniformTableGL::kSlotCount; ++slot)
         uniforms_.slots[slot] =
             OpenGLUtils::LookupUniform(IsSampler(slot) ? samplers : values, program, kGodRaysUniformNames[slot]);
 
@@ -103,39 +98,11 @@ bool GodRaysFXContainerGL::SetParameters(const GodRaysParameters& parameters, Ca
     Stream* stream = stream_;
     stream->UseProgram(program);
     const UniformBlockData block = parameterBlock_ ? parameterBlock_->GetSystemBlock() : UniformBlockData();
-    const bool programUniforms = caps->programUniforms != 0;
     const std::int32_t* slot = uniforms_.slots;
-    auto set1f = [&](int s, double v) {
-        OpenGLUtils::SetUniform1f(program, slot[s], static_cast<float>(v), block, programUniforms, stream);
-    };
-    auto set3f = [&](int s, const Vector3& v) {
-        OpenGLUtils::SetUniform3f(program, slot[s], static_cast<float>(v.x), static_cast<float>(v.y),
-                                  static_cast<float>(v.z), block, programUniforms, stream);
-    };
-    auto setMatrix3 = [&](int s, const Matrix3& m) {
-        float values[9];
-        ToFloats(m, values);
-        OpenGLUtils::SetUniformMatrix3(program, slot[s], values, block, programUniforms, stream);
-    };
-
-    float mvProj[16];
-    camera->GetModelviewMatrix().Multiply(camera->GetProjectionMatrix()).ToFloatArray(mvProj);
-    OpenGLUtils::SetUniformMatrix4(program, slot[GodRaysUniformTableGL::MV_PROJ], mvProj, block, programUniforms,
-                                   stream);
-    set1f(GodRaysUniformTableGL::SPACING, parameters.spacing);
-    set3f(GodRaysUniformTableGL::ORIGIN, parameters.origin);
-    set3f(GodRaysUniformTableGL::EXTINCTION,
-          Vector3(parameters.extinction[0], parameters.extinction[1], parameters.extinction[2]));
-    set3f(GodRaysUniformTableGL::VIEWER, parameters.viewer);
-    set3f(GodRaysUniformTableGL::SUN_DIR, parameters.sunDirection);
-    setMatrix3(GodRaysUniformTableGL::BASIS, parameters.basis);
-    setMatrix3(GodRaysUniformTableGL::INV_BASIS, parameters.inverseBasis);
-    OpenGLUtils::SetUniform2f(program, slot[GodRaysUniformTableGL::TEXTURE_SIZE], parameters.textureSize[0],
-                              parameters.textureSize[1], block, programUniforms, stream);
-    set1f(GodRaysUniformTableGL::VISIBILITY, environment->GetBelowWaterVisibility());
-    set3f(GodRaysUniformTableGL::VIEW_DIR, parameters.viewDirection);
-    set3f(GodRaysUniformTableGL::SUN_COLOR, parameters.sunColor);
-    set1f(GodRaysUniformTableGL::FADE, parameters.visibility);
+    const UniformWriterGL write{program, slot, block, caps->programUniforms != 0, stream};
+    const GodRaysConstants c = ComputeGodRaysConstants(parameters, *camera, *environment);
+#define MAROVA_GODRAYS_PARAMETER(Id, Name, Kind, Field) write.Kind(GodRaysUniformTableGL::k##Id, c.Field);
+#include "godrays/GodRaysParameterList.inc"
 
     if (caps->hasUBOs) {
         if (caps->bindlessUBOs) OpenGLUtils::EnableUniformBufferUnifiedMemory(stream);
@@ -144,9 +111,9 @@ bool GodRaysFXContainerGL::SetParameters(const GodRaysParameters& parameters, Ca
     }
     const TextureBindingGL binding(*caps, program, textureHandleBlock_, stream);
     binding.Bind(TextureName(owner_->GetDisplacementTexture()), GL_TEXTURE_2D, GL_TEXTURE0,
-                 slot[GodRaysUniformTableGL::DISPLACEMENT_MAP]);
+                 slot[GodRaysUniformTableGL::kDisplacementMap]);
     binding.Bind(TextureName(owner_->GetSlopeFoamTexture()), GL_TEXTURE_2D, GL_TEXTURE1,
-                 slot[GodRaysUniformTableGL::SLOPE_FOAM_MAP]);
+                 slot[GodRaysUniformTableGL::kSlopeFoamMap]);
     if (caps->hasUBOs && parameterBlock_) parameterBlock_->Upload(stream);
     return true;
 }

@@ -16,12 +16,17 @@ class UniformBufferGL;
 struct GLCapabilities;
 struct GodRaysParameters;
 
+// The god-ray program's entries: the values every renderer's god-ray program
+// takes (godrays/GodRaysParameterList.inc), then the water model's textures.
+// Each holds a uniform location, or its byte offset in the parameter block;
+// -1 absent.
 struct GodRaysUniformTableGL {
     enum Slot {
-        MV_PROJ, SPACING, ORIGIN, EXTINCTION, VIEWER, SUN_DIR, BASIS, INV_BASIS, DISPLACEMENT_MAP, SLOPE_FOAM_MAP,
-        TEXTURE_SIZE, VISIBILITY, VIEW_DIR, SUN_COLOR, FADE, SLOT_COUNT
+#define MAROVA_GODRAYS_PARAMETER(Id, Name, Kind, Field) k##Id,
+#include "godrays/GodRaysParameterList.inc"
+        kDisplacementMap, kSlopeFoamMap, kSlotCount
     };
-    std::int32_t slots[SLOT_COUNT];
+    std::int32_t slots[kSlotCount];
 };
 
 class GodRaysFXContainerGL {

@@ -34,7 +34,7 @@ bool LookupContainerTables(EffectContainerGL* container, const Environment* envi
 std::vector<EffectContainerGL*> ListEffectContainers(ProjectedGrid* grid);
 
 // Record: a struct with the members container, grid and patch (tables with
-// SLOT_COUNT slots) and model, default-constructible.
+// an array of slots) and model, default-constructible.
 template <typename Record>
 class ContainerUniformRecordsGL {
 public:
@@ -42,7 +42,7 @@ public:
     using Model = decltype(Record::model);
 
     ContainerUniformRecordsGL(Model model, const char* const* names, UniformKind (*kindOf)(int slot))
-        : model_(model), layout_{names, Table::SLOT_COUNT, kindOf}
+        : model_(model), layout_{names, static_cast<int>(sizeof(Table::slots) / sizeof(Table::slots[0])), kindOf}
     {
     }
 

@@ -25,15 +25,17 @@ namespace Marova {
 
 namespace {
 
-const char* const kWaterUniformNames[FFTWaterUniformTableGL::SLOT_COUNT] = {
-    "marv_displacementMap", "marv_slopeFoamMap", "marv_textureSize", "marv_noiseAmplitude",
-    "marv_invNoiseDistance", "marv_invDampingDistance", "marv_textureLODBias", "marv_time",
+const char* const kWaterUniformNames[FFTWaterUniformTableGL::kSlotCount] = {
+#define MAROVA_WATER_PARAMETER(Id, Name, Kind) "marv_" Name,
+#include "water/WaterParameterList.inc"
 };
 
-UniformKind WaterUniformKind(int slot)
-{
-    return slot <= FFTWaterUniformTableGL::SLOPE_FOAM_MAP ? UniformKind::kSampler : UniformKind::kValue;
-}
+const UniformKind kWaterUniformKinds[FFTWaterUniformTableGL::kSlotCount] = {
+#define MAROVA_WATER_PARAMETER(Id, Name, Kind) ParameterKindGL::Kind,
+#include "water/WaterParameterList.inc"
+};
+
+UniformKind WaterUniformKind(int slot) { return kWaterUniformKinds[slot]; }
 
 const GLCapabilities* CapabilitiesOf(const Environment* environment)
 {
@@ -183,19 +185,19 @@ bool FFTWaterModelOpenGL::Prepare(double time, EffectContainerGL* container, Cam
     const TextureBindingGL binding(
         uploaded ? TextureBindingGL::kTextureUnit : TextureBindingGL::ChoosePath(*capabilities), program,
         container->GetTextureHandleBlock(), programUniforms, stream);
-    binding.Assign(displacementName_, displacementUnit, slot[T::DISPLACEMENT_MAP]);
-    binding.Assign(slopeFoamName_, slopeFoamUnit, slot[T::SLOPE_FOAM_MAP]);
+    binding.Assign(displacementName_, displacementUnit, slot[T::kDisplacementMap]);
+    binding.Assign(slopeFoamName_, slopeFoamUnit, slot[T::kSlopeFoamMap]);
 
     const float zoom = environment_ ? environment_->GetZoom() : 1.0f;
-    OpenGLUtils::SetUniform2f(program, slot[T::TEXTURE_SIZE], tileSizeX_, tileSizeY_, block, programUniforms, stream);
-    OpenGLUtils::SetUniform1f(program, slot[T::NOISE_AMPLITUDE], currentNoiseAmplitude_, block, programUniforms,
+    OpenGLUtils::SetUniform2f(program, slot[T::kTextureSize], tileSizeX_, tileSizeY_, block, programUniforms, stream);
+    OpenGLUtils::SetUniform1f(program, slot[T::kNoiseAmplitude], currentNoiseAmplitude_, block, programUniforms,
                               stream);
-    OpenGLUtils::SetUniform1f(program, slot[T::INV_NOISE_DISTANCE], 1.0f / (noiseDistance_ * zoom), block,
+    OpenGLUtils::SetUniform1f(program, slot[T::kInvNoiseDistance], 1.0f / (noiseDistance_ * zoom), block,
                               programUniforms, stream);
-    OpenGLUtils::SetUniform1f(program, slot[T::INV_DAMPING_DISTANCE],
+    OpenGLUtils::SetUniform1f(program, slot[T::kInvDampingDistance],
                               1.0f / (displacementDampingDistance_ * zoom), block, programUniforms, stream);
-    OpenGLUtils::SetUniform1f(program, slot[T::TEXTURE_LOD_BIAS], lodBias_, block, programUniforms, stream);
-    OpenGLUtils::SetUniform1f(program, slot[T::TIME], static_cast<float>(time), block, programUniforms, stream);
+    OpenGLUtils::SetUniform1f(program, slot[T::kTextureLODBias], lodBias_, block, programUniforms, stream);
+    OpenGLUtils::SetUniform1f(program, slot[T::kTime], static_cast<float>(time), block, programUniforms, stream);
     return true;
 }
 

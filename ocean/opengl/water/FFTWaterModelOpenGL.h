@@ -16,13 +16,15 @@ namespace Marova {
 class EffectContainerGL;
 class FFTWaterModelOpenGL;
 
-// One program's water uniforms: location or block offset, -1 absent.
+// One program's water uniforms (water/WaterParameterList.inc): location or
+// block offset, -1 absent.
 struct FFTWaterUniformTableGL {
     enum Slot {
-        DISPLACEMENT_MAP, SLOPE_FOAM_MAP, TEXTURE_SIZE, NOISE_AMPLITUDE, INV_NOISE_DISTANCE,
-        INV_DAMPING_DISTANCE, TEXTURE_LOD_BIAS, TIME, SLOT_COUNT
+#define MAROVA_WATER_PARAMETER(Id, Name, Kind) k##Id,
+#include "water/WaterParameterList.inc"
+        kSlotCount
     };
-    std::int32_t slots[SLOT_COUNT];
+    std::int32_t slots[kSlotCount];
 };
 
 struct FFTWaterUniformsGL : public MemObject {
