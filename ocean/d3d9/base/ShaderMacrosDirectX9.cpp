@@ -2,18 +2,13 @@
 
 #include <Marova/Configuration.h>
 
+#include "base/ShaderSwitches.h"
+
 #include <cstdio>
 
 namespace Marova {
 
 namespace {
-
-bool Switch(const char* key)
-{
-    bool value = false;
-    Configuration::GetBool(key, &value);
-    return value;
-}
 
 int Count(const char* key, int fallback)
 {
@@ -47,13 +42,10 @@ ShaderMacroList BuildDX9ShaderMacros(bool pixelShader30, bool hdr, bool breaking
     add("DX9");
     if (pixelShader30) add("PS30");
     add("VS30");
-    if (Switch("enable-specular-sparkle") && pixelShader30) add("SPARKLE");
-    if (Switch("high-altitude-effects") && pixelShader30) add("HIGHALT");
     if (hdr) add("HDR");
     if (breakingWaves && pixelShader30) add("BREAKING_WAVES");
-    double defaultDepth = 1000.0;
-    Configuration::GetDouble("shader-default-depth", &defaultDepth);
-    add("DEFAULT_DEPTH", Printed("%.2f", defaultDepth));
+    const ShaderValue defaultDepth = ConfiguredDefaultDepth();
+    add(defaultDepth.define, Printed(defaultDepth.format, defaultDepth.value));
     // The wake manager looks its arrays up with these same keys and a
     // default of 25; an array declared smaller fails its initialisation.
     const int kelvinWakes = Count("max-wake-waves-dx9", 25);
@@ -63,14 +55,13 @@ ShaderMacroList BuildDX9ShaderMacros(bool pixelShader30, bool hdr, bool breaking
     add("MAX_CIRCULAR_WAVES", Printed(circularWaves));
     add("MAX_PROP_WASHES", Printed(propWashes));
     add("NUM_OCTAVES", Printed(Count("num-detail-octaves", 3)));
-    if (Switch("wake-propeller-backwash") && pixelShader30 && propWashes > 0) add("PROPELLER_WASH");
-    if (Switch("wake-kelvin-wakes") && kelvinWakes > 0) add("KELVIN_WAKES");
-    if (Switch("detail-displacement")) add("DISPLACEMENT_DETAIL");
-    if (Switch("per-fragment-prop-wash") && pixelShader30) add("PER_FRAGMENT_PROP_WASH");
-    float detailFactor = 0.5f;
-    Configuration::GetFloat("detail-displacement-intensity", &detailFactor);
-    add("DISPLACEMENT_DETAIL_FACTOR", Printed("%f", detailFactor));
-    if (Switch("fresnel-approximation") || !pixelShader30) add("FAST_FRESNEL");
+    if (IsSwitchedOn("wake-propeller-backwash") && pixelShader30 && propWashes > 0) add("PROPELLER_WASH");
+    if (IsSwitchedOn("wake-kelvin-wakes") && kelvinWakes > 0) add("KELVIN_WAKES");
+#define MAROVA_SHADER_SWITCH(Define, Key, Need) \
+    if (IsSwitchedOn(Key, ShaderSwitchNeed::Need, pixelShader30)) add(#Define);
+#include "base/ShaderSwitchList.inc"
+    const ShaderValue detailFactor = ConfiguredDetailFactor();
+    add(detailFactor.define, Printed(detailFactor.format, detailFactor.value));
     return macros;
 }
 

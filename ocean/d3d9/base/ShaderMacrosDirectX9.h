@@ -14,9 +14,12 @@ struct ShaderMacro {
 };
 using ShaderMacroList = std::vector<ShaderMacro, MarovaAllocator<ShaderMacro>>;
 
-// "DX9" first, then the pixel-shader-3.0, configuration, HDR and
-// breaking-wave entries and the array limits. The wake-array limits default
-// to 25, the limits the Direct3D 9 wake manager looks the arrays up with.
+// "DX9" first, then the pixel-shader-3.0, HDR and breaking-wave entries, the
+// default depth, the array limits, the wake switches, the configuration's
+// switches (base/ShaderSwitchList.inc; below pixel shader 3.0 those that need
+// it are left out and FAST_FRESNEL is set) and the detail factor. The
+// wake-array limits default to 25, the limits the Direct3D 9 wake manager
+// looks the arrays up with.
 ShaderMacroList BuildDX9ShaderMacros(bool pixelShader30, bool hdr, bool breakingWaves);
 
 } // namespace Marova
