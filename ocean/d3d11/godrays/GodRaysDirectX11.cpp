@@ -1,6 +1,6 @@
 #include "GodRaysDirectX11.h"
 
-#include "GodRayLattice.h"
+#include "GodRayLatticeDirectX11.h"
 #include "GodRaysFXContainerDirectX11.h"
 #include "d3d11/base/ContextHolderDirectX11.h"
 #include "d3d11/base/DeviceDirectX11.h"

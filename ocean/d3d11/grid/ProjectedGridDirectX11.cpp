@@ -1,9 +1,9 @@
 #include "ProjectedGridDirectX11.h"
 
 #include "DepthTextureDirectX11.h"
-#include "GridGeometry.h"
-#include "ProjectedGridDirectX11ContextFX.h"
-#include "SavedRenderTargets.h"
+#include "GridGeometryDirectX11.h"
+#include "ProjectedGridContextFXDirectX11.h"
+#include "SavedRenderTargetsDirectX11.h"
 #include "d3d11/base/ContextHolderDirectX11.h"
 #include "d3d11/base/ContextReleaseWatchesDirectX11.h"
 #include "d3d11/base/DeviceDirectX11.h"

@@ -10,7 +10,7 @@
 #include "d3d11/decals/DecalsFXContainerDirectX11.h"
 #include "d3d11/godrays/GodRaysDirectX11.h"
 #include "d3d11/grid/ProjectedGridDirectX11.h"
-#include "d3d11/grid/ProjectedGridDirectX11ContextFX.h"
+#include "d3d11/grid/ProjectedGridContextFXDirectX11.h"
 #include "d3d11/particles/PSFXContainerDirectX11.h"
 #include "d3d11/particles/ParticleSystemDirectX11.h"
 #include "d3d11/particles/SprayManagerDirectX11.h"

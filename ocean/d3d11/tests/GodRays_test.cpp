@@ -4,7 +4,7 @@
 
 #include "d3d11/base/DeviceDirectX11.h"
 #include "d3d11/base/EffectValuesDirectX11.h"
-#include "d3d11/godrays/GodRayLattice.h"
+#include "d3d11/godrays/GodRayLatticeDirectX11.h"
 #include "d3d11/godrays/GodRaysDirectX11.h"
 #include "d3d11/water/FFTWaterModelDirectX11.h"
 

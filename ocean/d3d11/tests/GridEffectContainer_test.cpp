@@ -6,7 +6,7 @@
 #include "d3d11/base/DeviceDirectX11.h"
 #include "d3d11/base/EffectValuesDirectX11.h"
 #include "d3d11/grid/ProjectedGridDirectX11.h"
-#include "d3d11/grid/ProjectedGridDirectX11ContextFX.h"
+#include "d3d11/grid/ProjectedGridContextFXDirectX11.h"
 #include "d3d11/water/FFTWaterModelDirectX11.h"
 #include "d3d11/water/OceanLightingModelDirectX11.h"
 #include "support/GridDrawChecks.h"

@@ -10,11 +10,11 @@
 
 #include "d3d11/base/EffectBuilderDirectX11.h"
 #include "d3d11/base/WakeLimitsDirectX11.h"
-#include "d3d11/grid/GridEffectVariables.h"
-#include "d3d11/grid/GridMacros.h"
-#include "d3d11/wakes/WakeEffectVariables.h"
-#include "d3d11/water/LightingEffectVariables.h"
-#include "d3d11/water/WaterEffectVariables.h"
+#include "d3d11/grid/GridEffectVariablesDirectX11.h"
+#include "d3d11/grid/GridMacrosDirectX11.h"
+#include "d3d11/wakes/WakeEffectVariablesDirectX11.h"
+#include "d3d11/water/LightingEffectVariablesDirectX11.h"
+#include "d3d11/water/WaterEffectVariablesDirectX11.h"
 
 #include <Marova/Configuration.h>
 

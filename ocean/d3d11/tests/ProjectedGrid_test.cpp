@@ -4,9 +4,9 @@
 #include "support/DirectX11Ocean.h"
 
 #include "d3d11/grid/DepthTextureDirectX11.h"
-#include "d3d11/grid/GridGeometry.h"
+#include "d3d11/grid/GridGeometryDirectX11.h"
 #include "d3d11/grid/ProjectedGridDirectX11.h"
-#include "d3d11/grid/ProjectedGridDirectX11ContextFX.h"
+#include "d3d11/grid/ProjectedGridContextFXDirectX11.h"
 #include "d3d11/base/DeviceDirectX11.h"
 #include "d3d11/base/EffectValuesDirectX11.h"
 

@@ -4,7 +4,7 @@
 #include "support/DirectX11Ocean.h"
 
 #include "d3d11/grid/ProjectedGridDirectX11.h"
-#include "d3d11/grid/ProjectedGridDirectX11ContextFX.h"
+#include "d3d11/grid/ProjectedGridContextFXDirectX11.h"
 #include "d3d11/particles/PSFXContainerDirectX11.h"
 #include "d3d11/wakes/WakeManagerDirectX11.h"
 

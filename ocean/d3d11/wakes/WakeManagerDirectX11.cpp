@@ -8,8 +8,8 @@
 #include "d3d11/base/EffectBuilderDirectX11.h"
 #include "d3d11/base/EffectValuesDirectX11.h"
 #include "d3d11/base/WakeLimitsDirectX11.h"
-#include "d3d11/grid/ProjectedGridDirectX11ContextFX.h"
-#include "WakeEffectVariables.h"
+#include "d3d11/grid/ProjectedGridContextFXDirectX11.h"
+#include "WakeEffectVariablesDirectX11.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>

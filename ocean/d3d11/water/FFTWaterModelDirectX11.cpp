@@ -3,8 +3,8 @@
 #include "d3d11/base/ContextHolderDirectX11.h"
 #include "d3d11/base/DeviceDirectX11.h"
 #include "d3d11/base/EffectHandlesDirectX11.h"
-#include "d3d11/grid/ProjectedGridDirectX11ContextFX.h"
-#include "WaterEffectVariables.h"
+#include "d3d11/grid/ProjectedGridContextFXDirectX11.h"
+#include "WaterEffectVariablesDirectX11.h"
 
 #include <Marova/Allocator.h>
 #include <Marova/Camera.h>

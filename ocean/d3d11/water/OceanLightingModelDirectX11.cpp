@@ -2,8 +2,8 @@
 
 #include "d3d11/base/DeviceDirectX11.h"
 #include "d3d11/base/EffectHandlesDirectX11.h"
-#include "d3d11/grid/ProjectedGridDirectX11ContextFX.h"
-#include "LightingEffectVariables.h"
+#include "d3d11/grid/ProjectedGridContextFXDirectX11.h"
+#include "LightingEffectVariablesDirectX11.h"
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>

@@ -1,7 +1,7 @@
 #include "GLCapabilities.h"
 
-#include "HasExtension.h"
-#include "SystemGLDriver.h"
+#include "GLExtensions.h"
+#include "SystemDriverOpenGL.h"
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
@@ -84,7 +84,7 @@ bool ProgramUniformsUsable(GLDriver& driver)
 // The driver of the current context; it keeps no state of its own.
 GLDriver& CurrentDriver()
 {
-    static SystemGLDriver driver;
+    static SystemDriverGL driver;
     return driver;
 }
 

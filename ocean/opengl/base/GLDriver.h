@@ -1,6 +1,6 @@
 #pragma once
 // What the capability probe asks of the OpenGL driver. The renderer uses
-// SystemGLDriver (the current context); tests hand in drivers with chosen
+// SystemDriverGL (the current context); tests hand in drivers with chosen
 // vendor and extension strings.
 #include "GLEntryPoints.h"
 

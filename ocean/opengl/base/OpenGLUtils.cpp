@@ -3,7 +3,7 @@
 #include "BufferAddressManagerOpenGL.h"
 #include "GLCapabilities.h"
 #include "GLEntryPoints.h"
-#include "HasExtension.h"
+#include "GLExtensions.h"
 #include "TextureResidencyManagerOpenGL.h"
 #include "VAOManagerOpenGL.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The resident bindless handle of a texture in each context, made resident on
 // first use in that context.
-#include "PerContextObjects.h"
+#include "PerContextObjectsOpenGL.h"
 
 #include <cstdint>
 

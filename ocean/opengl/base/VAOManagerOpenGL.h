@@ -1,7 +1,7 @@
 #pragma once
 // The vertex array object each context keeps for a vertex buffer, made on
 // first use in that context.
-#include "PerContextObjects.h"
+#include "PerContextObjectsOpenGL.h"
 
 namespace Marova {
 

@@ -2,9 +2,9 @@
 
 #include "opengl/base/GLCapabilities.h"
 #include "opengl/base/GLEntryPoints.h"
-#include "GridSamplerUnits.h"
-#include "GridShaderDefines.h"
-#include "opengl/base/HasExtension.h"
+#include "GridSamplerUnitsOpenGL.h"
+#include "GridShaderDefinesOpenGL.h"
+#include "opengl/base/GLExtensions.h"
 #include "opengl/base/ProgramUniformBlocksOpenGL.h"
 #include "opengl/base/ShaderContainerOpenGL.h"
 #include "opengl/base/ShaderSourceOpenGL.h"

@@ -15,7 +15,7 @@ class Stream;
 struct GLCapabilities;
 
 // The textures the shading pass samples, each on a unit of its own above the
-// grid's (GridSamplerUnits.h).
+// grid's (GridSamplerUnitsOpenGL.h).
 enum SurfaceSampler {
     kSurfacePositionSampler, kSurfaceTexCoordSampler, kSurfaceWavesSampler, kSurfaceTexCoordRatesSampler,
     kSurfaceWashSampler, kSurfaceDepthSampler,

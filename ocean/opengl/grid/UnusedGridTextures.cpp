@@ -1,6 +1,6 @@
 #include "UnusedGridTextures.h"
 
-#include "GridSamplerUnits.h"
+#include "GridSamplerUnitsOpenGL.h"
 #include "wakes/WakeManager.h"
 #include "wakes/WaterDisturbance.h"
 #include "wakes/WaterDisturbanceList.h"

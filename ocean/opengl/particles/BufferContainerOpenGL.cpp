@@ -1,6 +1,6 @@
 #include "BufferContainerOpenGL.h"
 
-#include "ParticleShaderSettings.h"
+#include "ParticleShaderSettingsOpenGL.h"
 
 #include "particles/ParticleSystem.h"
 

@@ -7,7 +7,7 @@
 #include "opengl/base/ShaderContainerOpenGL.h"
 #include "opengl/base/TextureBindingOpenGL.h"
 #include "opengl/base/UniformBufferOpenGL.h"
-#include "ParticleShaderSettings.h"
+#include "ParticleShaderSettingsOpenGL.h"
 #include "ParticleSystemOpenGL.h"
 
 #include "base/SurfaceFog.h"

@@ -2,7 +2,7 @@
 
 #include "opengl/base/OpenGLUtils.h"
 #include "PSFXContainerOpenGL.h"
-#include "ParticleShaderSettings.h"
+#include "ParticleShaderSettingsOpenGL.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>

@@ -3,8 +3,7 @@
 #include "opengl/base/GLEntryPoints.h"
 #include "opengl/base/OpenGLUtils.h"
 #include "opengl/base/StreamScope.h"
-#include "opengl/base/TGALoader.h"
-#include "opengl/base/TGALoaderUtils.h"
+#include "opengl/base/TGAUploadOpenGL.h"
 #include "PSFXContainerOpenGL.h"
 #include "ParticleSystemOpenGL.h"
 
@@ -12,6 +11,7 @@
 #include <Marova/Environment.h>
 
 #include "opengl/base/EnvironmentOpenGL.h"
+#include "base/TGALoader.h"
 #include "base/LogMessage.h"
 
 #include <vector>

@@ -4,7 +4,7 @@
 // start points, which go into one particle system used as a ring (new
 // particles overwrite the oldest) and the whole ring is drawn. One particle
 // program container per (stream, camera).
-#include "ParticleShaderSettings.h"
+#include "ParticleShaderSettingsOpenGL.h"
 
 #include "base/ContextDataMap.h"
 #include "particles/SprayManager.h"

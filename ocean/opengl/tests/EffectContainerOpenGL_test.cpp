@@ -4,7 +4,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include "opengl/grid/EffectContainerOpenGL.h"
 #include "opengl/base/GLCapabilities.h"
-#include "opengl/grid/GridShaderDefines.h"
+#include "opengl/grid/GridShaderDefinesOpenGL.h"
 #include "opengl/base/UniformBufferOpenGL.h"
 #include "support/FakeGLDriver.h"
 

@@ -2,7 +2,7 @@
 #include "opengl/base/GLCapabilities.h"
 #include "opengl/base/GLEntryPoints.h"
 #include "opengl/base/GLSLHeader.h"
-#include "opengl/base/HasExtension.h"
+#include "opengl/base/GLExtensions.h"
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>

@@ -1,7 +1,7 @@
 // Capability decisions from the driver's strings and the configuration.
 #include "opengl/base/GLCapabilities.h"
 #include "opengl/base/GLSLHeader.h"
-#include "opengl/base/HasExtension.h"
+#include "opengl/base/GLExtensions.h"
 #include "support/FakeGLDriver.h"
 
 #include <Marova/Configuration.h>

@@ -4,7 +4,7 @@
 // texture is ever bound.
 #define GL_GLEXT_PROTOTYPES 1
 #include "opengl/grid/EffectContainerOpenGL.h"
-#include "opengl/grid/GridSamplerUnits.h"
+#include "opengl/grid/GridSamplerUnitsOpenGL.h"
 #include "opengl/grid/ProjectedGridOpenGL.h"
 #include "support/OceanScene.h"
 

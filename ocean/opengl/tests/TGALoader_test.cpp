@@ -4,11 +4,13 @@
 #include "opengl/base/EnvironmentOpenGL.h"
 #include "opengl/base/GLCapabilities.h"
 #include "opengl/base/GLEntryPoints.h"
-#include "opengl/base/TGALoader.h"
-#include "opengl/base/TGALoaderUtils.h"
+#include "opengl/base/TGAUploadOpenGL.h"
 
 #include <Marova/Environment.h>
 #include <Marova/ResourceLoader.h>
+
+#include "base/TGALoader.h"
+
 #include <HalvanePlatform/GLContextEGL.h>
 #include <TestSupport/MessageCapture.h>
 #include <TestSupport/ScratchFolder.h>

@@ -4,11 +4,10 @@
 #include "opengl/grid/EffectContainerOpenGL.h"
 #include "opengl/base/GLCapabilities.h"
 #include "opengl/base/GLEntryPoints.h"
-#include "opengl/grid/GridSamplerUnits.h"
+#include "opengl/grid/GridSamplerUnitsOpenGL.h"
 #include "opengl/base/OpenGLUtils.h"
 #include "opengl/base/StreamScope.h"
-#include "opengl/base/TGALoader.h"
-#include "opengl/base/TGALoaderUtils.h"
+#include "opengl/base/TGAUploadOpenGL.h"
 #include "opengl/base/UniformBufferOpenGL.h"
 #include "opengl/particles/PSFXContainerOpenGL.h"
 #include "opengl/particles/ParticleSystemManagerOpenGL.h"
@@ -19,6 +18,7 @@
 #include <Marova/Environment.h>
 #include <Marova/WakeGenerator.h>
 
+#include "base/TGALoader.h"
 #include "wakes/CircularWave.h"
 #include "opengl/base/EnvironmentOpenGL.h"
 #include "wakes/KelvinWake.h"

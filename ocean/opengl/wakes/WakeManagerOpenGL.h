@@ -7,7 +7,7 @@
 // per (stream, camera), drawn in one batch. The context the grid hands the
 // wake operations is its EffectContainerGL; the sprays take the host's
 // stream.
-#include "opengl/particles/ParticleShaderSettings.h"
+#include "opengl/particles/ParticleShaderSettingsOpenGL.h"
 #include "WakeUniformsOpenGL.h"
 
 #include "base/ContextDataMap.h"

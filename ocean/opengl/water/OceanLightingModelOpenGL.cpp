@@ -3,10 +3,9 @@
 #include "opengl/grid/EffectContainerOpenGL.h"
 #include "opengl/base/GLCapabilities.h"
 #include "opengl/base/GLEntryPoints.h"
-#include "opengl/grid/GridSamplerUnits.h"
+#include "opengl/grid/GridSamplerUnitsOpenGL.h"
 #include "opengl/base/OpenGLUtils.h"
-#include "opengl/base/TGALoader.h"
-#include "opengl/base/TGALoaderUtils.h"
+#include "opengl/base/TGAUploadOpenGL.h"
 #include "opengl/base/TextureBindingOpenGL.h"
 #include "opengl/base/UniformBufferOpenGL.h"
 #include "opengl/base/UniformTableOpenGL.h"
@@ -16,6 +15,7 @@
 #include <Marova/Stream.h>
 
 #include "opengl/base/EnvironmentOpenGL.h"
+#include "base/TGALoader.h"
 #include "base/LogMessage.h"
 
 namespace Marova {

@@ -1,6 +1,6 @@
-#include "HasExtension.h"
+#include "GLExtensions.h"
 
-#include "SystemGLDriver.h"
+#include "SystemDriverOpenGL.h"
 
 #include <HalvaneCommon/ExtensionList.h>
 
@@ -24,7 +24,7 @@ void DrainErrors(GLDriver& driver)
 
 bool HasExtension(const char* name)
 {
-    SystemGLDriver driver;
+    SystemDriverGL driver;
     return HasExtension(driver, name);
 }
 

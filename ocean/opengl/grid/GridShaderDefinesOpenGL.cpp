@@ -1,4 +1,4 @@
-#include "GridShaderDefines.h"
+#include "GridShaderDefinesOpenGL.h"
 
 #include "opengl/base/GLCapabilities.h"
 

@@ -1,4 +1,4 @@
-#include "WaterEffectVariables.h"
+#include "WaterEffectVariablesDirectX11.h"
 
 #include "d3d11/base/EffectWriterDirectX11.h"
 

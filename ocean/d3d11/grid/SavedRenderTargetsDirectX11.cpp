@@ -1,4 +1,4 @@
-#include "SavedRenderTargets.h"
+#include "SavedRenderTargetsDirectX11.h"
 
 #include "d3d11/base/DeviceDirectX11.h"
 

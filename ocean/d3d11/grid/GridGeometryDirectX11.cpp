@@ -1,4 +1,4 @@
-#include "GridGeometry.h"
+#include "GridGeometryDirectX11.h"
 
 #include <algorithm>
 #include <cmath>

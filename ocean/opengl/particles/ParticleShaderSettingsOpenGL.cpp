@@ -1,4 +1,4 @@
-#include "ParticleShaderSettings.h"
+#include "ParticleShaderSettingsOpenGL.h"
 
 #include "opengl/base/GLCapabilities.h"
 

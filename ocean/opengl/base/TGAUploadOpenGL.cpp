@@ -1,12 +1,13 @@
-#include "TGALoaderUtils.h"
+#include "TGAUploadOpenGL.h"
 
 #include "EnvironmentOpenGL.h"
 #include "GLCapabilities.h"
 #include "GLEntryPoints.h"
-#include "HasExtension.h"
-#include "TGALoader.h"
+#include "GLExtensions.h"
 
 #include <Marova/Environment.h>
+
+#include "base/TGALoader.h"
 
 #include <HalvanePlatform/ModuleLoader.h>
 

@@ -5,7 +5,7 @@
 
 namespace Marova {
 
-class SystemGLDriver : public GLDriver {
+class SystemDriverGL : public GLDriver {
 public:
     const char* GetString(GLenum name) override;
     bool HasGetStringi() override;

@@ -6,7 +6,7 @@
 // applies their passes. The water model, wake manager and lighting model keep
 // their own records per container and write more variables of the same
 // effects. Containers live as long as their grid.
-#include "GridEffectVariables.h"
+#include "GridEffectVariablesDirectX11.h"
 
 #include <HalvaneD3D11/d3dx11effect.h>
 

@@ -1,4 +1,4 @@
-#include "GridEffectVariables.h"
+#include "GridEffectVariablesDirectX11.h"
 
 #include "d3d11/base/EffectWriterDirectX11.h"
 #include "grid/GridConstants.h"

@@ -1,4 +1,4 @@
-#include "GodRayLattice.h"
+#include "GodRayLatticeDirectX11.h"
 
 namespace Marova {
 

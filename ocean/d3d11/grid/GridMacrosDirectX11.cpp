@@ -1,4 +1,4 @@
-#include "GridMacros.h"
+#include "GridMacrosDirectX11.h"
 
 #include "d3d11/base/EffectBuilderDirectX11.h"
 #include "d3d11/base/WakeLimitsDirectX11.h"

@@ -1,4 +1,4 @@
-#include "WakeEffectVariables.h"
+#include "WakeEffectVariablesDirectX11.h"
 
 namespace Marova {
 

@@ -1,4 +1,4 @@
-#include "LightingEffectVariables.h"
+#include "LightingEffectVariablesDirectX11.h"
 
 namespace Marova {
 

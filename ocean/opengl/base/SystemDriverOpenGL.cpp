@@ -1,33 +1,33 @@
-#include "SystemGLDriver.h"
+#include "SystemDriverOpenGL.h"
 
 namespace Marova {
 
-const char* SystemGLDriver::GetString(GLenum name)
+const char* SystemDriverGL::GetString(GLenum name)
 {
     return reinterpret_cast<const char*>(glGetString(name));
 }
 
-bool SystemGLDriver::HasGetStringi()
+bool SystemDriverGL::HasGetStringi()
 {
     return GLFunctions().glGetStringi != nullptr;
 }
 
-const char* SystemGLDriver::GetStringi(GLenum name, GLuint index)
+const char* SystemDriverGL::GetStringi(GLenum name, GLuint index)
 {
     return reinterpret_cast<const char*>(GLFunctions().glGetStringi(name, index));
 }
 
-void SystemGLDriver::GetIntegerv(GLenum name, GLint* value)
+void SystemDriverGL::GetIntegerv(GLenum name, GLint* value)
 {
     glGetIntegerv(name, value);
 }
 
-GLenum SystemGLDriver::GetError()
+GLenum SystemDriverGL::GetError()
 {
     return glGetError();
 }
 
-const GLEntryPoints& SystemGLDriver::EntryPoints()
+const GLEntryPoints& SystemDriverGL::EntryPoints()
 {
     return GLFunctions();
 }

@@ -1,6 +1,6 @@
-#include "ProjectedGridDirectX11ContextFX.h"
+#include "ProjectedGridContextFXDirectX11.h"
 
-#include "GridMacros.h"
+#include "GridMacrosDirectX11.h"
 #include "ProjectedGridDirectX11.h"
 #include "d3d11/base/DeviceDirectX11.h"
 #include "d3d11/base/EffectBuilderDirectX11.h"
