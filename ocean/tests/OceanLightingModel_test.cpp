@@ -100,7 +100,7 @@ TEST(OceanLightingModelTest, RefractColourFollowsTheEnvironmentMapAndTheHostColo
     lit.environment->SetEnvironmentMap(42, Matrix3());
     ExpectNear(*lit.model.GetRefractColor(), Vector3(0.1, 0.2, 0.3));
 
-    lit.model.DetachEnvironment();
+    lit.environment->SetEnvironmentMap(0, Matrix3());
     ExpectNear(*lit.model.GetRefractColor(), Vector3(0.6, 0.2, 0.3));
 
     lit.model.SetUserRefractColor(Vector3(0.9, 0.8, 0.7));

@@ -90,10 +90,6 @@ TEST(ProjectedGridIntersectionTest, NoIntersectionWithoutEnvironment)
     ProjectedGrid grid(false);
     Vector3 hit;
     EXPECT_FALSE(grid.GetIntersection(Vector3(0, 10, 0), Vector3(0, -1, 0), hit));
-
-    World world(FLAT_YUP);
-    world.grid.DetachEnvironment();
-    EXPECT_FALSE(world.grid.GetIntersection(Vector3(0, 10, 0), Vector3(0, -1, 0), hit));
 }
 
 TEST(ProjectedGridIntersectionTest, SphereIsHitFromAboveAndFromInside)

@@ -264,20 +264,13 @@ TEST(ProjectedGridTest, BaseDrawingOperationsDrawNothing)
     EXPECT_EQ(grid.GetDepthTexture(nullptr, camera), 0u);
 }
 
-TEST(ProjectedGridTest, OwnsItsModelsAndDetachesThemFromTheEnvironment)
+TEST(ProjectedGridTest, OwnsItsModels)
 {
     bool waterDeleted = false, lightingDeleted = false;
     {
         World world(FLAT_YUP);
-        auto* water = new StillWater(world.environment.Get(), &waterDeleted);
-        auto* lighting = new RecordingLighting(world.environment.Get(), &lightingDeleted);
-        world.grid.SetWaterModel(water);
-        world.grid.SetLightingModel(lighting);
-
-        world.grid.DetachEnvironment();
-        EXPECT_EQ(world.grid.GetEnvironment(), nullptr);
-        EXPECT_EQ(water->GetEnvironment(), nullptr);
-        EXPECT_EQ(lighting->GetEnvironment(), nullptr);
+        world.grid.SetWaterModel(new StillWater(world.environment.Get(), &waterDeleted));
+        world.grid.SetLightingModel(new RecordingLighting(world.environment.Get(), &lightingDeleted));
         EXPECT_FALSE(waterDeleted);
         EXPECT_FALSE(lightingDeleted);
     }
@@ -345,7 +338,7 @@ TEST(ProjectedGridFloorTest, WithoutASurfaceInReachTheFloorIsAThousandUnitsDown)
     ExpectNear(point, Vector3(5, -500, 7), 1e-9);
     ExpectNear(normal, Vector3(0, 1, 0), 0.0);
 
-    world.grid.DetachEnvironment();
-    EXPECT_FALSE(world.grid.ComputeFloorPlane(point, normal, world.CameraAt(Vector3(5, 50, 7))));
     EXPECT_FALSE(world.grid.ComputeFloorPlane(point, normal, nullptr));
+    ProjectedGrid withoutEnvironment(false);
+    EXPECT_FALSE(withoutEnvironment.ComputeFloorPlane(point, normal, world.CameraAt(Vector3(5, 50, 7))));
 }

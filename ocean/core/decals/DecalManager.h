@@ -58,7 +58,6 @@ public:
     double GetNearClipDistance(const Matrix4& projection) const;
 
     Environment* GetEnvironment() const { return environment_; }
-    void DetachEnvironment() { environment_ = nullptr; }
     float GetDepthOffset() const { return depthOffset_; }
     bool GetDepthRange() const { return getDepthRange_; }
 

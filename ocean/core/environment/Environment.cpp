@@ -13,6 +13,8 @@
 #include "base/ValueChecks.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdio>
 
 namespace Marova {
 
@@ -25,14 +27,17 @@ Environment::Environment()
 
 Environment::~Environment()
 {
+    // Oceans may outlive their environment. Their parts were built with its
+    // graphics helper, settings and height-map lock, so they are told first,
+    // while all of those still stand.
+    const OceanList oceans = oceans_;
+    for (EnvironmentListener* ocean : oceans) ocean->OnEnvironmentDeleted();
+    oceans_.clear();
+
     DestroyMutexCell(heightMapMutex_);
     heightMapMutex_ = nullptr;
     windFetches_.clear();
     if (holdsConfiguration_) Configuration::Unload();
-
-    // Oceans may outlive their environment; from here on they must not use it.
-    const OceanList oceans = oceans_;
-    for (EnvironmentListener* ocean : oceans) ocean->OnEnvironmentDeleted();
 
     // Each camera's destruction listeners run while the camera is still valid.
     for (Camera* camera : cameras_) delete camera;
@@ -56,6 +61,19 @@ EnvironmentError Environment::Initialize(CoordinateSystem coordinateSystem, Rend
     if (!IsKnownRendererType(rendererType)) {
         LogMessage("Invalid renderer type passed into Environment::Initialize; valid values are 0-8.");
         return INVALID_ARGUMENT;
+    }
+    // The oceans' renderers hold objects of the graphics helper and settings
+    // of this configuration; replacing either would leave them pointing at
+    // what is gone.
+    if (!oceans_.empty()) {
+        const std::size_t count = oceans_.size();
+        char message[256];
+        std::snprintf(message, sizeof message,
+                      "Environment::Initialize refused: %zu ocean%s made from this environment still exist%s; "
+                      "delete %s before initializing it again. The environment stays as it was.",
+                      count, count == 1 ? "" : "s", count == 1 ? "s" : "", count == 1 ? "it" : "them");
+        LogMessage(message);
+        return OCEANS_EXIST;
     }
     initialized_ = false;
 

@@ -214,8 +214,17 @@ bool Ocean::Initialize()
 
 Ocean::~Ocean()
 {
-    // The sources outlive the ocean (the host deletes them); they must stop
-    // using it and no longer count as registered.
+    DetachWakeSources();
+    DeleteParts();
+    if (environment_) environment_->UnregisterOcean(this);
+    DestroyMutexCell(mutex_);
+    mutex_ = nullptr;
+}
+
+void Ocean::DetachWakeSources()
+{
+    // The sources outlive the parts (the host deletes them); they must stop
+    // using the ocean and no longer count as registered.
     const PointerList<WakeGenerator> generators = wakeGenerators_;
     for (WakeGenerator* generator : generators) generator->DetachOcean();
     const PointerList<TidalStreamWake> tidalStreamWakes = tidalStreamWakes_;
@@ -225,12 +234,6 @@ Ocean::~Ocean()
     wakeGenerators_.clear();
     tidalStreamWakes_.clear();
     rotorWashes_.clear();
-
-    DeleteParts();
-
-    if (environment_) environment_->UnregisterOcean(this);
-    DestroyMutexCell(mutex_);
-    mutex_ = nullptr;
 }
 
 void Ocean::DeleteParts()
@@ -333,7 +336,8 @@ Decal* Ocean::AddDecal(std::uint64_t texture, double size, const Vector3& positi
 
 void Ocean::RemoveDecal(Decal* decal)
 {
-    if (!decal) return;
+    // Once the environment has gone, so has every decal this ocean made.
+    if (!decal || !environment_) return;
     if (decalManager_) decalManager_->RemoveDecal(decal);
     delete decal;
 }
@@ -357,14 +361,14 @@ void Ocean::OnSwellsChanged()
 
 void Ocean::OnEnvironmentDeleted()
 {
+    // Every part was built with the environment's graphics helper, settings
+    // and cameras, which go with it: the parts go now, while those still
+    // stand, and the ocean answers no more queries and draws nothing.
+    MutexLock lock(mutex_);
+    DetachWakeSources();
+    DeleteParts();
     environment_ = nullptr;
-    // The environment's cameras go with it.
     lastCamera_ = nullptr;
-    if (grid_) grid_->DetachEnvironment();
-    if (wakeManager_) wakeManager_->DetachEnvironment();
-    if (sprayManager_) sprayManager_->DetachEnvironment();
-    if (godRays_) godRays_->DetachEnvironment();
-    if (decalManager_) decalManager_->DetachEnvironment();
 }
 
 void Ocean::CopyHeightMap(void* context, Camera* camera, std::uint64_t texture, const Matrix4& worldToTexture)

@@ -59,7 +59,6 @@ public:
     void* GetSlopeFoamTexture() const { return slopeFoamTexture_; }
     void* GetDisplacementTexture() const { return displacementTexture_; }
     Environment* GetEnvironment() const { return environment_; }
-    void DetachEnvironment() { environment_ = nullptr; }
 
 protected:
     void* slopeFoamTexture_ = nullptr;      // renderer handles, not owned

@@ -170,13 +170,6 @@ void ProjectedGrid::SetWorldShape(CoordinateSystem coordinateSystem)
     coordinateSystem_ = coordinateSystem;
 }
 
-void ProjectedGrid::DetachEnvironment()
-{
-    environment_ = nullptr;
-    if (waterModel_) waterModel_->DetachEnvironment();
-    if (lightingModel_) lightingModel_->DetachEnvironment();
-}
-
 bool ProjectedGrid::ComputeFloorPlane(Vector3& point, Vector3& normal, Camera* camera) const
 {
     if (!camera) return false;

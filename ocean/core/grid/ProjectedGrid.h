@@ -75,11 +75,6 @@ public:
     virtual bool ReloadShaders(const UserShaderList& userShaders, bool reloadWakes);
     virtual std::uint64_t GetDepthTexture(Stream* context, Camera* camera);
 
-    // Forgets the environment, here and in the water and lighting models
-    // (the environment is going away first). Environment-dependent operations
-    // then give their no-environment results.
-    void DetachEnvironment();
-
     // Ownership of the models passes to the grid; the one held before is not
     // deleted (its owner replaces it deliberately).
     void SetWaterModel(WaterModel* waterModel) { waterModel_ = waterModel; }

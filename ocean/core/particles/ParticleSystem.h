@@ -66,7 +66,6 @@ public:
     double GetExpiryTime() const { return expiryTime_; }
     void SetExpiryTime(double time) { expiryTime_ = time; }
     Environment* GetEnvironment() const { return environment_; }
-    void DetachEnvironment() { environment_ = nullptr; }
     int GetParticleCursor() const { return particleCursor_; }
     float GetAlpha() const { return alpha_; }
     void SetAlpha(float alpha) { alpha_ = alpha; }

@@ -77,12 +77,6 @@ void SprayManager::D3D9DeviceReset() {}
 
 bool SprayManager::ReloadShaders(const UserShaderList&) { return true; }
 
-void SprayManager::DetachEnvironment()
-{
-    environment_ = nullptr;
-    if (particleSystem_) particleSystem_->DetachEnvironment();
-}
-
 bool SprayManager::GenerateSprays(ParticleSystem::PositionList& positions, SprayPointVector& points,
                                   const Vector3& lead, const SprayBounds* bounds, Camera* camera)
 {

@@ -65,9 +65,6 @@ public:
                            Camera* camera);
 
     Environment* GetEnvironment() const { return environment_; }
-    // Forgets the environment (it is going away first), here and in the
-    // particle system.
-    void DetachEnvironment();
     ProjectedGrid* GetGrid() const { return grid_; }
     ParticleSystem* GetParticleSystem() const { return particleSystem_; }
 

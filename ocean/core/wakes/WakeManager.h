@@ -129,9 +129,6 @@ public:
     // the renderer's per-view record, handed to the systems.
     void EmitSprays(ParticleSystem* const* systems, double time, int& nextIndex, Camera* camera, void* context);
 
-    // The environment is going away first.
-    void DetachEnvironment() { environment_ = nullptr; }
-
     // --- Accessors --------------------------------------------------------------
 
     const DisturbanceList& GetDisturbances() const { return disturbances_; }

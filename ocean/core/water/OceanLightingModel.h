@@ -41,8 +41,6 @@ public:
     // is reported and gives false.
     bool ReadMaterialSettings();
 
-    // The grid clears this when the environment goes first.
-    void DetachEnvironment() { environment_ = nullptr; }
     Environment* GetEnvironment() const { return environment_; }
     ProjectedGrid* GetGrid() const { return grid_; }
 

@@ -53,8 +53,6 @@ public:
     // and the water depth, for the grid's sea-floor plane.
     float GetDepthAndFloorNormal(Vector3& floorNormal, Camera* camera) const;
 
-    // The grid clears this when the environment goes first.
-    void DetachEnvironment() { environment_ = nullptr; }
     Environment* GetEnvironment() const { return environment_; }
     ProjectedGrid* GetGrid() const { return grid_; }
 

@@ -56,7 +56,9 @@ public:
     // replaces the helper and keeps the default camera unless the coordinate
     // system changed. The device is the host's Direct3D device (none needed
     // for the OpenGL types and NO_RENDERER). A coordinate system or renderer
-    // type outside its enumeration changes nothing and gives INVALID_ARGUMENT.
+    // type outside its enumeration changes nothing and gives INVALID_ARGUMENT;
+    // so does running it again while oceans made from the environment exist
+    // (their renderers hold the helper's objects), giving OCEANS_EXIST.
     EnvironmentError Initialize(CoordinateSystem coordinateSystem, RendererType rendererType,
                                 ResourceLoader* loader, void* device, bool hdr);
     // Whether the last Initialize succeeded; oceans are made only then.

@@ -53,7 +53,9 @@ public:
                          bool enableBreakingWaves, int quality);
 
     // Detaches the wake sources, deletes every part (and the decals still on
-    // the water), unregisters from a living environment.
+    // the water), unregisters from a living environment. An ocean whose
+    // environment is deleted first loses its parts and sources then: it
+    // draws nothing more and its queries answer false.
     virtual ~Ocean();
 
     Ocean(const Ocean&) = delete;
@@ -165,7 +167,8 @@ public:
     // ocean deletes the decals still on the water when it goes.
     Decal* AddDecal(std::uint64_t texture, double size, const Vector3& position);
     // Takes the decal off the water and deletes it (also without decal
-    // manager); null is ignored.
+    // manager); null is ignored, and so is every decal once the environment
+    // has gone (its decals went with it).
     void RemoveDecal(Decal* decal);
 
     // --- Wake sources (called by the sources themselves) ----------------------
@@ -224,6 +227,8 @@ private:
     Camera* ResolveCamera(Camera* camera) const;
     // Whether the sea floor at a surface point lies above the sea.
     bool IsDryLand(const Vector3& point, Camera* camera) const;
+    void DetachWakeSources();
+    // The parts, and the decals still on the water.
     void DeleteParts();
 
     bool initialised_ = false;

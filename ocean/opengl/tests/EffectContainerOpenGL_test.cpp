@@ -186,7 +186,6 @@ protected:
     }
     void TearDown() override
     {
-        grid_.DetachEnvironment();
         delete loader_;
     }
     bool Logged(const std::string& text) const { return messages_.DebugHas("MAROVA: " + text + "\n"); }

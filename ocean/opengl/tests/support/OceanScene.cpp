@@ -66,9 +66,15 @@ OceanScene::OceanScene(int width, int height) : width_(width), height_(height)
 
 OceanScene::~OceanScene()
 {
-    delete ocean_;
+    DestroyOcean();
     environment_.reset();
     Configuration::Clear();
+}
+
+void OceanScene::DestroyOcean()
+{
+    delete ocean_;
+    ocean_ = nullptr;
 }
 
 bool OceanScene::CreateContext()

@@ -76,6 +76,11 @@ public:
 
     Marova::Environment* GetEnvironment() { return environment_.get(); }
     Marova::Ocean* GetOcean() { return ocean_; }
+    // The loader of the staged folder (null before InitializeEnvironment).
+    Marova::ResourceLoader* GetLoader() { return loader_.get(); }
+    // For tests of the order the host deletes things in.
+    void DestroyOcean();
+    void DestroyEnvironment() { environment_.reset(); }
     Platform::GLContextEGL& Context() { return context_; }
     const std::string& ResourceFolder() const { return scratch_.Path(); }
 
