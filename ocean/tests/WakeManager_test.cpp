@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -125,6 +127,77 @@ TEST_F(WakeManagerTest, WithoutRendererEveryRingIsVisibleHoweverFar)
     wakes.AddCircularWave(2.0, Vector3(50000, 0, 0), 0.0, Vector3(), 0.0, 1.0 / 3.0, nullptr);
     wakes.Update(1.0, camera);
     EXPECT_EQ(1u, wakes.GetVisibleLists(camera)->GetSize());
+}
+
+int MessagesHolding(const TestSupport::MessageCapture& messages, const std::string& fragment)
+{
+    return static_cast<int>(std::count_if(messages.debug.begin(), messages.debug.end(), [&](const std::string& m) {
+        return m.find(fragment) != std::string::npos;
+    }));
+}
+
+// A ring timed ahead of the sea's clock (the last Update's time) waits for
+// it. One timed more than "wake-circular-wave-max-time-ahead" (60 s) ahead is
+// on another clock and refused, reported once however many come.
+TEST_F(WakeManagerTest, RingsTimedTooFarAheadOfTheClockAreRefused)
+{
+    wakes.Update(100.0, camera);
+    TestSupport::MessageCapture messages;
+    const struct {
+        const char* name;
+        double time;
+        bool kept;
+    } cases[] = {{"now", 100.0, true},
+                 {"a frame ahead", 100.05, true},
+                 {"in the past", 50.0, true},
+                 {"as far ahead as allowed", 160.0, true},
+                 {"further", 160.001, false},
+                 {"another origin", 100.0 + 1e6, false},
+                 {"milliseconds", 100000.0, false},
+                 {"never", std::numeric_limits<double>::infinity(), false}};
+    for (const auto& ring : cases) {
+        const std::size_t before = wakes.GetDisturbances().size();
+        EXPECT_EQ(wakes.AddCircularWave(2.0, Vector3(), ring.time, Vector3(), 0.0, 1.0 / 3.0, nullptr), ring.kept)
+            << ring.name;
+        EXPECT_EQ(wakes.GetDisturbances().size(), before + (ring.kept ? 1 : 0)) << ring.name;
+    }
+    EXPECT_EQ(MessagesHolding(messages, "wake-circular-wave-max-time-ahead allows (60 s)"), 1)
+        << messages.DebugText();
+    EXPECT_TRUE(messages.DebugContains("timed 160.001 is dropped: that lies 60.001 s ahead of the sea's clock (100"));
+}
+
+// However many strikes a host times ahead, at most "wake-max-waiting-circular-
+// waves" (100) rings wait, and every ring waits before the sea's first step;
+// as waiting rings start, new ones take their places. Reported once.
+TEST_F(WakeManagerTest, WaitingRingsStayBounded)
+{
+    TestSupport::MessageCapture messages;
+    auto waitingAt = [this](double clock) {
+        return std::count_if(wakes.GetDisturbances().begin(), wakes.GetDisturbances().end(),
+                             [clock](const WaterDisturbance* d) {
+                                 return static_cast<const CircularWave*>(d)->creationTime > clock;
+                             });
+    };
+    int kept = 0;
+    for (int i = 0; i < 150; ++i)
+        kept += wakes.AddCircularWave(0.5, Vector3(), 1.0, Vector3(), 0.0, 1.0 / 3.0, nullptr);
+    EXPECT_EQ(kept, 100);
+    wakes.Update(1.0, camera);
+
+    // A strike each 0.05 s step, timed 30 s ahead: 600 would wait.
+    kept = 0;
+    long mostWaiting = 0;
+    for (int step = 1; step <= 2000; ++step) {
+        const double t = 1.0 + 0.05 * step;
+        kept += wakes.AddCircularWave(0.5, Vector3(), t + 30.0, Vector3(), 0.0, 1.0 / 3.0, nullptr);
+        wakes.Update(t, camera);
+        mostWaiting = std::max(mostWaiting, static_cast<long>(waitingAt(t)));
+    }
+    EXPECT_EQ(mostWaiting, 100);
+    // A hundred more each time the clock has moved on 30 s.
+    EXPECT_NEAR(kept, 400, 4);
+    EXPECT_EQ(MessagesHolding(messages, "as many as wake-max-waiting-circular-waves allows"), 1)
+        << messages.DebugText();
 }
 
 TEST_F(WakeManagerTest, SprayRequestsTakeTheirKindsDefaults)
@@ -244,21 +317,38 @@ int Counted::alive = 0;
 TEST(WakeManagerSprayCounts, CountsBeyondMemoryFallBackToTheirDefaults)
 {
     InitializedEnvironment environment(FLAT_ZUP);
-    for (const char* key : {"wake-max-sprays", "wake-spray-particles"}) {
-        for (const auto& [value, used] : {std::pair{"2147483647", 10}, {"-1", 10}, {"1024", 1024}, {"0", 0}}) {
-            SCOPED_TRACE(std::string(key) + "=" + value);
+    const struct {
+        const char* key;
+        int fallback;
+        int (WakeManager::*get)() const;
+    } counts[] = {{"wake-max-sprays", 10, &WakeManager::GetMaximumSprays},
+                  {"wake-spray-particles", 10, &WakeManager::GetSprayParticles},
+                  {"wake-max-waiting-circular-waves", 100, &WakeManager::GetMaximumWaitingCircularWaves}};
+    for (const auto& count : counts) {
+        const std::string fallback = std::to_string(count.fallback);
+        for (const auto& [value, used] :
+             {std::pair{"2147483647", count.fallback}, {"-1", count.fallback}, {"1024", 1024}, {"0", 0}}) {
+            SCOPED_TRACE(std::string(count.key) + "=" + value);
             TestSupport::MessageCapture messages;
-            Configuration::Set(key, value);
+            Configuration::Set(count.key, value);
             WakeManager wakes(environment.Get(), 1.0);
-            const bool systems = std::string(key) == "wake-max-sprays";
-            EXPECT_EQ(systems ? wakes.GetMaximumSprays() : wakes.GetSprayParticles(), used);
-            EXPECT_EQ(messages.DebugHas(std::string("MAROVA: ") + key + " must be from 0 to 1024 (got " + value
-                                        + "); using 10.\n"),
-                      used == 10)
+            EXPECT_EQ((wakes.*count.get)(), used);
+            EXPECT_EQ(messages.DebugHas(std::string("MAROVA: ") + count.key + " must be from 0 to 1024 (got " +
+                                        value + "); using " + fallback + ".\n"),
+                      used == count.fallback)
                 << messages.DebugText();
-            Configuration::Set(key, "10");
+            Configuration::Set(count.key, fallback.c_str());
         }
     }
+    // A horizon that is no time at all.
+    for (const char* value : {"-1", "nan"}) {
+        TestSupport::MessageCapture messages;
+        Configuration::Set("wake-circular-wave-max-time-ahead", value);
+        WakeManager wakes(environment.Get(), 1.0);
+        EXPECT_EQ(wakes.GetMaximumTimeAhead(), 60.0) << value;
+        EXPECT_TRUE(messages.DebugContains("wake-circular-wave-max-time-ahead must be 0 seconds or more")) << value;
+    }
+    Configuration::Set("wake-circular-wave-max-time-ahead", "60");
 }
 
 TEST(ContextDataMapTest, OwnsItsObjectsPerKeyAndForgetsDestroyedCameras)

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace Marova;
@@ -277,6 +278,55 @@ TEST_F(WakeSourcesTest, ImpactRingCarriesTheStrikesEnergyOutwards)
         EXPECT_NEAR((t - 1.0) * spread, rings[0]->radius, 1e-9);
     }
     EXPECT_TRUE(scene.GetWakes()->GetQueuedSprays().empty()); // dropped each frame without renderer
+}
+
+// A host that times its strikes on a clock of another origin, a million
+// seconds ahead of the sea's, one each 0.05 s step: no ring waits, no spray
+// is thrown, one message says why. The strikes timed on the sea's clock (now,
+// a step ahead, half a minute ahead) raise the same heights as on a sea that
+// never saw the others.
+TEST(ImpactClockTest, StrikesOnAnotherClockAreRefusedAndTheOthersRingAsBefore)
+{
+    WakeScene plain, flooded;
+    ASSERT_NE(nullptr, plain.GetOcean());
+    ASSERT_NE(nullptr, flooded.GetOcean());
+    // Energy 20: rings of 155 m wavelength that outlive the run.
+    Impact plainShell(plain.GetOcean(), 2.0, 40000.0, true, 1.0);
+    Impact floodedShell(flooded.GetOcean(), 2.0, 40000.0, true, 1.0);
+    Impact offClock(flooded.GetOcean(), 2.0, 40000.0, true, 1.0);
+    const Vector3 down(0, 0, -1);
+    TestSupport::MessageCapture messages;
+    bool sawRings = false;
+    for (int step = 1; step <= 2000; ++step) {
+        const double t = 0.05 * step;
+        if (step % 200 == 1) {
+            for (const double ahead : {0.0, 0.05, 30.0}) {
+                const Vector3 at(30.0 * ahead, 40.0 + step * 0.1, 50.0);
+                plainShell.Trigger(at, down, 10.0, t + ahead);
+                floodedShell.Trigger(at, down, 10.0, t + ahead);
+            }
+        }
+        offClock.Trigger(Vector3(-300, 0, 50), down, 10.0, t + 1e6);
+        // The first comes before the sea's first step, with no clock to tell: it waits until then.
+        if (step > 1) {
+            ASSERT_EQ(flooded.GetWakes()->GetQueuedSprays().size(), plain.GetWakes()->GetQueuedSprays().size());
+        }
+        plain.GetOcean()->UpdateSimulation(t, nullptr);
+        flooded.GetOcean()->UpdateSimulation(t, nullptr);
+        ASSERT_EQ(flooded.GetWakes()->GetDisturbances().size(), plain.GetWakes()->GetDisturbances().size());
+        if (step % 100 != 0) continue;
+        for (double x = -200.0; x <= 1000.0; x += 2.5) {
+            const float height = plain.WakeHeightAt(x, 70.0);
+            ASSERT_EQ(flooded.WakeHeightAt(x, 70.0), height) << "at t " << t << ", x " << x;
+            sawRings = sawRings || height != 0.0f;
+        }
+    }
+    EXPECT_TRUE(sawRings);
+    EXPECT_EQ(plain.GetWakes()->GetDisturbances().size(), 30u);
+    EXPECT_EQ(std::count_if(messages.debug.begin(), messages.debug.end(),
+                            [](const std::string& m) { return m.find("A ring") != std::string::npos; }),
+              1)
+        << messages.DebugText();
 }
 
 TEST_F(WakeSourcesTest, TidalStreamWakeHangsDownstreamAndGoesWithItsObject)

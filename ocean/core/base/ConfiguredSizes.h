@@ -16,6 +16,10 @@ constexpr int kLargestGodRaysSide = 1024;
 // about a million particles, 250 MB of vertices, either way.
 constexpr int kLargestParticleCount = 1 << 20;
 constexpr int kLargestWakeSprayCount = 1024;
+// The most rings that may wait for a time ahead of the sea's clock
+// ("wake-max-waiting-circular-waves"): every step and every height query walks
+// them with the live ones.
+constexpr int kLargestWaitingRingCount = 1024;
 // The largest texture side any of the renderers takes (Direct3D 11's); a
 // depth texture of that side already holds 1 GiB.
 constexpr int kLargestTextureSide = 16384;

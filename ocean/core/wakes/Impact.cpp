@@ -14,9 +14,6 @@
 
 namespace Marova {
 
-namespace {
-}
-
 Impact::Impact(Ocean* ocean, double size, double mass, bool spraysEnabled, double spraySpeedScale)
     : size_(size), ocean_(ocean), spraysEnabled_(spraysEnabled), spraySpeedScale_(spraySpeedScale), mass_(mass)
 {
@@ -47,8 +44,9 @@ void Impact::Trigger(const Vector3& p, const Vector3& direction, double speed, d
     WakeManager* wakes = ocean_->GetWakeManager();
     if (!wakes) return;
 
+    // A strike whose ring the sea refuses throws no spray either.
     const double energy = ComputeEnergy(speed);
-    wakes->AddCircularWave(energy, hit, t, Vector3(), 0.0, waveDecay_, nullptr);
+    if (!wakes->AddCircularWave(energy, hit, t, Vector3(), 0.0, waveDecay_, nullptr)) return;
 
     Environment* environment = ocean_->GetEnvironment();
     RandomNumberGenerator* random = environment ? environment->GetRandomNumberGenerator() : nullptr;

@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include "base/ConfiguredSizes.h"
+#include "base/LogMessage.h"
 #include "base/ScalarHelpers.h"
 
 namespace Marova {
@@ -87,6 +89,20 @@ WakeManager::WakeManager(Environment* environment, double unitScale)
     Configuration::GetInt("wake-spray-particles", &sprayParticles_);
     maximumSprays_ = CheckConfiguredSize("wake-max-sprays", maximumSprays_, 0, kLargestWakeSprayCount, 10);
     sprayParticles_ = CheckConfiguredSize("wake-spray-particles", sprayParticles_, 0, kLargestWakeSprayCount, 10);
+    Configuration::GetInt("wake-max-waiting-circular-waves", &maximumWaitingCircularWaves_);
+    maximumWaitingCircularWaves_ = CheckConfiguredSize("wake-max-waiting-circular-waves", maximumWaitingCircularWaves_,
+                                                       0, kLargestWaitingRingCount, 100);
+    // A host that gives a strike's time on the sea's own clock is a frame or
+    // so ahead of it; a minute ahead is a clock of another origin or unit.
+    Configuration::GetDouble("wake-circular-wave-max-time-ahead", &maximumTimeAhead_);
+    if (!(maximumTimeAhead_ >= 0.0)) {
+        char message[160];
+        std::snprintf(message, sizeof message,
+                      "wake-circular-wave-max-time-ahead must be 0 seconds or more (got %g); using 60.",
+                      maximumTimeAhead_);
+        LogMessage(message);
+        maximumTimeAhead_ = 60.0;
+    }
     ReadSpraySettings(spraySettings_[WAKE_SPRAY], kWakeSprayKeys, u);
     spraySettings_[BOW_SPRAY].maximumLifetime = 0.4;
     ReadSpraySettings(spraySettings_[BOW_SPRAY], kBowSprayKeys, u);
@@ -169,11 +185,56 @@ void WakeManager::DeleteDisturbances(Predicate pick)
 
 // --- Adding -------------------------------------------------------------------
 
-void WakeManager::AddCircularWave(double speed, const Vector3& position, double time, const Vector3& velocity,
+bool WakeManager::IsWaiting(const WaterDisturbance* disturbance) const
+{
+    return disturbance->kind == CIRCULAR_WAVE &&
+           (!clockSet_ || static_cast<const CircularWave*>(disturbance)->creationTime > clock_);
+}
+
+bool WakeManager::IsTooFarAhead(double time)
+{
+    if (!clockSet_ || !(time - clock_ > maximumTimeAhead_)) return false;
+    if (!reportedRingTooFarAhead_) {
+        char message[384];
+        std::snprintf(message, sizeof message,
+                      "A ring (an impact's or a rotor wash's) timed %g is dropped: that lies %g s ahead of the "
+                      "sea's clock (%g, the last time given to Ocean::UpdateSimulation), more than "
+                      "wake-circular-wave-max-time-ahead allows (%g s). Is the strike timed on another clock? "
+                      "Further rings dropped for this are not reported.",
+                      time, time - clock_, clock_, maximumTimeAhead_);
+        LogMessage(message);
+        reportedRingTooFarAhead_ = true;
+    }
+    return true;
+}
+
+bool WakeManager::AcceptsRingAt(double time)
+{
+    // A time that is no number makes a ring that dies at the next step.
+    if (clockSet_ && !(time > clock_)) return true;
+    if (IsTooFarAhead(time)) return false;
+    const auto waiting = std::count_if(disturbances_.begin(), disturbances_.end(),
+                                       [this](const WaterDisturbance* d) { return IsWaiting(d); });
+    if (waiting < maximumWaitingCircularWaves_) return true;
+    if (!reportedTooManyWaitingRings_) {
+        char message[384];
+        std::snprintf(message, sizeof message,
+                      "A ring (an impact's or a rotor wash's) timed %g is dropped: %d rings wait already for "
+                      "their time to come on the sea's clock, as many as wake-max-waiting-circular-waves allows. "
+                      "Further rings dropped for this are not reported.",
+                      time, maximumWaitingCircularWaves_);
+        LogMessage(message);
+        reportedTooManyWaitingRings_ = true;
+    }
+    return false;
+}
+
+bool WakeManager::AddCircularWave(double speed, const Vector3& position, double time, const Vector3& velocity,
                                   double initialRadius, double decay, WakeGenerator* source)
 {
+    if (!AcceptsRingAt(time)) return false;
     CircularWave* wave = new CircularWave();
-    if (!wave) return;
+    if (!wave) return false;
     const double spreadCosine = std::cos(kCircularWavelengthAngle);
     wave->position = position;
     wave->source = source;
@@ -185,6 +246,7 @@ void WakeManager::AddCircularWave(double speed, const Vector3& position, double 
     wave->decay = decay;
     wave->velocity = velocity;
     Append(wave);
+    return true;
 }
 
 void WakeManager::AddKelvinWake(double speed, const Vector3& position, double time, double decay,
@@ -381,7 +443,14 @@ void WakeManager::RemoveTidalStreamWake(TidalStreamWake* owner)
 
 void WakeManager::Update(double time, Camera* camera)
 {
-    DeleteDisturbances([this, time](WaterDisturbance* d) { return !d->Update(time, unitScale_); });
+    clock_ = time;
+    clockSet_ = true;
+    // Rings timed before the sea's first step, or before the host's clock
+    // went back, wait no further ahead than those added since.
+    DeleteDisturbances([this, time](WaterDisturbance* d) {
+        const bool tooFarAhead = d->kind == CIRCULAR_WAVE && IsTooFarAhead(static_cast<CircularWave*>(d)->creationTime);
+        return tooFarAhead || !d->Update(time, unitScale_);
+    });
 
     // Without a renderer nothing ever draws the queued sprays; keep at most
     // one frame's requests.

@@ -73,7 +73,14 @@ public:
 
     // --- Adding disturbances (by the wake sources) ---------------------------
 
-    void AddCircularWave(double speed, const Vector3& position, double time, const Vector3& velocity,
+    // A ring whose time lies ahead of the sea's clock (the time of the last
+    // Update; every ring before the first) waits for it. False, and the ring
+    // refused, when its time lies further ahead than
+    // "wake-circular-wave-max-time-ahead" (Update drops the rings that come to
+    // lie so, timed before the first Update or before the clock went back),
+    // or when "wake-max-waiting-circular-waves" rings wait already; the first
+    // refusal of each kind is reported.
+    bool AddCircularWave(double speed, const Vector3& position, double time, const Vector3& velocity,
                          double initialRadius, double decay, WakeGenerator* source);
     void AddKelvinWake(double speed, const Vector3& position, double time, double decay, WakeGenerator* source);
     // The generator's bow wave, refreshed by UpdateStaticKelvinWake.
@@ -142,6 +149,8 @@ public:
     double GetSprayGenerationPeriod() const { return sprayGenerationPeriod_; }
     double GetWashLength() const { return washLength_; }
     int GetMaximumSprays() const { return maximumSprays_; }
+    int GetMaximumWaitingCircularWaves() const { return maximumWaitingCircularWaves_; }
+    double GetMaximumTimeAhead() const { return maximumTimeAhead_; }
     int GetSprayParticles() const { return sprayParticles_; }
     bool IsLeewardDampeningEnabled() const { return leewardDampening_; }
     float GetTidalStreamFoam() const { return tidalStreamFoam_; }
@@ -179,6 +188,13 @@ protected:
     // Deletes the disturbances the predicate picks.
     template <typename Predicate>
     void DeleteDisturbances(Predicate pick);
+    // Whether a ring made at the time may join the list, reporting the first
+    // refusal of each kind.
+    bool AcceptsRingAt(double time);
+    // Whether a ring's time lies further ahead of the clock than allowed;
+    // reports the first.
+    bool IsTooFarAhead(double time);
+    bool IsWaiting(const WaterDisturbance* disturbance) const;
 
     double waveGenerationDistance_ = 0.5;
     double sprayGenerationPeriod_ = 1.0;
@@ -190,6 +206,12 @@ protected:
     Environment* environment_;           // not owned
     int maximumSprays_ = 10;
     int sprayParticles_ = 10;
+    double clock_ = 0.0;                 // the time of the last Update
+    bool clockSet_ = false;
+    double maximumTimeAhead_ = 60.0;     // seconds
+    int maximumWaitingCircularWaves_ = 100;
+    bool reportedRingTooFarAhead_ = false;
+    bool reportedTooManyWaitingRings_ = false;
     WakeSpraySettings spraySettings_[kWakeSprayKindCount];
     bool cullSprays_ = true;
     double unitScale_;

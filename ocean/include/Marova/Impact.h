@@ -14,7 +14,12 @@ public:
     Impact(Ocean* ocean, double size, double mass, bool spraysEnabled, double spraySpeedScale);
 
     // position and direction of travel, speed (world units per second) and
-    // time of the strike. Nothing for a speed of 0 or less.
+    // time of the strike, on the clock the sea is given (Ocean::UpdateSimulation):
+    // a ring whose time has not come waits for it. Nothing for a speed of 0 or
+    // less, nor when the sea refuses the ring (its time more than
+    // "wake-circular-wave-max-time-ahead" seconds, 60 by default, ahead of the
+    // sea's clock, or "wake-max-waiting-circular-waves" rings, 100, waiting
+    // already; the first refusal of each kind is reported).
     void Trigger(const Vector3& position, const Vector3& direction, double speed, double time);
 
     // The energy of a strike at the given speed, as the ring wave gets it.
