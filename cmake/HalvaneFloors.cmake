@@ -118,6 +118,7 @@ function(halvane_floor_objects library out)
     endforeach()
     set(target ${library}_floor_${floor})
     add_library(${target} OBJECT ${sources})
+    set_property(GLOBAL PROPERTY HALVANE_FLOOR_${library}_${floor}_TARGET ${target})
 
     _halvane_visible_floors(${library} ${floor} visible)
     set(visible_folders "")
@@ -164,4 +165,34 @@ function(halvane_floor_objects library out)
     list(APPEND objects $<TARGET_OBJECTS:${target}>)
   endforeach()
   set(${out} ${objects} PARENT_SCOPE)
+endfunction()
+
+# halvane_add_floor_link_tests(<libraries...>)
+# A test per library, <library>_floor_links: no floor's objects may call or
+# read what only a floor above it (or beside it) defines. The include check
+# cannot see such a tie when a floor declares what another defines. Run once
+# every floor's objects are known.
+function(halvane_add_floor_link_tests)
+  foreach(library IN LISTS ARGN)
+    get_property(floors GLOBAL PROPERTY HALVANE_FLOOR_${library}_FLOORS)
+    set(script "")
+    set(built "")
+    foreach(floor IN LISTS floors)
+      get_property(target GLOBAL PROPERTY HALVANE_FLOOR_${library}_${floor}_TARGET)
+      if(target)
+        _halvane_visible_floors(${library} ${floor} visible)
+        string(APPEND script "set(objects_${floor} \"$<TARGET_OBJECTS:${target}>\")\n"
+                             "set(sees_${floor} \"${visible}\")\n")
+        list(APPEND built ${floor})
+      endif()
+    endforeach()
+    if(built)
+      string(APPEND script "set(floors \"${built}\")\n")
+      set(file "${CMAKE_BINARY_DIR}/floors/${library}-links.cmake")
+      file(GENERATE OUTPUT "${file}" CONTENT "${script}")
+      add_test(NAME ${library}_floor_links
+        COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DFLOORS_FILE=${file}
+                -P "${PROJECT_SOURCE_DIR}/cmake/CheckFloorLinks.cmake")
+    endif()
+  endforeach()
 endfunction()
