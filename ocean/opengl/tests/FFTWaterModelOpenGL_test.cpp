@@ -2,6 +2,7 @@
 // every frame, the water uniforms, and the per-camera height-map copy.
 #include "opengl/water/FFTWaterModelOpenGL.h"
 #include "opengl/grid/EffectContainerOpenGL.h"
+#include "opengl/base/GLCapabilities.h"
 #include "opengl/base/GLEntryPoints.h"
 #include "opengl/base/OpenGLUtils.h"
 #include "opengl/base/UniformBufferOpenGL.h"
@@ -17,6 +18,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -90,23 +92,92 @@ TEST_F(FFTWaterModelOpenGLTest, EachPreparationUploadsBothFieldsAndSetsTheSample
     const int nx = Water()->GetDimensionX(), ny = Water()->GetDimensionY();
 
     ASSERT_TRUE(Water()->PrepGridShaders(2.0, container, camera));
-    const std::string size = std::to_string(nx) + " " + std::to_string(ny);
-    EXPECT_EQ(stream.With("TexSubImage2D"),
-              (std::vector<std::string>{
-                  "TexSubImage2D " + std::to_string(GL_TEXTURE_2D) + " 0 0 0 " + size + " " + std::to_string(GL_RGB) +
-                      " " + std::to_string(GL_FLOAT),
-                  "TexSubImage2D " + std::to_string(GL_TEXTURE_2D) + " 0 0 0 " + size + " " + std::to_string(GL_RGBA) +
-                      " " + std::to_string(GL_FLOAT)}));
+    auto upload = [](int level, int width, int height, GLenum format) {
+        return "TexSubImage2D " + std::to_string(GL_TEXTURE_2D) + " " + std::to_string(level) + " 0 0 " +
+               std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(format) + " " +
+               std::to_string(GL_FLOAT);
+    };
+    std::vector<std::string> uploads{upload(0, nx, ny, GL_RGB), upload(0, nx, ny, GL_RGBA)};
+    const bool hostRasterizer = EnvironmentGL::Get(scene_.GetEnvironment())->GetCapabilities()->hostRasterizer;
+    // A rasterizer on the host takes the slope-foam levels built; a GPU
+    // generates them.
+    for (int level = 1, w = nx, h = ny; hostRasterizer && (w > 1 || h > 1); ++level) {
+        w = std::max(w / 2, 1);
+        h = std::max(h / 2, 1);
+        uploads.push_back(upload(level, w, h, GL_RGBA));
+    }
+    EXPECT_EQ(stream.With("TexSubImage2D"), uploads);
     EXPECT_EQ(stream.With("ActiveTexture"), (std::vector<std::string>{"ActiveTexture " + std::to_string(GL_TEXTURE2),
                                                                       "ActiveTexture " + std::to_string(GL_TEXTURE3)}));
     EXPECT_EQ(stream.With("GenerateMipmap"),
-              (std::vector<std::string>{"GenerateMipmap " + std::to_string(GL_TEXTURE_2D)}));
+              hostRasterizer ? std::vector<std::string>{}
+                             : std::vector<std::string>{"GenerateMipmap " + std::to_string(GL_TEXTURE_2D)});
     // Samplers are plain uniforms even with a parameter block.
     std::vector<std::string> samplers = stream.With("Uniform1i");
     ASSERT_EQ(samplers.size(), 2u);
     EXPECT_EQ(samplers[0].substr(samplers[0].rfind(' ')), " 2");
     EXPECT_EQ(samplers[1].substr(samplers[1].rfind(' ')), " 3");
     EXPECT_EQ(Water()->GetRecordCount(), 1u);
+}
+
+TEST(FFTWaterModelOpenGLLevels, SlopeFoamLevelsAreThoseTheDriverGenerates)
+{
+    // Across frames, for both renderer types, square and oblong (down to
+    // levels one texel wide).
+    struct Case {
+        RendererType type;
+        int nx, ny;
+    };
+    for (const Case& c : {Case{OPENGL_LEGACY, 64, 64}, Case{OPENGL_CORE_A, 32, 64}}) {
+        SCOPED_TRACE(std::to_string(c.nx) + " x " + std::to_string(c.ny));
+        OceanScene scene;
+        if (!scene.CreateContext()) GTEST_SKIP() << scene.Error();
+        ASSERT_TRUE(scene.InitializeEnvironment(c.type));
+        Configuration::Set("fft-grid-dimension-x", std::to_string(c.nx).c_str());
+        Configuration::Set("fft-grid-dimension-y", std::to_string(c.ny).c_str());
+        scene.SetWind(12.0);
+        ASSERT_TRUE(scene.CreateOcean());
+        auto* water = dynamic_cast<FFTWaterModelOpenGL*>(scene.GetOcean()->GetWaterModel());
+        auto* grid = dynamic_cast<ProjectedGridOpenGL*>(scene.GetOcean()->GetProjectedGrid());
+        Camera* camera = scene.GetEnvironment()->GetDefaultCamera();
+        EffectContainerGL* container = grid->GetEffectContainer(nullptr, camera);
+        // Every level of the texture, row by row.
+        auto levels = [&] {
+            std::vector<std::vector<float>> texels;
+            glBindTexture(GL_TEXTURE_2D, water->GetSlopeFoamTexture());
+            for (int level = 0, w = 0, h = 0; w != 1 || h != 1; ++level) {
+                glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &w);
+                glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &h);
+                if (w < 1 || h < 1) break;
+                texels.emplace_back(static_cast<std::size_t>(w) * h * 4);
+                glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_FLOAT, texels.back().data());
+            }
+            return texels;
+        };
+        for (double time : {2.0, 7.5}) {
+            scene.GetOcean()->UpdateSimulation(time, nullptr);
+            // The program's uniforms are set as the grid's draw sets them.
+            GLFunctions().glUseProgram(container->GetProgram());
+            ASSERT_TRUE(water->PrepGridShaders(time, container, camera));
+            // As prepared, then as the driver generates them from the same
+            // first level.
+            const std::vector<std::vector<float>> prepared = levels();
+            GLFunctions().glGenerateMipmap(GL_TEXTURE_2D);
+            const std::vector<std::vector<float>> generated = levels();
+            ASSERT_EQ(prepared.size(), static_cast<std::size_t>(std::log2(std::max(c.nx, c.ny))) + 1);
+            ASSERT_EQ(prepared.size(), generated.size());
+            for (std::size_t level = 0; level < prepared.size(); ++level) {
+                ASSERT_EQ(prepared[level].size(), generated[level].size());
+                for (std::size_t i = 0; i < prepared[level].size(); ++i)
+                    ASSERT_NEAR(prepared[level][i], generated[level][i], 1e-6) << "level " << level << ", value " << i;
+            }
+            // Waves: the normals lean on the second level.
+            std::vector<float> leanX;
+            for (std::size_t i = 0; i < prepared[1].size(); i += 4) leanX.push_back(prepared[1][i]);
+            EXPECT_GT(Variance(leanX), 1e-4);
+        }
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
 }
 
 TEST_F(FFTWaterModelOpenGLTest, WaterValuesLandInTheParameterBlock)

@@ -19,6 +19,7 @@
 #include "fft/FFT.h"
 #include "base/LogMessage.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace Marova {
@@ -93,9 +94,19 @@ bool FFTWaterModelOpenGL::CreateTextures()
     OpenGLUtils::SetTextureWrap(GL_REPEAT, GL_REPEAT);
     OpenGLUtils::SetTextureFilter(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
     const std::vector<float> zeros(static_cast<std::size_t>(nx_) * ny_ * 4, 0.0f);
-    if (environment_ && !hasFramebufferObjects_ && environment_->GetRendererType() < OPENGL_CORE_A) {
+    const GLCapabilities* capabilities = CapabilitiesOf(environment_);
+    const bool automaticMipmaps =
+        environment_ && !hasFramebufferObjects_ && environment_->GetRendererType() < OPENGL_CORE_A;
+    hostMipChain_ = !automaticMipmaps && capabilities && capabilities->hostRasterizer;
+    if (automaticMipmaps) {
         glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, nx_, ny_, 0, GL_RGBA, GL_FLOAT, zeros.data());
+    } else if (hostMipChain_) {
+        // Every level of zeros, so that the texture is never drawn into.
+        for (int level = 0, w = nx_, h = ny_;; ++level, w = std::max(w / 2, 1), h = std::max(h / 2, 1)) {
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA32F, w, h, 0, GL_RGBA, GL_FLOAT, zeros.data());
+            if (w == 1 && h == 1) break;
+        }
     } else {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, nx_, ny_, 0, GL_RGBA, GL_FLOAT, zeros.data());
         if (GLFunctions().glGenerateMipmap) GLFunctions().glGenerateMipmap(GL_TEXTURE_2D);
@@ -173,11 +184,22 @@ bool FFTWaterModelOpenGL::Prepare(double time, EffectContainerGL* container, Cam
     if (uploaded && fresh)
         stream->TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, nx_, ny_, GL_RGB, GL_FLOAT, displacementCopy_);
     OpenGLUtils::BindTexture2D(slopeFoamName_, slopeFoamUnit, stream);
+    // On a rasterizer on the host the slope-foam levels go up built, where
+    // generating them would draw each level as a target of its own.
+    const bool chainUploaded = uploaded && hostMipChain_;
     if (uploaded && fresh) {
         stream->TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, nx_, ny_, GL_RGBA, GL_FLOAT, slopeFoam_);
+        if (chainUploaded) {
+            slopeFoamChain_.Build(slopeFoam_, nx_, ny_, 4);
+            for (int level = 1, w = 0, h = 0; level <= slopeFoamChain_.GetLevelCount(); ++level) {
+                const float* texels = slopeFoamChain_.GetLevel(level, w, h);
+                stream->TexSubImage2D(GL_TEXTURE_2D, level, 0, 0, w, h, GL_RGBA, GL_FLOAT, texels);
+            }
+        }
         uploadedGeneration_ = GetArraysGeneration();
     }
-    if (fresh && (hasFramebufferObjects_ || (environment_ && environment_->GetRendererType() > OPENGL_LEGACY)))
+    if (fresh && !chainUploaded &&
+        (hasFramebufferObjects_ || (environment_ && environment_->GetRendererType() > OPENGL_LEGACY)))
         stream->GenerateMipmap(GL_TEXTURE_2D);
 
     // Both textures are on their units now; uploaded ones are read there
