@@ -92,6 +92,16 @@ struct GridTiles {
         const std::size_t tile = static_cast<std::size_t>(a) * along + b;
         return tile < calm.size() && calm[tile] != 0;
     }
+
+    // Every field: tiles that compare equal lay the same strip.
+    bool operator==(const GridTiles& other) const
+    {
+        return cells == other.cells && across == other.across && along == other.along && flatFrom == other.flatFrom &&
+               underLand == other.underLand && underLandQuarters == other.underLandQuarters &&
+               acrossFarPlane == other.acrossFarPlane && everySecond == other.everySecond &&
+               flatTile == other.flatTile && everySecondColumn == other.everySecondColumn && calm == other.calm;
+    }
+    bool operator!=(const GridTiles& other) const { return !(*this == other); }
 };
 
 } // namespace Marova

@@ -498,14 +498,21 @@ bool ProjectedGridOpenGL::UploadGridStrip(double low, double high, EffectContain
         !gl.glBufferData)
         return false;
     if (!ClassifyStripTiles(container, camera)) return false;
-    calmIndices = MakeGridStrip(GetGridResolution(), low, high, gridTiles_, gridStrip_);
-    if (!gridStripBuffer_) gl.glGenBuffers(1, &gridStripBuffer_);
-    // Through the array target, which no vertex array object holds.
-    gl.glBindBuffer(GL_ARRAY_BUFFER, gridStripBuffer_);
-    gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gridStrip_.size() * sizeof(std::uint32_t)),
-                    gridStrip_.data(), GL_STREAM_DRAW);
-    gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
-    indices = StripRange{0, static_cast<int>(gridStrip_.size())};
+    if (!gridStripBuffer_) {
+        gl.glGenBuffers(1, &gridStripBuffer_);
+        gridStrip_.Clear();
+    }
+    // The buffer keeps the last strip until one laid anew replaces it.
+    const std::vector<std::uint32_t>& strip = gridStrip_.GetIndices();
+    if (gridStrip_.Lay(GetGridResolution(), low, high, gridTiles_)) {
+        // Through the array target, which no vertex array object holds.
+        gl.glBindBuffer(GL_ARRAY_BUFFER, gridStripBuffer_);
+        gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(strip.size() * sizeof(std::uint32_t)), strip.data(),
+                        GL_STREAM_DRAW);
+        gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+    calmIndices = gridStrip_.GetCalmCount();
+    indices = StripRange{0, static_cast<int>(strip.size())};
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "base/ContextDataMap.h"
 #include "EffectContainerOpenGL.h"
+#include "GridStripCacheOpenGL.h"
 #include "GridStripOpenGL.h"
 #include "base/MutexLock.h"
 #include "grid/LandHeights.h"
@@ -175,7 +176,7 @@ private:
     int coarseSide_ = 0;
     // The frame's own strip (UploadGridStrip), its buffer and tiles.
     std::uint32_t gridStripBuffer_ = 0;
-    std::vector<std::uint32_t> gridStrip_;
+    GridStripCacheGL gridStrip_;
     GridTiles gridTiles_;
     // The floor's heights from the water model's copy of the height map
     // (SeaFloorFor), and the copy and scale they were built from.

@@ -1,11 +1,13 @@
 // The sea grid's strip: its indices cover the lattice's cells once with one
-// winding, whole, by rows, coarse, and over the tiles; and a long strip
+// winding, whole, by rows, coarse, and over the tiles; a strip kept from
+// frame to frame is the one laid anew; and a long strip
 // drawn in pieces covers what it covers as one draw: every piece starts on a
 // triangle of the strip's first winding, so back-face culling keeps the same
 // triangles.
 #include "opengl/base/GLCapabilities.h"
 #define GL_GLEXT_PROTOTYPES 1
 #include "opengl/base/OpenGLHeaders.h"
+#include "opengl/grid/GridStripCacheOpenGL.h"
 #include "opengl/grid/GridStripOpenGL.h"
 #include "grid/GridTiles.h"
 #include "support/FakeGLDriver.h"
@@ -370,6 +372,72 @@ TEST(GridStrip, TheGridsOwnStripLeavesOutLandAndLiesCoarseWhereFlatOrFine)
             }
         }
     }
+}
+
+// The kept strip is laid anew whenever anything it is laid from changes
+// (each field of the tiles, the bands of rows, the side) and is then, as
+// when kept, the strip MakeGridStrip lays.
+TEST(GridStrip, TheKeptStripIsTheOneLaidAnew)
+{
+    const int n = 3 * kStripBand + 7;
+    GridTiles base;
+    base.cells = 8;
+    base.across = base.along = (n - 1 + base.cells - 1) / base.cells;
+    const std::size_t tiles = static_cast<std::size_t>(base.across) * base.along;
+    base.flatFrom = 10;
+    base.underLand.assign(tiles, 0);
+    base.underLand[3 * base.along + 4] = 1;
+    base.underLandQuarters.assign(tiles, 0);
+    base.underLandQuarters[5 * base.along + 5] = 0b0110;
+    base.acrossFarPlane.assign(static_cast<std::size_t>(base.along), 0);
+    base.everySecond.assign(static_cast<std::size_t>(base.along), 0);
+    base.everySecond[2] = 1;
+    base.flatTile.assign(tiles, 0);
+    base.everySecondColumn.assign(tiles, 0);
+    base.everySecondColumn[6 * base.along + 7] = 1;
+    base.calm.assign(tiles, 1);
+    base.calm[7 * base.along + 3] = 0;
+
+    struct Step {
+        const char* what;
+        int n;
+        double low, high;
+        void (*change)(GridTiles&);
+        bool laid;
+    };
+    const auto same = [](GridTiles&) {};
+    const Step steps[] = {
+        {"first", n, -0.5, 0.9, same, true},
+        {"again", n, -0.5, 0.9, same, false},
+        {"rows within the same bands", n, -0.45, 0.95, same, false},
+        {"rows into other bands", n, 0.3, 0.9, same, true},
+        {"back", n, -0.5, 0.9, same, true},
+        {"tile under land", n, -0.5, 0.9, [](GridTiles& t) { t.underLand[2 * t.along + 8] = 1; }, true},
+        {"quarters", n, -0.5, 0.9, [](GridTiles& t) { t.underLandQuarters[4 * t.along + 8] = 0b1000; }, true},
+        {"flat rows", n, -0.5, 0.9, [](GridTiles& t) { t.flatFrom = 9; }, true},
+        {"far plane", n, -0.5, 0.9, [](GridTiles& t) { t.acrossFarPlane[11] = 1; }, true},
+        {"every second vertex", n, -0.5, 0.9, [](GridTiles& t) { t.everySecond[3] = 1; }, true},
+        {"flat tile", n, -0.5, 0.9, [](GridTiles& t) { t.flatTile[1 * t.along + 6] = 1; }, true},
+        {"every second column", n, -0.5, 0.9, [](GridTiles& t) { t.everySecondColumn[2 * t.along + 6] = 1; }, true},
+        {"calm", n, -0.5, 0.9, [](GridTiles& t) { t.calm[0] = 0; }, true},
+        {"and again", n, -0.5, 0.9, [](GridTiles& t) { t.calm[0] = 0; }, false},
+        {"side", n + 1, -0.5, 0.9, [](GridTiles& t) { t.calm[0] = 0; }, true},
+    };
+    GridStripCacheGL cache;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        GridTiles tiles = base;
+        step.change(tiles);
+        EXPECT_EQ(cache.Lay(step.n, step.low, step.high, tiles), step.laid);
+        std::vector<std::uint32_t> fresh;
+        const int calm = MakeGridStrip(step.n, step.low, step.high, tiles, fresh);
+        EXPECT_EQ(cache.GetIndices(), fresh);
+        EXPECT_EQ(cache.GetCalmCount(), calm);
+    }
+    GridTiles last = base;
+    last.calm[0] = 0;
+    cache.Clear();
+    EXPECT_TRUE(cache.Lay(n + 1, -0.5, 0.9, last));
 }
 
 constexpr int kSide = 48;

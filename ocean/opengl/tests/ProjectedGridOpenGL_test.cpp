@@ -115,6 +115,51 @@ TEST_P(ProjectedGridDrawTest, SeaUnderTheTerrainIsLeftOutAndTheRestDrawnAsBefore
     EXPECT_EQ(hidden, land);
 }
 
+// The grid keeps its own strip while its tiles stay as they were: each view
+// is drawn as a fresh ocean draws it first, after another view whose tiles
+// differ and again when still. The coast of the test above, seen from over
+// the sea and from 150 m further out, where less land hides it.
+TEST_P(ProjectedGridDrawTest, AViewDrawsTheSameWithTheStripKeptOrLaidAnew)
+{
+    OceanScene scene(160, 128);
+    ASSERT_TRUE(scene.CreateContext());
+    ASSERT_TRUE(scene.InitializeEnvironment(GetParam()));
+    constexpr int kMap = 256;
+    std::vector<float> heights(kMap * kMap);
+    for (int row = 0; row < kMap; ++row)
+        for (int column = 0; column < kMap; ++column)
+            heights[row * kMap + column] = (row + 0.5) / kMap * 2000.0 - 1000.0 < 0.0 ? 100.0f : -20.0f;
+    auto freshOcean = [&] {
+        if (!scene.CreateOcean()) return false;
+        scene.GetOcean()->SetHidingTerrain(
+            heights.data(), kMap, kMap, Matrix4(1.0 / 2000, 0, 0, 0, 0, 0, 0, 0, 0, 1.0 / 2000, 0, 0, 0.5, 0.5, 0, 1));
+        scene.GetOcean()->SetTerrainHidesSeaWithin(5000.0);
+        return true;
+    };
+    auto draw = [&](double z, GridTiles* tiles = nullptr) {
+        scene.LookDown(0.0, z, 300.0);
+        scene.DrawFrame(1.0);
+        if (tiles) *tiles = GridOf(scene.GetOcean())->GetStripTiles();
+        return scene.Pixels();
+    };
+    ASSERT_TRUE(freshOcean());
+    GridTiles coastTiles, offshoreTiles;
+    const std::vector<std::uint8_t> coast = draw(0.0, &coastTiles);
+    const std::vector<std::uint8_t> offshore = draw(150.0, &offshoreTiles);
+    const std::vector<std::uint8_t> coastAgain = draw(0.0);
+    const std::vector<std::uint8_t> coastStill = draw(0.0);
+    ASSERT_TRUE(freshOcean());
+    const std::vector<std::uint8_t> offshoreFirst = draw(150.0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    ASSERT_FALSE(coastTiles.underLand.empty());
+    ASSERT_NE(coastTiles, offshoreTiles);
+    EXPECT_TRUE(coast != offshore);
+    EXPECT_TRUE(offshore == offshoreFirst);
+    EXPECT_TRUE(coastAgain == coast);
+    EXPECT_TRUE(coastStill == coast);
+}
+
 // A frame of the scene as the grid lays it against the one it draws vertex
 // by vertex (host vertex hooks, named after the program was built, keep it
 // from laying a strip of its own): the pixels on the sea, those that differ
