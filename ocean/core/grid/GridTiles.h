@@ -74,13 +74,18 @@ struct GridTiles {
     // lies under land, with its tile or its tile's quarter.
     bool IsCellUnderLand(int first, int second) const
     {
-        const int a = first / cells, b = second / cells;
+        const int half = cells / 2;
+        return IsQuarterUnderLand(first / cells, second / cells, first % cells >= half, second % cells >= half);
+    }
+    // Whether tile (a, b) lies under land, or its quarter: the second half of
+    // its cells along the first coordinate or the first, and along the second.
+    bool IsQuarterUnderLand(int a, int b, bool secondHalfFirst, bool secondHalfSecond) const
+    {
         if (a >= across || b >= along) return false;
         const std::size_t tile = static_cast<std::size_t>(a) * along + b;
         if (underLand[tile]) return true;
         if (tile >= underLandQuarters.size()) return false;
-        const int half = cells / 2;
-        const int quarter = 2 * (first % cells >= half ? 1 : 0) + (second % cells >= half ? 1 : 0);
+        const int quarter = 2 * (secondHalfFirst ? 1 : 0) + (secondHalfSecond ? 1 : 0);
         return (underLandQuarters[tile] >> quarter & 1) != 0;
     }
     bool IsFlatTile(int a, int b) const

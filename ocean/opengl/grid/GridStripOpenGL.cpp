@@ -92,11 +92,6 @@ private:
     {
         return a >= 0 && b >= 0 && a < tiles_.across && b < tiles_.along && tiles_.IsFlatTile(a, b);
     }
-    bool Calm(int first, int second) const
-    {
-        const int a = first / s_, b = second / s_;
-        return a < tiles_.across && b < tiles_.along && tiles_.IsCalm(a, b);
-    }
     std::uint32_t At(int first, int second) const { return static_cast<std::uint32_t>(first * n_ + second); }
     // The nearer end of the edge from 'start' to 'end' a vertex at 'at' lies
     // on: a vertex on the edge of a tile drawn as one cell goes to a corner
@@ -119,39 +114,69 @@ private:
         // cell the bands hold at either end.
         const int along = AlongAt(from);
         columns_.clear();
-        for (int j = 0; j < n_ - 1; j += StepAt(j, from)) columns_.push_back(j);
-        columns_.push_back(n_ - 1);
+        for (int j = 0; j < n_ - 1; j += StepAt(j, from)) columns_.push_back({j});
+        columns_.push_back({n_ - 1});
         rows_.clear();
-        rows_.push_back(from);
-        for (int k = (from / along + 1) * along; k < to; k += along) rows_.push_back(k);
-        rows_.push_back(to);
+        rows_.push_back({from});
+        for (int k = (from / along + 1) * along; k < to; k += along) rows_.push_back({k});
+        rows_.push_back({to});
+        PlaceRun(from, to);
         AppendBandedStrip(
             static_cast<int>(columns_.size()), static_cast<int>(rows_.size()),
             [&](int p, int q) -> std::vector<std::uint32_t>* {
-                if (tiles_.IsCellUnderLand(columns_[p], rows_[q]) || FlatTile(columns_[p] / s_, rows_[q] / s_))
+                const Column& column = columns_[static_cast<std::size_t>(p)];
+                const Row& row = rows_[static_cast<std::size_t>(q)];
+                if (tiles_.IsQuarterUnderLand(column.tile, row.tile, column.secondHalf, row.secondHalf) ||
+                    FlatTile(column.tile, row.tile))
                     return nullptr;
-                return Calm(columns_[p], rows_[q]) ? &calm : &stirred;
+                return Calm(column, row) ? &calm : &stirred;
             },
-            [&](int p, int q) { return RunVertex(p, q, from, to); });
+            [&](int p, int q) { return RunVertex(p, q); });
+    }
+
+    // What the run's vertices and cells are told by, worked out once per
+    // column and row of its lattice rather than for each of the strip's
+    // indices.
+    void PlaceRun(int from, int to)
+    {
+        const int s = s_, half = s_ / 2;
+        for (Column& column : columns_) {
+            const int j = column.at;
+            column.tile = j / s;
+            column.secondHalf = j % s >= half;
+            column.corner = j % s == 0 || j == n_ - 1;
+            column.nearerCorner = NearerEnd(j, column.tile * s, std::min(column.tile * s + s, n_ - 1));
+            // A row shared with a coarser run takes that run's columns (the
+            // column at or before each), so that no vertex lies inside its
+            // edges.
+            const int step = StepAt(j, from);
+            const int first = from > firstRow_ ? std::max(step, StepAt(j, from - 1)) : step;
+            const int last = to < lastRow_ ? std::max(step, StepAt(j, to)) : step;
+            column.firstRowAt = j == n_ - 1 ? j : j / first * first;
+            column.lastRowAt = j == n_ - 1 ? j : j / last * last;
+            column.middleAt = j == n_ - 1 ? j : j / step * step;
+        }
+        for (Row& row : rows_) {
+            const int k = row.at;
+            row.tile = k / s;
+            row.secondHalf = k % s >= half;
+            row.corner = k % s == 0 || k == from || k == to;
+            row.nearerCorner = NearerEnd(k, std::max(row.tile * s, from), std::min(row.tile * s + s, to));
+        }
     }
 
     // Vertex (p, q) of the run's lattice.
-    std::uint32_t RunVertex(int p, int q, int from, int to) const
+    std::uint32_t RunVertex(int p, int q) const
     {
-        const int j = columns_[p], k = rows_[q], s = s_;
-        const bool cornerColumn = j % s == 0 || j == n_ - 1, cornerRow = k % s == 0 || k == from || k == to;
-        if (cornerRow && !cornerColumn && (FlatTile(j / s, k / s - 1) || FlatTile(j / s, k / s)))
-            return At(NearerEnd(j, j / s * s, std::min(j / s * s + s, n_ - 1)), k);
-        if (cornerColumn && !cornerRow && (FlatTile(j / s - 1, k / s) || FlatTile(j / s, k / s)))
-            return At(j, NearerEnd(k, std::max(k / s * s, from), std::min(k / s * s + s, to)));
-        // A row shared with a coarser run takes that run's columns (the
-        // column at or before each), so that no vertex lies inside its edges.
+        const Column& column = columns_[static_cast<std::size_t>(p)];
+        const Row& row = rows_[static_cast<std::size_t>(q)];
+        const int a = column.tile, b = row.tile;
+        if (row.corner && !column.corner && (FlatTile(a, b - 1) || FlatTile(a, b)))
+            return At(column.nearerCorner, row.at);
+        if (column.corner && !row.corner && (FlatTile(a - 1, b) || FlatTile(a, b)))
+            return At(column.at, row.nearerCorner);
         const int lastIndex = static_cast<int>(rows_.size()) - 1;
-        const int step = StepAt(j, from);
-        const int shared = q == 0 && from > firstRow_            ? std::max(step, StepAt(j, from - 1))
-                           : q == lastIndex && to < lastRow_ ? std::max(step, StepAt(j, to))
-                                                             : step;
-        return At(j == n_ - 1 ? j : j / shared * shared, k);
+        return At(q == 0 ? column.firstRowAt : q == lastIndex ? column.lastRowAt : column.middleAt, row.at);
     }
 
     // The tiles of the run that lie flat on their own, each a cell.
@@ -171,9 +196,35 @@ private:
         }
     }
 
+    // A column and a row of the run's lattice: where it lies, its tile and
+    // the half of the tile, whether it runs along tiles' edges, and the
+    // nearer corner of the tile along it.
+    struct Column {
+        int at;
+        int tile = 0;
+        bool secondHalf = false;
+        bool corner = false;
+        int nearerCorner = 0;
+        // The column its vertices take on the run's first and last rows and
+        // between them.
+        int firstRowAt = 0, lastRowAt = 0, middleAt = 0;
+    };
+    struct Row {
+        int at;
+        int tile = 0;
+        bool secondHalf = false;
+        bool corner = false;
+        int nearerCorner = 0;
+    };
+    bool Calm(const Column& column, const Row& row) const
+    {
+        return column.tile < tiles_.across && row.tile < tiles_.along && tiles_.IsCalm(column.tile, row.tile);
+    }
+
     const GridTiles& tiles_;
     const int n_, s_, firstRow_, lastRow_;
-    std::vector<int> columns_, rows_;  // the lattice of the run being laid
+    std::vector<Column> columns_;  // the lattice of the run being laid
+    std::vector<Row> rows_;
 };
 
 void DrawRun(Stream* stream, int first, int count)
