@@ -183,6 +183,7 @@ void AnalyticSky::FillFace(int face)
 {
     VertexBuffer* buffer = faceVertexBuffers[face];
     float* positions = facePositions[face];
+    firstAboveBandStrip[face] = rows - 1;
     if (!buffer || !positions || !buffer->Lock()) return;
     Vertex* vertices = buffer->GetVertices();
     if (vertices) {
@@ -217,6 +218,26 @@ void AnalyticSky::FillFace(int face)
         }
     }
     buffer->Unlock();
+    if (!vertices) return;
+
+    // The program rebuilds each vertex's direction from the sine of its
+    // elevation (the u above) and interpolates it across the flat face; the
+    // directions above the band's top form a convex cone, so a strip whose
+    // vertices all lie in it has no pixel in the band. A hair of margin
+    // covers the rounding of the interpolation.
+    const double bandTop = kHorizonBandSine * 1.01;
+    auto aboveBand = [&](int r) {
+        for (int c = 0; c < cols; ++c) {
+            Vector3 n(positions[(r * cols + c) * 3], positions[(r * cols + c) * 3 + 1],
+                      positions[(r * cols + c) * 3 + 2]);
+            n.Normalize();
+            if (!(n.y >= bandTop)) return false;
+        }
+        return true;
+    };
+    int first = rows - 1;
+    while (first > 0 && aboveBand(first - 1) && aboveBand(first)) --first;
+    firstAboveBandStrip[face] = first;
 }
 
 bool AnalyticSky::UsesSimplePreethamShader() const

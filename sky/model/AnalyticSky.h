@@ -34,6 +34,9 @@ class VertexBuffer;
 class AnalyticSky : public Sky {
 public:
     static constexpr int kFaceCount = 6;
+    // The sine of elevation under which the sky program runs the colour
+    // evenly to the horizon's (kHorizonBand in SkyProgram.glsl).
+    static constexpr double kHorizonBandSine = 0.01;
 
     // Reads the sky configuration and builds the sky box through the stream's
     // renderer. Either argument may be null (no geometry without a stream).
@@ -201,6 +204,10 @@ public:
     IndexBuffer* indexBuffer = nullptr;
     int indexCount = 0;
     int rows = 0, cols = 0;
+    // Each face's first strip from which on every vertex looks above the
+    // horizon's band (rows - 1 when none does): those strips may take the
+    // lighter program of a rasterizer on the host.
+    int firstAboveBandStrip[kFaceCount] = {};
     double rowStep = 0.0, upperRowStep = 0.0, colStep = 0.0, halfSize = 0.0;
     double skyBoxSize = 0.0;
     double skyBoxYOffset = 0.0;
@@ -274,7 +281,11 @@ private:
     // offset) under the given haze.
     Color SkyBoxVertexColor(const float* position, const Color& hazeColor, double hazeDensity,
                             double hazeDistance) const;
-    void DrawSkyBoxFaces(void* program);
+    // The faces with the sky program; the strips above the band with the
+    // lighter one instead when there is one.
+    void DrawSkyBoxFaces(void* program, void* aboveBandProgram);
+    // The sky program's lighter form for the strips above the band, or null.
+    void* AboveBandProgram(bool toneMappingOff) const;
     // Tone mapped XYZ through a matrix and the display clamp, alpha 1.
     Color ToDisplayColor(Vector3 xyz, const Matrix3& matrix) const;
     // The direct light from a pair of sun and moon XYZ values.

@@ -85,10 +85,17 @@ bool AnalyticSky::Draw(const SkyDrawingParameters& parameters, RandomNumberGener
     renderer->SetModelviewMatrix(boxModelview);
     SkyShaders* shaders = stream ? stream->GetSkyShaders(simpleShader ? 1 : 0) : nullptr;
     void* program = shaders ? shaders->GetShader(skyModel, toneMappingOff) : nullptr;
+    void* aboveBandProgram = program ? AboveBandProgram(toneMappingOff) : nullptr;
     if (program) {
         const SkyShaderConstantLocations& locations = *shaders->GetConstantLocations(skyModel, toneMappingOff);
         SetMatrixConstant(renderer, program, locations, SkyShaderConstantLocations::kModelView, boxModelview);
         SetMatrixConstant(renderer, program, locations, SkyShaderConstantLocations::kModelViewProj,
+                          camera->GetProjection() * boxModelview);
+    }
+    if (aboveBandProgram) {
+        const SkyShaderConstantLocations& locations =
+            *shaders->GetAboveBandConstantLocations(colorModel.SunlightAlone());
+        SetMatrixConstant(renderer, aboveBandProgram, locations, SkyShaderConstantLocations::kModelViewProj,
                           camera->GetProjection() * boxModelview);
     }
 
@@ -97,7 +104,7 @@ bool AnalyticSky::Draw(const SkyDrawingParameters& parameters, RandomNumberGener
             const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
             renderer->ClearScreen(black);
         } else {
-            DrawSkyBoxFaces(program);
+            DrawSkyBoxFaces(program, aboveBandProgram);
         }
     }
 
@@ -145,15 +152,36 @@ bool AnalyticSky::Draw(const SkyDrawingParameters& parameters, RandomNumberGener
     return true;
 }
 
-void AnalyticSky::DrawSkyBoxFaces(void* program)
+void* AnalyticSky::AboveBandProgram(bool toneMappingOff) const
+{
+    SkyShaders* shaders = stream && !simpleShader ? stream->GetSkyShaders(0) : nullptr;
+    return shaders ? shaders->GetAboveBandShader(skyModel, toneMappingOff, colorModel.SunlightAlone())
+                   : nullptr;
+}
+
+void AnalyticSky::DrawSkyBoxFaces(void* program, void* aboveBandProgram)
 {
     if (!indexBuffer) return;
-    if (program) renderer->BindShader(program);
-    for (VertexBuffer* face : faceVertexBuffers) {
-        // The vertex layout carries the colours the no-program path computed.
-        if (face) renderer->DrawStrip(face->GetHandle(), indexBuffer->GetHandle(), 0, indexCount, face->GetCount(),
-                                      true, true);
+    // A strip is a row pair and the degenerate pair that joins it to the
+    // next; every strip starts on an even index, which keeps the winding.
+    const int stripIndices = 2 * cols + 2;
+    // The vertex layout carries the colours the no-program path computed.
+    auto draw = [this](int face, int start, int count) {
+        VertexBuffer* buffer = faceVertexBuffers[face];
+        if (buffer && count > 0)
+            renderer->DrawStrip(buffer->GetHandle(), indexBuffer->GetHandle(), start, count, buffer->GetCount(), true,
+                                true);
+    };
+    if (aboveBandProgram) {
+        renderer->BindShader(aboveBandProgram);
+        for (int face = 0; face < kFaceCount; ++face) {
+            const int start = firstAboveBandStrip[face] * stripIndices;
+            draw(face, start, indexCount - start);
+        }
     }
+    if (program) renderer->BindShader(program);
+    for (int face = 0; face < kFaceCount; ++face)
+        draw(face, 0, aboveBandProgram ? firstAboveBandStrip[face] * stripIndices - 2 : indexCount);
     if (program) renderer->UnbindShader();
 }
 
@@ -197,8 +225,11 @@ void AnalyticSky::ComputeSkyConstants(float outputScale)
     inputs.overcastAmbientTransmission = overcastAmbientTransmission;
     GetHazeParameters(&inputs.hazeColor, &inputs.hazeDensity, &inputs.hazeDistance);
     inputs.outputScale = outputScale;
-    SkyShaderConstants(colorModel, *toneMapper, inputs)
-        .Upload(renderer, program, *shaders->GetConstantLocations(skyModel, toneMappingOff));
+    const SkyShaderConstants constants(colorModel, *toneMapper, inputs);
+    constants.Upload(renderer, program, *shaders->GetConstantLocations(skyModel, toneMappingOff));
+    if (void* aboveBand = AboveBandProgram(toneMappingOff))
+        constants.Upload(renderer, aboveBand,
+                         *shaders->GetAboveBandConstantLocations(colorModel.SunlightAlone()));
 }
 
 void AnalyticSky::ComputeSkyBoxColors()

@@ -56,6 +56,15 @@ public:
     // 0 in daylight, 1 once the sun is below the horizon.
     void SetTwilightBlend(double blend) { twilightBlend = blend; }
     double GetTwilightBlend() const { return twilightBlend; }
+    // In daylight (no twilight blend) with the moon's zenith luminance at
+    // most kNegligibleMoonlight of the sun's: the moon's share of any
+    // direction's colour lies far below a display level, so the sun's light
+    // alone draws the sky.
+    bool SunlightAlone() const
+    {
+        return twilightBlend == 0.0 && !(moon.zenithLuminance > kNegligibleMoonlight * sun.zenithLuminance);
+    }
+    static constexpr double kNegligibleMoonlight = 1e-5;
     void SetAltitudeFactor(double factor) { altitudeFactor = factor; }
     double GetAltitudeFactor() const { return altitudeFactor; }
     void SetOvercast(bool on, double amount) { overcast = on; overcastAmount = amount; }

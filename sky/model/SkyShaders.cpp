@@ -2,6 +2,7 @@
 
 #include <Welkara/Extension/Renderer.h>
 #include <Welkara/Extension/StreamObjectKind.h>
+#include <Welkara/RendererLists.h>
 
 #include "core/ShaderProgramLoad.h"
 
@@ -23,6 +24,14 @@ SkyShaders::SkyShaders(Renderer* renderer, int simple) : renderer_(renderer), si
     preethamHDR_ = LoadShaderProgram(renderer_, "Shaders/SkyHDR.cg");
     hosekWilkieHDR_ = LoadShaderProgram(renderer_, "Shaders/Sky-Hosek-Wilkie-HDR.cg");
 
+    if (simple_ == 0 && renderer_->RasterizesOnHost()) {
+        const ShaderDefineList defines[2] = {{"SKY_ABOVE_BAND"}, {"SKY_ABOVE_BAND", "SKY_DAYLIGHT"}};
+        for (int form = 0; form < 2; ++form) {
+            aboveBand_[form] = renderer_->LoadShaderFromFile("Shaders/Sky-Hosek-Wilkie.cg", &defines[form]);
+            aboveBandLocations_[form].Init(renderer_, aboveBand_[form]);
+        }
+    }
+
     hosekWilkieHDRLocations_.Init(renderer_, hosekWilkieHDR_);
     hosekWilkieLDRLocations_.Init(renderer_, hosekWilkieLDR_);
     preethamHDRLocations_.Init(renderer_, preethamHDR_);
@@ -35,12 +44,23 @@ SkyShaders::~SkyShaders()
     renderer_->DeleteShader(hosekWilkieLDR_);
     renderer_->DeleteShader(preethamHDR_);
     renderer_->DeleteShader(hosekWilkieHDR_);
+    for (void* program : aboveBand_) renderer_->DeleteShader(program);
 }
 
 void* SkyShaders::GetShader(int skyModel, bool hdr) const
 {
     if (skyModel == kHosekWilkie) return hdr ? hosekWilkieHDR_ : hosekWilkieLDR_;
     return hdr ? preethamHDR_ : preethamLDR_;
+}
+
+void* SkyShaders::GetAboveBandShader(int skyModel, bool hdr, bool sunlightAlone) const
+{
+    return skyModel == kHosekWilkie && !hdr ? aboveBand_[sunlightAlone ? 1 : 0] : nullptr;
+}
+
+SkyShaderConstantLocations* SkyShaders::GetAboveBandConstantLocations(bool sunlightAlone)
+{
+    return &aboveBandLocations_[sunlightAlone ? 1 : 0];
 }
 
 SkyShaderConstantLocations* SkyShaders::GetConstantLocations(int skyModel, bool hdr)

@@ -76,6 +76,7 @@ protected:
         stream_.reset(new Welkara::ThreadCameraStreamData(true, 1.0, false));
         EXPECT_EQ(stream_->InitRenderer(0, true, nullptr, false), 0);
         Control()->failingShaders.clear();
+        if (onGpu_) Control()->results["RasterizesOnHost"] = 0;
         if (withoutPrograms_)
             for (const char* program : kSkyPrograms) Control()->failingShaders.push_back(program);
         sky_.reset(new AnalyticSky(nullptr, stream_.get()));
@@ -120,10 +121,13 @@ protected:
     std::unique_ptr<Welkara::ThreadCameraStreamData> stream_;
     std::unique_ptr<AnalyticSky> sky_;
     Welkara::Camera camera_{true};
+    // The back-end reports a GPU rather than a rasterizer on the host.
+    bool onGpu_ = false;
 };
 
 TEST_F(AnalyticSkyDraw, DrawsTheSixFacesWithTheSkyProgramAndGivesTheStateBack)
 {
+    onGpu_ = true;
     MakeSky();
     Welkara::Renderer* renderer = stream_->GetRenderer();
     renderer->EnableFog(true);
@@ -170,6 +174,62 @@ TEST_F(AnalyticSkyDraw, DrawsTheSixFacesWithTheSkyProgramAndGivesTheStateBack)
         "SetConstantVector4AtLocation(ptr," + std::to_string(locations.Get(SkyShaderConstantLocations::kSunPos)) + ",";
     EXPECT_EQ(CountPrefix(calls, sunPos), 1);
     EXPECT_EQ(CountPrefix(calls, "PreConstantsSet("), 1);
+}
+
+// On a rasterizer on the host the strips whose every vertex looks above the
+// horizon's band take the lighter program, the rest the full one: each strip
+// once. With 4 rows the side faces' band lies in their two lower strips (the
+// second row stands 1 m above the horizon, the third 251 m), the top face
+// lies above it and the bottom face under it.
+TEST_F(AnalyticSkyDraw, OnAHostRasterizerTheStripsAboveTheBandTakeTheLighterProgram)
+{
+    for (int hour : {12, 17, 18, 19, 20, 21}) {
+        MakeSky(hour);
+        const double blend = sky_->GetColorModel().GetTwilightBlend();
+        if (hour != 12 && (blend <= 0.0 || blend >= 1.0)) continue;
+        SCOPED_TRACE(hour);
+        const std::vector<std::string> calls = Draw(SkyDrawingParameters());
+        const long lighter = IndexOf(calls, "BindShader(ptr,ptr)");
+        const long full = IndexOf(calls, "BindShader(ptr,ptr)", lighter + 1);
+        const long unbind = IndexOf(calls, "UnbindShader(ptr)", full);
+        ASSERT_GE(lighter, 0);
+        ASSERT_GT(full, lighter);
+        ASSERT_GT(unbind, full);
+        auto draws = [&](long from, long to) {
+            std::vector<std::string> out;
+            for (long i = from; i < to; ++i)
+                if (calls[i].compare(0, 10, "DrawStrip(") == 0) out.push_back(calls[i].substr(0, calls[i].find(",16,")));
+            return out;
+        };
+        // The top face whole, then the side faces' upper strip (indices 20 to 27).
+        EXPECT_EQ(draws(lighter, full), (std::vector<std::string>{"DrawStrip(ptr,0,28", "DrawStrip(ptr,20,8",
+                                                                  "DrawStrip(ptr,20,8", "DrawStrip(ptr,20,8",
+                                                                  "DrawStrip(ptr,20,8"}));
+        // The bottom face whole, then the side faces' two lower strips
+        // without the degenerate pair that joins them to the third.
+        EXPECT_EQ(draws(full, unbind), (std::vector<std::string>{"DrawStrip(ptr,0,28", "DrawStrip(ptr,0,18",
+                                                                 "DrawStrip(ptr,0,18", "DrawStrip(ptr,0,18",
+                                                                 "DrawStrip(ptr,0,18"}));
+
+        // Both programs took the sky's constants; the lighter one is the
+        // sunlight-alone form by day and the form with every light through
+        // twilight.
+        Welkara::SkyShaders* shaders = stream_->GetSkyShaders(0);
+        const bool daylight = sky_->GetColorModel().SunlightAlone();
+        EXPECT_EQ(daylight, hour == 12);
+        for (const SkyShaderConstantLocations* locations :
+             {shaders->GetConstantLocations(Welkara::HosekWilkie, false),
+              shaders->GetAboveBandConstantLocations(daylight)}) {
+            const std::string sunPos = "SetConstantVector4AtLocation(ptr," +
+                                       std::to_string(locations->Get(SkyShaderConstantLocations::kSunPos)) + ",";
+            EXPECT_EQ(CountPrefix(calls, sunPos), 1);
+        }
+        const std::string otherSunPos =
+            "SetConstantVector4AtLocation(ptr," +
+            std::to_string(shaders->GetAboveBandConstantLocations(!daylight)->Get(SkyShaderConstantLocations::kSunPos)) +
+            ",";
+        EXPECT_EQ(CountPrefix(calls, otherSunPos), 0);
+    }
 }
 
 TEST_F(AnalyticSkyDraw, FogStaysOffWhenItWasOffAndBlendingFollowsTheSetting)

@@ -115,6 +115,7 @@ std::vector<int> Sequence(int first, int count, int step = 1)
 TEST_F(ShaderWrapperTest, FullSkyLoadsFourProgramsWithNoDefinesAndFillsRecordsHosekWilkieFirst)
 {
     Start(0);
+    control_->results["RasterizesOnHost"] = 0;
     {
         SkyShaders sky(renderer_.get(), 0);
         EXPECT_EQ(LoadedFiles(), (Strings{"Shaders/Sky-complex.cg", "Shaders/Sky-Hosek-Wilkie.cg", "Shaders/SkyHDR.cg",
@@ -150,6 +151,41 @@ TEST_F(ShaderWrapperTest, FullSkyLoadsFourProgramsWithNoDefinesAndFillsRecordsHo
     }
     EXPECT_EQ(control_->Count("DeleteShader"), 4);
     EXPECT_EQ(control_->liveShaders, 0);
+}
+
+TEST_F(ShaderWrapperTest, FullSkyOnAHostRasterizerLoadsTheLighterFormsAboveTheBand)
+{
+    Start(0);
+    {
+        SkyShaders sky(renderer_.get(), 0);
+        EXPECT_EQ(LoadedFiles(), (Strings{"Shaders/Sky-complex.cg", "Shaders/Sky-Hosek-Wilkie.cg", "Shaders/SkyHDR.cg",
+                                          "Shaders/Sky-Hosek-Wilkie-HDR.cg", "Shaders/Sky-Hosek-Wilkie.cg",
+                                          "Shaders/Sky-Hosek-Wilkie.cg"}));
+        EXPECT_EQ(control_->shaderDefines, (std::vector<Strings>{{}, {}, {}, {}, {"SKY_ABOVE_BAND"},
+                                                                {"SKY_ABOVE_BAND", "SKY_DAYLIGHT"}}));
+        void* twilight = sky.GetAboveBandShader(1, false, false);
+        void* daylight = sky.GetAboveBandShader(1, false, true);
+        EXPECT_NE(twilight, nullptr);
+        EXPECT_NE(daylight, nullptr);
+        EXPECT_NE(twilight, daylight);
+        for (void* full : {sky.GetShader(1, false), sky.GetShader(0, false), sky.GetShader(1, true)}) {
+            EXPECT_NE(twilight, full);
+            EXPECT_NE(daylight, full);
+        }
+        EXPECT_EQ(sky.GetAboveBandConstantLocations(false)->GetProgram(), twilight);
+        EXPECT_EQ(sky.GetAboveBandConstantLocations(true)->GetProgram(), daylight);
+        // Only the low-range Hosek-Wilkie program has them.
+        EXPECT_EQ(sky.GetAboveBandShader(0, false, true), nullptr);
+        EXPECT_EQ(sky.GetAboveBandShader(1, true, true), nullptr);
+        EXPECT_EQ(control_->liveShaders, 6);
+    }
+    EXPECT_EQ(control_->liveShaders, 0);
+
+    // The simple sky has none.
+    control_->calls.clear();
+    SkyShaders simple(renderer_.get(), 1);
+    EXPECT_EQ(LoadedFiles(), (Strings{"Shaders/Sky.cg", "Shaders/SkyHDR.cg", "Shaders/Sky-Hosek-Wilkie-HDR.cg"}));
+    EXPECT_EQ(simple.GetAboveBandShader(1, false, true), nullptr);
 }
 
 TEST_F(ShaderWrapperTest, SimpleSkyLoadsOnlyTheSimpleAndHighRangePrograms)
@@ -270,6 +306,9 @@ TEST_P(ConstantLocationTypeTest, RecordsAreFilledOnlyWhereTheTypeSetsConstantsBy
 {
     const int type = GetParam();
     Start(type);
+    // A GPU: the sky's four programs without the lighter forms a rasterizer
+    // on the host takes.
+    control_->results["RasterizesOnHost"] = 0;
     const bool openGL = type == 0 || type == 5;
 
     Welkara::FlareShader flare(renderer_.get());

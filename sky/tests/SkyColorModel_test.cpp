@@ -167,6 +167,34 @@ TEST_F(SkyColorModelTest, TwilightBlendMixesHosekWilkieAndPerez)
     EXPECT_NEAR(Sun(direction).Y, 0.5 * hosek.Y, 1e-9 * hosek.Y);
 }
 
+// The sun's light alone draws the sky in daylight while the moon's zenith
+// luminance stays within the negligible share: there its light adds less
+// than a thousandth to any direction's luminance, toward the moon and low in
+// the sky away from the sun, far below a display level.
+TEST_F(SkyColorModelTest, SunlightAloneHoldsInDaylightWithANegligibleMoon)
+{
+    const Vector3 moon = AtElevation(40.0, 180.0);
+    struct Case {
+        double sunElevation, moonShare;
+        bool alone;
+    };
+    for (const Case& c : {Case{30.0, 0.0, true}, Case{30.0, 1e-5, true}, Case{30.0, 2e-5, false},
+                          Case{1.5, 1e-5, true}, Case{0.5, 0.0, false}, Case{-5.0, 0.0, false}}) {
+        SCOPED_TRACE(testing::Message() << c.sunElevation << " degrees, moon " << c.moonShare);
+        Daylight(Welkara::HosekWilkie, c.sunElevation);
+        model.SetLightDirections(AtElevation(c.sunElevation, 0.0), moon);
+        model.SetMoonZenithValues(0.28, 0.29, c.moonShare * model.GetSun().zenithLuminance);
+        model.ComputeNormalizers(Radians(90.0 - c.sunElevation), Radians(50.0));
+        EXPECT_EQ(model.SunlightAlone(), c.alone);
+        if (!c.alone) continue;
+        for (const Vector3& d : {moon, AtElevation(2.0, 180.0), AtElevation(60.0, 90.0), AtElevation(89.0, 0.0)}) {
+            const double both = model.SkyXYZ(d, 0.0, true).y;
+            const double sun = Sun(d).Y * 1000.0;
+            EXPECT_LT(both - sun, 1e-3 * both);
+        }
+    }
+}
+
 TEST_F(SkyColorModelTest, ZenithOffsetTiltsTheView)
 {
     Daylight(Welkara::Preetham, 45.0);

@@ -1,7 +1,13 @@
 // The sky-box program of the Preetham and Hosek-Wilkie skies. The including
 // file chooses the variant: SKY_TONE_MAPPED (else the output is linear),
 // SKY_MOON (moonlight added to the sky, else only the brighter light counts)
-// and SKY_HOSEK_WILKIE (Hosek-Wilkie daylight, else Preetham).
+// and SKY_HOSEK_WILKIE (Hosek-Wilkie daylight, else Preetham). A rasterizer
+// on the host pays for every term of the program, so it loads two lighter
+// forms as well: SKY_ABOVE_BAND for the parts of the box wholly above the
+// horizon's band, which never take the band's second evaluation, and with
+// it SKY_DAYLIGHT where the sun's light alone counts (no twilight blend, the
+// moon's light far below a display level), which takes neither the Perez
+// values nor the moon.
 
 // Directions are in the local frame (x east, y up, z south). The sky-box
 // vertices carry in u the sine of their elevation before the box was shifted
@@ -114,7 +120,13 @@ vec3 ToXYZ(vec3 xyY)
 float HosekWilkie(vec4 abc, vec4 def, vec4 gih, float cosTheta, float gamma, float cosGamma)
 {
     float h = gih.z;
+#ifdef SKY_ABOVE_BAND
+    // The same power as q sqrt(q), which llvmpipe takes at a third of pow's cost.
+    float q = max(1.0 + h * h - 2.0 * h * cosGamma, 1e-6);
+    float chi = (1.0 + cosGamma * cosGamma) / (q * sqrt(q));
+#else
     float chi = (1.0 + cosGamma * cosGamma) / pow(max(1.0 + h * h - 2.0 * h * cosGamma, 1e-6), 1.5);
+#endif
     return (1.0 + abc.x * exp(abc.y / (cosTheta + 0.01))) *
            (abc.z + def.x * exp(def.y * gamma) + def.z * cosGamma * cosGamma + gih.x * chi + gih.y * sqrt(cosTheta));
 }
@@ -134,8 +146,10 @@ vec3 SunXyY(vec3 view)
     float sum = XYZ.x + XYZ.y + XYZ.z;
     vec3 hosek = sum != 0.0 ? vec3(XYZ.x / sum, XYZ.y / sum, XYZ.y * wk_ZHosekGHI.w) : vec3(0.0);
     // The Perez values count only through twilight.
+#ifndef SKY_DAYLIGHT
     if (wk_HosekRadiances.w != 0.0)
         hosek = mix(hosek, PerezXyY(view, wk_sunPos.xyz, wk_sunPerez, wk_zenithPerez), wk_HosekRadiances.w);
+#endif
     return hosek;
 }
 #else
@@ -149,7 +163,7 @@ vec3 SunXyY(vec3 view)
 vec3 SkyXYZ(vec3 view)
 {
     vec3 XYZ = ToXYZ(Overcast(SunXyY(view), wk_zenithPerez.z, view.y));
-#ifdef SKY_MOON
+#if defined(SKY_MOON) && !defined(SKY_DAYLIGHT)
     XYZ += ToXYZ(Overcast(PerezXyY(view, wk_moonPos.xyz, wk_moonPerez, wk_zenithMoonPerez), wk_zenithMoonPerez.z, view.y));
 #endif
     return XYZ;
@@ -179,11 +193,15 @@ void main()
     // scenery to, so sea and land meet the sky without a seam.
     // One evaluation a pixel; the band's pixels take a second, at its top,
     // and run evenly from the horizon's colour to it.
+#ifdef SKY_ABOVE_BAND
+    vec3 XYZ = SkyXYZ(view);
+#else
     bool band = view.y < kHorizonBand;
     vec3 across = normalize(vec3(view.x, 0.0, view.z));
     vec3 XYZ = SkyXYZ(band ? normalize(vec3(across.x, kHorizon, across.z)) : view);
     if (band)
         XYZ = mix(XYZ, SkyXYZ(normalize(vec3(across.x, kHorizonBand, across.z))), view.y / kHorizonBand);
+#endif
 
 #ifdef SKY_TONE_MAPPED
     // The eye's response as the sky's colour queries map it (the clouds and

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace BackendTest {
 namespace {
@@ -123,18 +124,17 @@ protected:
         return ToRgb(gl_.PixelAt(kSize / 2, kSize / 2));
     }
 
-    void* Load(const char* file)
+    void* Load(const char* file, const Welkara::ShaderDefineList& defines = {})
     {
-        const Welkara::ShaderDefineList noDefines;
-        void* program = renderer_->LoadShaderFromFile(file, &noDefines);
+        void* program = renderer_->LoadShaderFromFile(file, &defines);
         if (program) shaders_.push_back(program);
         return program;
     }
 
     // The program with the constants of the current sky.
-    void* Prepare(const char* file)
+    void* Prepare(const char* file, const Welkara::ShaderDefineList& defines = {})
     {
-        void* program = Load(file);
+        void* program = Load(file, defines);
         if (!program) return nullptr;
         Welkara::SkyShaderConstantLocations locations;
         locations.Init(renderer_.get(), program);
@@ -203,6 +203,57 @@ TEST_P(SkyPrograms, SunsetSkyIsRedderTowardTheSun)
         const Rgb awayFromSun = DrawToward(program, Unit(1, 0.08, -0.15));
         EXPECT_GT(towardSun.r / (towardSun.b + 1e-3), awayFromSun.r / (awayFromSun.b + 1e-3));
         EXPECT_GT(towardSun.r, towardSun.b);
+    }
+}
+
+// The lighter forms a rasterizer on the host draws the box above the
+// horizon's band with: the full program's colours wherever they are used, by
+// day (the sunlight-alone form leaving out a daytime moon), through twilight
+// (the Perez values blended in) and with the moon up at night.
+TEST_P(SkyPrograms, AboveTheBandTheLighterFormsDrawTheFullProgramsColours)
+{
+    struct Light {
+        const char* name;
+        Vector3 sun;
+        double sunLuminance, twilightBlend, moonLuminance;
+    };
+    const Light lights[] = {{"noon", Unit(0.3, 0.9, 0.3), 8.0, 0.0, 0.0},
+                            {"noon with the moon up", Unit(0.3, 0.9, 0.3), 8.0, 0.0, 4e-5},
+                            {"dusk", Unit(-1, 0.01, 0.1), 2.0, 0.7, 0.0},
+                            {"moonlit night", Unit(-1, -0.2, 0.1), 0.0001, 1.0, 0.01}};
+    const char* const file = "Shaders/Sky-Hosek-Wilkie.cg";
+    for (const Light& light : lights) {
+        SCOPED_TRACE(light.name);
+        LightSky(Welkara::HosekWilkie, light.sun, light.sunLuminance);
+        model_.SetTwilightBlend(light.twilightBlend);
+        if (light.moonLuminance > 0.0) {
+            const Vector3 moon = Unit(0.4, 0.5, -0.6);
+            model_.SetLightDirections(light.sun, moon);
+            model_.SetMoonZenithValues(0.28, 0.29, light.moonLuminance);
+            model_.ComputeNormalizers(std::acos(light.sun.y), std::acos(moon.y));
+            const double zenith = model_.SkyXYZ(Vector3(0, 1, 0), 0.0, true).y;
+            toneMapper_.SetWorldAdaptation(zenith, zenith);
+        }
+        void* full = Prepare(file);
+        std::vector<void*> lighter = {Prepare(file, {"SKY_ABOVE_BAND"})};
+        EXPECT_EQ(model_.SunlightAlone(), light.twilightBlend == 0.0);
+        if (model_.SunlightAlone()) lighter.push_back(Prepare(file, {"SKY_ABOVE_BAND", "SKY_DAYLIGHT"}));
+        ASSERT_NE(full, nullptr);
+        // From just above the band's top to the zenith, toward and away
+        // from the sun and the moon.
+        for (double elevation : {0.0102, 0.05, 0.3, 0.9, 1.0})
+            for (const Vector3& across : {Unit(-1, 0, 0.1), Unit(1, 0, -0.2), Unit(0.4, 0, -0.6)}) {
+                const double flat = std::sqrt(1.0 - elevation * elevation);
+                const Vector3 d(across.x * flat, elevation, across.z * flat);
+                const Rgb expected = DrawToward(full, d);
+                for (void* program : lighter) {
+                    ASSERT_NE(program, nullptr);
+                    const Rgb drawn = DrawToward(program, d);
+                    EXPECT_NEAR(drawn.r, expected.r, 1.01 / 255) << elevation << " " << d.x << " " << d.z;
+                    EXPECT_NEAR(drawn.g, expected.g, 1.01 / 255) << elevation << " " << d.x << " " << d.z;
+                    EXPECT_NEAR(drawn.b, expected.b, 1.01 / 255) << elevation << " " << d.x << " " << d.z;
+                }
+            }
     }
 }
 
