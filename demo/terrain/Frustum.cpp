@@ -30,6 +30,19 @@ bool Frustum::IsSphereCulled(const float centre[3], float radius) const
     return false;
 }
 
+bool Frustum::IsBoxCulled(const double lowest[3], const double highest[3]) const
+{
+    for (const float* plane : planes) {
+        // The corner farthest along the plane's normal.
+        double distance = plane[3];
+        for (int axis = 0; axis < 3; ++axis)
+            distance += plane[axis] * (plane[axis] >= 0.0f ? highest[axis] : lowest[axis]);
+        if (distance < -1.0)
+            return true;
+    }
+    return false;
+}
+
 void FrustumOpenGL::Update()
 {
     double projection[16], modelview[16], clip[16];

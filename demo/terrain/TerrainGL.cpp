@@ -101,6 +101,13 @@ std::vector<std::uint32_t> BuildStripIndices(int level, int top)
     return strip;
 }
 
+std::uint32_t StripRowPairStart(int level, std::uint32_t rowPair)
+{
+    // A row pair is band + 1 pairs, and each but the first has its joining pair.
+    const std::uint32_t band = std::min(1u << level, kStripBandQuads);
+    return 2 * rowPair * (band + 2);
+}
+
 std::vector<float> BuildTerrainTexCoords(int top)
 {
     using namespace TerrainMesh;

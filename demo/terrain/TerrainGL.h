@@ -63,6 +63,13 @@ constexpr std::uint32_t kStripBandQuads = 32;
 // west, then the four skirts, joined by degenerate triangles;
 // 2a(a + 6) + 16 + 4a(b - 1) indices with a = 2^k and b bands.
 std::vector<std::uint32_t> BuildStripIndices(int level, int top = 9);
+// Where row pair k (k = b a + q: band b from the west, row q from the south)
+// of level's strip begins, on an even index. Each but the first follows the
+// degenerate pair that joins it to the one before; the grid's row pairs end
+// two indices before StripRowPairStart(level, bands * a), where the skirts'
+// joining pair begins. A draw from one row pair's start to two indices
+// before another's draws the row pairs between them as the whole strip does.
+std::uint32_t StripRowPairStart(int level, std::uint32_t rowPair);
 // Base (u, v) and detail (u, v) of every vertex of that layout: those of the
 // grid vertex each stands for.
 std::vector<float> BuildTerrainTexCoords(int top = 9);

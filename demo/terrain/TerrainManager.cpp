@@ -140,9 +140,19 @@ void TerrainManager::Draw(const double cameraPosition[3], double drawDistance, b
         if (tile->IsCulled(*frustum))
             continue;
         tile->SelectLOD(cameraPosition, drawDistance);
-        tile->Draw();
         drawn.push_back(tile.get());
     }
+    // Nearest first: the depth test then spares the shading of what nearer
+    // land hides.
+    auto distance = [&](const TerrainTile* tile) {
+        const double x = tile->CornerEasting() - TerrainMesh::kEastingOrigin + tile->ExtentEast() / 2.0;
+        const double z = -(tile->CornerNorthing() - TerrainMesh::kNorthingOrigin + tile->ExtentNorth() / 2.0);
+        return (cameraPosition[0] - x) * (cameraPosition[0] - x) + (cameraPosition[2] - z) * (cameraPosition[2] - z);
+    };
+    std::stable_sort(drawn.begin(), drawn.end(),
+        [&](const TerrainTile* a, const TerrainTile* b) { return distance(a) < distance(b); });
+    for (const TerrainTile* tile : drawn)
+        tile->Draw(frustum.get());
     // After all the terrain: the depth test keeps the land above the water.
     // Beyond the tiles the level ground runs on to the horizon: a view out
     // past the tiles' edge saw the land end in a dark band under the

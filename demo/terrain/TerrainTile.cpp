@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -211,6 +212,25 @@ void TerrainTile::RefineGrid()
     columns_ = rows_ = kSide;
     spacing_ = extentX_ / 512;
     levels_ = TerrainTile::kMaxFileLevels;
+}
+
+void TerrainTile::ComputeCellHeights()
+{
+    using namespace TerrainMesh;
+    cellHeights_.assign(2 * kCells * kCells, 0.0f);
+    for (int i = 0; i < kCells; ++i)
+        for (int j = 0; j < kCells; ++j) {
+            // The cell's vertices, its edges included; heights as the mesh clamps them.
+            float low = std::numeric_limits<float>::max(), high = std::numeric_limits<float>::lowest();
+            for (int r = i * kCellQuads; r <= (i + 1) * kCellQuads; ++r)
+                for (int c = j * kCellQuads; c <= (j + 1) * kCellQuads; ++c) {
+                    const float h = std::max(heights_[static_cast<std::size_t>(r) * kSide + c], kLowestHeight);
+                    low = std::min(low, h);
+                    high = std::max(high, h);
+                }
+            cellHeights_[2 * (i * kCells + j)] = low;
+            cellHeights_[2 * (i * kCells + j) + 1] = high;
+        }
 }
 
 bool TerrainTile::IsCulled(const WelkaraDemo::Frustum& frustum) const

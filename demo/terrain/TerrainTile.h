@@ -13,6 +13,7 @@
 // z) float32 normals in the same order.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace WelkaraDemo {
@@ -54,8 +55,16 @@ public:
     void SelectLOD(const double position[3], double drawDistance);
     void SetLOD(int level) { lod_ = level; }
     int GetLOD() const { return lod_; }
-    // With the camera's modelview current.
-    void Draw() const;
+    // With the camera's modelview current; with a frustum only the blocks
+    // of the strip it may see (VisibleRanges).
+    void Draw(const WelkaraDemo::Frustum* frustum = nullptr) const;
+    // The parts of level's strip (of count indices) to draw for the frustum,
+    // as (first index, count) runs: the blocks of up to 32 x 32 quads (a
+    // band's columns by as many rows) whose boxes it may see, and the skirts.
+    // Every run starts on a row pair (or the skirts' joining pair), so it
+    // draws its triangles as the whole strip does. After BuildVertexBuffer.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> VisibleRanges(const WelkaraDemo::Frustum& frustum, int level,
+                                                                      std::uint32_t count) const;
     // The water's level surface over the whole tile, textured as the mesh
     // is, when the tile has water and is drawn at its level: drawn after the
     // terrain while the sea is not, it hides the sea floor, which falls up to
@@ -100,6 +109,12 @@ private:
 
     // The level for a camera in the 10 km band (0 nearest, 9 farthest).
     int LevelForBand(int band) const;
+    // The lowest and highest mesh height in each cell of kCellQuads x
+    // kCellQuads grid quads, for the blocks' boxes.
+    void ComputeCellHeights();
+
+    static constexpr int kCellQuads = 32;
+    static constexpr int kCells = 512 / kCellQuads; // along a side
 
     double easting_ = 0.0;
     double northing_ = 0.0;
@@ -119,5 +134,7 @@ private:
     unsigned vertexBuffer_ = 0;
     std::vector<float> vertices_; // when there are no buffer objects
     TerrainPlane planes_[2];
+    // Per cell (row from the south, column from the west): lowest, highest.
+    std::vector<float> cellHeights_;
     float sphere_[4] = {0, 0, 0, 0};
 };

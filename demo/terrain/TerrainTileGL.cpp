@@ -1,4 +1,5 @@
 // A tile's OpenGL side: its texture, its vertices and its drawing.
+#include "Frustum.h"
 #include "TerrainGL.h"
 #include "TerrainMesh.h"
 #include "TerrainTile.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -114,7 +116,50 @@ bool TerrainTile::BuildVertexBuffer()
     }
     // The normals live on in the vertices; only the heights are read again.
     std::vector<float>().swap(normals_);
+    ComputeCellHeights();
     return true;
+}
+
+std::vector<std::pair<std::uint32_t, std::uint32_t>> TerrainTile::VisibleRanges(const WelkaraDemo::Frustum& frustum,
+    int level, std::uint32_t count) const
+{
+    using namespace TerrainMesh;
+    const std::uint32_t a = 1u << level;
+    const std::uint32_t band = std::min(a, kStripBandQuads);
+    const std::uint32_t bands = a / band;
+    // A block is a band's columns by as many rows: cellsPerBlock cells a side.
+    const int cellsPerBlock = static_cast<int>(band * (kLast / a)) / kCellQuads;
+    const double blockSide = static_cast<double>(band) * (kLast / a) * spacing_;
+    const double westX = easting_ - kEastingOrigin;
+    const double southZ = -(northing_ - kNorthingOrigin);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> runs; // first, end
+    auto add = [&](std::uint32_t first, std::uint32_t end) {
+        // A run that starts at the next row pair (or at the skirts' joining pair) continues the last.
+        if (!runs.empty() && first <= runs.back().second + 2)
+            runs.back().second = end;
+        else
+            runs.emplace_back(first, end);
+    };
+    for (std::uint32_t b = 0; b < bands; ++b)
+        for (std::uint32_t q = 0; q < a; q += band) {
+            const int row0 = static_cast<int>(q / band) * cellsPerBlock, column0 = static_cast<int>(b) * cellsPerBlock;
+            double low = std::numeric_limits<double>::max(), high = std::numeric_limits<double>::lowest();
+            for (int i = row0; i < row0 + cellsPerBlock; ++i)
+                for (int j = column0; j < column0 + cellsPerBlock; ++j) {
+                    low = std::min<double>(low, cellHeights_[2 * (i * kCells + j)]);
+                    high = std::max<double>(high, cellHeights_[2 * (i * kCells + j) + 1]);
+                }
+            const double lowest[3] = {westX + b * blockSide, low, southZ - (q / band + 1) * blockSide};
+            const double highest[3] = {westX + (b + 1) * blockSide, high, southZ - (q / band) * blockSide};
+            if (frustum.IsBoxCulled(lowest, highest))
+                continue;
+            const std::uint32_t k = b * a + q;
+            add(StripRowPairStart(level, k), StripRowPairStart(level, k + band) - 2);
+        }
+    add(StripRowPairStart(level, bands * a) - 2, count);
+    for (auto& run : runs)
+        run.second -= run.first;
+    return runs;
 }
 
 void TerrainTile::BindSurfaceTextures() const
@@ -139,7 +184,7 @@ void TerrainTile::BindSurfaceTextures() const
     glMaterialfv(GL_FRONT, GL_DIFFUSE, material);
 }
 
-void TerrainTile::Draw() const
+void TerrainTile::Draw(const WelkaraDemo::Frustum* frustum) const
 {
     const TerrainSharedGL& shared = TerrainShared();
     glPushMatrix();
@@ -164,9 +209,17 @@ void TerrainTile::Draw() const
             const std::size_t offset = unit == 1 ? 8 : 0;
             glTexCoordPointer(2, GL_FLOAT, 16, ArrayStart(layout.texCoordBuffer, layout.texCoords.data(), offset));
         }
-        const TerrainStrip& strip = layout.strips[std::min(lod_, top)];
+        const int level = std::min(lod_, top);
+        const TerrainStrip& strip = layout.strips[level];
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, strip.buffer);
-        glDrawElements(GL_TRIANGLE_STRIP, strip.count, GL_UNSIGNED_INT, ArrayStart(strip.buffer, strip.indices.data(), 0));
+        // llvmpipe shades every vertex a draw names on the drawing thread:
+        // the blocks out of sight are left out.
+        const std::uint32_t count = static_cast<std::uint32_t>(strip.count);
+        const auto runs = frustum ? VisibleRanges(*frustum, level, count)
+                                  : std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0, count}};
+        for (const auto& [first, length] : runs)
+            glDrawElements(GL_TRIANGLE_STRIP, static_cast<GLsizei>(length), GL_UNSIGNED_INT,
+                ArrayStart(strip.buffer, strip.indices.data(), first * sizeof(std::uint32_t)));
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     }

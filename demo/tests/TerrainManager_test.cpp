@@ -13,12 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -309,6 +312,49 @@ TEST_F(TerrainManagerTest, OnlyTilesTheViewMaySeeGetALevelAndAreDrawnWithTheirTe
     glActiveTexture(GL_TEXTURE0);
     EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The tiles drawn block by block, as far as the view may see them, and
+// nearest first, show the picture every tile drawn whole shows, pixel for
+// pixel (depth included).
+TEST_F(TerrainManagerTest, TilesDrawnBlockByBlockShowWhatTheWholeTilesShow)
+{
+    TerrainManager terrain(data.Path());
+    terrain.LoadTiles();
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glColor4f(1, 1, 1, 1);
+    // Low over the coast tile's western half toward the plateau: the tiles'
+    // southern and eastern parts lie out of the view.
+    const double camera[3] = {33000, 300, -9000}, ahead[3] = {52000, 0, -24000}, up[3] = {0, 1, 0};
+    Look(camera, ahead, up);
+    auto picture = [&](bool whole) {
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glFrontFace(GL_CW);
+        terrain.Draw(camera, 40000, false);
+        if (whole) {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            for (const auto& tile : terrain.Tiles())
+                tile->Draw();
+        }
+        glFrontFace(GL_CCW);
+        std::vector<std::uint32_t> pixels(64 * 64);
+        std::vector<float> depths(64 * 64);
+        glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_INT_8_8_8_8, pixels.data());
+        glReadPixels(0, 0, 64, 64, GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
+        return std::make_pair(pixels, depths);
+    };
+    const auto blocks = picture(false);
+    const auto whole = picture(true);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    const long land = std::count_if(blocks.second.begin(), blocks.second.end(), [](float d) { return d < 1.0f; });
+    EXPECT_GT(land, 64 * 64 / 4) << "the view shows the tiles";
+    EXPECT_LT(land, 64 * 64) << "and the sky over them";
+    EXPECT_TRUE(blocks.first == whole.first);
+    EXPECT_TRUE(blocks.second == whole.second);
+    glDisable(GL_CULL_FACE);
 }
 
 // Without the sea the water is a level surface at sea level, not the floor

@@ -1,6 +1,7 @@
 // Terrain tiles on their own: reading, sea floor, refinement, heights,
 // levels of detail and the shared strips (no OpenGL needed).
 #include "support/TileFixture.h"
+#include "terrain/Frustum.h"
 #include "terrain/TerrainGL.h"
 #include "terrain/TerrainMesh.h"
 #include "terrain/TerrainTile.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -340,6 +342,149 @@ TEST(TerrainStrips, BandsDrawTheRowByRowStripsTrianglesWithTheirWinding)
             const auto expected = OrientedTriangles(rows);
             ASSERT_EQ(expected.size(), 2 * a * a + 8 * a) << top << "/" << level;
             EXPECT_TRUE(OrientedTriangles(BuildStripIndices(level, top)) == expected) << top << "/" << level;
+        }
+    }
+}
+
+// Runs of a strip from a row pair's start to two indices before another's
+// (and the skirts' run to the end) draw the triangles of the whole strip,
+// each once and with its winding.
+TEST(TerrainStrips, RunsFromRowPairStartsDrawTheStripsTrianglesWithTheirWinding)
+{
+    for (int level = 0; level <= 9; ++level) {
+        const std::vector<std::uint32_t> strip = BuildStripIndices(level);
+        const std::uint32_t rowPairs = (1u << level) * ((1u << level) / std::min(1u << level, kStripBandQuads));
+        std::multiset<std::vector<std::uint32_t>> runs;
+        for (std::uint32_t k = 0; k <= rowPairs; ++k) {
+            const std::uint32_t first = k == rowPairs ? StripRowPairStart(level, k) - 2 : StripRowPairStart(level, k);
+            const std::uint32_t end = k == rowPairs ? strip.size() : StripRowPairStart(level, k + 1) - 2;
+            ASSERT_EQ(first % 2, 0u);
+            ASSERT_LE(end, strip.size());
+            const auto triangles = OrientedTriangles({strip.begin() + first, strip.begin() + end});
+            runs.insert(triangles.begin(), triangles.end());
+        }
+        EXPECT_TRUE(runs == OrientedTriangles(strip)) << level;
+    }
+}
+
+// The clip matrix (OpenGL's column order) of a perspective view from the
+// eye toward the target, y up, as gluPerspective and gluLookAt make it.
+void ClipMatrix(double fovy, double aspect, const double eye[3], const double target[3], double clip[16])
+{
+    const double nearPlane = 2.0, farPlane = 100000.0;
+    const double f = 1.0 / std::tan(fovy * 3.14159265358979 / 360.0);
+    double forward[3] = {target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]};
+    auto normalise = [](double* v) {
+        const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        for (int k = 0; k < 3; ++k)
+            v[k] /= length;
+    };
+    normalise(forward);
+    double side[3] = {-forward[2], 0.0, forward[0]}; // forward x up
+    normalise(side);
+    const double up[3] = {side[1] * forward[2] - side[2] * forward[1], side[2] * forward[0] - side[0] * forward[2],
+                          side[0] * forward[1] - side[1] * forward[0]};
+    // Rows of the view matrix, then of the projection.
+    double view[4][4] = {{side[0], side[1], side[2], 0}, {up[0], up[1], up[2], 0},
+                         {-forward[0], -forward[1], -forward[2], 0}, {0, 0, 0, 1}};
+    for (int r = 0; r < 3; ++r)
+        view[r][3] = -(view[r][0] * eye[0] + view[r][1] * eye[1] + view[r][2] * eye[2]);
+    const double projection[4][4] = {{f / aspect, 0, 0, 0}, {0, f, 0, 0},
+        {0, 0, (farPlane + nearPlane) / (nearPlane - farPlane), 2 * farPlane * nearPlane / (nearPlane - farPlane)},
+        {0, 0, -1, 0}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            double sum = 0.0;
+            for (int k = 0; k < 4; ++k)
+                sum += projection[r][k] * view[k][c];
+            clip[4 * c + r] = sum;
+        }
+}
+
+// A tile's blocks out of the view are left out of its draw, and nothing in
+// it is: every triangle of the grid with a corner inside the frustum is in
+// one of the runs, with its winding, at every level; a view away from the
+// tile draws only the skirts.
+TEST_F(TerrainTileTest, ATileDrawsTheBlocksTheViewMaySeeAndEveryTriangleInIt)
+{
+    // Hills up to 600 m and a sea floor down to the lowest height.
+    TileFixture fixture = TileFixture::Flat(3, 0.0f);
+    for (int r = 0; r < 9; ++r)
+        for (int c = 0; c < 9; ++c)
+            fixture.heights[r * 9 + c] = r >= 7 ? -2000.0f : 75.0f * ((r * 7 + c * 3) % 9);
+    TerrainTile tile;
+    std::string error;
+    ASSERT_TRUE(Load(fixture, tile, error)) << error;
+    ASSERT_TRUE(tile.BuildVertexBuffer());
+    // The tile spans x 50000..66384, z -20000..-36384 (32 m a grid quad).
+    auto position = [&](std::uint32_t vertex, double* p) {
+        const std::uint32_t r = vertex / kSide, c = vertex % kSide;
+        p[0] = 50000.0 + 32.0 * c;
+        p[1] = std::max(At(tile, r, c), TerrainMesh::kLowestHeight);
+        p[2] = -20000.0 - 32.0 * r;
+    };
+    struct View {
+        const char* name;
+        double eye[3], target[3];
+        double most; // the largest share of the finest strip drawn
+    };
+    const View views[] = {
+        {"low over the south-west corner, looking north-east", {50500, 300, -20500}, {60000, 0, -30000}, 0.75},
+        {"from the south toward the west edge", {48000, 800, -10000}, {50000, 0, -30000}, 0.65},
+        {"high, straight down over the middle", {58192, 3000, -28191}, {58192, 0, -28192}, 0.05},
+        {"away from the tile", {50000, 300, -19000}, {50000, 300, -10000}, 0.0},
+    };
+    for (const View& view : views) {
+        double clip[16];
+        ClipMatrix(30.0, 16.0 / 9.0, view.eye, view.target, clip);
+        WelkaraDemo::Frustum frustum;
+        frustum.SetFromClipMatrix(clip);
+        auto inside = [&](const double* p) {
+            for (const float* plane : frustum.planes)
+                if (plane[0] * p[0] + plane[1] * p[1] + plane[2] * p[2] + plane[3] < 0.0)
+                    return false;
+            return true;
+        };
+        for (int level : {9, 8, 6, 3}) {
+            SCOPED_TRACE(testing::Message() << view.name << ", level " << level);
+            const std::vector<std::uint32_t> strip = BuildStripIndices(level);
+            const auto runs = tile.VisibleRanges(frustum, level, strip.size());
+            std::multiset<std::vector<std::uint32_t>> drawn;
+            std::uint32_t count = 0, end = 0;
+            for (const auto& [first, length] : runs) {
+                ASSERT_EQ(first % 2, 0u);
+                ASSERT_GE(first, end);
+                end = first + length;
+                ASSERT_LE(end, strip.size());
+                count += length;
+                const auto triangles = OrientedTriangles({strip.begin() + first, strip.begin() + end});
+                drawn.insert(triangles.begin(), triangles.end());
+            }
+            // The skirts always.
+            EXPECT_EQ(end, strip.size());
+            const std::uint32_t skirts = strip.size() - (StripRowPairStart(level, (1u << level) * ((1u << level) /
+                                                        std::min(1u << level, kStripBandQuads))) - 2);
+            if (view.most == 0.0) {
+                EXPECT_EQ(count, skirts);
+            } else if (level == 9) {
+                EXPECT_LE(count, view.most * strip.size() + skirts);
+            }
+            std::size_t seen = 0;
+            for (const auto& triangle : OrientedTriangles(strip)) {
+                bool in = false;
+                for (std::uint32_t vertex : triangle) {
+                    double p[3];
+                    if (vertex < TerrainMesh::kGridVertices) {
+                        position(vertex, p);
+                        in = in || inside(p);
+                    }
+                }
+                if (!in)
+                    continue;
+                ++seen;
+                ASSERT_EQ(drawn.count(triangle), 1u) << triangle[0] << " " << triangle[1] << " " << triangle[2];
+            }
+            EXPECT_EQ(seen > 0, view.most > 0.0);
         }
     }
 }
