@@ -12,9 +12,11 @@
 //   OceanDemoFrame draws the same ocean alone. A frame refreshes the sky's
 //   environment map only when the wind changes; DemoEnvironmentMap times one
 //   refresh on its own.
-// - TourSlowestStep and TourSlowestStepPasses: the tour's slowest step
-//   (tour_steps_bench finds it), at the frames' pace, after the last three
-//   seconds of the step before; the second with the passes as above.
+// - The tour's slowest steps (tour_steps_bench finds them), each at the
+//   frames' pace after the last three seconds of the step before:
+//   TourSlowestStep is the slowest, TourStep/<step> the others; each has a
+//   twin with the passes as above (TourSlowestStepPasses,
+//   TourStepPasses/<step>).
 // - InteractiveFlight and InteractiveFlightPasses: interactive mode, the
 //   camera flying forward from where the mode puts it at 1000 m/s, as the up
 //   arrow flies it (100 m a frame at the clock's pace) and kept over the
@@ -37,8 +39,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -50,12 +54,15 @@ using DemoBench::DemoView;
 // Frames drawn before measuring: the first ones build the cloud shadow and
 // environment maps and fill the caches.
 constexpr int kWarmUpFrames = 10;
-// The slowest step tour_steps_bench finds at the frames' pace (the largest
-// median frame): the cruise ship's wake and propeller wash, seen from above
-// and behind the ship, with the planar reflections.
-constexpr int kSlowestTourStep = 26;
-// Drawn before it at the frames' pace, so that what the spray and the wakes
-// leave from frame to frame is there as the running tour leaves it.
+// The tour's slowest steps, slowest first at the frames' pace: dawn over the
+// coast under the cumulus deck; the container ship seen from near the calm
+// sea, with the planar and cube-map reflections (the slowest in
+// tour_steps_bench's survey of frames a second apart); the cruise ship's
+// wake and propeller wash, seen from above and behind the ship, with the
+// planar reflections.
+constexpr int kSlowTourSteps[] = {5, 32, 26};
+// Drawn before a step at the frames' pace, so that what the spray and the
+// wakes leave from frame to frame is there as the running tour leaves it.
 constexpr std::uint32_t kLeadInMilliseconds = 3000;
 constexpr int kFlightFrames = 40;
 
@@ -180,14 +187,14 @@ BENCHMARK(DemoEnvironmentMap)->Unit(benchmark::kMillisecond)->UseRealTime()->Min
 
 // The step's frames at the frames' pace after its first, which ends the
 // lead-in.
-int SlowestStepFrames()
+int StepFrames(int step)
 {
-    const double milliseconds = TourStepMilliseconds(kSlowestTourStep);
+    const double milliseconds = TourStepMilliseconds(step);
     return static_cast<int>((milliseconds - 1.0) / DemoBench::kFrameMilliseconds) - 1;
 }
 
-// Runs the tour into its slowest step, at the frames' pace from the lead-in.
-bool SlowestStepStart(benchmark::State& state)
+// Runs the tour into the step, at the frames' pace from the lead-in.
+bool StepStart(benchmark::State& state, int step)
 {
     if (!g_view || g_view->Scene().IsInteractive()) {
         state.SkipWithError(g_view ? "the scene has left the tour" : "no demo scene");
@@ -195,56 +202,73 @@ bool SlowestStepStart(benchmark::State& state)
     }
     Environment& scene = g_view->Scene();
     scene.SetPaused(false);
-    const int before = kSlowestTourStep - 1;
+    const int before = step > 1 ? step - 1 : kTourSteps;
     // The whole step before when it is shorter than the lead-in.
     const auto beforeMilliseconds = static_cast<std::uint32_t>(TourStepMilliseconds(before));
     const std::uint32_t skipped =
         beforeMilliseconds > kLeadInMilliseconds ? beforeMilliseconds - kLeadInMilliseconds : 0;
-    if (!g_view->RunTo(before) || (g_view->Skip(skipped) && scene.GetTourStep() != kSlowestTourStep)) {
-        state.SkipWithError("the tour never reached its slowest step");
+    if (!g_view->RunTo(before) || (g_view->Skip(skipped) && scene.GetTourStep() != step)) {
+        state.SkipWithError("the tour never reached the step");
         return false;
     }
-    for (int frame = 0; frame < 100 && scene.GetTourStep() != kSlowestTourStep; ++frame)
+    for (int frame = 0; frame < 100 && scene.GetTourStep() != step; ++frame)
         g_view->Frame();
     return true;
 }
 
 // False, with the error said, when the step ended before the frames did.
-bool StillInSlowestStep(benchmark::State& state)
+bool StillInStep(benchmark::State& state, int step)
 {
-    if (g_view->Scene().GetTourStep() == kSlowestTourStep) return true;
+    if (g_view->Scene().GetTourStep() == step) return true;
     state.SkipWithError("the step ended before its frames");
     return false;
 }
 
-void TourSlowestStep(benchmark::State& state)
+void DrawTourStep(benchmark::State& state, int step)
 {
-    if (!SlowestStepStart(state))
+    if (!StepStart(state, step))
         return;
     const WorkerTime workers;
     const DrawingTime drawing;
     for (auto _ : state)
         g_view->Frame();
-    if (!StillInSlowestStep(state))
+    if (!StillInStep(state, step))
         return;
-    SaveBenchPicture(g_view->Context(), "tour-slowest-step");
+    SaveBenchPicture(g_view->Context(), ("tour-step-" + std::to_string(step)).c_str());
     ReportFrames(state, workers, drawing);
-    state.counters["step"] = kSlowestTourStep;
+    state.counters["step"] = step;
 }
-BENCHMARK(TourSlowestStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(SlowestStepFrames());
 
 // The same step with each pass finished and timed on its own.
-void TourSlowestStepPasses(benchmark::State& state)
+void DrawTourStepPasses(benchmark::State& state, int step)
 {
-    if (!SlowestStepStart(state))
+    if (!StepStart(state, step))
         return;
     PassTotals totals(g_view->Scene());
     for (auto _ : state)
         totals.Frame(*g_view);
-    if (StillInSlowestStep(state))
+    if (StillInStep(state, step))
         totals.Report(state);
 }
-BENCHMARK(TourSlowestStepPasses)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(SlowestStepFrames());
+
+// The steps in the tour's order, so that each run ticks the tour on to the
+// next rather than round a whole loop; the slowest under its own name.
+void RegisterTourSteps()
+{
+    int steps[std::size(kSlowTourSteps)];
+    std::copy(std::begin(kSlowTourSteps), std::end(kSlowTourSteps), steps);
+    std::sort(std::begin(steps), std::end(steps));
+    for (int step : steps) {
+        const bool slowest = step == kSlowTourSteps[0];
+        const std::string suffix = slowest ? std::string() : "/" + std::to_string(step);
+        const std::string name = (slowest ? "TourSlowestStep" : "TourStep") + suffix;
+        const std::string passes = (slowest ? "TourSlowestStepPasses" : "TourStepPasses") + suffix;
+        benchmark::RegisterBenchmark(name.c_str(), DrawTourStep, step)
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(StepFrames(step));
+        benchmark::RegisterBenchmark(passes.c_str(), DrawTourStepPasses, step)
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(StepFrames(step));
+    }
+}
 
 // Interactive mode from where it puts the camera, the first frames drawn
 // there (they fill the caches), then back at the start; false when there is
@@ -291,7 +315,6 @@ void InteractiveFlight(benchmark::State& state)
     ReportFrames(state, workers, drawing);
     SaveBenchPicture(g_view->Context(), "interactive-flight");
 }
-BENCHMARK(InteractiveFlight)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFlightFrames);
 
 // The same flight with each pass finished and timed on its own.
 void InteractiveFlightPasses(benchmark::State& state)
@@ -305,12 +328,22 @@ void InteractiveFlightPasses(benchmark::State& state)
     }
     totals.Report(state);
 }
-BENCHMARK(InteractiveFlightPasses)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFlightFrames);
+
+// After the tour's steps: interactive mode does not go back to the tour.
+void RegisterFlight()
+{
+    benchmark::RegisterBenchmark("InteractiveFlight", InteractiveFlight)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFlightFrames);
+    benchmark::RegisterBenchmark("InteractiveFlightPasses", InteractiveFlightPasses)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFlightFrames);
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    RegisterTourSteps();
+    RegisterFlight();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

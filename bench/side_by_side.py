@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Runs benchmarks of an earlier commit and of the current tree alternately.
 
-    bench/side_by_side.py [--base REV] [--rounds N] [--bench-args ARGS] [BENCH[:FILTER] ...]
+    bench/side_by_side.py [--base REV] [--rounds N] [--bench-args ARGS] [--current-bench] [BENCH[:FILTER] ...]
 
 Each BENCH is a benchmark program of bench/ (its CMake target name), FILTER a
 --benchmark_filter regular expression (all of the program's benchmarks when
 left out). Without any, the frame rate's figures are measured: the demo's
-frame and its passes, the tour's slowest step and the interactive flight
+frame and its passes, the tour's slowest steps and the interactive flight
 (demo_frame_bench), and the ocean alone as the demo shows it
 (ocean_draw_bench:OceanDemoFrame). The earlier commit (default: where this
 branch left main) is checked out as a detached git worktree under the
@@ -18,15 +18,21 @@ prints each figure (real and processor time per iteration, and the
 programs' own counters) for both sides, round by round, with the ratio of
 the medians (current over earlier). A benchmark that one side lacks (an
 earlier commit from before it was written) is reported as missing there.
+With --current-bench the earlier commit is built with the current tree's
+bench/ in place of its own (in a worktree of its own), so that both sides run
+the same measuring code, e.g. a benchmark written since; the benchmarks
+must then build against the earlier commit's libraries and demo.
 
 Timings on a shared machine drift: more rounds, and a look at the spread of
 the rounds, tell how far a ratio can be trusted.
 """
 
 import argparse
+import filecmp
 import json
 import os
 import re
+import shutil
 import statistics
 import subprocess
 import sys
@@ -79,13 +85,37 @@ def build(source_dir, build_dir, targets, settings, jobs):
     return failed
 
 
-def prepare_base(revision, scratch):
-    """The earlier commit's worktree, made once and reused."""
+def prepare_base(revision, scratch, current_bench):
+    """The earlier commit's worktree, made once and reused; with
+    current_bench its bench/ is brought to the current tree's each time."""
     source = os.path.join(scratch, "src")
     if not os.path.isdir(source):
         os.makedirs(scratch, exist_ok=True)
         git("worktree", "add", "--detach", source, revision)
+    if current_bench:
+        mirror(os.path.join(ROOT, "bench"), os.path.join(source, "bench"))
     return source
+
+
+def mirror(source, target):
+    """Makes the folder target hold what source holds, writing only the files
+    that differ, so that a build after it rebuilds only what changed."""
+    wanted = set()
+    for folder, subfolders, files in os.walk(source):
+        subfolders[:] = [name for name in subfolders if name != "__pycache__"]
+        for name in files:
+            relative = os.path.relpath(os.path.join(folder, name), source)
+            wanted.add(relative)
+            to = os.path.join(target, relative)
+            if not os.path.isfile(to) or not filecmp.cmp(os.path.join(folder, name), to, shallow=False):
+                os.makedirs(os.path.dirname(to), exist_ok=True)
+                # A new time stamp: the build must see the file as changed.
+                shutil.copyfile(os.path.join(folder, name), to)
+    for folder, _, files in os.walk(target):
+        for name in files:
+            path = os.path.join(folder, name)
+            if os.path.relpath(path, target) not in wanted:
+                os.unlink(path)
 
 
 def run_benchmark(program, bench_filter, extra_args, log):
@@ -177,13 +207,17 @@ def main():
     parser.add_argument("--jobs", type=int, default=6, help="parallel build jobs (default 6)")
     parser.add_argument("--bench-args", default="", help="more arguments for every program, e.g. "
                         "\"--benchmark_min_time=3\"")
+    parser.add_argument("--current-bench", action="store_true",
+                        help="build the earlier commit with the current tree's bench/ (its worktree is "
+                        "<build folder>/side-by-side/<commit>-current-bench)")
     args = parser.parse_args()
     if args.rounds < 1:
         parser.error("--rounds must be at least 1")
 
     revision = git("rev-parse", "--verify", (args.base or git("merge-base", "main", "HEAD")) + "^{commit}")
     build_dir = os.path.abspath(args.build_dir)
-    scratch = os.path.abspath(args.scratch or os.path.join(build_dir, "side-by-side", revision[:12]))
+    scratch = os.path.abspath(args.scratch or os.path.join(
+        build_dir, "side-by-side", revision[:12] + ("-current-bench" if args.current_bench else "")))
     specs = [spec.partition(":")[::2] for spec in args.benchmarks or FRAME_RATE]
     targets = sorted({program for program, _ in specs})
     # The modules the programs load at run time, built on both sides even where
@@ -192,10 +226,11 @@ def main():
     settings = cache_values(build_dir, {"CMAKE_GENERATOR", "CMAKE_BUILD_TYPE", "CMAKE_C_COMPILER_LAUNCHER",
                                         "CMAKE_CXX_COMPILER_LAUNCHER"})
 
-    print("earlier: %s (%s)" % (revision[:12], git("log", "-1", "--format=%s", revision)[:72]))
+    print("earlier: %s (%s)%s" % (revision[:12], git("log", "-1", "--format=%s", revision)[:72],
+                                  ", with the current tree's bench/" if args.current_bench else ""))
     print("current: the working tree at %s%s" % (git("rev-parse", "--short=12", "HEAD"),
                                                   ", with changes" if git("status", "--porcelain", "-uno") else ""))
-    base_source = prepare_base(revision, scratch)
+    base_source = prepare_base(revision, scratch, args.current_bench)
     base_build = os.path.join(scratch, "build")
     print("building the earlier commit in %s ..." % base_build, flush=True)
     for target in build(base_source, base_build, targets, settings, args.jobs):

@@ -1,11 +1,12 @@
 // The demo's tour at 1280 x 720, headless, one loop of its 45 steps with
 // every cloud deck grown (DemoBenchView.h), and the median frame of each
-// step, to find the step that draws slowest (demo_frame_bench's
-// TourSlowestStep draws that one). TourSteps/1000 draws each step's frames a
-// second apart on the scene's clock from a second into the step (a step
-// shorter than a second draws no frame): a quick survey, but each frame
-// comes a second after the last, as after a jump, so that clouds' cards and
-// whatever else a frame keeps for the next are out of date. TourSteps/100
+// step, to find the steps that draw slowest (demo_frame_bench draws the
+// slowest few: TourSlowestStep and TourStep/<step>). TourSteps/1000 draws
+// each step's frames a second apart on the scene's clock from a second into
+// the step (a step shorter than a second draws no frame): a quick survey,
+// but each frame comes a second after the last, as after a jump, so that
+// clouds' cards and whatever else a frame keeps for the next are out of
+// date. TourSteps/100
 // draws every frame at the frames' pace, as the running demo does (some
 // eight minutes here). The counters are step<N>_ms; the table after each run
 // names each step's frames, median and slowest frame.
