@@ -21,6 +21,7 @@
 
 #include "GridRowWarp.h"
 #include "GridTileClassifier.h"
+#include "SeaOnScreen.h"
 
 #include <cmath>
 #include <cstdint>
@@ -170,6 +171,10 @@ public:
     // (on flat worlds, where the horizon is a straight line on screen; all of
     // them elsewhere), so a renderer may leave the others out.
     void ComputeProjectorMatrix(Matrix4& projector, const Camera* camera, GridRows* rows = nullptr) const;
+    // On a flat world, from a camera above the waves' reach, the rectangle
+    // of the view (normalised device coordinates) outside which no sea
+    // shows (SeaOnScreen.h); false where it cannot tell.
+    bool GetSeaScreenRect(const Camera* camera, ScreenRect& rect) const;
     // How far (world units) waves may move the surface, which the projector
     // leaves around the view: the water model's bound for the sea it holds
     // now (WaterModel::GetDisplacementBound), else the environment's maximum

@@ -162,6 +162,17 @@ double ProjectedGrid::GetDisplacementMargin() const
     return environment_ ? environment_->GetMaximumWaveHeight() * gridClipFactor_ : 0.0;
 }
 
+bool ProjectedGrid::GetSeaScreenRect(const Camera* camera, ScreenRect& rect) const
+{
+    if (!camera || !environment_ || !IsFlat()) return false;
+    const Vector3 up = coordinateSystem_ == FLAT_ZUP ? Vector3(0.0, 0.0, 1.0) : Vector3(0.0, 1.0, 0.0);
+    // Every crest below the camera: a ray that meets the sea points down.
+    if (!(camera->GetPosition().Dot(up) - GetSeaLevel() > GetDisplacementMargin())) return false;
+    Matrix4 view = camera->GetModelviewMatrix();
+    view.elem[3][0] = view.elem[3][1] = view.elem[3][2] = 0.0;
+    return RectBelowHorizon(view.Multiply(camera->GetProjectionMatrix()), up, rect);
+}
+
 void ProjectedGrid::ComputeProjectorMatrix(Matrix4& projector, const Camera* camera, GridRows* rows) const
 {
     ComputeProjector(projector, rows, GetDisplacementMargin(), camera);

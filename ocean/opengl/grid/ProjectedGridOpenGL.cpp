@@ -591,9 +591,27 @@ void ProjectedGridOpenGL::ShadeSurface(double time, bool depthWrites, bool above
     stream->Enable(GL_BLEND);
     stream->BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    surface->DrawTriangle(shading->GetVertexAttribLocation(), RendererTypeValue() < OPENGL_CORE_A);
+    surface->DrawView(shading->GetVertexAttribLocation(), RendererTypeValue() < OPENGL_CORE_A,
+                      SeaPartOfView(camera, rect));
     surface->UnbindTextures();
     SetCulling(stream);
+}
+
+ScreenRect ProjectedGridOpenGL::SeaPartOfView(Camera* camera, const float viewRect[4]) const
+{
+    // Every pixel the pass covers runs the whole lighting, a pixel the sea
+    // left empty as much as one it covers: where the sky shows beyond the
+    // horizon, that was a third of the pass and more. The rectangle grows by
+    // two pixels each way against rounding at its edges.
+    ScreenRect part;
+    ScreenRect sea;
+    if (!GetSeaScreenRect(camera, sea)) return part;
+    const double marginX = 4.0 * viewRect[2], marginY = 4.0 * viewRect[3];
+    part.left = std::max(sea.left - marginX, -1.0);
+    part.right = std::min(sea.right + marginX, 1.0);
+    part.bottom = std::max(sea.bottom - marginY, -1.0);
+    part.top = std::min(sea.top + marginY, 1.0);
+    return part;
 }
 
 SurfaceBufferGL* ProjectedGridOpenGL::FindSurfaceBuffer(Stream* stream, Camera* camera)

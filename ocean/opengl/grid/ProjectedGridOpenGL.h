@@ -154,10 +154,14 @@ private:
     bool PrepareGridDraw(double time, bool aboveWater, EffectContainerGL* container, const UnusedGridTextures& unused,
                          Stream* stream, Camera* camera);
     // The pass that shades the surface buffer the grid's pixels wrote, once
-    // per pixel of the view, into the host's framebuffer.
+    // per pixel of the part of the view where sea can show, into the host's
+    // framebuffer.
     void ShadeSurface(double time, bool depthWrites, bool aboveWater, GridProgramParts parts,
                       const UnusedGridTextures& unused, SurfaceBufferGL* surface, Stream* context, Stream* stream,
                       Camera* camera);
+    // That part (the whole view where it cannot be told), in normalised
+    // device coordinates; viewRect is the surface buffer's (GetViewRect).
+    ScreenRect SeaPartOfView(Camera* camera, const float viewRect[4]) const;
     // The pair's surface buffer where the sea is shaded once per pixel: on a
     // rasterizer on the host, for a flat sea; null elsewhere.
     SurfaceBufferGL* FindSurfaceBuffer(Stream* stream, Camera* camera);

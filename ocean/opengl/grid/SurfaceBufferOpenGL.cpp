@@ -61,7 +61,7 @@ SurfaceBufferGL::SurfaceBufferGL(Stream* stream, bool labels) : stream_(stream),
 SurfaceBufferGL::~SurfaceBufferGL()
 {
     Release();
-    if (triangle_ && GLFunctions().glDeleteBuffers) GLFunctions().glDeleteBuffers(1, &triangle_);
+    if (quad_ && GLFunctions().glDeleteBuffers) GLFunctions().glDeleteBuffers(1, &quad_);
     if (seaPixelQuery_ && GLFunctions().glDeleteQueries) GLFunctions().glDeleteQueries(1, &seaPixelQuery_);
 }
 
@@ -265,17 +265,23 @@ void SurfaceBufferGL::UnbindTextures() const
     for (const SamplerUnit& sampler : kSurfaceSamplerUnits) OpenGLUtils::BindTexture2D(0, sampler.unit, stream_);
 }
 
-void SurfaceBufferGL::DrawTriangle(int location, bool legacy)
+void SurfaceBufferGL::DrawView(int location, bool legacy, const ScreenRect& part)
 {
     const GLEntryPoints& gl = GLFunctions();
-    if (!triangle_) {
-        if (!gl.glGenBuffers || !gl.glBufferData) return;
-        const float corners[6] = {-1.0f, -1.0f, 3.0f, -1.0f, -1.0f, 3.0f};
-        gl.glGenBuffers(1, &triangle_);
-        stream_->BindBuffer(GL_ARRAY_BUFFER, triangle_);
-        gl.glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    if (!gl.glGenBuffers || !gl.glBufferData) return;
+    if (!quad_) gl.glGenBuffers(1, &quad_);
+    stream_->BindBuffer(GL_ARRAY_BUFFER, quad_);
+    if (!quadDrawn_ || part.left != quadRect_.left || part.bottom != quadRect_.bottom ||
+        part.right != quadRect_.right || part.top != quadRect_.top) {
+        const float corners[8] = {
+            static_cast<float>(part.left), static_cast<float>(part.bottom),
+            static_cast<float>(part.right), static_cast<float>(part.bottom),
+            static_cast<float>(part.left), static_cast<float>(part.top),
+            static_cast<float>(part.right), static_cast<float>(part.top)};
+        gl.glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_DYNAMIC_DRAW);
+        quadRect_ = part;
+        quadDrawn_ = true;
     }
-    stream_->BindBuffer(GL_ARRAY_BUFFER, triangle_);
     if (legacy) {
         stream_->VertexPointer(2, GL_FLOAT, 0, nullptr);
     } else {
@@ -283,7 +289,7 @@ void SurfaceBufferGL::DrawTriangle(int location, bool legacy)
         stream_->VertexAttribPointer(static_cast<GLuint>(location), 2, GL_FLOAT, GL_FALSE, 0, nullptr);
         stream_->EnableVertexAttribArray(static_cast<GLuint>(location));
     }
-    stream_->DrawArrays(GL_TRIANGLES, 0, 3);
+    stream_->DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
 void SurfaceBufferGL::GetViewRect(float rect[4]) const

@@ -5,6 +5,7 @@
 // host shades in blocks of 4 x 4 pixels, each triangle touching a block runs
 // the whole block, and the grid's cells are two pixels across: drawn in one
 // pass, the sea's lighting ran a dozen times or more for every pixel.
+#include "grid/SeaOnScreen.h"
 #include "opengl/base/OpenGLUtils.h"
 
 #include <cstdint>
@@ -74,10 +75,11 @@ public:
     // Binds the targets and the depth on their units for the shading pass.
     void BindTextures() const;
     void UnbindTextures() const;
-    // Draws one triangle over the whole view from a buffer of its own, its
-    // corners in clip space through the grid's vertex attribute (location;
-    // the fixed vertex array when legacy).
-    void DrawTriangle(int location, bool legacy);
+    // Draws the part of the view in the rectangle (normalised device
+    // coordinates) from a buffer of its own, its corners in clip space
+    // through the grid's vertex attribute (location; the fixed vertex array
+    // when legacy).
+    void DrawView(int location, bool legacy, const ScreenRect& part);
     // The view's origin in pixels and one over its size, for the shading
     // pass to find its texel and its screen position.
     void GetViewRect(float rect[4]) const;
@@ -92,7 +94,9 @@ private:
     GLuint framebuffer_ = 0;
     GLuint targets_[kTargetCount] = {};
     GLuint depth_ = 0;
-    GLuint triangle_ = 0;
+    GLuint quad_ = 0;
+    ScreenRect quadRect_;     // the rectangle quad_ holds
+    bool quadDrawn_ = false;  // whether it holds one yet
     GLenum depthFormat_ = 0;   // the internal format the host's depth has
     GLenum depthAttachment_ = GL_DEPTH_ATTACHMENT;
     bool hostHasDepth_ = true;

@@ -197,6 +197,45 @@ TEST_P(SeaSurfaceBufferTest, StripOfSeaKeepsBeingDrawnDirectly)
     }
 }
 
+// From 20 m, pitched down and rolled so that the horizon crosses the view
+// aslant: the sea goes through the buffer, whose shading covers only the part
+// of the view below the horizon, and still reaches the horizon everywhere
+// along it, with nothing drawn above.
+TEST_P(SeaSurfaceBufferTest, SeaReachesTheSlantedHorizon)
+{
+    const Vector3 forward(0.0, -0.3, -1.0), up(0.45, 1.0, 0.0);
+    scene_.SetView(Vector3(0.0, 20.0, 0.0), forward, up);
+    std::size_t programs = 0;
+    Draw(0, programs);
+    EXPECT_EQ(programs, 2u) << "the programs that write and shade the surface buffer";
+    const std::vector<std::uint8_t> rgba = scene_.Pixels();
+
+    // Each pixel's ray from the view's axes, as OceanScene::SetView makes them.
+    Vector3 back = -forward;
+    back.Normalize();
+    Vector3 right = up.Cross(back);
+    right.Normalize();
+    const Vector3 trueUp = back.Cross(right);
+    const double tanY = std::tan(30.0 * 3.14159265358979 / 180.0), tanX = tanY * kW / kH;
+    int wrong = 0, sea = 0;
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const double nx = (x + 0.5) * 2.0 / kW - 1.0, ny = (y + 0.5) * 2.0 / kH - 1.0;
+            const Vector3 ray = right * (nx * tanX) + trueUp * (ny * tanY) - back;
+            const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * kW + x) * 4];
+            const bool drawn = p[0] + p[1] + p[2] > 0;
+            sea += drawn;
+            // A pixel's height on screen either side of the horizon is left
+            // to the grid's far edge.
+            if (std::abs(ray.y) / ray.Length() < 1.5 * 2.0 * tanY / kH) continue;
+            wrong += drawn != (ray.y < 0.0);
+        }
+    }
+    EXPECT_GT(sea, kW * kH / 3);
+    EXPECT_LT(sea, kW * kH * 9 / 10);
+    EXPECT_EQ(wrong, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(RendererTypes, SeaSurfaceBufferTest, testing::Values(OPENGL_LEGACY, OPENGL_CORE_A),
                          [](const testing::TestParamInfo<RendererType>& info) {
                              return info.param == OPENGL_LEGACY ? std::string("Legacy") : std::string("Core");
