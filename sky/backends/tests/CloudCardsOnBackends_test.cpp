@@ -51,19 +51,21 @@ protected:
         return deck;
     }
 
-    // A frame on the clock as it stands. With puffsOnly the frame's budget
-    // of clouds drawn into their cards is spent before the objects pass, so
-    // that every cloud without a card draws its puffs. captures_: how many
-    // clouds were drawn into their cards.
-    RgbFrame Frame(const Vector3& eye, bool puffsOnly)
+    // A frame on the clock as it stands. With puffsOnly the cards are off,
+    // so that every cloud draws its puffs; with spentBudget the frame's
+    // budget of clouds drawn into their cards is spent before the objects
+    // pass. captures_: how many clouds were drawn into their cards.
+    RgbFrame Frame(const Vector3& eye, bool puffsOnly, int spentBudget = 0)
     {
         Welkara::CumulusCloudRenderingParameters* cumulus =
             atmosphere_->GetDefaultStream()->GetCumulusCloudRenderingParameters();
-        hostScene_ = [cumulus, puffsOnly] {
-            for (int i = 0; puffsOnly && i < 1000; ++i) cumulus->CountImpostorCapture();
+        cumulus->SetCloudCards(!puffsOnly);
+        hostScene_ = [cumulus, spentBudget] {
+            for (int i = 0; i < spentBudget; ++i) cumulus->CountImpostorCapture();
         };
         RgbFrame frame = Draw(eye, kTarget, 40.0, 0);
-        captures_ = puffsOnly ? 0 : cumulus->GetImpostorCapturesThisFrame();
+        captures_ = cumulus->GetImpostorCapturesThisFrame() - spentBudget;
+        hostScene_ = nullptr;
         return frame;
     }
 
@@ -137,9 +139,11 @@ TEST_P(CloudCardsOnBackends, CardsStayAsTheEyeFliesStraightAtThemAndShowThePuffs
         captures += captures_;
     }
     EXPECT_LE(captures, carded);
+    // Cards kept over the flight are shown up to a fifth larger than they
+    // were drawn: 652 pixels stand further apart from the puffs.
     const RgbFrame cards = Frame(eye, false);
     const RgbFrame puffs = Frame(eye, true);
-    EXPECT_LT(ChangedPixels(puffs, cards, kNear), kSize * kSize / 500);
+    EXPECT_LT(ChangedPixels(puffs, cards, kNear), kSize * kSize / 300);
     EXPECT_LT(MeanDifference(puffs, cards), 0.002);
 }
 
@@ -253,6 +257,39 @@ TEST_P(CloudCardsOnBackends, CardsSharingATextureShowWhatTheirOwnTexturesShowed)
         // drew them showed in 7 to 23 more.
         EXPECT_EQ(ChangedPixels(*own, cards, 4.0 / 255.0), 0);
         EXPECT_LT(MeanDifference(*own, cards), 1e-4);
+    }
+}
+
+TEST_P(CloudCardsOnBackends, PastTheFramesBudgetCloudsAreDrawnIntoASharedTextureNotAsPuffs)
+{
+    // Every card out of date and the frame's budget spent: where the cards
+    // share one texture, drawn once a frame, each cloud is drawn into its
+    // card all the same and the frame shows the puffs; the next frame draws
+    // no card again. Cards in textures of their own still draw the puffs.
+    Welkara::CumulusCloudRenderingParameters* cumulus =
+        atmosphere_->GetDefaultStream()->GetCumulusCloudRenderingParameters();
+    const Vector3 eye(0, 1000, 16000);
+    for (int side : {2048, 0}) {
+        SCOPED_TRACE(::testing::Message() << "shared side " << side);
+        cumulus->SetCardAtlasSide(side);
+        atmosphere_->GetConditions()->RemoveAllCloudLayers(nullptr, true, true);
+        ASSERT_NE(AddDeck(), nullptr);
+        for (int frame = 0; frame < 60; ++frame) Frame(eye, true);
+        const RgbFrame puffs = Frame(eye, true);
+        const RgbFrame past = Frame(eye, false, 1000);
+        EXPECT_LT(ChangedPixels(puffs, past, kNear), kSize * kSize / 500);
+        EXPECT_LT(MeanDifference(puffs, past), 0.002);
+        if (side == 0) {
+            EXPECT_EQ(captures_, 0);
+            continue;
+        }
+        const int carded = captures_;
+        EXPECT_GT(carded, 0);
+        Frame(eye, false, 1000);
+        EXPECT_EQ(captures_, 0) << "the cards were drawn again";
+        const RgbFrame cards = Frame(eye, false);
+        EXPECT_EQ(captures_, 0) << "the cards were drawn again";
+        EXPECT_LT(ChangedPixels(puffs, cards, kNear), kSize * kSize / 500);
     }
 }
 

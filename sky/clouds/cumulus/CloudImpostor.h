@@ -67,6 +67,9 @@ public:
     Camera CaptureCamera(const Camera& placed) const;
     // The card was drawn as it was.
     void NoteReuse() { ++reuses_; }
+    // Whether the cards are drawn into the stream's shared texture (on a
+    // rasterizer on the host), all in one target a frame.
+    bool CapturesTogether() const { return Atlas() != nullptr; }
     // Whether drawing the puffs into the card is worth it now: not while the
     // eye's last step, repeated a few times, would shift the puffs by more
     // than largestShift pixels (fast flight); and a card that went out of

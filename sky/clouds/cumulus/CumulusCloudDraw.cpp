@@ -40,7 +40,11 @@ constexpr double kCardShift = 0.5;
 // Past this many clouds drawn into their cards in a frame, a card off by up
 // to this many pixels is still drawn, and a cloud whose card is off by more
 // draws its puffs: in fast flight every near card would be drawn again in
-// every frame, each drawing apart from the view's target.
+// every frame, each drawing apart from the view's target. Where the cards
+// share one target (a rasterizer on the host), drawn once a frame before
+// the view's draws, drawing the puffs into the card costs what drawing them
+// onto the view would: such a cloud is drawn into its card, which may then
+// serve the frames that follow.
 constexpr int kCardCapturesPerFrame = 24;
 constexpr double kStaleCardShift = 1.5;
 
@@ -410,15 +414,20 @@ bool CumulusCloud::DrawThroughImpostor(const FrameContext* context, void* textur
     const double spinRate = b->GetSpinEnabled() && deck ? std::fabs(deck->GetMaxSpinRate()) : 0.0;
 
     const double shift = impostor->Shift(look, matrixSource->Get(), puffReach, spinRate, now);
+    // With the cards off the card still follows the eye and the fade, so
+    // that it is in step when they come on.
+    CumulusCloudRenderingParameters* rendering = s->GetCumulusCloudRenderingParameters();
+    if (!rendering->GetCloudCards()) return false;
     if (shift <= kCardShift) {
         impostor->NoteReuse();
         return true;
     }
-    CumulusCloudRenderingParameters* rendering = s->GetCumulusCloudRenderingParameters();
     if (rendering->GetImpostorCapturesThisFrame() >= kCardCapturesPerFrame) {
-        if (shift > kStaleCardShift) return false;
-        impostor->NoteReuse();
-        return true;
+        if (shift <= kStaleCardShift) {
+            impostor->NoteReuse();
+            return true;
+        }
+        if (!impostor->CapturesTogether()) return false;
     }
     if (!impostor->WorthCapturing(kCardShift)) return false;
     rendering->CountImpostorCapture();

@@ -60,6 +60,7 @@ CumulusCloudRenderingParameters::CumulusCloudRenderingParameters(double unitScal
     Configuration::GetDouble("cumulus-density-darkening", densityDarkening_);
     Configuration::GetBool("cumulus-spread-out-fog", spreadOutFog_);
     Configuration::GetBool("cloud-atlas-normal-blend", cloudAtlasNormalBlend_);
+    Configuration::GetBool("cumulus-cloud-cards", cloudCards_);
 }
 
 CumulusCloudRenderingParameters::~CumulusCloudRenderingParameters() = default;

@@ -38,6 +38,10 @@ public:
     int GetRecompileBudget() const { return recompileBudget_; }
     int GetImpostorCapturesThisFrame() const { return impostorCapturesThisFrame_; }
     void CountImpostorCapture() { ++impostorCapturesThisFrame_; }
+    // Whether distant clouds may be drawn through cards ("cumulus-cloud-cards",
+    // on by default); off, every cloud draws its puffs, as exact as they are.
+    bool GetCloudCards() const { return cloudCards_; }
+    void SetCloudCards(bool on) { cloudCards_ = on; }
     // The clouds holding a card's texture.
     int GetCardTextures() const { return cardTextures_; }
     void CountCardTextures(int change) { cardTextures_ += change; }
@@ -83,6 +87,7 @@ private:
     double densityDarkening_ = 0.1;
     bool spreadOutFog_ = true;
     bool cloudAtlasNormalBlend_ = false;
+    bool cloudCards_ = true;
     std::uint32_t fogRefreshFrequency_ = 10;
     std::uint32_t fogRefreshCounter_ = 0;
     std::int32_t impostorCapturesThisFrame_ = 0;
