@@ -6,6 +6,7 @@
 #include "support/FacadeView.h"
 
 #include "clouds/cumulus/CardAtlas.h"
+#include "clouds/cumulus/CloudImpostor.h"
 #include "clouds/cumulus/CumulusCloudRenderingParameters.h"
 
 #include <Welkara/Atmosphere.h>
@@ -293,6 +294,39 @@ TEST_P(CloudCardsOnBackends, PastTheFramesBudgetCloudsAreDrawnIntoASharedTexture
     }
 }
 
+TEST_P(CloudCardsOnBackends, ACardSharingATextureIsWorthDrawingWhenItServesTwoFrames)
+{
+    // A cloud of 20 m radius a kilometre off, 257 pixels a radian: the eye's
+    // step aside shifts its depth by 0.00514 pixels a metre. A card in a
+    // texture of its own is drawn when four such steps shift it by at most
+    // half a pixel; one sharing the texture, drawing into which costs what
+    // drawing the puffs would, when two do.
+    struct Case {
+        int side;
+        double step;
+        bool worth;
+    };
+    const Case cases[] = {{2048, 19.0, true}, {2048, 39.0, true}, {2048, 58.0, false},
+                          {0, 19.0, true},    {0, 39.0, false},   {0, 58.0, false}};
+    Welkara::ThreadCameraStreamData* stream = atmosphere_->GetDefaultStream();
+    const Vector3 centre(0, 0, -1000);
+    Vector3 box[8];
+    for (int i = 0; i < 8; ++i) box[i] = centre + Vector3(i & 1 ? 10 : -10, i & 2 ? 10 : -10, i & 4 ? 10 : -10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "shared side " << c.side << ", step " << c.step);
+        stream->GetCumulusCloudRenderingParameters()->SetCardAtlasSide(c.side);
+        Welkara::CloudImpostor impostor(stream);
+        EXPECT_EQ(impostor.CapturesTogether(), c.side > 0);
+        for (double x : {0.0, c.step}) {
+            Welkara::Camera camera(true);
+            camera.LookAt(Vector3(x, 0, 0), Vector3(x, 0, -1), Vector3(0, 1, 0));
+            camera.SetPerspective(1.0, 100000.0, 1.5, 1.5, 0.0f, 1.0f, false);
+            ASSERT_TRUE(impostor.Frame(camera, centre, box, centre, 20.0, 640, 480));
+        }
+        EXPECT_EQ(impostor.WorthCapturing(0.5), c.worth);
+    }
+}
+
 TEST_P(CloudCardsOnBackends, CardsNotDrawnForAWhileLetTheirTexturesGo)
 {
     ASSERT_NE(AddDeck(), nullptr);
@@ -303,19 +337,17 @@ TEST_P(CloudCardsOnBackends, CardsNotDrawnForAWhileLetTheirTexturesGo)
     const int held = cumulus->GetCardTextures();
     ASSERT_GT(held, 0);
 
-    // Flying fast, the clouds draw their puffs: the cards stay for a while,
-    // then go.
-    Vector3 flying = eye;
+    // Flying to and fro 2 km a frame, 2 and 4 km aside, the clouds draw
+    // their puffs (flying on, the clouds left far behind would be worth
+    // cards again): the cards stay for a while, then go.
     const std::uint32_t start = cumulus->GetPassCount();
-    while (cumulus->GetPassCount() - start < Welkara::CumulusCloudRenderingParameters::kCardIdlePasses / 2) {
-        flying += Vector3(2000, 0, 0);
-        Frame(flying, false);
-    }
+    auto fly = [&] {
+        const bool far = (cumulus->GetPassCount() - start) % 2 != 0;
+        Frame(eye + Vector3(far ? 4000 : 2000, 0, 0), false);
+    };
+    while (cumulus->GetPassCount() - start < Welkara::CumulusCloudRenderingParameters::kCardIdlePasses / 2) fly();
     EXPECT_EQ(cumulus->GetCardTextures(), held);
-    while (cumulus->GetPassCount() - start <= Welkara::CumulusCloudRenderingParameters::kCardIdlePasses + 1) {
-        flying += Vector3(2000, 0, 0);
-        Frame(flying, false);
-    }
+    while (cumulus->GetPassCount() - start <= Welkara::CumulusCloudRenderingParameters::kCardIdlePasses + 1) fly();
     EXPECT_EQ(cumulus->GetCardTextures(), 0);
 
     // Back and still, the cards come again and show the puffs.

@@ -41,8 +41,12 @@ constexpr double kFarthestPixel = 1e6;
 // shown again.
 constexpr int kLongestPause = 16;
 // A card is drawn only when the eye's last step would leave it in date for
-// this many frames.
+// this many frames; where the cards share one target (a rasterizer on the
+// host) drawing into a card costs about what drawing the puffs would, and a
+// card that serves one frame more pays: a cloud drifting near the eye is
+// drawn into its card there, where it drew its puffs every frame.
 constexpr double kShortestLife = 4.0;
+constexpr double kShortestSharedLife = 2.0;
 // How much larger or smaller than it was drawn the card may be shown.
 constexpr double kLargestScale = 1.2;
 // A card tinted by less than this shows the same in eight bits.
@@ -305,7 +309,7 @@ Camera CloudImpostor::CaptureCamera(const Camera& placed) const
 
 bool CloudImpostor::WorthCapturing(double largestShift)
 {
-    if (step_ * kShortestLife > largestShift) return false;
+    if (step_ * (CapturesTogether() ? kShortestSharedLife : kShortestLife) > largestShift) return false;
     if (waiting_ > 0) {
         --waiting_;
         return false;

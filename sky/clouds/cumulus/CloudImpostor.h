@@ -71,8 +71,9 @@ public:
     // rasterizer on the host), all in one target a frame.
     bool CapturesTogether() const { return Atlas() != nullptr; }
     // Whether drawing the puffs into the card is worth it now: not while the
-    // eye's last step, repeated a few times, would shift the puffs by more
-    // than largestShift pixels (fast flight); and a card that went out of
+    // eye's last step, repeated a few times (twice where the cards share one
+    // target), would shift the puffs by more than largestShift pixels (fast
+    // flight); and a card that went out of
     // date before it was ever shown again (a fast fade) lets the puffs be
     // drawn directly for a while, twice as long after each such card, up to
     // a limit. Called once a frame when the card is out of date; false
