@@ -58,6 +58,7 @@ void Backend::ShutdownShaderSystem(StreamContext* ctx)
     ctx->vertexArray = 0;
     if (ctx->scratchBuffer) glDeleteBuffers(1, &ctx->scratchBuffer);
     ctx->scratchBuffer = 0;
+    ctx->pacing.Release();
 }
 
 void Backend::ContextBeingDeleted(StreamContext* ctx)

@@ -73,6 +73,11 @@ bool Capabilities::HasMapBufferRange() const
     return AtLeast(3, 0) || HasExtension("GL_ARB_map_buffer_range");
 }
 
+bool Capabilities::HasSync() const
+{
+    return AtLeast(3, 2) || HasExtension("GL_ARB_sync");
+}
+
 bool Capabilities::IsCPURasterizer(const std::string& renderer)
 {
     return HalvaneCommon::IsHostRasterizer(renderer.c_str());

@@ -26,6 +26,7 @@ public:
     bool HasFloatTextures() const;
     bool HasVertexArrays() const;
     bool HasMapBufferRange() const;
+    bool HasSync() const;
 
     // The driver rasterizes on the CPU: buffer storage is host memory, vertices
     // are processed at draw time on the calling thread, and reading, writing
@@ -39,6 +40,8 @@ public:
     // Vertex and index buffers keep a copy of their elements in host memory
     // (MirroredBufferGL) unless the driver's own storage is host memory.
     bool MirrorsBuffers() const { return !(RasterizesOnCPU() && HasMapBufferRange()); }
+    // Strips are paced (DrawPacing) on such a driver where it has fences.
+    bool PacesDraws() const { return RasterizesOnCPU() && HasSync(); }
 
 private:
     int major_ = 0;

@@ -104,6 +104,7 @@ bool DrawCommands::DrawStrip(StreamContext& ctx, IndexBufferGL* buffer, int star
     else
         glDrawElements(GL_TRIANGLE_STRIP, indexCount, GL_UNSIGNED_INT, first);
     profile.EndDraw(ctx);
+    ctx.pacing.Queued(indexCount, Backend::Instance().Caps().PacesDraws());
     return true;
 }
 
@@ -119,6 +120,7 @@ bool DrawCommands::DrawStripInstanced(StreamContext& ctx, IndexBufferGL* buffer,
     glDrawElementsInstanced(GL_TRIANGLE_STRIP, indexCount, GL_UNSIGNED_INT,
                             Offset(static_cast<std::size_t>(startIndex) * sizeof(unsigned)), instanceCount);
     profile.EndDraw(ctx);
+    ctx.pacing.Queued(static_cast<long long>(indexCount) * instanceCount, Backend::Instance().Caps().PacesDraws());
     return true;
 }
 

@@ -2,6 +2,7 @@
 // The per-camera-stream record that SetEnvironment returns as the context:
 // the settings handed over, the fixed-function values, the state stack and
 // the stream's own OpenGL objects (made in the host's context on first use).
+#include "DrawPacing.h"
 #include "FixedFunctionState.h"
 #include "GL.h"
 #include "StateSnapshot.h"
@@ -51,6 +52,8 @@ struct StreamContext {
     bool fixedFunctionBound = false;
     // Streamed vertices of the line calls that come without a vertex buffer.
     GLuint scratchBuffer = 0;
+    // The strips queued on a rasterizer on the host, held to two runs.
+    DrawPacing pacing;
 };
 
 } // namespace WelkaraGL
