@@ -17,7 +17,9 @@
 #                                    [start] [short] [tour] [suite]
 # Without names it measures start, short and tour (one loop); the suite takes
 # minutes and is asked for by name. Runs under a virtual X server of its own.
-# Timings on a loaded machine are noisy: compare a few runs.
+# Timings on a loaded machine are noisy: compare a few runs. Memory is in GB
+# and MB of 10^9 and 10^6 bytes (the figures before were read in GiB and MiB
+# and are given here converted).
 set -euo pipefail
 
 build=build
@@ -82,7 +84,8 @@ finish() {
 }
 
 kib() { awk "/^$2:/ {print \$2}" "/proc/$1/status" 2>/dev/null || echo 0; }
-gb() { awk "BEGIN {printf \"%.2f GB\", $1 / 1048576}"; }
+# KiB as GB of 10^9 bytes.
+gb() { awk "BEGIN {printf \"%.2f GB\", $1 * 1024 / 1e9}"; }
 
 measure_start() {
     local times=()
@@ -115,7 +118,7 @@ measure_start() {
 measure_short() {
     (cd "$demo" && /usr/bin/time -f '%M' -o "$scratch/short.kib" ./halvane "W:$width" "H:$height" N:3 \
         > "$scratch/output.txt" 2>&1)
-    printf 'peak resident, 3 frames at %s:  %s   before: 3.05 GB\n' "$size" "$(gb "$(cat "$scratch/short.kib")")"
+    printf 'peak resident, 3 frames at %s:  %s   before: 3.27 GB\n' "$size" "$(gb "$(cat "$scratch/short.kib")")"
 }
 
 # The tour loops every 305 s or so after the first picture; resident memory
@@ -144,11 +147,11 @@ measure_tour() {
     local peak
     peak=$(kib "$program" VmHWM)
     finish
-    printf 'peak resident over %d tour loop(s) at %s:  %s   before: 3.05 GB at the start, 2.35 GB at 40 s growing to 3.26 GB at 933 s (640x360)\n' \
+    printf 'peak resident over %d tour loop(s) at %s:  %s   before: 3.27 GB at the start, 2.52 GB at 40 s growing to 3.50 GB at 933 s (640x360)\n' \
         "$loops" "$size" "$(gb "$peak")"
     if [ "$loops" -gt 1 ]; then
-        printf 'growth per loop after the first:  %d MB   before: 70 to 90 MB\n' \
-            $(((ends[-1] - ends[0]) / 1024 / (loops - 1)))
+        printf 'growth per loop after the first:  %d MB   before: 73 to 94 MB\n' \
+            $(((ends[-1] - ends[0]) * 1024 / 1000000 / (loops - 1)))
     fi
 }
 
@@ -181,7 +184,7 @@ measure_suite() {
         tail -n 20 "$scratch/suite.txt" >&2
     }
     printf 'ctest -j 8:  %.0f s   before: 112 s idle (307 s under load)\n' "$(awk "BEGIN {print ($(now_ms) - $began) / 1000}")"
-    printf 'peak resident of the suite'"'"'s processes together:  %s   goal: under 12 GB\n' "$(gb "$peak")"
+    printf 'peak resident of the suite'"'"'s processes together:  %s   goal: under 12.9 GB (12 GiB)\n' "$(gb "$peak")"
 }
 
 echo "load before: $(cut -d ' ' -f 1-3 /proc/loadavg)"
