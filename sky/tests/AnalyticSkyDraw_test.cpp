@@ -73,6 +73,8 @@ protected:
     // A sky over the library's default place at local noon (or another hour).
     AnalyticSky& MakeSky(int hour = 12)
     {
+        // The sky's buffers are released through the stream's renderer.
+        sky_.reset();
         stream_.reset(new Welkara::ThreadCameraStreamData(true, 1.0, false));
         EXPECT_EQ(stream_->InitRenderer(0, true, nullptr, false), 0);
         Control()->failingShaders.clear();

@@ -148,6 +148,8 @@ void OceanScene::SetWind(double speed, double fetch)
 
 bool OceanScene::CreateOcean(bool breakingWaves, bool heightReads)
 {
+    // A scene holds one ocean: a new one replaces the last.
+    delete ocean_;
     ocean_ = Ocean::Create(environment_.get(), JONSWAP, heightReads, breakingWaves, 0);
     return ocean_ != nullptr;
 }
