@@ -199,22 +199,17 @@ private:
     // A column and a row of the run's lattice: where it lies, its tile and
     // the half of the tile, whether it runs along tiles' edges, and the
     // nearer corner of the tile along it.
-    struct Column {
-        int at;
-        int tile = 0;
-        bool secondHalf = false;
-        bool corner = false;
-        int nearerCorner = 0;
-        // The column its vertices take on the run's first and last rows and
-        // between them.
-        int firstRowAt = 0, lastRowAt = 0, middleAt = 0;
-    };
     struct Row {
         int at;
         int tile = 0;
         bool secondHalf = false;
         bool corner = false;
         int nearerCorner = 0;
+    };
+    struct Column : Row {
+        // The column its vertices take on the run's first and last rows and
+        // between them.
+        int firstRowAt = 0, lastRowAt = 0, middleAt = 0;
     };
     bool Calm(const Column& column, const Row& row) const
     {
