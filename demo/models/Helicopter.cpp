@@ -58,7 +58,10 @@ void Helicopter::Draw(bool mirrored)
         startPosition_[1] =
             std::exp((t - descentStartTime_) / -kDescentTimeConstant) * (descentStartHeight_ - kHoverHeight) + kHoverHeight;
 
-    if (rotorWashActive_) {
+    // A hidden helicopter (parked after its step) blows on no water: its
+    // rings would be timed on the scene's clock while the sea, not drawn,
+    // stands still.
+    if (rotorWashActive_ && IsVisible()) {
         if (!rotorWash_ && ocean_)
             rotorWash_ = new Marova::RotorWash(ocean_, kRotorDiameter, true, true);
         if (rotorWash_)

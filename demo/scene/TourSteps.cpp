@@ -177,6 +177,7 @@ void ParkHelicopter(const SceneParts& parts)
 {
     if (parts.helicopter) {
         parts.helicopter->ResetAnimation();
+        parts.helicopter->SetRotorWashActive(false);
         Dismiss(parts.helicopter.get());
     }
 }
