@@ -6,6 +6,8 @@
 #include "base/SceneFlags.h"
 #include "models/Model3D.h"
 
+#include <HalvanePlatform/Heap.h>
+
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/LocalTime.h>
@@ -21,7 +23,13 @@ bool Environment::AdvanceTour()
 {
     if (m_view.interactive || m_paused)
         return false;
-    return m_tour.Advance();
+    if (!m_tour.Advance())
+        return false;
+    // What the last step drew with (llvmpipe's batches of its clouds, a
+    // deck's growth) lies freed in the heap: give its pages back, so that
+    // the tour's memory stays at what the steps hold.
+    Platform::HeapGiveBack();
+    return true;
 }
 
 void Environment::SetInteractiveMode(bool on)

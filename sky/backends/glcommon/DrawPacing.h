@@ -7,14 +7,17 @@
 // 100 MB more at 1280 x 720 than the deck drawn a few batches at a time.
 // After every kIndices queued the stream hands them to the rasterizer behind
 // a fence and waits for the fence before the last, so at most two such runs
-// are queued or being drawn.
+// are queued or being drawn. Each hand-over also ends llvmpipe's batch, and
+// a frame of many small batches draws slower: at dawn under the deck (some
+// 540,000 indices of distant puffs a frame) runs of 24,576 cut each frame
+// into about twenty-two.
 #include "GL.h"
 
 namespace WelkaraGL {
 
 class DrawPacing {
 public:
-    static constexpr int kIndices = 24576;
+    static constexpr int kIndices = 49152;
     static constexpr int kInFlight = 2;
 
     // After a draw of `indices` indices; paced only when `paced`.
