@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -135,30 +136,25 @@ void TerrainManager::Draw(const double cameraPosition[3], double drawDistance, b
 {
     std::unique_ptr<WelkaraDemo::FrustumOpenGL> frustum(WelkaraDemo::FrustumOpenGL::Create());
     frustum->Update();
-    std::vector<const TerrainTile*> drawn;
+    // Nearest first: the depth test then spares the shading of what nearer
+    // land hides.
+    std::vector<std::pair<double, const TerrainTile*>> drawn;
     for (const auto& tile : tiles_) {
         if (tile->IsCulled(*frustum))
             continue;
         tile->SelectLOD(cameraPosition, drawDistance);
-        drawn.push_back(tile.get());
+        drawn.emplace_back(tile->DistanceTo(cameraPosition), tile.get());
     }
-    // Nearest first: the depth test then spares the shading of what nearer
-    // land hides.
-    auto distance = [&](const TerrainTile* tile) {
-        const double x = tile->CornerEasting() - TerrainMesh::kEastingOrigin + tile->ExtentEast() / 2.0;
-        const double z = -(tile->CornerNorthing() - TerrainMesh::kNorthingOrigin + tile->ExtentNorth() / 2.0);
-        return (cameraPosition[0] - x) * (cameraPosition[0] - x) + (cameraPosition[2] - z) * (cameraPosition[2] - z);
-    };
     std::stable_sort(drawn.begin(), drawn.end(),
-        [&](const TerrainTile* a, const TerrainTile* b) { return distance(a) < distance(b); });
-    for (const TerrainTile* tile : drawn)
+        [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [distance, tile] : drawn)
         tile->Draw(frustum.get());
     // After all the terrain: the depth test keeps the land above the water.
     // Beyond the tiles the level ground runs on to the horizon: a view out
     // past the tiles' edge saw the land end in a dark band under the
     // horizon, the sky box's black underside.
     if (waterSurface) {
-        for (const TerrainTile* tile : drawn)
+        for (const auto& [distance, tile] : drawn)
             tile->DrawWaterSurface();
         if (!tiles_.empty())
             DrawGroundBeyond(westX_, eastX_, northZ_, southZ_, cameraPosition);

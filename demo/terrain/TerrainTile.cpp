@@ -265,10 +265,15 @@ float TerrainTile::GetPlaneHeight(double x, double z) const
     return static_cast<float>(-(plane.a * x + plane.c * z + plane.d) / plane.b);
 }
 
+double TerrainTile::DistanceTo(const double position[3]) const
+{
+    return std::sqrt(position[1] * position[1] + (position[0] - sphere_[0]) * (position[0] - sphere_[0]) +
+                     (position[2] - sphere_[2]) * (position[2] - sphere_[2]));
+}
+
 void TerrainTile::SelectLOD(const double position[3], double drawDistance)
 {
-    const double distance = std::sqrt(position[1] * position[1] + (position[0] - sphere_[0]) * (position[0] - sphere_[0]) +
-                                      (position[2] - sphere_[2]) * (position[2] - sphere_[2]));
+    const double distance = DistanceTo(position);
     if (distance > drawDistance) {
         lod_ = 0;
         return;

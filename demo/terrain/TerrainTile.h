@@ -53,6 +53,8 @@ public:
     // The level of detail for a camera at position p and the draw distance;
     // 0 means not drawn.
     void SelectLOD(const double position[3], double drawDistance);
+    // From position to the centre of the tile's bounding sphere.
+    double DistanceTo(const double position[3]) const;
     void SetLOD(int level) { lod_ = level; }
     int GetLOD() const { return lod_; }
     // With the camera's modelview current; with a frustum only the blocks

@@ -12,6 +12,12 @@ namespace Marova {
 // A rectangle of normalised device coordinates.
 struct ScreenRect {
     double left = -1.0, bottom = -1.0, right = 1.0, top = 1.0;
+
+    bool operator==(const ScreenRect& other) const
+    {
+        return left == other.left && bottom == other.bottom && right == other.right && top == other.top;
+    }
+    bool operator!=(const ScreenRect& other) const { return !(*this == other); }
 };
 
 // The smallest rectangle of the view holding every point whose ray points

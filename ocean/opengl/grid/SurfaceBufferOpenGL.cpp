@@ -269,10 +269,10 @@ void SurfaceBufferGL::DrawView(int location, bool legacy, const ScreenRect& part
 {
     const GLEntryPoints& gl = GLFunctions();
     if (!gl.glGenBuffers || !gl.glBufferData) return;
-    if (!quad_) gl.glGenBuffers(1, &quad_);
+    const bool fresh = !quad_;
+    if (fresh) gl.glGenBuffers(1, &quad_);
     stream_->BindBuffer(GL_ARRAY_BUFFER, quad_);
-    if (!quadDrawn_ || part.left != quadRect_.left || part.bottom != quadRect_.bottom ||
-        part.right != quadRect_.right || part.top != quadRect_.top) {
+    if (fresh || part != quadRect_) {
         const float corners[8] = {
             static_cast<float>(part.left), static_cast<float>(part.bottom),
             static_cast<float>(part.right), static_cast<float>(part.bottom),
@@ -280,7 +280,6 @@ void SurfaceBufferGL::DrawView(int location, bool legacy, const ScreenRect& part
             static_cast<float>(part.right), static_cast<float>(part.top)};
         gl.glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_DYNAMIC_DRAW);
         quadRect_ = part;
-        quadDrawn_ = true;
     }
     if (legacy) {
         stream_->VertexPointer(2, GL_FLOAT, 0, nullptr);

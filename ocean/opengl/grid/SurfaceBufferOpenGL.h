@@ -95,8 +95,7 @@ private:
     GLuint targets_[kTargetCount] = {};
     GLuint depth_ = 0;
     GLuint quad_ = 0;
-    ScreenRect quadRect_;     // the rectangle quad_ holds
-    bool quadDrawn_ = false;  // whether it holds one yet
+    ScreenRect quadRect_;  // the rectangle quad_ holds, once made
     GLenum depthFormat_ = 0;   // the internal format the host's depth has
     GLenum depthAttachment_ = GL_DEPTH_ATTACHMENT;
     bool hostHasDepth_ = true;
