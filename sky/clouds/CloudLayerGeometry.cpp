@@ -327,8 +327,10 @@ double CloudLayer::GetEdgeFade(Cloud* cloud, const Vector3* viewPosition, bool a
 
 double CloudLayer::GetCoverageAtCamera(Camera* camera, ThreadCameraStreamData* stream)
 {
+    // A hidden deck covers nothing: the decks a host keeps switched off
+    // would otherwise close the sky to the shafts of light.
     CloudLayerTcsUserData* data = GetStreamData(ResolveStream(stream));
-    if (!data || (data->cullSet && data->cullSet->IsCulled())) return 0.0;
+    if (!data || !data->visible || (data->cullSet && data->cullSet->IsCulled())) return 0.0;
     if (!camera) camera = data->stream->GetCamera();
     const double y = LocalCameraPosition(camera).y;
     const double top = baseAltitude + GetThickness();

@@ -399,10 +399,12 @@ TEST_F(StratocumulusParticles, ARecordOfADeckTooLargeToSeedIsRefusedAndTheDeckSt
     }
 }
 
-TEST_F(StratocumulusParticles, TheWholeBoxIsCloudAndPrecipitationFallsUnderIt)
+TEST_F(StratocumulusParticles, TheWholeBoxIsCloudAndCoversAndPrecipitatesUnderItWhileShown)
 {
     StratocumulusParticleCloudLayer* deck = MakeSeeded();
     ASSERT_NE(deck, nullptr);
+    deck->UpdateCullSet(Camera(), Camera(), Stream());
+    EXPECT_DOUBLE_EQ(deck->GetCoverageAtCamera(Camera(), Stream()), 0.5) << "the camera is under the deck";
     EXPECT_TRUE(deck->IsInsideCloud(3000.0, 2100.0, -4000.0, Stream())) << "the top belongs to the deck";
     EXPECT_FALSE(deck->IsInsideCloud(3000.0, 2100.1, -4000.0, Stream()));
     EXPECT_FALSE(deck->IsInsideCloud(6000.0, 1800.0, 0.0, Stream()));
@@ -411,6 +413,9 @@ TEST_F(StratocumulusParticles, TheWholeBoxIsCloudAndPrecipitationFallsUnderIt)
     deck->SetEnabled(false, 0, nullptr, false);
     EXPECT_FALSE(deck->IsInsideCloud(3000.0, 1800.0, -4000.0, Stream()));
     EXPECT_FALSE(deck->HasPrecipitationAtCamera(Camera(), Stream()));
+    // This deck's cull set keeps what its blocks need, not whether it is shown.
+    deck->UpdateCullSet(Camera(), Camera(), Stream());
+    EXPECT_EQ(deck->GetCoverageAtCamera(Camera(), Stream()), 0.0);
 }
 
 } // namespace
