@@ -419,6 +419,7 @@ bool Atmosphere::DrawObjects(bool drawQueuedObjects, bool drawPrecipitation, boo
         BillboardMatrixSource matrixSource(c);
         ViewPositionSource view(c);
         auto drawQueue = [&](bool occluders, bool clear) {
+            if (occluders && raysActive) raysObject->BeginOccluders(s);
             renderer->SortAndDrawRenderables(queuedObjectsReadDepth, queuedObjectsWriteDepth, &context_, c, c,
                                              &matrixSource, &view, true, s);
             if (occluders && raysActive) raysObject->DrawOccluders(&context_, c, s);

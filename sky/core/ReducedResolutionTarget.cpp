@@ -33,4 +33,9 @@ void ReducedResolutionTarget::End()
     if (target_) renderer_->RestoreRenderTarget(target_);
 }
 
+bool ReducedResolutionTarget::CopyInto(void* renderTexture)
+{
+    return target_ && renderer_->CopyRenderTargetInto(target_, renderTexture);
+}
+
 } // namespace Welkara

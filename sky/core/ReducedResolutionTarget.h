@@ -19,6 +19,9 @@ public:
     // False when the back-end made no target of that size.
     bool Begin(int divisor);
     void End();
+    // Lays what End composited over the render texture; false when the
+    // back-end did not.
+    bool CopyInto(void* renderTexture);
 
 private:
     Renderer* renderer_;

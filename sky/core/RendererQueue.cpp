@@ -74,6 +74,8 @@ void Renderer::ForgetRenderable(Renderable* renderable)
     // survive it.
     queue_.erase(std::remove(queue_.begin(), queue_.end(), renderable), queue_.end());
     registered_.erase(std::remove(registered_.begin(), registered_.end(), renderable), registered_.end());
+    runMembers_.erase(std::remove(runMembers_.begin(), runMembers_.end(), renderable), runMembers_.end());
+    copied_.erase(std::remove(copied_.begin(), copied_.end(), renderable), copied_.end());
 }
 
 void Renderer::ClearRenderables()
@@ -103,6 +105,30 @@ void Renderer::DrawRenderables(bool depthRead, bool depthWrite, const FrameConte
                                Camera* cameraB, BillboardMatrixSource* matrixSource, ViewPositionSource* viewSource,
                                bool flag, ThreadCameraStreamData* stream)
 {
+    copied_.clear();
+    DrawQueue(depthRead, depthWrite, frameContext, cameraA, cameraB, matrixSource, viewSource, flag, stream, false);
+    std::sort(copied_.begin(), copied_.end());
+}
+
+void Renderer::DrawUncopiedRenderables(bool depthRead, bool depthWrite, const FrameContext* frameContext,
+                                       Camera* cameraA, Camera* cameraB, BillboardMatrixSource* matrixSource,
+                                       ViewPositionSource* viewSource, bool flag, ThreadCameraStreamData* stream)
+{
+    DrawQueue(depthRead, depthWrite, frameContext, cameraA, cameraB, matrixSource, viewSource, flag, stream,
+              !copied_.empty());
+}
+
+void Renderer::EndRun(ReducedResolutionTarget* run)
+{
+    run->End();
+    if (runCopy_ && run->CopyInto(runCopy_)) copied_.insert(copied_.end(), runMembers_.begin(), runMembers_.end());
+    runMembers_.clear();
+}
+
+void Renderer::DrawQueue(bool depthRead, bool depthWrite, const FrameContext* frameContext, Camera* cameraA,
+                         Camera* cameraB, BillboardMatrixSource* matrixSource, ViewPositionSource* viewSource,
+                         bool flag, ThreadCameraStreamData* stream, bool skipCopied)
+{
     EnableBlending(kBlendOne, kBlendOneMinusSourceAlpha, false);
     EnableDepthReads(depthRead);
     if (depthWrite) EnableDepthWrites(true);
@@ -118,13 +144,18 @@ void Renderer::DrawRenderables(bool depthRead, bool depthWrite, const FrameConte
     // The renderables before this one were prepared.
     std::size_t prepared = 0;
     auto divisorOf = [this](const Renderable* r) { return reducedDivisors_[static_cast<int>(r->GetFill())]; };
+    auto skipped = [&](Renderable* r) {
+        return skipCopied && std::binary_search(copied_.begin(), copied_.end(), r);
+    };
+    runMembers_.clear();
     // Indexing rather than iterators: a draw may delete a renderable, which
     // takes it out of the queue.
     for (std::size_t i = 0; i < queue_.size(); ++i) {
+        if (skipped(queue_[i])) continue;
         drawIndex_ = static_cast<int>(i);
         const int divisor = divisorOf(queue_[i]);
         if (divisor != runDivisor) {
-            if (run) run->End();
+            if (run) EndRun(run);
             run = nullptr;
             runDivisor = divisor;
             if (divisor > 1) {
@@ -136,14 +167,36 @@ void Renderer::DrawRenderables(bool depthRead, bool depthWrite, const FrameConte
         }
         for (prepared = std::max(prepared, i); prepared < queue_.size() && divisorOf(queue_[prepared]) == divisor;
              ++prepared)
-            queue_[prepared]->PrepareToDraw(frameContext, cameraA, cameraB, matrixSource, viewSource, flag, stream);
+            if (!skipped(queue_[prepared]))
+                queue_[prepared]->PrepareToDraw(frameContext, cameraA, cameraB, matrixSource, viewSource, flag,
+                                                stream);
+        if (run && runCopy_) runMembers_.push_back(queue_[i]);
         queue_[i]->Draw(frameContext, cameraA, cameraB, matrixSource, viewSource, flag, stream);
     }
-    if (run) run->End();
+    if (run) EndRun(run);
     drawingDivisor_ = 1;
     EnableDepthWrites(true);
     depthWriteLock_ = false;
     depthReadLock_ = false;
+}
+
+bool Renderer::BeginReducedResolution(int divisor)
+{
+    if (ownRun_ || drawingDivisor_ > 1 || divisor < 2 || divisor > kMaxReducedResolution) return false;
+    ReducedResolutionTarget*& target = reducedTargets_[divisor];
+    if (!target) target = new ReducedResolutionTarget(this);
+    if (!target->Begin(divisor)) return false;
+    ownRun_ = target;
+    drawingDivisor_ = divisor;
+    return true;
+}
+
+void Renderer::EndReducedResolution()
+{
+    if (!ownRun_) return;
+    ownRun_->End();
+    ownRun_ = nullptr;
+    drawingDivisor_ = 1;
 }
 
 void Renderer::SetReducedResolution(int billboardDivisor, int rayMarchDivisor)

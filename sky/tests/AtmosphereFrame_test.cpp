@@ -35,6 +35,7 @@ struct FakeRays : Welkara::CrepuscularRays {
     void SetStrength(float) override {}
     void Update(Welkara::Ephemeris*, const Welkara::Color&, bool, double, Welkara::Camera*,
                 Welkara::ThreadCameraStreamData*) override { ++Updates(); }
+    void BeginOccluders(Welkara::ThreadCameraStreamData*) override {}
     bool DrawOccluders(const Welkara::FrameContext*, Welkara::Camera*, Welkara::ThreadCameraStreamData*) override
     {
         return true;

@@ -430,6 +430,70 @@ TEST_F(RenderableQueueTest, EachRunIsPreparedIntoItsTargetBeforeItsFirstDraw)
     EXPECT_EQ(log.size(), 10u);
 }
 
+TEST_F(RenderableQueueTest, RunsCopiedIntoATextureAreLeftOutOfTheUncopiedDraw)
+{
+    ASSERT_EQ(initialised_, Renderer::kOk);
+    using Fill = Welkara::Renderable::Fill;
+    std::vector<std::string> log;
+    PreparingMarker far(-50.0, Fill::kBillboards, "far", &log), volume(-30.0, Fill::kRayMarch, "volume", &log),
+        host(-20.0, Fill::kDirect, "host", &log), near(-10.0, Fill::kBillboards, "near", &log);
+    for (PreparingMarker* m : {&far, &volume, &host, &near}) {
+        m->renderer = &renderer_;
+        renderer_.AddRenderable(m);
+    }
+    renderer_.SetReducedResolution(2, 1);
+    int texture = 0;
+    auto copiedDraw = [&] {
+        renderer_.CopyReducedRunsInto(&texture);
+        SortAndDraw(true, false);
+        renderer_.CopyReducedRunsInto(nullptr);
+    };
+    auto uncopied = [&] {
+        log.clear();
+        renderer_.DrawUncopiedRenderables(false, false, nullptr, &camera_, &camera_, nullptr, nullptr, false, nullptr);
+        return log;
+    };
+
+    // Each run is copied once composited; only the renderables drawn
+    // directly are drawn again.
+    Control()->calls.clear();
+    copiedDraw();
+    std::vector<std::string> targetCalls;
+    for (const std::string& call : Control()->calls)
+        if (call.find("RenderTarget") != std::string::npos) targetCalls.push_back(call);
+    const std::vector<std::string> copies = {"InitRenderTarget(320,240,ptr)", "MakeRenderTargetCurrent(ptr)",
+                                             "RestoreRenderTarget(ptr)",      "CopyRenderTargetInto(ptr,ptr)",
+                                             "MakeRenderTargetCurrent(ptr)",  "RestoreRenderTarget(ptr)",
+                                             "CopyRenderTargetInto(ptr,ptr)"};
+    EXPECT_EQ(targetCalls, copies);
+    EXPECT_EQ(uncopied(), (std::vector<std::string>{"prepare volume /1", "prepare host /1", "draw volume", "draw host"}));
+
+    // A back-end that cannot copy, or a draw that did not ask for copies,
+    // leaves the whole queue to be drawn again.
+    Control()->results["CopyRenderTargetInto"] = 0;
+    copiedDraw();
+    EXPECT_EQ(uncopied().size(), 8u);
+    Control()->results.erase("CopyRenderTargetInto");
+    copiedDraw();
+    SortAndDraw(true, false);
+    EXPECT_EQ(uncopied().size(), 8u);
+}
+
+TEST_F(RenderableQueueTest, ADrawOfItsOwnGoesIntoTheTargetOfItsDivisor)
+{
+    ASSERT_EQ(initialised_, Renderer::kOk);
+    Control()->calls.clear();
+    EXPECT_FALSE(renderer_.BeginReducedResolution(1));
+    EXPECT_FALSE(renderer_.BeginReducedResolution(Renderer::kMaxReducedResolution + 1));
+    ASSERT_TRUE(renderer_.BeginReducedResolution(2));
+    EXPECT_EQ(renderer_.GetDrawingDivisor(), 2);
+    EXPECT_FALSE(renderer_.BeginReducedResolution(3)) << "one at a time";
+    renderer_.EndReducedResolution();
+    EXPECT_EQ(renderer_.GetDrawingDivisor(), 1);
+    EXPECT_EQ(Control()->calls, (std::vector<std::string>{"InitRenderTarget(320,240,ptr)",
+                                                          "MakeRenderTargetCurrent(ptr)", "RestoreRenderTarget(ptr)"}));
+}
+
 TEST_F(RenderableQueueTest, ARenderableQueuedTwiceLeavesNoEntryWhenDeleted)
 {
     ASSERT_EQ(initialised_, Renderer::kOk);

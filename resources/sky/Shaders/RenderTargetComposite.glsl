@@ -7,7 +7,9 @@
 // also by how close each texel's nearest depth lies to the pixel's own, so
 // that a pixel of a ridge takes no cloud from the sky beyond it, nor a pixel
 // of sky from the ridge; texels of other depths that hold the same colour
-// weigh in as well.
+// weigh in as well. RENDER_TARGET_WHOLE draws every tile where anything was
+// drawn, filtered bilinearly, over a texture stretched over the view, where
+// depth has no say (RenderTargetGL::CopyInto).
 
 #ifdef WK_VERTEX
 WK_ATTRIBUTE vec4 wk_position;  // the corner in clip space; the tile's texel in wk_tiles3
@@ -17,7 +19,9 @@ uniform sampler2D wk_tiles3;
 void main()
 {
     vec4 tile = WK_TEXTURE2D(wk_tiles3, wk_position.zw);
-#ifdef RENDER_TARGET_EDGES
+#if defined(RENDER_TARGET_WHOLE)
+    bool drawn = tile.r > 0.5;
+#elif defined(RENDER_TARGET_EDGES)
     bool drawn = tile.r > 0.5 && tile.g > 0.5;
 #else
     bool drawn = tile.r > 0.5 && tile.g < 0.5;

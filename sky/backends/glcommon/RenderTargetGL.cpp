@@ -3,6 +3,7 @@
 #include "Backend.h"
 #include "OwnPass.h"
 #include "ShaderLibrary.h"
+#include "RenderTextureGL.h"
 #include "ShaderProgram.h"
 #include "StateSnapshot.h"
 #include "VertexLayout.h"
@@ -139,6 +140,7 @@ RenderTargetGL::~RenderTargetGL()
     delete tilesProgram_;
     delete composite_;
     delete compositeEdges_;
+    delete copy_;
 }
 
 // The target's objects, made in the host's context on first use; false when
@@ -151,9 +153,11 @@ bool RenderTargetGL::Prepare(StreamContext& ctx)
     ShaderLibrary& library = ShaderLibrary::Instance();
     const Welkara::ShaderDefineList tile{"RENDER_TARGET_TILE=" + std::to_string(kTile)};
     const Welkara::ShaderDefineList edges{"RENDER_TARGET_EDGES"};
+    const Welkara::ShaderDefineList whole{"RENDER_TARGET_WHOLE"};
     tilesProgram_ = library.LoadFromFile(ctx, "Shaders/RenderTargetTiles.cg", nullptr, nullptr, false, &tile);
     composite_ = library.LoadFromFile(ctx, "Shaders/RenderTargetComposite.cg", nullptr, nullptr, false, nullptr);
     compositeEdges_ = library.LoadFromFile(ctx, "Shaders/RenderTargetComposite.cg", nullptr, nullptr, false, &edges);
+    copy_ = library.LoadFromFile(ctx, "Shaders/RenderTargetComposite.cg", nullptr, nullptr, false, &whole);
     if (!tilesProgram_ || !composite_ || !compositeEdges_) return false;
 
     StateSnapshot saved;
@@ -216,6 +220,7 @@ bool RenderTargetGL::SizeDepthCopy(int width, int height)
 void RenderTargetGL::Begin(StreamContext* ctx)
 {
     if (active_ || !ctx || !Prepare(*ctx)) return;
+    composited_ = false;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &hostDraw_);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &hostRead_);
     glGetIntegerv(GL_VIEWPORT, hostViewport_);
@@ -339,12 +344,49 @@ void RenderTargetGL::End()
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     DrawTiles(composite_, view, target, reversed);
     DrawTiles(compositeEdges_, view, target, reversed);
+    composited_ = true;
     own.reset();
     saved.Restore();
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(hostDraw_));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(hostRead_));
     glViewport(hostViewport_[0], hostViewport_[1], hostViewport_[2], hostViewport_[3]);
     if (hostScissor_) glEnable(GL_SCISSOR_TEST);
+}
+
+bool RenderTargetGL::CopyInto(RenderTextureGL& texture)
+{
+    if (active_ || !composited_ || !copy_) return false;
+    StateSnapshot saved;
+    saved.Capture(IsCore());
+    std::optional<OwnPass> own(std::in_place);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    if (!texture.Begin(false, 0)) {
+        own.reset();
+        saved.Restore();
+        return false;
+    }
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glDisable(GL_SCISSOR_TEST);
+    BindTexture(0, colour_);
+    BindTexture(3, tiles_);
+    // The texture's pixels map onto the target as the view's did.
+    const float view[4] = {0.0f, 0.0f, 1.0f / viewport[2], 1.0f / viewport[3]};
+    const float target[4] = {static_cast<float>(width_) / viewport[2], static_cast<float>(height_) / viewport[3],
+                             static_cast<float>(width_), static_cast<float>(height_)};
+    const float reversed[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(vertexArray_);
+    DrawTiles(copy_, view, target, reversed);
+    texture.End();
+    own.reset();
+    saved.Restore();
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    return true;
 }
 
 void RenderTargetGL::DrawTiles(ShaderProgram* program, const float* view, const float* target, const float* reversed)

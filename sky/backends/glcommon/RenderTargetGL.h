@@ -15,6 +15,11 @@
 // close to its own, so that edges against the scene (terrain, sea, the sky
 // beyond a ridge) stay those of the full resolution.
 //
+// Once ended, the target can also be laid over a render texture stretched
+// over it, without regard to depth: others that want what was drawn into it
+// (the clouds, as the crepuscular rays' occluders) take it so rather than
+// drawing it again.
+//
 // Where the framebuffer does not allow it (multisampled, without depth,
 // under a stencil test or a partial colour mask) or the programs do not
 // build, starting does nothing and drawing goes on into the framebuffer as
@@ -25,6 +30,7 @@
 
 namespace WelkaraGL {
 
+class RenderTextureGL;
 class ShaderProgram;
 
 class RenderTargetGL {
@@ -41,6 +47,11 @@ public:
     // Composites the target into the framebuffer that was bound at Begin and
     // gives it and its viewport back.
     void End();
+    // Blends what the last run drew (one, one minus source alpha) over the
+    // whole of the texture; false when no run was composited since it began
+    // (the host's framebuffer did not allow one) or the texture cannot be
+    // drawn into.
+    bool CopyInto(RenderTextureGL& texture);
 
     // Blending while drawing into the target: the colour factors as asked;
     // coverage gathers in alpha as the colour factors cover what lies behind
@@ -61,6 +72,7 @@ private:
     int width_ = 0, height_ = 0;
     int tilesAcross_ = 0, tilesUp_ = 0;
     bool prepared_ = false, usable_ = false, active_ = false;
+    bool composited_ = false;  // the last run was composited: the colour and tiles hold it
     bool reversed_ = false;  // depth reversed: the nearest is the largest
     StreamContext* stream_ = nullptr;
 
@@ -76,6 +88,7 @@ private:
     ShaderProgram* tilesProgram_ = nullptr;
     ShaderProgram* composite_ = nullptr;       // tiles on one surface
     ShaderProgram* compositeEdges_ = nullptr;  // tiles with an edge
+    ShaderProgram* copy_ = nullptr;            // every drawn tile, for CopyInto
 
     // What Begin found and End gives back.
     GLint hostDraw_ = 0, hostRead_ = 0;

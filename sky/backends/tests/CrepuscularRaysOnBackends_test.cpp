@@ -1,14 +1,18 @@
 // Crepuscular rays drawn by the sky façade on the real OpenGL back-ends:
 // with the sun low behind broken cloud, the shafts brighten the sky seen
-// through the gaps.
+// through the gaps, and do so alike whether the occluders are copies of the
+// puffs the view drew at half resolution or the puffs drawn again.
 #include "support/CloudSceneFixture.h"
 
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudType.h>
 #include <Welkara/LocalTime.h>
+#include <Welkara/RandomNumberGenerator.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace BackendTest {
 namespace {
@@ -16,22 +20,33 @@ namespace {
 using Welkara::CloudLayer;
 using Welkara::Vector3;
 
-class CrepuscularRaysOnBackends : public CloudSceneFixture {
+class EveningSunFixture : public CloudSceneFixture {
 protected:
-    CrepuscularRaysOnBackends() : CloudSceneFixture(96) {}
+    using CloudSceneFixture::CloudSceneFixture;
+
+    // Early evening, one frame drawn: the direction of the sun, some fifteen
+    // degrees up in the west.
+    Vector3 EveningSun()
+    {
+        Welkara::LocalTime time = atmosphere_->GetConditions()->GetTime();
+        time.SetHour(18);
+        time.SetMinute(0);
+        atmosphere_->GetConditions()->SetTime(time);
+        DrawFrame();
+        float x = 0, y = 0, z = 0;
+        atmosphere_->GetSunPosition(&x, &y, &z);
+        return Vector3(x, y, z);
+    }
+};
+
+class CrepuscularRaysOnBackends : public EveningSunFixture {
+protected:
+    CrepuscularRaysOnBackends() : EveningSunFixture(96) {}
 };
 
 TEST_P(CrepuscularRaysOnBackends, ShaftsBrightenTheSkyBetweenTheGapsOfBrokenCloud)
 {
-    // Early evening: the sun some fifteen degrees up in the west.
-    Welkara::LocalTime time = atmosphere_->GetConditions()->GetTime();
-    time.SetHour(18);
-    time.SetMinute(0);
-    atmosphere_->GetConditions()->SetTime(time);
-    DrawFrame();
-    float x = 0, y = 0, z = 0;
-    atmosphere_->GetSunPosition(&x, &y, &z);
-    Vector3 sun(x, y, z);
+    const Vector3 sun = EveningSun();
     ASSERT_GT(sun.y, 0.15);
     ASSERT_LT(sun.y, 0.45);
 
@@ -71,6 +86,61 @@ TEST_P(CrepuscularRaysOnBackends, ShaftsBrightenTheSkyBetweenTheGapsOfBrokenClou
     ASSERT_GT(gaps, on.Width() * on.Height() / 10) << "the deck leaves gaps";
     EXPECT_GT(gapGain / gaps, 0.03);
 }
+
+// At 256 x 256 the view draws the puffs at half its resolution and the
+// occluders are copies of them, where a view that draws them directly has
+// them drawn again for the occluders: the light the shafts add is the same.
+class CrepuscularRaysFromTheView : public EveningSunFixture {
+protected:
+    CrepuscularRaysFromTheView() : EveningSunFixture(256) {}
+};
+
+TEST_P(CrepuscularRaysFromTheView, ShaftsFromCopiedPuffsMatchShaftsFromPuffsDrawnAgain)
+{
+    const Vector3 sun = EveningSun();
+    const Vector3 along = Vector3(sun.x, 0.0, sun.z) * (1.0 / std::sqrt(sun.x * sun.x + sun.z * sun.z));
+    atmosphere_->GetRandomNumberGenerator()->Seed(7);
+    ASSERT_NE(AddDeck(Welkara::CloudType::CumulusCongestus,
+                      [&](CloudLayer* deck) {
+                          deck->SetBaseLength(12000.0);
+                          deck->SetBaseWidth(12000.0);
+                          deck->SetThickness(20.0);
+                          deck->SetDensity(0.5);
+                          deck->SetBaseAltitude(1500.0, true, nullptr);
+                          deck->SetLayerPosition(along.x * 5000.0, along.z * 5000.0, nullptr);
+                      }),
+              nullptr);
+    const Vector3 eye(0, 10, 0);
+    LookFrom(eye, eye + sun, Vector3(0, 1, 0), 60.0);
+    atmosphere_->SetConfigOption("cloud-resolution-minimum-height", "0");
+
+    // What the shafts add to each pixel, in levels, with the puffs at this
+    // divisor of the view.
+    auto gain = [&](const char* divisor) {
+        atmosphere_->SetConfigOption("cloud-resolution-divisor", divisor);
+        DrawFrame(0.0f, 0);
+        const RgbFrame off = DrawFrame(0.0f, 0);
+        DrawFrame(0.8f, 0);
+        const RgbFrame on = DrawFrame(0.8f, 0);
+        Save(on, std::string("rays-puffs-divided-by-") + divisor);
+        std::vector<double> added;
+        for (int py = 0; py < on.Height(); ++py)
+            for (int px = 0; px < on.Width(); ++px)
+                added.push_back((on.Pixel(px, py).Brightness() - off.Pixel(px, py).Brightness()) * 255.0);
+        return added;
+    };
+    const std::vector<double> copied = gain("2"), drawnAgain = gain("1");
+    double mean = 0.0, apart = 0.0;
+    for (std::size_t i = 0; i < copied.size(); ++i) {
+        mean += drawnAgain[i] / copied.size();
+        apart += std::fabs(copied[i] - drawnAgain[i]) / copied.size();
+    }
+    ASSERT_GT(mean, 5.0) << "the shafts add light";
+    EXPECT_LT(apart, 0.1 * mean);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, CrepuscularRaysFromTheView, ::testing::Values(kCompatibilityModule, kCoreModule),
+                         ModuleName);
 
 INSTANTIATE_TEST_SUITE_P(Modules, CrepuscularRaysOnBackends, ::testing::Values(kCompatibilityModule, kCoreModule),
                          ModuleName);

@@ -44,6 +44,7 @@ CrepuscularRaysEffect::CrepuscularRaysEffect(ThreadCameraStreamData* s) : stream
     Configuration::GetFloat("crepuscular-rays-decay", decay);
     Configuration::GetFloat("crepuscular-rays-density", density);
     Configuration::GetFloat("crepuscular-rays-weight", weight);
+    Configuration::GetInt("crepuscular-rays-resolution-divisor", resolutionDivisor);
     skyBoxHalfSize = ConfigDouble("sky-box-size", 1000.0) * UnitScale * 0.5;
 
     // A full-screen quad at the configured depth within the depth range.
@@ -132,39 +133,70 @@ void CrepuscularRaysEffect::Update(Ephemeris* ephemeris, const Color& sunColor, 
     intensity = static_cast<float>((1.0 - t) * intensity * cloudCoverage);
 }
 
+namespace {
+
+// Draws into the whole texture from here to BindRenderTexture; the caller
+// gives the viewport back.
+void MakeTextureCurrent(Renderer* renderer, void* texture, int size, bool clear)
+{
+    renderer->MakeRenderTextureCurrent(texture, clear);
+    renderer->SetViewport(0, 0, size, size);
+    if (clear) {
+        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        renderer->ClearScreen(white);
+    }
+}
+
+} // namespace
+
+void CrepuscularRaysEffect::BeginOccluders(ThreadCameraStreamData* s)
+{
+    if (intensity == 0.0f || strength <= 0.0f || !texture) return;
+    Renderer* renderer = s->GetRenderer();
+    if (!occludersCleared) {
+        int viewport[4];
+        renderer->GetViewport(&viewport[0], &viewport[1], &viewport[2], &viewport[3]);
+        MakeTextureCurrent(renderer, texture, textureSize, true);
+        renderer->BindRenderTexture(texture, s->GetCamera());
+        renderer->SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        occludersCleared = true;
+    }
+    renderer->CopyReducedRunsInto(texture);
+}
+
 bool CrepuscularRaysEffect::DrawOccluders(const FrameContext* context, Camera* camera, ThreadCameraStreamData* s)
 {
     if (intensity == 0.0f || strength <= 0.0f) return true;
     if (!texture) return false;
     Renderer* renderer = s->GetRenderer();
+    renderer->CopyReducedRunsInto(nullptr);
     int viewport[4];
     renderer->GetViewport(&viewport[0], &viewport[1], &viewport[2], &viewport[3]);
-    renderer->MakeRenderTextureCurrent(texture, !occludersDrawn);
-    renderer->SetViewport(0, 0, textureSize, textureSize);
-    if (!occludersDrawn) {
-        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        renderer->ClearScreen(white);
-    }
+    MakeTextureCurrent(renderer, texture, textureSize, !occludersCleared);
     drawingOccluders = true;
     BillboardMatrixSource matrixSource(camera);
     ViewPositionSource view(camera);
-    renderer->DrawRenderables(false, false, context, camera, camera, &matrixSource, &view, true, s);
+    renderer->DrawUncopiedRenderables(false, false, context, camera, camera, &matrixSource, &view, true, s);
     renderer->BindRenderTexture(texture, s->GetCamera());
     drawingOccluders = false;
-    occludersDrawn = true;
+    occludersCleared = true;
     renderer->SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     return true;
 }
 
 bool CrepuscularRaysEffect::Draw(float outputScale, ThreadCameraStreamData* s)
 {
-    occludersDrawn = false;
+    occludersCleared = false;
     if (intensity == 0.0f || strength <= 0.0f) return true;
     if (!texture || !shader || !quad || !quad->GetHandle() || !quadIndices || !quadIndices->GetHandle()) return false;
     Renderer* renderer = s->GetRenderer();
     void* occluders = nullptr;
     renderer->GetRenderTextureTextureHandle(texture, &occluders);
 
+    // The walk toward the sun is smooth across the screen and costs a
+    // hundred texture reads a pixel: it runs at a fraction of the view's
+    // resolution, composited as the clouds' puffs are.
+    const bool reduced = renderer->BeginReducedResolution(resolutionDivisor);
     renderer->EnableTexture2D(true);
     renderer->EnableLighting(false);
     renderer->EnableBackfaceCulling(false);
@@ -181,6 +213,7 @@ bool CrepuscularRaysEffect::Draw(float outputScale, ThreadCameraStreamData* s)
     constants.Set(kLightColor, Vector4(lightColor, 1.0));
 
     renderer->DrawStrip(quad->GetHandle(), quadIndices->GetHandle(), 0, 4, 4, true, true);
+    if (reduced) renderer->EndReducedResolution();
     renderer->UnbindShader();
     renderer->DisableTexture(0);
     return true;

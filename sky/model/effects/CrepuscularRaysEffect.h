@@ -1,10 +1,12 @@
 #pragma once
 // Shafts of sunlight through broken cloud, as a screen-space effect of one
-// camera stream: the objects pass draws the clouds as occluders into a square
-// texture cleared to white, then a full-screen quad adds a radial blur of
-// that texture, centred on the sun's place on the screen, over the frame
-// ("Shaders/VolumetricLighting.cg"). The shafts fade out as the sun leaves
-// the screen and vanish under a clear sky.
+// camera stream: the clouds go as occluders into a square texture cleared to
+// white, then a full-screen quad adds a radial blur of that texture, centred
+// on the sun's place on the screen, over the frame
+// ("Shaders/VolumetricLighting.cg"). The clouds the view draws at reduced
+// resolution are copied into the texture as they are drawn; the rest are
+// drawn into it again. The shafts fade out as the sun leaves the screen and
+// vanish under a clear sky.
 #include <Welkara/Extension/CrepuscularRays.h>
 #include <Welkara/Vector3.h>
 
@@ -31,12 +33,14 @@ public:
     // frame: the coverage (1 less the clear fraction of the sky) scales them.
     void Update(Ephemeris* ephemeris, const Color& sunColor, bool geocentric, double cloudCoverage, Camera* camera,
                 ThreadCameraStreamData* stream) override;
+    void BeginOccluders(ThreadCameraStreamData* stream) override;
     bool DrawOccluders(const FrameContext* context, Camera* camera, ThreadCameraStreamData* stream) override;
     bool Draw(float outputScale, ThreadCameraStreamData* stream) override;
     bool IsDrawingOccluders() const override { return drawingOccluders; }
 
     void* texture = nullptr;
     int textureSize = 512;
+    int resolutionDivisor = 2;  // of the view, for the shafts' draw; 1: full
     void* shader = nullptr;
     int locations[kConstantCount] = {-1, -1, -1, -1};
     float exposure = 0.0034f;
@@ -49,7 +53,7 @@ public:
     Vector3 lightPositionOnScreen;
     Vector3 lightColor;
     double skyBoxHalfSize = 500.0;
-    bool occludersDrawn = false;
+    bool occludersCleared = false;
     bool drawingOccluders = false;
     VertexBuffer* quad = nullptr;
     IndexBuffer* quadIndices = nullptr;

@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -87,6 +89,42 @@ TEST_F(CrepuscularRaysTest, OccludersAreClearedOnceAFrameAndDrawnWhileTheFlagIsU
     EXPECT_TRUE(rays->DrawOccluders(atmosphere_.GetFrameContext(), Stream()->GetCamera(), Stream()));
     EXPECT_TRUE(rays->Draw(1.0f, Stream()));
     EXPECT_EQ(CountCalls("DrawStrip("), 1);
+}
+
+TEST_F(CrepuscularRaysTest, OccludersTakeTheViewsReducedCloudsAndTheShaftsRunAtHalfTheView)
+{
+    CrepuscularRaysEffect* rays = Rays();
+    rays->SetStrength(0.8f);
+    IntensityFor(Vector3(0.0, 0.5, -1.0), 0.5);
+    WelkaraTest::ProbeRenderable puffs(WelkaraTest::ProbeRenderable::Fill::kBillboards), host;
+    Welkara::Renderer* renderer = Stream()->GetRenderer();
+    renderer->AddRenderable(&puffs);
+    renderer->AddRenderable(&host);
+    renderer->SetReducedResolution(2, 2);
+
+    // The view's draw copies the puffs into the cleared texture; the
+    // occluders' own draw adds the rest.
+    Control()->calls.clear();
+    rays->BeginOccluders(Stream());
+    rays->BeginOccluders(Stream());
+    renderer->DrawRenderables(true, false, atmosphere_.GetFrameContext(), Stream()->GetCamera(),
+                              Stream()->GetCamera(), nullptr, nullptr, true, Stream());
+    ASSERT_TRUE(rays->DrawOccluders(atmosphere_.GetFrameContext(), Stream()->GetCamera(), Stream()));
+    EXPECT_EQ(CountCalls("ClearScreen("), 1);
+    EXPECT_EQ(CountCalls("CopyRenderTargetInto("), 1);
+    EXPECT_EQ(puffs.draws, 1);
+    EXPECT_EQ(host.draws, 2);
+    renderer->ClearRenderables();
+    renderer->SetReducedResolution(1, 1);
+
+    // The shafts' quad is drawn into the half-size target and composited.
+    Control()->calls.clear();
+    ASSERT_TRUE(rays->Draw(1.0f, Stream()));
+    std::vector<std::string> order;
+    for (const std::string& call : Control()->calls)
+        if (call.find("RenderTarget") != std::string::npos || call.rfind("DrawStrip(", 0) == 0)
+            order.push_back(call.substr(0, call.find('(')));
+    EXPECT_EQ(order, (std::vector<std::string>{"MakeRenderTargetCurrent", "DrawStrip", "RestoreRenderTarget"}));
 }
 
 TEST_F(CrepuscularRaysTest, WithoutItsProgramOrTextureTheEffectReportsFailure)

@@ -32,7 +32,7 @@ public:
 // Runs the probe each time the renderer draws it.
 class ProbeRenderable : public Welkara::Renderable {
 public:
-    ProbeRenderable() : Renderable(false) {}
+    explicit ProbeRenderable(Fill fill = Fill::kDirect) : Renderable(false) { SetFill(fill); }
     Welkara::Vector3* GetWorldPosition(Welkara::Vector3* out, Welkara::ThreadCameraStreamData*) override
     {
         *out = Welkara::Vector3();

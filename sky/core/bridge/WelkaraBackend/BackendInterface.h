@@ -50,6 +50,6 @@ constexpr const char* kFunctionNames[] = {
 };
 
 constexpr std::size_t kFunctionCount = sizeof(kFunctionNames) / sizeof(kFunctionNames[0]);
-static_assert(kFunctionCount == 134, "the back-end exports 134 functions");
+static_assert(kFunctionCount == 135, "the back-end exports 135 functions");
 
 } // namespace WelkaraBackend

@@ -19,8 +19,14 @@ public:
     virtual void SetStrength(float strength) = 0;
     virtual void Update(Ephemeris* ephemeris, const Color& sunColor, bool geocentric, double cloudCoverage,
                         Camera* camera, ThreadCameraStreamData* stream) = 0;
-    // Renders the renderables queued so far into the occlusion texture (the
-    // first call of a frame clears it); false without a texture.
+    // Before the view draws the queued renderables: the occlusion texture is
+    // cleared (the first time in a frame) and takes the clouds the view
+    // draws at reduced resolution as they are drawn
+    // (Renderer::CopyReducedRunsInto).
+    virtual void BeginOccluders(ThreadCameraStreamData* stream) = 0;
+    // Renders into the occlusion texture the renderables queued so far that
+    // the view's draw did not copy there (the first call of a frame clears
+    // it, unless BeginOccluders did); false without a texture.
     virtual bool DrawOccluders(const FrameContext* context, Camera* camera, ThreadCameraStreamData* stream) = 0;
     // Blends the shafts over the frame; false when a resource is missing.
     virtual bool Draw(float outputScale, ThreadCameraStreamData* stream) = 0;

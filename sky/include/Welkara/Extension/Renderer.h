@@ -103,6 +103,20 @@ public:
     // framebuffer after the run; a divisor of 1 draws directly.
     static constexpr int kMaxReducedResolution = 4;
     void SetReducedResolution(int billboardDivisor, int rayMarchDivisor);
+    // What is drawn from here to EndReducedResolution goes into the target
+    // of this divisor and is composited as a run of DrawRenderables is;
+    // false when the back-end made no target (drawing goes on directly).
+    bool BeginReducedResolution(int divisor);
+    void EndReducedResolution();
+    // While a render texture is given (null stops it), each run that
+    // DrawRenderables draws at reduced resolution is, once composited, also
+    // laid over that texture stretched over the view, where the back-end can
+    // (the crepuscular rays take their occluders so). DrawUncopiedRenderables
+    // then draws the queue but for what the last DrawRenderables copied.
+    void CopyReducedRunsInto(void* renderTexture) { runCopy_ = renderTexture; }
+    void DrawUncopiedRenderables(bool depthRead, bool depthWrite, const FrameContext* frameContext,
+                                 Camera* cameraA, Camera* cameraB, BillboardMatrixSource* matrixSource,
+                                 ViewPositionSource* viewSource, bool flag, ThreadCameraStreamData* stream);
     // The divisor of the target the renderable being drawn fills: that of
     // its run while a reduced-resolution target took it, else 1.
     int GetDrawingDivisor() const { return drawingDivisor_; }
@@ -265,6 +279,9 @@ public:
     void InitRenderTarget(int width, int height, void** targetOut);
     void MakeRenderTargetCurrent(void* target);
     void RestoreRenderTarget(void* target);
+    // Lays what the target last composited over the render texture; false
+    // when the back-end cannot.
+    bool CopyRenderTargetInto(void* target, void* renderTexture);
     void ReleaseRenderTarget(void* target);
     bool InitRenderTexture(int width, int height, void** textureOut, const char* debugName);
     void MakeRenderTextureCurrent(void* renderTexture, bool flag);
@@ -300,6 +317,12 @@ private:
     void ResetStateCache();
     // Every queue entry of a renderable that is being destroyed.
     void ForgetRenderable(Renderable* renderable);
+    // DrawRenderables; skipCopied leaves out what the last one copied.
+    void DrawQueue(bool depthRead, bool depthWrite, const FrameContext* frameContext, Camera* cameraA,
+                   Camera* cameraB, BillboardMatrixSource* matrixSource, ViewPositionSource* viewSource, bool flag,
+                   ThreadCameraStreamData* stream, bool skipCopied);
+    // Ends the run being drawn into the target and copies it as asked.
+    void EndRun(ReducedResolutionTarget* run);
 
     int rendererType_ = 5;
     bool blendEnabled_ = false;
@@ -338,6 +361,12 @@ private:
     int reducedDivisors_[3] = {1, 1, 1};
     int drawingDivisor_ = 1;
     ReducedResolutionTarget* reducedTargets_[kMaxReducedResolution + 1] = {};
+    // Where reduced-resolution runs are copied, the renderables of the run
+    // being drawn, and those the last DrawRenderables copied (sorted).
+    void* runCopy_ = nullptr;
+    ReducedResolutionTarget* ownRun_ = nullptr;  // BeginReducedResolution's
+    WkVector<Renderable*> runMembers_;
+    WkVector<Renderable*> copied_;
     // SortRenderables' keyed queue, kept between sorts rather than
     // allocated afresh every frame.
     WkVector<KeyedRenderable> sortScratch_;
