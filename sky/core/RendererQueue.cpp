@@ -158,11 +158,7 @@ void Renderer::DrawQueue(bool depthRead, bool depthWrite, const FrameContext* fr
             if (run) EndRun(run);
             run = nullptr;
             runDivisor = divisor;
-            if (divisor > 1) {
-                ReducedResolutionTarget*& target = reducedTargets_[divisor];
-                if (!target) target = new ReducedResolutionTarget(this);
-                if (target->Begin(divisor)) run = target;
-            }
+            if (divisor > 1) run = StartTarget(divisor);
             drawingDivisor_ = run ? divisor : 1;
         }
         for (prepared = std::max(prepared, i); prepared < queue_.size() && divisorOf(queue_[prepared]) == divisor;
@@ -183,12 +179,16 @@ void Renderer::DrawQueue(bool depthRead, bool depthWrite, const FrameContext* fr
 bool Renderer::BeginReducedResolution(int divisor)
 {
     if (ownRun_ || drawingDivisor_ > 1 || divisor < 2 || divisor > kMaxReducedResolution) return false;
+    ownRun_ = StartTarget(divisor);
+    if (ownRun_) drawingDivisor_ = divisor;
+    return ownRun_ != nullptr;
+}
+
+ReducedResolutionTarget* Renderer::StartTarget(int divisor)
+{
     ReducedResolutionTarget*& target = reducedTargets_[divisor];
     if (!target) target = new ReducedResolutionTarget(this);
-    if (!target->Begin(divisor)) return false;
-    ownRun_ = target;
-    drawingDivisor_ = divisor;
-    return true;
+    return target->Begin(divisor) ? target : nullptr;
 }
 
 void Renderer::EndReducedResolution()

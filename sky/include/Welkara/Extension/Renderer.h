@@ -321,6 +321,9 @@ private:
     void DrawQueue(bool depthRead, bool depthWrite, const FrameContext* frameContext, Camera* cameraA,
                    Camera* cameraB, BillboardMatrixSource* matrixSource, ViewPositionSource* viewSource, bool flag,
                    ThreadCameraStreamData* stream, bool skipCopied);
+    // Starts drawing into the target of this divisor (made on first use);
+    // null when the back-end made none.
+    ReducedResolutionTarget* StartTarget(int divisor);
     // Ends the run being drawn into the target and copies it as asked.
     void EndRun(ReducedResolutionTarget* run);
 
