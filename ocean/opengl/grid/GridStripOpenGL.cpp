@@ -121,17 +121,38 @@ private:
         for (int k = (from / along + 1) * along; k < to; k += along) rows_.push_back({k});
         rows_.push_back({to});
         PlaceRun(from, to);
+        SortQuarters();
+        std::vector<std::uint32_t>* const lists[3] = {nullptr, &calm, &stirred};
+        const int firstQuarter = rows_.front().Quarter();
         AppendBandedStrip(
             static_cast<int>(columns_.size()), static_cast<int>(rows_.size()),
-            [&](int p, int q) -> std::vector<std::uint32_t>* {
-                const Column& column = columns_[static_cast<std::size_t>(p)];
-                const Row& row = rows_[static_cast<std::size_t>(q)];
-                if (tiles_.IsQuarterUnderLand(column.tile, row.tile, column.secondHalf, row.secondHalf) ||
-                    FlatTile(column.tile, row.tile))
-                    return nullptr;
-                return Calm(column, row) ? &calm : &stirred;
+            [&](int p, int q) {
+                const int quarter = columns_[static_cast<std::size_t>(p)].Quarter() * quarterRows_ +
+                                    rows_[static_cast<std::size_t>(q)].Quarter() - firstQuarter;
+                return lists[quarterLists_[static_cast<std::size_t>(quarter)]];
             },
             [&](int p, int q) { return RunVertex(p, q); });
+    }
+
+    // The list each quarter of a tile in the run lays its cells into (0:
+    // none, under land or in a tile flat on its own; 1: the calm tiles'; 2:
+    // the others'), worked out once a quarter rather than for each cell.
+    void SortQuarters()
+    {
+        // The cells' rows are all but the lattice's last, which only ends them.
+        const int firstQuarter = rows_.front().Quarter();
+        quarterRows_ = rows_[rows_.size() - 2].Quarter() - firstQuarter + 1;
+        const int quarterColumns = columns_[columns_.size() - 2].Quarter() + 1;
+        quarterLists_.assign(static_cast<std::size_t>(quarterColumns) * quarterRows_, 0);
+        for (int qa = 0; qa < quarterColumns; ++qa) {
+            for (int qb = 0; qb < quarterRows_; ++qb) {
+                const int a = qa / 2, b = (firstQuarter + qb) / 2;
+                const bool secondHalfFirst = qa % 2 != 0, secondHalfSecond = (firstQuarter + qb) % 2 != 0;
+                if (tiles_.IsQuarterUnderLand(a, b, secondHalfFirst, secondHalfSecond) || FlatTile(a, b)) continue;
+                const bool calm = a < tiles_.across && b < tiles_.along && tiles_.IsCalm(a, b);
+                quarterLists_[static_cast<std::size_t>(qa) * quarterRows_ + qb] = calm ? 1 : 2;
+            }
+        }
     }
 
     // What the run's vertices and cells are told by, worked out once per
@@ -205,21 +226,20 @@ private:
         bool secondHalf = false;
         bool corner = false;
         int nearerCorner = 0;
+        // The half tiles counted along the grid: tile 0's first half 0.
+        int Quarter() const { return 2 * tile + (secondHalf ? 1 : 0); }
     };
     struct Column : Row {
         // The column its vertices take on the run's first and last rows and
         // between them.
         int firstRowAt = 0, lastRowAt = 0, middleAt = 0;
     };
-    bool Calm(const Column& column, const Row& row) const
-    {
-        return column.tile < tiles_.across && row.tile < tiles_.along && tiles_.IsCalm(column.tile, row.tile);
-    }
-
     const GridTiles& tiles_;
     const int n_, s_, firstRow_, lastRow_;
     std::vector<Column> columns_;  // the lattice of the run being laid
     std::vector<Row> rows_;
+    std::vector<std::uint8_t> quarterLists_;  // SortQuarters', quarterRows_ to each column of quarters
+    int quarterRows_ = 0;
 };
 
 void DrawRun(Stream* stream, int first, int count)
