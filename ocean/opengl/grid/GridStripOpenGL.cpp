@@ -123,12 +123,11 @@ private:
         PlaceRun(from, to);
         SortQuarters();
         std::vector<std::uint32_t>* const lists[3] = {nullptr, &calm, &stirred};
-        const int firstQuarter = rows_.front().Quarter();
         AppendBandedStrip(
             static_cast<int>(columns_.size()), static_cast<int>(rows_.size()),
             [&](int p, int q) {
                 const int quarter = columns_[static_cast<std::size_t>(p)].Quarter() * quarterRows_ +
-                                    rows_[static_cast<std::size_t>(q)].Quarter() - firstQuarter;
+                                    rows_[static_cast<std::size_t>(q)].Quarter() - firstQuarter_;
                 return lists[quarterLists_[static_cast<std::size_t>(quarter)]];
             },
             [&](int p, int q) { return RunVertex(p, q); });
@@ -140,14 +139,14 @@ private:
     void SortQuarters()
     {
         // The cells' rows are all but the lattice's last, which only ends them.
-        const int firstQuarter = rows_.front().Quarter();
-        quarterRows_ = rows_[rows_.size() - 2].Quarter() - firstQuarter + 1;
+        firstQuarter_ = rows_.front().Quarter();
+        quarterRows_ = rows_[rows_.size() - 2].Quarter() - firstQuarter_ + 1;
         const int quarterColumns = columns_[columns_.size() - 2].Quarter() + 1;
         quarterLists_.assign(static_cast<std::size_t>(quarterColumns) * quarterRows_, 0);
         for (int qa = 0; qa < quarterColumns; ++qa) {
             for (int qb = 0; qb < quarterRows_; ++qb) {
-                const int a = qa / 2, b = (firstQuarter + qb) / 2;
-                const bool secondHalfFirst = qa % 2 != 0, secondHalfSecond = (firstQuarter + qb) % 2 != 0;
+                const int a = qa / 2, b = (firstQuarter_ + qb) / 2;
+                const bool secondHalfFirst = qa % 2 != 0, secondHalfSecond = (firstQuarter_ + qb) % 2 != 0;
                 if (tiles_.IsQuarterUnderLand(a, b, secondHalfFirst, secondHalfSecond) || FlatTile(a, b)) continue;
                 const bool calm = a < tiles_.across && b < tiles_.along && tiles_.IsCalm(a, b);
                 quarterLists_[static_cast<std::size_t>(qa) * quarterRows_ + qb] = calm ? 1 : 2;
@@ -238,8 +237,10 @@ private:
     const int n_, s_, firstRow_, lastRow_;
     std::vector<Column> columns_;  // the lattice of the run being laid
     std::vector<Row> rows_;
-    std::vector<std::uint8_t> quarterLists_;  // SortQuarters', quarterRows_ to each column of quarters
-    int quarterRows_ = 0;
+    // SortQuarters': quarterRows_ to each column of quarters, from the run's
+    // first row's quarter.
+    std::vector<std::uint8_t> quarterLists_;
+    int quarterRows_ = 0, firstQuarter_ = 0;
 };
 
 void DrawRun(Stream* stream, int first, int count)

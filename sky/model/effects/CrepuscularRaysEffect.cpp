@@ -151,7 +151,7 @@ void MakeTextureCurrent(Renderer* renderer, void* texture, int size, bool clear)
 
 void CrepuscularRaysEffect::BeginOccluders(ThreadCameraStreamData* s)
 {
-    if (intensity == 0.0f || strength <= 0.0f || !texture) return;
+    if (!Shown() || !texture) return;
     Renderer* renderer = s->GetRenderer();
     if (!occludersCleared) {
         int viewport[4];
@@ -166,7 +166,7 @@ void CrepuscularRaysEffect::BeginOccluders(ThreadCameraStreamData* s)
 
 bool CrepuscularRaysEffect::DrawOccluders(const FrameContext* context, Camera* camera, ThreadCameraStreamData* s)
 {
-    if (intensity == 0.0f || strength <= 0.0f) return true;
+    if (!Shown()) return true;
     if (!texture) return false;
     Renderer* renderer = s->GetRenderer();
     renderer->CopyReducedRunsInto(nullptr);
@@ -187,7 +187,7 @@ bool CrepuscularRaysEffect::DrawOccluders(const FrameContext* context, Camera* c
 bool CrepuscularRaysEffect::Draw(float outputScale, ThreadCameraStreamData* s)
 {
     occludersCleared = false;
-    if (intensity == 0.0f || strength <= 0.0f) return true;
+    if (!Shown()) return true;
     if (!texture || !shader || !quad || !quad->GetHandle() || !quadIndices || !quadIndices->GetHandle()) return false;
     Renderer* renderer = s->GetRenderer();
     void* occluders = nullptr;

@@ -37,6 +37,9 @@ public:
     bool DrawOccluders(const FrameContext* context, Camera* camera, ThreadCameraStreamData* stream) override;
     bool Draw(float outputScale, ThreadCameraStreamData* stream) override;
     bool IsDrawingOccluders() const override { return drawingOccluders; }
+    // Whether this frame's shafts add any light (the sun in view, clouds to
+    // cast them, a strength asked for).
+    bool Shown() const { return intensity != 0.0f && strength > 0.0f; }
 
     void* texture = nullptr;
     int textureSize = 512;
