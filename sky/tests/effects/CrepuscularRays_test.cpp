@@ -91,7 +91,7 @@ TEST_F(CrepuscularRaysTest, OccludersAreClearedOnceAFrameAndDrawnWhileTheFlagIsU
     EXPECT_EQ(CountCalls("DrawStrip("), 1);
 }
 
-TEST_F(CrepuscularRaysTest, OccludersTakeTheViewsReducedCloudsAndTheShaftsRunAtHalfTheView)
+TEST_F(CrepuscularRaysTest, OccludersTakeTheViewsReducedCloudsAndTheShaftsRunAtAThirdOfTheView)
 {
     CrepuscularRaysEffect* rays = Rays();
     rays->SetStrength(0.8f);
@@ -117,14 +117,18 @@ TEST_F(CrepuscularRaysTest, OccludersTakeTheViewsReducedCloudsAndTheShaftsRunAtH
     renderer->ClearRenderables();
     renderer->SetReducedResolution(1, 1);
 
-    // The shafts' quad is drawn into the half-size target and composited.
+    // The shafts' quad is drawn into a target of a third of the 640 x 480
+    // view, not the puffs' half-size one, and composited.
     Control()->calls.clear();
     ASSERT_TRUE(rays->Draw(1.0f, Stream()));
     std::vector<std::string> order;
-    for (const std::string& call : Control()->calls)
-        if (call.find("RenderTarget") != std::string::npos || call.rfind("DrawStrip(", 0) == 0)
+    for (const std::string& call : Control()->calls) {
+        if (call.rfind("InitRenderTarget(", 0) == 0) order.push_back(call);
+        else if (call.find("RenderTarget") != std::string::npos || call.rfind("DrawStrip(", 0) == 0)
             order.push_back(call.substr(0, call.find('(')));
-    EXPECT_EQ(order, (std::vector<std::string>{"MakeRenderTargetCurrent", "DrawStrip", "RestoreRenderTarget"}));
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"InitRenderTarget(214,160,ptr)", "MakeRenderTargetCurrent", "DrawStrip",
+                                               "RestoreRenderTarget"}));
 }
 
 TEST_F(CrepuscularRaysTest, WithoutItsProgramOrTextureTheEffectReportsFailure)
