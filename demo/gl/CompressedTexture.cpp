@@ -3,9 +3,24 @@
 #include "DemoGL.h"
 #include "GLExtensions.h"
 
+#include <HalvaneCommon/HostRasterizer.h>
 #include <HalvanePlatform/DebugOutput.h>
 
 #include <set>
+
+// A rasterizer on the host samples two mip levels at about twice the cost of
+// one: there a minified texture takes the nearer level alone, a few levels
+// off the blend of two on the smooth land (the terrain's fill some 25 % less
+// on llvmpipe).
+namespace {
+
+GLint MinifiedFilter()
+{
+    const bool host = HalvaneCommon::IsHostRasterizer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    return host ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR;
+}
+
+} // namespace
 
 bool HasCompressedTextures()
 {
@@ -19,7 +34,7 @@ unsigned UploadCompressedTexture(const DdsImage& image, const TextureSampling& s
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, sampling.mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, sampling.mipmaps ? MinifiedFilter() : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     const GLint wrap = sampling.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);

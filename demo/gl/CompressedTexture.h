@@ -7,7 +7,7 @@
 
 struct TextureSampling {
     bool repeat = false;  // wrap in s and t, else clamp to the edge
-    bool mipmaps = false; // minify linear-mipmap-linear, else linear
+    bool mipmaps = false; // minify from the mip levels (the nearer alone on a host rasterizer), else linear
 };
 
 // Every level of the image as a new 2-D texture (left bound); 0 without

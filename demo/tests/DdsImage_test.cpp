@@ -4,6 +4,7 @@
 #include "gl/DemoGL.h"
 #include "support/DdsFixture.h"
 
+#include <HalvaneCommon/HostRasterizer.h>
 #include <HalvanePlatform/GLContextEGL.h>
 #include <TestSupport/MessageCapture.h>
 #include <TestSupport/ScratchFolder.h>
@@ -119,6 +120,11 @@ TEST_F(DdsImageTest, UploadTakesEveryLevelAndAShortChainStaysComplete)
     EXPECT_EQ(maxLevel, 2);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 2, GL_TEXTURE_WIDTH, &width);
     EXPECT_EQ(width, 16);
+    // A host rasterizer minifies from the nearer level alone.
+    GLint minified = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minified);
+    const bool host = HalvaneCommon::IsHostRasterizer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    EXPECT_EQ(minified, host ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
