@@ -26,7 +26,6 @@ CloudLayer::CloudLayer(const FrameContext* context)
     Configuration::GetDouble("cloud-edge-fade-threshold", edgeFadeThreshold);
     Configuration::GetBool("enable-cloud-layer-culling", cullingEnabled);
     Configuration::GetInt("cloud-relight-budget", relightBudget);
-    Configuration::GetInt("cloud-relight-threads", relightThreads);
 
     const double equatorial = ConfigDouble("earth-radius-meters-equatorial", 6378137.0) * UnitScale;
     const double polar = ConfigDouble("earth-radius-meters-polar", 6356752.3142) * UnitScale;

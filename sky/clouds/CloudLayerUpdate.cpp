@@ -3,7 +3,6 @@
 #include <Welkara/CloudLayer.h>
 
 #include "CloudLayerCullSet.h"
-#include "CloudLightingJobs.h"
 #include "LocalFrame.h"
 
 #include <Welkara/AtmosphericConditions.h>
@@ -146,11 +145,6 @@ bool CloudLayer::Draw(int pass, const Vector3* lightDirection, const Color* ligh
         return true;
     }
     const Vector3 viewPosition = wrapAroundCamera ? LocalCameraPosition(camera) : Vector3(cx, 0.0, cz);
-    // The clouds that light their voxels leave that to the jobs, which light
-    // them all at once after the last (the costly part of a relight, some
-    // 0.1 ms a cloud, side by side on the machine's cores).
-    CloudLightingJobs lighting(relightThreads);
-    if (pass == 0) data->lightingJobs = &lighting;
     int count = 0;
     for (Cloud* cloud : collected) {
         cloud->fade = data->fade;
@@ -168,8 +162,6 @@ bool CloudLayer::Draw(int pass, const Vector3* lightDirection, const Color* ligh
         }
         ++count;
     }
-    data->lightingJobs = nullptr;
-    lighting.Run();
     FinishDrawState(pass);
     data->drawnOnce = true;
     return true;

@@ -42,11 +42,6 @@ public:
     bool MirrorsBuffers() const { return !(RasterizesOnCPU() && HasMapBufferRange()); }
     // Strips are paced (DrawPacing) on such a driver where it has fences.
     bool PacesDraws() const { return RasterizesOnCPU() && HasSync(); }
-    // Such a driver samples the two nearest levels of a mipmapped texture at
-    // about twice the cost of one: there a minified texture takes the nearer
-    // level alone, a few levels off the blend of two (the cumulus puffs' fill
-    // at dawn, some 16 % of llvmpipe's time, the most).
-    bool SamplesOneMipLevel() const { return RasterizesOnCPU(); }
 
 private:
     int major_ = 0;

@@ -72,9 +72,7 @@ TextureGL* TextureCommands::Make2D(int width, int height, GLint internalFormat, 
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, Wrap(repeatS));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, Wrap(repeatT));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    const GLint minified = Backend::Instance().Caps().SamplesOneMipLevel() ? GL_LINEAR_MIPMAP_NEAREST
-                                                                          : GL_LINEAR_MIPMAP_LINEAR;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? minified : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     ApplySwizzle(GL_TEXTURE_2D, swizzle);
     if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     LabelObject(GL_TEXTURE, texture->name, debugName);

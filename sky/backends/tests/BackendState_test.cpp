@@ -326,32 +326,6 @@ TEST_P(BackendState, TgaTexturesLoadThroughTheResourceLoader)
     fn_->ShutdownShaderSystem(ctx);
 }
 
-TEST_P(BackendState, OnACPURasterizerMinifiedTexturesTakeTheNearerMipLevelAlone)
-{
-    // Sampling two levels costs llvmpipe about twice one; a GPU blends them at no cost.
-    const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    if (renderer.rfind("llvmpipe", 0) != 0) GTEST_SKIP() << "not llvmpipe: " << renderer;
-    const TestSupport::ScratchFolder resources;
-    resources.MakeFolder("Shaders");
-    const unsigned char tga[18 + 6] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0,
-                                       10, 20, 30, 40, 50, 60};
-    std::ofstream(resources.Path() + "/two.tga", std::ios::binary).write(reinterpret_cast<const char*>(tga), sizeof tga);
-    Welkara::ResourceLoader scratch;
-    scratch.SetResourceDirPath(resources.Path().c_str());
-    void* ctx = fn_->SetEnvironment(true, nullptr, &scratch, Welkara::GetDefaultAllocator(), nullptr, nullptr, false,
-                                    nullptr, nullptr, false, false);
-    ASSERT_NE(ctx, nullptr);
-    void* texture = nullptr;
-    ASSERT_TRUE(fn_->LoadTextureFromFile("two.tga", &texture, true, false, "two"));
-    textures_.push_back(texture);
-    GLint filter = 0;
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(fn_->GetNativeTexture(texture))));
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    EXPECT_EQ(filter, GL_LINEAR_MIPMAP_NEAREST);
-    fn_->ShutdownShaderSystem(ctx);
-}
-
 TEST_P(BackendState, TgaSizesAreCheckedAgainstTheFileAndMemoryBeforeDecoding)
 {
 #if defined(__SANITIZE_ADDRESS__)

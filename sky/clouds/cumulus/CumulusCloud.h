@@ -10,7 +10,6 @@
 // (InitializeAutomaton, NextState) and may lean in the wind (ApplyShear).
 #include "CumulusCloudParameters.h"
 #include "Voxel.h"
-#include "clouds/CloudLightingJobs.h"
 
 #include <Welkara/DefaultRandomNumberGenerator.h>
 #include <Welkara/Extension/Cloud.h>
@@ -26,7 +25,7 @@ class CloudImpostor;
 class CumulusCloudCompilationOperation;
 class QuadBatches;
 
-class CumulusCloud : public Cloud, public CloudLightingJobs::Subject {
+class CumulusCloud : public Cloud {
 public:
     // Cells of the 4 x 4 puff atlas (1-based) for puffs that tower and do not
     // spin, and for the others.
@@ -67,8 +66,7 @@ public:
     bool IsCulled(Camera* camera, ThreadCameraStreamData* stream) override;
     // Pass 0 relights the voxels when the light moved (false when it did
     // not), pass 1 queues the cloud in the stream's renderer; a cloud with
-    // nothing to draw reports true. Within a deck's pass 0 the voxels are
-    // lit with the deck's other clouds once the pass has gone through them.
+    // nothing to draw reports true.
     bool UpdateForPass(int pass, const Vector3* lightPosition, const Vector3* lightDirection, const Color* lightColor,
                        bool forceRelight, Sky* sky, bool passFlag, Camera* camera,
                        ThreadCameraStreamData* stream) override;
@@ -130,10 +128,7 @@ public:
     void ShearByWind(double minimumSpeed, const Vector3& wind, ThreadCameraStreamData* stream);
     // Lights every voxel from the light direction (world axes, toward the
     // light): the deeper in the cloud's ellipsoid toward the light, the darker.
-    // Reads the cloud, the stream's camera and settings; writes the voxels'
-    // lit colours alone.
-    void ComputeVoxelLighting(const Vector3& lightDirection, const Color& lightColor,
-                              ThreadCameraStreamData* stream) override;
+    void ComputeVoxelLighting(const Vector3& lightDirection, const Color& lightColor, ThreadCameraStreamData* stream);
     // Readies the billboard of a voxel that turns to cloud: a lazy voxel's
     // puff is drawn first; its slot comes from the provider (without one,
     // from AttachBillboards later).

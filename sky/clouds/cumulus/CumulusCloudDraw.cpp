@@ -15,7 +15,6 @@
 #include <Welkara/Extension/BillboardMatrixSource.h>
 #include <Welkara/Extension/BillboardRenderingParameters.h>
 #include <Welkara/Extension/BillboardShader.h>
-#include <Welkara/Extension/CloudLayerTcsUserData.h>
 #include <Welkara/Extension/CloudRenderingParameters.h>
 #include <Welkara/Extension/CrepuscularRays.h>
 #include <Welkara/Extension/MathFunctions.h>
@@ -140,11 +139,7 @@ bool CumulusCloud::UpdateForPass(int pass, const Vector3*, const Vector3* lightD
     if (pass == 0) {
         Color colour = *lightColor;
         colour.Normalize();
-        const CloudLayerTcsUserData* record = layer ? layer->FindStreamData(s) : nullptr;
-        if (record && record->lightingJobs)
-            record->lightingJobs->Add(this, *lightDirection, colour, s, voxels.size());
-        else
-            ComputeVoxelLighting(*lightDirection, colour, s);
+        ComputeVoxelLighting(*lightDirection, colour, s);
     } else if (pass == 1) {
         s->GetRenderer()->AddRenderable(this);
     }

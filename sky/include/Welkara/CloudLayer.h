@@ -66,12 +66,10 @@ public:
     using PrecipitationRangeTable = WkMap<int, PrecipitationRange>;
 
     // Reads "cloud-edge-fade-threshold", "enable-cloud-layer-culling",
-    // "cloud-relight-budget", "cloud-relight-threads" (the most threads a
-    // relight lights its clouds on, the drawing thread among them; 0, the
-    // default, for the machine's cores) and the earth radii, and draws the
-    // deck's random seed from the context's generator. The atmosphere owns
-    // the deck once it is added to its conditions; the context may be null
-    // for a deck that only keeps settings.
+    // "cloud-relight-budget" and the earth radii, and draws the deck's random
+    // seed from the context's generator. The atmosphere owns the deck once
+    // it is added to its conditions; the context may be null for a deck that
+    // only keeps settings.
     explicit CloudLayer(const FrameContext* context);
     CloudLayer(const CloudLayer&) = delete;
     CloudLayer& operator=(const CloudLayer&) = delete;
@@ -206,8 +204,7 @@ public:
     virtual void ApplyInCloudFog(Sky* sky, const FrameContext* context, Camera* camera, ThreadCameraStreamData* stream);
     // Pass 0 relights the clouds that need it (within the relight budget once
     // drawn), pass 1 queues or draws them. False when the deck is culled or,
-    // in pass 0, when nothing needs lighting. The clouds of pass 0 may light
-    // on other threads too, all of them done before Draw returns.
+    // in pass 0, when nothing needs lighting.
     virtual bool Draw(int pass, const Vector3* lightDirection, const Color* lightColor, bool forceRelight,
                       bool relightAll, unsigned nowMs, Sky* sky, bool passFlag, const FrameContext* context,
                       Camera* camera, Camera* cullCamera, ViewPositionSource* viewPosition, bool allowEdgeFade,
@@ -446,7 +443,6 @@ protected:
     WkVector<LightningListener*> lightningListeners;
     bool visibleFractionChanged = true;
     int relightBudget = 1000;
-    int relightThreads = 0;
     const FrameContext* context;
     int handle = 0;
     DefaultRandomNumberGenerator deckRandom;

@@ -11,7 +11,6 @@
 #include <Welkara/Extension/Renderer.h>
 #include <Welkara/Extension/ViewPositionSource.h>
 
-#include "clouds/CloudLightingJobs.h"
 #include "clouds/cumulus/CumulusCongestus.h"
 #include "clouds/cumulus/CumulusMediocris.h"
 #include "clouds/cumulus/ToweringCumulus.h"
@@ -623,73 +622,6 @@ TEST_F(CumulusDrawTest, PassesLightOnceAndQueueEveryFrameThenTheRendererDrawsCom
     const Welkara::QuadBatches* compiled = cloud->GetBatches();
     cloud->Draw(atmosphere_.GetFrameContext(), camera, camera, &source, nullptr, false, Stream());
     EXPECT_EQ(cloud->GetBatches(), compiled);
-}
-
-TEST_F(CumulusDrawTest, CloudsLitSideBySideOnThreadsHaveTheColoursOfCloudsLitOneByOne)
-{
-    // Two decks alike but for the threads their relight lights on, leaning
-    // in the wind: lit where their voxels stood upright.
-    Welkara::WindVolume wind;
-    wind.SetMinAltitude(0.0);
-    wind.SetMaxAltitude(20000.0);
-    wind.SetWindSpeed(20.0);
-    wind.SetDirection(60.0);
-    atmosphere_.GetConditions()->AddWindVolume(wind);
-    Welkara::CumulusCloudLayer* decks[2] = {};
-    for (int threads : {1, 4}) {
-        Welkara::Configuration::Set("cloud-relight-threads", std::to_string(threads).c_str());
-        Welkara::CumulusCloudLayer* deck = MakeDeck(CumulusCongestus);
-        deck->SetBaseLength(10000.0);
-        deck->SetBaseWidth(10000.0);
-        deck->SetThickness(1500.0);
-        deck->SetDensity(0.6);
-        deck->SetRandomSeed(8);
-        deck->SetGrowthAnimation(0.1, false, 10, 10);
-        ASSERT_TRUE(deck->SeedClouds(atmosphere_.GetFrameContext(), nullptr));
-        decks[threads > 1] = deck;
-    }
-    ASSERT_EQ(Clouds(decks[0]).size(), Clouds(decks[1]).size());
-    double cells = 0.0;
-    for (std::size_t i = 0; i < Clouds(decks[1]).size(); ++i) cells += CloudAt(decks[1], i)->GetCellCount();
-    ASSERT_GT(Welkara::CloudLightingJobs(4).ThreadsFor(Clouds(decks[1]).size(), static_cast<std::size_t>(cells)), 1u)
-        << "enough clouds to light on several threads";
-
-    // Every voxel starts from a colour of its deck's own, so that one left
-    // unlit on either side shows.
-    for (int side = 0; side < 2; ++side)
-        for (std::size_t i = 0; i < Clouds(decks[side]).size(); ++i) {
-            const CumulusCloud* cloud = CloudAt(decks[side], i);
-            for (int x = 0; x < cloud->GetCountX(); ++x)
-                for (int z = 0; z < cloud->GetCountZ(); ++z)
-                    for (int y = 0; y < cloud->GetCountY(); ++y)
-                        if (Voxel* voxel = cloud->GetVoxel(x, z, y)) voxel->SetLitColor(-1.0f - side, 0.0f, 0.0f);
-        }
-    light_ = Vector3(0.6, 0.48, -0.64);
-    colour_ = Welkara::Color(1.0f, 0.8f, 0.6f, 1.0f);
-    ASSERT_TRUE(DeckDraw(decks[0], 0));
-    ASSERT_TRUE(DeckDraw(decks[1], 0));
-
-    std::size_t voxels = 0;
-    for (std::size_t i = 0; i < Clouds(decks[0]).size(); ++i) {
-        const CumulusCloud* one = CloudAt(decks[0], i);
-        const CumulusCloud* several = CloudAt(decks[1], i);
-        ASSERT_EQ(one->GetCellCount(), several->GetCellCount());
-        for (int x = 0; x < one->GetCountX(); ++x)
-            for (int z = 0; z < one->GetCountZ(); ++z)
-                for (int y = 0; y < one->GetCountY(); ++y) {
-                    const Voxel* a = one->GetVoxel(x, z, y);
-                    const Voxel* b = several->GetVoxel(x, z, y);
-                    ASSERT_EQ(a == nullptr, b == nullptr);
-                    if (!a) continue;
-                    ++voxels;
-                    const Welkara::Color& p = a->GetLitColor();
-                    const Welkara::Color& q = b->GetLitColor();
-                    ASSERT_TRUE(p.r == q.r && p.g == q.g && p.b == q.b)
-                        << "cloud " << i << " voxel " << x << ", " << z << ", " << y << ": " << p.r << " " << p.g
-                        << " " << p.b << " against " << q.r << " " << q.g << " " << q.b;
-                }
-    }
-    EXPECT_GT(voxels, 0u);
 }
 
 TEST_F(CumulusDrawTest, ACloudWithoutCloudVoxelsIsNeitherLitNorQueued)

@@ -11,7 +11,6 @@
 #include "clouds/LocalFrame.h"
 
 #include <Welkara/Extension/Renderer.h>
-#include <Welkara/Extension/ViewPositionSource.h>
 #include <Welkara/LightningDischargeMode.h>
 
 #include <gtest/gtest.h>
@@ -456,41 +455,6 @@ TEST_F(CumulonimbusTest, TheDrawingPassesQueueAndLightAStrikingBoltWhileLightnin
     pass(7000);
     EXPECT_EQ(renderer->GetRenderables().size(), 1 + storm->GetVirga().size());
     for (const Welkara::Lightning* bolt : storm->GetLightning()) EXPECT_FALSE(bolt->IsIlluminating());
-}
-
-TEST_F(CumulonimbusTest, TheDecksLightingPassTakesTheFlashesOffAndRelightsTheStorm)
-{
-    CumulonimbusCloudLayer* deck = Storm();
-    CumulonimbusCloud* storm = CloudOf(deck);
-    ASSERT_NE(storm, nullptr);
-    ASSERT_FALSE(storm->GetLightning().empty());
-    Welkara::Lightning* bolt = storm->GetLightning()[0];
-    storm->LightVoxels(bolt);
-
-    const Vector3 light(0.6, 0.48, -0.64);
-    const Welkara::Color colour(1.0f, 0.9f, 0.7f, 1.0f);
-    Welkara::Camera* camera = Stream()->GetCamera();
-    Welkara::ViewPositionSource view(camera);
-    ASSERT_TRUE(deck->Draw(0, &light, &colour, true, false, timer_.now, Stream()->GetSky(), false,
-                           atmosphere_.GetFrameContext(), camera, camera, &view, true, Stream()));
-    EXPECT_FALSE(bolt->IsIlluminating());
-    std::vector<const Voxel*> voxels;
-    std::vector<Welkara::Color> drawn;
-    for (int i = 0; i < storm->GetCountX(); ++i)
-        for (int j = 0; j < storm->GetCountZ(); ++j)
-            for (int k = 0; k < storm->GetCountY(); ++k)
-                if (const Voxel* voxel = storm->GetVoxel(i, j, k)) {
-                    EXPECT_FALSE(voxel->Has(Voxel::kLitByLightning));
-                    voxels.push_back(voxel);
-                    drawn.push_back(voxel->GetLitColor());
-                }
-    ASSERT_FALSE(voxels.empty());
-
-    // The storm's own lighting, as the pass hands it the light.
-    Welkara::Color normalized = colour;
-    normalized.Normalize();
-    storm->ComputeVoxelLighting(light, normalized, Stream());
-    for (std::size_t n = 0; n < voxels.size(); ++n) ASSERT_EQ(voxels[n]->GetLitColor(), drawn[n]) << n;
 }
 
 TEST_F(CumulonimbusTest, EnablingTheDeckAgainReschedulesEveryBolt)

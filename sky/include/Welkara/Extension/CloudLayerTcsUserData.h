@@ -15,7 +15,6 @@ namespace Welkara {
 class Cloud;
 class CloudLayer;
 class CloudLayerCullSet;
-class CloudLightingJobs;
 class ThreadCameraStreamData;
 
 class CloudLayerTcsUserData : public TcsUserData {
@@ -60,9 +59,6 @@ public:
     bool visible = true;
 
     CloudLayerCullSet* cullSet = nullptr;
-    // While pass 0 goes through the clouds: where a cloud may leave its
-    // lighting, to run with the others' after the last; null otherwise.
-    CloudLightingJobs* lightingJobs = nullptr;
     // Owned.
     WkVector<Cloud*> clouds;
     ThreadCameraStreamData* stream;
