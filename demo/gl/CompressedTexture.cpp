@@ -8,12 +8,12 @@
 
 #include <set>
 
+namespace {
+
 // A rasterizer on the host samples two mip levels at about twice the cost of
 // one: there a minified texture takes the nearer level alone, a few levels
 // off the blend of two on the smooth land (the terrain's fill some 25 % less
 // on llvmpipe).
-namespace {
-
 GLint MinifiedFilter()
 {
     const bool host = HalvaneCommon::IsHostRasterizer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
