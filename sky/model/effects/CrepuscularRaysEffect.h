@@ -43,7 +43,7 @@ public:
 
     void* texture = nullptr;
     int textureSize = 512;
-    int resolutionDivisor = 3;  // of the view, for the shafts' draw; 1: full
+    int resolutionDivisor = 4;  // of the view, for the shafts' draw; 1: full
     void* shader = nullptr;
     int locations[kConstantCount] = {-1, -1, -1, -1};
     float exposure = 0.0034f;

@@ -91,7 +91,7 @@ TEST_F(CrepuscularRaysTest, OccludersAreClearedOnceAFrameAndDrawnWhileTheFlagIsU
     EXPECT_EQ(CountCalls("DrawStrip("), 1);
 }
 
-TEST_F(CrepuscularRaysTest, OccludersTakeTheViewsReducedCloudsAndTheShaftsRunAtAThirdOfTheView)
+TEST_F(CrepuscularRaysTest, OccludersTakeTheViewsReducedCloudsAndTheShaftsRunAtAQuarterOfTheView)
 {
     CrepuscularRaysEffect* rays = Rays();
     rays->SetStrength(0.8f);
@@ -117,7 +117,7 @@ TEST_F(CrepuscularRaysTest, OccludersTakeTheViewsReducedCloudsAndTheShaftsRunAtA
     renderer->ClearRenderables();
     renderer->SetReducedResolution(1, 1);
 
-    // The shafts' quad is drawn into a target of a third of the 640 x 480
+    // The shafts' quad is drawn into a target of a quarter of the 640 x 480
     // view, not the puffs' half-size one, and composited.
     Control()->calls.clear();
     ASSERT_TRUE(rays->Draw(1.0f, Stream()));
@@ -127,7 +127,7 @@ TEST_F(CrepuscularRaysTest, OccludersTakeTheViewsReducedCloudsAndTheShaftsRunAtA
         else if (call.find("RenderTarget") != std::string::npos || call.rfind("DrawStrip(", 0) == 0)
             order.push_back(call.substr(0, call.find('(')));
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"InitRenderTarget(214,160,ptr)", "MakeRenderTargetCurrent", "DrawStrip",
+    EXPECT_EQ(order, (std::vector<std::string>{"InitRenderTarget(160,120,ptr)", "MakeRenderTargetCurrent", "DrawStrip",
                                                "RestoreRenderTarget"}));
 }
 
