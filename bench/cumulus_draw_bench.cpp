@@ -5,21 +5,31 @@
 // glFinish so the rasteriser's work counts) measured apart, with the number
 // of clouds and puff billboards drawn per frame and the processor time of
 // llvmpipe's worker threads per frame.
+//
+// CumulusDeckRelight: the relight of a deck like the tour's dawn deck (50 km
+// square, 1 km thick, density 0.7, some 1,900 clouds leaning in a wind of
+// 10 m/s) after the sun moved by 6 degrees, far enough that no cloud waits
+// for the relight budget: the drawing thread's whole pass 0, with the clouds
+// and grid cells it lit.
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Camera.h>
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudLayerFactory.h>
 #include <Welkara/CloudType.h>
+#include <Welkara/Extension/CloudLayerTcsUserData.h>
 #include <Welkara/Extension/MathFunctions.h>
 #include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/Sky.h>
 #include <Welkara/LocalTime.h>
 #include <Welkara/ThreadCameraStreamData.h>
+#include <Welkara/WindVolume.h>
 
 #include "BenchPicture.h"
 #include "SkyBenchScene.h"
 #include "FacadeCamera.h"
 #include "ProcessorTime.h"
+#include "clouds/LocalFrame.h"
 #include "clouds/cumulus/CumulusCloud.h"
 
 #include <GL/gl.h>
@@ -153,6 +163,84 @@ void CumulusCongestusDraw(benchmark::State& state)
     state.counters["workers_cpu_ms"] = workers.MillisecondsPer(static_cast<double>(state.iterations()));
 }
 BENCHMARK(CumulusCongestusDraw)->Unit(benchmark::kMillisecond);
+
+// The sun at the given elevation to the north, in world axes.
+Welkara::Vector3 SunAt(double elevationDegrees, const Welkara::Camera& camera)
+{
+    const double e = Welkara::DegreesToRadians(elevationDegrees);
+    return Welkara::ToWorld(Welkara::Vector3(0.0, std::sin(e), -std::cos(e)), camera.GetBasis3x3());
+}
+
+void CumulusDeckRelight(benchmark::State& state)
+{
+    Scene scene;
+    if (!scene.Open(kWidth, kHeight)) {
+        state.SkipWithError("no headless OpenGL sky");
+        return;
+    }
+    scene.atmosphere->SetViewport(0, 0, kWidth, kHeight);
+    Welkara::CloudLayer* deck =
+        Welkara::CloudLayerFactory::Create(Welkara::CloudType::CumulusCongestus, scene.atmosphere.get());
+    if (!deck) {
+        state.SkipWithError("no cumulus deck");
+        return;
+    }
+    deck->SetBaseAltitude(1200.0, true, nullptr);
+    deck->SetThickness(1000.0);
+    deck->SetBaseLength(50000.0);
+    deck->SetBaseWidth(50000.0);
+    deck->SetDensity(0.7);
+    deck->SetGrowthAnimation(0.001, false, 0, 0);
+    deck->alpha = 0.6;
+    deck->fadeEdges = true;
+    deck->SetWrapAroundCamera(true);
+    // Under a Beaufort 5 wind, as the demo grows its decks: the clouds lean.
+    Welkara::WindVolume wind;
+    wind.SetMinAltitude(0.0);
+    wind.SetMaxAltitude(100000.0);
+    wind.SetWindSpeed(10.0);
+    wind.SetDirection(180.0);
+    scene.atmosphere->GetConditions()->AddWindVolume(wind);
+    scene.atmosphere->GetConditions()->AddCloudLayer(deck);
+    deck->SetRandomSeed(1);
+    scene.NextFrame();
+    if (!deck->SeedClouds(scene.atmosphere.get(), nullptr)) {
+        state.SkipWithError("the deck did not seed");
+        return;
+    }
+    // One frame drawn: the clouds in view have drawn their puffs, as in a
+    // running view, and the others not.
+    scene.Update();
+    scene.Draw();
+
+    Welkara::ThreadCameraStreamData* stream = scene.atmosphere->GetDefaultStream();
+    Welkara::Camera* camera = stream->GetCamera();
+    Welkara::Sky* sky = stream->GetSky();
+    Welkara::Color light(1.0f, 0.8f, 0.6f, 1.0f);
+    Welkara::Vector3 sun = SunAt(5.0, *camera);
+    deck->Draw(0, &sun, &light, false, true, 0, sky, false, nullptr, camera, camera, nullptr, true, stream);
+
+    // The sun between 5 and 11 degrees up, every frame.
+    const auto& clouds = deck->GetStreamData(stream)->clouds;
+    double relit = 0.0, cells = 0.0;
+    bool high = false;
+    for (auto _ : state) {
+        high = !high;
+        sun = SunAt(high ? 11.0 : 5.0, *camera);
+        deck->Draw(0, &sun, &light, false, true, 0, sky, false, nullptr, camera, camera, nullptr, true, stream);
+        state.PauseTiming();
+        for (Welkara::Cloud* cloud : clouds)
+            if ((cloud->litLightDirection - sun).SquaredLength() == 0.0) {
+                relit += 1.0;
+                if (auto* cumulus = dynamic_cast<Welkara::CumulusCloud*>(cloud)) cells += cumulus->GetCellCount();
+            }
+        state.ResumeTiming();
+    }
+    state.counters["clouds"] = static_cast<double>(clouds.size());
+    state.counters["clouds_relit"] = benchmark::Counter(relit, benchmark::Counter::kAvgIterations);
+    state.counters["cells_relit"] = benchmark::Counter(cells, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(CumulusDeckRelight)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
