@@ -84,6 +84,9 @@ void CumulusCloud::RebuildVisibleList(ThreadCameraStreamData* s)
     BoundVisiblePuffs();
     // A new set of puffs needs new batches.
     if (batches) batches->SetResortFlag(true);
+    // The list holds until the voxels change again: a cloud out of view,
+    // which draws no puffs, builds it once and not at every relight.
+    voxelsChanged = false;
 }
 
 void CumulusCloud::BoundVisiblePuffs()

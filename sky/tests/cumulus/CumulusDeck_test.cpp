@@ -17,6 +17,7 @@
 
 #include <Welkara/WindVolume.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -622,6 +623,50 @@ TEST_F(CumulusDrawTest, PassesLightOnceAndQueueEveryFrameThenTheRendererDrawsCom
     const Welkara::QuadBatches* compiled = cloud->GetBatches();
     cloud->Draw(atmosphere_.GetFrameContext(), camera, camera, &source, nullptr, false, Stream());
     EXPECT_EQ(cloud->GetBatches(), compiled);
+}
+
+TEST_F(CumulusDrawTest, ACloudNoViewDrawsRelightsWithTheVisiblePuffsOfItsVoxelsAsTheyGrow)
+{
+    Welkara::CumulusCloudLayer* deck = MakeDeck();
+    ASSERT_TRUE(
+        deck->AddCloudAt(*atmosphere_.GetFrameContext(), Vector3(0, 0, -1500), Vector3(500, 500, 500), nullptr));
+    CumulusCloud* cloud = CloudAt(deck, 0);
+    Welkara::RandomNumberGenerator* random = atmosphere_.GetRandomNumberGenerator();
+    Welkara::BillboardBufferProvider* provider = Stream()->GetBillboardBufferProvider();
+    // The voxels on the grid's faces that are drawn (no face voxel is inside the cloud).
+    auto drawnFaces = [&] {
+        std::vector<const Voxel*> drawn;
+        const int nx = cloud->GetCountX(), ny = cloud->GetCountY(), nz = cloud->GetCountZ();
+        for (int i = 0; i < nx; ++i)
+            for (int j = 0; j < nz; ++j)
+                for (int k = 0; k < ny; ++k) {
+                    const Voxel* voxel = cloud->GetVoxel(i, j, k);
+                    const bool face = i == 0 || j == 0 || k == 0 || i == nx - 1 || j == nz - 1 || k == ny - 1;
+                    if (face && voxel && (voxel->Has(Voxel::kCloud) || voxel->Has(Voxel::kVanishing)))
+                        drawn.push_back(voxel);
+                }
+        return drawn;
+    };
+    // Relit and never drawn, the cloud's puffs are those its voxels draw now.
+    auto expectPuffsOfItsVoxels = [&](const char* when) {
+        ASSERT_TRUE(cloud->UpdateForPass(0, nullptr, &light_, &colour_, true, nullptr, false, nullptr, Stream()));
+        const auto& visible = cloud->GetVisibleVoxels();
+        for (const Voxel* voxel : visible)
+            EXPECT_TRUE(voxel->Has(Voxel::kCloud) || voxel->Has(Voxel::kVanishing)) << when;
+        for (const Voxel* voxel : drawnFaces())
+            EXPECT_NE(std::find(visible.begin(), visible.end(), voxel), visible.end()) << when;
+    };
+    unsigned now = 0;
+    for (int step = 0; step < 6; ++step) cloud->GrowthStep(now, random, provider, Stream());
+    expectPuffsOfItsVoxels("grown");
+    expectPuffsOfItsVoxels("relit again");
+    const std::vector<const Voxel*> before = drawnFaces();
+    while (drawnFaces() == before && now < 100000) {
+        now += 1000;
+        cloud->GrowthStep(now, random, provider, Stream());
+    }
+    ASSERT_NE(drawnFaces(), before) << "the steps changed the cloud";
+    expectPuffsOfItsVoxels("grown on");
 }
 
 TEST_F(CumulusDrawTest, ACloudWithoutCloudVoxelsIsNeitherLitNorQueued)
