@@ -28,6 +28,84 @@
 
 namespace Welkara {
 
+namespace {
+
+// What the lighting's first walk over a cloud's voxels gathers, level by
+// level: the sums of a straight line through the voxels' (x, z) against
+// their level, which finds the step by which the wind moved each level over
+// the one below (in a restored cloud too), and each level's range of x and
+// z, from which the range of the voxels with that lean taken back follows:
+// the lean moves a whole level by one step.
+class LevelFit {
+public:
+    explicit LevelFit(int levels) : ranges(4 * static_cast<std::size_t>(std::max(levels, 0)), kNone)
+    {
+        for (std::size_t r = 1; r < ranges.size(); r += 2) ranges[r] = -kNone;
+    }
+
+    void Add(int level, const float p[3])
+    {
+        const double k = static_cast<double>(level);
+        n += 1.0;
+        sk += k;
+        skk += k * k;
+        sx += p[0];
+        skx += k * p[0];
+        sz += p[2];
+        skz += k * p[2];
+        float* range = &ranges[4 * static_cast<std::size_t>(level)];
+        range[0] = std::min(range[0], p[0]);
+        range[1] = std::max(range[1], p[0]);
+        range[2] = std::min(range[2], p[2]);
+        range[3] = std::max(range[3], p[2]);
+    }
+
+    // The step (x, z) per level, and the voxels' mean level, around which
+    // the cloud leans.
+    Vector3 Lean(int levels, double voxelSize, double* meanLevel) const
+    {
+        *meanLevel = n > 0.0 ? sk / n : 0.0;
+        const double spread = n * skk - sk * sk;
+        if (!(spread > 0.0)) return Vector3();
+        const Vector3 lean((n * skx - sk * sx) / spread, 0.0, (n * skz - sk * sz) / spread);
+        // The voxels' jitter alone tilts the line by a little: a cloud leaning
+        // less than half a voxel from base to top stands upright.
+        return lean.Length() * (levels - 1) < 0.5 * voxelSize ? Vector3() : lean;
+    }
+
+    // The range of x (lo[0], hi[0]) and z (lo[1], hi[1]) of the voxels with
+    // the lean taken back, the same as from each voxel's own: the voxels of
+    // a level move back by one step, so its lowest stays its lowest, rounding
+    // and all. False without voxels.
+    bool UprightRange(const Vector3& lean, double meanLevel, float lo[2], float hi[2]) const
+    {
+        lo[0] = lo[1] = kNone;
+        hi[0] = hi[1] = -kNone;
+        bool any = false;
+        for (std::size_t level = 0; 4 * level < ranges.size(); ++level) {
+            const float* range = &ranges[4 * level];
+            if (range[0] > range[1]) continue;
+            const double fromMean = static_cast<double>(level) - meanLevel;
+            const float x = static_cast<float>(lean.x * fromMean), z = static_cast<float>(lean.z * fromMean);
+            lo[0] = std::min(lo[0], range[0] - x);
+            hi[0] = std::max(hi[0], range[1] - x);
+            lo[1] = std::min(lo[1], range[2] - z);
+            hi[1] = std::max(hi[1], range[3] - z);
+            any = true;
+        }
+        return any;
+    }
+
+private:
+    static constexpr float kNone = std::numeric_limits<float>::max();
+    double n = 0.0, sk = 0.0, skk = 0.0, sx = 0.0, skx = 0.0, sz = 0.0, skz = 0.0;
+    // Per level: lowest and highest x, lowest and highest z; a level without
+    // voxels has its lowest above its highest.
+    WkVector<float> ranges;
+};
+
+} // namespace
+
 const std::uint8_t CumulusCloud::kTowerAtlasCells[14] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 14, 15, 16};
 const std::uint8_t CumulusCloud::kBillowAtlasCells[4] = {9, 13, 8, 9};
 
@@ -234,26 +312,17 @@ void CumulusCloud::GetSize(double* outWidth, double* outDepth, double* outHeight
     *outHeight = height;
 }
 
-void CumulusCloud::UprightPosition(std::size_t index, const Vector3& lean, double meanLevel, float p[3]) const
-{
-    voxels[index]->GetPosition(p);
-    if (lean.x == 0.0 && lean.z == 0.0) return;
-    const double level = static_cast<double>(index % ny) - meanLevel;
-    p[0] -= static_cast<float>(lean.x * level);
-    p[2] -= static_cast<float>(lean.z * level);
-}
-
-bool CumulusCloud::VoxelRange(const Vector3& lean, double meanLevel, float lo[3], float hi[3]) const
+bool CumulusCloud::VoxelRange(float lo[3], float hi[3]) const
 {
     for (int a = 0; a < 3; ++a) {
         lo[a] = std::numeric_limits<float>::max();
         hi[a] = -lo[a];
     }
     bool any = false;
-    for (std::size_t index = 0; index < voxels.size(); ++index) {
-        if (!voxels[index]) continue;
+    for (const Voxel* voxel : voxels) {
+        if (!voxel) continue;
         float p[3];
-        UprightPosition(index, lean, meanLevel, p);
+        voxel->GetPosition(p);
         for (int a = 0; a < 3; ++a) {
             lo[a] = std::min(lo[a], p[a]);
             hi[a] = std::max(hi[a], p[a]);
@@ -267,7 +336,7 @@ void CumulusCloud::ComputeExtentFromVoxels()
 {
     float lo[3], hi[3];
     const double margin = kMarginVoxels * voxelSize;
-    if (!VoxelRange(Vector3(), 0.0, lo, hi)) {
+    if (!VoxelRange(lo, hi)) {
         width = height = depth = margin;
         return;
     }
@@ -396,34 +465,6 @@ void CumulusCloud::IntersectRay(const Vector3& origin, const Vector3& direction,
             }
 }
 
-Vector3 CumulusCloud::LeanPerLevel(double* meanLevel) const
-{
-    // The wind moved every level by the same step over the one below; a
-    // straight line through the voxels' (x, z) against their level finds it
-    // in a restored cloud too.
-    double n = 0.0, sk = 0.0, skk = 0.0, sx = 0.0, skx = 0.0, sz = 0.0, skz = 0.0;
-    for (std::size_t index = 0; index < voxels.size(); ++index) {
-        if (!voxels[index]) continue;
-        float p[3];
-        voxels[index]->GetPosition(p);
-        const double k = static_cast<double>(index % ny);
-        n += 1.0;
-        sk += k;
-        skk += k * k;
-        sx += p[0];
-        skx += k * p[0];
-        sz += p[2];
-        skz += k * p[2];
-    }
-    *meanLevel = n > 0.0 ? sk / n : 0.0;
-    const double spread = n * skk - sk * sk;
-    if (!(spread > 0.0)) return Vector3();
-    const Vector3 lean((n * skx - sk * sx) / spread, 0.0, (n * skz - sk * sz) / spread);
-    // The voxels' jitter alone tilts the line by a little: a cloud leaning
-    // less than half a voxel from base to top stands upright.
-    return lean.Length() * (ny - 1) < 0.5 * voxelSize ? Vector3() : lean;
-}
-
 void CumulusCloud::ComputeVoxelLighting(const Vector3& lightDirection, const Color& lightColor,
                                         ThreadCameraStreamData* s)
 {
@@ -431,15 +472,27 @@ void CumulusCloud::ComputeVoxelLighting(const Vector3& lightDirection, const Col
     // A cloud leaning in the wind is lit where its voxels stood before the
     // lean, in the ellipsoid of its upright extent: around the leaning
     // voxels an upright ellipsoid would light or shade whole levels
-    // together, with straight cuts between them.
+    // together, with straight cuts between them. One walk over the voxels
+    // finds the lean and the upright extent, a second lights them: the
+    // voxels of a large deck are far more than the caches hold.
+    LevelFit fit(ny);
+    const std::size_t columns = static_cast<std::size_t>(nx) * static_cast<std::size_t>(nz);
+    for (std::size_t column = 0; column < columns; ++column)
+        for (int k = 0; k < ny; ++k)
+            if (const Voxel* voxel = voxels[column * ny + k]) {
+                float p[3];
+                voxel->GetPosition(p);
+                fit.Add(k, p);
+            }
     double meanLevel = 0.0;
-    const Vector3 lean = LeanPerLevel(&meanLevel);
+    const Vector3 lean = fit.Lean(ny, voxelSize, &meanLevel);
     double uprightWidth = width, uprightDepth = depth;
-    float lo[3], hi[3];
-    if (lean.SquaredLength() > 0.0 && VoxelRange(lean, meanLevel, lo, hi)) {
+    float lo[2], hi[2];
+    if (lean.SquaredLength() > 0.0 && fit.UprightRange(lean, meanLevel, lo, hi)) {
         uprightWidth = hi[0] - lo[0] + kMarginVoxels * voxelSize;
-        uprightDepth = hi[2] - lo[2] + kMarginVoxels * voxelSize;
+        uprightDepth = hi[1] - lo[1] + kMarginVoxels * voxelSize;
     }
+    const bool leaning = lean.x != 0.0 || lean.z != 0.0;
     const double halfWidth = uprightWidth * 0.5;
     const double d = (uprightWidth / (2.0 * height)) * (uprightWidth / (2.0 * height));
     const double g = (uprightWidth / uprightDepth) * (uprightWidth / uprightDepth);
@@ -454,24 +507,31 @@ void CumulusCloud::ComputeVoxelLighting(const Vector3& lightDirection, const Col
     else
         attenuation = parameters.attenuation > 0.0 ? parameters.attenuation : rendering->GetLightingAttenuation();
     const double k = parameters.albedo / (4.0 * Pi());
+    const bool shaded = a > 0.0 && attenuation > 0.0;
 
-    for (std::size_t index = 0; index < voxels.size(); ++index) {
-        Voxel* voxel = voxels[index];
-        if (!voxel) continue;
-        float p[3];
-        UprightPosition(index, lean, meanLevel, p);
-        const double b = 2.0 * (p[0] * walk.x + d * p[1] * walk.y + g * p[2] * walk.z);
-        const double c = p[0] * p[0] + d * p[1] * p[1] + g * p[2] * p[2] - halfWidth * halfWidth;
-        const double discriminant = b * b - 4.0 * a * c;
-        double f = k * voxel->opticalDepth;
-        if (discriminant >= 0.0 && a > 0.0 && attenuation > 0.0) {
-            // Distance from the voxel to the ellipsoid's surface toward the light.
-            const double t = (b + std::sqrt(discriminant)) / (2.0 * a);
-            f *= 1.0 - Clamp(t / attenuation, 0.0, 1.0);
+    for (std::size_t column = 0; column < columns; ++column)
+        for (int level = 0; level < ny; ++level) {
+            Voxel* voxel = voxels[column * ny + level];
+            if (!voxel) continue;
+            float p[3];
+            voxel->GetPosition(p);
+            if (leaning) {
+                const double fromMean = static_cast<double>(level) - meanLevel;
+                p[0] -= static_cast<float>(lean.x * fromMean);
+                p[2] -= static_cast<float>(lean.z * fromMean);
+            }
+            const double b = 2.0 * (p[0] * walk.x + d * p[1] * walk.y + g * p[2] * walk.z);
+            const double c = p[0] * p[0] + d * p[1] * p[1] + g * p[2] * p[2] - halfWidth * halfWidth;
+            const double discriminant = b * b - 4.0 * a * c;
+            double f = k * voxel->opticalDepth;
+            if (discriminant >= 0.0 && shaded) {
+                // Distance from the voxel to the ellipsoid's surface toward the light.
+                const double t = (b + std::sqrt(discriminant)) / (2.0 * a);
+                f *= 1.0 - Clamp(t / attenuation, 0.0, 1.0);
+            }
+            voxel->SetLitColor(static_cast<float>(lightColor.r * f), static_cast<float>(lightColor.g * f),
+                               static_cast<float>(lightColor.b * f));
         }
-        voxel->SetLitColor(static_cast<float>(lightColor.r * f), static_cast<float>(lightColor.g * f),
-                           static_cast<float>(lightColor.b * f));
-    }
 }
 
 } // namespace Welkara

@@ -197,13 +197,8 @@ protected:
     std::ptrdiff_t ActivationStrideZ() const { return ny + 4; }
     // Width, height and depth from the voxel centres, plus the margin.
     void ComputeExtentFromVoxels();
-    // The step (x, z) by which the wind's lean moved each level of the grid
-    // over the one below, and the voxels' mean level, around which it leans.
-    Vector3 LeanPerLevel(double* meanLevel) const;
-    // A voxel's position with that lean taken back.
-    void UprightPosition(std::size_t index, const Vector3& lean, double meanLevel, float p[3]) const;
-    // The range of the voxels' upright positions; false without voxels.
-    bool VoxelRange(const Vector3& lean, double meanLevel, float lo[3], float hi[3]) const;
+    // The range of the voxels' positions; false without voxels.
+    bool VoxelRange(float lo[3], float hi[3]) const;
     // How far the culling box reaches up and down from the cloud's base.
     virtual double GetCullingHalfHeight(ThreadCameraStreamData* stream) const { return height; }
     // The puff radius of a voxel: the voxel size varied by the stream's
