@@ -264,7 +264,7 @@ protected:
     WkVector<Voxel*> visibleVoxels;
     Vector3 lastSortPosition;
     QuadBatches* batches = nullptr;
-    // The voxels changed since the visible list was built or the puffs drawn.
+    // The voxels changed since the visible list was built.
     bool voxelsChanged = true;
     // While a step runs, every voxel's activation, with two inactive cells
     // around the grid so that neighbours are read without a test.

@@ -84,8 +84,8 @@ void CumulusCloud::RebuildVisibleList(ThreadCameraStreamData* s)
     BoundVisiblePuffs();
     // A new set of puffs needs new batches.
     if (batches) batches->SetResortFlag(true);
-    // The list holds until the voxels change again: a cloud out of view,
-    // which draws no puffs, builds it once and not at every relight.
+    // The list holds until the voxels change again, drawn or not: a cloud
+    // out of view builds it once and not at every relight.
     voxelsChanged = false;
 }
 
@@ -357,7 +357,6 @@ void CumulusCloud::DrawVoxels(const FrameContext* context, Camera* camera, Camer
     b->SetFlattening(1.0f);
     if (part == VoxelDraw::kPrepare) return;
     if (card) impostor->DrawCard(&placed, static_cast<float>(alpha * fade), now);
-    voxelsChanged = false;
 }
 
 void CumulusCloud::ReleaseIdleCard()
