@@ -14,3 +14,18 @@ halvane_configure() {
   fi
   cmake -S . -B "$folder" "${options[@]}" "$@"
 }
+
+# halvane_configure_sanitized <address|thread> configures the folder the
+# sanitized tests and demo share for that sanitizer (address: AddressSanitizer
+# and UndefinedBehaviorSanitizer in build-sanitize/; thread: ThreadSanitizer
+# in build-tsan/) and names it in halvane_sanitized_build.
+halvane_configure_sanitized() {
+  local option=ON
+  halvane_sanitized_build=build-sanitize
+  if [ "$1" = thread ]; then
+    option=thread
+    halvane_sanitized_build=build-tsan
+  fi
+  halvane_configure "$halvane_sanitized_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVANE_SANITIZE=$option \
+    -DHALVANE_BUILD_BENCHMARKS=OFF
+}

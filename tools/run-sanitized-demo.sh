@@ -27,22 +27,13 @@ address | thread | malloc) kind=$1; shift ;;
 esac
 bash tools/install-deps.sh
 jobs=${JOBS:-$(nproc)}
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+source tools/configure-build.sh
 if [ "$kind" = malloc ]; then
   build=build
-  source tools/configure-build.sh
   halvane_configure build
 else
-  if [ "$kind" = thread ]; then
-    build=build-tsan
-    option=thread
-  else
-    build=build-sanitize
-    option=ON
-  fi
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVANE_SANITIZE=$option \
-    -DHALVANE_BUILD_BENCHMARKS=OFF "${launcher[@]}"
+  halvane_configure_sanitized "$kind"
+  build=$halvane_sanitized_build
 fi
 # The ocean chooses among its FFT modules at run time; each one this build
 # can make is built with the program.

@@ -19,15 +19,8 @@ bash tools/install-deps.sh
 # JOBS bounds the build's and the tests' parallel jobs (default: every core).
 jobs=${JOBS:-$(nproc)}
 source tools/configure-build.sh
-if [ "$kind" = thread ]; then
-  build=build-tsan
-  option=thread
-else
-  build=build-sanitize
-  option=ON
-fi
-halvane_configure "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVANE_SANITIZE=$option \
-  -DHALVANE_BUILD_BENCHMARKS=OFF
+halvane_configure_sanitized "$kind"
+build=$halvane_sanitized_build
 cmake --build "$build" -j "$jobs"
 if [ "$kind" = thread ]; then
   # Reports that lie inside system libraries are listed, with the reasons,
