@@ -30,6 +30,15 @@ namespace Welkara {
 
 namespace {
 
+// How far the lean moved a level from where it stood upright: the step per
+// level times the level's distance from the mean level.
+void LeanOffset(const Vector3& lean, double level, double meanLevel, float* x, float* z)
+{
+    const double fromMean = level - meanLevel;
+    *x = static_cast<float>(lean.x * fromMean);
+    *z = static_cast<float>(lean.z * fromMean);
+}
+
 // What the lighting's first walk over a cloud's voxels gathers, level by
 // level: the sums of a straight line through the voxels' (x, z) against
 // their level, which finds the step by which the wind moved each level over
@@ -38,7 +47,7 @@ namespace {
 // the lean moves a whole level by one step.
 class LevelFit {
 public:
-    explicit LevelFit(int levels) : ranges(4 * static_cast<std::size_t>(std::max(levels, 0)), kNone)
+    explicit LevelFit(int levels) : levels_(std::max(levels, 0)), ranges(4 * static_cast<std::size_t>(levels_), kNone)
     {
         for (std::size_t r = 1; r < ranges.size(); r += 2) ranges[r] = -kNone;
     }
@@ -62,7 +71,7 @@ public:
 
     // The step (x, z) per level, and the voxels' mean level, around which
     // the cloud leans.
-    Vector3 Lean(int levels, double voxelSize, double* meanLevel) const
+    Vector3 Lean(double voxelSize, double* meanLevel) const
     {
         *meanLevel = n > 0.0 ? sk / n : 0.0;
         const double spread = n * skk - sk * sk;
@@ -70,7 +79,7 @@ public:
         const Vector3 lean((n * skx - sk * sx) / spread, 0.0, (n * skz - sk * sz) / spread);
         // The voxels' jitter alone tilts the line by a little: a cloud leaning
         // less than half a voxel from base to top stands upright.
-        return lean.Length() * (levels - 1) < 0.5 * voxelSize ? Vector3() : lean;
+        return lean.Length() * (levels_ - 1) < 0.5 * voxelSize ? Vector3() : lean;
     }
 
     // The range of x (lo[0], hi[0]) and z (lo[1], hi[1]) of the voxels with
@@ -82,11 +91,11 @@ public:
         lo[0] = lo[1] = kNone;
         hi[0] = hi[1] = -kNone;
         bool any = false;
-        for (std::size_t level = 0; 4 * level < ranges.size(); ++level) {
-            const float* range = &ranges[4 * level];
+        for (int level = 0; level < levels_; ++level) {
+            const float* range = &ranges[4 * static_cast<std::size_t>(level)];
             if (range[0] > range[1]) continue;
-            const double fromMean = static_cast<double>(level) - meanLevel;
-            const float x = static_cast<float>(lean.x * fromMean), z = static_cast<float>(lean.z * fromMean);
+            float x = 0.0f, z = 0.0f;
+            LeanOffset(lean, level, meanLevel, &x, &z);
             lo[0] = std::min(lo[0], range[0] - x);
             hi[0] = std::max(hi[0], range[1] - x);
             lo[1] = std::min(lo[1], range[2] - z);
@@ -98,6 +107,7 @@ public:
 
 private:
     static constexpr float kNone = std::numeric_limits<float>::max();
+    int levels_;
     double n = 0.0, sk = 0.0, skk = 0.0, sx = 0.0, skx = 0.0, sz = 0.0, skz = 0.0;
     // Per level: lowest and highest x, lowest and highest z; a level without
     // voxels has its lowest above its highest.
@@ -485,7 +495,7 @@ void CumulusCloud::ComputeVoxelLighting(const Vector3& lightDirection, const Col
                 fit.Add(k, p);
             }
     double meanLevel = 0.0;
-    const Vector3 lean = fit.Lean(ny, voxelSize, &meanLevel);
+    const Vector3 lean = fit.Lean(voxelSize, &meanLevel);
     double uprightWidth = width, uprightDepth = depth;
     float lo[2], hi[2];
     if (lean.SquaredLength() > 0.0 && fit.UprightRange(lean, meanLevel, lo, hi)) {
@@ -516,9 +526,10 @@ void CumulusCloud::ComputeVoxelLighting(const Vector3& lightDirection, const Col
             float p[3];
             voxel->GetPosition(p);
             if (leaning) {
-                const double fromMean = static_cast<double>(level) - meanLevel;
-                p[0] -= static_cast<float>(lean.x * fromMean);
-                p[2] -= static_cast<float>(lean.z * fromMean);
+                float x = 0.0f, z = 0.0f;
+                LeanOffset(lean, level, meanLevel, &x, &z);
+                p[0] -= x;
+                p[2] -= z;
             }
             const double b = 2.0 * (p[0] * walk.x + d * p[1] * walk.y + g * p[2] * walk.z);
             const double c = p[0] * p[0] + d * p[1] * p[1] + g * p[2] * p[2] - halfWidth * halfWidth;
