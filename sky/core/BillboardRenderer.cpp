@@ -153,9 +153,12 @@ QuadBatches* BillboardRenderer::BuildQuadBatches(bool drawNow)
                 indexScratch_.clear();
                 colourScratch_.clear();
             }
-            // One strip per quad, joined to its neighbours by degenerate triangles.
+            // Two triangles per quad, in the order a strip over the quad
+            // (s + 3, s + 2, s, s + 1) draws them. A strip of all the quads,
+            // joined by degenerate triangles, would hand a host rasterizer
+            // three triangles for every one drawn.
             const unsigned s = static_cast<unsigned>(quad.start);
-            for (unsigned index : {s + 3, s + 3, s + 2, s, s + 1, s + 1}) {
+            for (unsigned index : {s + 2, s + 3, s, s + 2, s, s + 1}) {
                 indexScratch_.push_back(index);
                 colourScratch_.push_back(quad.colour);
             }

@@ -65,8 +65,11 @@ bool QuadBatch::FillIndicesAndColours(const std::vector<unsigned>& vertexIndices
 bool QuadBatch::Draw()
 {
     if (!shared_ || !indices_) return false;
+    // The back-ends draw a strip's indices as separate triangles when its
+    // draw flag is clear.
+    constexpr bool kStrip = false;
     return renderer_->DrawStrip(shared_->GetHandle(), indices_->GetHandle(), 0, indexCount_, shared_->GetCount(), true,
-                                true);
+                                kStrip);
 }
 
 } // namespace Welkara

@@ -402,7 +402,7 @@ std::vector<unsigned> IndicesOf(Welkara::QuadBatch* batch)
     return out;
 }
 
-TEST_F(BillboardRendererTest, QuadsBecomeOneStripPerRunOfASharedBuffer)
+TEST_F(BillboardRendererTest, QuadsBecomeOneBatchOfTrianglesPerRunOfASharedBuffer)
 {
     Start();
     TwoSharedBuffers shared(stream_->GetRenderer());
@@ -418,8 +418,9 @@ TEST_F(BillboardRendererTest, QuadsBecomeOneStripPerRunOfASharedBuffer)
     EXPECT_EQ(batches->GetBatches()[0]->GetVertexBuffer(), &shared.a);
     EXPECT_EQ(batches->GetBatches()[1]->GetVertexBuffer(), &shared.b);
     EXPECT_EQ(batches->GetBatches()[2]->GetVertexBuffer(), &shared.a);
-    EXPECT_EQ(IndicesOf(batches->GetBatches()[0]), (std::vector<unsigned>{3, 3, 2, 0, 1, 1, 7, 7, 6, 4, 5, 5}));
-    EXPECT_EQ(IndicesOf(batches->GetBatches()[2]), (std::vector<unsigned>{15, 15, 14, 12, 13, 13}));
+    // Two triangles a quad, as a strip over s + 3, s + 2, s, s + 1 draws them.
+    EXPECT_EQ(IndicesOf(batches->GetBatches()[0]), (std::vector<unsigned>{2, 3, 0, 2, 0, 1, 6, 7, 4, 6, 4, 5}));
+    EXPECT_EQ(IndicesOf(batches->GetBatches()[2]), (std::vector<unsigned>{14, 15, 12, 14, 12, 13}));
 
     // Each quad's colour went into its four vertices.
     Welkara::Vertex v[8];

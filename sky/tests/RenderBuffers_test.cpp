@@ -127,8 +127,9 @@ TEST_F(QuadBatchTest, WritesItsIndicesAndRecoloursExactlyTheVerticesItUses)
 
         control_->calls.clear();
         EXPECT_TRUE(batch.Draw());
+        // The draw flag clear: separate triangles.
         const std::vector<std::string> drawn = {"SetVertexBuffer(ptr,true,ptr)", "SetIndexBuffer(ptr,ptr)",
-                                                "DrawStrip(ptr,0,5,16,true,ptr)", "UnsetIndexBuffer(ptr)",
+                                                "DrawStrip(ptr,0,5,16,false,ptr)", "UnsetIndexBuffer(ptr)",
                                                 "UnsetVertexBuffer(ptr)"};
         EXPECT_EQ(control_->calls, drawn); // all five indices over the whole shared buffer
         EXPECT_EQ(arrays_.GetPooled().size(), 1u);

@@ -91,6 +91,18 @@ void DrawCommands::UnsetIndexBuffer(StreamContext& ctx)
 bool DrawCommands::DrawStrip(StreamContext& ctx, IndexBufferGL* buffer, int startIndex, int indexCount,
                              int vertexCount)
 {
+    return DrawIndexed(ctx, GL_TRIANGLE_STRIP, buffer, startIndex, indexCount, vertexCount);
+}
+
+bool DrawCommands::DrawTriangles(StreamContext& ctx, IndexBufferGL* buffer, int startIndex, int indexCount,
+                                 int vertexCount)
+{
+    return DrawIndexed(ctx, GL_TRIANGLES, buffer, startIndex, indexCount, vertexCount);
+}
+
+bool DrawCommands::DrawIndexed(StreamContext& ctx, GLenum mode, IndexBufferGL* buffer, int startIndex,
+                               int indexCount, int vertexCount)
+{
     if (!buffer || !ctx.vertexBufferSet || startIndex < 0 || indexCount <= 0 ||
         static_cast<long long>(startIndex) + indexCount > buffer->Count() || !buffer->Drawable() ||
         !VerticesDrawable(ctx))
@@ -99,10 +111,9 @@ bool DrawCommands::DrawStrip(StreamContext& ctx, IndexBufferGL* buffer, int star
     profile.BeginDraw(ctx, ctx.shaderLayout);
     const void* first = Offset(static_cast<std::size_t>(startIndex) * sizeof(unsigned));
     if (vertexCount > 0)
-        glDrawRangeElements(GL_TRIANGLE_STRIP, 0, static_cast<GLuint>(vertexCount - 1), indexCount, GL_UNSIGNED_INT,
-                            first);
+        glDrawRangeElements(mode, 0, static_cast<GLuint>(vertexCount - 1), indexCount, GL_UNSIGNED_INT, first);
     else
-        glDrawElements(GL_TRIANGLE_STRIP, indexCount, GL_UNSIGNED_INT, first);
+        glDrawElements(mode, indexCount, GL_UNSIGNED_INT, first);
     profile.EndDraw(ctx);
     ctx.pacing.Queued(indexCount, Backend::Instance().Caps().PacesDraws());
     return true;

@@ -26,6 +26,8 @@ public:
 
     // Triangle strips from the bound buffers.
     bool DrawStrip(StreamContext& ctx, IndexBufferGL* buffer, int startIndex, int indexCount, int vertexCount);
+    // Separate triangles, three indices each, from the bound buffers.
+    bool DrawTriangles(StreamContext& ctx, IndexBufferGL* buffer, int startIndex, int indexCount, int vertexCount);
     bool DrawStripInstanced(StreamContext& ctx, IndexBufferGL* buffer, int startIndex, int indexCount,
                             int vertexCount, int instanceCount);
     bool DrawQuads(StreamContext& ctx, int vertexCount, int startVertex);
@@ -37,6 +39,9 @@ public:
     void DrawAALines(StreamContext& ctx, const float* rgba, double width, const Welkara::LinePointList* points);
 
 private:
+    bool DrawIndexed(StreamContext& ctx, GLenum mode, IndexBufferGL* buffer, int startIndex, int indexCount,
+                     int vertexCount);
+
     bool DrawLines(StreamContext& ctx, const float* rgba, double width, const std::vector<float>& xyz, GLenum mode);
 };
 

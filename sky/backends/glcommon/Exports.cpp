@@ -141,7 +141,7 @@ WK_EXPORT bool SetIndexBuffer(void* indexBuffer, void* context) { return Draw().
 WK_EXPORT void UnsetIndexBuffer(void* context) { Draw().UnsetIndexBuffer(S(context)); }
 
 // Drawing.
-WK_EXPORT bool DrawStrip(void* indexBuffer, int startIndex, int indexCount, int vertexCount, bool flag, void* context) { return Draw().DrawStrip(S(context), IB(indexBuffer), startIndex, indexCount, vertexCount); }
+WK_EXPORT bool DrawStrip(void* indexBuffer, int startIndex, int indexCount, int vertexCount, bool flag, void* context) { return flag ? Draw().DrawStrip(S(context), IB(indexBuffer), startIndex, indexCount, vertexCount) : Draw().DrawTriangles(S(context), IB(indexBuffer), startIndex, indexCount, vertexCount); }
 WK_EXPORT bool DrawStripInstanced(void* indexBuffer, int startIndex, int indexCount, int vertexCount, int instanceCount, void* context) { return Draw().DrawStripInstanced(S(context), IB(indexBuffer), startIndex, indexCount, vertexCount, instanceCount); }
 WK_EXPORT bool DrawQuads(int vertexCount, int startVertex, void* context) { return Draw().DrawQuads(S(context), vertexCount, startVertex); }
 WK_EXPORT bool DrawPoints(double pointSize, int count, int start, void* context) { return Draw().DrawPoints(S(context), pointSize, count, start); }

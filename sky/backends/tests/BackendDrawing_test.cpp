@@ -99,6 +99,52 @@ TEST_P(BackendDrawing, QuadBatchDrawsEachQuadInItsVertexColour)
     EXPECT_EQ(Pixel(ToPixel(0.0f), ToPixel(0.0f)), kBluePixel);
 }
 
+// A quad batch's indices, two triangles a quad, drawn with the strip's draw
+// flag clear: both quads and nothing between them, where the same indices
+// drawn as one strip would join the quads.
+TEST_P(BackendDrawing, AClearedDrawFlagDrawsSeparateTriangles)
+{
+    void* shader = LoadBillboardShader();
+    void* texture = MakeWhiteTexture();
+    ASSERT_TRUE(shader && texture);
+    std::vector<Welkara::Vertex> quads = PlainQuad(-0.5f, -0.5f, 0.25f, kRed);
+    const std::vector<Welkara::Vertex> second = PlainQuad(0.5f, 0.5f, 0.25f, kYellow);
+    quads.insert(quads.end(), second.begin(), second.end());
+    void* vertices = MakeVertexBuffer(quads);
+    const std::vector<unsigned> list = {2, 3, 0, 2, 0, 1, 6, 7, 4, 6, 4, 5};
+    void* indices = fn_->AllocateIndexBuffer(static_cast<int>(list.size()), "test triangles", false, ctx_);
+    ASSERT_NE(indices, nullptr);
+    ASSERT_TRUE(fn_->LockIndexBuffer(indices));
+    unsigned* out = fn_->GetIndices(indices);
+    ASSERT_NE(out, nullptr);
+    std::copy(list.begin(), list.end(), out);
+    fn_->UnlockIndexBuffer(indices, ctx_);
+
+    for (const bool strip : {false, true}) {
+        SCOPED_TRACE(strip ? "one strip" : "separate triangles");
+        ClearTo(kBlue);
+        fn_->EnableTexture(texture, 0, ctx_);
+        ASSERT_TRUE(fn_->BindShader(shader, ctx_));
+        ASSERT_TRUE(fn_->SetVertexBuffer(vertices, true, ctx_));
+        ASSERT_TRUE(fn_->SetIndexBuffer(indices, ctx_));
+        EXPECT_TRUE(fn_->DrawStrip(indices, 0, static_cast<int>(list.size()), 8, strip, ctx_));
+        fn_->UnsetIndexBuffer(ctx_);
+        fn_->UnsetVertexBuffer(ctx_);
+        fn_->UnbindShader(ctx_);
+
+        if (strip) {
+            EXPECT_NE(Pixel(ToPixel(0.0f), ToPixel(0.0f)), kBluePixel) << "a strip joins the quads";
+            continue;
+        }
+        EXPECT_EQ(Pixel(ToPixel(-0.5f), ToPixel(-0.5f)), kRedPixel);
+        EXPECT_EQ(Pixel(ToPixel(-0.7f), ToPixel(-0.3f)), kRedPixel);
+        EXPECT_EQ(Pixel(ToPixel(0.5f), ToPixel(0.5f)), kYellowPixel);
+        EXPECT_EQ(Pixel(ToPixel(0.3f), ToPixel(0.7f)), kYellowPixel);
+        EXPECT_EQ(Pixel(ToPixel(0.0f), ToPixel(0.0f)), kBluePixel);
+    }
+    fn_->ReleaseIndexBuffer(indices, ctx_);
+}
+
 TEST_P(BackendDrawing, WithoutAShaderTheCurrentColourAndModelviewApply)
 {
     // The library's unshaded billboards: colour from SetCurrentColor, position

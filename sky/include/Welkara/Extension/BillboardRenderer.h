@@ -1,7 +1,7 @@
 #pragma once
 // Extension API (decks, sky models, effects, renderer back-ends); hosts include <Welkara/Welkara.h>.
 // Per camera stream: turns the quads of one cloud, queued in drawing order,
-// into quad batches (one indexed strip per run of quads that share a vertex
+// into quad batches (one indexed draw per run of quads that share a vertex
 // buffer), pools the vertex and index buffers those batches use, and holds
 // the storage of the bindless multi-draw path: indirect commands, per-draw
 // parameter records with their GPU buffer, and the GPU buffer of resident

@@ -2,7 +2,9 @@
 // Extension API (decks, sky models, effects, renderer back-ends); hosts include <Welkara/Welkara.h>.
 // One bindless indirect indexed draw (the NV_bindless_multi_draw_indirect
 // command with room for three vertex-buffer pointers), 120 bytes, as the
-// back-end's DrawMultiStrips receives it in a list.
+// back-end's DrawMultiStrips receives it in a list. The billboard batches'
+// commands index separate triangles, two a quad, as their DrawStrip's
+// cleared draw flag asks of the back-end.
 #include <cstdint>
 #include <vector>
 

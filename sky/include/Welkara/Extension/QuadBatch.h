@@ -2,7 +2,7 @@
 // Extension API (decks, sky models, effects, renderer back-ends); hosts include <Welkara/Welkara.h>.
 // A run of billboard quads drawn with one call: its own index buffer over
 // vertices of a shared vertex buffer, whose colours it sets once at
-// construction.
+// construction, drawn as separate triangles (two a quad).
 #include <Welkara/Color.h>
 #include <Welkara/MemObject.h>
 
