@@ -17,6 +17,16 @@ protected:
 
     // Pixel coordinates of a clip-space point.
     static int ToPixel(float clip) { return static_cast<int>((clip * 0.5f + 0.5f) * kSize); }
+
+    // Two quads in one vertex buffer: a red one about (-0.5, -0.5), a yellow
+    // one about (0.5, 0.5).
+    void* RedAndYellowQuads()
+    {
+        std::vector<Welkara::Vertex> quads = PlainQuad(-0.5f, -0.5f, 0.25f, kRed);
+        const std::vector<Welkara::Vertex> second = PlainQuad(0.5f, 0.5f, 0.25f, kYellow);
+        quads.insert(quads.end(), second.begin(), second.end());
+        return MakeVertexBuffer(quads);
+    }
 };
 
 TEST_P(BackendDrawing, ShadedBillboardCoversItsQuadOnly)
@@ -75,10 +85,7 @@ TEST_P(BackendDrawing, QuadBatchDrawsEachQuadInItsVertexColour)
     void* shader = LoadBillboardShader();
     void* texture = MakeWhiteTexture();
     ASSERT_TRUE(shader && texture);
-    std::vector<Welkara::Vertex> quads = PlainQuad(-0.5f, -0.5f, 0.25f, kRed);
-    const std::vector<Welkara::Vertex> second = PlainQuad(0.5f, 0.5f, 0.25f, kYellow);
-    quads.insert(quads.end(), second.begin(), second.end());
-    void* vertices = MakeVertexBuffer(quads);
+    void* vertices = RedAndYellowQuads();
     void* indices = MakeQuadIndexBuffer(2);
     ClearTo(kBlue);
     fn_->EnableTexture(texture, 0, ctx_);
@@ -107,18 +114,10 @@ TEST_P(BackendDrawing, AClearedDrawFlagDrawsSeparateTriangles)
     void* shader = LoadBillboardShader();
     void* texture = MakeWhiteTexture();
     ASSERT_TRUE(shader && texture);
-    std::vector<Welkara::Vertex> quads = PlainQuad(-0.5f, -0.5f, 0.25f, kRed);
-    const std::vector<Welkara::Vertex> second = PlainQuad(0.5f, 0.5f, 0.25f, kYellow);
-    quads.insert(quads.end(), second.begin(), second.end());
-    void* vertices = MakeVertexBuffer(quads);
+    void* vertices = RedAndYellowQuads();
     const std::vector<unsigned> list = {2, 3, 0, 2, 0, 1, 6, 7, 4, 6, 4, 5};
-    void* indices = fn_->AllocateIndexBuffer(static_cast<int>(list.size()), "test triangles", false, ctx_);
+    void* indices = MakeIndexBuffer(list);
     ASSERT_NE(indices, nullptr);
-    ASSERT_TRUE(fn_->LockIndexBuffer(indices));
-    unsigned* out = fn_->GetIndices(indices);
-    ASSERT_NE(out, nullptr);
-    std::copy(list.begin(), list.end(), out);
-    fn_->UnlockIndexBuffer(indices, ctx_);
 
     for (const bool strip : {false, true}) {
         SCOPED_TRACE(strip ? "one strip" : "separate triangles");
@@ -142,7 +141,6 @@ TEST_P(BackendDrawing, AClearedDrawFlagDrawsSeparateTriangles)
         EXPECT_EQ(Pixel(ToPixel(0.3f), ToPixel(0.7f)), kYellowPixel);
         EXPECT_EQ(Pixel(ToPixel(0.0f), ToPixel(0.0f)), kBluePixel);
     }
-    fn_->ReleaseIndexBuffer(indices, ctx_);
 }
 
 TEST_P(BackendDrawing, WithoutAShaderTheCurrentColourAndModelviewApply)

@@ -496,13 +496,13 @@ void CumulusCloud::ComputeVoxelLighting(const Vector3& lightDirection, const Col
             }
     double meanLevel = 0.0;
     const Vector3 lean = fit.Lean(voxelSize, &meanLevel);
+    const bool leaning = lean.x != 0.0 || lean.z != 0.0;
     double uprightWidth = width, uprightDepth = depth;
     float lo[2], hi[2];
-    if (lean.SquaredLength() > 0.0 && fit.UprightRange(lean, meanLevel, lo, hi)) {
+    if (leaning && fit.UprightRange(lean, meanLevel, lo, hi)) {
         uprightWidth = hi[0] - lo[0] + kMarginVoxels * voxelSize;
         uprightDepth = hi[1] - lo[1] + kMarginVoxels * voxelSize;
     }
-    const bool leaning = lean.x != 0.0 || lean.z != 0.0;
     const double halfWidth = uprightWidth * 0.5;
     const double d = (uprightWidth / (2.0 * height)) * (uprightWidth / (2.0 * height));
     const double g = (uprightWidth / uprightDepth) * (uprightWidth / uprightDepth);

@@ -1,5 +1,7 @@
 #include "BackendFixture.h"
 
+#include <algorithm>
+
 namespace BackendTest {
 
 void BackendFixture::SetUp()
@@ -51,23 +53,26 @@ void* BackendFixture::MakeVertexBuffer(const std::vector<Welkara::Vertex>& verti
     return buffer;
 }
 
-void* BackendFixture::MakeQuadIndexBuffer(int quads)
+void* BackendFixture::MakeIndexBuffer(const std::vector<unsigned>& indices)
 {
-    void* buffer = fn_->AllocateIndexBuffer(quads * 4, "test indices", false, ctx_);
+    void* buffer = fn_->AllocateIndexBuffer(static_cast<int>(indices.size()), "test indices", false, ctx_);
     EXPECT_NE(buffer, nullptr);
     if (!buffer) return nullptr;
     indexBuffers_.push_back(buffer);
     EXPECT_TRUE(fn_->LockIndexBuffer(buffer));
-    unsigned* indices = fn_->GetIndices(buffer);
-    EXPECT_NE(indices, nullptr);
-    for (unsigned k = 0; indices && k < static_cast<unsigned>(quads); ++k) {
-        indices[4 * k] = 4 * k + 3;
-        indices[4 * k + 1] = 4 * k;
-        indices[4 * k + 2] = 4 * k + 2;
-        indices[4 * k + 3] = 4 * k + 1;
-    }
+    unsigned* out = fn_->GetIndices(buffer);
+    EXPECT_NE(out, nullptr);
+    if (out) std::copy(indices.begin(), indices.end(), out);
     fn_->UnlockIndexBuffer(buffer, ctx_);
     return buffer;
+}
+
+void* BackendFixture::MakeQuadIndexBuffer(int quads)
+{
+    std::vector<unsigned> indices;
+    for (unsigned k = 0; k < static_cast<unsigned>(quads); ++k)
+        for (unsigned corner : {3u, 0u, 2u, 1u}) indices.push_back(4 * k + corner);
+    return MakeIndexBuffer(indices);
 }
 
 void* BackendFixture::MakeWhiteTexture()

@@ -39,6 +39,8 @@ protected:
     // An index buffer of quads as the library builds it for back-ends without
     // quads: 4k+3, 4k, 4k+2, 4k+1 per quad.
     void* MakeQuadIndexBuffer(int quads);
+    // An index buffer holding these indices, released with the fixture.
+    void* MakeIndexBuffer(const std::vector<unsigned>& indices);
     // A white, opaque texture of luminance-alpha bytes.
     void* MakeWhiteTexture();
     // Draws quads from the vertex buffer the way billboards do: DrawQuads on a
