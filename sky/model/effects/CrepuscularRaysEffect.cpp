@@ -19,6 +19,8 @@
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
 
+#include <algorithm>
+
 namespace Welkara {
 
 const char* const CrepuscularRaysEffect::kConstantNames[kConstantCount] = {
@@ -45,6 +47,9 @@ CrepuscularRaysEffect::CrepuscularRaysEffect(ThreadCameraStreamData* s) : stream
     Configuration::GetFloat("crepuscular-rays-density", density);
     Configuration::GetFloat("crepuscular-rays-weight", weight);
     Configuration::GetInt("crepuscular-rays-resolution-divisor", resolutionDivisor);
+    // No coarser than the renderer's targets go: beyond that the walk would
+    // run at the view's full size, the dearest of all.
+    resolutionDivisor = std::clamp(resolutionDivisor, 1, Renderer::kMaxReducedResolution);
     skyBoxHalfSize = ConfigDouble("sky-box-size", 1000.0) * UnitScale * 0.5;
 
     // A full-screen quad at the configured depth within the depth range.

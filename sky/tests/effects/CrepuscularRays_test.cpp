@@ -131,6 +131,30 @@ TEST_F(CrepuscularRaysTest, OccludersTakeTheViewsReducedCloudsAndTheShaftsRunAtA
                                                "RestoreRenderTarget"}));
 }
 
+TEST_F(CrepuscularRaysTest, ADivisorBeyondTheTargetsReachRunsAtTheCoarsestTargetNotTheFullView)
+{
+    // Beyond a quarter the renderer makes no target: the walk would run over
+    // the whole view. The first case makes the quarter-size target of the
+    // 640 x 480 view; the renderer keeps it for the others.
+    struct Case {
+        const char* configured;
+        int divisor;
+        bool reduced;
+    };
+    for (const Case& c : {Case{"6", 4, true}, Case{"40", 4, true}, Case{"3", 3, true}, Case{"1", 1, false},
+                          Case{"-2", 1, false}}) {
+        Welkara::Configuration::Set("crepuscular-rays-resolution-divisor", c.configured);
+        std::unique_ptr<CrepuscularRaysEffect> rays(new CrepuscularRaysEffect(Stream()));
+        EXPECT_EQ(rays->resolutionDivisor, c.divisor) << c.configured;
+        ephemeris_.sunHorizon = Vector3(0.0, 0.5, -1.0);
+        rays->Update(&ephemeris_, Welkara::Color(1, 1, 1, 1), false, 0.5, Stream()->GetCamera(), Stream());
+        Control()->calls.clear();
+        ASSERT_TRUE(rays->Draw(1.0f, Stream())) << c.configured;
+        EXPECT_EQ(CountCalls("MakeRenderTargetCurrent("), c.reduced ? 1 : 0) << c.configured;
+        if (c.configured == std::string("6")) EXPECT_EQ(CountCalls("InitRenderTarget(160,120,ptr)"), 1);
+    }
+}
+
 TEST_F(CrepuscularRaysTest, WithoutItsProgramOrTextureTheEffectReportsFailure)
 {
     Control()->failingShaders.push_back("Shaders/VolumetricLighting.cg");
