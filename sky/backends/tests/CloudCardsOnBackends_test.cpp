@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace BackendTest {
 namespace {
@@ -324,6 +325,65 @@ TEST_P(CloudCardsOnBackends, ACardSharingATextureIsWorthDrawingWhenItServesTwoFr
             ASSERT_TRUE(impostor.Frame(camera, centre, box, centre, 20.0, 640, 480));
         }
         EXPECT_EQ(impostor.WorthCapturing(0.5), c.worth);
+    }
+}
+
+TEST_P(CloudCardsOnBackends, CardsSharingATextureFollowTheirCloudsLightAFewFramesBehind)
+{
+    // The afternoon run on as a time-lapse: every cloud is relit, its puffs
+    // coloured anew, whenever the sun has moved a degree. Where the cards
+    // share one texture, a card drawn is shown for three to five frames
+    // however the light moves, so that the clouds are drawn into their cards
+    // again spread over the frames rather than all in every frame; cards in
+    // textures of their own (a graphics processor's) are not shown out of
+    // date.
+    Welkara::CumulusCloudRenderingParameters* cumulus =
+        atmosphere_->GetDefaultStream()->GetCumulusCloudRenderingParameters();
+    Welkara::AtmosphericConditions* conditions = atmosphere_->GetConditions();
+    const Vector3 eye(0, 1000, 16000);
+    Welkara::LocalTime time = conditions->GetTime();
+    auto minutesPastOne = [&](int minutes) {
+        time.SetHour(13 + minutes / 60);
+        time.SetMinute(minutes % 60);
+        conditions->SetTime(time);
+    };
+    for (int side : {2048, 0}) {
+        SCOPED_TRACE(::testing::Message() << "shared side " << side);
+        cumulus->SetCardAtlasSide(side);
+        conditions->RemoveAllCloudLayers(nullptr, true, true);
+        minutesPastOne(0);
+        ASSERT_NE(AddDeck(), nullptr);
+        const int carded = SettledCards(eye);
+        ASSERT_GT(carded, 0);
+
+        // Seven minutes a frame, near two degrees: a new look in every frame.
+        std::vector<int> captures;
+        for (int frame = 1; frame <= 7; ++frame) {
+            minutesPastOne(7 * frame);
+            Frame(eye, false);
+            captures.push_back(captures_);
+        }
+        EXPECT_EQ(captures[0], carded) << "cards settled long ago were not drawn again at once";
+        if (side == 0) {
+            // Drawn again, or the puffs drawn: what the frame shows is now's.
+            const RgbFrame cards = Frame(eye, false);
+            EXPECT_EQ(ChangedPixels(Frame(eye, true), cards, 0.0), 0);
+            continue;
+        }
+        EXPECT_EQ(captures[1] + captures[2] + captures[3], 0);
+        EXPECT_EQ(captures[4] + captures[5] + captures[6], carded);
+        EXPECT_LT(std::max({captures[4], captures[5], captures[6]}), carded) << "not spread over the frames";
+
+        // A minute a frame, the sun a degree every fourth: the cards shown
+        // keep close to the puffs as they are drawn now.
+        for (int frame = 1; frame <= 16; ++frame) {
+            minutesPastOne(60 + frame);
+            Frame(eye, false);
+        }
+        const RgbFrame cards = Frame(eye, false);
+        const RgbFrame puffs = Frame(eye, true);
+        EXPECT_LT(ChangedPixels(puffs, cards, kNear), kSize * kSize / 500);
+        EXPECT_LT(MeanDifference(puffs, cards), 0.002);
     }
 }
 

@@ -152,6 +152,14 @@ bool CloudImpostor::Look::operator==(const Look& other) const
            std::memcmp(colour, other.colour, sizeof colour) == 0 && std::memcmp(spin, other.spin, sizeof spin) == 0;
 }
 
+bool CloudImpostor::Look::SameButForGrowth(const Look& other) const
+{
+    Look grown = other;
+    grown.compilation = compilation;
+    grown.spin[1] = spin[1];
+    return *this == grown;
+}
+
 CloudImpostor::~CloudImpostor()
 {
     ReleaseTexture();
@@ -267,12 +275,14 @@ bool CloudImpostor::Frame(const Camera& camera, const Vector3& position, const V
 }
 
 double CloudImpostor::Shift(const Look& look, const Matrix4& billboards, double reach, double spinRate,
-                           unsigned now) const
+                           unsigned now, int lagFrames) const
 {
     constexpr double kUnusable = 1e30;
     const Framing& f = framed_;
     const Framing& c = captured_;
-    if (!HasTexture() || !f.valid || !c.valid || !(look == look_) || now < capturedAt_) return kUnusable;
+    if (!HasTexture() || !f.valid || !c.valid || now < capturedAt_) return kUnusable;
+    const bool lagging = reuses_ < lagFrames && inAtlas_ && look.SameButForGrowth(look_);
+    if (!(look == look_) && !lagging) return kUnusable;
     if (look_.fade <= 0.0f || std::fabs(look.fade / look_.fade - 1.0) > FadeTolerance(look_.fade, PowerFade()))
         return kUnusable;
     if (f.targetWidth != c.targetWidth || f.targetHeight != c.targetHeight) return kUnusable;

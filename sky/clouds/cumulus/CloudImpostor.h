@@ -40,6 +40,10 @@ public:
         float colour[4] = {};      // the billboard colour (the override's)
         float spin[4] = {};        // spin on, no-spin term, spin parameter, flattening
         bool operator==(const Look& other) const;
+        // The same but for what changes as the cloud grows and its light
+        // moves: its puffs' compilation (their set, order and colours) and
+        // the base's floor of light (the no-spin term).
+        bool SameButForGrowth(const Look& other) const;
     };
 
     explicit CloudImpostor(ThreadCameraStreamData* stream) : stream_(stream) {}
@@ -60,8 +64,15 @@ public:
     // as the billboards turned or spun (spin rate in radians a second, times
     // in milliseconds). Infinite when the capture cannot serve: none, another
     // look, another projection or target, shown at another scale, or faded
-    // more than a little otherwise.
-    double Shift(const Look& look, const Matrix4& billboards, double reach, double spinRate, unsigned now) const;
+    // more than a little otherwise. Where the cards share one texture (a
+    // rasterizer on the host), a capture whose look differs only as the
+    // cloud grew (Look::SameButForGrowth) still serves until it has been
+    // shown lagFrames times: a time-lapse sky changes every cloud's look in
+    // every frame, and drawing each into its card again every few frames
+    // rather than every frame spares most of the puffs' drawing, at a lag of
+    // a few frames in their growth and light.
+    double Shift(const Look& look, const Matrix4& billboards, double reach, double spinRate, unsigned now,
+                 int lagFrames = 0) const;
     // The placed camera (the view moved to the cloud's position) narrowed to
     // the framed pixels: the puffs drawn with it fill the texture.
     Camera CaptureCamera(const Camera& placed) const;

@@ -47,6 +47,12 @@ constexpr double kCardShift = 0.5;
 // serve the frames that follow.
 constexpr int kCardCapturesPerFrame = 24;
 constexpr double kStaleCardShift = 1.5;
+// Frames a card in the shared texture is shown after the cloud grew or its
+// light moved (CloudImpostor::Shift): each cloud draws into its card again
+// after three to five, by its random value, so that a deck changing in
+// every frame spreads its clouds' captures over the frames.
+constexpr int kLeastGrowthLag = 3;
+constexpr int kGrowthLagSpread = 3;
 
 // Blend codes of the back-ends: one, source alpha, one minus source alpha.
 constexpr int kBlendOne = 1;
@@ -415,7 +421,8 @@ bool CumulusCloud::DrawThroughImpostor(const FrameContext* context, void* textur
     auto* deck = dynamic_cast<CumulusCloudLayer*>(layer);
     const double spinRate = b->GetSpinEnabled() && deck ? std::fabs(deck->GetMaxSpinRate()) : 0.0;
 
-    const double shift = impostor->Shift(look, matrixSource->Get(), puffReach, spinRate, now);
+    const int lag = kLeastGrowthLag + std::min(static_cast<int>(randomValue * kGrowthLagSpread), kGrowthLagSpread - 1);
+    const double shift = impostor->Shift(look, matrixSource->Get(), puffReach, spinRate, now, lag);
     // With the cards off the card still follows the eye and the fade, so
     // that it is in step when they come on.
     CumulusCloudRenderingParameters* rendering = s->GetCumulusCloudRenderingParameters();
