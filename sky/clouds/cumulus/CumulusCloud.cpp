@@ -30,6 +30,15 @@ namespace Welkara {
 
 namespace {
 
+// A voxel on the lighting's list: its level and, once read, its position.
+struct LitVoxel {
+    Voxel* voxel;
+    int level;
+    float position[3];
+};
+// How many places ahead on the list the lighting's walks ask for a voxel.
+constexpr std::size_t kLitAhead = 16;
+
 // How far the lean moved a level from where it stood upright: the step per
 // level times the level's distance from the mean level.
 void LeanOffset(const Vector3& lean, double level, double meanLevel, float* x, float* z)
@@ -484,16 +493,20 @@ void CumulusCloud::ComputeVoxelLighting(const Vector3& lightDirection, const Col
     // voxels an upright ellipsoid would light or shade whole levels
     // together, with straight cuts between them. One walk over the voxels
     // finds the lean and the upright extent, a second lights them: the
-    // voxels of a large deck are far more than the caches hold.
-    LevelFit fit(ny);
+    // voxels of a large deck are far more than the caches hold, each on
+    // lines of its own, so the walks go down a list of them with their
+    // positions and ask for the voxels a few places ahead.
+    WkVector<LitVoxel> lit;
     const std::size_t columns = static_cast<std::size_t>(nx) * static_cast<std::size_t>(nz);
     for (std::size_t column = 0; column < columns; ++column)
         for (int k = 0; k < ny; ++k)
-            if (const Voxel* voxel = voxels[column * ny + k]) {
-                float p[3];
-                voxel->GetPosition(p);
-                fit.Add(k, p);
-            }
+            if (Voxel* voxel = voxels[column * ny + k]) lit.push_back({voxel, k, {}});
+    LevelFit fit(ny);
+    for (std::size_t i = 0; i < lit.size(); ++i) {
+        if (i + kLitAhead < lit.size()) __builtin_prefetch(lit[i + kLitAhead].voxel);
+        lit[i].voxel->GetPosition(lit[i].position);
+        fit.Add(lit[i].level, lit[i].position);
+    }
     double meanLevel = 0.0;
     const Vector3 lean = fit.Lean(voxelSize, &meanLevel);
     const bool leaning = lean.x != 0.0 || lean.z != 0.0;
@@ -519,30 +532,32 @@ void CumulusCloud::ComputeVoxelLighting(const Vector3& lightDirection, const Col
     const double k = parameters.albedo / (4.0 * Pi());
     const bool shaded = a > 0.0 && attenuation > 0.0;
 
-    for (std::size_t column = 0; column < columns; ++column)
-        for (int level = 0; level < ny; ++level) {
-            Voxel* voxel = voxels[column * ny + level];
-            if (!voxel) continue;
-            float p[3];
-            voxel->GetPosition(p);
-            if (leaning) {
-                float x = 0.0f, z = 0.0f;
-                LeanOffset(lean, level, meanLevel, &x, &z);
-                p[0] -= x;
-                p[2] -= z;
-            }
-            const double b = 2.0 * (p[0] * walk.x + d * p[1] * walk.y + g * p[2] * walk.z);
-            const double c = p[0] * p[0] + d * p[1] * p[1] + g * p[2] * p[2] - halfWidth * halfWidth;
-            const double discriminant = b * b - 4.0 * a * c;
-            double f = k * voxel->opticalDepth;
-            if (discriminant >= 0.0 && shaded) {
-                // Distance from the voxel to the ellipsoid's surface toward the light.
-                const double t = (b + std::sqrt(discriminant)) / (2.0 * a);
-                f *= 1.0 - Clamp(t / attenuation, 0.0, 1.0);
-            }
-            voxel->SetLitColor(static_cast<float>(lightColor.r * f), static_cast<float>(lightColor.g * f),
-                               static_cast<float>(lightColor.b * f));
+    for (std::size_t i = 0; i < lit.size(); ++i) {
+        if (i + kLitAhead < lit.size()) {
+            const Voxel* ahead = lit[i + kLitAhead].voxel;
+            __builtin_prefetch(&ahead->opticalDepth);
+            __builtin_prefetch(&ahead->GetLitColor(), 1);
         }
+        Voxel* voxel = lit[i].voxel;
+        float* p = lit[i].position;
+        if (leaning) {
+            float x = 0.0f, z = 0.0f;
+            LeanOffset(lean, lit[i].level, meanLevel, &x, &z);
+            p[0] -= x;
+            p[2] -= z;
+        }
+        const double b = 2.0 * (p[0] * walk.x + d * p[1] * walk.y + g * p[2] * walk.z);
+        const double c = p[0] * p[0] + d * p[1] * p[1] + g * p[2] * p[2] - halfWidth * halfWidth;
+        const double discriminant = b * b - 4.0 * a * c;
+        double f = k * voxel->opticalDepth;
+        if (discriminant >= 0.0 && shaded) {
+            // Distance from the voxel to the ellipsoid's surface toward the light.
+            const double t = (b + std::sqrt(discriminant)) / (2.0 * a);
+            f *= 1.0 - Clamp(t / attenuation, 0.0, 1.0);
+        }
+        voxel->SetLitColor(static_cast<float>(lightColor.r * f), static_cast<float>(lightColor.g * f),
+                           static_cast<float>(lightColor.b * f));
+    }
 }
 
 } // namespace Welkara
