@@ -11,7 +11,8 @@
 // puffs' look changed (sorting, light, fog, fades, spin) or their
 // billboards turned. On a rasterizer on the host the texture is a region of
 // the one the stream's cards share (CardAtlas), or the card's own when that
-// is full.
+// is full; in the shared texture a change of the puffs' growth or light is
+// taken up a few frames late (Shift).
 #include "CardShelves.h"
 
 #include <Welkara/Camera.h>
