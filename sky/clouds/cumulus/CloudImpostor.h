@@ -73,7 +73,7 @@ public:
     // rather than every frame spares most of the puffs' drawing, at a lag of
     // a few frames in their growth and light.
     double Shift(const Look& look, const Matrix4& billboards, double reach, double spinRate, unsigned now,
-                 int lagFrames = 0) const;
+                 int lagFrames) const;
     // The placed camera (the view moved to the cloud's position) narrowed to
     // the framed pixels: the puffs drawn with it fill the texture.
     Camera CaptureCamera(const Camera& placed) const;
