@@ -28,6 +28,11 @@ bool ReducedResolutionTarget::Begin(int divisor)
     return true;
 }
 
+void ReducedResolutionTarget::DrawnAtDepth(float depth)
+{
+    if (target_) renderer_->SetRenderTargetDrawnDepth(target_, depth);
+}
+
 void ReducedResolutionTarget::End()
 {
     if (target_) renderer_->RestoreRenderTarget(target_);

@@ -18,6 +18,9 @@ public:
 
     // False when the back-end made no target of that size.
     bool Begin(int divisor);
+    // What the run started by Begin draws lies at this depth in normalised
+    // device coordinates.
+    void DrawnAtDepth(float depth);
     void End();
     // Lays what End composited over the render texture; false when the
     // back-end did not.

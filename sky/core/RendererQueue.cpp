@@ -191,6 +191,11 @@ ReducedResolutionTarget* Renderer::StartTarget(int divisor)
     return target->Begin(divisor) ? target : nullptr;
 }
 
+void Renderer::ReducedResolutionAtDepth(float depth)
+{
+    if (ownRun_) ownRun_->DrawnAtDepth(depth);
+}
+
 void Renderer::EndReducedResolution()
 {
     if (!ownRun_) return;

@@ -2,7 +2,10 @@
 // RENDER_TARGET_TILE x RENDER_TARGET_TILE target texels, saying whether anything was drawn in the tile or the ring
 // of texels around it (red), and whether the nearest and farthest nearness
 // there lie apart (green): whether the tile's pixels need the compositing
-// that keeps edges (RenderTargetComposite.glsl).
+// that keeps edges (RenderTargetComposite.glsl). What was drawn at one depth
+// (wk_drawn.x, its nearness; below 0: drawn at any depth) is cut only where
+// the tile's pixels lie both before and behind it, and elsewhere is as
+// smooth as it was drawn.
 
 #include "RenderTargetViewVertex.glsl"
 
@@ -12,6 +15,7 @@
 uniform sampler2D wk_colour0;  // the target's colour
 uniform sampler2D wk_range1;   // each texel's nearest and farthest nearness
 uniform vec4 wk_target;        // the target's width and height
+uniform vec4 wk_drawn;         // the nearness of what was drawn at one depth, else below 0
 
 void main()
 {
@@ -29,6 +33,8 @@ void main()
             farthest = min(farthest, range.g);
         }
     }
-    WK_FRAG_COLOR = vec4(drawn > 0.0 ? 1.0 : 0.0, Apart(nearest, farthest) > kSameSurface ? 1.0 : 0.0, 0.0, 0.0);
+    bool cut = wk_drawn.x < 0.0 || (nearest > wk_drawn.x && farthest < wk_drawn.x);
+    bool edge = cut && Apart(nearest, farthest) > kSameSurface;
+    WK_FRAG_COLOR = vec4(drawn > 0.0 ? 1.0 : 0.0, edge ? 1.0 : 0.0, 0.0, 0.0);
 }
 #endif

@@ -1,4 +1,4 @@
-// The module's 135 plain exports, each handed to the class that does the work.
+// The module's 136 plain exports, each handed to the class that does the work.
 #include "Backend.h"
 #include "DrawCommands.h"
 #include "Export.h"
@@ -175,6 +175,7 @@ WK_EXPORT void InitRenderTarget(int width, int height, void** targetOut) { Out(t
 WK_EXPORT void MakeRenderTargetCurrent(void* target) { if (target) Target(target)->Begin(B().Current()); }
 WK_EXPORT void RestoreRenderTarget(void* target) { if (target) Target(target)->End(); }
 WK_EXPORT bool CopyRenderTargetInto(void* target, void* renderTexture) { return target && renderTexture && Target(target)->CopyInto(*RT(renderTexture)); }
+WK_EXPORT void SetRenderTargetDrawnDepth(void* target, float depth) { if (target) Target(target)->DrawnAtDepth(depth); }
 WK_EXPORT void ReleaseRenderTarget(void* target) { delete Target(target); }
 WK_EXPORT bool InitRenderTexture(int width, int height, void** textureOut, const char* debugName, void* context) { return Out(textureOut, RenderTextureGL::Create(width, height, false, false, debugName)); }
 WK_EXPORT void MakeRenderTextureCurrent(void* renderTexture, bool flag) { if (renderTexture) RT(renderTexture)->Begin(flag, 0); }

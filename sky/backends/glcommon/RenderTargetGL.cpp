@@ -221,6 +221,7 @@ void RenderTargetGL::Begin(StreamContext* ctx)
 {
     if (active_ || !ctx || !Prepare(*ctx)) return;
     composited_ = false;
+    drawnDepth_ = -1.0f;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &hostDraw_);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &hostRead_);
     glGetIntegerv(GL_VIEWPORT, hostViewport_);
@@ -286,6 +287,15 @@ void RenderTargetGL::Begin(StreamContext* ctx)
     blendAsked_ = false;
 }
 
+void RenderTargetGL::DrawnAtDepth(float ndcDepth)
+{
+    if (!active_) return;
+    GLfloat range[2] = {0.0f, 1.0f};
+    glGetFloatv(GL_DEPTH_RANGE, range);
+    const float window = range[0] + (range[1] - range[0]) * (std::clamp(ndcDepth, -1.0f, 1.0f) + 1.0f) * 0.5f;
+    drawnDepth_ = std::clamp(window, 0.0f, 1.0f);
+}
+
 void RenderTargetGL::Blend(GLenum source, GLenum destination)
 {
     GLenum alphaSource = source, alphaDestination = destination;
@@ -320,8 +330,11 @@ void RenderTargetGL::End()
     BindTexture(2, hostDepth_);
     BindTexture(3, tiles_);
     const float size[4] = {static_cast<float>(width_), static_cast<float>(height_), 0.0f, 0.0f};
+    const float drawn[4] = {drawnDepth_ < 0.0f ? -1.0f : (reversed_ ? drawnDepth_ : 1.0f - drawnDepth_), 0.0f, 0.0f,
+                            0.0f};
     glUseProgram(tilesProgram_->Program());
     tilesProgram_->SetVector4("wk_target", size);
+    tilesProgram_->SetVector4("wk_drawn", drawn);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);

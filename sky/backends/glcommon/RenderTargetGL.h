@@ -53,6 +53,11 @@ public:
     // drawn into.
     bool CopyInto(RenderTextureGL& texture);
 
+    // What this run draws lies at one depth, in normalised device
+    // coordinates (the crepuscular rays' quad): its edges need keeping only
+    // in tiles whose pixels lie both before and behind it. Begin forgets it.
+    void DrawnAtDepth(float ndcDepth);
+
     // Blending while drawing into the target: the colour factors as asked;
     // coverage gathers in alpha as the colour factors cover what lies behind
     // (one minus source alpha: covered by source alpha; one: not covered).
@@ -74,6 +79,7 @@ private:
     bool prepared_ = false, usable_ = false, active_ = false;
     bool composited_ = false;  // the last run was composited: the colour and tiles hold it
     bool reversed_ = false;  // depth reversed: the nearest is the largest
+    float drawnDepth_ = -1.0f;  // the run's one window depth, or below 0 for any
     StreamContext* stream_ = nullptr;
 
     // The target's colour and depth, drawn into, and each texel's nearest and

@@ -1,8 +1,14 @@
 // Crepuscular rays drawn by the sky façade on the real OpenGL back-ends:
 // with the sun low behind broken cloud, the shafts brighten the sky seen
 // through the gaps, and do so alike whether the occluders are copies of the
-// puffs the view drew at half resolution or the puffs drawn again.
+// puffs the view drew at half resolution or the puffs drawn again; over a
+// host's ridge they reach its skyline from both sides, and they stay off
+// what stands nearer than their quad.
 #include "support/CloudSceneFixture.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/CloudLayer.h>
@@ -10,6 +16,7 @@
 #include <Welkara/LocalTime.h>
 #include <Welkara/RandomNumberGenerator.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -139,10 +146,111 @@ TEST_P(CrepuscularRaysFromTheView, ShaftsFromCopiedPuffsMatchShaftsFromPuffsDraw
     EXPECT_LT(apart, 0.1 * mean);
 }
 
+// A host's scene drawn between the sky pass and the objects pass with
+// scissored clears: a ridge 2 km off over the lower part of the view, and a
+// post 2 m before the camera, nearer than the shafts' quad (which lies some
+// 4 m off with the fixture's near and far distances).
+class ShaftsOverAHostScene : public EveningSunFixture {
+protected:
+    static constexpr int kSize = 192;
+    static constexpr int kPostLeft = kSize * 2 / 5, kPostRight = kSize / 2, kPostTop = kSize * 3 / 4;
+    ShaftsOverAHostScene() : EveningSunFixture(kSize) {}
+
+    static int Skyline(int x) { return kSize * 2 / 5 + static_cast<int>(6.0 * std::sin(x * 0.07)); }
+
+    // The window depth of a point this far in front of the camera.
+    static float DepthAt(double distance)
+    {
+        const double n = 1.0, f = 300000.0;
+        return static_cast<float>(0.5 * ((f + n) / (f - n) - 2.0 * f * n / ((f - n) * distance)) + 0.5);
+    }
+
+    RgbFrame Frame(float rays)
+    {
+        timer_.now += 40;
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        EXPECT_TRUE(atmosphere_->DrawSky(true, false, 0, true, true, true, nullptr, 0, 0, nullptr));
+        glEnable(GL_SCISSOR_TEST);
+        glClearColor(0.25f, 0.3f, 0.2f, 1.0f);
+        glClearDepth(DepthAt(2000.0));
+        for (int x = 0; x < kSize; ++x) {
+            glScissor(x, 0, 1, Skyline(x));
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+        glClearColor(0.1f, 0.1f, 0.1f, 1.0f);
+        glClearDepth(DepthAt(2.0));
+        glScissor(kPostLeft, 0, kPostRight - kPostLeft, kPostTop);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        glClearDepth(1.0f);
+        EXPECT_TRUE(atmosphere_->DrawObjects(true, true, true, rays, false, nullptr, true, true, true, false, nullptr));
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        return RgbFrame(gl_);
+    }
+};
+
+TEST_P(ShaftsOverAHostScene, ShaftsReachTheRidgesSkylineFromBothSidesAndStayOffThePost)
+{
+    const Vector3 sun = EveningSun();
+    const Vector3 along = Vector3(sun.x, 0.0, sun.z) * (1.0 / std::sqrt(sun.x * sun.x + sun.z * sun.z));
+    const double base = 12000.0 * sun.y / std::sqrt(1.0 - sun.y * sun.y);
+    ASSERT_NE(AddDeck(Welkara::CloudType::Stratus,
+                      [&](CloudLayer* deck) {
+                          deck->SetBaseAltitude(base, true, nullptr);
+                          deck->SetThickness(300.0);
+                          deck->SetBaseLength(40000.0);
+                          deck->SetBaseWidth(40000.0);
+                          deck->SetDensity(0.5);
+                          deck->SetLayerPosition(along.x * 30000.0, along.z * 30000.0, nullptr);
+                      }),
+              nullptr);
+    const Vector3 eye(0, 10, 0);
+    LookFrom(eye, eye + sun, Vector3(0, 1, 0), 60.0);
+    Frame(0.0f);
+    const RgbFrame off = Frame(0.0f);
+    Frame(0.8f);
+    const RgbFrame on = Frame(0.8f);
+    Save(on, "rays-over-a-ridge-and-a-post");
+
+    // The light the shafts add to a pixel, in levels of its brightest channel.
+    auto gain = [&](int x, int y) {
+        double largest = 0.0;
+        for (int c = 0; c < 3; ++c) largest = std::max(largest, (on.At(x, y, c) - off.At(x, y, c)) * 255.0);
+        return largest;
+    };
+
+    // Nothing lands on the post, not even along its edges.
+    double onPost = 0.0;
+    for (int y = 0; y < kPostTop; ++y)
+        for (int x = kPostLeft; x < kPostRight; ++x) onPost = std::max(onPost, gain(x, y));
+    EXPECT_LE(onPost, 1.0);
+
+    // Along the skyline away from the post, the ridge's top row takes the
+    // light the row below it takes, as the ridge's rows do further down: no
+    // seam where the sky's texels meet the ridge's, no halo. (The sky near
+    // the sun is too bright to take the light unclipped.)
+    double ridge = 0.0, worstAtTop = 0.0, worstBelow = 0.0;
+    int columns = 0;
+    for (int x = 0; x < kSize; ++x) {
+        if (x > kPostLeft - 8 && x < kPostRight + 8) continue;
+        const int top = Skyline(x) - 1;
+        ridge += gain(x, top - 1);
+        worstAtTop = std::max(worstAtTop, std::fabs(gain(x, top) - gain(x, top - 1)));
+        for (int y = top - 12; y < top - 1; ++y) worstBelow = std::max(worstBelow, std::fabs(gain(x, y + 1) - gain(x, y)));
+        ++columns;
+    }
+    ASSERT_GT(ridge / columns, 8.0) << "the shafts light the ridge below the sun";
+    EXPECT_LE(worstAtTop, worstBelow + 1.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modules, CrepuscularRaysFromTheView, ::testing::Values(kCompatibilityModule, kCoreModule),
                          ModuleName);
 
 INSTANTIATE_TEST_SUITE_P(Modules, CrepuscularRaysOnBackends, ::testing::Values(kCompatibilityModule, kCoreModule),
+                         ModuleName);
+
+INSTANTIATE_TEST_SUITE_P(Modules, ShaftsOverAHostScene, ::testing::Values(kCompatibilityModule, kCoreModule),
                          ModuleName);
 
 } // namespace

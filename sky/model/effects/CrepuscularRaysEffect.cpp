@@ -56,7 +56,7 @@ CrepuscularRaysEffect::CrepuscularRaysEffect(ThreadCameraStreamData* s) : stream
     float depthNear = 0.0f, depthFar = 1.0f;
     renderer->GetDepthRange(&depthNear, &depthFar);
     const double d = ConfigDouble("crepuscular-rays-depth", 0.5);
-    const float z = static_cast<float>((1.0 - d) * depthNear + d * depthFar);
+    quadDepth = static_cast<float>((1.0 - d) * depthNear + d * depthFar);
     const bool direct3D = renderer->IsDirect3D();
     const float corners[4][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
     const float glCoords[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
@@ -67,7 +67,7 @@ CrepuscularRaysEffect::CrepuscularRaysEffect(ThreadCameraStreamData* s) : stream
         for (int i = 0; v && i < 4; ++i) {
             v[i].x = corners[i][0];
             v[i].y = corners[i][1];
-            v[i].z = z;
+            v[i].z = quadDepth;
             v[i].w = 1.0f;
             v[i].SetColor(Color(1.0f, 1.0f, 1.0f, 1.0f));
             v[i].SetUV(direct3D ? dxCoords[i][0] : glCoords[i][0], direct3D ? dxCoords[i][1] : glCoords[i][1]);
@@ -202,6 +202,8 @@ bool CrepuscularRaysEffect::Draw(float outputScale, ThreadCameraStreamData* s)
     // hundred texture reads a pixel: it runs at a fraction of the view's
     // resolution, composited as the clouds' puffs are.
     const bool reduced = renderer->BeginReducedResolution(resolutionDivisor);
+    // The walk lies on the quad, whatever the scene's depth behind it.
+    if (reduced) renderer->ReducedResolutionAtDepth(quadDepth);
     renderer->EnableTexture2D(true);
     renderer->EnableLighting(false);
     renderer->EnableBackfaceCulling(false);

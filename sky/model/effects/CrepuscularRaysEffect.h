@@ -44,6 +44,7 @@ public:
     void* texture = nullptr;
     int textureSize = 512;
     int resolutionDivisor = 4;  // of the view, for the shafts' draw; 1: full
+    float quadDepth = 0.0f;     // the quad's depth in normalised device coordinates
     void* shader = nullptr;
     int locations[kConstantCount] = {-1, -1, -1, -1};
     float exposure = 0.0034f;

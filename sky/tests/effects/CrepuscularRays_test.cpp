@@ -118,16 +118,19 @@ TEST_F(CrepuscularRaysTest, OccludersTakeTheViewsReducedCloudsAndTheShaftsRunAtA
     renderer->SetReducedResolution(1, 1);
 
     // The shafts' quad is drawn into a target of a quarter of the 640 x 480
-    // view, not the puffs' half-size one, and composited.
+    // view, not the puffs' half-size one, said to lie at the quad's depth
+    // (half way, as configured) and composited.
     Control()->calls.clear();
     ASSERT_TRUE(rays->Draw(1.0f, Stream()));
     std::vector<std::string> order;
     for (const std::string& call : Control()->calls) {
-        if (call.rfind("InitRenderTarget(", 0) == 0) order.push_back(call);
+        if (call.rfind("InitRenderTarget(", 0) == 0 || call.rfind("SetRenderTargetDrawnDepth(", 0) == 0)
+            order.push_back(call);
         else if (call.find("RenderTarget") != std::string::npos || call.rfind("DrawStrip(", 0) == 0)
             order.push_back(call.substr(0, call.find('(')));
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"InitRenderTarget(160,120,ptr)", "MakeRenderTargetCurrent", "DrawStrip",
+    EXPECT_EQ(order, (std::vector<std::string>{"InitRenderTarget(160,120,ptr)", "MakeRenderTargetCurrent",
+                                               "SetRenderTargetDrawnDepth(ptr,0.5)", "DrawStrip",
                                                "RestoreRenderTarget"}));
 }
 

@@ -107,6 +107,11 @@ public:
     // of this divisor and is composited as a run of DrawRenderables is;
     // false when the back-end made no target (drawing goes on directly).
     bool BeginReducedResolution(int divisor);
+    // What is drawn until EndReducedResolution lies at this depth in
+    // normalised device coordinates (a quad over the view, say): the target
+    // then keeps its edges against the scene only where the scene lies on
+    // both sides of it.
+    void ReducedResolutionAtDepth(float depth);
     void EndReducedResolution();
     // While a render texture is given (null stops it), each run that
     // DrawRenderables draws at reduced resolution is, once composited, also
@@ -282,6 +287,10 @@ public:
     // Lays what the target last composited over the render texture; false
     // when the back-end cannot.
     bool CopyRenderTargetInto(void* target, void* renderTexture);
+    // What the target's current run draws lies at this depth in normalised
+    // device coordinates (z over w): it is composited smooth but where the
+    // scene's pixels lie both before and behind it.
+    void SetRenderTargetDrawnDepth(void* target, float depth);
     void ReleaseRenderTarget(void* target);
     bool InitRenderTexture(int width, int height, void** textureOut, const char* debugName);
     void MakeRenderTextureCurrent(void* renderTexture, bool flag);
