@@ -40,12 +40,16 @@ const float kGlowRadius = 0.15;
 
 // How much light a texel of the occluder texture lets through. Clouds are
 // drawn over white in their own lit colour, which can be pale: anything less
-// than white counts as mostly shadowed.
+// than white counts as mostly shadowed. The eighth power by squaring: a
+// general power costs a rasterizer on the host a logarithm and an
+// exponential at each of the walk's hundred steps.
 float Transmission(vec2 at)
 {
     vec3 texel = WK_TEXTURE2D(wk_texture0, at).rgb;
-    float luminance = dot(texel, vec3(0.299, 0.587, 0.114));
-    return pow(clamp(luminance, 0.0, 1.0), 8.0);
+    float t = clamp(dot(texel, vec3(0.299, 0.587, 0.114)), 0.0, 1.0);
+    t *= t;
+    t *= t;
+    return t * t;
 }
 
 float Glow(vec2 at)
