@@ -9,6 +9,7 @@
 #include "grid/ProjectedGrid.h"
 #include "particles/SprayManager.h"
 #include "wakes/WakeManager.h"
+#include "water/WaterModel.h"
 
 #include "base/ValueChecks.h"
 
@@ -78,7 +79,14 @@ void Ocean::DrawRoad(double time, bool depthWrites, bool drawWater, bool drawPar
         if (sprayEnabled_ && sprayManager_) sprayManager_->DrawSprays(time, waveDirection_, nullptr, context, view);
     }
 
-    if (godRaysEnabled_ && !above && godRays_ && grid_->GetWaterModel()) godRays_->Draw(grid_, context, view);
+    if (godRaysEnabled_ && !above && godRays_ && grid_->GetWaterModel()) {
+        // The water model may have put its fields into textures made anew.
+        void* slopeFoam = nullptr;
+        void* displacement = nullptr;
+        grid_->GetWaterModel()->GetTextures(slopeFoam, displacement);
+        godRays_->SetTextures(slopeFoam, displacement);
+        godRays_->Draw(grid_, context, view);
+    }
 
     if (lockAndSaveState) grid_->PopState(context);
 }

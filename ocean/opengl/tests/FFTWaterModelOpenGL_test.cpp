@@ -120,6 +120,49 @@ TEST_F(FFTWaterModelOpenGLTest, EachPreparationUploadsBothFieldsAndSetsTheSample
     EXPECT_EQ(Water()->GetRecordCount(), 1u);
 }
 
+TEST_F(FFTWaterModelOpenGLTest, OnAHostRasterizerEachNewFieldGoesIntoASlopeFoamTextureMadeAnew)
+{
+    ASSERT_TRUE(scene_.InitializeEnvironment());
+    ASSERT_TRUE(scene_.CreateOcean());
+    if (!EnvironmentGL::Get(scene_.GetEnvironment())->GetCapabilities()->hostRasterizer)
+        GTEST_SKIP() << "a GPU driver's texture takes each field in place";
+    Camera* camera = scene_.GetEnvironment()->GetDefaultCamera();
+    // The environment's own stream: the commands go out at once.
+    EffectContainerGL* container = Grid()->GetEffectContainer(nullptr, camera);
+    // The program's uniforms are set as the grid's draw sets them.
+    GLFunctions().glUseProgram(container->GetProgram());
+    auto handedOut = [&] {
+        void* slopeFoam = nullptr;
+        void* displacement = nullptr;
+        Water()->GetTextures(slopeFoam, displacement);
+        return static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(slopeFoam));
+    };
+
+    scene_.GetOcean()->UpdateSimulation(2.0, nullptr);
+    ASSERT_TRUE(Water()->PrepGridShaders(2.0, container, camera));
+    const GLuint first = Water()->GetSlopeFoamTexture();
+    EXPECT_EQ(handedOut(), first);
+    // A second preparation of the same field keeps the texture.
+    ASSERT_TRUE(Water()->PrepGridShaders(2.0, container, camera));
+    EXPECT_EQ(Water()->GetSlopeFoamTexture(), first);
+
+    // A new field: a new texture, handed out in place of the old, which is
+    // gone; the displacement texture stays.
+    const GLuint displacement = Water()->GetDisplacementTexture();
+    scene_.GetOcean()->UpdateSimulation(3.0, nullptr);
+    ASSERT_TRUE(Water()->PrepGridShaders(3.0, container, camera));
+    const GLuint second = Water()->GetSlopeFoamTexture();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(handedOut(), second);
+    EXPECT_EQ(Water()->GetDisplacementTexture(), displacement);
+    EXPECT_EQ(glIsTexture(first), GL_FALSE);
+    GLint bound = 0;
+    GLFunctions().glActiveTexture(GL_TEXTURE3);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), second);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST(FFTWaterModelOpenGLLevels, SlopeFoamLevelsAreThoseTheDriverGenerates)
 {
     // Across frames, for both renderer types, square and oblong (down to

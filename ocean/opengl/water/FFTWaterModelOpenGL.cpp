@@ -183,11 +183,18 @@ bool FFTWaterModelOpenGL::Prepare(double time, EffectContainerGL* container, Cam
     OpenGLUtils::BindTexture2D(displacementName_, displacementUnit, stream);
     if (uploaded && fresh)
         stream->TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, nx_, ny_, GL_RGB, GL_FLOAT, displacementCopy_);
-    OpenGLUtils::BindTexture2D(slopeFoamName_, slopeFoamUnit, stream);
     // On a rasterizer on the host the slope-foam levels go up built, where
-    // generating them would draw each level as a target of its own.
+    // generating them would draw each level as a target of its own; and,
+    // where the commands go out at once, into a texture made anew: llvmpipe
+    // waits for everything queued before it writes into a texture that a
+    // scene it still holds has read (finished ones too, as the last frames'
+    // sea), which held the frame some 10 ms every other frame.
     const bool chainUploaded = uploaded && hostMipChain_;
-    if (uploaded && fresh) {
+    const EnvironmentGL* environmentGL = EnvironmentGL::Get(environment_);
+    const bool renewed = chainUploaded && fresh && environmentGL && stream == environmentGL->GetStream();
+    if (renewed) RenewSlopeFoamTexture(slopeFoamUnit);
+    OpenGLUtils::BindTexture2D(slopeFoamName_, slopeFoamUnit, stream);
+    if (uploaded && fresh && !renewed) {
         stream->TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, nx_, ny_, GL_RGBA, GL_FLOAT, slopeFoam_);
         if (chainUploaded) {
             slopeFoamChain_.Build(slopeFoam_, nx_, ny_, 4);
@@ -221,6 +228,28 @@ bool FFTWaterModelOpenGL::Prepare(double time, EffectContainerGL* container, Cam
     OpenGLUtils::SetUniform1f(program, slot[T::kTextureLODBias], lodBias_, block, programUniforms, stream);
     OpenGLUtils::SetUniform1f(program, slot[T::kTime], static_cast<float>(time), block, programUniforms, stream);
     return true;
+}
+
+void FFTWaterModelOpenGL::RenewSlopeFoamTexture(unsigned unit)
+{
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    if (!texture) return;
+    if (auto activeTexture = GLFunctions().glActiveTexture) activeTexture(unit);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    OpenGLUtils::SetTextureWrap(GL_REPEAT, GL_REPEAT);
+    OpenGLUtils::SetTextureFilter(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, nx_, ny_, 0, GL_RGBA, GL_FLOAT, slopeFoam_);
+    slopeFoamChain_.Build(slopeFoam_, nx_, ny_, 4);
+    for (int level = 1, w = 0, h = 0; level <= slopeFoamChain_.GetLevelCount(); ++level) {
+        const float* texels = slopeFoamChain_.GetLevel(level, w, h);
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA32F, w, h, 0, GL_RGBA, GL_FLOAT, texels);
+    }
+    // The draws queued with the old texture keep it until they are drawn.
+    OpenGLUtils::DeleteTexture(slopeFoamName_, EnvironmentGL::Get(environment_));
+    slopeFoamName_ = texture;
+    slopeFoamTexture_ = reinterpret_cast<void*>(static_cast<std::uintptr_t>(slopeFoamName_));
+    uploadedGeneration_ = GetArraysGeneration();
 }
 
 void FFTWaterModelOpenGL::ReloadShaders() { records_.Reload(grid_, environment_); }
