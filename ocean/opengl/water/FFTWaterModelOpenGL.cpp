@@ -191,8 +191,8 @@ bool FFTWaterModelOpenGL::Prepare(double time, EffectContainerGL* container, Cam
     // sea), which held the frame some 10 ms every other frame.
     const bool chainUploaded = uploaded && hostMipChain_;
     const EnvironmentGL* environmentGL = EnvironmentGL::Get(environment_);
-    const bool renewed = chainUploaded && fresh && environmentGL && stream == environmentGL->GetStream();
-    if (renewed) RenewSlopeFoamTexture(slopeFoamUnit);
+    const bool renewed = chainUploaded && fresh && environmentGL && stream == environmentGL->GetStream() &&
+                         RenewSlopeFoamTexture(slopeFoamUnit);
     OpenGLUtils::BindTexture2D(slopeFoamName_, slopeFoamUnit, stream);
     if (uploaded && fresh && !renewed) {
         stream->TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, nx_, ny_, GL_RGBA, GL_FLOAT, slopeFoam_);
@@ -230,11 +230,11 @@ bool FFTWaterModelOpenGL::Prepare(double time, EffectContainerGL* container, Cam
     return true;
 }
 
-void FFTWaterModelOpenGL::RenewSlopeFoamTexture(unsigned unit)
+bool FFTWaterModelOpenGL::RenewSlopeFoamTexture(unsigned unit)
 {
     GLuint texture = 0;
     glGenTextures(1, &texture);
-    if (!texture) return;
+    if (!texture) return false;
     if (auto activeTexture = GLFunctions().glActiveTexture) activeTexture(unit);
     glBindTexture(GL_TEXTURE_2D, texture);
     OpenGLUtils::SetTextureWrap(GL_REPEAT, GL_REPEAT);
@@ -250,6 +250,7 @@ void FFTWaterModelOpenGL::RenewSlopeFoamTexture(unsigned unit)
     slopeFoamName_ = texture;
     slopeFoamTexture_ = reinterpret_cast<void*>(static_cast<std::uintptr_t>(slopeFoamName_));
     uploadedGeneration_ = GetArraysGeneration();
+    return true;
 }
 
 void FFTWaterModelOpenGL::ReloadShaders() { records_.Reload(grid_, environment_); }

@@ -80,8 +80,8 @@ public:
 private:
     bool CreateTextures();
     // Puts the slope-foam arrays and their levels into a texture made anew,
-    // in place of the last one.
-    void RenewSlopeFoamTexture(unsigned unit);
+    // in place of the last one; false when no texture could be made.
+    bool RenewSlopeFoamTexture(unsigned unit);
     bool Prepare(double time, EffectContainerGL* container, Camera* camera, bool patch);
     static void ReleasePixelBuffers(HeightMapCopy* copy);
 
