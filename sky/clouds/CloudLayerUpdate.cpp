@@ -3,6 +3,7 @@
 #include <Welkara/CloudLayer.h>
 
 #include "CloudLayerCullSet.h"
+#include "core/ParallelFor.h"
 #include "LocalFrame.h"
 
 #include <Welkara/AtmosphericConditions.h>
@@ -26,6 +27,8 @@ namespace {
 // the relight budget, which spreads the relights of a light that moves
 // slowly over frames, does not hold it back.
 const double kStaleLightCosine = std::cos(DegreesToRadians(5.0));
+// Fewer clouds than this to a thread are lit on the drawing thread alone.
+constexpr std::size_t kLeastCloudsPerThread = 16;
 
 } // namespace
 
@@ -146,6 +149,12 @@ bool CloudLayer::Draw(int pass, const Vector3* lightDirection, const Color* ligh
     }
     const Vector3 viewPosition = wrapAroundCamera ? LocalCameraPosition(camera) : Vector3(cx, 0.0, cz);
     int count = 0;
+    // Pass 0 takes the clouds' lighting apart and runs it for them all at
+    // once: a deck's clouds are lit each from its own voxels alone, and when
+    // the sun has moved a degree a thousand of them are lit in one frame.
+    defersLighting = pass == 0;
+    WkVector<Cloud*>& lit = data->litClouds;
+    lit.clear();
     for (Cloud* cloud : collected) {
         cloud->fade = data->fade;
         cloud->alpha = GetEdgeFade(cloud, &viewPosition, allowEdgeFade, data) * alpha;
@@ -159,9 +168,12 @@ bool CloudLayer::Draw(int pass, const Vector3* lightDirection, const Color* ligh
         if (pass == 0) {
             cloud->MarkLit(lightDirection);
             cloud->needsRelight = false;
+            lit.push_back(cloud);
         }
         ++count;
     }
+    defersLighting = false;
+    ParallelFor(lit.size(), kLeastCloudsPerThread, [&lit](std::size_t i) { lit[i]->LightDeferred(); });
     FinishDrawState(pass);
     data->drawnOnce = true;
     return true;

@@ -13,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -112,6 +115,44 @@ TEST_F(CloudLayerDrawTest, TheFirstLightingTakesEveryCloudThenTheBudgetApplies)
         // The rest catch up.
         Draw(0, false, true);
         Counts();
+    }
+}
+
+TEST_F(CloudLayerDrawTest, PassZeroRunsTheLightingItsCloudsLeftOnceEachOnThreadsWhenTheyAreMany)
+{
+    // Each case on a deck of its own: many clouds may be lit on several
+    // threads (which ones take part is the scheduler's), a few are lit on the
+    // drawing thread alone.
+    for (const int count : {1500, 8}) {
+        SCOPED_TRACE(count);
+        TestCloudLayer deck;
+        deck.seeds.assign(count, {Vector3(), Vector3(10, 10, 10), 0.5});
+        ASSERT_TRUE(deck.SeedClouds(nullptr, &stream_));
+        auto draw = [&](bool force) {
+            return deck.Draw(0, &light_, &lightColor_, force, false, 0, &sky_, false, nullptr, stream_.GetCamera(),
+                             stream_.GetCamera(), nullptr, true, &stream_);
+        };
+        // The first lighting, then a forced one within the budget.
+        for (const bool force : {false, true}) {
+            ASSERT_TRUE(draw(force));
+            EXPECT_FALSE(deck.DefersLighting());
+            std::set<std::thread::id> threads;
+            int lit = 0, run = 0;
+            for (int i = 0; i < count; ++i) {
+                WelkaraTest::BoxCloud* cloud = deck.CloudAt(i, &stream_);
+                EXPECT_FALSE(cloud->deferred);
+                EXPECT_EQ(cloud->deferredLightings, cloud->lit);
+                lit += cloud->lit;
+                run += cloud->deferredLightings;
+                if (cloud->deferredLightings > 0) threads.insert(cloud->lightingThread);
+                cloud->lit = cloud->deferredLightings = 0;
+            }
+            EXPECT_EQ(lit, force ? std::min(count, 1000) : count);
+            EXPECT_EQ(run, lit);
+            if (count < 32) EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
+        }
+        deck.DeleteClouds(&stream_);
+        deck.ReleaseStreamData(&stream_);
     }
 }
 

@@ -129,6 +129,7 @@ public:
     // Lights every voxel from the light direction (world axes, toward the
     // light): the deeper in the cloud's ellipsoid toward the light, the darker.
     void ComputeVoxelLighting(const Vector3& lightDirection, const Color& lightColor, ThreadCameraStreamData* stream);
+    bool LightDeferred() override;
     // Readies the billboard of a voxel that turns to cloud: a lazy voxel's
     // puff is drawn first; its slot comes from the provider (without one,
     // from AttachBillboards later).
@@ -266,6 +267,13 @@ protected:
     QuadBatches* batches = nullptr;
     // The voxels changed since the visible list was built.
     bool voxelsChanged = true;
+    // The lighting pass 0 left while the deck deferred it.
+    struct DeferredLighting {
+        bool pending = false;
+        Vector3 direction;
+        Color colour;
+        ThreadCameraStreamData* stream = nullptr;
+    } deferredLighting;
     // While a step runs, every voxel's activation, with two inactive cells
     // around the grid so that neighbours are read without a test.
     WkVector<std::uint8_t> activeMap;

@@ -148,10 +148,21 @@ bool CumulusCloud::UpdateForPass(int pass, const Vector3*, const Vector3* lightD
     if (pass == 0) {
         Color colour = *lightColor;
         colour.Normalize();
-        ComputeVoxelLighting(*lightDirection, colour, s);
+        if (layer && layer->DefersLighting())
+            deferredLighting = DeferredLighting{true, *lightDirection, colour, s};
+        else
+            ComputeVoxelLighting(*lightDirection, colour, s);
     } else if (pass == 1) {
         s->GetRenderer()->AddRenderable(this);
     }
+    return true;
+}
+
+bool CumulusCloud::LightDeferred()
+{
+    if (!deferredLighting.pending) return false;
+    deferredLighting.pending = false;
+    ComputeVoxelLighting(deferredLighting.direction, deferredLighting.colour, deferredLighting.stream);
     return true;
 }
 

@@ -356,6 +356,9 @@ public:
     bool GetWrapAroundCamera() const { return wrapAroundCamera; }
     bool GetCloudWrapping() const { return cloudWrapping; }
     bool IsHighResolution() const { return highResolution; }
+    // Whether the deck's pass 0 is running and takes its clouds' lighting
+    // apart, to run it for many clouds at once (Cloud::LightDeferred).
+    bool DefersLighting() const { return defersLighting; }
     bool IsSandstorm() const { return sandstorm; }
     // Whether the per-frame update steps the clouds' growth.
     bool GetGrowthAnimation() const { return growthAnimation; }
@@ -443,6 +446,7 @@ protected:
     WkVector<LightningListener*> lightningListeners;
     bool visibleFractionChanged = true;
     int relightBudget = 1000;
+    bool defersLighting = false;
     const FrameContext* context;
     int handle = 0;
     DefaultRandomNumberGenerator deckRandom;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <istream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace WelkaraTest {
@@ -37,6 +38,7 @@ public:
                        Welkara::ThreadCameraStreamData*) override
     {
         (pass == 0 ? lit : queued) += 1;
+        if (pass == 0 && layer && layer->DefersLighting()) deferred = true;
         lastLightPosition = *lightPosition;
         lastLightColor = *lightColor;
         return true;
@@ -57,6 +59,14 @@ public:
         ++growthSteps;
         return grows;
     }
+    bool LightDeferred() override
+    {
+        if (!deferred) return false;
+        deferred = false;
+        ++deferredLightings;
+        lightingThread = std::this_thread::get_id();
+        return true;
+    }
     void Show(Welkara::MillisecondTimer*, const Welkara::FrameContext*) override { visibilityState = kShown; }
     void Hide(Welkara::MillisecondTimer*, const Welkara::FrameContext*) override { visibilityState = kHidden; }
 
@@ -65,6 +75,11 @@ public:
     int growthSteps = 0;
     int lit = 0;
     int queued = 0;
+    // Pass 0 left its lighting while the deck deferred it; how often and on
+    // which thread the deck ran it.
+    bool deferred = false;
+    int deferredLightings = 0;
+    std::thread::id lightingThread;
     Welkara::Vector3 lastLightPosition;
     Welkara::Color lastLightColor;
 

@@ -48,6 +48,10 @@ public:
     virtual bool UpdateForPass(int pass, const Vector3* lightPosition, const Vector3* lightDirection,
                                const Color* lightColor, bool forceRelight, Sky* sky, bool passFlag, Camera* camera,
                                ThreadCameraStreamData* stream) = 0;
+    // While its deck defers lighting (CloudLayer::DefersLighting), pass 0 may
+    // leave the lighting itself to this, which the deck then runs for many
+    // clouds at once on threads of its own. False when none was left.
+    virtual bool LightDeferred() { return false; }
     // One growth step; true when the cloud changed.
     virtual bool UpdateGrowth(unsigned nowMs, bool force, RandomNumberGenerator* generator,
                               BillboardBufferProvider* provider, ThreadCameraStreamData* stream);

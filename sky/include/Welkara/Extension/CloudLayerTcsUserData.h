@@ -33,6 +33,8 @@ public:
     bool relightPending = false;
     // Collected by the last Draw; not owned.
     WkVector<Cloud*> visibleClouds;
+    // Those the last lighting pass lit; not owned.
+    WkVector<Cloud*> litClouds;
     // The sky-box gamma of the last Draw: a change forces a full relight.
     double lastSkyGamma = 0.0;
     // The first Draw also lights culled clouds.
