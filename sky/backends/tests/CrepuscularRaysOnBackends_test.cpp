@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace BackendTest {
@@ -44,6 +45,36 @@ protected:
         atmosphere_->GetSunPosition(&x, &y, &z);
         return Vector3(x, y, z);
     }
+
+    // A broken deck before the sun, the line of sight toward the sun meeting
+    // its base 12 km out, and the camera looking at the sun from 10 m up.
+    bool BrokenDeckBeforeThe(const Vector3& sun)
+    {
+        const Vector3 along = Vector3(sun.x, 0.0, sun.z) * (1.0 / std::sqrt(sun.x * sun.x + sun.z * sun.z));
+        const double base = 12000.0 * sun.y / std::sqrt(1.0 - sun.y * sun.y);
+        CloudLayer* added = AddDeck(Welkara::CloudType::Stratus, [&](CloudLayer* deck) {
+            deck->SetBaseAltitude(base, true, nullptr);
+            deck->SetThickness(300.0);
+            deck->SetBaseLength(40000.0);
+            deck->SetBaseWidth(40000.0);
+            deck->SetDensity(0.5);
+            deck->SetLayerPosition(along.x * 30000.0, along.z * 30000.0, nullptr);
+        });
+        const Vector3 eye(0, 10, 0);
+        LookFrom(eye, eye + sun, Vector3(0, 1, 0), 60.0);
+        return added != nullptr;
+    }
+
+    // The view without shafts and with them at 0.8, each the second of two
+    // frames drawn by draw (which takes the shafts' strength).
+    template <typename Draw>
+    std::pair<RgbFrame, RgbFrame> OffAndOn(const Draw& draw)
+    {
+        draw(0.0f);
+        RgbFrame off = draw(0.0f);
+        draw(0.8f);
+        return {std::move(off), draw(0.8f)};
+    }
 };
 
 class CrepuscularRaysOnBackends : public EveningSunFixture {
@@ -57,26 +88,8 @@ TEST_P(CrepuscularRaysOnBackends, ShaftsBrightenTheSkyBetweenTheGapsOfBrokenClou
     ASSERT_GT(sun.y, 0.15);
     ASSERT_LT(sun.y, 0.45);
 
-    // A broken deck before the sun: the line of sight toward the sun meets
-    // its base 12 km out.
-    const Vector3 along = Vector3(sun.x, 0.0, sun.z) * (1.0 / std::sqrt(sun.x * sun.x + sun.z * sun.z));
-    const double base = 12000.0 * sun.y / std::sqrt(1.0 - sun.y * sun.y);
-    ASSERT_NE(AddDeck(Welkara::CloudType::Stratus,
-                      [&](CloudLayer* deck) {
-                          deck->SetBaseAltitude(base, true, nullptr);
-                          deck->SetThickness(300.0);
-                          deck->SetBaseLength(40000.0);
-                          deck->SetBaseWidth(40000.0);
-                          deck->SetDensity(0.5);
-                          deck->SetLayerPosition(along.x * 30000.0, along.z * 30000.0, nullptr);
-                      }),
-              nullptr);
-    const Vector3 eye(0, 10, 0);
-    LookFrom(eye, eye + sun, Vector3(0, 1, 0), 60.0);
-    DrawFrame(0.0f);
-    const RgbFrame off = DrawFrame(0.0f);
-    DrawFrame(0.8f);
-    const RgbFrame on = DrawFrame(0.8f);
+    ASSERT_TRUE(BrokenDeckBeforeThe(sun));
+    const auto [off, on] = OffAndOn([this](float rays) { return DrawFrame(rays); });
     Save(off, "rays-off");
     Save(on, "rays-on");
 
@@ -193,24 +206,8 @@ protected:
 TEST_P(ShaftsOverAHostScene, ShaftsReachTheRidgesSkylineFromBothSidesAndStayOffThePost)
 {
     const Vector3 sun = EveningSun();
-    const Vector3 along = Vector3(sun.x, 0.0, sun.z) * (1.0 / std::sqrt(sun.x * sun.x + sun.z * sun.z));
-    const double base = 12000.0 * sun.y / std::sqrt(1.0 - sun.y * sun.y);
-    ASSERT_NE(AddDeck(Welkara::CloudType::Stratus,
-                      [&](CloudLayer* deck) {
-                          deck->SetBaseAltitude(base, true, nullptr);
-                          deck->SetThickness(300.0);
-                          deck->SetBaseLength(40000.0);
-                          deck->SetBaseWidth(40000.0);
-                          deck->SetDensity(0.5);
-                          deck->SetLayerPosition(along.x * 30000.0, along.z * 30000.0, nullptr);
-                      }),
-              nullptr);
-    const Vector3 eye(0, 10, 0);
-    LookFrom(eye, eye + sun, Vector3(0, 1, 0), 60.0);
-    Frame(0.0f);
-    const RgbFrame off = Frame(0.0f);
-    Frame(0.8f);
-    const RgbFrame on = Frame(0.8f);
+    ASSERT_TRUE(BrokenDeckBeforeThe(sun));
+    const auto [off, on] = OffAndOn([this](float rays) { return Frame(rays); });
     Save(on, "rays-over-a-ridge-and-a-post");
 
     // The light the shafts add to a pixel, in levels of its brightest channel.
