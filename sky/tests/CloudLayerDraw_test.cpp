@@ -149,7 +149,9 @@ TEST_F(CloudLayerDrawTest, PassZeroRunsTheLightingItsCloudsLeftOnceEachOnThreads
             }
             EXPECT_EQ(lit, force ? std::min(count, 1000) : count);
             EXPECT_EQ(run, lit);
-            if (count < 32) EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
+            if (count < 32) {
+                EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
+            }
         }
         deck.DeleteClouds(&stream_);
         deck.ReleaseStreamData(&stream_);
