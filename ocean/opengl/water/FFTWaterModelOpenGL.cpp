@@ -38,6 +38,20 @@ const UniformKind kWaterUniformKinds[FFTWaterUniformTableGL::kSlotCount] = {
 
 UniformKind WaterUniformKind(int slot) { return kWaterUniformKinds[slot]; }
 
+// The slope-foam arrays as the texture's first level to upload(level, width,
+// height, texels), and with the chain, each level built from it in turn.
+template <typename Upload>
+void UploadSlopeFoamLevels(const float* slopeFoam, int nx, int ny, BoxMipChain* chain, const Upload& upload)
+{
+    upload(0, nx, ny, slopeFoam);
+    if (!chain) return;
+    chain->Build(slopeFoam, nx, ny, 4);
+    for (int level = 1, w = 0, h = 0; level <= chain->GetLevelCount(); ++level) {
+        const float* texels = chain->GetLevel(level, w, h);
+        upload(level, w, h, texels);
+    }
+}
+
 const GLCapabilities* CapabilitiesOf(const Environment* environment)
 {
     const EnvironmentGL* environmentGL = EnvironmentGL::Get(environment);
@@ -195,14 +209,10 @@ bool FFTWaterModelOpenGL::Prepare(double time, EffectContainerGL* container, Cam
                          RenewSlopeFoamTexture(slopeFoamUnit);
     OpenGLUtils::BindTexture2D(slopeFoamName_, slopeFoamUnit, stream);
     if (uploaded && fresh && !renewed) {
-        stream->TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, nx_, ny_, GL_RGBA, GL_FLOAT, slopeFoam_);
-        if (chainUploaded) {
-            slopeFoamChain_.Build(slopeFoam_, nx_, ny_, 4);
-            for (int level = 1, w = 0, h = 0; level <= slopeFoamChain_.GetLevelCount(); ++level) {
-                const float* texels = slopeFoamChain_.GetLevel(level, w, h);
-                stream->TexSubImage2D(GL_TEXTURE_2D, level, 0, 0, w, h, GL_RGBA, GL_FLOAT, texels);
-            }
-        }
+        UploadSlopeFoamLevels(slopeFoam_, nx_, ny_, chainUploaded ? &slopeFoamChain_ : nullptr,
+                              [stream](int level, int w, int h, const float* texels) {
+                                  stream->TexSubImage2D(GL_TEXTURE_2D, level, 0, 0, w, h, GL_RGBA, GL_FLOAT, texels);
+                              });
         uploadedGeneration_ = GetArraysGeneration();
     }
     if (fresh && !chainUploaded &&
@@ -239,12 +249,9 @@ bool FFTWaterModelOpenGL::RenewSlopeFoamTexture(unsigned unit)
     glBindTexture(GL_TEXTURE_2D, texture);
     OpenGLUtils::SetTextureWrap(GL_REPEAT, GL_REPEAT);
     OpenGLUtils::SetTextureFilter(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, nx_, ny_, 0, GL_RGBA, GL_FLOAT, slopeFoam_);
-    slopeFoamChain_.Build(slopeFoam_, nx_, ny_, 4);
-    for (int level = 1, w = 0, h = 0; level <= slopeFoamChain_.GetLevelCount(); ++level) {
-        const float* texels = slopeFoamChain_.GetLevel(level, w, h);
+    UploadSlopeFoamLevels(slopeFoam_, nx_, ny_, &slopeFoamChain_, [](int level, int w, int h, const float* texels) {
         glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA32F, w, h, 0, GL_RGBA, GL_FLOAT, texels);
-    }
+    });
     // The draws queued with the old texture keep it until they are drawn.
     OpenGLUtils::DeleteTexture(slopeFoamName_, EnvironmentGL::Get(environment_));
     slopeFoamName_ = texture;
