@@ -154,7 +154,9 @@ TEST_F(CrepuscularRaysTest, ADivisorBeyondTheTargetsReachRunsAtTheCoarsestTarget
         Control()->calls.clear();
         ASSERT_TRUE(rays->Draw(1.0f, Stream())) << c.configured;
         EXPECT_EQ(CountCalls("MakeRenderTargetCurrent("), c.reduced ? 1 : 0) << c.configured;
-        if (c.configured == std::string("6")) EXPECT_EQ(CountCalls("InitRenderTarget(160,120,ptr)"), 1);
+        if (c.configured == std::string("6")) {
+            EXPECT_EQ(CountCalls("InitRenderTarget(160,120,ptr)"), 1);
+        }
     }
 }
 
