@@ -3,6 +3,7 @@
 // disabled slider cannot be moved, and radios, check boxes and OK act on a
 // click. Each control is found through the control map, which lists a
 // control only where the box shows it.
+#include "ui/CAboutDlg.h"
 #include "ui/CCumulusDialog.h"
 #include "ui/ControlMap.h"
 #include "ui/WindDialog.h"
@@ -172,6 +173,19 @@ TEST_F(DialogWidgets, EveryListedControlIsWhereTheBoxShowsIt)
             << "control " << early.id << " listed at " << early.x << ", " << early.y << " in the first picture, shown at "
             << shown.x << ", " << shown.y;
     }
+}
+
+// The About box's OK is listed too, so a test can close it as it closes the
+// settings dialogs.
+TEST_F(DialogWidgets, TheAboutBoxListsItsOkAndClosesOnIt)
+{
+    CAboutDlg dialog;
+    Show(dialog);
+    ASSERT_EQ(ControlMap::Places().size(), 1u);
+    EXPECT_EQ(ControlMap::Places()[0].box, CAboutDlg::kCaption);
+    Click(dialog, CDialog::kIdOk);
+    EXPECT_FALSE(dialog.IsOpen());
+    EXPECT_EQ(dialog.Result(), CDialog::kIdOk);
 }
 
 } // namespace

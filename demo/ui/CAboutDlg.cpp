@@ -1,5 +1,7 @@
 #include "CAboutDlg.h"
 
+#include "DialogControls.h"
+
 #include <imgui.h>
 
 namespace {
@@ -27,6 +29,6 @@ void CAboutDlg::DrawContents()
     ImGui::TextUnformatted(kVersionLine);
     ImGui::EndGroup();
     ImGui::SameLine(0.0f, 40.0f);
-    if (ImGui::Button("OK", ImVec2(72.0f, 0.0f)))
+    if (DrawPushButton(kIdOk, "OK"))
         OnOK();
 }
