@@ -45,13 +45,33 @@ bool SkyAndSea::Start()
     if (environment.Initialize(Marova::FLAT_YUP, Marova::OPENGL_LEGACY, &oceanFiles,
                                nullptr /* no Direct3D device */, false /* no HDR */) != Marova::SUCCEEDED)
         return false; // the reason went to standard error ("MAROVA: ...")
-    Marova::WindFetch wind;
-    wind.SetWind(8.0 /* m/s */, 0.5 /* radians */);
-    wind.SetFetchLength(100000.0 /* m */);
-    environment.AddWindFetch(wind, false /* direction already in radians */);
+    SetWind(30.0 /* from the north-north-east */, 8.0 /* m/s */);
     ocean = Marova::Ocean::Create(&environment, Marova::JONSWAP, true /* height queries */,
                                   false /* no breaking waves */, 0 /* quality */);
     return ocean != nullptr;
+}
+
+void SkyAndSea::SetWind(double fromDegrees, double metresPerSecond)
+{
+    // The sky: one band from the ground to 100 km over every deck, the
+    // direction in degrees.
+    Welkara::WindVolume band;
+    band.SetMinAltitude(0.0);
+    band.SetMaxAltitude(100000.0);
+    band.SetWindSpeed(metresPerSecond);
+    band.SetDirection(fromDegrees);
+    atmosphere.GetConditions()->RemoveAllWindVolumes();
+    atmosphere.GetConditions()->AddWindVolume(band);
+
+    // The sea: one fetch of 100 km, the same bearing in radians. Passed as
+    // it is (no compass conversion), it runs the waves the way the sky
+    // blows the clouds.
+    constexpr double kDegreesToRadians = 3.14159265358979 / 180.0;
+    Marova::WindFetch fetch;
+    fetch.SetWind(metresPerSecond, fromDegrees * kDegreesToRadians);
+    fetch.SetFetchLength(100000.0);
+    environment.ClearWindFetches();
+    environment.AddWindFetch(fetch, false /* no compass conversion */);
 }
 
 void SkyAndSea::DrawFrame(double seconds, const double modelview[16], const double projection[16], int width,

@@ -4,7 +4,8 @@
 // folders their packages name. What is read back must show a blue sky above
 // the horizon with lit clouds in it, and below it a sea that mirrors the sky;
 // at night a sea no brighter at its far edge than the sky above it; and bad
-// views refused, the host's context left without an error. The picture the
+// views refused, the host's context left without an error; and one wind
+// drifting the clouds the way it runs the waves. The picture the
 // example program saved must show the same day.
 //
 // Usage: package_consumer <folder for the pictures, holding the example's sky-and-sea.ppm>
@@ -28,6 +29,7 @@ namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
+constexpr double kPi = 3.14159265358979;
 
 // RGBA rows, bottom row first, as glReadPixels gives them.
 struct Picture {
@@ -180,6 +182,92 @@ bool NightSeaIsDark(HeadlessFrame& frame, SkyAndSea& host, const LevelView& view
            Check(farSea <= sky + 2.0, "the night sea's far edge is no brighter than the sky above it");
 }
 
+// The sky's clock, moved on by hand.
+struct SteppedTimer : Welkara::MillisecondTimer {
+    unsigned now = 1000000;
+    unsigned GetMilliseconds() override { return now; }
+};
+
+struct Flow {
+    double east = 0.0, south = 0.0;
+    double Speed() const { return std::hypot(east, south); }
+};
+
+// The velocity that best carries the sea's heights from one instant to the
+// next (least squares of h_t + v . grad h = 0 over a patch of open water): a
+// mean of the waves' phase velocities, pointing where they run.
+Flow WaveFlow(Marova::Ocean& ocean)
+{
+    constexpr int n = 64;
+    constexpr double step = 2.0, dt = 0.1, time = 50.0;
+    auto heights = [&](double at) {
+        ocean.UpdateSimulation(at, nullptr);
+        std::vector<double> h(n * n);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                float height = 0.0f;
+                Marova::Vector3 normal;
+                ocean.GetHeight(Marova::Vector3(j * step, 100.0, i * step), Marova::Vector3(0.0, -1.0, 0.0), height,
+                                normal, false, false, true, true, nullptr, false, nullptr);
+                h[i * n + j] = height;
+            }
+        return h;
+    };
+    const std::vector<double> a = heights(time), b = heights(time + dt);
+    double xx = 0, xz = 0, zz = 0, xt = 0, zt = 0;
+    for (int i = 1; i < n - 1; ++i)
+        for (int j = 1; j < n - 1; ++j) {
+            auto mean = [&](int r, int c) { return 0.5 * (a[r * n + c] + b[r * n + c]); };
+            const double gx = (mean(i, j + 1) - mean(i, j - 1)) / (2 * step);
+            const double gz = (mean(i + 1, j) - mean(i - 1, j)) / (2 * step);
+            const double ht = (b[i * n + j] - a[i * n + j]) / dt;
+            xx += gx * gx;
+            xz += gx * gz;
+            zz += gz * gz;
+            xt -= gx * ht;
+            zt -= gz * ht;
+        }
+    const double det = xx * zz - xz * xz;
+    return Flow{(xt * zz - zt * xz) / det, (xx * zt - xz * xt) / det};
+}
+
+// SetWind gives both libraries one wind: for a few bearings the cumulus
+// deck drifts downwind at the wind's speed, and the waves run the same way.
+bool WindsAgree(SkyAndSea& host, const LevelView& view)
+{
+    SteppedTimer timer;
+    Welkara::AtmosphericConditions* conditions = host.atmosphere.GetConditions();
+    conditions->SetMillisecondTimer(&timer);
+    Welkara::CloudLayer* deck = conditions->GetCloudLayers().begin()->second;
+    bool ok = true;
+    for (const double from : {0.0, 30.0, 135.0, 250.0}) {
+        host.SetWind(from, 8.0);
+        host.DrawFrame(4.0, view.modelview, view.projection, kWidth, kHeight);
+        Flow clouds;
+        deck->GetLayerPosition(&clouds.east, &clouds.south, nullptr);
+        timer.now += 10000;
+        host.DrawFrame(4.0, view.modelview, view.projection, kWidth, kHeight);
+        double east = 0.0, south = 0.0;
+        deck->GetLayerPosition(&east, &south, nullptr);
+        clouds = Flow{(east - clouds.east) / 10.0, (south - clouds.south) / 10.0};
+        const Flow waves = WaveFlow(*host.ocean);
+        // Downwind of a wind from the bearing: toward (-sin, +cos) of (east, south).
+        const double radians = from * kPi / 180.0;
+        const Flow downwind{-std::sin(radians), std::cos(radians)};
+        auto along = [&](const Flow& f) { return (f.east * downwind.east + f.south * downwind.south) / f.Speed(); };
+        std::printf("wind from %.0f: the clouds drift %.1f m/s east, %.1f south; the waves run %.1f m/s east, %.1f "
+                    "south\n",
+                    from, clouds.east, clouds.south, waves.east, waves.south);
+        const std::string what = "a wind from " + std::to_string(static_cast<int>(from));
+        // Within 10 degrees: the waves spread about the wind.
+        ok = Check(std::fabs(clouds.Speed() - 8.0) < 0.01 && along(clouds) > 0.9999, what + " drifts the clouds") &&
+             Check(waves.Speed() > 2.0 && along(waves) > std::cos(10.0 * kPi / 180.0), what + " runs the waves") &&
+             ok;
+    }
+    conditions->SetMillisecondTimer(nullptr);
+    return ok;
+}
+
 // Viewports no renderer draws and a camera matrix of NaN: both libraries
 // keep what they took last, so the frame is drawn as before, and leave no
 // error in the host's context.
@@ -259,6 +347,7 @@ int main(int argc, char** argv)
     ok = WavesAreQueried(*host->ocean) && ok;
     ok = NightSeaIsDark(frame, *host, view, pictures) && ok;
     ok = BadViewsAreRefused(frame, *host, view) && ok;
+    ok = WindsAgree(*host, view) && ok;
     delete host;
 
     const Picture example = ReadPpm(pictures + "sky-and-sea.ppm");
