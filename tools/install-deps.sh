@@ -1,18 +1,36 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests, the benchmarks and the demo need.
-# Safe to run again: apt-get skips what is already there.
+# Installs the Debian packages the build needs: with --libraries, those of the
+# libraries alone (a build with -DHALVANE_BUILD_DEMO=OFF -DHALVANE_BUILD_TESTS=OFF
+# -DHALVANE_BUILD_BENCHMARKS=OFF); without, every package the libraries, the
+# tests, the benchmarks and the demo need. Safe to run again: apt-get skips
+# what is already there.
 set -euo pipefail
 
-packages=(
+# The libraries, their renderer modules and FFT plug-ins, and the build's own
+# generators (the CUDA plug-in is built when the CUDA toolkit is installed).
+libraries=(
   build-essential cmake pkg-config ninja-build
-  libgtest-dev libgmock-dev libbenchmark-dev
   libfftw3-dev
-  libegl-dev libgl-dev libgles-dev libglu1-mesa-dev libgl1-mesa-dri libegl-mesa0
-  freeglut3-dev libsdl2-dev libassimp-dev libdevil-dev libimgui-dev libstb-dev
+  libegl-dev libgl-dev libgles-dev libgl1-mesa-dri libegl-mesa0
+  libdevil-dev libstb-dev
   ocl-icd-opencl-dev opencl-headers pocl-opencl-icd libclfft-dev
-  xvfb xauth x11-utils imagemagick xdotool
-  glslang-tools
 )
+# The tests and benchmarks, and the whole-program tests' X server and tools.
+tests=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  glslang-tools
+  xvfb xauth x11-utils imagemagick xdotool
+)
+# The demo program and its data.
+demo=(
+  libglu1-mesa-dev freeglut3-dev libsdl2-dev libassimp-dev libimgui-dev
+)
+
+case "${1:-}" in
+  --libraries) packages=("${libraries[@]}") ;;
+  "") packages=("${libraries[@]}" "${tests[@]}" "${demo[@]}") ;;
+  *) echo "usage: $0 [--libraries]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
