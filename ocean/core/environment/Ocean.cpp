@@ -363,12 +363,18 @@ void Ocean::OnEnvironmentDeleted()
 {
     // Every part was built with the environment's graphics helper, settings
     // and cameras, which go with it: the parts go now, while those still
-    // stand, and the ocean answers no more queries and draws nothing.
+    // stand, and the ocean answers no more queries and draws nothing. Under
+    // the lock, which every query takes before it reads them. The message is
+    // written here, once, rather than by each refused query: a query on
+    // another thread would read the settings while the environment clears
+    // them.
     MutexLock lock(mutex_);
     DetachWakeSources();
     DeleteParts();
     environment_ = nullptr;
     lastCamera_ = nullptr;
+    LogMessage("The ocean's environment was deleted before the ocean: the ocean draws nothing more, and its height, "
+               "intersection and reflection queries answer false.");
 }
 
 void Ocean::CopyHeightMap(void* context, Camera* camera, std::uint64_t texture, const Matrix4& worldToTexture)

@@ -35,11 +35,14 @@ bool Ocean::GetHeight(const Vector3& origin, const Vector3& direction, float& he
                       bool visualCorrelation, bool includeWakes, bool highResolution, bool threadSafe,
                       Vector3* surfacePoint, bool autoFlip, Camera* camera)
 {
+    // The parts, the environment and its default camera are read only under
+    // the lock, which an environment going on another thread takes before it
+    // deletes them (OnEnvironmentDeleted).
+    MutexLock lock(threadSafe ? mutex_ : nullptr);
     if (!grid_ || !environment_) return false;
     Camera* view = ResolveCamera(camera);
     if (!view) return false;
 
-    MutexLock lock(threadSafe ? mutex_ : nullptr);
     Vector3 hit;
     bool found = grid_->GetIntersection(origin, direction, hit);
     if (!found && autoFlip) found = grid_->GetIntersection(origin, -direction, hit);
@@ -96,9 +99,9 @@ bool Ocean::GetHeight(const Vector3& origin, const Vector3& direction, float& he
 
 bool Ocean::GetIntersection(const Vector3& origin, const Vector3& direction, Vector3& point, Camera* camera)
 {
+    MutexLock lock(mutex_);
     if (!grid_) return false;
     Camera* view = ResolveCamera(camera);
-    MutexLock lock(mutex_);
     Vector3 hit;
     if (!grid_->GetIntersection(origin, direction, hit)) return false;
     if (IsDryLand(hit, view)) return false;
@@ -108,6 +111,9 @@ bool Ocean::GetIntersection(const Vector3& origin, const Vector3& direction, Vec
 
 bool Ocean::IsCameraAboveWater(Camera* camera)
 {
+    // Held throughout, GetHeight's hold included (the mutex is re-entrant),
+    // so that the environment cannot go between the two.
+    MutexLock lock(mutex_);
     if (!environment_) return false;
     Camera* view = ResolveCamera(camera);
     if (!view) return false;
@@ -116,17 +122,12 @@ bool Ocean::IsCameraAboveWater(Camera* camera)
     const Vector3 eye = view->GetPosition();
     const Vector3 up = view->GetUpVector();
     Vector3 surface;
-    {
-        MutexLock lock(mutex_);
-        bool found = grid_->GetIntersection(eye, -up, surface) && !IsDryLand(surface, view);
-        if (!found) {
-            // Nothing below: either under the water or over land.
-            if (!grid_->GetIntersection(eye, up, surface)) return true;
-            if (IsDryLand(surface, view)) return true;
-        }
+    if (!grid_->GetIntersection(eye, -up, surface) || IsDryLand(surface, view)) {
+        // Nothing below: either under the water or over land.
+        if (!grid_->GetIntersection(eye, up, surface)) return true;
+        if (IsDryLand(surface, view)) return true;
     }
 
-    // GetHeight takes the mutex itself.
     float height = 0.0f;
     Vector3 normal;
     if (!GetHeight(surface + up * 100.0, -up, height, normal, true, true, false, true, nullptr, true, view))
@@ -145,16 +146,15 @@ bool Ocean::IsCameraAboveWater(Camera* camera)
 
 bool Ocean::ComputeReflectionMatrices(Matrix4& reflection, Matrix3& textureMatrix, Camera* camera)
 {
+    // Held throughout: the camera may be the environment's default one.
+    MutexLock lock(mutex_);
     if (!environment_ || !grid_) return false;
     Camera* view = ResolveCamera(camera);
     if (!view) return false;
 
     const Vector3 n = view->GetUpVector();
     Vector3 q;
-    {
-        MutexLock lock(mutex_);
-        if (!grid_->GetIntersection(view->GetPosition(), -n, q) || IsDryLand(q, view)) return false;
-    }
+    if (!grid_->GetIntersection(view->GetPosition(), -n, q) || IsDryLand(q, view)) return false;
 
     // Mirror about the plane through q with normal n (row vectors).
     const double nv[3] = {n.x, n.y, n.z};

@@ -54,8 +54,8 @@ public:
 
     // Detaches the wake sources, deletes every part (and the decals still on
     // the water), unregisters from a living environment. An ocean whose
-    // environment is deleted first loses its parts and sources then: it
-    // draws nothing more and its queries answer false.
+    // environment is deleted first loses its parts and sources then (and
+    // says so once): it draws nothing more and its queries answer false.
     virtual ~Ocean();
 
     Ocean(const Ocean&) = delete;
@@ -122,7 +122,10 @@ public:
     // too with autoFlip). visualCorrelation fades the height out towards
     // "fft-displacement-damping-distance" as the renderers do; includeWakes
     // adds the circular waves. False on a miss, over dry land, or without
-    // water model.
+    // water model. The queries may be asked on another thread than the one
+    // that draws: under the lock (GetHeight's only with threadSafe) each
+    // answers from the whole ocean, or false once the environment has been
+    // deleted, also while another thread deletes it.
     bool GetHeight(const Vector3& origin, const Vector3& direction, float& height, Vector3& normal,
                    bool visualCorrelation, bool includeWakes, bool highResolution, bool threadSafe,
                    Vector3* surfacePoint, bool autoFlip, Camera* camera);
