@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 using namespace Marova;
 
@@ -251,6 +252,56 @@ TEST_F(NoRendererOcean, NonsenseSettingsLeaveTheSeaFinite)
                                      nullptr, false, nullptr));
         EXPECT_TRUE(std::isfinite(height));
         EXPECT_LT(std::fabs(height), 10.0f);
+    }
+}
+
+// The sea runs on the host's time times (1 + "wave-time-adjustment"). A value
+// that is no number, or whose product with the time overflows, made every
+// height query fail ("NaN detected"); it is reported once, and 0 is used and
+// kept in the configuration.
+TEST_F(NoRendererOcean, WaveTimeAdjustmentIsHeldToWhatKeepsTheSeaANumber)
+{
+    Build(FLAT_ZUP, Vector3(0, 0, 30), Vector3(1, 0, -0.2), Vector3(0, 0, 1));
+    delete ocean;
+    ocean = nullptr;
+    struct Case {
+        const char* value;
+        bool refused;
+        double used;
+    };
+    const Case cases[] = {{"nan", true, 0.0},     {"inf", true, 0.0},     {"-inf", true, 0.0},
+                          {"1e+308", true, 0.0},  {"-1e+308", true, 0.0}, {"1001", true, 0.0},
+                          {"-1", false, -1.0},    {"1000", false, 1000.0}};
+    Configuration::Set("fft-force-cpu", "yes");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        Configuration::Set("wave-time-adjustment", c.value);
+        messages.debug.clear();
+        ocean = Ocean::Create(environment, JONSWAP, true, false, 0);
+        ASSERT_NE(ocean, nullptr);
+        EXPECT_EQ(ocean->GetWaveTimeAdjustment(), c.used);
+        ocean->UpdateSimulation(3.0, nullptr);
+        for (double x : {13.0, 57.5}) {
+            float height = NAN;
+            Vector3 normal;
+            EXPECT_TRUE(ocean->GetHeight(Vector3(x, 7, 50), Vector3(0, 0, -1), height, normal, false, false, true,
+                                         true, nullptr, false, nullptr))
+                << "at x " << x;
+        }
+        int refusals = 0;
+        for (const std::string& line : messages.debug) refusals += line.find("wave-time-adjustment") != std::string::npos;
+        EXPECT_EQ(refusals, c.refused ? 1 : 0) << messages.DebugText();
+        if (c.refused) {
+            EXPECT_TRUE(messages.DebugHas(std::string("MAROVA: wave-time-adjustment must be from -1000 to 1000 (got ") +
+                                          c.value + "); using 0.\n"));
+        }
+        EXPECT_FALSE(messages.DebugContains("NaN detected"));
+        delete ocean;
+        ocean = nullptr;
+        // A refused value leaves 0 behind, which the next ocean takes without a word.
+        double left = NAN;
+        Configuration::GetDouble("wave-time-adjustment", &left);
+        EXPECT_EQ(left, c.used);
     }
 }
 

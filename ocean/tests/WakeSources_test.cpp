@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -327,6 +328,51 @@ TEST(ImpactClockTest, StrikesOnAnotherClockAreRefusedAndTheOthersRingAsBefore)
                             [](const std::string& m) { return m.find("A ring") != std::string::npos; }),
               1)
         << messages.DebugText();
+}
+
+// A strike of infinite or negative mass, or one timed NaN, left a ring that
+// never died down: every height query failed ("NaN detected") for the
+// ocean's life. Such values are refused with one message, and the sea's
+// heights stay numbers.
+TEST(ImpactValuesTest, ValuesNoStrikeCanHaveAreRefusedAndTheHeightsStayNumbers)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::nan("");
+    struct Case {
+        double size, mass, time;
+        const char* message;
+    };
+    const Case cases[] = {
+        {2.0, -inf, nan, "Impact::Impact ignored: the mass must be a finite number of 0 or more (got -inf)."},
+        {2.0, -1e308, nan, "Impact::Impact ignored: the mass must be a finite number of 0 or more (got -1e+308)."},
+        {2.0, -1e308, 1.0, "Impact::Impact ignored: the mass must be a finite number of 0 or more (got -1e+308)."},
+        {2.0, inf, 1.0, "Impact::Impact ignored: the mass must be a finite number of 0 or more (got inf)."},
+        {2.0, nan, 1.0, "Impact::Impact ignored: the mass must be a finite number of 0 or more (got nan)."},
+        {nan, 1000.0, 1.0, "Impact::Impact ignored: the size must be a finite number of 0 or more (got nan)."},
+        {-inf, 1000.0, 1.0, "Impact::Impact ignored: the size must be a finite number of 0 or more (got -inf)."},
+        {2.0, 1000.0, nan, "Impact::Trigger ignored: the time must be a finite number (got nan)."},
+        {2.0, 1000.0, inf, "Impact::Trigger ignored: the time must be a finite number (got inf)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "size " << c.size << ", mass " << c.mass << ", time " << c.time);
+        WakeScene scene;
+        ASSERT_NE(nullptr, scene.GetOcean());
+        TestSupport::MessageCapture messages;
+        scene.GetOcean()->UpdateSimulation(0.5, nullptr);
+        Impact impact(scene.GetOcean(), c.size, c.mass, true, 1.0);
+        impact.Trigger(Vector3(30, 40, 50), Vector3(0, 0, -1), 10.0, c.time);
+        for (double t = 1.0; t <= 6.0; t += 0.5) scene.GetOcean()->UpdateSimulation(t, nullptr);
+        for (double x : {30.0, 32.0, 40.0}) {
+            float height = NAN;
+            Vector3 normal;
+            EXPECT_TRUE(scene.GetOcean()->GetHeight(Vector3(x, 40, 50), Vector3(0, 0, -1), height, normal, false,
+                                                    true, true, true, nullptr, false, nullptr))
+                << "at x " << x;
+        }
+        EXPECT_TRUE(scene.GetWakes()->GetDisturbances().empty());
+        EXPECT_TRUE(scene.GetWakes()->GetQueuedSprays().empty());
+        EXPECT_EQ(messages.debug, std::vector<std::string>{std::string("MAROVA: ") + c.message + "\n"});
+    }
 }
 
 TEST_F(WakeSourcesTest, TidalStreamWakeHangsDownstreamAndGoesWithItsObject)

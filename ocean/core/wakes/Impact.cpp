@@ -5,6 +5,7 @@
 #include <Marova/Ocean.h>
 
 #include "base/RandomNumberGenerator.h"
+#include "base/ValueChecks.h"
 #include "WakeManager.h"
 #include "WakeSprayGeometry.h"
 #include "shared/Pi.h"
@@ -23,6 +24,11 @@ Impact::Impact(Ocean* ocean, double size, double mass, bool spraysEnabled, doubl
     Configuration::GetDouble("impact-spray-position-variation", &sprayPositionVariation_);
     Configuration::GetFloat("impact-spray-transparency", &sprayTransparency_);
     Configuration::GetDouble("impact-wave-decay", &waveDecay_);
+    // A ring of infinite or negative energy never dies down, and its NaN
+    // heights would fail every height query for the ocean's life.
+    const bool sizeUsable = CheckNonNegative("Impact::Impact", "the size", size);
+    const bool massUsable = CheckNonNegative("Impact::Impact", "the mass", mass);
+    usable_ = sizeUsable && massUsable;
 }
 
 double Impact::ComputeEnergy(double speed) const
@@ -32,7 +38,9 @@ double Impact::ComputeEnergy(double speed) const
 
 void Impact::Trigger(const Vector3& p, const Vector3& direction, double speed, double t)
 {
-    if (speed <= 0.0) return;
+    if (speed <= 0.0 || !usable_) return;
+    // A ring timed NaN would never die down either.
+    if (!CheckFinite("Impact::Trigger", "the time", t)) return;
     Vector3 d = direction;
     d.Normalize();
     lastSpeed_ = speed;

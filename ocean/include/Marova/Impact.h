@@ -10,7 +10,9 @@ class Ocean;
 
 class Impact {
 public:
-    // size: radius of the spray burst (world units); mass in kilograms.
+    // size: radius of the spray burst (world units); mass in kilograms. An
+    // impact whose size or mass is not a finite number of 0 or more is
+    // reported and triggers nothing.
     Impact(Ocean* ocean, double size, double mass, bool spraysEnabled, double spraySpeedScale);
 
     // position and direction of travel, speed (world units per second) and
@@ -19,7 +21,8 @@ public:
     // less, nor when the sea refuses the ring (its time more than
     // "wake-circular-wave-max-time-ahead" seconds, 60 by default, ahead of the
     // sea's clock, or "wake-max-waiting-circular-waves" rings, 100, waiting
-    // already; the first refusal of each kind is reported).
+    // already; the first refusal of each kind is reported). A time that is
+    // not a finite number is reported and ignored.
     void Trigger(const Vector3& position, const Vector3& direction, double speed, double time);
 
     // The energy of a strike at the given speed, as the ring wave gets it.
@@ -42,6 +45,7 @@ private:
     double sprayPositionVariation_ = 1.0;
     float sprayTransparency_ = 0.2f;
     double waveDecay_ = 1.0 / 3.0;
+    bool usable_ = true;               // the size and mass can make a ring
 };
 
 } // namespace Marova
