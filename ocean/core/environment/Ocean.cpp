@@ -8,6 +8,7 @@
 #include <Marova/Decal.h>
 
 #include "base/ConfiguredSizes.h"
+#include "base/EnvironmentRendererHelper.h"
 #include "decals/DecalManager.h"
 #include "water/FFTWaterModel.h"
 #include "godrays/GodRays.h"
@@ -73,6 +74,9 @@ Ocean* Ocean::Create(Environment* environment, WaterModelType waterModelType, bo
         LogMessage("Invalid quality passed into Ocean::Create; valid values are 0-2.");
         return nullptr;
     }
+    EnvironmentRendererHelper* helper = environment->GetRendererHelper();
+    const std::unique_ptr<EnvironmentRendererHelper::HostBindings> hostBindings =
+        helper ? helper->KeepHostBindings() : nullptr;
     Ocean* ocean = new Ocean(environment, waterModelType, enableHeightReads, enableBreakingWaves, quality);
     if (!ocean) return nullptr;
     if (!ocean->initialised_) {

@@ -48,7 +48,9 @@ public:
     // An initialised ocean registered with the environment, or null (after a
     // message) when the environment is null or not initialised, the water
     // model type or quality is outside 0..2, or the ocean cannot be built.
-    // Quality 1 and 2 double or quadruple the grid resolutions.
+    // Quality 1 and 2 double or quadruple the grid resolutions. The host's
+    // OpenGL texture and buffer bindings are left as found; its pixel buffers
+    // are unbound while the ocean uploads its textures.
     static Ocean* Create(Environment* environment, WaterModelType waterModelType, bool enableHeightReads,
                          bool enableBreakingWaves, int quality);
 

@@ -3,6 +3,7 @@
 #include "BufferAddressManagerOpenGL.h"
 #include "GLCapabilities.h"
 #include "GLEntryPoints.h"
+#include "HostBindingsOpenGL.h"
 #include "OpenGLImmediateStream.h"
 #include "TextureResidencyManagerOpenGL.h"
 #include "VAOManagerOpenGL.h"
@@ -39,6 +40,12 @@ bool EnvironmentGL::Initialize()
     bufferAddressManager_ = new BufferAddressManagerGL;
     textureResidencyManager_ = new TextureResidencyManagerGL;
     return loaded;
+}
+
+std::unique_ptr<EnvironmentRendererHelper::HostBindings> EnvironmentGL::KeepHostBindings()
+{
+    if (!capabilities_) return nullptr;
+    return std::make_unique<HostBindingsGL>(*capabilities_);
 }
 
 EnvironmentGL* EnvironmentGL::Get(const Environment* environment)

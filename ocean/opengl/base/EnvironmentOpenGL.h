@@ -30,6 +30,9 @@ public:
     // Environment::Initialize; Marova will fail.", still builds everything
     // (with every capability off) and returns false.
     bool Initialize() override;
+    // The host's texture, buffer and pixel-transfer bindings, with no pixel
+    // buffer bound while kept (the ocean's uploads read client memory).
+    std::unique_ptr<HostBindings> KeepHostBindings() override;
 
     // The stream used when a caller passes none.
     Stream* GetStream() const { return stream_; }
