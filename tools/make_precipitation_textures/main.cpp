@@ -98,7 +98,9 @@ double SleetPellet(int n, double u, double v)
 }
 
 // Fine vertical streaks of a few fixed widths and phases, strongest in the
-// middle of the shaft. The shaft hangs from the cloud's base, so it starts
+// middle of the shaft and thinning out as sin^2 toward its sides, so that
+// shafts side by side at half their width add up to an even curtain. The
+// shaft hangs from the cloud's base, so it starts
 // at once at the top; it thins out downward, its streaks ending at their own
 // heights between a quarter and three quarters of the way up, so that shafts
 // side by side fade out along a ragged line rather than end on one.
@@ -111,7 +113,7 @@ double RainShaft(double u, double v)
         streaks += 0.5 + 0.5 * std::sin(2.0 * kPi * (u * frequency + offset) + 3.0 * std::sin(v * (2.0 + i)));
     }
     streaks /= 9.0;
-    const double sides = std::pow(std::sin(kPi * u), 1.5);
+    const double sides = std::pow(std::sin(kPi * u), 2.0);
     const double top = Clamp01((1.0 - v) * 15.0);
     const double end =
         0.47 + 0.15 * std::sin(2.0 * kPi * (1.7 * u + 0.2)) + 0.08 * std::sin(2.0 * kPi * (4.3 * u + 0.6));

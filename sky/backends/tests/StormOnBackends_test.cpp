@@ -220,6 +220,63 @@ TEST_P(StormOnBackends, ItsRainShaftsFadeOutOnTheirWayDown)
     EXPECT_LT(low, 0.25 * high) << "at 30 m " << low << ", at 500 m " << high;
 }
 
+TEST_P(StormOnBackends, ItsRainShaftsHangAsOneEvenCurtainThatFadesIntoTheHaze)
+{
+    // From 150 m up, 6 km off the storm's near edge, across its middle.
+    const Vector3 eye(4000, 150, 11000), target(4000, 700, 0);
+    const RgbFrame sky = Draw(eye, target, 30.0);
+    ASSERT_NE(AddDeck(Welkara::CloudType::Cumulonimbus, 4000, 10000, 1000, 10000, 1.0), nullptr);
+    const RgbFrame clear = Draw(eye, target, 30.0);
+    Save("rain-curtain");
+    atmosphere_->GetConditions()->SetVisibility(15000.0);
+    const RgbFrame hazy = Draw(eye, target, 30.0);
+    Save("rain-curtain-in-haze");
+
+    // The columns across the curtain's middle, and how much the shafts
+    // darken the sky in a row at a height at the near edge.
+    double x0, x1, y;
+    ASSERT_TRUE(ToFrame(Vector3(3000, 0, 5000), &x0, &y));
+    ASSERT_TRUE(ToFrame(Vector3(5000, 0, 5000), &x1, &y));
+    auto darkening = [&](const RgbFrame& frame, double height) {
+        double x, row;
+        EXPECT_TRUE(ToFrame(Vector3(4000, height, 5000), &x, &row));
+        std::vector<double> across;
+        for (int px = static_cast<int>(x0); px < static_cast<int>(x1); ++px)
+            across.push_back(Grey(sky, px, row - 1, px + 1, row + 2) - Grey(frame, px, row - 1, px + 1, row + 2));
+        return across;
+    };
+    // Side by side, the shafts add up to one curtain: across it the rain
+    // varies little about its mean within a shaft's width (some 13 pixels),
+    // where shafts meeting at their transparent sides drew a stripe each.
+    double roughness = 0.0, mean = 0.0;
+    for (double height : {200.0, 300.0, 400.0}) {
+        const std::vector<double> across = darkening(clear, height);
+        constexpr int kReach = 6;
+        double wander = 0.0, sum = 0.0;
+        for (std::size_t i = kReach; i + kReach < across.size(); ++i) {
+            double around = 0.0;
+            for (std::size_t j = i - kReach; j <= i + kReach; ++j) around += across[j];
+            wander += std::fabs(across[i] - around / (2 * kReach + 1));
+            sum += across[i];
+        }
+        roughness += wander / sum / 3.0;
+        mean += sum / (across.size() - 2 * kReach) / 3.0;
+    }
+    EXPECT_GT(mean, 0.05) << "the rain shows";
+    EXPECT_LT(roughness, 0.09);
+
+    // Haze takes the far rain into the sky's colour, as it takes the cloud:
+    // fogged toward black, the shafts stood out darker in haze than in clear
+    // air.
+    auto meanOf = [](const std::vector<double>& values) {
+        double sum = 0.0;
+        for (double v : values) sum += v;
+        return values.empty() ? 0.0 : sum / values.size();
+    };
+    const double inClearAir = meanOf(darkening(clear, 300.0)), inHaze = meanOf(darkening(hazy, 300.0));
+    EXPECT_LT(inHaze, 0.75 * inClearAir) << "in clear air " << inClearAir << ", in haze " << inHaze;
+}
+
 TEST_P(StormOnBackends, AStormGrownInABreezeStillStandsUpright)
 {
     // The tour's storm grows under a 10 m/s wind; blowing across the view it

@@ -10,6 +10,7 @@
 
 #include <Welkara/Camera.h>
 #include <Welkara/CloudLayer.h>
+#include <Welkara/Extension/MetaballRenderingParameters.h>
 #include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
@@ -150,8 +151,12 @@ bool CumulonimbusCloud::UpdateForPass(int pass, const Vector3* lightPosition, co
                                       Camera* camera, ThreadCameraStreamData* s)
 {
     if (lightColor && camera) {
+        // The rain under the base lies in the storm's shadow: the sky's
+        // light around it lights it, not the sun's, and the shafts hang grey
+        // before a bright horizon.
+        const Color& shade = s ? s->GetMetaballRenderingParameters()->GetLightColor() : *lightColor;
         for (Virga* shaft : virga) {
-            shaft->UpdateColor(*lightColor, camera->GetPosition(), s);
+            shaft->UpdateColor(shade, camera->GetPosition(), s);
             shaft->QueueForPass(pass, s);
         }
     }

@@ -64,9 +64,14 @@ void CumulonimbusCloud::FinishCreation(const FrameContext* context, ThreadCamera
                     float p[3];
                     voxel->GetPosition(p);
                     if (p[1] > voxelSize) continue;
+                    // Two voxels wide, the shafts of neighbouring columns
+                    // overlap by half, and their pictures, which thin out
+                    // toward their sides, add up to one even curtain: one
+                    // voxel wide, they met at their transparent sides, a
+                    // stripe to a column.
                     const double h = (p[1] + Y) * virgaHeight;
-                    virga.push_back(new Virga(this, voxelSize, h, Vector3(p[0], -0.5 * Y - heightOffset * h, p[2]),
-                                              context, s));
+                    virga.push_back(new Virga(this, 2.0 * voxelSize, h,
+                                              Vector3(p[0], -0.5 * Y - heightOffset * h, p[2]), context, s));
                 }
             }
             // A bolt leaves the storm through its base, where the rain falls,

@@ -8,7 +8,6 @@
 #include <Welkara/Extension/Billboard.h>
 #include <Welkara/Extension/BillboardBufferProvider.h>
 #include <Welkara/Extension/BillboardMatrixSource.h>
-#include <Welkara/Extension/BillboardShader.h>
 #include <Welkara/Extension/Cloud.h>
 #include <Welkara/Extension/MathFunctions.h>
 #include <Welkara/Extension/Renderer.h>
@@ -75,11 +74,12 @@ Virga::Virga(Cloud* owner, double shaftWidth, double shaftHeight, const Vector3&
     BillboardBufferProvider* provider = stream ? stream->GetBillboardBufferProvider() : nullptr;
     BillboardBufferSlot slot;
     if (billboard && provider && provider->AllocateQuad(&slot)) {
-        BillboardShader* shader = stream->GetBillboardShader(false);
+        // A plain quad, not a puff's: the billboard program takes a puff's
+        // colour as premultiplied by its coverage, which a shaft blended by
+        // its alpha took twice, so that with distance it faded toward black
+        // rather than into the haze.
         const float epsilon = GetEpsilon();
-        billboard->Initialize(epsilon, epsilon, static_cast<float>(width), shader && shader->GetShader(), slot);
-        const float origin[3] = {0.0f, 0.0f, 0.0f};
-        billboard->SetPosition(origin);
+        billboard->Initialize(epsilon, epsilon, static_cast<float>(width), false, slot);
     }
     if (cloud) {
         double x = 0.0, z = 0.0, y = 0.0;
@@ -94,6 +94,9 @@ Virga::Virga(Cloud* owner, double shaftWidth, double shaftHeight, const Vector3&
     fadeDistance = static_cast<float>(fade * UnitScale);
     if (context && context->random)
         phase = context->random->UniformRandomFloat() * 100.0f;
+    // Every other shaft, as its phase falls, shows its picture mirrored, so
+    // that neighbours under the base differ.
+    mirrored = static_cast<int>(phase) % 2 == 1;
 }
 
 Virga::~Virga()
@@ -157,6 +160,7 @@ void Virga::Draw(const FrameContext* context, Camera* camera, Camera* viewCamera
     GetWorldPosition(&where, own);
     const Matrix4& facing = camera->GetBillboardMatrix();
     Matrix4 stretch;
+    stretch.elem[0][0] = mirrored ? -1.0 : 1.0;
     const int type = renderer->GetRendererType();
     // Direct3D 11 flips the shaft's vertical so that it still hangs down.
     stretch.elem[1][1] = (type == 2 || type == 3) ? -heightRatio : heightRatio;

@@ -1,8 +1,9 @@
 #pragma once
 // A shaft of rain hanging below a storm cloud: one camera-facing billboard
-// of a rain-shaft image, as wide as a voxel of the cloud and as tall as the
+// of a rain-shaft image, as wide as the cloud gives it and as tall as the
 // rain column, swaying slowly in a small circle and fading in with distance
-// (transparent next to the camera, "virga-alpha" far away). The cloud makes
+// (transparent next to the camera, "virga-alpha" far away) and into the
+// haze, as far as the fog hides what lies behind it. The cloud makes
 // its virga under its base, colours and queues them every frame, and
 // deletes them with itself; the renderer sorts them behind their cloud.
 //
@@ -54,6 +55,7 @@ private:
     float driftSpeed = 0.1f;
     float driftRadius = 0.25f;
     float fadeDistance;
+    bool mirrored = false;
     double width;
     ThreadCameraStreamData* stream;
 };

@@ -148,10 +148,11 @@ TEST_F(CumulonimbusTest, SeedingGrowsOneStormWithShaftsUnderItsBaseAndBoltsFromI
     for (const Welkara::Virga* shaft : storm->GetVirga()) {
         const Vector3& offset = shaft->GetOffset();
         shafts.insert({static_cast<int>(offset.x), static_cast<int>(offset.z)});
-        EXPECT_EQ(shaft->GetWidth(), s);
+        // Two voxels wide: neighbouring shafts overlap by half.
+        EXPECT_EQ(shaft->GetWidth(), 2.0 * s);
         // The column from the ground to the voxel, 1.3 times over, its
         // centre below the base.
-        const double h = shaft->GetHeightRatio() * s;
+        const double h = shaft->GetHeightRatio() * shaft->GetWidth();
         EXPECT_GE(h, Y * 1.3 - 1e-6);
         EXPECT_NEAR(offset.y, -0.5 * Y - 0.3 * h, 1e-3) << "the offset factor is a float";
     }
