@@ -1,6 +1,9 @@
 // Cirrus and cirrocumulus sheets: a thin textured grid in the deck's local
-// frame (y up), lit by the colour the lighting pass gave the sheet and
-// fogged, with distance, toward the sky's colour behind it.
+// frame (y up), lit by the colour the lighting pass gave the sheet, thinning
+// out with distance as the haze hides it, so that its far parts fade into
+// the sky behind them: those lie low over the horizon, whose sky is brighter
+// than the sky above the camera, and fogged toward the one colour they drew
+// dark strands across a dawn sky.
 //
 // The texture's alpha is the cloud's density; the vertex alpha fades the
 // sheet toward the border of a wrapping deck; wk_lightingColor.a is the
@@ -34,7 +37,6 @@ void main()
 
 #ifdef WK_FRAGMENT
 uniform sampler2D wk_texture0;
-uniform vec4 wk_fogColorAndDensity;
 uniform vec4 wk_lightingColor;
 uniform vec4 wk_outputScale;
 
@@ -47,8 +49,7 @@ void main()
     vec4 texel = WK_TEXTURE2D(wk_texture0, texCoord);
     // The denser strands scatter a little more light toward the viewer.
     vec3 lit = wk_lightingColor.rgb * (0.85 + 0.15 * texel.r);
-    vec3 colour = mix(wk_fogColorAndDensity.rgb, lit, fogFactor);
-    float alpha = texel.a * edgeAlpha * wk_lightingColor.a;
-    WK_FRAG_COLOR = vec4(colour * wk_outputScale.x, clamp(alpha, 0.0, 1.0));
+    float alpha = texel.a * edgeAlpha * wk_lightingColor.a * fogFactor;
+    WK_FRAG_COLOR = vec4(lit * wk_outputScale.x, clamp(alpha, 0.0, 1.0));
 }
 #endif

@@ -1,11 +1,16 @@
 // Cirrus and cirrocumulus decks drawn by the sky façade on the real OpenGL
 // back-ends: a high sheet adds thin bright strands to the noon sky while the
-// sky between them stays blue.
+// sky between them stays blue, and at dawn its far strands fade into the
+// glow over the horizon.
 #include "support/CloudSceneFixture.h"
 
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudType.h>
+#include <Welkara/LocalTime.h>
+
+#include <cmath>
+#include <string>
 
 namespace BackendTest {
 namespace {
@@ -38,8 +43,8 @@ protected:
         });
     }
 
-    // Pixels that the sheet made brighter than the clear sky by more than
-    // the threshold.
+    // Pixels that the sheet made brighter (darker) than the clear sky by more
+    // than the threshold.
     static int Brightened(const RgbFrame& sheet, const RgbFrame& clear, double threshold)
     {
         int count = 0;
@@ -47,6 +52,10 @@ protected:
             for (int x = 0; x < sheet.Width(); ++x)
                 if (sheet.Pixel(x, y).Brightness() > clear.Pixel(x, y).Brightness() + threshold) ++count;
         return count;
+    }
+    static int Darkened(const RgbFrame& sheet, const RgbFrame& clear, double threshold)
+    {
+        return Brightened(clear, sheet, threshold);
     }
     // Pixels still clearly blue.
     static int Blue(const RgbFrame& frame)
@@ -81,6 +90,43 @@ TEST_P(CirrusOnBackends, ASheetAddsThinBrightStrandsWithoutHidingTheBlue)
         EXPECT_GT(Brightened(sheet, clear, 0.05), pixels / 50);
         EXPECT_GT(Blue(sheet), pixels / 2);
         EXPECT_GT(sheet.Mean(0, 0, 96, 96).Brightness(), clear.Mean(0, 0, 96, 96).Brightness());
+    }
+}
+
+
+TEST_P(CirrusOnBackends, AtDawnItsFarStrandsFadeIntoTheGlowOverTheHorizonRatherThanDarkenIt)
+{
+    // The sky low over the horizon is brighter at dawn than the sky overhead.
+    for (int hour : {7, 8}) {
+        SCOPED_TRACE(hour);
+        atmosphere_->GetConditions()->RemoveAllCloudLayers(nullptr, true, true);
+        Welkara::LocalTime time;
+        time.SetYear(2011);
+        time.SetMonth(8);
+        time.SetDay(22);
+        time.SetHour(hour);
+        time.SetMinute(0);
+        time.SetSeconds(0.0);
+        atmosphere_->GetConditions()->SetTime(time);
+        // Toward the horizon a radian to the side of the sun, clear of its
+        // glare.
+        const Vector3 eye(0, 10, 0);
+        LookFrom(eye, eye + Vector3(0, 0.2, -1), Vector3(0, 1, 0), 60.0);
+        DrawFrame();
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        atmosphere_->GetSunOrMoonPosition(&x, &y, &z);
+        const double azimuth = std::atan2(z, x) + 1.0;
+        LookFrom(eye, eye + Vector3(std::cos(azimuth), 0.2, std::sin(azimuth)), Vector3(0, 1, 0), 60.0);
+        DrawFrame();
+        const RgbFrame clear = DrawFrame();
+        ASSERT_NE(AddSheet(Welkara::CloudType::Cirrus), nullptr);
+        DrawFrame();
+        const RgbFrame sheet = DrawFrame();
+        Save(sheet, "cirrus-at-" + std::to_string(hour));
+        const int pixels = sheet.Width() * sheet.Height();
+        EXPECT_GT(Brightened(sheet, clear, 1.5 / 255) + Darkened(sheet, clear, 1.5 / 255), pixels / 200)
+            << "the sheet shows";
+        EXPECT_LT(Darkened(sheet, clear, 3.0 / 255), pixels / 200);
     }
 }
 
