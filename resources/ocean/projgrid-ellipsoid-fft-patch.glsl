@@ -13,6 +13,13 @@ in vec3 vertex;
 
 #include "projgrid-vertex-outputs.glsl"
 
+// The host's patches are no grid: the wakes draw their finest detail on them.
+void marvGridCell(out vec3 first, out vec3 second)
+{
+    first = vec3(0.0);
+    second = vec3(0.0);
+}
+
 void main()
 {
     // On round worlds patch positions are relative to the camera, as the

@@ -27,10 +27,28 @@ vec3 marvProjectToSea(vec2 screen)
     return marvProjectToPlane(screen, R * sqrt(h * (2.0 * R + h)) / (R + h));
 }
 
+// The sea under a vertex of the unit grid.
+vec3 marvGridPoint(vec4 gridVertex)
+{
+    vec4 screen = marv_gridScale * gridVertex;
+    return marvCurveToSea(marvProjectToSea(screen.xy / screen.w));
+}
+
+// The grid's vertex being placed.
+vec4 marvVertexOfGrid;
+
+void marvGridCell(out vec3 first, out vec3 second)
+{
+    float step = 2.0 / max(marv_gridSize - 1.0, 1.0);
+    vec3 here = marvGridPoint(marvVertexOfGrid);
+    first = marvGridPoint(marvVertexOfGrid + vec4(step, 0.0, 0.0, 0.0)) - here;
+    second = marvGridPoint(marvVertexOfGrid + vec4(0.0, step, 0.0, 0.0)) - here;
+}
+
 void main()
 {
-    vec4 screen = marv_gridScale * MARV_GRID_VERTEX;
-    vec3 position = marvCurveToSea(marvProjectToSea(screen.xy / screen.w));
+    marvVertexOfGrid = MARV_GRID_VERTEX;
+    vec3 position = marvGridPoint(marvVertexOfGrid);
     vec3 worldPosition = position + vec3(marv_cameraPos);
     vec3 up = normalize(worldPosition * marv_oneOverRadii * marv_oneOverRadii);
     vec3 local = marvTangentCoordinates(position);

@@ -22,6 +22,28 @@ vec3 marvProjectToSea(vec2 screen)
     return marvProjectToPlane(screen, 10000.0 * max(abs(marv_plane.w), 100.0));
 }
 
+// The sea under a vertex of the unit grid. Toward the camera the rows spread
+// out where the sea has no finer detail: row g goes to g - growth t^2 / 2, t
+// rows below the start.
+vec3 marvGridPoint(vec4 gridVertex)
+{
+    float belowStart = max(marv_gridRowWarp.x - gridVertex.y, 0.0);
+    gridVertex.y -= 0.5 * marv_gridRowWarp.y * belowStart * belowStart;
+    vec4 screen = marv_gridScale * gridVertex;
+    return marvProjectToSea(screen.xy / screen.w);
+}
+
+// The grid's vertex being placed.
+vec4 marvVertexOfGrid;
+
+void marvGridCell(out vec3 first, out vec3 second)
+{
+    float step = 2.0 / max(marv_gridSize - 1.0, 1.0);
+    vec3 here = marvGridPoint(marvVertexOfGrid);
+    first = marvGridPoint(marvVertexOfGrid + vec4(step, 0.0, 0.0, 0.0)) - here;
+    second = marvGridPoint(marvVertexOfGrid + vec4(0.0, step, 0.0, 0.0)) - here;
+}
+
 #ifdef MARV_SHADE_SURFACE
 // The pass that shades the surface buffer: one triangle over the whole view,
 // its corners given in clip space, with the sky's light on the flat sea.
@@ -33,13 +55,8 @@ void main()
 #else
 void main()
 {
-    // Toward the camera the rows spread out where the sea has no finer
-    // detail: row g goes to g - growth t^2 / 2, t rows below the start.
-    vec4 gridVertex = MARV_GRID_VERTEX;
-    float belowStart = max(marv_gridRowWarp.x - gridVertex.y, 0.0);
-    gridVertex.y -= 0.5 * marv_gridRowWarp.y * belowStart * belowStart;
-    vec4 screen = marv_gridScale * gridVertex;
-    vec3 position = marvProjectToSea(screen.xy / screen.w);
+    marvVertexOfGrid = MARV_GRID_VERTEX;
+    vec3 position = marvGridPoint(marvVertexOfGrid);
 
     vec3 cameraPos = vec3(marv_cameraPos);
     vec3 worldPosition = position + cameraPos;

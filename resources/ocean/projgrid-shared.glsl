@@ -52,6 +52,7 @@ layout(std140) uniform marv_ShaderParameters_UBO {
     MARV_UNIFORM MARV_CAMERA_POS_TYPE marv_cameraPos;
     MARV_UNIFORM mat4 marv_gridScale;
     MARV_UNIFORM vec2 marv_gridRowWarp;  // row where the rows start to spread, their growth
+    MARV_UNIFORM float marv_gridSize;    // the grid's vertices along each side
     MARV_UNIFORM vec3 marv_fogColor;
     MARV_UNIFORM float marv_fogDensity;
     MARV_UNIFORM float marv_fogDensityBelow;
@@ -331,6 +332,36 @@ vec3 marvHorizontal(vec3 offset, vec3 up)
 #endif
 }
 
+// The sea's extent, relative to the camera, of a cell of the grid at the
+// vertex being placed, along the grid's two directions; zero on the host's
+// patches, which are no grid. Each vertex shader defines it.
+void marvGridCell(out vec3 first, out vec3 second);
+
+// A camera-relative offset turned as the wake positions arrive.
+vec3 marvWakeOffset(vec3 offset)
+{
+#ifdef MARV_WAKES_IN_BASIS
+    return marv_basis * offset;
+#else
+    return offset;
+#endif
+}
+
+// The Kelvin pattern's texels (wake-interference-normal-height.tga) across
+// its wedge and along its track.
+const vec2 MARV_KELVIN_TEXELS = vec2(128.0, 256.0);
+
+// How many texels of the Kelvin pattern a step over the sea spans at a point
+// of the wedge, along and across the track (back and side its directions):
+// there u = 0.5 + 1.414 across / along and v = along / the track's length.
+float marvKelvinTexels(vec3 step, vec3 up, vec3 back, vec3 side, float along, float across, float trackLength)
+{
+    vec3 s = marvHorizontal(marvWakeOffset(step), up);
+    float a = dot(s, back);
+    vec2 uv = vec2(1.414 * (dot(s, side) - across * a / along) / along, a / trackLength);
+    return length(uv * MARV_KELVIN_TEXELS);
+}
+
 // The sea surface's displacement (east, north, up) at a point, before the
 // host's hook: the FFT wave field damped with distance, the breakers and the
 // wakes. position is relative to the camera, local in the east/north/up frame,
@@ -467,7 +498,16 @@ vec3 marvSurfaceDisplacement(vec3 position, vec3 worldPosition, vec3 local, vec3
             // normal in RGB, n = (-dh/du, -dh/dv, 1) / |...| with the slopes
             // stored at a twentieth.
             vec2 uv = vec2(0.5 + 0.5 * kelvinAcross / (kelvinAlong * 0.3536), kelvinAlong / kelvinLength);
-            vec4 texel = MARV_TEX2D_LOD(marv_displacementTexture, uv, 0.0);
+            vec3 sideDir = kelvinAcross > 1e-3 ? kelvinSide / kelvinAcross : vec3(0.0);
+            // The pattern at the detail the grid holds: its texels a cell of
+            // the grid spans choose the level. Sampled finer than its
+            // vertices, its crests and troughs fell on vertices at random, a
+            // speckle of facets and foam over a distant wake.
+            vec3 cellFirst, cellSecond;
+            marvGridCell(cellFirst, cellSecond);
+            float texels = max(marvKelvinTexels(cellFirst, up, kelvinBack, sideDir, kelvinAlong, kelvinAcross, kelvinLength),
+                               marvKelvinTexels(cellSecond, up, kelvinBack, sideDir, kelvinAlong, kelvinAcross, kelvinLength));
+            vec4 texel = MARV_TEX2D_LOD(marv_displacementTexture, uv, log2(max(texels, 1.0)));
             float h = texel.w * 2.0 - 1.0;
             vec2 slope = -(texel.xy * 2.0 - 1.0) / max(texel.z * 2.0 - 1.0, 0.05) * 20.0;
             float fade = 1.0 - uv.y;
@@ -476,7 +516,6 @@ vec3 marvSurfaceDisplacement(vec3 position, vec3 worldPosition, vec3 local, vec3
             // of the point.
             float dHdu = kelvinAmplitude * fade * slope.x;
             float dHdv = kelvinAmplitude * (fade * slope.y - h);
-            vec3 sideDir = kelvinAcross > 1e-3 ? kelvinSide / kelvinAcross : vec3(0.0);
             vec3 du = 1.414 * (sideDir / kelvinAlong - kelvinBack * (kelvinAcross / (kelvinAlong * kelvinAlong)));
             wakeGradient += du * dHdu + kelvinBack * (dHdv / kelvinLength);
             // White water where the wake's crests break, strongest near the ship.

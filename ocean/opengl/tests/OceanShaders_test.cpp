@@ -218,7 +218,9 @@ protected:
         ProgramBuild build;
         std::vector<GLuint> shaders;
         shaders.push_back(Compile(GL_VERTEX_SHADER, header + common, ReadShader(vertexFile), build.log));
-        shaders.push_back(Compile(GL_FRAGMENT_SHADER, header + common, ReadShader(fragmentFile), build.log));
+        // The common text's functions are the vertex shaders' alone.
+        shaders.push_back(Compile(GL_FRAGMENT_SHADER, header + "#define MARV_DECLARATIONS_ONLY\n" + common,
+                                  ReadShader(fragmentFile), build.log));
         shaders.push_back(Compile(GL_FRAGMENT_SHADER, header, ReadShader("user-functions.glsl"), build.log));
         shaders.push_back(Compile(GL_VERTEX_SHADER, header, ReadShader("user-vert-functions.glsl"), build.log));
         build.program = gl.glCreateProgram();

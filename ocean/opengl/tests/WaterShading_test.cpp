@@ -2,8 +2,8 @@
 // steep storm crests seen at a grazing angle reflect sky, not the black below
 // an environment map's horizon, and a sea under an overcast sky takes the
 // sky's grey, dim light, also while lightning flashes; a buoy's tidal-stream
-// wake fades into the sea around it, and a ship's propeller wash into the sea
-// beside it.
+// wake fades into the sea around it and, seen from afar, stays smooth, and a
+// ship's propeller wash fades into the sea beside it.
 #include "support/OceanScene.h"
 
 #include <Marova/Configuration.h>
@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -261,6 +262,59 @@ TEST_F(WaterShading, TidalStreamWakeFadesIntoTheSeaAroundIt)
     for (std::size_t i = 0; i < pixels.size(); i += 4)
         black += std::max({pixels[i], pixels[i + 1], pixels[i + 2]}) < 40;
     EXPECT_EQ(black, 0);
+}
+
+// The same wake on a calm sea seen as the demo's buoy is, from 200 m off and
+// 20 m up, through a narrow view with a vertex of the grid to about a pixel:
+// the pattern's crests and troughs at their own detail fell on the vertices
+// at random, a speckle of bright and dark facets; at the detail the grid can
+// hold, the wake is smooth from pixel to pixel, though it still shows.
+TEST_F(WaterShading, TidalStreamWakeSeenFromAfarIsNoSpeckle)
+{
+    scene_.SetWind(0.0);
+    Configuration::Set("default-grid-resolution", "200");
+    Vector3 forward(-200.0, -20.0, 0.0);
+    forward.Normalize();
+    scene_.SetView(Vector3(200.0, 20.0, 50.0), forward, Vector3(0.0, 1.0, 0.0), 15.0);
+    ASSERT_TRUE(scene_.CreateOcean());
+    scene_.GetEnvironment()->SetAmbientLight(0.5, 0.55, 0.6);
+    scene_.GetEnvironment()->SetDirectionalLight(Vector3(0.0, 0.5, 0.866), Vector3(1.0, 1.0, 1.0));
+    scene_.GetOcean()->UpdateSimulation(20.0, nullptr);
+    scene_.DrawFrame(20.0);
+    const std::vector<std::uint8_t> calm = scene_.Pixels();
+    TidalStreamWake wake(scene_.GetOcean(), 100.0, 5.0, 5.0, 0.0, false, true);
+    for (double t : {19.8, 20.0}) {
+        wake.Update(Vector3(0.0, 0.0, 0.0), Vector3(0.0, 0.0, 1.0), 10.0, t);
+        scene_.GetOcean()->UpdateSimulation(t, nullptr);
+        scene_.DrawFrame(t);
+    }
+    scene_.SavePicture("tidal-stream-wake-from-afar");
+    const std::vector<std::uint8_t> withWake = scene_.Pixels();
+
+    // The rows the wake changes, and how much a pixel differs from its
+    // neighbours to the right and above there, on average.
+    int top = 0, bottom = kHeight, changed = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const std::uint8_t* a = Pixel(calm, x, y);
+            const std::uint8_t* b = Pixel(withWake, x, y);
+            if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 9) {
+                ++changed;
+                bottom = std::min(bottom, y);
+                top = std::max(top, y);
+            }
+        }
+    ASSERT_GT(changed, kWidth * kHeight / 50) << "the wake shows";
+    auto jumps = [&](const std::vector<std::uint8_t>& frame) {
+        double sum = 0.0;
+        for (int y = bottom; y < top; ++y)
+            for (int x = 0; x + 1 < kWidth; ++x)
+                for (int c = 0; c < 3; ++c)
+                    sum += std::abs(Pixel(frame, x, y)[c] - Pixel(frame, x + 1, y)[c]) +
+                           std::abs(Pixel(frame, x, y)[c] - Pixel(frame, x, y + 1)[c]);
+        return sum / (3.0 * (top - bottom) * (kWidth - 1));
+    };
+    EXPECT_LT(jumps(withWake), jumps(calm) + 5.0) << "the calm sea's " << jumps(calm);
 }
 
 // A ship at 10 m/s on a calm sea, its propeller wash seen from 50 m up and
