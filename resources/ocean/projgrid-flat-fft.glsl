@@ -33,15 +33,15 @@ vec3 marvGridPoint(vec4 gridVertex)
     return marvProjectToSea(screen.xy / screen.w);
 }
 
-// The grid's vertex being placed.
+// The grid's vertex being placed and its point of the sea.
 vec4 marvVertexOfGrid;
+vec3 marvPointOfGrid;
 
 void marvGridCell(out vec3 first, out vec3 second)
 {
     float step = 2.0 / max(marv_gridSize - 1.0, 1.0);
-    vec3 here = marvGridPoint(marvVertexOfGrid);
-    first = marvGridPoint(marvVertexOfGrid + vec4(step, 0.0, 0.0, 0.0)) - here;
-    second = marvGridPoint(marvVertexOfGrid + vec4(0.0, step, 0.0, 0.0)) - here;
+    first = marvGridPoint(marvVertexOfGrid + vec4(step, 0.0, 0.0, 0.0)) - marvPointOfGrid;
+    second = marvGridPoint(marvVertexOfGrid + vec4(0.0, step, 0.0, 0.0)) - marvPointOfGrid;
 }
 
 #ifdef MARV_SHADE_SURFACE
@@ -56,7 +56,8 @@ void main()
 void main()
 {
     marvVertexOfGrid = MARV_GRID_VERTEX;
-    vec3 position = marvGridPoint(marvVertexOfGrid);
+    marvPointOfGrid = marvGridPoint(marvVertexOfGrid);
+    vec3 position = marvPointOfGrid;
 
     vec3 cameraPos = vec3(marv_cameraPos);
     vec3 worldPosition = position + cameraPos;

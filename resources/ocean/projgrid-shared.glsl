@@ -358,8 +358,8 @@ float marvKelvinTexels(vec3 step, vec3 up, vec3 back, vec3 side, float along, fl
 {
     vec3 s = marvHorizontal(marvWakeOffset(step), up);
     float a = dot(s, back);
-    vec2 uv = vec2(1.414 * (dot(s, side) - across * a / along) / along, a / trackLength);
-    return length(uv * MARV_KELVIN_TEXELS);
+    vec2 duv = vec2(1.414 * (dot(s, side) - across * a / along) / along, a / trackLength);
+    return length(duv * MARV_KELVIN_TEXELS);
 }
 
 // The sea surface's displacement (east, north, up) at a point, before the
@@ -505,8 +505,9 @@ vec3 marvSurfaceDisplacement(vec3 position, vec3 worldPosition, vec3 local, vec3
             // speckle of facets and foam over a distant wake.
             vec3 cellFirst, cellSecond;
             marvGridCell(cellFirst, cellSecond);
-            float texels = max(marvKelvinTexels(cellFirst, up, kelvinBack, sideDir, kelvinAlong, kelvinAcross, kelvinLength),
-                               marvKelvinTexels(cellSecond, up, kelvinBack, sideDir, kelvinAlong, kelvinAcross, kelvinLength));
+            float texels =
+                max(marvKelvinTexels(cellFirst, up, kelvinBack, sideDir, kelvinAlong, kelvinAcross, kelvinLength),
+                    marvKelvinTexels(cellSecond, up, kelvinBack, sideDir, kelvinAlong, kelvinAcross, kelvinLength));
             vec4 texel = MARV_TEX2D_LOD(marv_displacementTexture, uv, log2(max(texels, 1.0)));
             float h = texel.w * 2.0 - 1.0;
             vec2 slope = -(texel.xy * 2.0 - 1.0) / max(texel.z * 2.0 - 1.0, 0.05) * 20.0;
