@@ -344,7 +344,8 @@ bool Atmosphere::DrawObjects(bool drawQueuedObjects, bool drawPrecipitation, boo
                              ThreadCameraStreamData* stream)
 {
     ThreadCameraStreamData* s = Resolve(stream);
-    if (!s) return true;
+    // Before Initialize there is no stream and nothing is drawn, as DrawSky says.
+    if (!s) return false;
     Camera* c = s->GetCamera();
     AtmosphereTcsUserData* record = GetStreamUserData(s);
     StoreFrameKey(record, s, frameKey);

@@ -54,6 +54,27 @@ TEST_F(AtmosphereInitializeTest, MissingConfigurationGivesOneWithoutAStream)
     EXPECT_EQ(Welkara::GetProcessRandomNumberGenerator(), nullptr);
 }
 
+TEST_F(AtmosphereInitializeTest, WithoutAStreamEveryPassSaysNothingWasDrawn)
+{
+    // The objects pass said it drew before Initialize, where the sky pass
+    // said it did not.
+    AtmosphereFolder folder("", true);
+    Atmosphere never, failed;
+    ASSERT_EQ(failed.Initialize(0, folder.Path(), true, nullptr), Atmosphere::kConfigMissing);
+    for (Atmosphere* atmosphere : {&never, &failed}) {
+        SCOPED_TRACE(atmosphere == &never ? "never initialised" : "initialisation failed");
+        ASSERT_EQ(atmosphere->GetDefaultStream(), nullptr);
+        EXPECT_FALSE(atmosphere->DrawSky(true, false, 0, true, true, true, nullptr, 0, 0, nullptr));
+        EXPECT_FALSE(atmosphere->DrawObjects(true, true, true, 0.8f, false, nullptr, true, true, true, false, nullptr));
+        void* texture = nullptr;
+        Welkara::Matrix4 viewProjection, textureMatrix;
+        EXPECT_FALSE(atmosphere->GenerateShadowMap(texture, viewProjection, textureMatrix, false, 0.1f, false, -1.0,
+                                                   1.0, nullptr));
+        EXPECT_FALSE(atmosphere->GetEnvironmentMap(texture, 6, false, 0, true, true, false, nullptr));
+        EXPECT_EQ(texture, nullptr);
+    }
+}
+
 TEST_F(AtmosphereInitializeTest, AConfigurationWithoutOneSettingLineGivesSevenAndIsNotTaken)
 {
     std::string randomBytes(4096, '\0');

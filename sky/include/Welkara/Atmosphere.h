@@ -127,11 +127,12 @@ public:
     void BlendSpaceLighting(Color* out, const Color& target, const Color& color) const;
 
     // Per-frame passes: the sky before the application's scene, the objects
-    // after it. False from DrawSky only for a negative sky-box size. A sky
-    // pass that draws nothing (no box, no stars) readies the frame; the
-    // frame's next one that draws, given clearDepth false, then draws the
-    // sky as readied behind the scene drawn in between, shading only the
-    // pixels that scene leaves.
+    // after it. Both are false, drawing nothing, before Initialize has made
+    // the default stream (with no stream given); DrawSky also for a
+    // negative sky-box size. A sky pass that draws nothing (no box, no
+    // stars) readies the frame; the frame's next one that draws, given
+    // clearDepth false, then draws the sky as readied behind the scene drawn
+    // in between, shading only the pixels that scene leaves.
     //
     // DrawSky: drawSkyBox draws the sky's dome; geocentric: the world's
     // origin is the earth's centre (false: a flat world at sea level);
