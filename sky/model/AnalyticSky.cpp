@@ -3,6 +3,7 @@
 #include "ColorConversion.h"
 #include "SkyShaders.h"
 #include "Stars.h"
+#include "core/BoundedSetting.h"
 #include "core/ConfigValue.h"
 #include "core/SkyObjectFactories.h"
 
@@ -92,8 +93,7 @@ void AnalyticSky::ReadConfiguration()
 {
     Configuration::GetDouble("sky-box-size", skyBoxSize);
     skyBoxSize *= UnitScale;
-    Configuration::GetInt("sky-box-resolution", rows);
-    Configuration::GetInt("sky-box-resolution", cols);
+    rows = cols = BoundedConfigInt("sky-box-resolution", kDefaultResolution, kMinResolution, kMaxResolution);
     Configuration::GetDouble("default-turbidity", turbidity);
     Configuration::GetDouble("sun-width-degrees", sunWidthDegrees);
     Configuration::GetDouble("moon-width-degrees", moonWidthDegrees);
@@ -130,9 +130,6 @@ void AnalyticSky::ReadConfiguration()
 
 void AnalyticSky::BuildSkyBox()
 {
-    // The grid spacing divides by rows - 2 and cols - 1: a coarser grid has
-    // no sky box rather than an infinite spacing and a negative index count.
-    if (rows < 3 || cols < 3) return;
     rowStep = skyBoxSize / (rows - 1);
     upperRowStep = (skyBoxSize / 2.0) / (rows - 2);
     colStep = skyBoxSize / (cols - 1);

@@ -203,7 +203,11 @@ public:
     Vector3 faceNormals[kFaceCount];
     IndexBuffer* indexBuffer = nullptr;
     int indexCount = 0;
-    int rows = 0, cols = 0;
+    // Rows and columns of each face ("sky-box-resolution"): at least 3, as
+    // the spacing divides by rows - 2; at most 256, where the six faces
+    // already hold 393,216 vertices, some 40 MB.
+    static constexpr int kDefaultResolution = 32, kMinResolution = 3, kMaxResolution = 256;
+    int rows = kDefaultResolution, cols = kDefaultResolution;
     // Each face's first strip from which on every vertex looks above the
     // horizon's band (rows - 1 when none does): those strips may take the
     // lighter program of a rasterizer on the host.

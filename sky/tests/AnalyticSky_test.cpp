@@ -16,11 +16,14 @@
 #include <Welkara/Extension/ToneMapper.h>
 #include <Welkara/Extension/VertexBuffer.h>
 
+#include <TestSupport/MessageCapture.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -478,13 +481,47 @@ TEST_F(AnalyticSkyTest, SkyBoxBuffersHoldTheStripAndTheFaces)
     EXPECT_FLOAT_EQ(vertices[5].y, -490.0f);
 }
 
-TEST_F(AnalyticSkyTest, TooCoarseAGridBuildsNoSkyBox)
+TEST_F(AnalyticSkyTest, AResolutionOutsideItsRangeIsRefusedOnceAndTheDefaultBuilt)
 {
-    Configuration::Set("sky-box-resolution", "2");
-    AnalyticSky sky(nullptr, &stream_);
-    EXPECT_EQ(sky.indexCount, 0);
-    EXPECT_EQ(sky.indexBuffer, nullptr);
-    for (auto* buffer : sky.faceVertexBuffers) EXPECT_EQ(buffer, nullptr);
+    // 2147483647 ended the host on bad_array_new_length, 46341 overflowed the
+    // index count into endless diagnostics, 20000 took 3.26 GB; below 3 the
+    // spacing divides by zero.
+    WelkaraTest::RecordingBackendFolder folder("AnalyticSkyResolution");
+    folder.Install(WELKARA_RECORDING_MODULE, WelkaraTest::kOpenGLModule);
+    Welkara::ThreadCameraStreamData stream(true, 1.0, false);
+    ASSERT_EQ(stream.InitRenderer(0, true, nullptr, false), 0);
+    const auto expectGrid = [&](const AnalyticSky& sky, int n) {
+        EXPECT_EQ(sky.rows, n);
+        EXPECT_EQ(sky.cols, n);
+        EXPECT_EQ(sky.indexCount, (n + 1) * (n - 1) * 2 - 2);
+        ASSERT_NE(sky.indexBuffer, nullptr);
+        EXPECT_EQ(sky.indexBuffer->GetCount(), sky.indexCount);
+        for (auto* buffer : sky.faceVertexBuffers) {
+            ASSERT_NE(buffer, nullptr);
+            EXPECT_EQ(buffer->GetCount(), n * n);
+        }
+    };
+    for (const std::string value : {"2147483647", "46341", "20000", "257", "2", "0", "-1", "abc"}) {
+        SCOPED_TRACE(value);
+        Configuration::Set("sky-box-resolution", value.c_str());
+        TestSupport::MessageCapture messages;
+        // Each stream's sky reads it: one line says so.
+        for (int streams = 0; streams < 2; ++streams) {
+            AnalyticSky sky(nullptr, &stream);
+            expectGrid(sky, 32);
+        }
+        EXPECT_EQ(messages.debug,
+                  std::vector<std::string>{"Welkara: sky-box-resolution must be from 3 to 256 (got " + value +
+                                           "); using 32.\n"});
+    }
+    for (int n : {3, 256}) {
+        SCOPED_TRACE(n);
+        Configuration::Set("sky-box-resolution", std::to_string(n).c_str());
+        TestSupport::MessageCapture messages;
+        AnalyticSky sky(nullptr, &stream);
+        expectGrid(sky, n);
+        EXPECT_TRUE(messages.debug.empty()) << messages.DebugText();
+    }
 }
 
 } // namespace
