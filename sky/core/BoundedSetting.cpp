@@ -40,4 +40,13 @@ int BoundedConfigInt(const char* key, int fallback, int smallest, int largest)
     return fallback;
 }
 
+double BoundedConfigDouble(const char* key, double fallback, double smallest, double largest)
+{
+    const ConfigEntry* entry = Configuration::GetConfigEntry(key);
+    if (!entry) return fallback;
+    if (entry->doubleValue >= smallest && entry->doubleValue <= largest) return entry->doubleValue;
+    Refuse(key, entry->text, smallest, largest, fallback);
+    return fallback;
+}
+
 } // namespace Welkara

@@ -11,5 +11,6 @@ namespace Welkara {
 // the key is absent or its value does not (a whole number read as the
 // configuration reads one: "1e3" is 1, one past int's range its end).
 int BoundedConfigInt(const char* key, int fallback, int smallest, int largest);
+double BoundedConfigDouble(const char* key, double fallback, double smallest, double largest);
 
 } // namespace Welkara

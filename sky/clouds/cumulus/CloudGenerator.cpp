@@ -1,5 +1,7 @@
 #include "CloudGenerator.h"
 
+#include "core/BoundedSetting.h"
+
 #include <Welkara/Extension/Configuration.h>
 #include <Welkara/Extension/MathFunctions.h>
 #include <Welkara/RandomNumberGenerator.h>
@@ -99,7 +101,8 @@ CloudGenerator* CreateCloudGenerator(const char* typeName)
         sized = exponential->bandwidth > 0.0;
     }
     ReadKey(prefix, "-generation-beta", generator->beta);
-    ReadKey(prefix, "-generation-nu", generator->nu);
+    const std::string nu = prefix + "-generation-nu";
+    generator->nu = BoundedConfigDouble(nu.c_str(), generator->nu, 0.0, CloudGenerator::kMaxNu);
     sized = ReadKey(prefix, "-generation-min-size", generator->minimumSize) && sized;
     sized = ReadKey(prefix, "-generation-max-size", generator->maximumSize) && sized;
     generator->minimumSize *= UnitScale;

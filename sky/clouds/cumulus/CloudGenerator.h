@@ -13,6 +13,11 @@ class RandomNumberGenerator;
 
 class CloudGenerator : public MemObject {
 public:
+    // nu ("<type>-generation-nu") from 0 to this, 1 when it is absent or
+    // beyond: a cloud of the largest footprint at most ten times as tall as
+    // it is wide.
+    static constexpr double kMaxNu = 10.0;
+
     virtual ~CloudGenerator() = default;
     // Starts a new run.
     virtual void Reset() = 0;

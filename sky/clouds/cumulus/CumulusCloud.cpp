@@ -208,6 +208,11 @@ double GridCells(double width, double height, double depth, double size)
 
 } // namespace
 
+int CumulusCloud::VoxelJitter(double size)
+{
+    return static_cast<int>(std::min(size * 0.5, static_cast<double>(std::numeric_limits<int>::max()))) - 1;
+}
+
 double CumulusCloud::FitVoxelSize(double size, double w, double h, double d)
 {
     if (GridCells(w, h, d, size) <= kMaxVoxels) return size;

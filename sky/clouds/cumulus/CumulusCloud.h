@@ -43,6 +43,10 @@ public:
     // (each side counted as one cell at least). For finite sides not below
     // 0 and a size above 0.
     static double FitVoxelSize(double size, double width, double height, double depth);
+    // How far a voxel of this size is moved at random as its automaton
+    // starts: up to half its size less one, in whole units, kept within int
+    // (clouds as tall as 1e12 m have voxels of 1e9 m and more).
+    static int VoxelJitter(double size);
 
     // Reads "lazy-voxel-creation" (off while the deck grows),
     // "cumulus-minimum-spin-height", "cumulus-voxel-flattening",

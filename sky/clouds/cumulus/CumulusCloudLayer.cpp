@@ -25,6 +25,7 @@
 
 #include <HalvanePlatform/Heap.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Welkara {
@@ -291,12 +292,20 @@ void CumulusCloudLayer::MarkCoverage(CumulusCloud* cloud, const CloudGrowthFrame
     const double cz = (local.z - (frame.centerZ - baseWidth * 0.5)) / d;
     double w = 0.0, depthSize = 0.0, h = 0.0;
     cloud->GetSize(&w, &depthSize, &h);
-    const int nw = static_cast<int>(w / d), nd = static_cast<int>(depthSize / d);
-    const int i0 = static_cast<int>(cx), j0 = static_cast<int>(cz);
-    for (int i = i0 - nw / 2; i < i0 + nw / 2; ++i)
-        for (int j = j0 - nd / 2; j < j0 + nd / 2; ++j) {
-            // A footprint over an edge covers nothing beyond it.
-            if (i < 0 || i >= gridColumns || j < 0 || j >= gridRows) continue;
+    if (!std::isfinite(cx) || !std::isfinite(cz)) return;
+    // The footprint's whole cells each way from the cell under the centre,
+    // walked only where they lie on the grid: a cloud far wider than the
+    // deck (a height factor of 1e9 made them so) walked billions of cells
+    // off it, and in int its count would not fit.
+    const double ci = std::trunc(cx), cj = std::trunc(cz);
+    const double halfW = std::floor(std::trunc(w / d) / 2.0), halfD = std::floor(std::trunc(depthSize / d) / 2.0);
+    const double columns = gridColumns, rows = gridRows;
+    const int iBegin = static_cast<int>(std::clamp(ci - halfW, 0.0, columns));
+    const int iEnd = static_cast<int>(std::clamp(ci + halfW, 0.0, columns));
+    const int jBegin = static_cast<int>(std::clamp(cj - halfD, 0.0, rows));
+    const int jEnd = static_cast<int>(std::clamp(cj + halfD, 0.0, rows));
+    for (int i = iBegin; i < iEnd; ++i)
+        for (int j = jBegin; j < jEnd; ++j) {
             unsigned char& cell = coverageGrid[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * gridColumns];
             if (!cell) ++coveredCells;
             cell = 1;

@@ -40,7 +40,7 @@ void CumulusMediocrisCloud::InitializeAutomaton(RandomNumberGenerator* random, T
 {
     const double s = voxelSize;
     const double x0 = -s * nx * 0.5, z0 = -s * nz * 0.5;
-    const int jitter = static_cast<int>(s * 0.5) - 1;
+    const int jitter = VoxelJitter(s);
     for (int i = 0; i < nx; ++i)
         for (int j = 0; j < nz; ++j)
             for (int k = 0; k < ny; ++k) {

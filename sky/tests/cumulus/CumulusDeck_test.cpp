@@ -3,6 +3,7 @@
 // the same clouds from the same seed, and the clouds' two drawing passes.
 #include "support/CumulusFixture.h"
 
+#include <TestSupport/MessageCapture.h>
 #include <TestSupport/ScratchFolder.h>
 
 #include <Welkara/Extension/BillboardMatrixSource.h>
@@ -453,6 +454,55 @@ TEST_F(CumulusDeckTest, ToweringCumulusRisesHigherThanMediocris)
     Welkara::CumulusCongestusCloud congestus(towering, 0.5, true, false, Stream());
     EXPECT_DOUBLE_EQ(congestus.GetOrientationRadiusFactor(), 0.25);
     EXPECT_FLOAT_EQ(congestus.GetFlattening(), 0.7f);
+}
+
+TEST_F(CumulusDeckTest, AHeightFactorBeyondTenIsRefusedAndTheDeckSeedsAsAtOne)
+{
+    // nu 1e9 made clouds a billion times as tall as wide, their voxels as
+    // wide, and each footprint was walked cell by cell, off the deck too: a
+    // deck 3 km on a side seeded for over a minute.
+    const auto shapes = [&](Welkara::CumulusCloudLayer* deck) {
+        std::vector<std::vector<double>> out;
+        for (std::size_t i = 0; i < Clouds(deck).size(); ++i) {
+            double w = 0, d = 0, h = 0;
+            CloudAt(deck, i)->GetSize(&w, &d, &h);
+            const Vector3& p = CloudAt(deck, i)->worldPosition;
+            out.push_back({p.x, p.y, p.z, w, d, h});
+        }
+        return out;
+    };
+    // The congestus settings give no factor: 1.
+    const auto atOne = shapes(Seeded(CumulusCongestus, 0.3));
+    ASSERT_FALSE(atOne.empty());
+    for (const std::string value : {"1e9", "10.5", "-1"}) {
+        SCOPED_TRACE(value);
+        Welkara::Configuration::Set("cumulus-congestus-generation-nu", value.c_str());
+        TestSupport::MessageCapture messages;
+        EXPECT_EQ(shapes(Seeded(CumulusCongestus, 0.3)), atOne);
+        EXPECT_EQ(messages.debug, std::vector<std::string>{"Welkara: cumulus-congestus-generation-nu must be from 0 to "
+                                                           "10 (got " + value + "); using 1.\n"});
+    }
+    Welkara::Configuration::Set("cumulus-congestus-generation-nu", "10");
+    TestSupport::MessageCapture messages;
+    const auto atTen = shapes(Seeded(CumulusCongestus, 0.3));
+    EXPECT_TRUE(messages.debug.empty()) << messages.DebugText();
+    const auto tallest = [](const std::vector<std::vector<double>>& clouds) {
+        double h = 0.0;
+        for (const auto& cloud : clouds) h = std::max(h, cloud[5]);
+        return h;
+    };
+    EXPECT_GT(tallest(atTen), 5.0 * tallest(atOne)) << "ten is taken";
+
+    // Clouds made as tall another way (a steep negative beta makes the
+    // smaller ones up to 1e21 times taller) are as wide, and their
+    // footprints are walked on the deck alone.
+    Welkara::Configuration::Set("cumulus-congestus-generation-nu", "1");
+    Welkara::Configuration::Set("cumulus-congestus-generation-beta", "-72");
+    const auto wide = shapes(Seeded(CumulusCongestus, 0.3));
+    double widest = 0.0;
+    for (const auto& cloud : wide) widest = std::max(widest, cloud[3]);
+    EXPECT_GT(widest, 1e6 * 4000.0) << "a footprint of a billion cells a side and more";
+    EXPECT_LT(wide.size(), atOne.size()) << "a few such clouds cover the deck";
 }
 
 TEST_F(CumulusDeckTest, AddCloudAtPlacesOneCloudInsideTheDeck)
