@@ -56,6 +56,12 @@ void StratusCloud::ReleaseGeometry()
     }
 }
 
+bool StratusCloud::HasArea(double length, double width)
+{
+    const auto side = [](double d) { return std::isfinite(d) && static_cast<float>(d * 0.5) > 0.0f; };
+    return side(length) && side(width);
+}
+
 void StratusCloud::CreateGeometry(double length, double width, double thickness, double density,
                                   ThreadCameraStreamData* s)
 {
@@ -79,10 +85,12 @@ void StratusCloud::CreateGeometry(double length, double width, double thickness,
 
     halfLength = static_cast<float>(length * 0.5);
     halfWidth = static_cast<float>(width * 0.5);
-    // The coverage texture repeats every cell.
+    // The coverage texture repeats every cell; a side holds one at least,
+    // however narrow (in float a share of 1e-45 is none, and the edge bands
+    // divided by it).
     const double k = 10.0 / scale;
-    const double tilesX = std::ceil(static_cast<float>(length * k));
-    const double tilesZ = std::ceil(static_cast<float>(width * k));
+    const double tilesX = std::max(1.0f, std::ceil(static_cast<float>(length * k)));
+    const double tilesZ = std::max(1.0f, std::ceil(static_cast<float>(width * k)));
     cellX = length / tilesX;
     cellZ = width / tilesZ;
     stepX = static_cast<float>(length / (n - 1));

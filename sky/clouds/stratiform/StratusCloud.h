@@ -49,6 +49,10 @@ public:
                        ThreadCameraStreamData* stream) override;
     void GetSize(double* sizeX, double* sizeZ, double* sizeY) const override;
 
+    // Whether a slab of these sides has an area to lay: each finite and
+    // above 0 even halved in the vertices' floats (a side of 0 or 4.9e-324
+    // has none).
+    static bool HasArea(double length, double width);
     // Builds the textures, tiles and strips. A slab too short for two grid
     // points a side gets none; a missing "stratus.tga" leaves every tile
     // without a texture, and a buffer that cannot be made leaves its tile

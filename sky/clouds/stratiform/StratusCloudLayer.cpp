@@ -75,6 +75,11 @@ bool StratusCloudLayer::SeedClouds(const FrameContext* context, ThreadCameraStre
         length = ConfigDouble("stratus-deck-width", 50000.0) * UnitScale;
         width = ConfigDouble("stratus-deck-height", 50000.0) * UnitScale;
     }
+    // A side of 0 makes no deck: the deck is left without a slab.
+    if (!StratusCloud::HasArea(length, width)) {
+        s->SetForceImmediate(false);
+        return false;
+    }
     auto* cloud = new StratusCloud(this, GetRandomNumberGenerator()->UniformRandomDouble());
     if (cloud) {
         const Vector3 centre(data->centerX, data->altitude, data->centerZ);

@@ -146,6 +146,55 @@ TEST_F(StratusDeckTest, AWrappingDeckHasOneUnfadedTileAndAShortDeckNone)
     for (int k = 0; k < StratusCloud::kTileCount; ++k) EXPECT_EQ(none->tileVertexBuffers[k], nullptr);
 }
 
+TEST_F(StratusDeckTest, ASideWithoutAreaMakesNoDeckAndAnyNarrowerOneFiniteTiles)
+{
+    // A side of 0 or 4.9e-324 was taken and its edge band counted 1/0 into
+    // an int (UBSan); so was a side whose share of a texture repeat rounds
+    // to none in float (1e-42).
+    struct Case {
+        const char* what;
+        double length, width;
+        const char* configuredHeight; // for a deck wrapping around the camera
+        bool seeds;
+    };
+    const Case cases[] = {
+        {"no width", 100000.0, 0.0, nullptr, false},
+        {"no length", 0.0, 100000.0, nullptr, false},
+        {"the smallest double wide", 100000.0, 4.9e-324, nullptr, false},
+        {"the smallest double long", 4.9e-324, 100000.0, nullptr, false},
+        {"a wrapping deck of no configured height", 100000.0, 100000.0, "0", false},
+        {"a wrapping deck of a negative configured height", 100000.0, 100000.0, "-5", false},
+        {"a sliver of a width", 100000.0, 1e-42, nullptr, true},
+        {"a wrapping deck a sliver high", 100000.0, 100000.0, "1e-42", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A deck seeded as it should be, then set to the case and seeded again.
+        Welkara::StratusCloudLayer* deck = MakeDeck(100000.0, c.configuredHeight != nullptr);
+        ASSERT_NE(deck->GetStratusCloud(nullptr), nullptr);
+        if (c.configuredHeight) Welkara::Configuration::Set("stratus-deck-height", c.configuredHeight);
+        ASSERT_TRUE(deck->SetBaseLength(c.length) && deck->SetBaseWidth(c.width));
+        EXPECT_EQ(deck->SeedClouds(atmosphere_.GetFrameContext(), nullptr), c.seeds);
+        Welkara::Configuration::Set("stratus-deck-height", "50000");
+        StratusCloud* slab = deck->GetStratusCloud(nullptr);
+        if (!c.seeds) {
+            EXPECT_EQ(slab, nullptr) << "the deck keeps no slab";
+            continue;
+        }
+        ASSERT_NE(slab, nullptr);
+        EXPECT_GE(slab->edgeCellsZ, 0);
+        EXPECT_LE(slab->edgeCellsZ, slab->gridDimension);
+        EXPECT_TRUE(std::isfinite(slab->cellZ) && slab->cellZ > 0.0) << slab->cellZ;
+        for (int k = 0; k < StratusCloud::kTileCount; ++k) {
+            if (!slab->tileVertexBuffers[k]) continue;
+            for (const Welkara::Vertex& v : Vertices(slab->tileVertexBuffers[k]))
+                ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.u) &&
+                            std::isfinite(v.v))
+                    << "tile " << k;
+        }
+    }
+}
+
 TEST_F(StratusDeckTest, AVeryLongConfiguredDeckGetsACoarserGridNotAHugeOne)
 {
     // A deck that wraps around the camera takes its size from the
