@@ -48,7 +48,8 @@ void ConfigureDeck(Welkara::CloudLayer* deck, double base, double thickness, dou
 }
 
 // A deck seeded short of its density (a cumulus deck whose clouds would
-// pass what a seeding may grow) says why, with its figures.
+// pass what a seeding may grow), or not at all (a stratocumulus volume
+// longer than the renderer's 3D textures), says why, with its figures.
 void ReportShortfall(const Welkara::CloudLayer* deck)
 {
     if (const char* why = deck->GetSeedingShortfall())
@@ -196,12 +197,14 @@ void SceneDecks::MakeTourDecks()
 
     // Grown in the order the tour first needs them (the bits' order), from
     // what the sky is now, as if grown at once. A deck the sky cannot grow
-    // yet goes to it as it is.
+    // yet, or refuses to, goes to it as it is.
     for (Welkara::CloudLayer* deck : m_tour) {
-        if (deck && deck->BeginGrowth(m_parts.atmosphere, nullptr))
+        if (deck && deck->BeginGrowth(m_parts.atmosphere, nullptr)) {
             m_growth->Add(deck);
-        else if (deck)
+        } else if (deck) {
+            ReportShortfall(deck);
             AddDeck(deck);
+        }
     }
 }
 

@@ -19,6 +19,9 @@ bool Capabilities::Read()
     extensions_.clear();
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     renderer_ = renderer ? renderer : "";
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &largest);
+    max3DTextureSize_ = largest;
     if (AtLeast(3, 0)) {
         GLint count = 0;
         glGetIntegerv(GL_NUM_EXTENSIONS, &count);

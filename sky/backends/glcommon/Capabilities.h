@@ -27,6 +27,9 @@ public:
     bool HasVertexArrays() const;
     bool HasMapBufferRange() const;
     bool HasSync() const;
+    // GL_MAX_3D_TEXTURE_SIZE: the 3D texture loaders refuse a larger side,
+    // which would leave GL_INVALID_VALUE in the host's context.
+    int Max3DTextureSize() const { return max3DTextureSize_; }
 
     // The driver rasterizes on the CPU: buffer storage is host memory, vertices
     // are processed at draw time on the calling thread, and reading, writing
@@ -47,6 +50,7 @@ private:
     int major_ = 0;
     int minor_ = 0;
     bool core_ = false;
+    int max3DTextureSize_ = 0;
     std::string renderer_;
     std::set<std::string> extensions_;
 };

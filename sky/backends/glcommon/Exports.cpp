@@ -1,4 +1,4 @@
-// The module's 136 plain exports, each handed to the class that does the work.
+// The module's 137 plain exports, each handed to the class that does the work.
 #include "Backend.h"
 #include "DrawCommands.h"
 #include "Export.h"
@@ -47,6 +47,7 @@ WK_EXPORT bool HasBindlessIndirectRendering() { return B().HasBindlessIndirectRe
 WK_EXPORT bool HasFloatTextures() { return B().HasFloatTextures(); }
 WK_EXPORT bool HasQuads() { return B().HasQuads(); }
 WK_EXPORT bool RasterizesOnHost() { return B().Caps().RasterizesOnCPU(); }
+WK_EXPORT int GetMax3DTextureSize() { return B().Caps().Max3DTextureSize(); }
 WK_EXPORT bool HasPointSprites() { return B().HasPointSprites(); }
 
 // GPU buffers. Without bindless support there are no GPU addresses to give.

@@ -51,6 +51,14 @@ bool Positive(int a, int b, int c = 1)
     return a > 0 && b > 0 && c > 0;
 }
 
+// A 3D texture the context can make: a longer side is refused here rather
+// than left as GL_INVALID_VALUE in the host's context.
+bool Fits3D(int w, int h, int d)
+{
+    const int largest = Backend::Instance().Caps().Max3DTextureSize();
+    return Positive(w, h, d) && w <= largest && h <= largest && d <= largest;
+}
+
 } // namespace
 
 TextureCommands& TextureCommands::Instance()
@@ -162,7 +170,7 @@ bool TextureCommands::LoadFloat(const float* pixels, int width, int height, void
 bool TextureCommands::Load3D(const void* texels, int w, int h, int d, void** out, bool s, bool t, bool r,
                              const char* debugName)
 {
-    if (!texels || !out || !Positive(w, h, d)) return false;
+    if (!texels || !out || !Fits3D(w, h, d)) return false;
     *out = Make3D(w, h, d, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, texels, s, t, r, debugName, nullptr);
     return true;
 }
@@ -170,7 +178,7 @@ bool TextureCommands::Load3D(const void* texels, int w, int h, int d, void** out
 bool TextureCommands::Load3DRGB(const void* texels, int w, int h, int d, void** out, bool s, bool t, bool r,
                                 const char* debugName)
 {
-    if (!texels || !out || !Positive(w, h, d)) return false;
+    if (!texels || !out || !Fits3D(w, h, d)) return false;
     *out = Make3D(w, h, d, GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE, texels, s, t, r, debugName, nullptr);
     return true;
 }
@@ -178,7 +186,7 @@ bool TextureCommands::Load3DRGB(const void* texels, int w, int h, int d, void** 
 bool TextureCommands::Load3DLA(const void* texels, int w, int h, int d, void** out, bool s, bool t, bool r,
                                const char* debugName)
 {
-    if (!texels || !out || !Positive(w, h, d)) return false;
+    if (!texels || !out || !Fits3D(w, h, d)) return false;
     const ChannelFormat f = Backend::Instance().GetProfile().LuminanceAlphaBytes();
     *out = Make3D(w, h, d, f.internalFormat, f.format, f.type, texels, s, t, r, debugName,
                   f.swizzle ? f.swizzleMask : nullptr);
@@ -188,7 +196,7 @@ bool TextureCommands::Load3DLA(const void* texels, int w, int h, int d, void** o
 bool TextureCommands::Load3DFloat(const float* texels, int w, int h, int d, void** out, bool s, bool t, bool r,
                                   const char* debugName)
 {
-    if (!texels || !out || !Positive(w, h, d) || !Backend::Instance().HasFloatTextures()) return false;
+    if (!texels || !out || !Fits3D(w, h, d) || !Backend::Instance().HasFloatTextures()) return false;
     *out = Make3D(w, h, d, GL_RGBA32F, GL_RGBA, GL_FLOAT, texels, s, t, r, debugName, nullptr);
     return true;
 }

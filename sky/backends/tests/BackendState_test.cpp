@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace BackendTest {
 namespace {
@@ -207,6 +209,38 @@ TEST_P(BackendState, LuminanceAlphaVolumesTakeSlicesAtTheirPitch)
     glBindTexture(GL_TEXTURE_3D, 0);
     const unsigned char expected[16] = {1, 2, 3, 4, 5, 6, 7, 8, 90, 91, 92, 93, 94, 95, 96, 97};
     for (int i = 0; i < 16; ++i) EXPECT_EQ(texels[i], expected[i]) << i;
+}
+
+TEST_P(BackendState, AVolumeLongerThanTheContextTakesIsRefusedWithoutAnError)
+{
+    // A side past GL_MAX_3D_TEXTURE_SIZE was handed to the driver, which left
+    // GL_INVALID_VALUE in the host's context, and the loader said it made it.
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &largest);
+    ASSERT_GT(largest, 0);
+    EXPECT_EQ(fn_->GetMax3DTextureSize(), largest);
+    const int longer = largest + 1;
+    const std::vector<float> texels(static_cast<std::size_t>(longer) * 4, 0.5f);
+    const struct {
+        int w, h, d;
+    } shapes[] = {{longer, 1, 1}, {1, longer, 1}, {1, 1, longer}};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(std::to_string(shape.w) + " x " + std::to_string(shape.h) + " x " + std::to_string(shape.d));
+        void* texture = nullptr;
+        const void* bytes = texels.data();
+        EXPECT_FALSE(fn_->Load3DTexture(bytes, shape.w, shape.h, shape.d, &texture, false, false, false, "v"));
+        EXPECT_FALSE(fn_->Load3DTextureRGB(bytes, shape.w, shape.h, shape.d, &texture, false, false, false, "v"));
+        EXPECT_FALSE(fn_->Load3DTextureLA(bytes, shape.w, shape.h, shape.d, &texture, false, false, false, "v"));
+        EXPECT_FALSE(
+            fn_->Load3DTextureFloat(texels.data(), shape.w, shape.h, shape.d, &texture, false, false, false, "v"));
+        EXPECT_EQ(texture, nullptr);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+    // The largest side itself is made.
+    void* texture = nullptr;
+    ASSERT_TRUE(fn_->Load3DTextureLA(texels.data(), largest, 1, 1, &texture, false, false, false, "v"));
+    textures_.push_back(texture);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_P(BackendState, GetPixelsReadsRgbaBytes)

@@ -19,6 +19,7 @@
 #include <Welkara/WelkaraAllocator.h>
 
 #include <cstdint>
+#include <string>
 
 namespace Welkara {
 
@@ -44,14 +45,17 @@ public:
     // Within the deck's box (its top included) and one of its clouds.
     bool IsInsideCloud(double x, double y, double z, ThreadCameraStreamData* stream) override;
     // Grows the stream's clouds and volume. False when the stream's renderer
-    // is not initialised, or when the settings make no grid (no voxel
-    // dimension, or more voxels than the deck may hold).
+    // is not initialised, when the settings make no grid (no voxel
+    // dimension, or more voxels than the deck may hold), or when the volume
+    // would have a longer side than the renderer's 3D textures, which the
+    // seeding shortfall then says.
     bool SeedClouds(const FrameContext* context, ThreadCameraStreamData* stream) override;
     // The deck's block (settings, the stream's light and box, the volume),
     // then the common part.
     bool Serialize(std::ostream& out, ThreadCameraStreamData* stream) override;
-    // A block whose box or grid sizes do not fit, a short block or a refused
-    // common part leave the deck and the stream as they were.
+    // A block whose box or grid sizes do not fit (the renderer's 3D textures
+    // too), a short block or a refused common part leave the deck and the
+    // stream as they were.
     bool Unserialize(const FrameContext* context, std::istream& in, ThreadCameraStreamData* stream) override;
     bool IsCulledAsWhole() override { return true; }
     // Moves the deck, or for a wrapping deck the volume inside its box; the
@@ -156,6 +160,11 @@ private:
     void PlaceClouds(bool untilCovered);
     // The volume's texture (and a relight of it) for the stream's record.
     bool LoadVolume(StratocumulusCloudLayerTcsUserData* record);
+    // Whether a volume of these voxels (sizeY 0: its height not known yet)
+    // has no longer side than the stream's renderer makes 3D textures of
+    // (one that does not say takes any); otherwise why, with what would
+    // fit, goes to *why when given.
+    bool FitsRenderer(ThreadCameraStreamData* stream, int sizeX, int sizeZ, int sizeY, std::string* why);
     // The record's volume and clearance textures, from its volume bytes.
     bool LoadVolumeTextures(StratocumulusCloudLayerTcsUserData* record, const char* debugName);
     // Extinction per unit length of the droplets: pi r^2 times their number

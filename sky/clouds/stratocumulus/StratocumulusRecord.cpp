@@ -184,6 +184,7 @@ bool StratocumulusCloudLayer::Unserialize(const FrameContext* context, std::istr
     RecordReader reader(in);
     Block block;
     if (!block.Read(reader)) return false;
+    if (!FitsRenderer(s, block.gridX, block.gridZ, block.gridY, nullptr)) return false;
     // The common part last: a refused one leaves everything as it was.
     if (!CloudLayer::Unserialize(context, in, s)) return false;
 

@@ -16,13 +16,17 @@
 
 #include <Welkara/Extension/CloudLayerTcsUserData.h>
 #include <Welkara/Extension/IndexBuffer.h>
+#include <Welkara/Extension/Renderer.h>
 #include <Welkara/Extension/ViewPositionSource.h>
 #include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/ThreadCameraStreamData.h>
+#include <Welkara/UnitScale.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <string>
 
 namespace Welkara {
 
@@ -33,6 +37,14 @@ namespace {
 constexpr unsigned kBoxIndices[StratocumulusCloudLayerTcsUserData::kBoxIndexCount] = {
     0, 4, 3, 7, 2, 6, 1, 5, 3, 2, 0, 1, 4, 5, 7, 6, 0, 1, 4, 5, 7, 6, 3, 2,
     3, 7, 0, 4, 1, 5, 2, 6, 2, 3, 1, 0, 7, 6, 4, 5, 4, 5, 0, 1, 3, 2, 7, 6};
+
+// Fixed decimals in the "C" locale, whatever the process locale.
+std::string Figure(double value, int decimals)
+{
+    char text[400];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    return std::string(text, result.ptr);
+}
 
 // A random cell in [low, high], the bounds kept within [0, count - 1] so
 // that a cloud wider than the grid still lands on it.
@@ -82,6 +94,7 @@ bool StratocumulusCloudLayer::PrepareGrowth(const FrameContext*, ThreadCameraStr
 {
     delete growth;
     growth = nullptr;
+    seedingShortfall.clear();
     CloudLayerTcsUserData* data = GetStreamData(s);
     if (!data || voxelDimension <= 0.0) return false;
     const double cellsX = baseLength / voxelDimension, cellsZ = baseWidth / voxelDimension;
@@ -90,6 +103,9 @@ bool StratocumulusCloudLayer::PrepareGrowth(const FrameContext*, ThreadCameraStr
     const bool fits = cellsX >= 0.0 && cellsZ >= 0.0 && cellsY >= 0.0 && cellsX <= most && cellsZ <= most &&
                       cellsY <= most && std::floor(cellsX) * std::floor(cellsZ) * std::floor(cellsY) <= most;
     if (!fits) return false;
+    // Along the ground the grid is the volume's; its height is known once
+    // the grid is trimmed to its clouds, at the finish.
+    if (!FitsRenderer(s, static_cast<int>(cellsX), static_cast<int>(cellsZ), 0, &seedingShortfall)) return false;
     gridX = static_cast<int>(cellsX);
     gridZ = static_cast<int>(cellsZ);
     gridY = static_cast<int>(cellsY);
@@ -135,6 +151,19 @@ bool StratocumulusCloudLayer::FinishClouds(const FrameContext* context, ThreadCa
     if (!growth) return false;
     s->SetForceImmediate(true);
     DeleteClouds(s);
+    // The grid and thickness are the growth's now: without its volume the
+    // stream keeps none of the deck's.
+    if (!FitsRenderer(s, gridX, gridZ, gridY, &seedingShortfall)) {
+        if (StratocumulusCloudLayerTcsUserData* record = FindStreamRecord(s)) {
+            record->ReleaseVolumeTexture();
+            WkVector<std::uint8_t>().swap(record->volume);
+            WkVector<std::uint8_t>().swap(record->lightModulation);
+        }
+        delete growth;
+        growth = nullptr;
+        s->SetForceImmediate(false);
+        return false;
+    }
     for (StratocumulusCloud* cloud : growth->clouds) AddCloud(cloud, s);
     growth->clouds.clear();
     StratocumulusCloudLayerTcsUserData* record = GetStreamRecord(s);
@@ -281,6 +310,26 @@ bool StratocumulusCloudLayer::BuildVolumeTexture(ThreadCameraStreamData* s)
     if (!record) return false;
     BuildVolume(&record->volume, &record->lightModulation);
     return LoadVolume(record);
+}
+
+bool StratocumulusCloudLayer::FitsRenderer(ThreadCameraStreamData* s, int sizeX, int sizeZ, int sizeY,
+                                           std::string* why)
+{
+    const int largest = s->GetRenderer()->GetMax3DTextureSize();
+    const int longest = std::max({sizeX, sizeZ, sizeY});
+    if (largest <= 0 || longest <= largest) return true;
+    if (!why) return false;
+    // The counts fall as the voxels grow: this size keeps the longest side
+    // within the renderer's.
+    const double fitting = std::ceil(voxelDimension * (longest + 1) / largest / UnitScale);
+    std::string volume = std::to_string(sizeX) + " x " + std::to_string(sizeZ);
+    volume += sizeY > 0 ? " x " + std::to_string(sizeY) + " voxels" : " voxels across";
+    *why = "The stratocumulus deck of " + Figure(baseLength / UnitScale / 1000.0, 1) + " x " +
+           Figure(baseWidth / UnitScale / 1000.0, 1) + " km at voxels of " + Figure(voxelDimension / UnitScale, 0) +
+           " m would be a volume of " + volume + ", longer than the renderer's 3D textures (" +
+           std::to_string(largest) + " a side): it is not seeded. Voxels of " + Figure(fitting, 0) +
+           " m or more (\"stratocumulus-voxel-dimension\") or a smaller deck would fit it.";
+    return false;
 }
 
 bool StratocumulusCloudLayer::LoadVolume(StratocumulusCloudLayerTcsUserData* record)

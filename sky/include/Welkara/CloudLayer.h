@@ -390,7 +390,8 @@ public:
     // all. Such a deck grows no clouds, or clouds of no sense.
     const char* GetMissingSetting() const { return missingSetting.empty() ? nullptr : missingSetting.c_str(); }
     // Why the deck's last seeding made fewer clouds than its density asks (a
-    // cumulus deck's clouds would pass what a seeding may grow), with the
+    // cumulus deck's clouds would pass what a seeding may grow) or none (a
+    // stratocumulus volume longer than the renderer's 3D textures), with the
     // figures and the settings that would fit it; null when it made them all.
     const char* GetSeedingShortfall() const
     {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -308,6 +309,79 @@ TEST_F(StratocumulusGrowth, GrownOnAnotherThreadADeckHasTheCloudsSeedingGivesItA
     EXPECT_EQ(Bytes(deck->FindStreamRecord(Stream())->volume.begin(),
                             deck->FindStreamRecord(Stream())->volume.end()),
               expected);
+}
+
+TEST_F(StratocumulusGrowth, AVolumeLongerThanTheRenderersTexturesIsNotSeededAndSaysWhy)
+{
+    // 10 m voxels over a deck 30 km wide made a volume 3000 voxels long,
+    // where llvmpipe's 3D textures take 2048: seeding said it succeeded and
+    // left GL_INVALID_VALUE in the host's context.
+    const auto seed = [&](StratocumulusCloudLayer* deck, int largest) {
+        Control()->results["GetMax3DTextureSize"] = largest;
+        return deck->SeedClouds(atmosphere_.GetFrameContext(), nullptr);
+    };
+    const auto grid = [](StratocumulusCloudLayer* deck) {
+        int x = 0, z = 0, y = 0;
+        deck->GetGridSize(&x, &z, &y);
+        return std::vector<int>{x, z, y};
+    };
+
+    // Along the ground the sides are known before growing: the deck is
+    // refused as it is, its clouds and volume kept.
+    StratocumulusCloudLayer* wide = MakeVolumetric(3000.0, 2000.0, 1000.0, 0.4);
+    wide->SetRandomSeed(11);
+    ASSERT_TRUE(seed(wide, 0)) << "a renderer that does not say takes any volume";
+    const Welkara::StratocumulusCloudLayerTcsUserData* record = wide->FindStreamRecord(Stream());
+    const Bytes volume(record->volume.begin(), record->volume.end());
+    const std::vector<int> seeded = grid(wide);
+    const std::size_t clouds = wide->GetStreamData(Stream())->clouds.size();
+    EXPECT_EQ(wide->GetSeedingShortfall(), nullptr);
+    const std::size_t uploads = Control()->textureUploads.size();
+    EXPECT_FALSE(seed(wide, 25));
+    ASSERT_NE(wide->GetSeedingShortfall(), nullptr);
+    EXPECT_EQ(std::string(wide->GetSeedingShortfall()),
+              "The stratocumulus deck of 3.0 x 2.0 km at voxels of 100 m would be a volume of 30 x 20 voxels across, "
+              "longer than the renderer's 3D textures (25 a side): it is not seeded. Voxels of 124 m or more "
+              "(\"stratocumulus-voxel-dimension\") or a smaller deck would fit it.");
+    EXPECT_EQ(Control()->textureUploads.size(), uploads);
+    EXPECT_EQ(grid(wide), seeded);
+    EXPECT_EQ(wide->GetStreamData(Stream())->clouds.size(), clouds);
+    EXPECT_EQ(Bytes(record->volume.begin(), record->volume.end()), volume);
+    ASSERT_TRUE(seed(wide, 30)) << "sides of the renderer's length are taken";
+    EXPECT_EQ(wide->GetSeedingShortfall(), nullptr);
+
+    // In height, the volume is known once the grid is trimmed to its
+    // clouds: the grown volume is dropped, and with it the stream's.
+    // Each growth of a new deck from the same seed grows the same clouds.
+    Welkara::Configuration::Set("stratocumulus-generation-nu", "3");
+    const auto makeTall = [&] {
+        StratocumulusCloudLayer* deck = MakeVolumetric(800.0, 800.0, 2500.0, 0.4);
+        deck->SetRandomSeed(11);
+        return deck;
+    };
+    StratocumulusCloudLayer* tall = makeTall();
+    ASSERT_TRUE(seed(tall, 0));
+    const int height = grid(tall)[2];
+    ASSERT_GT(height - 1, 8) << "taller than the deck is wide";
+    // A deck with a volume already, grown again.
+    tall = makeTall();
+    ASSERT_TRUE(tall->AllocateGrid(4, 4, 2, 1));
+    ASSERT_TRUE(tall->BuildVolumeTexture(Stream()));
+    ASSERT_FALSE(tall->FindStreamRecord(Stream())->volume.empty());
+    EXPECT_FALSE(seed(tall, height - 1));
+    ASSERT_NE(tall->GetSeedingShortfall(), nullptr);
+    const std::string said = tall->GetSeedingShortfall();
+    EXPECT_NE(said.find("a volume of 8 x 8 x " + std::to_string(height) + " voxels, longer than the renderer's 3D "
+                        "textures (" + std::to_string(height - 1) + " a side)"),
+              std::string::npos)
+        << said;
+    EXPECT_TRUE(tall->GetStreamData(Stream())->clouds.empty());
+    EXPECT_TRUE(tall->FindStreamRecord(Stream())->volume.empty());
+    EXPECT_EQ(tall->FindStreamRecord(Stream())->volumeTexture, nullptr);
+    tall = makeTall();
+    ASSERT_TRUE(seed(tall, height));
+    EXPECT_EQ(grid(tall)[2], height);
+    EXPECT_NE(tall->FindStreamRecord(Stream())->volumeTexture, nullptr);
 }
 
 TEST_F(StratocumulusGrowth, SeedingNeedsTheRendererAndAVoxelSize)

@@ -139,6 +139,9 @@ TEST_F(StratocumulusRecord, ARecordThatDoesNotFitChangesNothing)
         {"another version", [](std::string& b) { PutInt(b, kVolume + 640, 14); }},
         {"a short common part", [](std::string& b) { b.resize(b.size() - 5); }},
         {"a short block", [](std::string& b) { b.resize(kVolume + 100); }},
+        // Last: the renderer keeps saying so.
+        {"a volume longer than the renderer's 3D textures",
+         [this](std::string&) { Control()->results["GetMax3DTextureSize"] = 9; }},
     };
     for (const auto& c : cases) {
         std::string bytes = good;

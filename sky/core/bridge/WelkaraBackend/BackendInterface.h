@@ -50,6 +50,6 @@ constexpr const char* kFunctionNames[] = {
 };
 
 constexpr std::size_t kFunctionCount = sizeof(kFunctionNames) / sizeof(kFunctionNames[0]);
-static_assert(kFunctionCount == 136, "the back-end exports 136 functions");
+static_assert(kFunctionCount == 137, "the back-end exports 137 functions");
 
 } // namespace WelkaraBackend

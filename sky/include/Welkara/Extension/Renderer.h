@@ -155,6 +155,9 @@ public:
     // drivers draw as they always have.
     bool RasterizesOnHost();
     bool CanDrawBindlessInstanced();
+    // The largest side of a 3D texture the context makes; 0 when the
+    // back-end does not say.
+    int GetMax3DTextureSize();
 
     // Viewport, depth and clearing.
     bool SetViewport(int x, int y, int width, int height);
