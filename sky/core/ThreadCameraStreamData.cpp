@@ -1,5 +1,6 @@
 #include <Welkara/ThreadCameraStreamData.h>
 
+#include "BoundedSetting.h"
 #include "MapCloudLayerUserDataImpl.h"
 #include "MapUserDataImpl.h"
 #include "SkyObjectFactories.h"
@@ -191,7 +192,9 @@ void ThreadCameraStreamData::CreateSkyObjects(const FrameContext* context)
         }
     }
 
-    Configuration::GetInt("shadow-map-texture-size", shadowMapTextureSize_);
+    // 256 MB at most: a side of 2147483647 ended the host, and one of 46341
+    // left GL_INVALID_VALUE.
+    shadowMapTextureSize_ = BoundedConfigInt("shadow-map-texture-size", shadowMapTextureSize_, 1, 8192);
 
     if (!AreTexturesShared() && metaballTextureManager_)
         metaballTextureManager_->LoadTextures(context->random);

@@ -60,7 +60,8 @@ AnalyticSky::AnalyticSky(const FrameContext* context, ThreadCameraStreamData* ca
 
     horizonColorFov = ConfigDouble("average-horizon-color-fov", -1.0);
     if (horizonColorFov >= 0.0) horizonColorFov = DegreesToRadians(horizonColorFov);
-    Configuration::GetInt("average-horizon-color-num-samples", horizonColorSamples);
+    // Taken at every query of the horizon's colour: 2147483647 hung the frame.
+    horizonColorSamples = BoundedConfigInt("average-horizon-color-num-samples", horizonColorSamples, 1, 256);
 
     if (stream) CreateSunAndMoon();
     if (stream) stars = new Stars(ephemeris, glareResources, stream);

@@ -2,6 +2,7 @@
 
 #include "GlarePointSpread.h"
 #include "GlareShader.h"
+#include "core/BoundedSetting.h"
 #include "core/ConfigValue.h"
 
 #include <Welkara/Extension/Configuration.h>
@@ -61,8 +62,8 @@ bool GlareResources::DrawFlareLines(unsigned char* rgba)
     const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     renderer_->ClearScreen(black);
 
-    int lines = 360;
-    Configuration::GetInt("flare-lines", lines);
+    // Each line is drawn as the sky starts: 2147483647 never ended.
+    const int lines = BoundedConfigInt("flare-lines", 360, 0, 3600);
     const double c = GlarePointSpread::kCentre;
     for (int n = 0; n < lines; ++n) {
         const double a = 2.0 * Pi() * random_->UniformRandomFloat();

@@ -1,6 +1,7 @@
 #include "CloudDistributor.h"
 
 #include "clouds/LocalFrame.h"
+#include "core/BoundedSetting.h"
 
 #include <Welkara/CloudLayer.h>
 #include <Welkara/Extension/Cloud.h>
@@ -104,8 +105,9 @@ bool CloudDistributorRandomFast::PlaceCloud(Cloud* cloud, double spacingScale, R
 {
     double width = 0.0, depth = 0.0, height = 0.0;
     cloud->GetSize(&width, &depth, &height);
-    int tries = 20;
-    Configuration::GetInt("max-cloud-position-retries", tries);
+    // Each try tests the clouds placed before: at 2147483647 a deck never
+    // ended seeding.
+    const int tries = BoundedConfigInt("max-cloud-position-retries", 20, 0, 1000);
     bool strict = false;
     Configuration::GetBool("cloud-never-allow-intersection", strict);
     if (tries < 1) return false;

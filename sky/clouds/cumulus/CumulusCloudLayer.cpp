@@ -9,6 +9,7 @@
 #include "clouds/CloudGrowthFrame.h"
 #include "clouds/LocalFrame.h"
 
+#include "core/BoundedSetting.h"
 #include "core/ConfigValue.h"
 
 #include <Welkara/AtmosphericConditions.h>
@@ -119,8 +120,9 @@ void CumulusCloudLayer::CreateLuminanceTexture(ThreadCameraStreamData* stream)
     if (!data) return;
     // A texture of an earlier seeding is released, not leaked.
     data->Release();
-    int dimension = 512;
-    Configuration::GetInt("shadow-map-dimension", dimension);
+    // 16 MB at most: a side of 2147483647 ended the host, and one of 46341
+    // left GL_INVALID_VALUE.
+    const int dimension = BoundedConfigInt("shadow-map-dimension", 512, 1, 4096);
     stream->GetRenderer()->CreateLuminanceTexture(dimension, dimension, &data->luminanceTexture,
                                                   RendererObjectName("Welkara::Cumulus Cloud Luminance Texture"));
 }

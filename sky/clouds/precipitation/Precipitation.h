@@ -22,6 +22,11 @@ class ThreadCameraStreamData;
 
 class Precipitation : public MemObject {
 public:
+    // The most particles a kind keeps ("<kind>-max-particles", 100000 when
+    // absent or beyond): a million, where 2147483647 ended the host on
+    // bad_alloc.
+    static constexpr int kMaxParticles = 1 << 20;
+
     // Reads "precip-min-dt" and "precip-max-dt".
     Precipitation(const FrameContext* context, ThreadCameraStreamData* stream);
     Precipitation(const Precipitation&) = delete;

@@ -6,6 +6,7 @@
 #include "PrecipitationShaderConstantLocations.h"
 #include "PrecipitationShaders.h"
 
+#include "core/BoundedSetting.h"
 #include "core/ConfigValue.h"
 
 #include <Welkara/Extension/GPUBuffer.h>
@@ -46,8 +47,7 @@ void CopyRotation(Matrix4* m, const Matrix4& r)
 Snow::Snow(const FrameContext* context, const Vector3& cameraPosition, ThreadCameraStreamData* s)
     : Precipitation(context, s)
 {
-    Configuration::GetInt("snow-max-particles", maxParticles);
-    maxParticles = std::max(0, maxParticles);
+    maxParticles = BoundedConfigInt("snow-max-particles", maxParticles, 0, kMaxParticles);
     Configuration::GetInt("snow-max-rendered-particles", maxRenderedParticles);
     Configuration::GetDouble("snow-max-intensity", maxIntensity);
     Configuration::GetDouble("snow-visibility-multiplier", visibilityMultiplier);

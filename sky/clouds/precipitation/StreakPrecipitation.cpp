@@ -6,6 +6,7 @@
 #include "PrecipitationShaderConstantLocations.h"
 #include "PrecipitationShaders.h"
 
+#include "core/BoundedSetting.h"
 #include "core/ConfigValue.h"
 
 #include <Welkara/Extension/GPUBuffer.h>
@@ -86,8 +87,7 @@ StreakPrecipitation::StreakPrecipitation(const FrameContext* context, ThreadCame
     : Precipitation(context, s), kind(k)
 {
     const char* p = kind.keyPrefix;
-    Configuration::GetInt(Key(p, "max-particles").c_str(), maxParticles);
-    maxParticles = std::max(0, maxParticles);
+    maxParticles = BoundedConfigInt(Key(p, "max-particles").c_str(), maxParticles, 0, kMaxParticles);
     Configuration::GetDouble(Key(p, "max-intensity").c_str(), maxIntensity);
     Configuration::GetDouble(Key(p, "visibility-multiplier").c_str(), visibilityMultiplier);
     Configuration::GetDouble(Key(p, "minimum-pixels").c_str(), minimumPixels);

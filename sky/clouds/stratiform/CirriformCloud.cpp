@@ -3,6 +3,7 @@
 
 #include "SheetDistance.h"
 #include "clouds/LocalFrame.h"
+#include "core/BoundedSetting.h"
 #include "core/ConfigValue.h"
 
 #include <Welkara/Camera.h>
@@ -43,10 +44,9 @@ void CirriformCloud::CreateGeometry(double length, double width, RandomNumberGen
     Renderer* renderer = stream->GetRenderer();
     texture = LoadSheetTexture(renderer, generator);
 
-    // A grid needs two points a side.
-    gridDimension = 10;
-    Configuration::GetInt("cirrus-grid-dimension", gridDimension);
-    gridDimension = std::max(gridDimension, 2);
+    // A grid needs two points a side; 50 MB of vertices at most (46341
+    // points a side overflowed their count and crashed the host).
+    gridDimension = std::max(BoundedConfigInt("cirrus-grid-dimension", 10, 0, 1024), 2);
 
     bool roundEarth = ConfigBool("cirrus-round-earth", true);
     double radius = ConfigDouble("earth-radius-meters-polar", 6371000.0) * UnitScale;

@@ -7,6 +7,7 @@
 #include "StratocumulusShaders.h"
 #include "clouds/CloudLayerLimits.h"
 #include "clouds/LocalFrame.h"
+#include "core/BoundedSetting.h"
 #include "core/ConfigValue.h"
 
 #include <Welkara/Extension/Cloud.h>
@@ -47,7 +48,8 @@ StratocumulusCloudLayer::StratocumulusCloudLayer(const FrameContext* context)
     extinctionProbability = ConfigDouble("stratocumulus-extinction-probability", 0.0);
     transitionProbability = ConfigDouble("stratocumulus-transition-probability", 0.0);
     vaporProbability = ConfigDouble("stratocumulus-vapor-probability", 0.0);
-    Configuration::GetInt("stratocumulus-initial-evolve", initialEvolutionSteps);
+    // Each step walks the whole grid as the deck seeds: 46341 never ended.
+    initialEvolutionSteps = BoundedConfigInt("stratocumulus-initial-evolve", initialEvolutionSteps, 0, 100);
     maxSize = ConfigDouble("stratocumulus-max-size", 0.0) * UnitScale;
     fadeFalloff = ConfigDouble("stratocumulus-fade-falloff", 0.0);
     lightExponent = ConfigDouble("stratocumulus-light-exponent", 1.0);

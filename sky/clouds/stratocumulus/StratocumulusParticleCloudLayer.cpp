@@ -7,6 +7,7 @@
 #include "StratocumulusParticleCloud.h"
 #include "StratocumulusPuff.h"
 #include "clouds/LocalFrame.h"
+#include "core/BoundedSetting.h"
 #include "core/ConfigValue.h"
 #include "core/TGALoader.h"
 
@@ -172,10 +173,10 @@ bool StratocumulusParticleCloudLayer::SeedClouds(const FrameContext* context, Th
         s->SetForceImmediate(false);
         return false;
     }
-    // A block of at least one voxel, so that the rows advance.
-    int q = 10;
-    Configuration::GetInt("stratocumulus-particle-quad-size", q);
-    q = std::max(1, q);
+    // A block of at least one voxel, so that the rows advance, and at most
+    // a side of the largest deck seeded: 2147483647 overflowed the walk,
+    // which never ended.
+    const int q = BoundedConfigInt("stratocumulus-particle-quad-size", 10, 1, 1000);
     for (int bx = 0; bx < gridX; bx += q)
         for (int bz = 0; bz < gridZ; bz += q) CreateBlock(bx, bz, q, image, context, s);
     s->SetForceImmediate(false);

@@ -2,6 +2,7 @@
 
 #include "AtmosphereFromSpaceShader.h"
 #include "core/BlendFactorCodes.h"
+#include "core/BoundedSetting.h"
 #include "core/ConfigValue.h"
 #include "core/SkyObjectFactories.h"
 
@@ -25,9 +26,11 @@ AtmosphereShell::AtmosphereShell(const FrameContext*, ThreadCameraStreamData* st
     atmosphereHeight_ = ConfigDouble("atmosphere-height", atmosphereHeight_) * UnitScale;
     brightness_ = ConfigDouble("atmosphere-brightness", brightness_);
     fadeDistance_ = ConfigDouble("atmosphere-fade-distance", fadeDistance_) * UnitScale;
-    Configuration::GetInt("atmosphere-segment-lateral-resolution", lateralResolution_);
-    Configuration::GetInt("atmosphere-segment-vertical-resolution", verticalResolution_);
-    Configuration::GetInt("num-atmosphere-segments", segmentCount_);
+    // At most some 50 MB of vertices: 2147483647 segments took 15 GB before
+    // the host crashed, a resolution of 46341 took 500 MB.
+    lateralResolution_ = BoundedConfigInt("atmosphere-segment-lateral-resolution", lateralResolution_, 0, 128);
+    verticalResolution_ = BoundedConfigInt("atmosphere-segment-vertical-resolution", verticalResolution_, 0, 128);
+    segmentCount_ = BoundedConfigInt("num-atmosphere-segments", segmentCount_, 0, 64);
     shadowFromEarth_ = ConfigBool("atmosphere-shadow-from-earth", shadowFromEarth_);
     // A segment needs two vertices along its arc and two rows: fewer would
     // divide by zero and ask for a negative number of indices.

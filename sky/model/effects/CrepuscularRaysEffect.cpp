@@ -1,6 +1,7 @@
 #include "CrepuscularRaysEffect.h"
 
 #include "core/BlendFactorCodes.h"
+#include "core/BoundedSetting.h"
 #include "core/ConfigValue.h"
 #include "core/ConstantLocationArray.h"
 #include "core/ShaderConstantWriter.h"
@@ -36,7 +37,9 @@ void RegisterCrepuscularRaysEffect(SkyObjectFactories& factories)
 CrepuscularRaysEffect::CrepuscularRaysEffect(ThreadCameraStreamData* s) : stream(s)
 {
     Renderer* renderer = stream->GetRenderer();
-    Configuration::GetInt("crepuscular-rays-texsize", textureSize);
+    // 64 MB at most: a side of 2147483647 ended the host, and one of 46341
+    // left GL_INVALID_VALUE.
+    textureSize = BoundedConfigInt("crepuscular-rays-texsize", textureSize, 1, 4096);
     if (!renderer->InitRenderTexture(textureSize, textureSize, &texture,
                                      RendererObjectName("Welkara::CrepuscularRays::Texture")))
         texture = nullptr;

@@ -1,5 +1,6 @@
 #include "CubeEnvironmentMap.h"
 
+#include "core/BoundedSetting.h"
 #include "core/ConfigValue.h"
 #include "core/SkyObjectFactories.h"
 
@@ -35,7 +36,9 @@ const FaceView kFaces[CubeEnvironmentMap::kFaceCount] = {
 CubeEnvironmentMap::CubeEnvironmentMap(ThreadCameraStreamData* stream)
     : stream_(stream), renderer_(stream ? stream->GetRenderer() : nullptr)
 {
-    Configuration::GetInt("environment-map-size", size_);
+    // Six faces of 16 MB at most: a side of 2147483647 ended the host, and
+    // one of 46341 left GL_INVALID_VALUE.
+    size_ = BoundedConfigInt("environment-map-size", size_, 1, 2048);
     drawStars_ = ConfigBool("environment-map-enable-stars", drawStars_);
     neverDrawClouds_ = ConfigBool("environment-map-never-draw-clouds", neverDrawClouds_);
     generateMipmaps_ = ConfigBool("environment-map-generate-mipmaps", generateMipmaps_);
