@@ -1,13 +1,16 @@
 // Stratocumulus decks drawn by the sky façade on the real OpenGL back-ends
 // at noon: lumpy grey-white cloud with gaps of blue sky from below, sunlit
 // tops brighter than the shaded bases, patchy shadows on the ground, and,
-// for the volumetric deck, cloud all around a camera that flies into it.
+// for the volumetric deck, cloud all around a camera that flies into it; the
+// particle overcast's top also at dawn and by moonlight.
 #include "support/CloudSceneFixture.h"
 
+#include <Welkara/AtmosphericConditions.h>
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudType.h>
 #include <Welkara/Extension/Cloud.h>
 #include <Welkara/Extension/CloudLayerTcsUserData.h>
+#include <Welkara/LocalTime.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <algorithm>
@@ -215,6 +218,52 @@ TEST_P(StratocumulusOnBackends, TheParticleDeckFromBelowIsSoftGreyCloudWithGapsO
     EXPECT_GT(below.CoveredShare(), 0.05) << "grey where the puffs gather";
     EXPECT_GT(below.GapShare(), 0.1) << "gaps";
     EXPECT_GT(below.brightness, 0.4);
+}
+
+TEST_P(StratocumulusOnBackends, AnOvercastsTopSeenFromAboveTakesTheSunAndItsUndersideStaysGrey)
+{
+    // The tour's overcast: a particle deck 3 km thick, closed, following the
+    // camera.
+    CloudLayer* deck = CloudSceneFixture::AddDeck(Welkara::CloudType::StratocumulusParticle, [](CloudLayer* d) {
+        d->SetRandomSeed(7);
+        d->SetBaseLength(100000.0);
+        d->SetBaseWidth(100000.0);
+        d->SetBaseAltitude(1800.0, true, nullptr);
+        d->SetThickness(3000.0);
+        d->SetDensity(1.0);
+        d->SetWrapAroundCamera(true);
+    });
+    ASSERT_NE(deck, nullptr);
+    struct Look {
+        RgbColor top, underside;
+    };
+    auto at = [&](int hour, const char* name) {
+        Welkara::LocalTime time = atmosphere_->GetConditions()->GetTime();
+        time.SetHour(hour);
+        time.SetMinute(0);
+        atmosphere_->GetConditions()->SetTime(time);
+        // From 1 km over the puffs' tops, 10 degrees down: the deck fills
+        // the lower half; from the ground straight up.
+        const RgbFrame above = View(Vector3(0, 6000, 0), Vector3(0, 6000 - 176, -1000), Vector3(0, 1, 0), 60.0,
+                                    (std::string("overcast-top-") + name).c_str());
+        const RgbFrame below = View(Vector3(0, 100, 0), Vector3(0, 1100, 0), Vector3(0, 0, -1), 60.0,
+                                    (std::string("overcast-underside-") + name).c_str());
+        return Look{above.Mean(0, 0, kSize, kSize / 2), below.Mean(0, 0, kSize, kSize)};
+    };
+    const Look noon = at(12, "noon"), dawn = at(7, "dawn"), night = at(3, "night");
+
+    // At noon the top is whiter and well over its underside, which keeps
+    // the grey blue of the light under the deck that it had.
+    EXPECT_GT(noon.top.Brightness(), noon.underside.Brightness() + 0.1);
+    EXPECT_LT(noon.top.b - noon.top.r, 0.5 * (noon.underside.b - noon.underside.r));
+    EXPECT_NEAR(noon.underside.Brightness(), 0.53, 0.03);
+    // A sun some 3 degrees up gilds the top; the underside stays grey.
+    EXPECT_GT(dawn.top.r - dawn.top.b, 0.15);
+    EXPECT_LT(dawn.underside.r, dawn.underside.b);
+    // High in the night sky the moon lights the top about as the underside,
+    // without a glow.
+    EXPECT_LT(night.top.Brightness(), night.underside.Brightness() + 0.03);
+    EXPECT_LT(night.top.Brightness(), 0.4 * noon.top.Brightness());
 }
 
 TEST_P(StratocumulusOnBackends, TheCloudsCastPatchyShadows)

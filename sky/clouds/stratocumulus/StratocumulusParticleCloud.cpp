@@ -41,6 +41,14 @@ Vector3 Normalized(Vector3 v)
     return v;
 }
 
+// The puff's colour that share of the way to the light on the deck's top.
+void LightFromAbove(StratocumulusPuff* puff, const Color& top, float share)
+{
+    Color c;
+    puff->GetColor(&c);
+    puff->SetColor(Color(c.r + (top.r - c.r) * share, c.g + (top.g - c.g) * share, c.b + (top.b - c.b) * share, c.a));
+}
+
 } // namespace
 
 StratocumulusParticleCloud::StratocumulusParticleCloud(StratocumulusParticleCloudLayer* owner,
@@ -117,9 +125,17 @@ void StratocumulusParticleCloud::MarkForRecompile()
     if (batches) batches->SetResortFlag(true);
 }
 
-bool StratocumulusParticleCloud::Draw(double fade, const Matrix3&, const Color& litColor, const FrameContext* context,
-                                      Camera* camera, Camera* placedCamera, BillboardMatrixSource* matrixSource,
-                                      ThreadCameraStreamData* s)
+double StratocumulusParticleCloud::TopLightShare(double eyeHeight, double puffHeight, double reach, double spread)
+{
+    if (reach <= 0.0) return 0.0;
+    const double above = Clamp((eyeHeight - puffHeight) / reach, 0.0, 1.0);
+    const double depth = spread + 2.0 * reach;
+    return above * Clamp((puffHeight + 0.5 * spread + 2.0 * reach) / depth, 0.0, 1.0);
+}
+
+bool StratocumulusParticleCloud::Draw(double fade, const Matrix3&, const Color& litColor, const Color* topLight,
+                                      const FrameContext* context, Camera* camera, Camera* placedCamera,
+                                      BillboardMatrixSource* matrixSource, ThreadCameraStreamData* s)
 {
     if (culled || fade < 0.01) return true;
     Renderer* renderer = s->GetRenderer();
@@ -165,10 +181,19 @@ bool StratocumulusParticleCloud::Draw(double fade, const Matrix3&, const Color& 
         }
         std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return y.first < x.first; });
         for (std::size_t i = 0; i < keyed.size(); ++i) puffs[i] = keyed[i].second;
+        // A puff reaches its radius up and down, flattened as the billboards are.
+        const double eyeHeight = ToLocal(basis, from - center).y;
+        const double flattening = billboards->GetFlattening();
         for (StratocumulusPuff* puff : puffs) {
             puff->SetOpacity(puff->visibilityFade * puff->gradient);
             puff->SetLitColor(litColor.r, litColor.g, litColor.b);
             puff->ComputeColor(true, colorRandomness, ambientScattering, s);
+            if (!topLight) continue;
+            float p[3];
+            puff->GetPosition(p);
+            const double share =
+                TopLightShare(eyeHeight, p[1], puff->GetRadius() * flattening, baseHeightVariation);
+            if (share > 0.0) LightFromAbove(puff, *topLight, static_cast<float>(share));
         }
         if (!compilation) compilation = new StratocumulusParticleCloudQuadCompilationOperation(camera->IsRightHanded());
         if (compilation) {

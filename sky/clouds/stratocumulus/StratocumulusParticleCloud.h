@@ -40,9 +40,21 @@ public:
     // The batches are rebuilt at the next draw.
     void MarkForRecompile();
     // Draws the puffs from the batches, sorting and compiling them first
-    // when needed; nothing for a culled block or a fade under 0.01.
-    bool Draw(double fade, const Matrix3& basis, const Color& litColor, const FrameContext* context, Camera* camera,
-              Camera* placedCamera, BillboardMatrixSource* matrixSource, ThreadCameraStreamData* stream);
+    // when needed; nothing for a culled block or a fade under 0.01. The
+    // puffs are lit by the light under the deck, and the faces seen from
+    // above also by the light on its top, when there is one.
+    bool Draw(double fade, const Matrix3& basis, const Color& litColor, const Color* topLight,
+              const FrameContext* context, Camera* camera, Camera* placedCamera, BillboardMatrixSource* matrixSource,
+              ThreadCameraStreamData* stream);
+    // The share of the light on the deck's top that the face of a puff an
+    // eye sees takes (the rest is the light under the deck). Heights are
+    // along the deck's up from the block's centre, around which the puffs'
+    // centres spread; reach is the puff's vertical half size. Only a face
+    // seen from above takes any, all it can once the eye is a reach over the
+    // puff's centre: what comes down through the deck to the face's height,
+    // all of it at the highest puffs' tops and none at the lowest puffs'
+    // bottoms.
+    static double TopLightShare(double eyeHeight, double puffHeight, double reach, double spread);
 
     const Vector3& GetPlacementPoint() const { return placementPoint; }
     void SetPlacementPoint(const Vector3& point) { placementPoint = point; }

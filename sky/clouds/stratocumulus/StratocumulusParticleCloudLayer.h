@@ -29,7 +29,12 @@ public:
 
     // The blocks are relit at the next draw.
     bool relight = false;
+    // The light under the deck, and the light on its top, which the faces
+    // of the puffs seen from above take (none while the deck's own colour
+    // is in force).
     Color lightColor{0.0f, 0.0f, 0.0f, 1.0f};
+    Color topLightColor{0.0f, 0.0f, 0.0f, 1.0f};
+    bool topLit = false;
     Vector3 lastLightDirection;
     // Owned.
     WkVector<StratocumulusParticleCloud*> clouds;

@@ -61,6 +61,11 @@ bool StratocumulusParticleCloudLayer::Draw(int pass, const Vector3* lightDirecti
     const float a = ambientBlend;
     Color colour(ambient.r * a + diffuse.r * (1.0f - a), ambient.g * a + diffuse.g * (1.0f - a),
                  ambient.b * a + diffuse.b * (1.0f - a), diffuse.a);
+    // The deck's top has the sun and the sky's share in full, no brighter
+    // than white; the blend above is what is left of them under the deck.
+    Color top(diffuse.r + ambient.r * a, diffuse.g + ambient.g * a, diffuse.b + ambient.b * a, 1.0f);
+    top.Normalize();
+    record->topLit = !hasOverrideColor;
     if (hasOverrideColor) {
         colour = Color(static_cast<float>(overrideColor.x), static_cast<float>(overrideColor.y),
                        static_cast<float>(overrideColor.z), 1.0f);
@@ -71,6 +76,7 @@ bool StratocumulusParticleCloudLayer::Draw(int pass, const Vector3* lightDirecti
         }
     }
     record->lightColor = colour;
+    record->topLightColor = top;
 
     s->GetMetaballRenderingParameters()->SetLightDirection(*lightDirection);
     if (lightDirection->Dot(record->lastLightDirection) < relightThreshold) {
@@ -137,8 +143,8 @@ void StratocumulusParticleCloudLayer::Draw(const FrameContext* context, Camera* 
             shadowPass ? 1.0
                        : GetDistanceFade((p - camera->GetPosition()).SquaredLength(), cloud->GetSize(), fadeLength,
                                          fadeMinimum);
-        cloud->Draw(data->fade * alpha * edge * distance, frame, record->lightColor, context, camera, &placed,
-                    matrixSource, s);
+        cloud->Draw(data->fade * alpha * edge * distance, frame, record->lightColor,
+                    record->topLit ? &record->topLightColor : nullptr, context, camera, &placed, matrixSource, s);
         renderer->SetModelviewMatrix(camera2->GetModelview());
     }
 

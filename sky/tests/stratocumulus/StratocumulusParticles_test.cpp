@@ -61,8 +61,9 @@ protected:
     {
         return deck->GetStreamRecord(Stream())->clouds;
     }
-    // The draw pass, then the deck's renderable draw.
-    void DrawFrame(StratocumulusParticleCloudLayer* deck)
+    // The draw pass, then the deck's renderable draw; without the light on
+    // the deck's top when asked.
+    void DrawFrame(StratocumulusParticleCloudLayer* deck, bool topLit = true)
     {
         const Welkara::Color sun(1.0f, 1.0f, 0.9f, 1.0f);
         const Vector3 up(0, 1, 0);
@@ -70,6 +71,7 @@ protected:
         deck->UpdateCullSet(Camera(), Camera(), Stream());
         deck->Draw(1, &up, &sun, false, false, timer_.now, nullptr, false, atmosphere_.GetFrameContext(), Camera(),
                    Camera(), &view, true, Stream());
+        if (!topLit) deck->GetStreamRecord(Stream())->topLit = false;
         Welkara::BillboardMatrixSource matrices(Camera());
         Welkara::Renderer* renderer = Stream()->GetRenderer();
         for (Welkara::Renderable* queued : renderer->GetRenderables())
@@ -277,7 +279,7 @@ TEST_F(StratocumulusParticles, FadedBlocksDrawNothingAndReSortsKeepToTheBudget)
     Welkara::BillboardMatrixSource matrices(Camera());
     Welkara::Camera placed(*Camera());
     const Welkara::Color white(1, 1, 1, 1);
-    EXPECT_TRUE(block->Draw(0.005, Welkara::Matrix3(), white, atmosphere_.GetFrameContext(), Camera(), &placed,
+    EXPECT_TRUE(block->Draw(0.005, Welkara::Matrix3(), white, &white, atmosphere_.GetFrameContext(), Camera(), &placed,
                             &matrices, Stream()));
     EXPECT_EQ(block->GetBatches(), nullptr) << "not compiled";
 
@@ -312,10 +314,15 @@ TEST_F(StratocumulusParticles, TheLightBlendsTheSkysAmbientWithTheSunAndATurnPas
     };
     Welkara::StratocumulusParticleCloudLayerTcsUserData* record = deck->GetStreamRecord(Stream());
     pass(Vector3(0, 1, 0));
-    // Half the sky's ambient and half of half the sunlight.
+    // Half the sky's ambient and half of half the sunlight; on the deck's
+    // top half the sunlight and half the sky's ambient.
     EXPECT_FLOAT_EQ(record->lightColor.r, 0.35f);
     EXPECT_FLOAT_EQ(record->lightColor.g, 0.4f);
     EXPECT_FLOAT_EQ(record->lightColor.b, 0.45f);
+    EXPECT_FLOAT_EQ(record->topLightColor.r, 0.6f);
+    EXPECT_FLOAT_EQ(record->topLightColor.g, 0.6f);
+    EXPECT_FLOAT_EQ(record->topLightColor.b, 0.6f);
+    EXPECT_TRUE(record->topLit);
     EXPECT_TRUE(record->relight);
 
     record->relight = false;
@@ -324,6 +331,72 @@ TEST_F(StratocumulusParticles, TheLightBlendsTheSkysAmbientWithTheSunAndATurnPas
     EXPECT_FALSE(record->relight);
     pass(Vector3(std::sin(large), std::cos(large), 0));
     EXPECT_TRUE(record->relight);
+}
+
+TEST_F(StratocumulusParticles, OnlyFacesSeenFromAboveTakeTheLightOnTheTopAsItComesDownThroughTheDeck)
+{
+    // Puffs 600 m in vertical reach, their centres spread 1500 m: 2700 m of
+    // deck from the lowest puffs' bottoms to the highest puffs' tops.
+    struct Case {
+        double eye, puff, reach, share;
+    } cases[] = {
+        {10000, 750, 600, 1.0},              // the highest puff's top
+        {10000, 0, 600, 1950.0 / 2700.0},    // a middle one's, lower in the deck
+        {10000, -750, 600, 1200.0 / 2700.0}, // the lowest puff's
+        {300, 0, 600, 0.5 * 1950.0 / 2700.0}, // an eye half the reach over the puff
+        {0, 0, 600, 0.0},                     // level: its side
+        {-5000, 750, 600, 0.0},               // from below: its underside
+        {10000, 0, 0, 0.0},                   // a puff of no height
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(StratocumulusParticleCloud::TopLightShare(c.eye, c.puff, c.reach, 1500.0), c.share, 1e-9)
+            << "eye " << c.eye << ", puff " << c.puff;
+}
+
+TEST_F(StratocumulusParticles, FromBelowThePuffsKeepTheLightUnderTheDeckAndFromAboveTheHighestTakeTheTops)
+{
+    StratocumulusParticleCloudLayer* deck = MakeSeeded();
+    ASSERT_NE(deck, nullptr);
+    WelkaraTest::FakeSky::Last()->color = Welkara::Color(0.2f, 0.4f, 0.6f, 1.0f);
+    auto colours = [&](bool topLit) {
+        for (StratocumulusParticleCloud* block : Blocks(deck)) block->MarkForRecompile();
+        DrawFrame(deck, topLit);
+        std::map<const Welkara::StratocumulusPuff*, Welkara::Color> out;
+        for (StratocumulusParticleCloud* block : Blocks(deck))
+            for (Welkara::StratocumulusPuff* puff : block->GetPuffs()) puff->GetColor(&out[puff]);
+        return out;
+    };
+    auto same = [](const Welkara::Color& a, const Welkara::Color& b) {
+        return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+    };
+
+    LookFrom(Vector3(0, 0, 0), Vector3(0, 1500, -100), Vector3(0, 0, -1));
+    DrawFrame(deck);
+    const auto under = colours(false);
+    const auto below = colours(true);
+    ASSERT_FALSE(under.empty());
+    for (const auto& [puff, colour] : below) EXPECT_TRUE(same(colour, under.at(puff)));
+
+    LookFrom(Vector3(0, 30000, 0), Vector3(0, 0, 0), Vector3(0, 0, -1));
+    DrawFrame(deck);
+    const auto unlit = colours(false);
+    const auto above = colours(true);
+    const Welkara::Color& top = deck->GetStreamRecord(Stream())->topLightColor;
+    int highest = 0;
+    for (const auto& [puff, colour] : above) {
+        const Welkara::Color& own = unlit.at(puff);
+        // Between the light under the deck and the top's, nearer the top's
+        // the higher the puff.
+        EXPECT_LE(std::fabs(colour.r - top.r), std::fabs(own.r - top.r) + 1e-6f);
+        EXPECT_EQ(colour.a, own.a) << "the opacity stays";
+        float p[3];
+        puff->GetPosition(p);
+        if (p[1] > 0.4 * deck->GetBaseHeightVariation()) {
+            ++highest;
+            EXPECT_NEAR(colour.g, top.g, 0.05f);
+        }
+    }
+    EXPECT_GT(highest, 0);
 }
 
 TEST_F(StratocumulusParticles, TheDistanceFadeReachesFullAtTheBlocksSizeTimesTheFadeLength)
