@@ -147,13 +147,16 @@ bool StratocumulusParticleCloud::Draw(double fade, const Matrix3&, const Color& 
     billboards->SetFogEnabled(false);
     metaballs->SetPositionOffset(center);
 
-    // Re-sort when the view of the block turned far enough, within the
-    // budget of re-sorts of this deck draw.
+    // Re-sort when the view of the block turned far enough, or the eye rose
+    // or sank by half the deck's thickness (which faces of the puffs it sees,
+    // tops or undersides, and so their light, changes with its height),
+    // within the budget of re-sorts of this deck draw.
     const Vector3& eye = camera->GetPosition();
     if (resortCount < resortBudget) {
         const Vector3 a = Normalized(eye - center);
         const Vector3 c = Normalized(lastSortPosition - center);
-        if (std::fabs(a.Dot(c)) < resortThreshold) {
+        const double climb = ToLocal(s->GetCamera()->GetBasis3x3(), eye - lastSortPosition).y;
+        if (std::fabs(a.Dot(c)) < resortThreshold || std::fabs(climb) > 0.5 * thickness) {
             lastSortPosition = eye;
             if (batches) {
                 batches->SetResortFlag(true);

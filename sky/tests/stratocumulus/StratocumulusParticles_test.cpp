@@ -399,6 +399,25 @@ TEST_F(StratocumulusParticles, FromBelowThePuffsKeepTheLightUnderTheDeckAndFromA
     EXPECT_GT(highest, 0);
 }
 
+TEST_F(StratocumulusParticles, AnEyeSinkingByHalfTheDecksThicknessReSortsBlocksItSeesTurnLittle)
+{
+    // 40 km off, the view of the blocks turns less than the re-sort angle
+    // as the eye goes from over the deck to under it; their puffs' faces
+    // turn from tops to undersides all the same.
+    StratocumulusParticleCloudLayer* deck = MakeSeeded();
+    ASSERT_NE(deck, nullptr);
+    auto frameFrom = [&](double height) {
+        LookFrom(Vector3(40000, height, 0), Vector3(0, 1800, 0), Vector3(0, 1, 0));
+        DrawFrame(deck);
+        return StratocumulusParticleCloud::resortCount;
+    };
+    frameFrom(5000);
+    frameFrom(5000);
+    EXPECT_EQ(frameFrom(5000), 0);
+    EXPECT_EQ(frameFrom(4800), 0) << "less than half the thickness";
+    EXPECT_EQ(frameFrom(300), 2) << "the budget's worth";
+}
+
 TEST_F(StratocumulusParticles, TheDistanceFadeReachesFullAtTheBlocksSizeTimesTheFadeLength)
 {
     const struct {
