@@ -51,7 +51,7 @@ BillboardConstantValues GatherBillboardConstants(ThreadCameraStreamData* stream,
     // Both times in single precision, as the program receives them.
     Set4(values.fade, static_cast<float>(fade), p.GetFogColorBoost(),
          static_cast<float>(p.GetFadeStartTime()) * 0.001f, static_cast<float>(nowMilliseconds) * 0.001f);
-    Set4(values.outputScale, outputScale, 0.0f, 0.0f, 1.0f);
+    Set4(values.outputScale, outputScale, 0.0f, p.GetPuffsBlendedByAlpha() ? 1.0f : 0.0f, 1.0f);
     const bool spinning = p.GetSpinEnabled() && !spinOverrideDisabled;
     Set4(values.noSpin, spinning ? 0.0f : 1.0f, static_cast<float>(p.GetNoSpinTerm()), p.GetSpinParameter(),
          p.GetFlattening());

@@ -13,7 +13,10 @@
 //
 // Spin-layout billboards are cloud puffs, drawn premultiplied (blend one,
 // one minus source alpha): their colour fades with their alpha, and fog tints
-// only what they cover.
+// only what they cover. Puffs blended by their alpha (source alpha, one minus
+// source alpha; wk_outputScale.z set) fade in their alpha alone: the blend
+// lays that over their colour, which fading too would darken them by their
+// fade a second time.
 //
 // The instanced variant (BILLBOARD_SHADER_INSTANCED) draws many batches
 // with one multi-draw call: each draw reads its 384-byte parameter record
@@ -150,7 +153,7 @@ uniform sampler2D wk_texture0;
 uniform vec4 wk_billboardColor;
 uniform vec4 wk_fogColor;
 uniform vec4 wk_fade;
-uniform vec4 wk_outputScale;               // output scale, card's coverage power (0: none), 0, 1
+uniform vec4 wk_outputScale;               // output scale, card's coverage power (0: none), puffs blended by alpha, 1
 #endif
 
 WK_VARYING_IN vec4 vertexColor;
@@ -182,7 +185,9 @@ void main()
     if (brightest > cap) colour.rgb *= cap / brightest;
     float fade = wk_fade.x * fadeFactor;
     colour.a *= fade;
-    if (puff > 0.5) {
+    if (puff > 0.5 && wk_outputScale.z > 0.5) {
+        colour.rgb = mix(wk_fogColor.rgb * wk_fade.y, colour.rgb, fogFactor);
+    } else if (puff > 0.5) {
         colour.rgb = colour.rgb * fade * fogFactor + wk_fogColor.rgb * wk_fade.y * colour.a * (1.0 - fogFactor);
     } else {
         colour.rgb = mix(wk_fogColor.rgb * wk_fade.y, colour.rgb, fogFactor);

@@ -89,6 +89,21 @@ protected:
         });
     }
 
+    // The tour's overcast: a particle deck 3 km thick, closed, following the
+    // camera.
+    CloudLayer* AddOvercast()
+    {
+        return CloudSceneFixture::AddDeck(Welkara::CloudType::StratocumulusParticle, [](CloudLayer* d) {
+            d->SetRandomSeed(7);
+            d->SetBaseLength(100000.0);
+            d->SetBaseWidth(100000.0);
+            d->SetBaseAltitude(1800.0, true, nullptr);
+            d->SetThickness(3000.0);
+            d->SetDensity(1.0);
+            d->SetWrapAroundCamera(true);
+        });
+    }
+
     RgbFrame View(const Vector3& eye, const Vector3& target, const Vector3& up, double fov, const char* name)
     {
         LookFrom(eye, target, up, fov);
@@ -220,20 +235,31 @@ TEST_P(StratocumulusOnBackends, TheParticleDeckFromBelowIsSoftGreyCloudWithGapsO
     EXPECT_GT(below.brightness, 0.4);
 }
 
+TEST_P(StratocumulusOnBackends, AParticleDeckAtHalfAlphaLiesBetweenTheSkyAndItselfAtFullAlpha)
+{
+    // Its puffs are blended by their alpha: half the alpha lets more of the
+    // sky through and leaves their colour as it is, where fading their
+    // colour as well drew the deck darker than both.
+    auto look = [&](const char* name) {
+        return View(Vector3(0, 100, 0), Vector3(0, 1100, 0), Vector3(0, 0, -1), 60.0, name).Mean(0, 0, kSize, kSize);
+    };
+    const RgbColor sky = look("overcast-clear");
+    CloudLayer* deck = AddOvercast();
+    ASSERT_NE(deck, nullptr);
+    deck->alpha = 1.0;
+    const RgbColor full = look("overcast-full");
+    deck->alpha = 0.5;
+    const RgbColor half = look("overcast-half");
+    for (auto channel : {&RgbColor::r, &RgbColor::g, &RgbColor::b}) {
+        const double a = sky.*channel, b = full.*channel, h = half.*channel;
+        EXPECT_GE(h, std::min(a, b)) << "sky " << a << ", full " << b << ", half " << h;
+        EXPECT_LE(h, std::max(a, b)) << "sky " << a << ", full " << b << ", half " << h;
+    }
+}
+
 TEST_P(StratocumulusOnBackends, AnOvercastsTopSeenFromAboveTakesTheSunAndItsUndersideStaysGrey)
 {
-    // The tour's overcast: a particle deck 3 km thick, closed, following the
-    // camera.
-    CloudLayer* deck = CloudSceneFixture::AddDeck(Welkara::CloudType::StratocumulusParticle, [](CloudLayer* d) {
-        d->SetRandomSeed(7);
-        d->SetBaseLength(100000.0);
-        d->SetBaseWidth(100000.0);
-        d->SetBaseAltitude(1800.0, true, nullptr);
-        d->SetThickness(3000.0);
-        d->SetDensity(1.0);
-        d->SetWrapAroundCamera(true);
-    });
-    ASSERT_NE(deck, nullptr);
+    ASSERT_NE(AddOvercast(), nullptr);
     struct Look {
         RgbColor top, underside;
     };

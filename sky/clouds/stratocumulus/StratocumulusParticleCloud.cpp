@@ -41,6 +41,14 @@ Vector3 Normalized(Vector3 v)
     return v;
 }
 
+void ShadeUnderside(StratocumulusPuff* puff)
+{
+    Color c;
+    puff->GetColor(&c);
+    const float k = StratocumulusParticleCloud::kUndersideShade;
+    puff->SetColor(Color(c.r * k, c.g * k, c.b * k, c.a));
+}
+
 // The puff's colour that share of the way to the light on the deck's top.
 void LightFromAbove(StratocumulusPuff* puff, const Color& top, float share)
 {
@@ -191,6 +199,7 @@ bool StratocumulusParticleCloud::Draw(double fade, const Matrix3&, const Color& 
             puff->SetOpacity(puff->visibilityFade * puff->gradient);
             puff->SetLitColor(litColor.r, litColor.g, litColor.b);
             puff->ComputeColor(true, colorRandomness, ambientScattering, s);
+            ShadeUnderside(puff);
             if (!topLight) continue;
             float p[3];
             puff->GetPosition(p);

@@ -22,6 +22,13 @@ class ThreadCameraStreamData;
 
 class StratocumulusParticleCloud {
 public:
+    // Under the deck a puff takes this share of the colour its lighting
+    // gives it: the slate grey an overcast shows from below, well under the
+    // sky beside it (0.53 of white at noon under a closed deck 3 km thick),
+    // where the lighting alone, which holds a puff at 0.9 of white, draws it
+    // nearly as bright as that sky.
+    static constexpr float kUndersideShade = 0.8f;
+
     StratocumulusParticleCloud(StratocumulusParticleCloudLayer* deck, const Vector3& cellOffset, double size,
                                double thickness, double voxelSize, ThreadCameraStreamData* stream);
     StratocumulusParticleCloud(const StratocumulusParticleCloud&) = delete;

@@ -62,9 +62,12 @@ bool StratocumulusParticleCloudLayer::Draw(int pass, const Vector3* lightDirecti
     Color colour(ambient.r * a + diffuse.r * (1.0f - a), ambient.g * a + diffuse.g * (1.0f - a),
                  ambient.b * a + diffuse.b * (1.0f - a), diffuse.a);
     // The deck's top has the sun and the sky's share in full, no brighter
-    // than white; the blend above is what is left of them under the deck.
+    // than white, at the shade of the underside; the blend above is what is
+    // left of them under the deck.
     Color top(diffuse.r + ambient.r * a, diffuse.g + ambient.g * a, diffuse.b + ambient.b * a, 1.0f);
     top.Normalize();
+    const float shade = StratocumulusParticleCloud::kUndersideShade;
+    top = Color(top.r * shade, top.g * shade, top.b * shade, 1.0f);
     record->topLit = !hasOverrideColor;
     if (hasOverrideColor) {
         colour = Color(static_cast<float>(overrideColor.x), static_cast<float>(overrideColor.y),
@@ -113,6 +116,7 @@ void StratocumulusParticleCloudLayer::Draw(const FrameContext* context, Camera* 
     billboards->SetSpinParameter(0.0f);
     billboards->SetSpinEnabled(false);
     billboards->SetFlattening(voxelFlattening);
+    billboards->SetPuffsBlendedByAlpha(true);
 
     // Far blocks first.
     const Vector3& eye = *metaballs->GetCameraPosition();
@@ -153,6 +157,7 @@ void StratocumulusParticleCloudLayer::Draw(const FrameContext* context, Camera* 
     billboards->SetNoSpinTerm(0.0);
     billboards->SetSpinEnabled(true);
     billboards->SetFlattening(1.0f);
+    billboards->SetPuffsBlendedByAlpha(false);
 }
 
 double StratocumulusParticleCloudLayer::GetCloudEdgeFade(StratocumulusParticleCloud* cloud, const Vector3& view,

@@ -49,6 +49,13 @@ public:
     // else white.
     Color GetDefaultBillboardColor() const;
 
+    // Puffs are drawn premultiplied (blend one, one minus source alpha)
+    // unless set blended by their alpha (source alpha, one minus source
+    // alpha): then their fade goes into their coverage alone, which the
+    // blend already lays over their colour.
+    bool GetPuffsBlendedByAlpha() const { return puffsBlendedByAlpha_; }
+    void SetPuffsBlendedByAlpha(bool blended) { puffsBlendedByAlpha_ = blended; }
+
     unsigned GetFadeStartTime() const { return fadeStartTime_; }
     void SetFadeStartTime(unsigned milliseconds) { fadeStartTime_ = milliseconds; }
 
@@ -64,6 +71,7 @@ private:
     bool fogEnabled_ = true;
     double noSpinTerm_ = 0.0;
     float flattening_ = 1.0f;
+    bool puffsBlendedByAlpha_ = false;
     unsigned fadeStartTime_ = 0;
 };
 
