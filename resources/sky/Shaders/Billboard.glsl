@@ -177,12 +177,13 @@ void main()
     // the sun's: puffs the sun leaves darker than the base's floor of light
     // are lifted to it in the sky's bluer grey, and sunlit ones are held a
     // little below full, so that the shaded half of the base layer draws no
-    // dark stripe under the sunlit layer above it.
+    // dark stripe under the sunlit layer above it. Elsewhere a puff may be
+    // lit past white, to saturate but in its texture's darker shading.
     float brightest = max(vertexColor.r, max(vertexColor.g, vertexColor.b));
     if (brightest < baseLight)
         colour.rgb += (baseLight - brightest) * colour.a * wk_billboardColor.rgb * vec3(0.8, 0.88, 1.0);
     float cap = 1.0 - 0.4 * baseLight;
-    if (brightest > cap) colour.rgb *= cap / brightest;
+    if (baseLight > 0.0 && brightest > cap) colour.rgb *= cap / brightest;
     float fade = wk_fade.x * fadeFactor;
     colour.a *= fade;
     if (puff > 0.5 && wk_outputScale.z > 0.5) {

@@ -261,7 +261,7 @@ TEST_P(StratocumulusOnBackends, AnOvercastsTopSeenFromAboveTakesTheSunAndItsUnde
 {
     ASSERT_NE(AddOvercast(), nullptr);
     struct Look {
-        RgbColor top, underside;
+        RgbColor top, sky, underside;
     };
     auto at = [&](int hour, const char* name) {
         Welkara::LocalTime time = atmosphere_->GetConditions()->GetTime();
@@ -269,22 +269,28 @@ TEST_P(StratocumulusOnBackends, AnOvercastsTopSeenFromAboveTakesTheSunAndItsUnde
         time.SetMinute(0);
         atmosphere_->GetConditions()->SetTime(time);
         // From 1 km over the puffs' tops, 10 degrees down: the deck fills
-        // the lower half; from the ground straight up.
+        // the lower half, the clear sky over it the top quarter; from the
+        // ground straight up.
         const RgbFrame above = View(Vector3(0, 6000, 0), Vector3(0, 6000 - 176, -1000), Vector3(0, 1, 0), 60.0,
                                     (std::string("overcast-top-") + name).c_str());
         const RgbFrame below = View(Vector3(0, 100, 0), Vector3(0, 1100, 0), Vector3(0, 0, -1), 60.0,
                                     (std::string("overcast-underside-") + name).c_str());
-        return Look{above.Mean(0, 0, kSize, kSize / 2), below.Mean(0, 0, kSize, kSize)};
+        return Look{above.Mean(0, 0, kSize, kSize / 2), above.Mean(0, kSize * 3 / 4, kSize, kSize),
+                    below.Mean(0, 0, kSize, kSize)};
     };
     const Look noon = at(12, "noon"), dawn = at(7, "dawn"), night = at(3, "night");
 
-    // At noon the top is whiter and well over its underside, which keeps
-    // the grey blue of the light under the deck that it had.
+    // At noon the top is white, no darker than the clear sky over it and
+    // well over its underside, which keeps the grey blue of the light under
+    // the deck that it had.
+    EXPECT_GE(noon.top.Brightness(), noon.sky.Brightness());
     EXPECT_GT(noon.top.Brightness(), noon.underside.Brightness() + 0.1);
     EXPECT_LT(noon.top.b - noon.top.r, 0.5 * (noon.underside.b - noon.underside.r));
     EXPECT_NEAR(noon.underside.Brightness(), 0.53, 0.03);
-    // A sun some 3 degrees up gilds the top; the underside stays grey.
+    // A sun some 3 degrees up lights the top white-gold, well over its
+    // underside, which stays grey.
     EXPECT_GT(dawn.top.r - dawn.top.b, 0.15);
+    EXPECT_GT(dawn.top.Brightness(), dawn.underside.Brightness() + 0.1);
     EXPECT_LT(dawn.underside.r, dawn.underside.b);
     // High in the night sky the moon lights the top about as the underside,
     // without a glow.

@@ -33,6 +33,25 @@ Matrix4 Translation(const Vector3& t)
     return Matrix4(1.0, 0.0, 0.0, t.x, 0.0, 1.0, 0.0, t.y, 0.0, 0.0, 1.0, t.z, 0.0, 0.0, 0.0, 1.0);
 }
 
+// The puff texture's shading, weighted by its density: a puff coloured white
+// draws at this share of white (0.7 at its base to 1 at its top).
+constexpr double kPuffShading = 0.85;
+
+// What the light on the deck's top is multiplied by, for the strength of the
+// sun's or the moon's light (its brightest channel). A sunlit cloud top is
+// among the brightest things in view: in full light (the sun's, also low at
+// dawn) it is lifted past the puffs' shading, so that the top is white but
+// toward the puffs' bases, where at white it stayed a light grey under the
+// clear sky over it. Dim light, the moon's (0.3), lights it at the
+// underside's shade: a moonlit top shows about as bright as the underside,
+// without a glow.
+float TopLightLift(float strength)
+{
+    const double full = SmoothStep(0.5, 1.0, strength);
+    const double shade = StratocumulusParticleCloud::kUndersideShade;
+    return static_cast<float>(shade + (1.0 / kPuffShading - shade) * full);
+}
+
 } // namespace
 
 bool StratocumulusParticleCloudLayer::Draw(int pass, const Vector3* lightDirection, const Color* lightColor,
@@ -61,13 +80,14 @@ bool StratocumulusParticleCloudLayer::Draw(int pass, const Vector3* lightDirecti
     const float a = ambientBlend;
     Color colour(ambient.r * a + diffuse.r * (1.0f - a), ambient.g * a + diffuse.g * (1.0f - a),
                  ambient.b * a + diffuse.b * (1.0f - a), diffuse.a);
-    // The deck's top has the sun and the sky's share in full, no brighter
-    // than white, at the shade of the underside; the blend above is what is
-    // left of them under the deck.
+    // The deck's top has the sun and the sky's share in full, in their
+    // colour, no brighter than white over its three channels, and lifted by
+    // the light's strength; the blend above is what is left of them under
+    // the deck.
     Color top(diffuse.r + ambient.r * a, diffuse.g + ambient.g * a, diffuse.b + ambient.b * a, 1.0f);
-    top.Normalize();
-    const float shade = StratocumulusParticleCloud::kUndersideShade;
-    top = Color(top.r * shade, top.g * shade, top.b * shade, 1.0f);
+    const float level = std::max(1.0f, (top.r + top.g + top.b) / 3.0f);
+    const float lift = TopLightLift(std::max({lightColor->r, lightColor->g, lightColor->b})) / level;
+    top = Color(top.r * lift, top.g * lift, top.b * lift, 1.0f);
     record->topLit = !hasOverrideColor;
     if (hasOverrideColor) {
         colour = Color(static_cast<float>(overrideColor.x), static_cast<float>(overrideColor.y),

@@ -315,14 +315,14 @@ TEST_F(StratocumulusParticles, TheLightBlendsTheSkysAmbientWithTheSunAndATurnPas
     Welkara::StratocumulusParticleCloudLayerTcsUserData* record = deck->GetStreamRecord(Stream());
     pass(Vector3(0, 1, 0));
     // Half the sky's ambient and half of half the sunlight; on the deck's
-    // top half the sunlight and half the sky's ambient, at the underside's
-    // shade.
+    // top half the sunlight and half the sky's ambient, lifted past the
+    // puffs' shading by a light at full strength.
     EXPECT_FLOAT_EQ(record->lightColor.r, 0.35f);
     EXPECT_FLOAT_EQ(record->lightColor.g, 0.4f);
     EXPECT_FLOAT_EQ(record->lightColor.b, 0.45f);
-    EXPECT_FLOAT_EQ(record->topLightColor.r, 0.6f * 0.8f);
-    EXPECT_FLOAT_EQ(record->topLightColor.g, 0.6f * 0.8f);
-    EXPECT_FLOAT_EQ(record->topLightColor.b, 0.6f * 0.8f);
+    EXPECT_FLOAT_EQ(record->topLightColor.r, 0.6f / 0.85f);
+    EXPECT_FLOAT_EQ(record->topLightColor.g, 0.6f / 0.85f);
+    EXPECT_FLOAT_EQ(record->topLightColor.b, 0.6f / 0.85f);
     EXPECT_TRUE(record->topLit);
     EXPECT_TRUE(record->relight);
 
