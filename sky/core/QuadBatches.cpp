@@ -48,6 +48,7 @@ BillboardParameterRecord MakeParameterRecord(const BillboardConstantValues& valu
     CopyFloat4(record.billboardColor, rgba);
     CopyFloat4(record.fade, values.fade);
     record.outputScale[0] = values.outputScale[0];
+    record.outputScale[2] = values.outputScale[2];
     CopyFloat4(record.noSpin, values.noSpin);
     record.textureIndex[0] = static_cast<float>(textureIndex);
     return record;

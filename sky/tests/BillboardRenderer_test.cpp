@@ -616,10 +616,12 @@ TEST_F(BillboardRendererTest, ARunOfMultiDrawCloudsIsOneDrawAfterItsLastCloud)
     camera->LookAt(Welkara::Vector3(1, 2, 3), Welkara::Vector3(-4, 0, -6), Welkara::Vector3(0, 1, 0));
     Welkara::BillboardMatrixSource source(camera);
     stream_->GetRenderer()->EnableFog(true);
+    stream_->GetBillboardRenderingParameters()->SetPuffsBlendedByAlpha(true);
     g_seen.bufferCalls.clear();
     control_->calls.clear();
     stream_->GetRenderer()->DrawRenderables(false, false, nullptr, camera, camera, &source, nullptr, false,
                                             stream_.get());
+    stream_->GetBillboardRenderingParameters()->SetPuffsBlendedByAlpha(false);
 
     // The first three clouds' four commands in one call, the fifth cloud's in
     // another; the fourth drew its one batch by itself between them.
@@ -656,7 +658,7 @@ TEST_F(BillboardRendererTest, ARunOfMultiDrawCloudsIsOneDrawAfterItsLastCloud)
                 EXPECT_EQ(record.modelView[column * 4 + row], modelView[row * 4 + column]) << "stored transposed";
         EXPECT_EQ(Of(record.billboardColor), (Vec4{1, 1, 1, 1}));
         EXPECT_EQ(Of(record.fade), (Vec4{0.5f, 1.0f, 0.0f, 2500.0f * 0.001f}));
-        EXPECT_EQ(Of(record.outputScale), (Vec4{1, 0, 0, 0}));
+        EXPECT_EQ(Of(record.outputScale), (Vec4{1, 0, 1, 0})) << "the puffs blended by their alpha";
         EXPECT_EQ(Of(record.textureIndex), (Vec4{3, 0, 0, 0})) << "the slot of b.tga";
         EXPECT_EQ(Of(record.zero), (Vec4{0, 0, 0, 0}));
     }

@@ -29,6 +29,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -398,6 +399,51 @@ TEST_P(CumulusOnBackends, ARestoredRecordDrawsTheSameClouds)
     // The puffs' spin angles are drawn anew; the clouds are the same.
     EXPECT_GT(static_cast<double>(both) / either, 0.9);
     EXPECT_LT(difference / both, 0.05);
+}
+
+TEST_P(CumulusOnBackends, UnderTheAtlasNormalBlendADeckAtHalfAlphaLiesBetweenTheSkyAndItselfAtFullAlpha)
+{
+    // "cloud-atlas-normal-blend" is read as a sky is made, and only the
+    // first sky reads the configuration afresh: one made while the fixture's
+    // stands takes it.
+    Welkara::Configuration::Set("cloud-atlas-normal-blend", "true");
+    std::unique_ptr<Welkara::Atmosphere> first = std::move(atmosphere_);
+    atmosphere_.reset(new Welkara::Atmosphere());
+    ASSERT_EQ(atmosphere_->Initialize(GetParam().rendererType, HALVANE_RESOURCE_DIR "/sky", true, nullptr),
+              Welkara::Atmosphere::kOk);
+    atmosphere_->GetConditions()->SetMillisecondTimer(&timer_);
+    atmosphere_->GetConditions()->SetTime(first->GetConditions()->GetTime());
+    atmosphere_->SetViewport(0, 0, kSize, kSize);
+    first->GetConditions()->SetMillisecondTimer(nullptr);
+    first.reset();
+
+    // Its puffs are blended by their alpha: half the alpha lets more of the
+    // sky through and leaves their colour as it is, where fading their
+    // colour as well drew the clouds darker than both (by 0.2 and more). It
+    // also shows more of the puffs behind, in their own light: 0.02 either
+    // way is allowed for them.
+    const Frame sky = Draw(kSideEye, kSideTarget, 50.0);
+    Welkara::CloudLayer* deck = AddDeck(Welkara::CloudType::CumulusCongestusHiRes, 0.4);
+    ASSERT_NE(deck, nullptr);
+    deck->alpha = 1.0;
+    const Frame full = Draw(kSideEye, kSideTarget, 50.0);
+    deck->alpha = 0.5;
+    const Frame half = Draw(kSideEye, kSideTarget, 50.0);
+    Save("normal-blend-at-half-alpha");
+    const CloudPixels clouds(full, sky);
+    ASSERT_GT(clouds.Count(), kSize * kSize / 100);
+    auto mean = [&](const Frame& frame, int c) {
+        double sum = 0.0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                if (clouds.At(x, y)) sum += frame.At(x, y)[c];
+        return sum / clouds.Count();
+    };
+    for (int c = 0; c < 3; ++c) {
+        const double a = mean(sky, c), b = mean(full, c), h = mean(half, c);
+        EXPECT_GE(h, std::min(a, b) - 0.02) << "channel " << c << ": sky " << a << ", full " << b << ", half " << h;
+        EXPECT_LE(h, std::max(a, b) + 0.02) << "channel " << c << ": sky " << a << ", full " << b << ", half " << h;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, CumulusOnBackends, ::testing::Values(kCompatibilityModule, kCoreModule), ModuleName);

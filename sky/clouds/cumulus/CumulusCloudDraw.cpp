@@ -296,6 +296,7 @@ void CumulusCloud::DrawVoxels(const FrameContext* context, Camera* camera, Camer
     const bool normalBlend = rendering->GetCloudAtlasNormalBlend();
     renderer->EnableBlending(normalBlend ? kBlendSourceAlpha : kBlendOne, kBlendOneMinusSourceAlpha, false);
     b->SetFogEnabled(!normalBlend);
+    b->SetPuffsBlendedByAlpha(normalBlend);
     renderer->EnableDepthReads(true);
     renderer->EnableDepthWrites(false);
     renderer->EnableBackfaceCulling(false);
@@ -372,6 +373,7 @@ void CumulusCloud::DrawVoxels(const FrameContext* context, Camera* camera, Camer
     }
     b->SetNoSpinTerm(0.0);
     b->SetFlattening(1.0f);
+    b->SetPuffsBlendedByAlpha(false);
     if (part == VoxelDraw::kPrepare) return;
     if (card) impostor->DrawCard(&placed, static_cast<float>(alpha * fade), now);
 }

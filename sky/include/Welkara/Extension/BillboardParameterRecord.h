@@ -15,7 +15,7 @@ struct BillboardParameterRecord {
     float fogColor[4];
     float billboardColor[4];
     float fade[4];
-    // (output scale, 0, 0, 0).
+    // (output scale, 0, puffs blended by alpha ? 1 : 0, 0).
     float outputScale[4];
     float noSpin[4];
     // (slot of the texture in "textures_buffer", 0, 0, 0).
