@@ -1,5 +1,5 @@
 // halvane_gallery [folder] [name...]: draws the tour's key steps and the
-// interactive view headless at 640 x 360 on the scene's own clock, one PNG
+// interactive views headless at 640 x 360 on the scene's own clock, one PNG
 // per picture into the folder (default: the build's gallery/), for looking
 // at what the demo shows. Names pick pictures ("16-storm"); the tour is
 // still walked from its start, so each picture shows what the steps before
@@ -60,8 +60,14 @@ constexpr Picture kPictures[] = {
     {39, 3100, "39-cumulonimbus"},
     {40, 600, "40-lightning"},
 };
-// The interactive mode's view, drawn after the tour's pictures.
+// The interactive mode's views, drawn after the tour's pictures in this
+// order, each going on from the one before: the view as the mode opens it;
+// turned 25 degrees down (a drag of 25 pixels) onto the ground and the
+// cumulus deck's shadows; the same view a minute after the deck is disabled.
 constexpr const char* kInteractive = "interactive";
+constexpr const char* kInteractiveGround = "interactive-ground";
+constexpr const char* kInteractiveDeckRemoved = "interactive-deck-removed";
+constexpr const char* kInteractiveViews[] = {kInteractive, kInteractiveGround, kInteractiveDeckRemoved};
 
 class Gallery {
 public:
@@ -98,16 +104,49 @@ public:
             else
                 Shoot(picture.name);
         }
-        if (Wanted(kInteractive)) {
-            Scene().SetInteractiveMode(true);
-            Shoot(kInteractive);
-        }
+        RunInteractive();
         return saved_ > 0;
     }
 
 private:
     Environment& Scene() { return view_.Scene(); }
     bool Wanted(const std::string& name) const { return wanted_.empty() || wanted_.count(name) > 0; }
+
+    // The interactive views, as far as the last one wanted; each is drawn
+    // whether wanted or not, as the next goes on from it.
+    void RunInteractive()
+    {
+        const auto wanted = std::find_if(std::rbegin(kInteractiveViews), std::rend(kInteractiveViews),
+            [this](const char* name) { return Wanted(name); });
+        if (wanted == std::rend(kInteractiveViews))
+            return;
+        const std::string last = *wanted;
+        Scene().SetInteractiveMode(true);
+        ShootIfWanted(kInteractive);
+        if (last == kInteractive)
+            return;
+        CameraPose down = Scene().Camera();
+        down.pitch += 25;
+        Scene().SetCamera(down);
+        ShootIfWanted(kInteractiveGround);
+        if (last == kInteractiveGround)
+            return;
+        int type = 0, precipitation = 0;
+        double base = 0, size = 0, coverage = 0, rate = 0;
+        bool option = false, enabled = false;
+        Scene().GetCumulusSettings(type, base, size, coverage, option, enabled, precipitation, rate);
+        Scene().SetCumulusSettings(type, base, size, coverage, option, false, precipitation, rate);
+        now_ += 60000;
+        ShootIfWanted(kInteractiveDeckRemoved);
+    }
+
+    void ShootIfWanted(const char* name)
+    {
+        if (Wanted(name))
+            Shoot(name);
+        else
+            Settle();
+    }
 
     // Ticks the tour's clock until the step fires (the tour runs its steps
     // in order, so a picture's step may come round only on the next loop).
@@ -163,15 +202,20 @@ private:
         return rgba.empty() ? 0.0 : sum / (rgba.size() / 4);
     }
 
-    // A few frames let the lighting and the waves settle; the last is saved
-    // (with none, the one drawn last).
-    void Shoot(const std::string& name, int frames = 3)
+    // A few frames let the lighting and the waves settle.
+    void Settle(int frames = 3)
     {
-        const auto start = std::chrono::steady_clock::now();
         for (int frame = 0; frame < frames; ++frame) {
             now_ += 100;
             view_.Frame();
         }
+    }
+
+    // Settles, then saves the last frame (with no frames, the one drawn last).
+    void Shoot(const std::string& name, int frames = 3)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        Settle(frames);
         const std::string path = folder_ + "/" + name + ".png";
         if (!view_.SavePicture(path)) {
             std::fprintf(stderr, "halvane_gallery: cannot write %s\n", path.c_str());
@@ -196,7 +240,9 @@ std::string Usage()
     std::string usage = "usage: halvane_gallery [folder] [name...]; the names are";
     for (const Picture& picture : kPictures)
         usage += std::string(" ") + picture.name;
-    return usage + " " + kInteractive;
+    for (const char* name : kInteractiveViews)
+        usage += std::string(" ") + name;
+    return usage;
 }
 
 } // namespace
@@ -211,8 +257,10 @@ int main(int argc, char** argv)
     std::string folder = argc > 1 ? argv[1] : HALVANE_GALLERY_DIR;
     std::set<std::string> wanted(argv + (argc > 1 ? 2 : 1), argv + argc);
     for (const std::string& name : wanted) {
-        if (name != kInteractive && std::none_of(std::begin(kPictures), std::end(kPictures),
-                                        [&](const Picture& picture) { return name == picture.name; })) {
+        const auto named = [&](const char* known) { return name == known; };
+        if (std::none_of(std::begin(kInteractiveViews), std::end(kInteractiveViews), named) &&
+            std::none_of(std::begin(kPictures), std::end(kPictures),
+                [&](const Picture& picture) { return named(picture.name); })) {
             std::fprintf(stderr, "halvane_gallery: no picture is named \"%s\"\n%s\n", name.c_str(), Usage().c_str());
             return 2;
         }
