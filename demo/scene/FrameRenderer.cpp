@@ -8,7 +8,6 @@
 #include "SceneParts.h"
 #include "ViewSettings.h"
 #include "WaterLight.h"
-#include "WindConversion.h"
 #include "WorldSettings.h"
 #include "base/DemoClock.h"
 #include "base/SceneFlags.h"
@@ -82,8 +81,7 @@ void FrameRenderer::Draw()
         glFrontFace(GL_CW);
         if (g_drawTerrain && m_parts.terrain) {
             BeginPass(m_passTimes);
-            BeginTerrainShadow(static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(m_shadowTexture)),
-                &m_shadowTextureMatrix.elem[0][0]);
+            BeginTerrainShadow(m_shadows.Texture(), &m_shadows.TextureMatrix().elem[0][0]);
             // Where there is no sea, its level surface hides the sea floor.
             DrawTerrain(!(m_parts.ocean && g_drawOcean));
             EndTerrainShadow();
@@ -334,18 +332,10 @@ void FrameRenderer::UpdateShadowsAndHeightMap()
         // The wind of the sky's whole height, so its wind at 100 m too.
         double direction = 0.0, speed = 0.0;
         m_world.GetWind(direction, speed);
-        std::uint32_t now = m_now();
-
-        // Both maps are expensive: they are redrawn only when the wind changes
-        // (or a relight is asked for); in between the shadows drift with it.
-        if (speed != m_lastShadowWindSpeed || direction != m_lastShadowWindDirection || m_view.relightRequested) {
-            m_lastShadowWindSpeed = speed;
-            m_lastShadowWindDirection = direction;
-            m_lastShadowTime = now;
-            // Without a shadow map the terrain is drawn without cloud shadows.
-            if (!m_parts.atmosphere->GenerateShadowMap(
-                    m_shadowTexture, m_shadowMatrixA, m_shadowMatrixB, false, 0.1f, false, -1.0, 1.0, nullptr))
-                g_cloudShadowsOn = false;
+        // The environment map is as expensive: it is redrawn with the shadows
+        // when the scene changed.
+        if (m_shadows.Update(*m_parts.atmosphere, direction, speed, m_view.relightRequested, m_now()) ==
+            CloudShadows::Redraw::kScene) {
             void* environmentMap = nullptr;
             if (m_parts.oceanEnvironment &&
                 m_parts.atmosphere->GetEnvironmentMap(environmentMap, 6, false, 0, true, true, false, nullptr))
@@ -353,9 +343,6 @@ void FrameRenderer::UpdateShadowsAndHeightMap()
                     static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(environmentMap)), Marova::Matrix3());
             m_view.relightRequested = false;
         }
-
-        m_shadowTextureMatrix =
-            DriftedShadowMatrix(m_shadowMatrixB, direction, speed, (now - m_lastShadowTime) * 0.001);
     }
 
     // The ocean learns the water's depth and the coastline from the terrain;

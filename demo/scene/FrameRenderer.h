@@ -4,12 +4,10 @@
 // terrain, models and water, the sky behind them, the sky's object pass, the
 // cloud shadow, environment and height maps, and the overlay. Legacy
 // fixed-function OpenGL on the thread that owns the context.
+#include "CloudShadows.h"
 #include "base/DemoClock.h"
 
 #include <Marova/Matrix3.h>
-#include <Welkara/Matrix4.h>
-
-#include <cstdint>
 
 class FramePassTimes;
 class OverlayButtons;
@@ -69,13 +67,5 @@ private:
     FramePassTimes* m_passTimes = nullptr;
 
     Marova::Matrix3 m_reflectionTextureMatrix;
-    // Cloud shadows, refreshed when the wind changes (or a relight is asked
-    // for) and moved with the wind in between.
-    void* m_shadowTexture = nullptr;
-    Welkara::Matrix4 m_shadowTextureMatrix;
-    Welkara::Matrix4 m_shadowMatrixA;
-    Welkara::Matrix4 m_shadowMatrixB;
-    double m_lastShadowWindDirection = -1.0;
-    double m_lastShadowWindSpeed = -1.0;
-    std::uint32_t m_lastShadowTime = 0;
+    CloudShadows m_shadows;
 };

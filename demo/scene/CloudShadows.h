@@ -1,0 +1,55 @@
+#pragma once
+// The terrain's cloud shadows: the sky's cloud shadow map, seen from the
+// sun, and the matrix that lays it on the ground. Drawing the map is
+// expensive, so it is redrawn only when what it shows has changed: the wind,
+// the decks (one added, removed, shown, hidden, replaced or resized) or a
+// relight asked for. In between the shadows drift with the wind through the
+// matrix alone.
+#include <Welkara/Matrix4.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace Welkara {
+class Atmosphere;
+} // namespace Welkara
+
+class CloudShadows {
+public:
+    enum class Redraw {
+        kNone,
+        kScene, // the wind, the decks or a relight: the sky's other maps follow it
+    };
+
+    // Redraws the map when the wind (heading in degrees, speed in metres per
+    // second), the sky's decks or a relight ask for it, and moves it on with
+    // the wind to now (the scene's clock, milliseconds). A sky that cannot
+    // draw the map switches cloud shadows off.
+    Redraw Update(Welkara::Atmosphere& sky, double heading, double speed, bool relight, std::uint32_t now);
+
+    unsigned Texture() const;
+    // World to shadow texture, row-major: rows 0 and 1 give s and t.
+    const Welkara::Matrix4& TextureMatrix() const { return m_textureMatrix; }
+
+private:
+    // What of a deck the map shows.
+    struct Deck {
+        int handle;
+        const void* layer;
+        int type;
+        bool shown;
+        double base, thickness, length, width, density;
+        bool operator==(const Deck& other) const;
+    };
+    static std::vector<Deck> DecksOf(Welkara::Atmosphere& sky);
+
+    void* m_texture = nullptr;
+    Welkara::Matrix4 m_textureMatrix;
+    Welkara::Matrix4 m_lightViewProjection;
+    Welkara::Matrix4 m_mapMatrix; // the texture matrix as the map was drawn
+    // At the last redraw; the first update always redraws.
+    double m_heading = -1.0;
+    double m_speed = -1.0;
+    std::uint32_t m_time = 0;
+    std::vector<Deck> m_decks;
+};
