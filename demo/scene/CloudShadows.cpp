@@ -1,12 +1,15 @@
 #include "CloudShadows.h"
 
+#include "ShadowCoverage.h"
 #include "WindConversion.h"
 #include "base/SceneFlags.h"
 
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/CloudLayer.h>
+#include <Welkara/CloudType.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <tuple>
 #include <utility>
@@ -27,24 +30,43 @@ std::vector<CloudShadows::Deck> CloudShadows::DecksOf(Welkara::Atmosphere& sky)
     return decks;
 }
 
-CloudShadows::Redraw CloudShadows::Update(Welkara::Atmosphere& sky, double heading, double speed, bool relight,
-    std::uint32_t now)
+bool CloudShadows::CastShadows(const std::vector<Deck>& decks)
 {
+    return std::any_of(decks.begin(), decks.end(),
+        [](const Deck& deck) { return deck.shown && deck.type > Welkara::CloudType::Cirrus; });
+}
+
+CloudShadows::Redraw CloudShadows::Update(Welkara::Atmosphere& sky, double heading, double speed, bool relight,
+    std::uint32_t now, const Ground* ground)
+{
+    // A map drawn for the ground alone waits this long after the last: the
+    // ground past the edge has no shadow meanwhile.
+    constexpr std::uint32_t kGroundRedrawGap = 1000;
+
     Redraw redraw = Redraw::kNone;
     std::vector<Deck> decks = DecksOf(sky);
     if (speed != m_speed || heading != m_heading || relight || decks != m_decks) {
         m_speed = speed;
         m_heading = heading;
-        m_time = now;
         m_decks = std::move(decks);
-        // Without a shadow map the terrain is drawn without cloud shadows.
-        if (!sky.GenerateShadowMap(
-                m_texture, m_lightViewProjection, m_mapMatrix, false, 0.1f, false, -1.0, 1.0, nullptr))
-            g_cloudShadowsOn = false;
+        Draw(sky, now);
         redraw = Redraw::kScene;
+    } else if (ground && now - m_time >= kGroundRedrawGap && CastShadows(m_decks) &&
+               !ShadowMapCoversGround(DriftedShadowMatrix(m_mapMatrix, heading, speed, (now - m_time) * 0.001),
+                   ground->modelview, ground->projection, ground->low, ground->high, ground->reach)) {
+        Draw(sky, now);
+        redraw = Redraw::kGround;
     }
     m_textureMatrix = DriftedShadowMatrix(m_mapMatrix, heading, speed, (now - m_time) * 0.001);
     return redraw;
+}
+
+void CloudShadows::Draw(Welkara::Atmosphere& sky, std::uint32_t now)
+{
+    m_time = now;
+    // Without a shadow map the terrain is drawn without cloud shadows.
+    if (!sky.GenerateShadowMap(m_texture, m_lightViewProjection, m_mapMatrix, false, 0.1f, false, -1.0, 1.0, nullptr))
+        g_cloudShadowsOn = false;
 }
 
 unsigned CloudShadows::Texture() const

@@ -3,8 +3,9 @@
 // sun, and the matrix that lays it on the ground. Drawing the map is
 // expensive, so it is redrawn only when what it shows has changed: the wind,
 // the decks (one added, removed, shown, hidden, replaced or resized) or a
-// relight asked for. In between the shadows drift with the wind through the
-// matrix alone.
+// relight asked for, or when the clouds' drift or the camera has taken the
+// ground in sight past the map's edge. In between the shadows drift with the
+// wind through the matrix alone.
 #include <Welkara/Matrix4.h>
 
 #include <cstdint>
@@ -19,13 +20,25 @@ public:
     enum class Redraw {
         kNone,
         kScene, // the wind, the decks or a relight: the sky's other maps follow it
+        kGround, // the ground in sight past the map's edge: the map alone
+    };
+
+    // The ground the frame shows, which the map must reach.
+    struct Ground {
+        const double* modelview; // the camera's, as OpenGL reads them back
+        const double* projection;
+        double low, high; // the heights it lies between
+        double reach;     // how far along the view its shadows show
     };
 
     // Redraws the map when the wind (heading in degrees, speed in metres per
-    // second), the sky's decks or a relight ask for it, and moves it on with
-    // the wind to now (the scene's clock, milliseconds). A sky that cannot
-    // draw the map switches cloud shadows off.
-    Redraw Update(Welkara::Atmosphere& sky, double heading, double speed, bool relight, std::uint32_t now);
+    // second), the sky's decks or a relight ask for it, or, at most once a
+    // second, when the ground the frame shows (null: none) lies past the
+    // map's edge; and moves the map on with the wind to now (the scene's
+    // clock, milliseconds). A sky that cannot draw the map switches cloud
+    // shadows off.
+    Redraw Update(Welkara::Atmosphere& sky, double heading, double speed, bool relight, std::uint32_t now,
+        const Ground* ground);
 
     unsigned Texture() const;
     // World to shadow texture, row-major: rows 0 and 1 give s and t.
@@ -42,6 +55,9 @@ private:
         bool operator==(const Deck& other) const;
     };
     static std::vector<Deck> DecksOf(Welkara::Atmosphere& sky);
+    // Whether a deck shown casts a shadow into the map (cirrus do not).
+    static bool CastShadows(const std::vector<Deck>& decks);
+    void Draw(Welkara::Atmosphere& sky, std::uint32_t now);
 
     void* m_texture = nullptr;
     Welkara::Matrix4 m_textureMatrix;

@@ -29,7 +29,9 @@
 #include "gl/DemoGL.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -169,18 +171,16 @@ void FrameRenderer::SetupCamera()
         glMatrixMode(GL_MODELVIEW);
     }
 
-    double modelview[16];
-    double projection[16];
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetDoublev(GL_MODELVIEW_MATRIX, m_modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, m_projection);
     if (m_parts.atmosphere) {
-        m_parts.atmosphere->SetCameraMatrix(modelview);
-        m_parts.atmosphere->SetProjectionMatrix(projection);
+        m_parts.atmosphere->SetCameraMatrix(m_modelview);
+        m_parts.atmosphere->SetProjectionMatrix(m_projection);
         m_parts.atmosphere->SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     }
     if (m_parts.oceanEnvironment) {
-        m_parts.oceanEnvironment->SetCameraMatrix(modelview);
-        m_parts.oceanEnvironment->SetProjectionMatrix(projection);
+        m_parts.oceanEnvironment->SetCameraMatrix(m_modelview);
+        m_parts.oceanEnvironment->SetProjectionMatrix(m_projection);
         m_parts.oceanEnvironment->SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     }
 }
@@ -309,6 +309,7 @@ void FrameRenderer::UpdateFog()
         m_parts.atmosphere->GetFogSettings(&density, &r, &g, &b);
         if (density > 1.0 / m_view.visibility) {
             const float color[4] = {r, g, b, 1};
+            m_fogDensity = density;
             glFogf(GL_FOG_DENSITY, density);
             glFogfv(GL_FOG_COLOR, color);
             if (m_parts.oceanEnvironment)
@@ -319,7 +320,8 @@ void FrameRenderer::UpdateFog()
 
     m_parts.atmosphere->GetHorizonColor(0.0f, &g_fogColor[0], &g_fogColor[1], &g_fogColor[2]);
     glFogfv(GL_FOG_COLOR, g_fogColor);
-    glFogf(GL_FOG_DENSITY, static_cast<float>(3.9 / m_view.visibility));
+    m_fogDensity = 3.9 / m_view.visibility;
+    glFogf(GL_FOG_DENSITY, static_cast<float>(m_fogDensity));
     m_parts.atmosphere->GetConditions()->SetVisibility(m_view.visibility);
     if (m_parts.oceanEnvironment)
         m_parts.oceanEnvironment->SetAboveWaterVisibility(
@@ -332,10 +334,16 @@ void FrameRenderer::UpdateShadowsAndHeightMap()
         // The wind of the sky's whole height, so its wind at 100 m too.
         double direction = 0.0, speed = 0.0;
         m_world.GetWind(direction, speed);
+        // The shadows show on the terrain alone, above the sea's level, as far
+        // as the fog leaves a tenth of them.
+        const CloudShadows::Ground ground{m_modelview, m_projection, 0.0,
+            m_parts.terrain ? m_parts.terrain->HighestGround() : 0.0,
+            m_fogDensity > 0.0 ? std::log(10.0) / m_fogDensity : std::numeric_limits<double>::infinity()};
+        const bool terrainDrawn = g_drawTerrain && m_parts.terrain;
         // The environment map is as expensive: it is redrawn with the shadows
         // when the scene changed.
-        if (m_shadows.Update(*m_parts.atmosphere, direction, speed, m_view.relightRequested, m_now()) ==
-            CloudShadows::Redraw::kScene) {
+        if (m_shadows.Update(*m_parts.atmosphere, direction, speed, m_view.relightRequested, m_now(),
+                terrainDrawn ? &ground : nullptr) == CloudShadows::Redraw::kScene) {
             void* environmentMap = nullptr;
             if (m_parts.oceanEnvironment &&
                 m_parts.atmosphere->GetEnvironmentMap(environmentMap, 6, false, 0, true, true, false, nullptr))

@@ -68,4 +68,8 @@ private:
 
     Marova::Matrix3 m_reflectionTextureMatrix;
     CloudShadows m_shadows;
+    // The frame's camera and fog, as the cloud shadows' ground takes them.
+    double m_modelview[16] = {};
+    double m_projection[16] = {};
+    double m_fogDensity = 0.0;
 };

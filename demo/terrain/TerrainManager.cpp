@@ -51,6 +51,9 @@ void TerrainManager::LoadTiles()
             maxNorthing = std::max(maxNorthing, tile->CornerNorthing());
             farEasting = std::max(farEasting, tile->CornerEasting() + tile->ExtentEast());
             farNorthing = std::max(farNorthing, tile->CornerNorthing() + tile->ExtentNorth());
+            const std::vector<float>& heights = tile->Heights();
+            if (!heights.empty())
+                highest_ = std::max<double>(highest_, *std::max_element(heights.begin(), heights.end()));
             tiles_.push_back(std::move(tile));
         }
     minEast_ = minEasting - TerrainMesh::kEastingOrigin;

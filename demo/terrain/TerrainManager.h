@@ -59,6 +59,9 @@ public:
     // The height-map samples, as built or read from the cache.
     const std::vector<float>& HeightMap() const { return heightMap_; }
 
+    // The height of the highest ground the tiles hold (0 without tiles).
+    double HighestGround() const { return highest_; }
+
     // Bounds of the tiles' south-west corners in world offsets.
     double MinEast() const { return minEast_; }
     double MaxEast() const { return maxEast_; }
@@ -76,6 +79,7 @@ private:
     unsigned heightMapTexture_ = 0;
     double heightMapMatrix_[16] = {};
     double minEast_ = 0.0, maxEast_ = 0.0, minNorth_ = 0.0, maxNorth_ = 0.0;
+    double highest_ = 0.0;
     // The tiles' outer edges in world x and z (north is the lower z).
     double westX_ = 0.0, eastX_ = 0.0, northZ_ = 0.0, southZ_ = 0.0;
 };

@@ -107,12 +107,13 @@ protected:
 
     Environment& Scene() { return view.Scene(); }
 
-    // Two frames: the map a change calls for is drawn at the end of the
-    // first, and the second shows it.
+    // Three frames of half a second: a map the scene calls for is drawn at
+    // the end of the first (one the ground in view calls for waits a second
+    // from the last), and the last shows it.
     std::vector<std::uint8_t> Settle()
     {
         std::vector<std::uint8_t> pixels;
-        for (int frame = 0; frame < 2; ++frame) {
+        for (int frame = 0; frame < 3; ++frame) {
             now += 500;
             pixels = view.Frame();
         }
@@ -211,8 +212,40 @@ TEST_F(GroundShadows, FollowTheDecks)
             EXPECT_GT(Grass::Shadowed(first, sunlit), 0.05);
         }
         EXPECT_LT(Grass::Apart(after, fresh), 0.005)
-            << change.name << ": " << Grass::Shadowed(after, sunlit) << " of the grass in shadow where a fresh map shades "
-            << Grass::Shadowed(fresh, sunlit);
+            << change.name << ": " << Grass::Shadowed(after, sunlit)
+            << " of the grass in shadow where a fresh map shades " << Grass::Shadowed(fresh, sunlit);
+    }
+}
+
+// The clouds blown far, and the camera turned: the ground in sight lies past
+// the map's edge, where it showed the edge's row stretched across it (and,
+// past a white border, no shadow). It shows what a map drawn afresh shows.
+TEST_F(GroundShadows, FollowTheDriftAndTheView)
+{
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"the clouds carried 30 km east", [&] {
+            Scene().SetWind(270, 20);
+            Settle();
+            now += 1500000;
+        }},
+        {"turned 80 degrees left", [&] { pose.yaw -= 80; Scene().SetCamera(pose); }},
+    };
+    for (const auto& change : changes) {
+        change.change();
+        const std::vector<std::uint8_t> after = Settle();
+        const std::vector<std::uint8_t> fresh = Fresh();
+        Welkara::CloudLayer* deck = Cumulus();
+        deck->SetEnabled(false, 0, nullptr, true);
+        const std::vector<std::uint8_t> sunlit = Fresh();
+        deck->SetEnabled(true, 0, nullptr, true);
+        Fresh();
+        EXPECT_GT(Grass::Shadowed(fresh, sunlit), 0.02) << change.name << ": the view shows the deck's shadows";
+        EXPECT_LT(Grass::Apart(after, fresh), 0.005)
+            << change.name << ": " << Grass::Shadowed(after, sunlit)
+            << " of the grass in shadow where a fresh map shades " << Grass::Shadowed(fresh, sunlit);
     }
 }
 

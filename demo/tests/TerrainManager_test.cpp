@@ -6,6 +6,7 @@
 #include "terrain/HeightMapCache.h"
 #include "terrain/TerrainGL.h"
 #include "terrain/TerrainManager.h"
+#include "terrain/TerrainShadow.h"
 
 #include <HalvanePlatform/GLContextEGL.h>
 #include <TestSupport/MessageCapture.h>
@@ -412,6 +413,70 @@ TEST_F(TerrainManagerTest, WithoutTheSeaLevelGroundRunsFromTheTilesToTheHorizon)
     // With the sea drawn, the sea covers all that.
     EXPECT_FALSE(seen(false, 32, 31, ground));
     EXPECT_FALSE(seen(false, 32, 37, band));
+}
+
+// The cloud shadow map laid on the ground, seen straight down, lit from
+// straight above: a map of uniform shade 64 whose eastern edge runs under
+// the middle of the view. Past the edge the ground lies under no cloud the
+// map holds: it took the edge's shade, stretched across it.
+TEST_F(TerrainManagerTest, GroundPastTheShadowMapsEdgeTakesNoShadow)
+{
+    TerrainManager terrain(data.Path());
+    terrain.LoadTiles();
+    GLuint shadow = 0;
+    glGenTextures(1, &shadow);
+    glBindTexture(GL_TEXTURE_2D, shadow);
+    const std::vector<std::uint8_t> shade(4 * 4 * 3, 64);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, 4, 4, 0, GL_RGB, GL_UNSIGNED_BYTE, shade.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    glDisable(GL_FOG);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    const GLfloat above[4] = {0, 1, 0, 0}, sky[4] = {0.2f, 0.2f, 0.2f, 1}, sun[4] = {0.5f, 0.5f, 0.5f, 1},
+                  scene[4] = {0.1f, 0.1f, 0.1f, 1};
+    glLightfv(GL_LIGHT0, GL_AMBIENT, sky);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, sun);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, scene);
+    const double sunlit = 0.1 + 0.2 + 0.5;
+
+    const struct {
+        const char* name;
+        double x;      // the middle of the view, where the map ends
+        bool beyond;   // the level ground past the tiles
+        int channel;   // 0 red, 1 green
+        double colour; // the channel of the ground's texture or material
+    } grounds[] = {
+        {"the coast tile, textured red", 38192, false, 0, 1.0},
+        {"the level ground west of the tiles", 24000, true, 1, 0.34765625},
+    };
+    for (const auto& ground : grounds) {
+        const double camera[3] = {ground.x, 20000, -4000}, below[3] = {ground.x, 0, -4000}, north[3] = {0, 0, -1};
+        Look(camera, below, north);
+        glLightfv(GL_LIGHT0, GL_POSITION, above);
+        // s runs 0 to 1 over the 8192 m west of the middle, t over 20 km
+        // around it; the matrix's rows are planes in world space.
+        const double edge = ground.x;
+        const double matrix[16] = {1 / 8192.0, 0, 0, 1 - edge / 8192.0, 0, 0, 1 / 20000.0, 0.7, 0, 0, 1, 0, 0, 0, 0, 1};
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glFrontFace(GL_CW);
+        BeginTerrainShadow(shadow, matrix);
+        terrain.Draw(camera, 40000, ground.beyond);
+        EndTerrainShadow();
+        glFrontFace(GL_CCW);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << ground.name;
+        // A quarter of the view east of the middle: past the edge.
+        const std::uint32_t past = context.PixelAt(48, 32);
+        const int level = (past >> (24 - 8 * ground.channel)) & 0xFF;
+        EXPECT_NEAR(level, 255 * ground.colour * sunlit, 4) << ground.name;
+    }
+    glDisable(GL_LIGHTING);
+    glDeleteTextures(1, &shadow);
 }
 
 } // namespace
