@@ -1,6 +1,7 @@
 #include "TerrainGL.h"
 
 #include "TerrainMesh.h"
+#include "TerrainShadow.h"
 #include "gl/CompressedTexture.h"
 #include "gl/DemoGL.h"
 #include "gl/GLExtensions.h"
@@ -210,12 +211,11 @@ void DrawGroundBeyond(double west, double east, double north, double south, cons
         {west - kReach, west, north, south},
         {east, east + kReach, north, south},
     };
-    for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE0}) {
-        glActiveTexture(unit);
+    for (unsigned unit : {kDetailUnit, kBaseUnit}) {
+        glActiveTexture(GL_TEXTURE0 + unit);
         glDisable(GL_TEXTURE_2D);
     }
-    glMaterialfv(GL_FRONT, GL_AMBIENT, kUntexturedTerrain);
-    glMaterialfv(GL_FRONT, GL_DIFFUSE, kUntexturedTerrain);
+    SetTerrainMaterial(kUntexturedTerrain);
     glBegin(GL_QUADS);
     glNormal3f(0.0f, 1.0f, 0.0f);
     for (const double* quad : ring) {
@@ -242,6 +242,5 @@ void DrawGroundBeyond(double west, double east, double north, double south, cons
     if (culling)
         glEnable(GL_CULL_FACE);
     const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    glMaterialfv(GL_FRONT, GL_AMBIENT, white);
-    glMaterialfv(GL_FRONT, GL_DIFFUSE, white);
+    SetTerrainMaterial(white);
 }

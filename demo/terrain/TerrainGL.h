@@ -46,13 +46,20 @@ const TerrainLayoutGL& TerrainLayout(int top);
 // tiles: a muted green.
 extern const float kUntexturedTerrain[4];
 
+// The texture units the terrain draws with. The cloud shadow comes first, so
+// that it takes away the sun's share of the light before the tile's texture
+// and the detail colour it (TerrainShadow.h).
+constexpr unsigned kShadowUnit = 0;
+constexpr unsigned kBaseUnit = 1;
+constexpr unsigned kDetailUnit = 2;
+
 // The level ground (y = 0) around the rectangle x in [west, east], z in
 // [north, south] (north < south), out past the far clip plane (100 km): four
 // quads, clockwise seen from above, lit and fogged as the tiles are, in the
 // untextured material. Where the far plane cuts it off, just under the
 // horizon, a band standing on it 90 km around the eye, up to the eye's
-// height, hides the sky box's underside. It leaves texture units 0 and 1 off
-// and the material white, as the textured tiles leave it.
+// height, hides the sky box's underside. It leaves the base and detail units
+// off and the material white, as the textured tiles leave it.
 void DrawGroundBeyond(double west, double east, double north, double south, const double eye[3]);
 
 // Quads across a band of a strip's grid (a level with fewer spans one band).

@@ -4,6 +4,7 @@
 #include "HeightMapCache.h"
 #include "TerrainGL.h"
 #include "TerrainMesh.h"
+#include "TerrainShadow.h"
 #include "gl/DemoGL.h"
 
 #include <HalvanePlatform/DebugOutput.h>
@@ -139,6 +140,11 @@ void TerrainManager::Draw(const double cameraPosition[3], double drawDistance, b
 {
     std::unique_ptr<WelkaraDemo::FrustumOpenGL> frustum(WelkaraDemo::FrustumOpenGL::Create());
     frustum->Update();
+    // The shadow's unit stays off unless a cloud shadow is laid on the ground.
+    if (!TerrainShadowBegun()) {
+        glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+        glDisable(GL_TEXTURE_2D);
+    }
     // Nearest first: the depth test then spares the shading of what nearer
     // land hides.
     std::vector<std::pair<double, const TerrainTile*>> drawn;
@@ -162,15 +168,16 @@ void TerrainManager::Draw(const double cameraPosition[3], double drawDistance, b
         if (!tiles_.empty())
             DrawGroundBeyond(westX_, eastX_, northZ_, southZ_, cameraPosition);
     }
-    // Leave the arrays and the detail unit as the rest of the frame expects them.
-    for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE0}) {
-        glClientActiveTexture(unit);
+    // Leave the arrays and the units as the rest of the frame expects them.
+    for (unsigned unit : {kDetailUnit, kBaseUnit}) {
+        glClientActiveTexture(GL_TEXTURE0 + unit);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glDisable(GL_TEXTURE_2D);
     }
+    glClientActiveTexture(GL_TEXTURE0);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
-    glActiveTexture(GL_TEXTURE1);
-    glDisable(GL_TEXTURE_2D);
     glActiveTexture(GL_TEXTURE0);
 }
 

@@ -1,8 +1,17 @@
 #pragma once
-// Projects the sky's cloud-shadow texture onto the terrain on texture unit 2
-// while the tiles are drawn; both do nothing while cloud shadows are off.
-// The matrix maps world positions to the shadow texture (row-major); call
-// Begin with the camera's modelview current, so its rows become eye planes
-// in world space. Ground the map does not reach takes no shadow.
+// Lays the sky's cloud-shadow texture on the terrain while the tiles are
+// drawn, on the terrain's first texture unit (TerrainGL.h); Begin and End do
+// nothing while cloud shadows are off. The matrix maps world positions to
+// the shadow texture (row-major); call Begin with the camera's modelview
+// current, so its rows become eye planes in world space, and with the
+// scene's light set: a cloud's shadow takes away light 0's diffuse (the
+// sun's) share of the ground's light, the ambient share stays. Ground the map
+// does not reach takes no shadow.
 void BeginTerrainShadow(unsigned texture, const double matrix[16]);
 void EndTerrainShadow();
+// Between the two, with cloud shadows on.
+bool TerrainShadowBegun();
+
+// The material of the ground drawn next (ambient and diffuse), and, under
+// a shadow, the ambient light it keeps.
+void SetTerrainMaterial(const float colour[4]);

@@ -105,8 +105,8 @@ public:
     void RefineGrid();
 
 private:
-    // The tile's texture (or the untextured material) on unit 0 and the
-    // detail texture on unit 1.
+    // The tile's texture (or the untextured material) on the base unit and
+    // the detail texture on the detail unit (TerrainGL.h).
     void BindSurfaceTextures() const;
 
     // The level for a camera in the 10 km band (0 nearest, 9 farthest).

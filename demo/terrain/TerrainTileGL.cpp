@@ -2,6 +2,7 @@
 #include "Frustum.h"
 #include "TerrainGL.h"
 #include "TerrainMesh.h"
+#include "TerrainShadow.h"
 #include "TerrainTile.h"
 #include "gl/CompressedTexture.h"
 #include "gl/DemoGL.h"
@@ -165,23 +166,21 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> TerrainTile::VisibleRanges(
 void TerrainTile::BindSurfaceTextures() const
 {
     const TerrainSharedGL& shared = TerrainShared();
-    glActiveTexture(GL_TEXTURE1);
+    glActiveTexture(GL_TEXTURE0 + kDetailUnit);
     if (shared.detailTexture) {
         glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, shared.detailTexture);
     } else {
         glDisable(GL_TEXTURE_2D);
     }
-    glActiveTexture(GL_TEXTURE0);
+    glActiveTexture(GL_TEXTURE0 + kBaseUnit);
     if (texture_) {
         glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, texture_);
     } else {
         glDisable(GL_TEXTURE_2D);
     }
-    const GLfloat* material = texture_ ? kWhite : kUntexturedTerrain;
-    glMaterialfv(GL_FRONT, GL_AMBIENT, material);
-    glMaterialfv(GL_FRONT, GL_DIFFUSE, material);
+    SetTerrainMaterial(texture_ ? kWhite : kUntexturedTerrain);
 }
 
 void TerrainTile::Draw(const WelkaraDemo::Frustum* frustum) const
@@ -203,10 +202,10 @@ void TerrainTile::Draw(const WelkaraDemo::Frustum* frustum) const
         const int top = TopLevel();
         const TerrainLayoutGL& layout = TerrainLayout(top);
         glBindBuffer(GL_ARRAY_BUFFER, layout.texCoordBuffer);
-        for (int unit : {1, 0}) {
+        for (unsigned unit : {kDetailUnit, kBaseUnit}) {
             glClientActiveTexture(GL_TEXTURE0 + unit);
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            const std::size_t offset = unit == 1 ? 8 : 0;
+            const std::size_t offset = unit == kDetailUnit ? 8 : 0;
             glTexCoordPointer(2, GL_FLOAT, 16, ArrayStart(layout.texCoordBuffer, layout.texCoords.data(), offset));
         }
         const int level = std::min(lod_, top);
@@ -245,8 +244,8 @@ void TerrainTile::DrawWaterSurface() const
     glBegin(GL_QUADS);
     glNormal3f(0.0f, 1.0f, 0.0f);
     for (const float* corner : corners) {
-        glMultiTexCoord2f(GL_TEXTURE0, corner[2], corner[3]);
-        glMultiTexCoord2f(GL_TEXTURE1, corner[2] * kDetailRepeat, corner[3] * kDetailRepeat);
+        glMultiTexCoord2f(GL_TEXTURE0 + kBaseUnit, corner[2], corner[3]);
+        glMultiTexCoord2f(GL_TEXTURE0 + kDetailUnit, corner[2] * kDetailRepeat, corner[3] * kDetailRepeat);
         glVertex3f(corner[0], 0.0f, corner[1]);
     }
     glEnd();

@@ -417,9 +417,11 @@ TEST_F(TerrainManagerTest, WithoutTheSeaLevelGroundRunsFromTheTilesToTheHorizon)
 
 // The cloud shadow map laid on the ground, seen straight down, lit from
 // straight above: a map of uniform shade 64 whose eastern edge runs under
-// the middle of the view. Past the edge the ground lies under no cloud the
+// the middle of the view. Under it the shadow takes away the sun's share of
+// the light, not the sky's: it darkened the ambient light too, the ground
+// nearly black at noon. Past the edge the ground lies under no cloud the
 // map holds: it took the edge's shade, stretched across it.
-TEST_F(TerrainManagerTest, GroundPastTheShadowMapsEdgeTakesNoShadow)
+TEST_F(TerrainManagerTest, ACloudShadowTakesTheSunsLightAndNothingPastTheMap)
 {
     TerrainManager terrain(data.Path());
     terrain.LoadTiles();
@@ -441,7 +443,7 @@ TEST_F(TerrainManagerTest, GroundPastTheShadowMapsEdgeTakesNoShadow)
     glLightfv(GL_LIGHT0, GL_AMBIENT, sky);
     glLightfv(GL_LIGHT0, GL_DIFFUSE, sun);
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, scene);
-    const double sunlit = 0.1 + 0.2 + 0.5;
+    const double ambient = 0.1 + 0.2, sunlit = ambient + 0.5, shaded = ambient + 0.5 * 64 / 255.0;
 
     const struct {
         const char* name;
@@ -470,10 +472,11 @@ TEST_F(TerrainManagerTest, GroundPastTheShadowMapsEdgeTakesNoShadow)
         EndTerrainShadow();
         glFrontFace(GL_CCW);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << ground.name;
-        // A quarter of the view east of the middle: past the edge.
-        const std::uint32_t past = context.PixelAt(48, 32);
-        const int level = (past >> (24 - 8 * ground.channel)) & 0xFF;
-        EXPECT_NEAR(level, 255 * ground.colour * sunlit, 4) << ground.name;
+        // A quarter of the view west of the middle, under the map, and as far
+        // east, past its edge.
+        auto level = [&](int column) { return (context.PixelAt(column, 32) >> (24 - 8 * ground.channel)) & 0xFF; };
+        EXPECT_NEAR(level(16), 255 * ground.colour * shaded, 4) << ground.name << ", in shadow";
+        EXPECT_NEAR(level(48), 255 * ground.colour * sunlit, 4) << ground.name << ", past the map";
     }
     glDisable(GL_LIGHTING);
     glDeleteTextures(1, &shadow);
