@@ -220,6 +220,12 @@ void Atmosphere::SetViewport(int x, int y, int width, int height)
     if (context_.defaultStream) context_.defaultStream->GetCamera()->SetViewport(x, y, width, height);
 }
 
+void Atmosphere::SetJobRunner(JobRunner* runner)
+{
+    Platform::ScopedLock lock(mutex_);
+    context_.jobs = runner;
+}
+
 void Atmosphere::SetConfigOption(const char* key, const char* value)
 {
     if (key && value) Configuration::Set(key, value);

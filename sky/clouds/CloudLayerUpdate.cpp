@@ -3,7 +3,7 @@
 #include <Welkara/CloudLayer.h>
 
 #include "CloudLayerCullSet.h"
-#include "core/ParallelFor.h"
+#include "core/RunJobs.h"
 #include "LocalFrame.h"
 
 #include <Welkara/AtmosphericConditions.h>
@@ -27,8 +27,9 @@ namespace {
 // the relight budget, which spreads the relights of a light that moves
 // slowly over frames, does not hold it back.
 const double kStaleLightCosine = std::cos(DegreesToRadians(5.0));
-// Fewer clouds than this to a thread are lit on the drawing thread alone.
-constexpr std::size_t kLeastCloudsPerThread = 16;
+// Fewer relit clouds than this are lit on the drawing thread: handing them
+// to the host's threads would gain less than it costs.
+constexpr std::size_t kLeastCloudsForJobs = 32;
 
 } // namespace
 
@@ -72,8 +73,8 @@ void CloudLayer::UpdateCloudVisibility(Camera*, const FrameContext* context, Clo
 }
 
 bool CloudLayer::Draw(int pass, const Vector3* lightDirection, const Color* lightColor, bool forceRelight,
-                      bool relightAll, unsigned, Sky* sky, bool passFlag, const FrameContext*, Camera* camera, Camera*,
-                      ViewPositionSource*, bool allowEdgeFade, ThreadCameraStreamData* stream)
+                      bool relightAll, unsigned, Sky* sky, bool passFlag, const FrameContext* frameContext,
+                      Camera* camera, Camera*, ViewPositionSource*, bool allowEdgeFade, ThreadCameraStreamData* stream)
 {
     ThreadCameraStreamData* s = ResolveStream(stream);
     CloudLayerTcsUserData* data = GetStreamData(s);
@@ -173,7 +174,11 @@ bool CloudLayer::Draw(int pass, const Vector3* lightDirection, const Color* ligh
         ++count;
     }
     defersLighting = false;
-    ParallelFor(lit.size(), kLeastCloudsPerThread, [&lit](std::size_t i) { lit[i]->LightDeferred(); });
+    // The host's threads, when it lends any (a deck drawn without a context
+    // takes its own atmosphere's).
+    const FrameContext* host = frameContext ? frameContext : context;
+    JobRunner* runner = host && lit.size() >= kLeastCloudsForJobs ? host->jobs : nullptr;
+    RunJobs(runner, lit.size(), [&lit](std::size_t i) { lit[i]->LightDeferred(); });
     FinishDrawState(pass);
     data->drawnOnce = true;
     return true;

@@ -1,21 +1,24 @@
 // The deck's two-pass draw: what the culling result does to each pass, the
-// first lighting of a stream, the relight budget, relights forced by the sky's
-// gamma, and what the clouds are handed.
+// first lighting of a stream, the relight budget, who lights the clouds,
+// relights forced by the sky's gamma, and what the clouds are handed.
 #include "clouds/CloudLayerCullSet.h"
 #include "support/FakeSky.h"
 #include "support/TestCloudLayer.h"
+#include "support/TwoThreadRunner.h"
 
 #include <Welkara/Camera.h>
 #include <Welkara/Extension/Configuration.h>
 #include <Welkara/Extension/MathFunctions.h>
 #include <Welkara/Extension/MetaballRenderingParameters.h>
+#include <Welkara/FrameContext.h>
 #include <Welkara/ThreadCameraStreamData.h>
+
+#include <TestSupport/ThreadCount.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,40 +121,67 @@ TEST_F(CloudLayerDrawTest, TheFirstLightingTakesEveryCloudThenTheBudgetApplies)
     }
 }
 
-TEST_F(CloudLayerDrawTest, PassZeroRunsTheLightingItsCloudsLeftOnceEachOnThreadsWhenTheyAreMany)
+TEST_F(CloudLayerDrawTest, WithoutARunnerPassZeroLightsEveryCloudOnTheDrawingThreadAndStartsNoThread)
 {
-    // Each case on a deck of its own: many clouds may be lit on several
-    // threads (which ones take part is the scheduler's), a few are lit on the
-    // drawing thread alone.
-    for (const int count : {1500, 8}) {
-        SCOPED_TRACE(count);
-        TestCloudLayer deck;
-        deck.seeds.assign(count, {Vector3(), Vector3(10, 10, 10), 0.5});
+    Seed(1500);
+    for (std::size_t i = 0; i < deck_.seeds.size(); ++i) deck_.CloudAt(i, &stream_)->countThreads = true;
+    const int threads = TestSupport::ProcessThreadCount();
+    // The first lighting, then a forced one within the budget.
+    for (const bool force : {false, true}) {
+        SCOPED_TRACE(force);
+        ASSERT_TRUE(Draw(0, force));
+        EXPECT_FALSE(deck_.DefersLighting());
+        int lit = 0, elsewhere = 0, threadsSeen = threads;
+        for (std::size_t i = 0; i < deck_.seeds.size(); ++i) {
+            WelkaraTest::BoxCloud* cloud = deck_.CloudAt(i, &stream_);
+            EXPECT_FALSE(cloud->deferred);
+            EXPECT_EQ(cloud->deferredLightings, cloud->lit);
+            if (cloud->lit == 0) continue;
+            lit += cloud->lit;
+            elsewhere += cloud->lightingThread != std::this_thread::get_id();
+            threadsSeen = std::max(threadsSeen, cloud->threadsWhileLit);
+            cloud->lit = cloud->deferredLightings = 0;
+        }
+        EXPECT_EQ(lit, force ? 1000 : 1500);
+        EXPECT_EQ(elsewhere, 0) << "clouds lit on another thread";
+        EXPECT_EQ(threadsSeen, threads) << "threads started while the clouds were lit";
+    }
+}
+
+TEST_F(CloudLayerDrawTest, PassZeroHandsTheLightingOfManyCloudsToTheHostsRunnerAndLightsAFewItself)
+{
+    const struct {
+        int clouds;
+        bool contextHanded; // else the deck's own context holds the runner
+        bool handedOut;
+    } cases[] = {{1500, true, true}, {1500, false, true}, {32, true, true}, {31, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.clouds << " clouds, context handed " << c.contextHanded);
+        WelkaraTest::TwoThreadRunner runner;
+        Welkara::FrameContext context;
+        context.jobs = &runner;
+        TestCloudLayer deck(c.contextHanded ? nullptr : &context);
+        deck.seeds.assign(c.clouds, {Vector3(), Vector3(10, 10, 10), 0.5});
         ASSERT_TRUE(deck.SeedClouds(nullptr, &stream_));
-        auto draw = [&](bool force) {
-            return deck.Draw(0, &light_, &lightColor_, force, false, 0, &sky_, false, nullptr, stream_.GetCamera(),
-                             stream_.GetCamera(), nullptr, true, &stream_);
-        };
-        // The first lighting, then a forced one within the budget.
+        std::vector<std::size_t> expected;
         for (const bool force : {false, true}) {
-            ASSERT_TRUE(draw(force));
-            EXPECT_FALSE(deck.DefersLighting());
-            std::set<std::thread::id> threads;
-            int lit = 0, run = 0;
-            for (int i = 0; i < count; ++i) {
+            ASSERT_TRUE(deck.Draw(0, &light_, &lightColor_, force, false, 0, &sky_, false,
+                                  c.contextHanded ? &context : nullptr, stream_.GetCamera(), stream_.GetCamera(),
+                                  nullptr, true, &stream_));
+            const int lit = force ? std::min(c.clouds, 1000) : c.clouds;
+            if (c.handedOut) expected.push_back(static_cast<std::size_t>(lit));
+            EXPECT_EQ(runner.sets, expected) << "force " << force;
+            int litOnce = 0, here = 0;
+            for (int i = 0; i < c.clouds; ++i) {
                 WelkaraTest::BoxCloud* cloud = deck.CloudAt(i, &stream_);
                 EXPECT_FALSE(cloud->deferred);
                 EXPECT_EQ(cloud->deferredLightings, cloud->lit);
-                lit += cloud->lit;
-                run += cloud->deferredLightings;
-                if (cloud->deferredLightings > 0) threads.insert(cloud->lightingThread);
+                litOnce += cloud->lit == 1 && cloud->deferredLightings == 1;
+                here += cloud->lit == 1 && cloud->lightingThread == std::this_thread::get_id();
                 cloud->lit = cloud->deferredLightings = 0;
             }
-            EXPECT_EQ(lit, force ? std::min(count, 1000) : count);
-            EXPECT_EQ(run, lit);
-            if (count < 32) {
-                EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
-            }
+            EXPECT_EQ(litOnce, lit) << "force " << force;
+            EXPECT_EQ(here, c.handedOut ? 0 : lit) << "force " << force;
         }
         deck.DeleteClouds(&stream_);
         deck.ReleaseStreamData(&stream_);

@@ -25,6 +25,7 @@ class AtmosphereTcsUserData;
 class AtmosphericConditions;
 class Camera;
 class Color;
+class JobRunner;
 class Renderer;
 class RandomNumberGenerator;
 struct SeaLevelLight;
@@ -80,6 +81,15 @@ public:
     void SetProjectionMatrix(const double* p);
     void SetViewport(int x, int y, int width, int height);
     void SetConfigOption(const char* key, const char* value);
+    // The host's threads for the work a pass splits into independent jobs
+    // (the relight of many cumulus clouds at once); null, the default, runs
+    // it on the thread that draws, and the library starts no thread of its
+    // own. The atmosphere does not own the runner: it outlives the
+    // atmosphere, or is replaced first. Set it between frames; with
+    // "enable-thread-safety" on (the default), from any thread, the passes'
+    // lock keeping a pass under way to the runner it began with.
+    void SetJobRunner(JobRunner* runner);
+    JobRunner* GetJobRunner() const { return context_.jobs; }
 
     AtmosphereTcsUserData* GetStreamUserData(ThreadCameraStreamData* stream);
     bool IsRendererInitialized(ThreadCameraStreamData* stream = nullptr);

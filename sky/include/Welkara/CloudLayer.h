@@ -203,8 +203,9 @@ public:
     // The sandstorm's fog around a camera inside it; nothing for other decks.
     virtual void ApplyInCloudFog(Sky* sky, const FrameContext* context, Camera* camera, ThreadCameraStreamData* stream);
     // Pass 0 relights the clouds that need it (within the relight budget once
-    // drawn), pass 1 queues or draws them. False when the deck is culled or,
-    // in pass 0, when nothing needs lighting.
+    // drawn), many of them at once through the context's job runner (null:
+    // the deck's own context's), pass 1 queues or draws them. False when the
+    // deck is culled or, in pass 0, when nothing needs lighting.
     virtual bool Draw(int pass, const Vector3* lightDirection, const Color* lightColor, bool forceRelight,
                       bool relightAll, unsigned nowMs, Sky* sky, bool passFlag, const FrameContext* context,
                       Camera* camera, Camera* cullCamera, ViewPositionSource* viewPosition, bool allowEdgeFade,

@@ -2,16 +2,18 @@
 // What the pieces below the façade read of it while they make, update and
 // draw its streams' frames: the conditions the sky is computed for, the
 // random numbers every draw comes from, the output scale handed to every
-// draw, the default stream, which a null stream argument stands for, and the
-// host's own shader objects that a new stream's programs link. The
-// façade owns one and keeps it current; the decks, the sky model and the
-// effects are handed it instead of the façade, and one handed none (a deck
-// that only keeps settings) does without.
+// draw, the default stream, which a null stream argument stands for, the
+// host's own shader objects that a new stream's programs link, and the
+// host's runner of the jobs a pass splits its work into. The façade owns one
+// and keeps it current; the decks, the sky model and the effects are handed
+// it instead of the façade, and one handed none (a deck that only keeps
+// settings) does without.
 #include <Welkara/RendererLists.h>
 
 namespace Welkara {
 
 class AtmosphericConditions;
+class JobRunner;
 class RandomNumberGenerator;
 class ThreadCameraStreamData;
 
@@ -25,6 +27,8 @@ struct FrameContext {
     // Particle stratocumulus blocks leave the far plane out of their culling.
     bool cullBlocksWithoutFarPlane = false;
     const UserShaderList* userShaders = nullptr;
+    // Null: the jobs run on the thread that draws.
+    JobRunner* jobs = nullptr;
 };
 
 // "textures-are-shared" (default true): the default stream's cloud textures

@@ -2,8 +2,8 @@
 // The sky library: include this one header from a host program. It brings
 // what a host calls: the façade, its conditions and camera streams, the light
 // it reports, the cloud decks and their factory, lightning and precipitation,
-// time, place and wind, and the resource loader that lists the files the sky
-// went without.
+// time, place and wind, the resource loader that lists the files the sky
+// went without, and the runner through which a host lends the sky threads.
 // The headers of Welkara/Extension/ serve code that extends the library
 // (decks, sky models, effects, renderer back-ends).
 #include <Welkara/Allocator.h>
@@ -14,6 +14,7 @@
 #include <Welkara/CloudLayerFactory.h>
 #include <Welkara/CloudType.h>
 #include <Welkara/Color.h>
+#include <Welkara/JobRunner.h>
 #include <Welkara/LightningDischargeMode.h>
 #include <Welkara/LightningListener.h>
 #include <Welkara/LocalTime.h>

@@ -1,7 +1,9 @@
 // Cumulus decks: what the factory makes, seeding to the density, clouds the
 // host adds, pre-made clouds, the luminance texture, the deck types' heights,
-// the same clouds from the same seed, and the clouds' two drawing passes.
+// the same clouds from the same seed, and the clouds' two drawing passes, on
+// the drawing thread or the host's.
 #include "support/CumulusFixture.h"
+#include "support/TwoThreadRunner.h"
 
 #include <TestSupport/MessageCapture.h>
 #include <TestSupport/ScratchFolder.h>
@@ -717,6 +719,53 @@ TEST_F(CumulusDrawTest, ACloudNoViewDrawsRelightsWithTheVisiblePuffsOfItsVoxelsA
     }
     ASSERT_NE(drawnFaces(), before) << "the steps changed the cloud";
     expectPuffsOfItsVoxels("grown on");
+}
+
+TEST_F(CumulusDrawTest, TheHostsRunnerLightsADecksCloudsAsTheDrawingThreadDoes)
+{
+    // Two decks of the same clouds, each lit whole by its first lighting
+    // pass: the first on the drawing thread, the second through the runner
+    // the atmosphere was handed.
+    Welkara::Configuration::Set("cumulus-congestus-initial-evolve", "6");
+    auto deckOf = [&] {
+        Welkara::CumulusCloudLayer* deck = MakeDeck();
+        deck->SetBaseLength(8000.0);
+        deck->SetBaseWidth(8000.0);
+        deck->SetDensity(0.5);
+        deck->SetRandomSeed(3);
+        EXPECT_TRUE(deck->SeedClouds(atmosphere_.GetFrameContext(), nullptr));
+        return deck;
+    };
+    Welkara::CumulusCloudLayer* inline_ = deckOf();
+    atmosphere_.UpdateCloudLighting(nullptr);
+    Welkara::CumulusCloudLayer* handed = deckOf();
+    WelkaraTest::TwoThreadRunner runner;
+    atmosphere_.SetJobRunner(&runner);
+    atmosphere_.UpdateCloudLighting(nullptr);
+    atmosphere_.SetJobRunner(nullptr);
+
+    ASSERT_EQ(Clouds(handed).size(), Clouds(inline_).size());
+    ASSERT_GE(Clouds(handed).size(), 32u) << "enough clouds to be handed out";
+    EXPECT_EQ(runner.sets, std::vector<std::size_t>{Clouds(handed).size()});
+    int lit = 0;
+    for (std::size_t c = 0; c < Clouds(handed).size(); ++c) {
+        const CumulusCloud* a = CloudAt(inline_, c);
+        const CumulusCloud* b = CloudAt(handed, c);
+        ASSERT_EQ(a->GetCellCount(), b->GetCellCount()) << c;
+        for (int i = 0; i < a->GetCountX(); ++i)
+            for (int j = 0; j < a->GetCountZ(); ++j)
+                for (int k = 0; k < a->GetCountY(); ++k) {
+                    const Voxel* va = a->GetVoxel(i, j, k);
+                    const Voxel* vb = b->GetVoxel(i, j, k);
+                    ASSERT_EQ(va == nullptr, vb == nullptr);
+                    if (!va) continue;
+                    const Welkara::Color ca = va->GetLitColor(), cb = vb->GetLitColor();
+                    EXPECT_TRUE(ca.r == cb.r && ca.g == cb.g && ca.b == cb.b && ca.a == cb.a)
+                        << "cloud " << c << " voxel " << i << " " << j << " " << k;
+                    lit += ca.r < 1.0f;
+                }
+    }
+    EXPECT_GT(lit, 0) << "the voxels were lit";
 }
 
 TEST_F(CumulusDrawTest, ACloudWithoutCloudVoxelsIsNeitherLitNorQueued)

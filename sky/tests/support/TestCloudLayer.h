@@ -10,6 +10,8 @@
 #include <Welkara/Matrix3.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
+#include <TestSupport/ThreadCount.h>
+
 #include <cstdint>
 #include <istream>
 #include <string>
@@ -65,6 +67,7 @@ public:
         deferred = false;
         ++deferredLightings;
         lightingThread = std::this_thread::get_id();
+        if (countThreads) threadsWhileLit = TestSupport::ProcessThreadCount();
         return true;
     }
     void Show(Welkara::MillisecondTimer*, const Welkara::FrameContext*) override { visibilityState = kShown; }
@@ -76,10 +79,13 @@ public:
     int lit = 0;
     int queued = 0;
     // Pass 0 left its lighting while the deck deferred it; how often and on
-    // which thread the deck ran it.
+    // which thread the deck ran it, and, when asked, how many threads the
+    // process ran then.
     bool deferred = false;
     int deferredLightings = 0;
     std::thread::id lightingThread;
+    bool countThreads = false;
+    int threadsWhileLit = 0;
     Welkara::Vector3 lastLightPosition;
     Welkara::Color lastLightColor;
 

@@ -50,7 +50,8 @@ public:
                                ThreadCameraStreamData* stream) = 0;
     // While its deck defers lighting (CloudLayer::DefersLighting), pass 0 may
     // leave the lighting itself to this, which the deck then runs for many
-    // clouds at once on threads of its own. False when none was left.
+    // clouds at once, on the threads the host lends the atmosphere
+    // (JobRunner). False when none was left.
     virtual bool LightDeferred() { return false; }
     // One growth step; true when the cloud changed.
     virtual bool UpdateGrowth(unsigned nowMs, bool force, RandomNumberGenerator* generator,
