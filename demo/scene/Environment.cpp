@@ -3,6 +3,7 @@
 #include "Environment.h"
 
 #include "FrameLimit.h"
+#include "JobPool.h"
 #include "LightningFlash.h"
 #include "OceanSettings.h"
 #include "ReflectionManager.h"
@@ -220,6 +221,10 @@ int Environment::StartSky(const std::string& folder)
     if (!block)
         return -1;
     m_parts.atmosphere = new (block) Welkara::Atmosphere();
+    // The libraries start no thread: the dawn deck's relight, a thousand
+    // clouds in a frame, runs on the scene's own.
+    m_parts.skyJobs = std::make_unique<JobPool>(JobPool::WorkersForThisMachine());
+    m_parts.atmosphere->SetJobRunner(m_parts.skyJobs.get());
     return m_parts.atmosphere->Initialize(0, folder.c_str(), true, nullptr);
 }
 

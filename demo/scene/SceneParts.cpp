@@ -1,5 +1,6 @@
 #include "SceneParts.h"
 
+#include "JobPool.h"
 #include "ReflectionManager.h"
 #include "SkyFileNotices.h"
 #include "models/Buoy.h"

@@ -24,6 +24,7 @@ class Buoy;
 class ContainerShip;
 class CruiseShip;
 class Helicopter;
+class JobPool;
 class Model3D;
 class ReflectionManager;
 class SkyFileNotices;
@@ -44,6 +45,8 @@ struct SceneParts {
     void ReleaseOcean();
 
     Welkara::Atmosphere* atmosphere = nullptr;
+    // The threads the sky runs its jobs on, started with it; they outlive it.
+    std::unique_ptr<JobPool> skyJobs;
     Marova::ResourceLoader* oceanLoader = nullptr;
     Marova::Environment* oceanEnvironment = nullptr;
     Marova::Ocean* ocean = nullptr;

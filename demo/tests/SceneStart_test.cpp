@@ -1,7 +1,7 @@
-// How the scene starts: its progress as it goes, the decks a run names,
-// straight into interactive mode without the tour's decks, and on a clock of
-// its own with a sea that no timing of the machine chose. Decks are the sky's
-// test decks, made for every type.
+// How the scene starts: its progress as it goes, the decks a run names, the
+// threads it lends the sky, straight into interactive mode without the tour's
+// decks, and on a clock of its own with a sea that no timing of the machine
+// chose. Decks are the sky's test decks, made for every type.
 #include "support/HeadlessScene.h"
 #include "support/RecordingDeck.h"
 
@@ -45,6 +45,8 @@ TEST(SceneStart, TellsItsProgressRisingToTheEndAndMakesTheTourDecksWithoutGrowin
     Environment& scene = view.Scene();
     EXPECT_EQ(scene.Growth().Pending(), 6);
     EXPECT_EQ(scene.GetAtmosphere()->GetConditions()->GetCloudLayers().size(), 1u);
+    // The sky relights its clouds on the scene's threads.
+    EXPECT_NE(scene.GetAtmosphere()->GetJobRunner(), nullptr);
 }
 
 TEST(SceneStart, AfterTheFirstPictureAWorkerGrowsTheTourDecksAndTheFramesHandThemOver)
