@@ -10,7 +10,9 @@
 // square, 1 km thick, density 0.7, some 1,900 clouds leaning in a wind of
 // 10 m/s) after the sun moved by 6 degrees, far enough that no cloud waits
 // for the relight budget: the drawing thread's whole pass 0, with the clouds
-// and grid cells it lit.
+// and grid cells it lit; /pool:1 with the clouds lit on the demo's threads as
+// well (its JobPool, lent to the sky as the demo lends it), /pool:0 on the
+// drawing thread alone, as a host that lends none.
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Camera.h>
@@ -31,6 +33,7 @@
 #include "ProcessorTime.h"
 #include "clouds/LocalFrame.h"
 #include "clouds/cumulus/CumulusCloud.h"
+#include "scene/JobPool.h"
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
@@ -173,10 +176,15 @@ Welkara::Vector3 SunAt(double elevationDegrees, const Welkara::Camera& camera)
 
 void CumulusDeckRelight(benchmark::State& state)
 {
+    std::unique_ptr<JobPool> pool;
     Scene scene;
     if (!scene.Open(kWidth, kHeight)) {
         state.SkipWithError("no headless OpenGL sky");
         return;
+    }
+    if (state.range(0) != 0) {
+        pool = std::make_unique<JobPool>(JobPool::WorkersForThisMachine());
+        scene.atmosphere->SetJobRunner(pool.get());
     }
     scene.atmosphere->SetViewport(0, 0, kWidth, kHeight);
     Welkara::CloudLayer* deck =
@@ -240,7 +248,7 @@ void CumulusDeckRelight(benchmark::State& state)
     state.counters["clouds_relit"] = benchmark::Counter(relit, benchmark::Counter::kAvgIterations);
     state.counters["cells_relit"] = benchmark::Counter(cells, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(CumulusDeckRelight)->Unit(benchmark::kMillisecond);
+BENCHMARK(CumulusDeckRelight)->ArgName("pool")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
