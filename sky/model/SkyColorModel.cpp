@@ -156,7 +156,7 @@ Color SkyColorModel::SkyColorAt(const Vector3& direction, double zenithOffset,
                                 const ToneMapper& toneMapper, const Haze& haze) const
 {
     Vector3 view = direction;
-    if (view.y < 0.01) view.y = 0.01;
+    if (view.y < kLowestSine) view.y = kLowestSine;
 
     Color color = ToDisplayColor(SkyXYZ(view, zenithOffset), toneMapper);
 
@@ -180,7 +180,7 @@ Color SkyColorModel::GetAverageHorizonColor(double azimuthDegrees, double elevat
                                             const ToneMapper& toneMapper) const
 {
     const double start = DegreesToRadians(azimuthDegrees - 90.0);
-    const double e = std::sin(DegreesToRadians(elevationDegrees) - horizonAngle);
+    const double e = std::max(std::sin(DegreesToRadians(elevationDegrees) - horizonAngle), kLowestSine);
     // One sample (or a misconfigured count) would divide by n - 1 or by 0.
     const int n = std::max(samples, 1);
     const double step = n > 1 ? fovRadians / (n - 1) : 0.0;

@@ -87,15 +87,22 @@ public:
     // moon, or with single-body colours (and addBoth false) the brighter one.
     Vector3 SkyXYZ(const Vector3& direction, double zenithOffset, bool addBoth = false) const;
 
+    // The lowest elevation (its sine) the colour queries read the sky at.
+    // Within a hundredth of the horizon the model whitens toward its limit
+    // at the horizon faster than a view's rows can follow, to a white far
+    // brighter than the sky around the hills and clouds that stand there.
+    static constexpr double kLowestSine = 0.01;
+
     // Tone-mapped, display-clamped sRGB colour of a direction, with haze. A
-    // direction below the horizon is evaluated as if its y were 0.01.
+    // direction lower than kLowestSine is evaluated as if its y were that.
     Color SkyColorAt(const Vector3& direction, double zenithOffset, const ToneMapper& toneMapper,
                      const Haze& haze) const;
 
     // Mean colour of `samples` directions spread over fovRadians around an
     // azimuth (degrees from north), at an elevation (degrees) measured from
-    // the horizon lowered by horizonAngle (radians). Fewer than two samples
-    // evaluate the first direction only.
+    // the horizon lowered by horizonAngle (radians), read no lower than
+    // kLowestSine: the colour the host fogs its far scenery to. Fewer than
+    // two samples evaluate the first direction only.
     Color GetAverageHorizonColor(double azimuthDegrees, double elevationDegrees, double fovRadians,
                                  int samples, double horizonAngle, const ToneMapper& toneMapper) const;
 

@@ -4,7 +4,7 @@
 // and SKY_HOSEK_WILKIE (Hosek-Wilkie daylight, else Preetham). A rasterizer
 // on the host pays for every term of the program, so it loads two lighter
 // forms as well: SKY_ABOVE_BAND for the parts of the box wholly above the
-// horizon's band, which never take the band's second evaluation, and with
+// horizon's band, which need not hold the colour at the band's top, and with
 // it SKY_DAYLIGHT where the sun's light alone counts (no twilight blend, the
 // moon's light far below a display level), which takes neither the Perez
 // values nor the moon.
@@ -169,9 +169,7 @@ vec3 SkyXYZ(vec3 view)
     return XYZ;
 }
 
-// Sines of elevation: the horizon itself (kept off 0, where the model's
-// terms divide by it) and the top of the band the model whitens in.
-const float kHorizon = 1e-6;
+// The sine of the lowest elevation the sky is read at.
 const float kHorizonBand = 0.01;
 
 void main()
@@ -183,25 +181,19 @@ void main()
     // looking down shows none. The elevation comes from the box position:
     // below the horizon the vertices carry no elevation of their own.
     float aboveGround = smoothstep(-0.06, 0.0, normalize(boxPosition).y);
-    // The colour down there is the horizon's.
-    view.y = max(view.y, kHorizon);
-    view = normalize(view);
-
-    // Within a hundredth of the horizon the model whitens faster than the
-    // box's rows can follow: the colour runs evenly from the sky's there to
-    // the horizon's, which is the fog colour the host fades its distant
-    // scenery to, so sea and land meet the sky without a seam.
-    // One evaluation a pixel; the band's pixels take a second, at its top,
-    // and run evenly from the horizon's colour to it.
-#ifdef SKY_ABOVE_BAND
-    vec3 XYZ = SkyXYZ(view);
-#else
-    bool band = view.y < kHorizonBand;
-    vec3 across = normalize(vec3(view.x, 0.0, view.z));
-    vec3 XYZ = SkyXYZ(band ? normalize(vec3(across.x, kHorizon, across.z)) : view);
-    if (band)
-        XYZ = mix(XYZ, SkyXYZ(normalize(vec3(across.x, kHorizonBand, across.z))), view.y / kHorizonBand);
+    // Below a hundredth above the horizon, and under it, the sky keeps its
+    // colour there, the lowest its colour queries read it at: the fog colour
+    // the host fades its distant sea and land to and the clouds' fog take it,
+    // so they meet the sky without a seam. Within that hundredth the model
+    // whitens toward its limit at the horizon faster than the box's rows can
+    // follow.
+#ifndef SKY_ABOVE_BAND
+    if (view.y < kHorizonBand) {
+        vec3 across = normalize(vec3(view.x, 0.0, view.z));
+        view = normalize(vec3(across.x, kHorizonBand, across.z));
+    }
 #endif
+    vec3 XYZ = SkyXYZ(view);
 
 #ifdef SKY_TONE_MAPPED
     // The eye's response as the sky's colour queries map it (the clouds and

@@ -98,10 +98,9 @@ TEST_P(ShippedSkyOnBackends, EverySkyModelIsDrawnPerPixelInTheModelsColours)
 }
 
 // The sky's lowest rows are the horizon colour the host fogs its distant
-// sea and land to, so the two meet without a seam. The model whitens within
-// the last half degree above the horizon, steeper than the box's rows: a sky
-// that kept the colour from there down was a band darker and bluer than the
-// fog below it (28 levels of red at two in the afternoon).
+// sea and land to, so the two meet without a seam: both are the sky's colour
+// a hundredth above the horizon, below which the model whitens toward its
+// limit faster than the box's rows can follow.
 TEST_P(ShippedSkyOnBackends, TheSkyMeetsTheHorizonInTheFogColour)
 {
     const struct {

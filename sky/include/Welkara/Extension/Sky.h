@@ -57,7 +57,8 @@ public:
     virtual Vector3* GetSunDirection(Vector3* out) = 0;
     virtual Vector3* GetSunPositionGeocentric(Vector3* out) = 0;
     // The average horizon colour around the camera's view azimuth, at an
-    // elevation in degrees.
+    // elevation in degrees, read no lower than a hundredth above the horizon
+    // (as SkyColorAt reads the sky).
     virtual Color* GetHorizonColor(Color* out, float angle, Camera* camera) = 0;
     // The sky's colour along a direction of the local frame whose zenith
     // angle is raised by zenithOffset radians: what lies behind a flat cloud.
