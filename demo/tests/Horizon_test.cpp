@@ -1,12 +1,16 @@
-// Where the scenery meets the horizon, drawn headless at the gallery's size:
-// the far hills and the far sea beyond the overcast take the haze of the sky
-// around them, no brighter than the sky above. By day and at night: at dawn
+// Where the scenery and the clouds meet the horizon, drawn headless at the
+// gallery's size: the far hills and the far sea beyond the overcast take the
+// haze of the sky around them, no brighter than the sky above, and a cumulus
+// deck that follows the eye fades into the horizon rather than ending along
+// a line above it. By day and at night, and the deck at dawn too: at dawn
 // the sky at the horizon differs across the view far more than the one fog
 // colour the scenery takes can follow.
 #include "support/TourPictures.h"
 
 #include "base/SceneFlags.h"
 
+#include <Welkara/Atmosphere.h>
+#include <Welkara/AtmosphericConditions.h>
 #include <Welkara/CloudLayer.h>
 
 #include <gtest/gtest.h>
@@ -29,7 +33,7 @@ struct TimeOfDay {
     const char* name;
     int hour, minute;
 };
-constexpr TimeOfDay kAfternoon{"afternoon", 14, 0}, kNight{"night", 0, 30};
+constexpr TimeOfDay kAfternoon{"afternoon", 14, 0}, kDawn{"dawn", 6, 30}, kNight{"night", 0, 30};
 
 // The row the horizon crosses in a view looking down by pitch degrees (the
 // scene's 30-degree field of view).
@@ -147,6 +151,54 @@ TEST_F(Horizon, TheFarSeaOverTheOvercastIsNoBrighterThanTheSkyAboveIt)
         std::printf("%s: the band stands %.1f levels over the sky a degree up in the median, %.1f in nine columns "
                     "of ten\n", time.name, median, high);
         EXPECT_LT(high, 8.0) << time.name;
+    }
+}
+
+// In interactive mode, level at noon toward the open sea, the far bases of
+// the cumulus deck (the eye 200 m under them) all lie within half a degree
+// of the horizon; the deck ended there along a line over the far sea's haze,
+// the rows' mean brightness jumping by 22 levels from one row to the next
+// (17 with the far sea fogged to the sky's colour a hundredth up).
+TEST_F(Horizon, TheInteractiveCumulusDeckFadesIntoTheHorizon)
+{
+    HeadlessOptions options;
+    options.interactive = true;
+    options.clock = [this] { return now; };
+    std::string error;
+    ASSERT_TRUE(DeckChoice::Parse("cumulus", options.decks, error)) << error;
+    ASSERT_TRUE(view.Open(kWidth, kHeight, error, options)) << error;
+    const auto& decks = Scene().GetAtmosphere()->GetConditions()->GetCloudLayers();
+    const auto found = decks.find(Scene().GetCumulusHandle());
+    ASSERT_NE(found, decks.end());
+    Welkara::CloudLayer* deck = found->second;
+    CameraPose pose = Scene().Camera();
+    pose.yaw = -20.0;
+    pose.pitch = 0.0;
+    Scene().SetCamera(pose);
+    const int horizon = HorizonRow(0.0);
+    for (const TimeOfDay& time : {TimeOfDay{"noon", 12, 0}, kDawn, kNight}) {
+        SetHour(time);
+        Brightness with({}), without({});
+        DrawWithAndWithout(std::string("deck-") + time.name,
+                           [&](bool on) { deck->SetEnabled(on, 0, nullptr, on); }, &with, &without);
+        // The rows' mean over the columns where the view without the deck
+        // runs smoothly over the horizon (the sky, the far sea's haze), from
+        // a degree above it to a third below.
+        std::vector<double> rows(17, 0.0);
+        int columns = 0;
+        for (int x = 0; x < kWidth; ++x) {
+            double clear = 0.0;
+            for (int y = horizon - 12; y < horizon + 4; ++y)
+                clear = std::max(clear, std::fabs(without.At(x, y + 1) - without.At(x, y)));
+            if (clear >= 8.0) continue;
+            ++columns;
+            for (int i = 0; i < 17; ++i) rows[i] += with.At(x, horizon - 12 + i);
+        }
+        ASSERT_GT(columns, kWidth / 2) << time.name;
+        double step = 0.0;
+        for (int i = 1; i < 17; ++i) step = std::max(step, std::fabs(rows[i] - rows[i - 1]) / columns);
+        std::printf("%s: the rows' mean changes by %.1f levels at most from one row to the next\n", time.name, step);
+        EXPECT_LT(step, 12.0) << time.name;
     }
 }
 

@@ -20,8 +20,10 @@ struct BillboardConstantValues {
     float fogColor[4];
     // (fade, fog colour boost, fade start s, now s).
     float fade[4];
-    // (output scale, card's coverage power, puffs blended by alpha ? 1 : 0,
-    // 1): the power is 0 but for a cloud's card (CloudImpostor).
+    // (output scale, card's coverage power, blend, 1): the power is 0 but for
+    // a cloud's card (CloudImpostor); the blend is 0 for puffs premultiplied,
+    // 1 for puffs blended by alpha, 2 for a cloud's card, whose colour is
+    // premultiplied as the puffs' is.
     float outputScale[4];
     // (no spin ? 1 : 0, no-spin term, spin parameter, flattening).
     float noSpin[4];

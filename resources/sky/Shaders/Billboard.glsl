@@ -14,7 +14,7 @@
 // Spin-layout billboards are cloud puffs, drawn premultiplied (blend one,
 // one minus source alpha): their colour fades with their alpha, and fog tints
 // only what they cover. Puffs blended by their alpha (source alpha, one minus
-// source alpha; wk_outputScale.z set) fade in their alpha alone: the blend
+// source alpha; wk_outputScale.z 1) fade in their alpha alone: the blend
 // lays that over their colour, which fading too would darken them by their
 // fade a second time.
 //
@@ -153,7 +153,7 @@ uniform sampler2D wk_texture0;
 uniform vec4 wk_billboardColor;
 uniform vec4 wk_fogColor;
 uniform vec4 wk_fade;
-uniform vec4 wk_outputScale;               // output scale, card's coverage power (0: none), puffs blended by alpha, 1
+uniform vec4 wk_outputScale;               // output scale, card's coverage power (0: none), blend (0 puffs premultiplied, 1 puffs blended by alpha, 2 a card), 1
 #endif
 
 WK_VARYING_IN vec4 vertexColor;
@@ -190,8 +190,10 @@ void main()
         colour.rgb = mix(wk_fogColor.rgb * wk_fade.y, colour.rgb, fogFactor);
     } else if (puff > 0.5) {
         colour.rgb = colour.rgb * fade * fogFactor + wk_fogColor.rgb * wk_fade.y * colour.a * (1.0 - fogFactor);
-    } else {
-        colour.rgb = mix(wk_fogColor.rgb * wk_fade.y, colour.rgb, fogFactor);
+    } else if (wk_outputScale.z > 1.5) {
+        // A cloud's card holds the puffs premultiplied, and a haze over it
+        // goes as their fog goes over them.
+        colour.rgb = colour.rgb * fogFactor + wk_fogColor.rgb * wk_fade.y * colour.a * (1.0 - fogFactor);
         // A cloud's card shown at a fade other than it was drawn at, the
         // power the ratio of the two: its coverage is taken for a thin
         // medium's, 1 - (1 - a)^power, its colour kept. Where puffs overlap
@@ -201,6 +203,8 @@ void main()
             colour.rgb *= a / colour.a;
             colour.a = a;
         }
+    } else {
+        colour.rgb = mix(wk_fogColor.rgb * wk_fade.y, colour.rgb, fogFactor);
     }
     colour.rgb *= wk_outputScale.x;
     WK_FRAG_COLOR = colour;

@@ -36,14 +36,16 @@ class CloudCardsOnBackends : public FacadeView {
 protected:
     CloudCardsOnBackends() : FacadeView(kSize) {}
 
-    Welkara::CloudLayer* AddDeck()
+    // A deck of the side, following the eye with followEye.
+    Welkara::CloudLayer* AddDeck(double side = 8000.0, bool followEye = false)
     {
         Welkara::CloudLayer* deck =
             Welkara::CloudLayerFactory::Create(Welkara::CloudType::CumulusCongestus, atmosphere_.get());
         EXPECT_NE(deck, nullptr);
         if (!deck) return nullptr;
-        deck->SetBaseLength(8000.0);
-        deck->SetBaseWidth(8000.0);
+        deck->SetBaseLength(side);
+        deck->SetBaseWidth(side);
+        deck->SetWrapAroundCamera(followEye);
         deck->SetThickness(20.0);
         deck->SetDensity(0.4);
         deck->SetBaseAltitude(1500.0, true, nullptr);
@@ -146,6 +148,21 @@ TEST_P(CloudCardsOnBackends, CardsStayAsTheEyeFliesStraightAtThemAndShowThePuffs
     const RgbFrame cards = Frame(eye, false);
     const RgbFrame puffs = Frame(eye, true);
     EXPECT_LT(ChangedPixels(puffs, cards, kNear), kSize * kSize / 300);
+    EXPECT_LT(MeanDifference(puffs, cards), 0.002);
+}
+
+// A deck that follows the eye hazes its clouds out toward its end, 8 km off
+// here: the cards take the haze as the puffs do, each card over its centre
+// (the card is flat, the puffs stand nearer and farther).
+TEST_P(CloudCardsOnBackends, CardsOfADeckFollowingTheEyeTakeItsHazeAsThePuffsDo)
+{
+    ASSERT_NE(AddDeck(16000.0, true), nullptr);
+    const Vector3 eye(0, 1000, 16000);
+    ASSERT_GT(SettledCards(eye), 0);
+    const RgbFrame cards = Frame(eye, false);
+    Save("cloud-cards-hazed");
+    const RgbFrame puffs = Frame(eye, true);
+    EXPECT_LT(ChangedPixels(puffs, cards, kNear), kSize * kSize / 200);
     EXPECT_LT(MeanDifference(puffs, cards), 0.002);
 }
 

@@ -431,7 +431,7 @@ bool CloudImpostor::WriteCorners()
     return true;
 }
 
-bool CloudImpostor::DrawCard(Camera* placed, float fade, unsigned now)
+bool CloudImpostor::DrawCard(Camera* placed, float fade, unsigned now, double hazeDensity, const Color& hazeColour)
 {
     Renderer* renderer = stream_->GetRenderer();
     BillboardShader* shader = stream_->GetBillboardShader(false);
@@ -450,10 +450,18 @@ bool CloudImpostor::DrawCard(Camera* placed, float fade, unsigned now)
         renderer->GetRenderTextureTextureHandle(texture_, &handle);
     if (!handle) return false;
 
-    // The capture holds the puffs' fog, fade and scale already.
+    // The capture holds the puffs' fog, fade and scale already; a haze goes
+    // over it as the puffs' fog goes over them, premultiplied.
     BillboardRenderingParameters* b = stream_->GetBillboardRenderingParameters();
     const bool fogOn = b->GetFogEnabled();
-    b->SetFogEnabled(false);
+    const double density = b->GetFogDensity();
+    const Color colour = b->GetFogColor();
+    const bool haze = hazeDensity > 0.0;
+    b->SetFogEnabled(haze);
+    if (haze) {
+        b->SetFogDensity(hazeDensity);
+        b->SetFogColor(hazeColour);
+    }
     renderer->EnableTexture(handle, 0);
     BillboardMatrixSource card(captured_.card);
     BillboardShadingUtilities shading(program, shader->GetLocations(), stream_);
@@ -465,6 +473,7 @@ bool CloudImpostor::DrawCard(Camera* placed, float fade, unsigned now)
         const float k = look_.fade > 0.0f ? fade / look_.fade : 1.0f;
         const bool power = PowerFade();
         if (power) values.outputScale[1] = k;
+        values.outputScale[2] = 2.0f; // a card
         shading.SetBillboardConstants(values, &fogWasEnabled);
         if (!power) shading.SetBillboardColor(Color(k, k, k, k));
     }
@@ -476,6 +485,8 @@ bool CloudImpostor::DrawCard(Camera* placed, float fade, unsigned now)
         renderer->DrawQuads(vertices->GetHandle(), 4, start, true);
     shading.UnbindAndEnableFog(fogWasEnabled);
     b->SetFogEnabled(fogOn);
+    b->SetFogDensity(density);
+    b->SetFogColor(colour);
     return true;
 }
 

@@ -411,7 +411,20 @@ bool CumulusCloud::IsCulled(Camera* camera, ThreadCameraStreamData* s)
         if (timer && timer->GetMilliseconds() - fadeStartTime > fadeTime) return true;
     }
     const double threshold = s->GetCumulusCloudRenderingParameters()->GetCullFadeThreshold();
-    return s->GetBillboardRenderingParameters()->GetFogFactor(worldPosition, camera) <= threshold;
+    const double fog = s->GetBillboardRenderingParameters()->GetFogFactor(worldPosition, camera);
+    return fog * (1.0 - ReachHaze(camera)) <= threshold;
+}
+
+double CumulusCloud::ReachHaze(Camera* camera) const
+{
+    // The share of the deck's reach its clouds stand clear of the haze.
+    constexpr double kHazeFrom = 0.25;
+    if (!layer || !layer->GetWrapAroundCamera()) return 0.0;
+    const double reach = 0.5 * std::min(layer->GetBaseLength(), layer->GetBaseWidth());
+    if (!(reach > 0.0)) return 0.0;
+    const Vector3 offset = ToLocal(camera->GetBasis3x3(), worldPosition - camera->GetPosition());
+    const double t = Clamp((std::hypot(offset.x, offset.z) / reach - kHazeFrom) / (1.0 - kHazeFrom), 0.0, 1.0);
+    return t * t * (3.0 - 2.0 * t);
 }
 
 void CumulusCloud::StartFade(MillisecondTimer* timer, int state, float sign)

@@ -21,6 +21,7 @@
 
 namespace Welkara {
 
+class BillboardRenderingParameters;
 class CloudImpostor;
 class CumulusCloudCompilationOperation;
 class QuadBatches;
@@ -66,8 +67,16 @@ public:
                        BillboardMatrixSource* matrixSource, ViewPositionSource* viewSource, bool flag,
                        ThreadCameraStreamData* stream) override;
 
-    // Outside the frustum, hidden for longer than its fade, or fogged out.
+    // Outside the frustum, hidden for longer than its fade, or fogged out
+    // (with the haze of its deck's reach).
     bool IsCulled(Camera* camera, ThreadCameraStreamData* stream) override;
+    // The share of the cloud the haze of its distance hides, 0 to 1, in a
+    // deck that follows the eye: such a deck ends half its side away, where
+    // its farthest bases, low over the horizon, drew a straight line above
+    // it. From a quarter of the way out the haze grows smoothly with the
+    // cloud's distance to the whole of it there, so that the deck fades into
+    // the horizon. 0 for a deck that stays where it was put.
+    double ReachHaze(Camera* camera) const;
     // Pass 0 relights the voxels when the light moved (false when it did
     // not), pass 1 queues the cloud in the stream's renderer; a cloud with
     // nothing to draw reports true.
@@ -291,6 +300,9 @@ protected:
     // not for environment maps, shadow maps or occluders.
     CloudImpostor* impostor = nullptr;
     bool impostorAllowed = false;
+    // The stream's fog colour under the cloud's own while it draws: the
+    // haze of its deck's reach takes it.
+    Color horizonFog;
     // PrepareToDraw's decision, for the draw of the same pass that follows.
     bool prepared = false, preparedCard = false;
     std::uint32_t preparedPass = 0;
@@ -317,6 +329,11 @@ private:
     // PrepareToDraw.
     void DrawPart(const FrameContext* context, Camera* camera, Camera* drawCamera,
                   BillboardMatrixSource* matrixSource, ThreadCameraStreamData* stream, VoxelDraw part);
+    // The fog density of the haze of the deck's reach alone (ReachHaze) at
+    // the cloud's distance; 0 without one and for the cloud shadows.
+    double ReachHazeDensity(Camera* camera, ThreadCameraStreamData* stream) const;
+    // The billboards' fog with that haze added, toward horizonFog.
+    void AddReachHaze(double reachDensity, Camera* camera, BillboardRenderingParameters* billboards) const;
     // Whether the puffs go to the screen through the impostor, drawing them
     // into it first when it no longer holds them; false to draw them as
     // they are.

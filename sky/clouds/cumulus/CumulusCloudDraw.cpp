@@ -22,6 +22,7 @@
 #include <Welkara/Extension/MetaballTextureManager.h>
 #include <Welkara/Extension/QuadBatches.h>
 #include <Welkara/Extension/Renderer.h>
+#include <Welkara/Extension/ShadowMap.h>
 #include <Welkara/Extension/Sky.h>
 #include <Welkara/FrameContext.h>
 #include <Welkara/MillisecondTimer.h>
@@ -53,6 +54,11 @@ constexpr double kStaleCardShift = 1.5;
 // every frame spreads its clouds' captures over the frames.
 constexpr int kLeastGrowthLag = 3;
 constexpr int kGrowthLagSpread = 3;
+
+// The least share of its light the haze of a deck's reach leaves a cloud
+// it draws: the fog's density stays finite (culling takes those the fog
+// and the reach leave less than a tenth of, see IsCulled).
+constexpr double kLeastKeptLight = 1e-3;
 
 // Blend codes of the back-ends: one, source alpha, one minus source alpha.
 constexpr int kBlendOne = 1;
@@ -196,6 +202,7 @@ void CumulusCloud::DrawPart(const FrameContext* context, Camera* camera, Camera*
     if (!drawCamera) drawCamera = camera;
     BillboardRenderingParameters* b = s->GetBillboardRenderingParameters();
     const Color savedFog = b->GetFogColor();
+    horizonFog = savedFog;
     b->SetFogColor(fogColor);
     b->SetFadeStartTime(fadeStartTime);
 
@@ -229,6 +236,32 @@ void CumulusCloud::DrawPart(const FrameContext* context, Camera* camera, Camera*
     DrawVoxels(context, camera, drawCamera, source, s, part);
     impostorAllowed = false;
     b->SetFogColor(savedFog);
+}
+
+double CumulusCloud::ReachHazeDensity(Camera* camera, ThreadCameraStreamData* s) const
+{
+    // The cloud shadows take no haze.
+    const ShadowMap* shadowMap = s->GetShadowMap();
+    if (shadowMap && shadowMap->IsRendering()) return 0.0;
+    const double haze = ReachHaze(camera);
+    if (haze <= 0.0) return 0.0;
+    const double distance = std::max((worldPosition - camera->GetPosition()).Length(), 1.0);
+    return -std::log(std::max(1.0 - haze, kLeastKeptLight)) / distance;
+}
+
+void CumulusCloud::AddReachHaze(double reachDensity, Camera* camera, BillboardRenderingParameters* b) const
+{
+    // The reach's haze lies over the fogged cloud, as it lies over its card
+    // (CloudImpostor::DrawCard): of the light that replaces the puffs', the
+    // haze's share takes the horizon's colour, the fog's the cloud's own.
+    const double density = b->GetFogDensity();
+    const double distance = std::max((worldPosition - camera->GetPosition()).Length(), 1.0);
+    const double fogKept = std::exp(-density * distance), reachKept = std::exp(-reachDensity * distance);
+    const float horizonShare = static_cast<float>((1.0 - reachKept) / (1.0 - fogKept * reachKept));
+    const Color& own = b->GetFogColor();
+    b->SetFogColor(Color(own.r + (horizonFog.r - own.r) * horizonShare, own.g + (horizonFog.g - own.g) * horizonShare,
+                         own.b + (horizonFog.b - own.b) * horizonShare, own.a));
+    b->SetFogDensity(density + reachDensity);
 }
 
 void* CumulusCloud::ChooseTexture(const FrameContext* context, ThreadCameraStreamData* s)
@@ -354,14 +387,25 @@ void CumulusCloud::DrawVoxels(const FrameContext* context, Camera* camera, Camer
         }
     }
 
+    // The haze of the deck's reach (ReachHaze) over what is shown: the puffs
+    // drawn as they are take it in their fog, a card as it is drawn (it
+    // holds the puffs in the fog alone, so that the eye's steps, which move
+    // the haze, do not date it).
+    const double reachDensity = ReachHazeDensity(camera, s);
     bool card = part == VoxelDraw::kPrepared && preparedCard;
     if (batches) {
         BillboardMatrixSource sourceCopy = matrixSource ? *matrixSource : BillboardMatrixSource(camera);
         if (first) card = DrawThroughImpostor(context, texture, now, camera, drawCamera, placed, &sourceCopy, s);
-        if (part == VoxelDraw::kPrepare)
+        if (part == VoxelDraw::kPrepare) {
             preparedCard = card;
-        else if (!card)
+        } else if (!card) {
+            const Color fog = b->GetFogColor();
+            const double density = b->GetFogDensity();
+            if (reachDensity > 0.0) AddReachHaze(reachDensity, camera, b);
             batches->Draw(texture, alpha * fade, context, now, &placed, &sourceCopy, bindlessIndirect, s);
+            b->SetFogColor(fog);
+            b->SetFogDensity(density);
+        }
     }
 
     renderer->SetModelviewMatrix(camera->GetModelview());
@@ -375,7 +419,7 @@ void CumulusCloud::DrawVoxels(const FrameContext* context, Camera* camera, Camer
     b->SetFlattening(1.0f);
     b->SetPuffsBlendedByAlpha(false);
     if (part == VoxelDraw::kPrepare) return;
-    if (card) impostor->DrawCard(&placed, static_cast<float>(alpha * fade), now);
+    if (card) impostor->DrawCard(&placed, static_cast<float>(alpha * fade), now, reachDensity, horizonFog);
 }
 
 void CumulusCloud::ReleaseIdleCard()

@@ -196,7 +196,7 @@ TEST_F(CumulusCloudTest, ShowAndHideFadeOnlyWhenTheStateChanges)
     EXPECT_TRUE(cloud->IsCulled(Stream()->GetCamera(), Stream()));
 }
 
-TEST_F(CumulusCloudTest, IsCulledOutsideTheFrustumOrFoggedOut)
+TEST_F(CumulusCloudTest, IsCulledOutsideTheFrustumOrFoggedOutOrHazedOutAtItsDecksEnd)
 {
     auto cloud = Make(450, 450, 450);
     Welkara::Camera* camera = Stream()->GetCamera();
@@ -212,6 +212,21 @@ TEST_F(CumulusCloudTest, IsCulledOutsideTheFrustumOrFoggedOut)
     Stream()->GetBillboardRenderingParameters()->SetFogDensity(1.0 / 3000.0);
     EXPECT_TRUE(cloud->IsCulled(camera, Stream())) << "fog factor 0";
     Stream()->GetBillboardRenderingParameters()->SetFogDensity(0.0);
+
+    // A deck that follows the eye ends 2 km off (a 4 km square), its clouds
+    // hazed out toward there from 500 m: at 1250 m half of a cloud shows,
+    // near the end too little of it to draw.
+    deck_->SetWrapAroundCamera(true);
+    cloud->SetWorldPosition(Vector3(0, 100, -400));
+    EXPECT_EQ(cloud->ReachHaze(camera), 0.0);
+    cloud->SetWorldPosition(Vector3(0, 100, -1250));
+    EXPECT_NEAR(cloud->ReachHaze(camera), 0.5, 1e-9);
+    EXPECT_FALSE(cloud->IsCulled(camera, Stream()));
+    cloud->SetWorldPosition(Vector3(0, 100, -1900));
+    EXPECT_TRUE(cloud->IsCulled(camera, Stream())) << "hazed out near the deck's end";
+    deck_->SetWrapAroundCamera(false);
+    EXPECT_EQ(cloud->ReachHaze(camera), 0.0);
+    EXPECT_FALSE(cloud->IsCulled(camera, Stream())) << "a deck that stays where it was put";
 }
 
 TEST_F(CumulusCloudTest, RaysMeetTheCloudVoxelSpheres)
