@@ -7,7 +7,7 @@ if(NOT status EQUAL 2)
   message(FATAL_ERROR "status ${status}, not 2; it said: ${said}")
 endif()
 foreach(expected IN ITEMS "no picture is named \"no-such-picture\"" "usage: halvane_gallery [folder] [name...]"
-                          " 05-sunrise-cumulus " " 40-lightning interactive interactive-ground interactive-deck-removed")
+                          " 05-sunrise-cumulus " " 40-lightning interactive interactive-horizon interactive-ground interactive-deck-removed")
   string(FIND "${said}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "It did not say \"${expected}\"; it said: ${said}")

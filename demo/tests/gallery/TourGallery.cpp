@@ -62,12 +62,16 @@ constexpr Picture kPictures[] = {
 };
 // The interactive mode's views, drawn after the tour's pictures in this
 // order, each going on from the one before: the view as the mode opens it;
-// turned 25 degrees down (a drag of 25 pixels) onto the ground and the
-// cumulus deck's shadows; the same view a minute after the deck is disabled.
+// level at noon toward the open sea, where the cumulus deck's far bases lie
+// along the horizon; the opening view turned 25 degrees down (a drag of 25
+// pixels) onto the ground and the cumulus deck's shadows; the same view a
+// minute after the deck is disabled.
 constexpr const char* kInteractive = "interactive";
+constexpr const char* kInteractiveHorizon = "interactive-horizon";
 constexpr const char* kInteractiveGround = "interactive-ground";
 constexpr const char* kInteractiveDeckRemoved = "interactive-deck-removed";
-constexpr const char* kInteractiveViews[] = {kInteractive, kInteractiveGround, kInteractiveDeckRemoved};
+constexpr const char* kInteractiveViews[] = {kInteractive, kInteractiveHorizon, kInteractiveGround,
+                                             kInteractiveDeckRemoved};
 
 class Gallery {
 public:
@@ -125,7 +129,19 @@ private:
         ShootIfWanted(kInteractive);
         if (last == kInteractive)
             return;
-        CameraPose down = Scene().Camera();
+        const CameraPose opening = Scene().Camera();
+        int year = 0, month = 0, day = 0, hour = 0, minute = 0, seconds = 0, zone = 0;
+        bool summer = false;
+        Scene().GetTime(year, month, day, hour, minute, seconds, zone, summer);
+        Scene().SetTime(year, month, day, 12, 0, 0, zone, summer);
+        CameraPose level = opening;
+        level.yaw = -20.0;
+        level.pitch = 0.0;
+        Scene().SetCamera(level);
+        ShootIfWanted(kInteractiveHorizon);
+        if (last == kInteractiveHorizon)
+            return;
+        CameraPose down = opening;
         down.pitch += 25;
         Scene().SetCamera(down);
         ShootIfWanted(kInteractiveGround);
