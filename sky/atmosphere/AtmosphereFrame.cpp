@@ -241,17 +241,30 @@ void Atmosphere::UpdateSkyAndClouds(bool geocentric, ThreadCameraStreamData* str
             ephemeris->Update(context_.conditions->GetTime(), context_.conditions->GetLocation(),
                               s->GetRenderer()->IsRightHanded());
     }
-    record->milliseconds = CurrentMilliseconds(context_.conditions);
-    record->dt = record->previousMilliseconds == 0
-                     ? 0.0
-                     : static_cast<double>(record->milliseconds - record->previousMilliseconds) * 0.001;
-    record->previousMilliseconds = record->milliseconds;
-    context_.conditions->ApplyWindDrift(record->dt, *c, s);
+    DriftWithWind(record, s);
     for (const auto& entry : context_.conditions->GetCloudLayers()) {
         CloudLayer* layer = entry.second;
         if (!layer->IsCulled(&context_, c, c, s)) layer->Update(geocentric, &context_, record->milliseconds, c, s);
     }
     record->skyUpdated = true;
+}
+
+void Atmosphere::CatchUpWindDrift(ThreadCameraStreamData* stream)
+{
+    ThreadCameraStreamData* s = Resolve(stream);
+    if (!context_.conditions || !s) return;
+    Platform::ScopedLock lock(mutex_);
+    DriftWithWind(GetStreamUserData(s), s);
+}
+
+void Atmosphere::DriftWithWind(AtmosphereTcsUserData* record, ThreadCameraStreamData* stream)
+{
+    record->milliseconds = CurrentMilliseconds(context_.conditions);
+    record->dt = record->previousMilliseconds == 0
+                     ? 0.0
+                     : static_cast<double>(record->milliseconds - record->previousMilliseconds) * 0.001;
+    record->previousMilliseconds = record->milliseconds;
+    context_.conditions->ApplyWindDrift(record->dt, *stream->GetCamera(), stream);
 }
 
 void Atmosphere::CullCloudLayers(bool lock, Camera* camera, ThreadCameraStreamData* stream)

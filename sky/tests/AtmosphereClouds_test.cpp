@@ -1,8 +1,9 @@
 // The façade's cloud calls on real decks, over the recording back-end: the
 // objects pass draws the enabled decks back to front, a deck switched off
-// fades out over the frames of its fade time, coverage combines the decks at
-// the camera, and precipitation settings reach the stream's manager from
-// the conditions and from the deck above the camera.
+// fades out over the frames of its fade time, the decks drift with the wind
+// that blew while the time passed, coverage combines the decks at the camera,
+// and precipitation settings reach the stream's manager from the conditions
+// and from the deck above the camera.
 #include "support/AtmosphereFolder.h"
 #include "support/FakePrecipitationManager.h"
 #include "support/FakeSky.h"
@@ -15,6 +16,7 @@
 #include <Welkara/MillisecondTimer.h>
 #include <Welkara/PrecipitationType.h>
 #include <Welkara/ThreadCameraStreamData.h>
+#include <Welkara/WindVolume.h>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +138,34 @@ TEST_F(AtmosphereCloudsTest, ADeckSwitchedOffFadesOutOverItsFadeTime)
     // Counted from the first frame after the switch; hidden once it reaches 0.
     EXPECT_EQ(fades, (std::vector<double>{1.0, 0.75, 0.5, 0.25, -1.0, -1.0}));
     EXPECT_FALSE(deck->IsEnabledFor(nullptr));
+}
+
+TEST_F(AtmosphereCloudsTest, ACatchUpBetweenFramesDriftsTheDecksWithTheWindThatBlewUntilThen)
+{
+    LoggingDeck* deck = AddDeck("deck", 1000, 700);
+    const auto blow = [this](double speed, double direction) {
+        Welkara::WindVolume wind;
+        wind.SetMinAltitude(0.0);
+        wind.SetMaxAltitude(100000.0);
+        wind.SetWindSpeed(speed);
+        wind.SetDirection(direction);
+        atmosphere_.GetConditions()->RemoveAllWindVolumes();
+        atmosphere_.GetConditions()->AddWindVolume(wind);
+    };
+    const Vector3 start = deck->CloudAt(0, nullptr)->worldPosition;
+    // No sky pass has come yet: the first reading of the clock starts the
+    // count, moving nothing.
+    blow(10.0, 0.0);
+    atmosphere_.CatchUpWindDrift();
+    timer_.now += 2000;
+    atmosphere_.CatchUpWindDrift();
+    blow(4.0, 90.0);
+    Frame(500);
+    // 2 s toward +z at 10 m/s, then 0.5 s toward -x at 4 m/s; a frame alone
+    // would have taken the whole 2.5 s at the wind it found.
+    const Vector3 moved = deck->CloudAt(0, nullptr)->worldPosition - start;
+    EXPECT_NEAR(moved.x, -2.0, 1e-6);
+    EXPECT_NEAR(moved.z, 20.0, 1e-6);
 }
 
 TEST_F(AtmosphereCloudsTest, CoverageCombinesTheDecksAtTheCamera)

@@ -168,6 +168,13 @@ public:
                      float crepuscularRays, bool queuedObjectsWriteDepth, void* frameKey, bool backfaceCullClockwise,
                      bool ignored, bool cloudDrawFlag, bool geocentric, ThreadCameraStreamData* stream = nullptr);
     void UpdateSkyAndClouds(bool geocentric, ThreadCameraStreamData* stream = nullptr);
+    // Moves the cloud decks with the wind for the time since the stream's
+    // last sky pass, as the next pass would, and that pass then counts its
+    // drift from here; no sky pass need come first. A host that changes the
+    // wind or shows or hides decks between frames calls it before: the drift
+    // up to the change goes with the wind and the decks that were there,
+    // however long ago the last frame was drawn.
+    void CatchUpWindDrift(ThreadCameraStreamData* stream = nullptr);
     void CullCloudLayers(bool lock, Camera* camera = nullptr, ThreadCameraStreamData* stream = nullptr);
     void CullCloudLayersForStream(bool lock, Camera* camera, Camera* cullCamera, ThreadCameraStreamData* stream);
     void UpdateCloudLighting(ThreadCameraStreamData* stream);
@@ -200,6 +207,9 @@ private:
     void GetWorldDirection(bool dominant, float* x, float* y, float* z, ThreadCameraStreamData* stream);
     // The conditions' location's altitude.
     double GetViewerAltitude() const;
+    // The decks' drift for the time since the record's last reading of the
+    // conditions' clock (none at the first); the caller holds the mutex.
+    void DriftWithWind(AtmosphereTcsUserData* record, ThreadCameraStreamData* stream);
 
     // The conditions, generator, default stream, output scale and the
     // atmosphere's height live here.
