@@ -226,9 +226,9 @@ bool AtmosphericConditions::ApplyWindDrift(double dt, const Camera& camera, Thre
         // A step of ages would carry the deck past any number.
         if (!std::isfinite(dx) || !std::isfinite(dz)) continue;
         // The local displacement (dx, 0, dz) as a row vector times the basis.
-        layer->ApplyWindDisplacement(dx * basis.elem[0][0] + dz * basis.elem[2][0],
-                                     dx * basis.elem[0][1] + dz * basis.elem[2][1],
-                                     dx * basis.elem[0][2] + dz * basis.elem[2][2], target);
+        layer->DriftWithWind(dx * basis.elem[0][0] + dz * basis.elem[2][0],
+                             dx * basis.elem[0][1] + dz * basis.elem[2][1],
+                             dx * basis.elem[0][2] + dz * basis.elem[2][2], target);
     }
     return true;
 }

@@ -163,6 +163,8 @@ void CloudLayer::DeleteClouds(ThreadCameraStreamData* stream)
     WkVector<Cloud*> clouds;
     clouds.swap(data->clouds);
     data->visibleClouds.clear();
+    // The next clouds are seeded where the deck lies now.
+    data->windDrift = Vector3();
     for (Cloud* cloud : clouds) delete cloud;
 }
 

@@ -238,7 +238,7 @@ void CloudLayer::ApplyWindDisplacement(double dx, double dy, double dz, ThreadCa
 {
     ThreadCameraStreamData* s = ResolveStream(stream);
     CloudLayerTcsUserData* data = GetStreamData(s);
-    if (!data || !data->visible) return;
+    if (!data) return;
     const Vector3 displacement(dx, dy, dz);
     const Vector3 local = ToLocal(s->GetCamera()->GetBasis3x3(), displacement);
     const bool wrapping = wrapAroundCamera || cloudWrapping;
@@ -251,6 +251,25 @@ void CloudLayer::ApplyWindDisplacement(double dx, double dy, double dz, ThreadCa
         data->centerZ += local.z;
         data->altitude += local.y;
     }
+}
+
+void CloudLayer::DriftWithWind(double dx, double dy, double dz, ThreadCameraStreamData* stream)
+{
+    ThreadCameraStreamData* s = ResolveStream(stream);
+    CloudLayerTcsUserData* data = GetStreamData(s);
+    if (!data || !data->visible) return;
+    ApplyWindDisplacement(dx, dy, dz, s);
+    data->windDrift += Vector3(dx, dy, dz);
+}
+
+void CloudLayer::ReturnFromDrift(ThreadCameraStreamData* stream)
+{
+    ThreadCameraStreamData* s = ResolveStream(stream);
+    CloudLayerTcsUserData* data = FindStreamData(s);
+    if (!data) return;
+    const Vector3 back = -data->windDrift;
+    data->windDrift = Vector3();
+    if (back.x != 0.0 || back.y != 0.0 || back.z != 0.0) ApplyWindDisplacement(back.x, back.y, back.z, s);
 }
 
 void CloudLayer::GetWorldBoxCorners(Vector3 corners[8], Camera* camera, ThreadCameraStreamData* stream)

@@ -1,6 +1,6 @@
-// Where a deck and its clouds lie: placing, wrapping, curving, the wind, the
-// box and its culling, coverage at the camera and the inside tests. A flat
-// y-up world, so the local frame is the world's.
+// Where a deck and its clouds lie: placing, wrapping, curving, the wind and
+// the return from its drift, the box and its culling, coverage at the camera
+// and the inside tests. A flat y-up world, so the local frame is the world's.
 #include "clouds/CloudLayerCullSet.h"
 #include "support/TestCloudLayer.h"
 
@@ -137,11 +137,35 @@ TEST_F(CloudLayerGeometryTest, TheWindMovesAFixedDeckAsAWhole)
     ExpectNear(Vector3(40, 1005, -40), CloudAt(0)->worldPosition);
     EXPECT_DOUBLE_EQ(CloudAt(0)->layerOffset.x, 10.0);
 
-    // Not for a stream it is disabled in.
+    // The wind's drift moves it only in a stream it is shown in.
     deck_.SetEnabled(false, 0, &stream_, false);
-    deck_.ApplyWindDisplacement(30, 5, -40, &stream_);
+    deck_.DriftWithWind(30, 5, -40, &stream_);
     deck_.GetLayerPosition(&east, &south, &stream_);
     EXPECT_EQ(east, 30.0);
+}
+
+TEST_F(CloudLayerGeometryTest, ADeckReturnsFromTheWindsDriftShownOrNot)
+{
+    Welkara::Configuration::Set("cumulus-round-earth", "no");
+    deck_.SetCloudWrapping(true);
+    Seed(Vector3(0, 0, 300), Vector3(200, 100, 200));
+    deck_.DriftWithWind(500, 0, -100, &stream_);
+    deck_.DriftWithWind(900, 0, 0, &stream_);
+    Update();
+    // Wrapped once by the deck's length less the cloud's size.
+    ExpectNear(Vector3(-400, 1000, 200), CloudAt(0)->worldPosition);
+    deck_.SetEnabled(false, 0, &stream_, false);
+    deck_.DriftWithWind(700, 0, 0, &stream_);
+    deck_.ReturnFromDrift(&stream_);
+    deck_.SetEnabled(true, 0, &stream_, false);
+    Update();
+    // Back by what the wind moved it, which a wrap within the deck leaves
+    // where it was laid out.
+    ExpectNear(Vector3(0, 1000, 300), CloudAt(0)->worldPosition);
+    // Taken back once: the drift counts afresh.
+    deck_.DriftWithWind(0, 0, 50, &stream_);
+    deck_.ReturnFromDrift(&stream_);
+    ExpectNear(Vector3(0, 1000, 300), CloudAt(0)->worldPosition);
 }
 
 TEST_F(CloudLayerGeometryTest, CurvingTowardTheGroundBringsTheCornersDown)

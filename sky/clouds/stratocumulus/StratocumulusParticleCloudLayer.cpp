@@ -340,8 +340,8 @@ void StratocumulusParticleCloudLayer::ApplyWindDisplacement(double dx, double dy
                                                             ThreadCameraStreamData* stream)
 {
     ThreadCameraStreamData* s = ResolveStream(stream);
-    if (!IsEnabledFor(s) || (dx == 0.0 && dy == 0.0 && dz == 0.0)) return;
     CloudLayerTcsUserData* data = GetStreamData(s);
+    if (!data || (dx == 0.0 && dy == 0.0 && dz == 0.0)) return;
     const Vector3 local = ToLocal(s->GetCamera()->GetBasis3x3(), Vector3(dx, dy, dz));
     if (StratocumulusParticleCloudLayerTcsUserData* record = FindStreamRecord(s)) {
         for (StratocumulusParticleCloud* cloud : record->clouds) {

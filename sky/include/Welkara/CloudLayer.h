@@ -197,8 +197,16 @@ public:
     // Placement, wrapping, curvature, visible fraction and growth.
     virtual void Update(bool geocentric, const FrameContext* context, unsigned nowMs, Camera* camera,
                         ThreadCameraStreamData* stream);
-    // Moves the deck (or, for wrapping decks, its clouds) by a world displacement.
+    // Moves the deck (or, for wrapping decks, its clouds) by a world
+    // displacement, shown or not.
     virtual void ApplyWindDisplacement(double dx, double dy, double dz, ThreadCameraStreamData* stream);
+    // The wind's drift for the stream (the conditions' ApplyWindDrift): a
+    // deck moves with it only while shown there, and keeps the sum.
+    void DriftWithWind(double dx, double dy, double dz, ThreadCameraStreamData* stream);
+    // Takes back the drift the wind has given the stream's clouds since they
+    // were seeded or last taken back: the deck lies as it was laid out,
+    // shown or not, and drifts on from there.
+    void ReturnFromDrift(ThreadCameraStreamData* stream);
     virtual void WrapClouds(bool geocentric, Camera* camera, CloudLayerTcsUserData* data);
     // The sandstorm's fog around a camera inside it; nothing for other decks.
     virtual void ApplyInCloudFog(Sky* sky, const FrameContext* context, Camera* camera, ThreadCameraStreamData* stream);

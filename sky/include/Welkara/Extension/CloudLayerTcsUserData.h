@@ -50,6 +50,9 @@ public:
     double altitude = 1000.0;
     double centerX = 0.0; // local x (east)
     double centerZ = 0.0; // local z (south)
+    // World displacement the wind has given the clouds since they were
+    // seeded or last taken back (CloudLayer::ReturnFromDrift).
+    Vector3 windDrift;
 
     double fade = 1.0;
     double fadeFrom = 1.0;
