@@ -207,9 +207,17 @@ bool Atmosphere::DrawSky(bool drawSkyBox, bool geocentric, double skyBoxSize, bo
             // The sun's glare waits for the objects pass, which finds how
             // much of the sun the scene leaves in sight; an environment
             // map's faces are no viewer's and take it with the sky.
-            const LensFlare* flare = s->GetLensFlare();
-            sky->SetSunGlareOverScene(!s->IsDrawingEnvironmentMap() && flare && flare->MeasuresSun());
-            sky->Draw(parameters, context_.random, CurrentMilliseconds(context_.conditions), c);
+            LensFlare* flare = s->GetLensFlare();
+            const bool measured = !s->IsDrawingEnvironmentMap() && flare && flare->MeasuresSun();
+            sky->SetSunGlareOverScene(measured);
+            const unsigned now = CurrentMilliseconds(context_.conditions);
+            sky->Draw(parameters, context_.random, now, c);
+            // What the scene then draws over the sun is measured against the
+            // sky as drawn here.
+            if (measured) {
+                BillboardMatrixSource matrixSource(c);
+                flare->MarkSunUncovered(geocentric, context_.outputScale, now, c, &matrixSource);
+            }
         }
         if (sky && atmosphereFromSpace_) {
             Vector3 sun;

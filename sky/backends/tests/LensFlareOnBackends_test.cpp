@@ -3,7 +3,8 @@
 // the flare: with the sun in view its ghosts lie on the line through the sun
 // and the view centre, on both sides of the centre; an occluder drawn before
 // it over the sun (in colour or in depth), or a sun outside the view, leaves
-// no ghost at all.
+// no ghost at all, and a thin veil over the sun dims them as much as it
+// covers it.
 #include "model/effects/SunLensFlare.h"
 #include "support/BackendFixture.h"
 #include "support/FacadeCamera.h"
@@ -91,11 +92,14 @@ protected:
     }
 
     // What the host draws over the sun before the objects pass: a patch of
-    // grey at a depth (1 leaves the depth buffer as the sky left it).
+    // grey at a depth (1 leaves the depth buffer as the sky left it), and
+    // how much of what lay under it it covers, in alpha, as a cloud
+    // composited over the frame leaves it.
     struct Occluder {
         const char* name;
         float grey;
         double depth;
+        float coverage = 1.0f;
     };
 
     // One frame as the demo draws it: the sky pass, the host's scene (here
@@ -111,7 +115,7 @@ protected:
             const int y = static_cast<int>((flare_->GetScreenPosition().y + 1.0) * kSize / 2.0);
             glEnable(GL_SCISSOR_TEST);
             glScissor(x - 10, y - 10, 20, 20);
-            glClearColor(occluder->grey, occluder->grey, occluder->grey, 1.0f);
+            glClearColor(occluder->grey, occluder->grey, occluder->grey, occluder->coverage);
             glClearDepth(occluder->depth);
             glDepthMask(GL_TRUE);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -221,6 +225,25 @@ TEST_P(LensFlareOnBackends, AnOccluderOverTheSunOrASunOutOfViewLeavesNoGhost)
     const std::vector<double> behind = FlareLight(nullptr, "behind");
     EXPECT_EQ(flare_->GetOcclusion(), 1.0f);
     EXPECT_LT(*std::max_element(behind.begin(), behind.end()), 0.01);
+}
+
+TEST_P(LensFlareOnBackends, AThinVeilOverTheSunDimsTheGhostsAsMuchAsItCovers)
+{
+    MakeAtmosphere();
+    LookAlong(BesideTheSun());
+    const std::vector<double> clear = FlareLight(nullptr, "unveiled");
+    // Half a dark cloud over the sun's white disc: grey 0.1 over white at
+    // half coverage. Judged by its colour alone, it hid the flare.
+    const Occluder veil = {"thin-veil", 0.5f * 0.1f + 0.5f, 1.0, 0.5f};
+    const std::vector<double> veiled = FlareLight(&veil, veil.name);
+    EXPECT_NEAR(flare_->GetOcclusion(), 0.5f, 0.01f);
+    double clearLight = 0.0, veiledLight = 0.0;
+    for (std::size_t i = 0; i < clear.size(); ++i) {
+        clearLight += clear[i];
+        veiledLight += veiled[i];
+    }
+    ASSERT_GT(clearLight, 0.0);
+    EXPECT_NEAR(veiledLight / clearLight, 0.5, 0.1);
 }
 
 TEST_P(LensFlareOnBackends, RoundFlaresLoadTheirImagesAndDrawAlongTheLine)

@@ -6,8 +6,14 @@
 // What hides the sun is whatever the frame holds at the sun when the objects
 // pass measures it, after the cloud decks and the host's queued objects were
 // drawn: an occluder that wrote depth in front of the far plane takes samples
-// from the occlusion query (whose answer counts from the next frame), and a
-// dark pixel at the sun's centre (a cloud, a hull) hides the flare at once.
+// from the occlusion query (whose answer counts from the next frame), and the
+// pixel at the sun's centre tells at once how much was drawn over it. The sky
+// pass leaves that pixel's alpha at 0 where the sky shows (MarkSunUncovered);
+// what the frame then draws over it, a cloud composited or the host's scene,
+// leaves its coverage there, so a thin veil of cloud dims the sun as much as
+// it covers. Where the framebuffer keeps no alpha, or the pixel is wholly
+// covered, its colour against the white of the sun's disc judges instead: a
+// dark pixel hides the flare.
 // The measure is skipped, and nothing is drawn, while the stream renders an
 // environment map: a flare belongs to the viewer's lens, not to the sky.
 #include "LensFlareElements.h"
@@ -39,9 +45,13 @@ public:
     SunLensFlare& operator=(const SunLensFlare&) = delete;
     ~SunLensFlare() override;
 
+    // The framebuffer's alpha over the sun becomes 0 where the sky shows and
+    // 1 where the scene stands before it.
+    void MarkSunUncovered(bool geocentric, float outputScale, unsigned milliseconds, Camera* camera,
+                          BillboardMatrixSource* matrixSource) override;
     // The sun's screen position and how much of it is hidden (0 visible to 1
-    // hidden). The milliseconds and output scale go to the occlusion
-    // billboard's draw.
+    // hidden); the alpha over the sun is 1 again afterwards. The milliseconds
+    // and output scale go to the occlusion billboard's draw.
     void UpdateVisibility(bool geocentric, float outputScale, unsigned milliseconds, Camera* camera,
                           BillboardMatrixSource* matrixSource) override;
     // The elements over the frame, unless the sun is hidden.
@@ -63,10 +73,31 @@ public:
 private:
     void LoadTextures(bool hexagonal);
     void MakeQuad();
+    // The screen position and occlusion of UpdateVisibility.
+    void Measure(bool geocentric, float outputScale, unsigned milliseconds, Camera* camera,
+                 BillboardMatrixSource* matrixSource);
+    // The sun's direction (normalised, world axes); false while it is below
+    // the horizon.
+    bool SunDirection(bool geocentric, const Camera& camera, Vector3* out) const;
+    // The occlusion billboard at the sun, black, just inside the far plane
+    // and seen from the camera without its translation; the caller sets the
+    // blending and depth test.
+    void DrawOcclusionBillboard(double degrees, float outputScale, unsigned milliseconds, Camera* camera,
+                                BillboardMatrixSource* matrixSource);
+    // The billboard over the sun, at least a few pixels wide, setting the
+    // framebuffer's alpha under it to 1, or to 0 where nothing stands before
+    // the far plane, and leaving its colour.
+    void SetAlphaOverSun(bool skyOnly, float outputScale, unsigned milliseconds, Camera* camera,
+                         BillboardMatrixSource* matrixSource);
+    // The camera's vertical field of view (the renderer's cached one without
+    // a projection).
+    double FieldOfViewDegrees(Camera* camera) const;
     // The query's share of the sun that is hidden; 0 when the query cannot tell.
     float QueryOcclusion(float outputScale, unsigned milliseconds, Camera* camera,
                          BillboardMatrixSource* matrixSource);
-    // The pixel at the sun's centre: falloff x sum over R, G, B of (c - 1)^2.
+    // The share of the pixel at the sun's centre drawn over since the sun was
+    // marked: its alpha; wholly covered, without a mark or without alpha,
+    // falloff x sum over R, G, B of (c - 1)^2, capped at 1.
     float PixelOcclusion() const;
 
     Ephemeris* ephemeris_;
@@ -84,6 +115,8 @@ private:
     Vector3 lightDirection_;
     Vector3 screenPosition_;
     float occlusion_ = 1.0f;
+    // The sky pass marked the sun's pixels' alpha, not yet set back.
+    bool sunMarked_ = false;
 
     bool alwaysOn_ = false;
     bool occlusionTestsOff_ = false;

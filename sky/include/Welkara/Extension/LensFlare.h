@@ -14,6 +14,13 @@ class LensFlare : public MemObject {
 public:
     virtual ~LensFlare() = default;
 
+    // Called once the sky pass has drawn the sky, before the scene's objects
+    // go over it: a flare that measures the sun marks where it shows, so that
+    // UpdateVisibility can tell how much was drawn in front of it since.
+    virtual void MarkSunUncovered(bool geocentric, float outputScale, unsigned milliseconds, Camera* camera,
+                                  BillboardMatrixSource* matrixSource)
+    {
+    }
     // Measures how much of the sun is visible.
     virtual void UpdateVisibility(bool geocentric, float outputScale, unsigned milliseconds, Camera* camera,
                                   BillboardMatrixSource* matrixSource) = 0;
