@@ -65,9 +65,9 @@ bool Environment::SetUp(const SceneSetup& setup)
     };
     m_decks.SetChoice(setup.decks);
     if (setup.clock)
-        m_clock = setup.clock;
+        m_clock.SetSource(setup.clock);
     // The waves and the models move on the scene's clock too.
-    SetDemoClockSource(m_clock);
+    SetDemoClockSource([this] { return m_clock.Now(); });
     Platform::CSRand(kRandomSeed);
     StartGlutText();
 

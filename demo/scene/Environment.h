@@ -9,6 +9,7 @@
 #include "OverlayButtons.h"
 #include "Scene.h"
 #include "SceneDecks.h"
+#include "SceneClock.h"
 #include "SceneParts.h"
 #include "TourPlayer.h"
 #include "ViewSettings.h"
@@ -154,16 +155,16 @@ private:
     void CreateSceneObjects();
 
     std::int64_t m_startTime = 0; // calendar seconds since 1970 at construction
-    MillisecondClock m_clock = Platform::MillisecondTicks;
+    SceneClock m_clock{Platform::MillisecondTicks};
     bool m_growDecksInBackground = true;
     bool m_paused = false;
     double m_pausedWindSpeed = 0.0;
 
     SceneParts m_parts;
     ViewSettings m_view;
-    WorldSettings m_world{m_parts, [this] { return m_clock(); }};
+    WorldSettings m_world{m_parts, [this] { return m_clock.Now(); }};
     SceneDecks m_decks{m_parts};
     OverlayButtons m_buttons;
-    TourPlayer m_tour{m_parts, m_world, m_decks, m_buttons, m_view, m_camera, [this] { return m_clock(); }};
-    FrameRenderer m_frame{m_parts, m_view, m_camera, m_buttons, m_world, [this] { return m_clock(); }};
+    TourPlayer m_tour{m_parts, m_world, m_decks, m_buttons, m_view, m_camera, m_clock};
+    FrameRenderer m_frame{m_parts, m_view, m_camera, m_buttons, m_world, [this] { return m_clock.Now(); }};
 };

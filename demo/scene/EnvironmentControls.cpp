@@ -38,6 +38,9 @@ void Environment::SetInteractiveMode(bool on)
         return;
     m_view.interactive = on;
     m_buttons.List().interactive = on;
+    // A step that waited for its decks held the scene's clock; the scene
+    // goes on without the tour.
+    m_tour.StopWaiting();
     if (on)
         EnterInteractiveMode();
     else
@@ -100,6 +103,7 @@ void Environment::SetPaused(bool paused)
         return;
     m_paused = paused;
     m_buttons.ShowPaused(paused);
+    m_tour.StopWaiting();
     double heading = 0.0, speed = 0.0;
     m_world.GetWind(heading, speed);
     if (paused) {

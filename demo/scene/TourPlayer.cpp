@@ -2,6 +2,7 @@
 
 #include "OverlayButtons.h"
 #include "Scene.h"
+#include "SceneClock.h"
 #include "SceneDecks.h"
 #include "SceneParts.h"
 #include "TourSteps.h"
@@ -17,15 +18,15 @@
 #include <Welkara/LocalTime.h>
 
 TourPlayer::TourPlayer(const SceneParts& parts, WorldSettings& world, SceneDecks& decks, OverlayButtons& buttons,
-    ViewSettings& view, CameraPose& camera, MillisecondClock now)
+    ViewSettings& view, CameraPose& camera, SceneClock& clock)
     : m_parts(parts), m_world(world), m_decks(decks), m_buttons(buttons), m_view(view), m_camera(camera),
-      m_now(std::move(now))
+      m_clock(clock)
 {
 }
 
 bool TourPlayer::Advance()
 {
-    const std::uint32_t nowMs = m_now();
+    const std::uint32_t nowMs = m_clock.Now();
     const double now = nowMs / 1000.0;
 
     bool pathFinished = false;
@@ -45,12 +46,21 @@ bool TourPlayer::Advance()
     const int next = m_step % kTourSteps + 1;
     const TourStep& step = TourStepAt(next);
     m_waiting = !m_decks.TourDecksReady(step.Decks());
-    if (m_waiting)
+    if (m_waiting) {
+        m_clock.Hold(nowMs);
         return false;
+    }
+    m_clock.Release();
     m_step = next;
     Run(step);
     m_nextStepTime = step.showsWater && !m_parts.HasWater() ? now : now + step.seconds;
     return true;
+}
+
+void TourPlayer::StopWaiting()
+{
+    m_waiting = false;
+    m_clock.Release();
 }
 
 void TourPlayer::Run(const TourStep& step)
@@ -59,14 +69,14 @@ void TourPlayer::Run(const TourStep& step)
     if (step.centrePicture)
         m_buttons.Centre(static_cast<OverlayButtons::Picture>(step.centrePicture));
     if (step.caption)
-        m_view.SetCaption(step.caption, m_now());
+        m_view.SetCaption(step.caption, m_clock.Now());
     if (step.fadeIn > 0) {
         m_fadeInDuration = step.fadeIn;
-        m_fadeStartTime = m_now();
+        m_fadeStartTime = m_clock.Now();
     }
     if (step.fadeOut > 0) {
         m_fadeOutDuration = step.fadeOut;
-        m_fadeStartTime = m_now();
+        m_fadeStartTime = m_clock.Now();
     }
     MoveCamera(step);
     SetSkyTime(step);
@@ -95,7 +105,7 @@ void TourPlayer::MoveCamera(const TourStep& step)
             m_path->AddPoint(Welkara::Vector3(point[0], point[1], point[2]));
         }
         m_path->SetSpeed(step.path->speed);
-        m_pathStartTime = m_now();
+        m_pathStartTime = m_clock.Now();
         m_view.followingPath = true;
     }
 }

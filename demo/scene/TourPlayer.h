@@ -2,14 +2,16 @@
 // Runs the tour's steps (TourSteps) in order and loops. One tick a frame, on
 // the scene's clock: the camera moves along a fly-through path, the fades go
 // on, and the next step fires once the current one has lasted its time or
-// flown its path, and once the decks it needs are grown.
+// flown its path, and once the decks it needs are grown. While a step waits
+// for its decks the scene's clock stands still, so the step fires at the
+// scene's time it was due, as on a machine that grew them in time.
 #include "CameraPath.h"
-#include "base/DemoClock.h"
 
 #include <cstdint>
 #include <memory>
 
 class OverlayButtons;
+class SceneClock;
 class SceneDecks;
 class WorldSettings;
 struct CameraPose;
@@ -20,14 +22,18 @@ struct ViewSettings;
 class TourPlayer {
 public:
     TourPlayer(const SceneParts& parts, WorldSettings& world, SceneDecks& decks, OverlayButtons& buttons,
-        ViewSettings& view, CameraPose& camera, MillisecondClock now);
+        ViewSettings& view, CameraPose& camera, SceneClock& clock);
     TourPlayer(const TourPlayer&) = delete;
     TourPlayer& operator=(const TourPlayer&) = delete;
 
     // One tick; true when a step fired. A step due while a deck it shows,
-    // hides or changes is still growing waits for it, and meanwhile the last
-    // step's picture stays.
+    // hides or changes is still growing waits for it, holding the scene's
+    // clock, and meanwhile the last step's picture stays.
     bool Advance();
+    // The scene's clock runs on: the tour stops waiting (the interactive
+    // mode or a pause takes over, or gives it back); its next tick asks for
+    // the decks again.
+    void StopWaiting();
     // The next step fires on the next tick; the path and the fades end at
     // once (the camera keeps to the path's last view until the step).
     void Skip();
@@ -54,7 +60,7 @@ private:
     OverlayButtons& m_buttons;
     ViewSettings& m_view;
     CameraPose& m_camera;
-    MillisecondClock m_now;
+    SceneClock& m_clock;
 
     int m_step = 0;
     double m_nextStepTime = 0.0; // seconds on the scene's clock

@@ -2,6 +2,7 @@
 // steps in order and on time, looping; what the steps set up; pausing,
 // skipping and running without water. Decks are the sky's test decks, made
 // for every type, so their settings can be read back.
+#include "base/DemoClock.h"
 #include "base/SceneFlags.h"
 #include "models/CruiseShip.h"
 #include "scene/TourSteps.h"
@@ -17,11 +18,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -327,6 +330,57 @@ TEST_F(TourTest, EachDeckIsGrownWhenAStepFirstNeedsItAndNotChangedBefore)
     for (const TourDeck& entry : tour)
         EXPECT_EQ(static_cast<RecordingDeck*>(entry.deck)->changesBeforeHandedOver, 0) << entry.deck->GetType();
     EXPECT_EQ(Scene().Growth().Pending(), 0);
+}
+
+TEST_F(TourTest, AStepWaitingForItsDecksHoldsTheScenesClock)
+{
+    // The opening's decks grow on the worker, held there as on a slow
+    // machine; the tour waits for them at step 5.
+    Open();
+    struct Release {
+        ~Release() { RecordingDeck::HoldGrowth(false); }
+    } release;
+    RecordingDeck::HoldGrowth(true);
+    Scene().Growth().StartWorker();
+    auto reading = [&] { return Conditions().GetMillisecondTimer()->GetMilliseconds(); };
+    ASSERT_TRUE(RunTo(4));
+    const std::uint32_t fourth = reading();
+    const double scene = DemoClock();
+    Wait(5.0);
+    EXPECT_EQ(Scene().GetTourStep(), 4);
+    // The wait is no part of the scene's time: it stood still from step 5's
+    // due time on, for the sky, the sea and the models alike.
+    EXPECT_EQ(reading() - fourth, 550u);
+    EXPECT_NEAR(DemoClock() - scene, 0.55, 1e-9);
+
+    RecordingDeck::HoldGrowth(false);
+    for (int tries = 0; tries < 1000 && !(Scene().GetTourCumulus()->IsGrown() &&
+                                          Scene().GetTourCumulonimbus()->IsGrown());
+         ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    now += kTick;
+    ASSERT_TRUE(Scene().AdvanceTour());
+    EXPECT_EQ(Scene().GetTourStep(), 5);
+    // Step 5 fired at the time it was due, and its scene goes on from there.
+    EXPECT_EQ(reading() - fourth, 550u);
+    Wait(1.0);
+    EXPECT_NEAR(DemoClock() - scene, 1.55, 1e-9);
+}
+
+TEST_F(TourTest, TheInteractiveModeTakesTheScenesClockBackFromAWaitingStep)
+{
+    Open();
+    struct Release {
+        ~Release() { RecordingDeck::HoldGrowth(false); }
+    } release;
+    RecordingDeck::HoldGrowth(true);
+    Scene().Growth().StartWorker();
+    ASSERT_TRUE(RunTo(4));
+    Wait(2.0);
+    const double held = DemoClock();
+    Scene().SetInteractiveMode(true);
+    Wait(1.0);
+    EXPECT_NEAR(DemoClock() - held, 1.0, 1e-9);
 }
 
 TEST_F(TourTest, PauseFreezesTheTourWithABreezeAndResumeGivesTheWindBack)

@@ -1,8 +1,14 @@
 #include "support/RecordingDeck.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 
 namespace {
+
+std::mutex g_growthMutex;
+std::condition_variable g_growthReleased;
+bool g_growthHeld = false;
 
 template <int Type>
 Welkara::CloudLayer* MakeDeck(const Welkara::FrameContext* context)
@@ -28,4 +34,19 @@ RecordingDecks::~RecordingDecks()
 {
     for (int type = 0; type < Welkara::CloudType::kCount; ++type)
         Welkara::CloudLayerFactory::SetMaker(type, saved_[type]);
+}
+
+void RecordingDeck::HoldGrowth(bool held)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_growthMutex);
+        g_growthHeld = held;
+    }
+    g_growthReleased.notify_all();
+}
+
+void RecordingDeck::GrowClouds()
+{
+    std::unique_lock<std::mutex> lock(g_growthMutex);
+    g_growthReleased.wait(lock, [] { return !g_growthHeld; });
 }

@@ -5,7 +5,7 @@
 // enabled state and precipitation; this adds the growth, option flag and
 // lightning listeners, and counts the changes of shown state, altitude and
 // position made before the deck was handed to the sky (while it may be
-// growing).
+// growing). Its growth can be held, as a slow machine holds a real deck's.
 #include "TestCloudLayer.h"
 
 #include <Welkara/CloudLayerFactory.h>
@@ -50,6 +50,12 @@ public:
     double spinRate = -1.0;
     int optionFlag = -1; // -1: never set
     int changesBeforeHandedOver = 0;
+
+    // While held, every deck's growth (on whichever thread) waits.
+    static void HoldGrowth(bool held);
+
+protected:
+    void GrowClouds() override;
 
 private:
     void NoteChange() { changesBeforeHandedOver += GetHandle() == 0; }
