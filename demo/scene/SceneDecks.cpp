@@ -236,6 +236,14 @@ void SceneDecks::SetTourDeckBase(unsigned decks, double altitude)
             Tour(deck)->SetBaseAltitude(altitude, true, nullptr);
 }
 
+void SceneDecks::ReturnDecksFromDrift()
+{
+    if (!m_parts.atmosphere)
+        return;
+    for (const auto& entry : m_parts.atmosphere->GetConditions()->GetCloudLayers())
+        entry.second->ReturnFromDrift(nullptr);
+}
+
 void SceneDecks::SetCumulus(const CumulusSettings& settings)
 {
     m_cumulus = settings;

@@ -73,6 +73,10 @@ public:
     bool TourDecksReady(unsigned decks);
     void ShowTourDecks(unsigned decks, bool shown);
     void SetTourDeckBase(unsigned decks, double altitude);
+    // The decks in the sky lie as they were grown, shown or not: the wind's
+    // drift so far is taken back, and they drift on from here. Those still
+    // growing have not drifted.
+    void ReturnDecksFromDrift();
 
     // Each setter stores the settings and rebuilds its deck: the old deck
     // goes, and a new one comes when the deck is enabled.

@@ -65,6 +65,12 @@ void TourPlayer::StopWaiting()
 
 void TourPlayer::Run(const TourStep& step)
 {
+    // The clouds' drift up to the step goes with the wind and the decks the
+    // steps before left, however long ago the last frame was drawn; a step
+    // that fades in starts a shot, whose decks lie as they were grown.
+    m_world.CatchUpCloudDrift();
+    if (step.fadeIn > 0)
+        m_decks.ReturnDecksFromDrift();
     m_buttons.Hide(step.hidePictures);
     if (step.centrePicture)
         m_buttons.Centre(static_cast<OverlayButtons::Picture>(step.centrePicture));

@@ -117,6 +117,12 @@ void WorldSettings::EnableTimePassage(bool on)
         m_parts.atmosphere->GetConditions()->EnableTimePassage(on, 60000);
 }
 
+void WorldSettings::CatchUpCloudDrift()
+{
+    if (m_parts.atmosphere)
+        m_parts.atmosphere->CatchUpWindDrift();
+}
+
 void WorldSettings::SetLocation(double latitude, double longitude)
 {
     Welkara::Location location;

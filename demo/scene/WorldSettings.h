@@ -50,6 +50,10 @@ public:
     void SetSkyClockFast(bool fast);
     // Whether the sky's time runs on with its clock.
     void EnableTimePassage(bool on);
+    // The sky's decks drift with the wind up to now, as the next frame would
+    // move them. Called before the wind changes or a deck shows or hides
+    // between frames, the drift up to then goes with what was there.
+    void CatchUpCloudDrift();
 
     // Degrees, north and east positive; out of range keeps the sky's default.
     void SetLocation(double latitude, double longitude);

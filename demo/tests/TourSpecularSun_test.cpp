@@ -1,12 +1,13 @@
 // The tour's low sun over the sea (step 20, 7:05) drawn headless at the
-// gallery's size, after the pictures the gallery draws before it: where the
-// sky model puts the sun, either the sun shows or a cloud of the cumulus deck
-// stands in front of it; and without the deck the sun shows there.
+// gallery's size twice: after the pictures the gallery draws before it, and
+// with no frame drawn before it. Both show the same picture, the sun in it
+// where the sky model puts it, with its glare: the clouds drift from the
+// step's own start, whatever the frames before it.
 #include "support/TourPictures.h"
 
 #include <Welkara/Atmosphere.h>
 #include <Welkara/Camera.h>
-#include <Welkara/CloudLayer.h>
+#include <Welkara/Extension/LensFlare.h>
 #include <Welkara/Matrix4.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/Vector3.h>
@@ -14,14 +15,65 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
 
 using namespace TourPictures;
+
+// The step's picture: how far into the step, and how many frames of 100 ms
+// settle it, as the gallery draws it.
+constexpr int kStep = 20;
+constexpr int kIntoStep = 1100;
+
+// The cumulus clouds' cards are drawn again every few frames: drawn after
+// other frames, a card lags a few levels behind its cloud.
+constexpr int kCardLevels = 8;
+
+struct Picture {
+    std::vector<std::uint8_t> rgba;
+    int sunX = -1, sunY = -1; // pixels from the top left
+    float sunVisibility = 0.0f;
+};
+
+// The step's picture in a run of its own, after the gallery's pictures
+// before it, each settled as the gallery settles it, or with none drawn.
+Picture Draw(bool afterTheGallerysPictures)
+{
+    TourRun run;
+    Picture picture;
+    run.Open("cirrus,cumulus,stratocumulus,cumulonimbus");
+    if (afterTheGallerysPictures) {
+        const struct {
+            int step, intoStep;
+        } before[] = {{5, 600}, {7, 1100}, {10, 2100}, {12, 600}, {14, 600}, {16, 8000}, {18, 1100}};
+        for (const auto& earlier : before) {
+            run.RunTo(earlier.step, earlier.intoStep);
+            run.Settle();
+        }
+    }
+    run.RunTo(kStep, kIntoStep);
+    picture.rgba = run.Settle();
+    run.view.Save(afterTheGallerysPictures ? "specular-sun-after-the-gallery" : "specular-sun-alone");
+
+    Welkara::Atmosphere* atmosphere = run.Scene().GetAtmosphere();
+    float x = 0, y = 0, z = 0;
+    atmosphere->GetSunPosition(&x, &y, &z);
+    const Welkara::Camera* camera = atmosphere->GetDefaultStream()->GetCamera();
+    const Welkara::Vector3 far = camera->GetPosition() + Welkara::Vector3(x, y, z) * 1.0e5;
+    const Welkara::Vector4 clip =
+        camera->GetModelviewProjectionMatrix().MultiplyVector4(Welkara::Vector4(far.x, far.y, far.z, 1.0));
+    if (clip.w > 0.0) {
+        picture.sunX = static_cast<int>(std::floor((clip.x / clip.w + 1.0) * 0.5 * kWidth));
+        picture.sunY = static_cast<int>(std::floor((1.0 - clip.y / clip.w) * 0.5 * kHeight));
+    }
+    picture.sunVisibility = atmosphere->GetDefaultStream()->GetLensFlare()->GetSunVisibility();
+    return picture;
+}
 
 // Every channel of the sun's disc is 250 or more.
 bool IsSun(const std::vector<std::uint8_t>& rgba, int x, int y)
@@ -30,84 +82,32 @@ bool IsSun(const std::vector<std::uint8_t>& rgba, int x, int y)
     return p[0] >= 250 && p[1] >= 250 && p[2] >= 250;
 }
 
-class TourSpecularSun : public TourPictureTest {
-protected:
-    // The sun's direction from the sky model, and where the view shows it,
-    // in pixels from the top left.
-    struct Sun {
-        Welkara::Vector3 direction;
-        int x = -1, y = -1;
-    };
-
-    Sun WhereTheSkyPutsTheSun()
-    {
-        Welkara::Atmosphere* atmosphere = Scene().GetAtmosphere();
-        float x = 0, y = 0, z = 0;
-        atmosphere->GetSunPosition(&x, &y, &z);
-        Sun sun;
-        sun.direction = Welkara::Vector3(x, y, z);
-        const Welkara::Camera* camera = atmosphere->GetDefaultStream()->GetCamera();
-        const Welkara::Vector3 far = camera->GetPosition() + sun.direction * 1.0e5;
-        const Welkara::Vector4 clip =
-            camera->GetModelviewProjectionMatrix().MultiplyVector4(Welkara::Vector4(far.x, far.y, far.z, 1.0));
-        if (clip.w > 0.0) {
-            sun.x = static_cast<int>(std::floor((clip.x / clip.w + 1.0) * 0.5 * kWidth));
-            sun.y = static_cast<int>(std::floor((1.0 - clip.y / clip.w) * 0.5 * kHeight));
-        }
-        return sun;
-    }
-
-    // How far along the sun's direction from the camera the deck's first
-    // cloud stands, in metres; 0 when none stands within 60 km.
-    double CloudTowardTheSun(Welkara::CloudLayer* deck, const Welkara::Vector3& direction)
-    {
-        const Welkara::Vector3 eye = Scene().GetAtmosphere()->GetDefaultStream()->GetCamera()->GetPosition();
-        for (double distance = 10.0; distance < 60000.0; distance += 10.0) {
-            const Welkara::Vector3 at = eye + direction * distance;
-            if (deck->IsInsideCloud(at.x, at.y, at.z, nullptr)) return distance;
-        }
-        return 0.0;
-    }
-};
-
-TEST_F(TourSpecularSun, TheSunOrTheCloudInFrontOfItShowsWhereTheSkyPutsTheSun)
+TEST(TourSpecularSun, TheStepShowsTheSunAloneAsAfterTheGallerysPicturesBeforeIt)
 {
-    Open("cirrus,cumulus,stratocumulus,cumulonimbus");
-    // The gallery's pictures before it: the clouds drift with the wind of
-    // the frames drawn.
-    const struct {
-        int step, intoStep;
-    } before[] = {{5, 600}, {7, 1100}, {10, 2100}, {12, 600}, {14, 600}, {16, 8000}, {18, 1100}};
-    for (const auto& picture : before) {
-        RunTo(picture.step, picture.intoStep);
-        Settle();
-    }
-    RunTo(20, 1100);
-    const std::vector<std::uint8_t> withDeck = Settle();
-    view.Save("specular-sun");
-    const Sun sun = WhereTheSkyPutsTheSun();
-    ASSERT_TRUE(sun.x >= 2 && sun.y >= 2 && sun.x < kWidth - 2 && sun.y < kHeight - 2)
-        << "the sun at (" << sun.x << ", " << sun.y << ") is out of the view";
-    EXPECT_GT(sun.direction.y, 0.0) << "the sun is up at 7:05";
+    const Picture after = Draw(true);
+    const Picture alone = Draw(false);
+    ASSERT_EQ(after.rgba.size(), alone.rgba.size());
 
-    Welkara::CloudLayer* deck = Scene().GetTourCumulus();
-    ASSERT_NE(deck, nullptr);
-    const double cloud = CloudTowardTheSun(deck, sun.direction);
-    std::printf("the sun at pixel (%d, %d)%s; a cloud of the cumulus deck %.0f m toward it\n", sun.x, sun.y,
-                IsSun(withDeck, sun.x, sun.y) ? ", shown" : ", hidden", cloud);
-    if (!IsSun(withDeck, sun.x, sun.y)) {
-        EXPECT_GT(cloud, 0.0) << "something other than a cloud of the deck hides the sun";
+    int largest = 0;
+    long differing = 0;
+    for (std::size_t i = 0; i < alone.rgba.size(); ++i) {
+        if (i % 4 == 3) continue;
+        const int d = std::abs(static_cast<int>(after.rgba[i]) - static_cast<int>(alone.rgba[i]));
+        largest = std::max(largest, d);
+        differing += d > kCardLevels;
     }
+    EXPECT_LE(largest, kCardLevels) << differing << " channels differ by more";
 
-    // Without the deck the sun's disc covers its place.
-    deck->SetEnabled(false, 0, nullptr, false);
-    const std::vector<std::uint8_t> withoutDeck = Settle(1);
-    view.Save("specular-sun-without-cumulus");
-    deck->SetEnabled(true, 0, nullptr, true);
-    for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -2; dx <= 2; ++dx)
-            EXPECT_TRUE(IsSun(withoutDeck, sun.x + dx, sun.y + dy))
-                << "no sun at (" << sun.x + dx << ", " << sun.y + dy << ")";
+    for (const Picture* picture : {&after, &alone}) {
+        ASSERT_TRUE(picture->sunX >= 2 && picture->sunY >= 2 && picture->sunX < kWidth - 2 &&
+                    picture->sunY < kHeight - 2)
+            << "the sun at (" << picture->sunX << ", " << picture->sunY << ") is out of the view";
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                EXPECT_TRUE(IsSun(picture->rgba, picture->sunX + dx, picture->sunY + dy))
+                    << "no sun at (" << picture->sunX + dx << ", " << picture->sunY + dy << ")";
+        EXPECT_GT(picture->sunVisibility, 0.9f) << "the glare and the flare follow the sun in sight";
+    }
 }
 
 } // namespace

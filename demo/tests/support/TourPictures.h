@@ -38,8 +38,9 @@ private:
     std::vector<std::uint8_t> rgba_;
 };
 
-class TourPictureTest : public ::testing::Test {
-protected:
+// One run of the tour on its own clock.
+class TourRun {
+public:
     // The tour with the decks named as the command line names them.
     void Open(const char* decks)
     {
@@ -78,6 +79,9 @@ protected:
 
     std::uint32_t now = 9000000;
     HeadlessScene view;
+};
+
+class TourPictureTest : public ::testing::Test, public TourRun {
 };
 
 } // namespace TourPictures
