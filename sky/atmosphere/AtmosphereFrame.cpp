@@ -498,7 +498,8 @@ bool Atmosphere::DrawObjects(bool drawQueuedObjects, bool drawPrecipitation, boo
         const unsigned now = CurrentMilliseconds(context_.conditions);
         flare->UpdateVisibility(geocentric, context_.outputScale, now, c, &matrixSource);
         if (sky && !s->IsDrawingEnvironmentMap())
-            sky->DrawSunGlare(flare->GetSunVisibility(), context_.outputScale, now, c);
+            sky->DrawSunGlare(flare->GetSunVisibility(), flare->GetSunTransmission(), context_.outputScale, now,
+                              c);
         if (lensFlareEnabled_) flare->Draw(context_.outputScale, s);
     }
     renderer->UnbindShader();

@@ -85,7 +85,8 @@ public:
     // share of the sun in sight: with the view and billboard matrices that
     // pass had, no depth test and no fog. False when no glare waits.
     void SetSunGlareOverScene(bool over) override { sunGlareOverScene = over; }
-    bool DrawSunGlare(float visibleShare, float outputScale, unsigned milliseconds, Camera* camera) override;
+    bool DrawSunGlare(float visibleShare, float transmission, float outputScale, unsigned milliseconds,
+                      Camera* camera) override;
     // Orientation of the moon billboard: its lit side toward the sun, or the
     // fixed turn of "moon-billboard-angle" with "override-moon-billboard-angle".
     Matrix4 GetMoonBillboardMatrix(bool geocentric, const Vector3& moonPosition, Camera* camera) const;

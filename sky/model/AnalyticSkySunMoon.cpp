@@ -210,7 +210,8 @@ void AnalyticSky::DrawSun(bool geocentric, bool infraredMode, float outputScale,
     sunBillboard->Draw(sunTexture, false, sunAlpha, outputScale, false, timeMs, camera, &source, stream);
 }
 
-bool AnalyticSky::DrawSunGlare(float visibleShare, float outputScale, unsigned milliseconds, Camera* camera)
+bool AnalyticSky::DrawSunGlare(float visibleShare, float transmission, float outputScale, unsigned milliseconds,
+                               Camera* camera)
 {
     if (!waitingSunGlare.waiting) return false;
     waitingSunGlare.waiting = false;
@@ -224,7 +225,7 @@ bool AnalyticSky::DrawSunGlare(float visibleShare, float outputScale, unsigned m
     renderer->EnableDepthReads(false);
     renderer->EnableDepthWrites(false);
     renderer->EnableLighting(false);
-    sunGlare->SetVisibleShare(visibleShare);
+    sunGlare->SetVisibleShare(visibleShare, transmission);
     bool drawn = false;
     if (glareResources->Begin()) {
         drawn = sunGlare->Draw(false, outputScale, milliseconds, &skyCamera, matrixSource);

@@ -23,11 +23,21 @@ Glare::Glare(GlareResources* resources, bool spinLayout, const BillboardBufferSl
     Initialize(GetEpsilon(), GetEpsilon(), 0.0f, spinLayout, slot);
 }
 
-void Glare::SetToneMappedLuminance(double toneMapped)
+namespace {
+
+float IntensityOf(double toneMapped)
 {
     double cap = 1.5;
     Configuration::GetDouble("glare-luminance-cap", cap);
-    intensity_ = static_cast<float>(std::max(0.0, std::min(toneMapped, cap) - 1.0));
+    return static_cast<float>(std::max(0.0, std::min(toneMapped, cap) - 1.0));
+}
+
+} // namespace
+
+void Glare::SetToneMappedLuminance(double toneMapped)
+{
+    toneMapped_ = toneMapped;
+    intensity_ = IntensityOf(toneMapped);
 }
 
 void Glare::SetLuminance(double luminance)
@@ -35,15 +45,22 @@ void Glare::SetLuminance(double luminance)
     luminance_ = luminance;
     const ToneMapper* toneMapper = resources_ ? resources_->GetToneMapper() : nullptr;
     if (!toneMapper) {
-        intensity_ = 0.0f;
+        SetToneMappedLuminance(0.0);
         return;
     }
     SetToneMappedLuminance(toneMapper->ApplyWhiteLuminance(luminance));
 }
 
-void Glare::SetVisibleShare(float share)
+void Glare::SetVisibleShare(float share, float transmission)
 {
     visibleShare_ = std::max(0.0f, std::min(share, 1.0f));
+    transmission_ = std::max(0.0f, std::min(transmission, 1.0f));
+}
+
+float Glare::GetDrawnIntensity() const
+{
+    const float intensity = transmission_ >= 1.0f ? intensity_ : IntensityOf(toneMapped_ * transmission_);
+    return intensity * visibleShare_;
 }
 
 void Glare::SetSourcePosition(const double xyz[3])
@@ -65,7 +82,7 @@ bool Glare::IsCulled(const double planes[6][4]) const
 bool Glare::Draw(bool skip, float outputScale, unsigned, Camera* camera, const BillboardMatrixSource& matrixSource)
 {
     SharedVertexBuffer* shared = GetSharedBuffer();
-    const float intensity = intensity_ * visibleShare_;
+    const float intensity = GetDrawnIntensity();
     if (!shared || GetStartIndex() < 0 || skip || intensity <= 0.0f || !resources_ || !camera) return false;
     void* texture = resources_->GetTexture(GlareResources::kCurrent);
     Renderer* renderer = resources_->GetRenderer();

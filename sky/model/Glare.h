@@ -26,10 +26,16 @@ public:
     void SetLuminance(double luminance);
     double GetLuminance() const { return luminance_; }
     float GetIntensity() const { return intensity_; }
-    // The share of the source in sight, 1 at first (clamped to [0, 1]): the
-    // glare is drawn with the intensity times it.
-    void SetVisibleShare(float share);
+    // The share of the source's light in sight, 1 at first, and the part of
+    // it that a veil over the whole source lets through (both clamped to
+    // [0, 1]). The glare is drawn with the intensity of the source's light so
+    // dimmed times the share: a source half hidden, or behind a thin veil,
+    // glares at half its intensity; one behind an overcast that leaves it no
+    // brighter than white not at all.
+    void SetVisibleShare(float share, float transmission = 1.0f);
     float GetVisibleShare() const { return visibleShare_; }
+    // The intensity the glare is drawn with.
+    float GetDrawnIntensity() const;
 
     void SetSourcePosition(const double xyz[3]);
     const double* GetSourcePosition() const { return source_; }
@@ -54,7 +60,9 @@ public:
 private:
     GlareResources* resources_;
     float intensity_ = 0.0f;
+    double toneMapped_ = 0.0; // the luminance the intensity was made from
     float visibleShare_ = 1.0f;
+    float transmission_ = 1.0f;
     double luminance_ = 0.0;
     double source_[3] = {0.0, 0.0, 0.0};
     // The diameter and source distance the quad was last sized for.

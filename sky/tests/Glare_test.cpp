@@ -1,5 +1,6 @@
-// Glare: intensity from the tone-mapped luminance, the adaptation modes,
-// culling, and the point-spread images behind the textures.
+// Glare: intensity from the tone-mapped luminance and the share of the
+// source in sight, the adaptation modes, culling, and the point-spread images
+// behind the textures.
 #include "model/Glare.h"
 #include "model/GlarePointSpread.h"
 #include "model/GlareResources.h"
@@ -34,6 +35,28 @@ TEST_F(GlareTest, IntensityIsTheToneMappedLuminanceAboveOneUpToTheCap)
     Welkara::Configuration::Set("glare-luminance-cap", "3");
     glare.SetToneMappedLuminance(4.0);
     EXPECT_NEAR(glare.GetIntensity(), 2.0, 1e-6);
+}
+
+TEST_F(GlareTest, TheGlareTakesTheShareInSightOfTheLightAVeilLetsThrough)
+{
+    Glare glare(nullptr, false, Welkara::BillboardBufferSlot());
+    // A sun 6.7 times white, as the tour's low sun is tone-mapped.
+    glare.SetToneMappedLuminance(6.7);
+    const struct {
+        float share, transmission, intensity;
+    } cases[] = {
+        {1.0f, 1.0f, 0.5f},      // in sight
+        {0.5f, 1.0f, 0.25f},     // half its disc hidden
+        {0.5f, 0.5f, 0.25f},     // a thin veil over it
+        {0.2f, 0.2f, 0.068f},    // a veil that leaves it 1.34 times white
+        {0.1f, 0.1f, 0.0f},      // an overcast that leaves it under white
+        {0.05f, 0.1f, 0.0f},     // the same, half the disc hidden besides
+        {0.0f, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        glare.SetVisibleShare(c.share, c.transmission);
+        EXPECT_NEAR(glare.GetDrawnIntensity(), c.intensity, 1e-6) << c.share << " " << c.transmission;
+    }
 }
 
 TEST_F(GlareTest, IsCulledOnTheNegativeSideOfAnyPlane)

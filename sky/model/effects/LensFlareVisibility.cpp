@@ -111,11 +111,14 @@ void SunLensFlare::Measure(bool geocentric, float outputScale, unsigned millisec
     }
     screenPosition_.z = 0.0;
     occlusion_ = 0.0f;
+    transmission_ = 1.0f;
     if (occlusionTestsOff_) return;
     occlusion_ = QueryOcclusion(outputScale, milliseconds, camera, matrixSource);
+    if (occlusion_ >= 1.0f) return;
     // What the query finds hidden, and of the rest what is drawn over the
     // sun's centre.
-    if (occlusion_ < 1.0f) occlusion_ = 1.0f - (1.0f - occlusion_) * (1.0f - PixelOcclusion());
+    transmission_ = 1.0f - PixelOcclusion();
+    occlusion_ = 1.0f - (1.0f - occlusion_) * transmission_;
 }
 
 void SunLensFlare::DrawOcclusionBillboard(double degrees, float outputScale, unsigned milliseconds, Camera* camera,

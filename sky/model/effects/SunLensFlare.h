@@ -59,6 +59,7 @@ public:
 
     bool MeasuresSun() const override { return ephemeris_ && renderer_ && !disabled_; }
     float GetSunVisibility() const override { return 1.0f - occlusion_; }
+    float GetSunTransmission() const override { return transmission_; }
     float GetOcclusion() const { return occlusion_; }
     // Normalised device coordinates; z is 0 once the sun was found on screen.
     const Vector3& GetScreenPosition() const { return screenPosition_; }
@@ -115,6 +116,8 @@ private:
     Vector3 lightDirection_;
     Vector3 screenPosition_;
     float occlusion_ = 1.0f;
+    // The share of the sun's light that passes what covers its centre.
+    float transmission_ = 1.0f;
     // The sky pass marked the sun's pixels' alpha, not yet set back.
     bool sunMarked_ = false;
 

@@ -57,7 +57,7 @@ public:
     {
         calls.push_back(over ? "SetSunGlareOverScene(true)" : "SetSunGlareOverScene(false)");
     }
-    bool DrawSunGlare(float share, float, unsigned, Welkara::Camera*) override
+    bool DrawSunGlare(float share, float, float, unsigned, Welkara::Camera*) override
     {
         calls.push_back("DrawSunGlare(" + std::to_string(share).substr(0, 3) + ")");
         return true;

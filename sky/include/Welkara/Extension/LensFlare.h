@@ -30,6 +30,11 @@ public:
     // found in sight: 0 hidden (also below the horizon or out of view) to 1.
     virtual bool MeasuresSun() const { return false; }
     virtual float GetSunVisibility() const { return 1.0f; }
+    // Of that, the share of the sun's light that what is drawn over its
+    // centre lets through (1 where nothing covers it): a veil over the whole
+    // disc, where the rest of the visibility is the share of the disc in
+    // sight.
+    virtual float GetSunTransmission() const { return 1.0f; }
 };
 
 } // namespace Welkara

@@ -83,10 +83,13 @@ public:
     // front of the sky must not cut it. While the objects pass measures how
     // much of the sun is in sight, the sky pass leaves the sun's glare out
     // (true) and DrawSunGlare draws it over the scene with that share of its
-    // light, once per sky pass that left it out. A sky without glare does
+    // light, once per sky pass that left it out; transmission is the part of
+    // the share that a veil over the sun's centre lets through, which the
+    // glare takes as the sun's light dimmed. A sky without glare does
     // neither.
     virtual void SetSunGlareOverScene(bool) {}
-    virtual bool DrawSunGlare(float visibleShare, float outputScale, unsigned milliseconds, Camera* camera)
+    virtual bool DrawSunGlare(float visibleShare, float transmission, float outputScale, unsigned milliseconds,
+                              Camera* camera)
     {
         return false;
     }
