@@ -1,8 +1,13 @@
 #include "DeckGrowth.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <exception>
 
-DeckGrowth::DeckGrowth(Steps steps) : m_steps(std::move(steps)) {}
+DeckGrowth::DeckGrowth(Steps steps, StartThread start)
+    : m_steps(std::move(steps)), m_start(ThreadStarter(std::move(start)))
+{
+}
 
 DeckGrowth::~DeckGrowth()
 {
@@ -27,8 +32,17 @@ void DeckGrowth::Add(Welkara::CloudLayer* deck)
 
 void DeckGrowth::StartWorker()
 {
-    if (!m_worker.joinable())
-        m_worker = std::thread([this] { RunWorker(); });
+    if (m_worker.joinable() || m_workerRefused)
+        return;
+    try {
+        m_worker = m_start([this] { RunWorker(); });
+    } catch (const std::exception& refused) {
+        // Without it Ready grows each deck on the drawing thread.
+        m_workerRefused = true;
+        std::fprintf(stderr, "Halvane: no thread to grow the cloud decks in the background (%s); each grows as the "
+                             "tour first shows it.\n",
+            refused.what());
+    }
 }
 
 std::vector<DeckGrowth::Slot>::iterator DeckGrowth::Find(Welkara::CloudLayer* deck)

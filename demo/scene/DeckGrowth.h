@@ -4,7 +4,11 @@
 // the tour first shows them) or until the drawing thread asks for it. Growing
 // has two parts: the long one, which any thread may run, and a short one on
 // the drawing thread that finishes the deck (its OpenGL uploads) and hands it
-// to the sky. A deck no longer here has been handed over.
+// to the sky. A deck no longer here has been handed over. When the worker
+// cannot start (the process's thread limit), each deck grows on the drawing
+// thread as it is asked for.
+#include "ThreadStart.h"
+
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -24,7 +28,8 @@ public:
         DeckStep discard; // drawing thread: a deck no longer wanted, grown or not
     };
 
-    explicit DeckGrowth(Steps steps);
+    // `start` starts the worker (std::thread when empty).
+    explicit DeckGrowth(Steps steps, StartThread start = {});
     DeckGrowth(const DeckGrowth&) = delete;
     DeckGrowth& operator=(const DeckGrowth&) = delete;
     // Waits for the deck the worker is growing, then discards every deck
@@ -33,7 +38,8 @@ public:
 
     // Takes a deck (not null) to grow later.
     void Add(Welkara::CloudLayer* deck);
-    // From now on the worker grows the waiting decks one by one.
+    // From now on the worker grows the waiting decks one by one. A worker
+    // that cannot start is said once on standard error and not tried again.
     void StartWorker();
     bool WorkerStarted() const { return m_worker.joinable(); }
 
@@ -64,6 +70,8 @@ private:
     std::vector<Slot>::iterator Find(Welkara::CloudLayer* deck);
 
     Steps m_steps;
+    StartThread m_start;
+    bool m_workerRefused = false;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<Slot> m_slots; // in growing order

@@ -5,8 +5,7 @@
 
 JobPool::JobPool(std::size_t workers, StartThread start)
 {
-    if (!start)
-        start = [](std::function<void()> run) { return std::thread(std::move(run)); };
+    start = ThreadStarter(std::move(start));
     m_workers.reserve(workers);
     for (std::size_t i = 0; i < workers; ++i) {
         try {

@@ -5,6 +5,8 @@
 // together, so that jobs of unequal length share out, and RunJobs returns
 // once all have run. A worker that cannot start (the process's thread limit)
 // is done without: with none, the calling thread runs every job.
+#include "ThreadStart.h"
+
 #include <Welkara/JobRunner.h>
 
 #include <atomic>
@@ -17,8 +19,7 @@
 
 class JobPool final : public Welkara::JobRunner {
 public:
-    // Starts a thread running the function; throws what std::thread throws.
-    using StartThread = std::function<std::thread(std::function<void()>)>;
+    using StartThread = ::StartThread;
 
     // Up to `workers` threads, each started by `start` (std::thread when
     // empty) until one cannot start.

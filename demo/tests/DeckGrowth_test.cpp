@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -108,6 +110,32 @@ TEST_F(DeckGrowthTest, WithoutAWorkerADeckGrowsWhenFirstAskedFor)
     growth.DiscardAll();
     EXPECT_EQ(Log(), (std::vector<std::string>{"grow 1", "finish 1", "discard 0", "discard 2"}));
     EXPECT_EQ(growth.Pending(), 0);
+}
+
+// A worker that cannot start (the process's thread limit) throws nothing out
+// of the frame that starts it: the decks grow on the drawing thread as they
+// are asked for, and the start is not tried again.
+TEST_F(DeckGrowthTest, AWorkerThatCannotStartLeavesTheDecksToTheDrawingThread)
+{
+    int tries = 0;
+    DeckGrowth growth(Steps(), [&tries](std::function<void()>) -> std::thread {
+        ++tries;
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    });
+    for (int i = 0; i < 2; ++i)
+        growth.Add(Deck(i));
+    testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_NO_THROW(growth.StartWorker());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(tries, 1);
+    EXPECT_FALSE(growth.WorkerStarted());
+    EXPECT_NE(said.find("no thread to grow the cloud decks"), std::string::npos) << said;
+
+    EXPECT_TRUE(growth.Ready(Deck(1)));
+    EXPECT_TRUE(growth.Ready(Deck(0)));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"grow 1", "finish 1", "grow 0", "finish 0"}));
+    EXPECT_EQ(grownOn_, (std::vector<std::thread::id>{drawingThread_, drawingThread_}));
 }
 
 TEST_F(DeckGrowthTest, TheWorkerGrowsInOrderAndADeckAskedForGoesFirst)
