@@ -5,11 +5,47 @@
 #include "gl/DemoGL.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 namespace {
 
 bool g_begun = false;
+
+// The light on level ground as Begin found it, per channel: the scene's and
+// light 0's ambient, and light 0's diffuse times its cosine to the up.
+struct GroundLight {
+    float ambient[3] = {0, 0, 0};
+    float sun[3] = {0, 0, 0};
+};
+GroundLight g_light;
+
+GroundLight ReadGroundLight()
+{
+    GroundLight light;
+    GLfloat scene[4] = {0, 0, 0, 0}, ambient[4] = {0, 0, 0, 0}, diffuse[4] = {0, 0, 0, 0}, position[4] = {0, 0, 0, 0};
+    glGetFloatv(GL_LIGHT_MODEL_AMBIENT, scene);
+    glGetLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    glGetLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    // Both in eye space: the light's direction as it was set, the world's up
+    // as the modelview turns it.
+    glGetLightfv(GL_LIGHT0, GL_POSITION, position);
+    GLdouble modelview[16];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    const double up[3] = {modelview[4], modelview[5], modelview[6]};
+    const double upLength = std::sqrt(up[0] * up[0] + up[1] * up[1] + up[2] * up[2]);
+    const double lightLength =
+        std::sqrt(position[0] * position[0] + position[1] * position[1] + position[2] * position[2]);
+    double cosine = 0.0;
+    if (upLength > 0.0 && lightLength > 0.0)
+        cosine = std::max((up[0] * position[0] + up[1] * position[1] + up[2] * position[2]) / (upLength * lightLength),
+            0.0);
+    for (int c = 0; c < 3; ++c) {
+        light.ambient[c] = scene[c] + ambient[c];
+        light.sun[c] = static_cast<float>(diffuse[c] * cosine);
+    }
+    return light;
+}
 
 } // namespace
 
@@ -18,6 +54,7 @@ void BeginTerrainShadow(unsigned texture, const double matrix[16])
     if (!g_cloudShadowsOn)
         return;
     g_begun = true;
+    g_light = ReadGroundLight();
     glActiveTexture(GL_TEXTURE0 + kShadowUnit);
     glBindTexture(GL_TEXTURE_2D, texture);
     // Ground past the map's edge lies under no cloud the map holds: it looks
@@ -33,9 +70,9 @@ void BeginTerrainShadow(unsigned texture, const double matrix[16])
     glEnable(GL_TEXTURE_GEN_S);
     glEnable(GL_TEXTURE_GEN_T);
     glEnable(GL_TEXTURE_2D);
-    // The lit colour where the map is white, the ambient light alone where
-    // it is black: lit x shade + ambient x (1 - shade), which is ambient +
-    // diffuse x shade. SetTerrainMaterial gives the ambient light.
+    // The lit colour where the map is white, the ambient light's share of it
+    // where it is black: lit x shade + shadowed x (1 - shade).
+    // SetTerrainMaterial gives the shadowed colour.
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_INTERPOLATE);
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PRIMARY_COLOR);
@@ -78,16 +115,21 @@ void SetTerrainMaterial(const float colour[4])
     glMaterialfv(GL_FRONT, GL_DIFFUSE, colour);
     if (!g_begun)
         return;
-    // The scene's ambient light and light 0's, on the material.
-    GLfloat scene[4] = {0, 0, 0, 0}, light[4] = {0, 0, 0, 0};
-    glGetFloatv(GL_LIGHT_MODEL_AMBIENT, scene);
-    glGetLightfv(GL_LIGHT0, GL_AMBIENT, light);
-    GLfloat ambient[4] = {0, 0, 0, 1};
-    for (int c = 0; c < 3; ++c)
-        ambient[c] = std::min((scene[c] + light[c]) * colour[c], 1.0f);
+    // In full shadow the ground keeps the ambient light's share of what it
+    // shows in sunlight. Where the sunlit colour passes 1 OpenGL clamps it,
+    // so the ambient light alone nearly fills it at noon: the shadow takes
+    // that share of the clamped colour, ambient / max(1, lit) of the
+    // material, and where it stays under 1, the ambient light itself.
+    // The light is level ground's on every slope: a shadow keeps the same
+    // light whichever way the ground faces.
+    GLfloat shadowed[4] = {0, 0, 0, 1};
+    for (int c = 0; c < 3; ++c) {
+        const float lit = colour[c] * (g_light.ambient[c] + g_light.sun[c]);
+        shadowed[c] = colour[c] * g_light.ambient[c] / std::max(lit, 1.0f);
+    }
     GLint unit = GL_TEXTURE0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
     glActiveTexture(GL_TEXTURE0 + kShadowUnit);
-    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, ambient);
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, shadowed);
     glActiveTexture(static_cast<GLenum>(unit));
 }

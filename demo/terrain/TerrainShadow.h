@@ -5,7 +5,8 @@
 // the shadow texture (row-major); call Begin with the camera's modelview
 // current, so its rows become eye planes in world space, and with the
 // scene's light set: a cloud's shadow takes away light 0's diffuse (the
-// sun's) share of the ground's light, the ambient share stays. Ground the map
+// sun's) share of the ground's light, the ambient share stays, as a share of
+// what the ground shows in sunlight when OpenGL clamps that. Ground the map
 // does not reach takes no shadow.
 void BeginTerrainShadow(unsigned texture, const double matrix[16]);
 void EndTerrainShadow();

@@ -152,9 +152,10 @@ protected:
 };
 
 // Over the grass the view shows (left of the shore, above the info bar):
-// the share of pixels in shadow, darker than 94 % of the same pixel in
-// sunlight (at noon a shadow keeps the sky's light, some 88 %), and of those
-// more than 6 levels apart in two pictures.
+// the share of pixels in shadow, darker than 85 % of the same pixel in
+// sunlight (in the afternoon a shadow keeps the sky's share, some 60 %), and
+// of those more than 12 levels apart in two pictures (a shadow's depth is
+// some 40).
 struct Grass {
     static constexpr int kLeft = 0, kRight = 400, kBottom = 90, kTop = 356;
 
@@ -176,12 +177,12 @@ struct Grass {
 
     static double Shadowed(const std::vector<std::uint8_t>& rgba, const std::vector<std::uint8_t>& sunlit)
     {
-        return Share([&](int x, int y) { return Brightness(rgba, x, y) < 0.94 * Brightness(sunlit, x, y); });
+        return Share([&](int x, int y) { return Brightness(rgba, x, y) < 0.85 * Brightness(sunlit, x, y); });
     }
 
     static double Apart(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
     {
-        return Share([&](int x, int y) { return std::fabs(Brightness(a, x, y) - Brightness(b, x, y)) > 6.0; });
+        return Share([&](int x, int y) { return std::fabs(Brightness(a, x, y) - Brightness(b, x, y)) > 12.0; });
     }
 };
 

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -419,8 +420,11 @@ TEST_F(TerrainManagerTest, WithoutTheSeaLevelGroundRunsFromTheTilesToTheHorizon)
 // straight above: a map of uniform shade 64 whose eastern edge runs under
 // the middle of the view. Under it the shadow takes away the sun's share of
 // the light, not the sky's: it darkened the ambient light too, the ground
-// nearly black at noon. Past the edge the ground lies under no cloud the
-// map holds: it took the edge's shade, stretched across it.
+// nearly black at noon. Where the sunlit colour passes 1 and is clamped, the
+// ambient light alone nearly fills it: the shadow keeps the ambient's share
+// of the clamped colour, where it took the whole ambient light and nearly
+// vanished. Past the edge the ground lies under no cloud the map holds: it
+// took the edge's shade, stretched across it.
 TEST_F(TerrainManagerTest, ACloudShadowTakesTheSunsLightAndNothingPastTheMap)
 {
     TerrainManager terrain(data.Path());
@@ -438,13 +442,15 @@ TEST_F(TerrainManagerTest, ACloudShadowTakesTheSunsLightAndNothingPastTheMap)
     glDisable(GL_FOG);
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
-    const GLfloat above[4] = {0, 1, 0, 0}, sky[4] = {0.2f, 0.2f, 0.2f, 1}, sun[4] = {0.5f, 0.5f, 0.5f, 1},
-                  scene[4] = {0.1f, 0.1f, 0.1f, 1};
-    glLightfv(GL_LIGHT0, GL_AMBIENT, sky);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, sun);
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, scene);
-    const double ambient = 0.1 + 0.2, sunlit = ambient + 0.5, shaded = ambient + 0.5 * 64 / 255.0;
-
+    const GLfloat above[4] = {0, 1, 0, 0};
+    const struct {
+        const char* name;
+        float scene, sky, sun; // OpenGL's ambient, light 0's ambient and diffuse
+    } lights[] = {
+        {"dim", 0.1f, 0.2f, 0.5f},      // 0.8 in all: nothing clamped
+        {"noon", 0.2f, 0.5f, 0.8f},     // 1.5: the red tile clamped, the green ground not
+        {"a flash", 0.2f, 1.0f, 2.0f},  // 3.2: both clamped
+    };
     const struct {
         const char* name;
         double x;      // the middle of the view, where the map ends
@@ -455,28 +461,43 @@ TEST_F(TerrainManagerTest, ACloudShadowTakesTheSunsLightAndNothingPastTheMap)
         {"the coast tile, textured red", 38192, false, 0, 1.0},
         {"the level ground west of the tiles", 24000, true, 1, 0.34765625},
     };
-    for (const auto& ground : grounds) {
-        const double camera[3] = {ground.x, 20000, -4000}, below[3] = {ground.x, 0, -4000}, north[3] = {0, 0, -1};
-        Look(camera, below, north);
-        glLightfv(GL_LIGHT0, GL_POSITION, above);
-        // s runs 0 to 1 over the 8192 m west of the middle, t over 20 km
-        // around it; the matrix's rows are planes in world space.
-        const double edge = ground.x;
-        const double matrix[16] = {1 / 8192.0, 0, 0, 1 - edge / 8192.0, 0, 0, 1 / 20000.0, 0.7, 0, 0, 1, 0, 0, 0, 0, 1};
-        glClearColor(0, 0, 1, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glFrontFace(GL_CW);
-        BeginTerrainShadow(shadow, matrix);
-        terrain.Draw(camera, 40000, ground.beyond);
-        EndTerrainShadow();
-        glFrontFace(GL_CCW);
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << ground.name;
-        // A quarter of the view west of the middle, under the map, and as far
-        // east, past its edge.
-        auto level = [&](int column) { return (context.PixelAt(column, 32) >> (24 - 8 * ground.channel)) & 0xFF; };
-        EXPECT_NEAR(level(16), 255 * ground.colour * shaded, 4) << ground.name << ", in shadow";
-        EXPECT_NEAR(level(48), 255 * ground.colour * sunlit, 4) << ground.name << ", past the map";
+    for (const auto& light : lights) {
+        const GLfloat sky[4] = {light.sky, light.sky, light.sky, 1}, sun[4] = {light.sun, light.sun, light.sun, 1},
+                      scene[4] = {light.scene, light.scene, light.scene, 1};
+        glLightfv(GL_LIGHT0, GL_AMBIENT, sky);
+        glLightfv(GL_LIGHT0, GL_DIFFUSE, sun);
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, scene);
+        const double ambient = light.scene + light.sky, all = ambient + light.sun, kept = 64 / 255.0;
+        for (const auto& ground : grounds) {
+            const std::string name = std::string(light.name) + " light, " + ground.name;
+            const double camera[3] = {ground.x, 20000, -4000}, below[3] = {ground.x, 0, -4000},
+                         north[3] = {0, 0, -1};
+            Look(camera, below, north);
+            glLightfv(GL_LIGHT0, GL_POSITION, above);
+            // s runs 0 to 1 over the 8192 m west of the middle, t over 20 km
+            // around it; the matrix's rows are planes in world space.
+            const double edge = ground.x;
+            const double matrix[16] = {
+                1 / 8192.0, 0, 0, 1 - edge / 8192.0, 0, 0, 1 / 20000.0, 0.7, 0, 0, 1, 0, 0, 0, 0, 1};
+            glClearColor(0, 0, 1, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glEnable(GL_DEPTH_TEST);
+            glFrontFace(GL_CW);
+            BeginTerrainShadow(shadow, matrix);
+            terrain.Draw(camera, 40000, ground.beyond);
+            EndTerrainShadow();
+            glFrontFace(GL_CCW);
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << name;
+            // What the ground shows in sunlight, and under the map: the
+            // sunlit share the map keeps and the ambient's share of the rest.
+            const double sunlit = std::min(ground.colour * all, 1.0);
+            const double shaded = sunlit * (kept + (1 - kept) * ambient / all);
+            // A quarter of the view west of the middle, under the map, and as
+            // far east, past its edge.
+            auto level = [&](int column) { return (context.PixelAt(column, 32) >> (24 - 8 * ground.channel)) & 0xFF; };
+            EXPECT_NEAR(level(16), 255 * shaded, 4) << name << ", in shadow";
+            EXPECT_NEAR(level(48), 255 * sunlit, 4) << name << ", past the map";
+        }
     }
     glDisable(GL_LIGHTING);
     glDeleteTextures(1, &shadow);
