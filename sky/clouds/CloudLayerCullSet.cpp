@@ -26,7 +26,10 @@ void CloudLayerCullSet::Update(Camera* camera, Camera* frustumCamera, ThreadCame
             culled_ = false;
             ResizeBits(stream);
             const WkVector<Cloud*>& clouds = layer_->GetStreamData(layer_->ResolveStream(stream))->clouds;
-            for (std::size_t i = 0; i < clouds.size(); ++i) cloudCulled_[i] = clouds[i]->IsCulled(camera, stream);
+            // Against the frustum the deck is culled with: the shadow map's
+            // is the light's, which holds clouds the view does not.
+            Camera* cull = frustumCamera ? frustumCamera : camera;
+            for (std::size_t i = 0; i < clouds.size(); ++i) cloudCulled_[i] = clouds[i]->IsCulled(cull, stream);
             return;
         }
     }

@@ -19,8 +19,9 @@ public:
 
     // A deck culled as a whole is visible when enabled and its box meets the
     // frustum. Any other enabled deck is visible when culling is off or its box
-    // meets the frustum, and then every cloud's bit is rewritten. A deck not
-    // enabled for the stream is culled.
+    // meets the frustum, and then every cloud's bit is rewritten, each cloud
+    // culled against the frustum camera's view (the camera's when there is
+    // none). A deck not enabled for the stream is culled.
     void Update(Camera* camera, Camera* frustumCamera, ThreadCameraStreamData* stream);
     // When the stream's cloud count differs from the bit count, resizes the
     // bits to it with every bit clear.

@@ -148,6 +148,7 @@ CumulusCloud::~CumulusCloud()
     delete batches;
     delete compilation;
     delete impostor;
+    ReleaseShadow();
 }
 
 void CumulusCloud::DeleteVoxels()

@@ -135,6 +135,20 @@ public:
     void ReleaseUndrawnVoxels();
     // The card's texture goes when the card has not been drawn for a while.
     void ReleaseIdleCard();
+    // The cloud as a shadow map with texels no smaller than its voxels takes
+    // it (CumulusCloudShadow.cpp): one puff of the metaball texture per level
+    // of its grid, as wide as the level's puffs reach from their middle,
+    // facing the light, where the view draws hundreds of puffs. The puffs'
+    // detail is lost in such texels, a level's puffs making one round blob
+    // seen from the sun, and a map holds every cloud whose shadow it lays,
+    // most of them out of the view: drawn puff by puff, 700 clouds took
+    // 150 ms on a rasterizer on the host. The shadow's puffs follow the
+    // voxels. ShadowByLevels tells a map drawn with the light camera, at the
+    // renderer's viewport, that coarse; DrawShadow draws with the placed
+    // camera's modelview.
+    bool ShadowByLevels(const Camera& lightCamera, ThreadCameraStreamData* stream) const;
+    void DrawShadow(const FrameContext* context, unsigned nowMs, Camera* placed, BillboardMatrixSource* matrixSource,
+                    ThreadCameraStreamData* stream);
 
     // Leans the cloud along the wind (world axes) around its mid-height,
     // rising at least at the minimum speed.
@@ -315,6 +329,10 @@ protected:
     double puffReach = 0.0;
     bool bindlessIndirect;
     ThreadCameraStreamData* stream;
+    // The shadow map's puffs and their batches (DrawShadow), made when first
+    // drawn.
+    WkVector<Metaball*> shadowPuffs;
+    QuadBatches* shadowBatches = nullptr;
 
 private:
     // Deletes the voxels the test picks (by grid index and voxel).
@@ -325,6 +343,10 @@ private:
     bool IsInterior(int i, int j, int k) const;
     // The visible puffs' box and sphere, after the list changed.
     void BoundVisiblePuffs();
+    // The shadow's puffs, one per level with a puff drawn; and their going,
+    // as the voxels change.
+    void BuildShadowPuffs(ThreadCameraStreamData* stream);
+    void ReleaseShadow();
     // The draw with the cloud's own billboard orientation: Draw and
     // PrepareToDraw.
     void DrawPart(const FrameContext* context, Camera* camera, Camera* drawCamera,

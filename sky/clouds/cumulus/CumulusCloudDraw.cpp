@@ -94,8 +94,9 @@ void CumulusCloud::RebuildVisibleList(ThreadCameraStreamData* s)
                 visibleVoxels.push_back(voxel);
             }
     BoundVisiblePuffs();
-    // A new set of puffs needs new batches.
+    // A new set of puffs needs new batches, and a new shadow.
     if (batches) batches->SetResortFlag(true);
+    ReleaseShadow();
     // The list holds until the voxels change again, drawn or not: a cloud
     // out of view builds it once and not at every relight.
     voxelsChanged = false;
@@ -334,77 +335,83 @@ void CumulusCloud::DrawVoxels(const FrameContext* context, Camera* camera, Camer
     renderer->EnableDepthWrites(false);
     renderer->EnableBackfaceCulling(false);
 
-    void* texture = ChooseTexture(context, s);
-
-    // Re-sort when the view of the cloud turned far enough, within the
-    // stream's budget of re-sorts per frame.
-    const Vector3& eye = camera->GetPosition();
-    const bool first = part != VoxelDraw::kPrepared;
-    if (first && rendering->GetRecompilesThisFrame() < rendering->GetRecompileBudget() &&
-        !s->IsDrawingEnvironmentMap()) {
-        const Vector3 a = Normalized(eye - worldPosition);
-        const Vector3 c = Normalized(lastSortPosition - worldPosition);
-        if (std::fabs(a.Dot(c)) < rendering->GetSortingThreshold() || lightingDirty) {
-            lightingDirty = false;
-            rendering->CountRecompile();
-            lastSortPosition = eye;
-            if (batches) batches->SetResortFlag(true);
-        }
-    }
-
     AtmosphericConditions* conditions = context ? context->conditions : nullptr;
     MillisecondTimer* timer = conditions ? conditions->GetMillisecondTimer() : nullptr;
     const unsigned now = timer ? timer->GetMilliseconds() : 0;
 
-    if (first && (!batches || batches->GetResortFlag())) {
-        metaballs->SetCameraPosition(eye);
-        metaballs->SetPositionOffset(worldPosition);
-        // Far puffs first, by their squared distance from the eye.
-        const Matrix3& basis = s->GetCamera()->GetBasis3x3();
-        WkVector<std::pair<double, Voxel*>> keyed;
-        keyed.reserve(visibleVoxels.size());
-        for (Voxel* voxel : visibleVoxels) {
-            float p[3];
-            voxel->GetPosition(p);
-            const Vector3 centre = worldPosition + ToWorld(Vector3(p[0], p[1], p[2]), basis);
-            keyed.emplace_back((eye - centre).SquaredLength(), voxel);
-        }
-        std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const auto& x, const auto& y) { return y.first < x.first; });
-        for (std::size_t i = 0; i < keyed.size(); ++i) visibleVoxels[i] = keyed[i].second;
-
-        const double randomness = hiRes ? rendering->GetColorRandomnessHiRes() : rendering->GetColorRandomness();
-        const float ambient = hiRes ? parameters.ambientScatteringHiRes : parameters.ambientScattering;
-        for (Voxel* voxel : visibleVoxels) voxel->ComputeColor(true, randomness, ambient, s);
-
-        if (!compilation) compilation = new CumulusCloudCompilationOperation(camera->IsRightHanded());
-        if (compilation) {
-            BillboardMatrixSource sourceCopy = matrixSource ? *matrixSource : BillboardMatrixSource(camera);
-            compilation->Prepare(this, texture, alpha * fade, context ? context->outputScale : 1.0f, now,
-                                 placed, sourceCopy);
-            compilation->Execute(s);
-            ++compilations;
-        }
-    }
-
     // The haze of the deck's reach (ReachHaze) over what is shown: the puffs
-    // drawn as they are take it in their fog, a card as it is drawn (it
-    // holds the puffs in the fog alone, so that the eye's steps, which move
-    // the haze, do not date it).
+    // drawn as they are take it in their fog, a card as it is drawn (it holds
+    // the puffs in the fog alone, so that the eye's steps, which move the
+    // haze, do not date it).
     const double reachDensity = ReachHazeDensity(camera, s);
-    bool card = part == VoxelDraw::kPrepared && preparedCard;
-    if (batches) {
-        BillboardMatrixSource sourceCopy = matrixSource ? *matrixSource : BillboardMatrixSource(camera);
-        if (first) card = DrawThroughImpostor(context, texture, now, camera, drawCamera, placed, &sourceCopy, s);
-        if (part == VoxelDraw::kPrepare) {
-            preparedCard = card;
-        } else if (!card) {
-            const Color fog = b->GetFogColor();
-            const double density = b->GetFogDensity();
-            if (reachDensity > 0.0) AddReachHaze(reachDensity, camera, b);
-            batches->Draw(texture, alpha * fade, context, now, &placed, &sourceCopy, bindlessIndirect, s);
-            b->SetFogColor(fog);
-            b->SetFogDensity(density);
+    bool card = false;
+    // A shadow map too coarse for the puffs' detail takes the cloud's shadow.
+    if (s->IsInShadowMap() && ShadowByLevels(*drawCamera, s)) {
+        if (part != VoxelDraw::kPrepare) DrawShadow(context, now, &placed, matrixSource, s);
+    } else {
+        void* texture = ChooseTexture(context, s);
+
+        // Re-sort when the view of the cloud turned far enough, within the
+        // stream's budget of re-sorts per frame.
+        const Vector3& eye = camera->GetPosition();
+        const bool first = part != VoxelDraw::kPrepared;
+        if (first && rendering->GetRecompilesThisFrame() < rendering->GetRecompileBudget() &&
+            !s->IsDrawingEnvironmentMap()) {
+            const Vector3 a = Normalized(eye - worldPosition);
+            const Vector3 c = Normalized(lastSortPosition - worldPosition);
+            if (std::fabs(a.Dot(c)) < rendering->GetSortingThreshold() || lightingDirty) {
+                lightingDirty = false;
+                rendering->CountRecompile();
+                lastSortPosition = eye;
+                if (batches) batches->SetResortFlag(true);
+            }
+        }
+
+        if (first && (!batches || batches->GetResortFlag())) {
+            metaballs->SetCameraPosition(eye);
+            metaballs->SetPositionOffset(worldPosition);
+            // Far puffs first, by their squared distance from the eye.
+            const Matrix3& basis = s->GetCamera()->GetBasis3x3();
+            WkVector<std::pair<double, Voxel*>> keyed;
+            keyed.reserve(visibleVoxels.size());
+            for (Voxel* voxel : visibleVoxels) {
+                float p[3];
+                voxel->GetPosition(p);
+                const Vector3 centre = worldPosition + ToWorld(Vector3(p[0], p[1], p[2]), basis);
+                keyed.emplace_back((eye - centre).SquaredLength(), voxel);
+            }
+            std::stable_sort(keyed.begin(), keyed.end(),
+                             [](const auto& x, const auto& y) { return y.first < x.first; });
+            for (std::size_t i = 0; i < keyed.size(); ++i) visibleVoxels[i] = keyed[i].second;
+
+            const double randomness = hiRes ? rendering->GetColorRandomnessHiRes() : rendering->GetColorRandomness();
+            const float ambient = hiRes ? parameters.ambientScatteringHiRes : parameters.ambientScattering;
+            for (Voxel* voxel : visibleVoxels) voxel->ComputeColor(true, randomness, ambient, s);
+
+            if (!compilation) compilation = new CumulusCloudCompilationOperation(camera->IsRightHanded());
+            if (compilation) {
+                BillboardMatrixSource sourceCopy = matrixSource ? *matrixSource : BillboardMatrixSource(camera);
+                compilation->Prepare(this, texture, alpha * fade, context ? context->outputScale : 1.0f, now,
+                                     placed, sourceCopy);
+                compilation->Execute(s);
+                ++compilations;
+            }
+        }
+
+        card = part == VoxelDraw::kPrepared && preparedCard;
+        if (batches) {
+            BillboardMatrixSource sourceCopy = matrixSource ? *matrixSource : BillboardMatrixSource(camera);
+            if (first) card = DrawThroughImpostor(context, texture, now, camera, drawCamera, placed, &sourceCopy, s);
+            if (part == VoxelDraw::kPrepare) {
+                preparedCard = card;
+            } else if (!card) {
+                const Color fog = b->GetFogColor();
+                const double density = b->GetFogDensity();
+                if (reachDensity > 0.0) AddReachHaze(reachDensity, camera, b);
+                batches->Draw(texture, alpha * fade, context, now, &placed, &sourceCopy, bindlessIndirect, s);
+                b->SetFogColor(fog);
+                b->SetFogDensity(density);
+            }
         }
     }
 

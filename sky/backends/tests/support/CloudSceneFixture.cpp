@@ -71,11 +71,11 @@ void CloudSceneFixture::Save(const RgbFrame& frame, const std::string& name) con
     DumpPng("clouds-" + name + "-" + module, frame.Width(), frame.Height(), frame.Bytes());
 }
 
-void CloudSceneFixture::RenderMap()
+void CloudSceneFixture::RenderMap(double reach)
 {
     void* texture = nullptr;
     ASSERT_TRUE(atmosphere_->GenerateShadowMap(texture, lightViewProjection_, textureMatrix_, false, 0.1f, false,
-                                               12000.0, 1.0, nullptr));
+                                               reach, 1.0, nullptr));
     ASSERT_NE(texture, nullptr);
     const GLuint name = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(texture));
     GLint previous = 0;

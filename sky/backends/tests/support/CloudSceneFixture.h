@@ -53,8 +53,8 @@ protected:
     void Save(const RgbFrame& frame, const std::string& name) const;
 
     // Renders the cloud shadow map (the view clamped to 12 km, as a host
-    // fitting it to its terrain would) and reads it back.
-    void RenderMap();
+    // fitting it to its terrain would, unless said) and reads it back.
+    void RenderMap(double reach = 12000.0);
     // How much light reaches a ground point: the map's brightness where the
     // host's texture matrix sends it; -1 off the map.
     double LightAt(const Welkara::Vector3& ground) const;
