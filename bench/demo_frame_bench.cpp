@@ -20,7 +20,9 @@
 // - InteractiveFlight and InteractiveFlightPasses: interactive mode, the
 //   camera flying forward from where the mode puts it at 1000 m/s, as the up
 //   arrow flies it (100 m a frame at the clock's pace) and kept over the
-//   land, 4 km; the second with the passes as above.
+//   land, 4 km; the second with the passes as above. InteractiveShadowMap/<d>
+//   times one redraw of the cloud shadow map from where the mode puts the
+//   camera, turned d degrees down.
 // Each reports its frames per second and, per frame, the processor time of
 // the drawing thread (on llvmpipe: vertex shading, set-up and binning) and
 // of llvmpipe's rasteriser threads (the fragment work); workers_cpu_ms is
@@ -36,6 +38,7 @@
 #include <Marova/Environment.h>
 #include <Marova/WindFetch.h>
 #include <Welkara/Atmosphere.h>
+#include <Welkara/Matrix4.h>
 
 #include <benchmark/benchmark.h>
 
@@ -329,6 +332,34 @@ void InteractiveFlightPasses(benchmark::State& state)
     totals.Report(state);
 }
 
+// One redraw of the cloud shadow map, as the frame asks for it, from where
+// interactive mode puts the camera turned down by the argument (degrees).
+// The frame draws the map when the decks, the wind, the time or the ground in
+// sight change: a hitch each time.
+void InteractiveShadowMap(benchmark::State& state)
+{
+    if (!FlightStart(state))
+        return;
+    Environment& scene = g_view->Scene();
+    CameraPose pose = g_start;
+    pose.pitch += static_cast<double>(state.range(0));
+    scene.SetCamera(pose);
+    g_view->Frame();
+    const WorkerTime workers;
+    const DrawingTime drawing;
+    for (auto _ : state) {
+        void* texture = nullptr;
+        Welkara::Matrix4 lightViewProjection, textureMatrix;
+        scene.GetAtmosphere()->GenerateShadowMap(texture, lightViewProjection, textureMatrix, false, 0.1f, false, -1.0,
+            1.0, nullptr);
+        glFinish();
+    }
+    const double maps = static_cast<double>(state.iterations());
+    state.counters["draw_thread_cpu_ms"] = drawing.ThreadMillisecondsPer(maps);
+    state.counters["raster_cpu_ms"] = drawing.RasterizerMillisecondsPer(maps);
+    state.counters["workers_cpu_ms"] = workers.MillisecondsPer(maps);
+}
+
 // After the tour's steps: interactive mode does not go back to the tour.
 void RegisterFlight()
 {
@@ -336,6 +367,8 @@ void RegisterFlight()
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFlightFrames);
     benchmark::RegisterBenchmark("InteractiveFlightPasses", InteractiveFlightPasses)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFlightFrames);
+    benchmark::RegisterBenchmark("InteractiveShadowMap", InteractiveShadowMap)
+        ->Arg(0)->Arg(25)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 }
 
 } // namespace
