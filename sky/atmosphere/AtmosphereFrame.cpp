@@ -574,13 +574,15 @@ bool Atmosphere::GenerateShadowMap(void*& nativeTexture, Matrix4& lightViewProje
     sky->GetHaze(&haze, &hazeDensity, &hazeSecond);
     sky->SetHaze(Color(0.0f, 0.0f, 0.0f, 1.0f), 0.0, 1e-9);
 
+    // The stream is in the shadow map from the cull on: the clouds are culled
+    // against the light's view, and no haze of the eye's hides them there.
+    s->SetInShadowMap(true);
     CullCloudLayersForStream(false, c, lightCamera, s);
     record->layersCulled = false;
     {
         Platform::ScopedLock lock(mutex_);
         shadowMap->SortLayers(c, GetEnforceStrictWeakOrdering(), s);
         renderer->ClearRenderables();
-        s->SetInShadowMap(true);
         Color clear;
         sky->GetCloudAmbientColor(&clear);
         clear.r *= ambientScale;

@@ -411,6 +411,8 @@ bool CumulusCloud::IsCulled(Camera* camera, ThreadCameraStreamData* s)
         MillisecondTimer* timer = context->conditions->GetMillisecondTimer();
         if (timer && timer->GetMilliseconds() - fadeStartTime > fadeTime) return true;
     }
+    // The shadows take no haze: only the eye's view loses a cloud to it.
+    if (s->IsInShadowMap()) return false;
     const double threshold = s->GetCumulusCloudRenderingParameters()->GetCullFadeThreshold();
     const double fog = s->GetBillboardRenderingParameters()->GetFogFactor(worldPosition, camera);
     return fog * (1.0 - ReachHaze(camera)) <= threshold;
