@@ -4,6 +4,7 @@
 #include <Marova/Camera.h>
 
 #include "grid/GridConstants.h"
+#include "grid/GridFrame.h"
 #include "grid/ProjectedGrid.h"
 #include "support/InitializedEnvironment.h"
 #include "support/ViewMatrices.h"
@@ -55,9 +56,10 @@ TEST(GridConstants, TheGridProgramsPoleIsTheWorldsAxisOnlyWhereItsRendererTakesI
         {&kShapesPole, false, shapes}, {&kShapesPole, true, shapes}, {&kAxisPole, false, axis},
         {&kAxisPole, true, shapes},
     };
+    const GridFrame frame = ComputeGridFrame(world.grid, world.camera, false);
     for (const Case& c : cases) {
         const GridConstants constants =
-            ComputeGridConstants(world.grid, *world.camera, *c.conventions, c.patch, true, nullptr, false);
+            ComputeGridConstants(world.grid, *world.camera, frame, *c.conventions, c.patch, true, nullptr, false);
         EXPECT_TRUE(constants.Writes(GridParameterGroup::Round));
         EXPECT_LT((constants.northPole - c.pole).Length(), 1e-9) << c.conventions->gridPoleIsWorldAxis << c.patch;
     }
@@ -73,13 +75,16 @@ TEST(GridConstants, TheModelMatrixGoesToThePatchAndTheBreakersOnlyWhenDrawn)
     world.environment->SetBreakingWavesParameters(breakers);
     const Matrix4 model(2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 5, 6, 7, 1);
 
-    const GridConstants grid = ComputeGridConstants(world.grid, *world.camera, kShapesPole, false, true, &model, false);
+    const GridFrame frame = ComputeGridFrame(world.grid, world.camera, false);
+    const GridConstants grid =
+        ComputeGridConstants(world.grid, *world.camera, frame, kShapesPole, false, true, &model, false);
     EXPECT_TRUE(grid.Writes(GridParameterGroup::Always));
     EXPECT_FALSE(grid.Writes(GridParameterGroup::Model));
     EXPECT_FALSE(grid.Writes(GridParameterGroup::Round));
     EXPECT_FALSE(grid.Writes(GridParameterGroup::Breakers));
 
-    const GridConstants patch = ComputeGridConstants(world.grid, *world.camera, kShapesPole, true, true, &model, true);
+    const GridConstants patch =
+        ComputeGridConstants(world.grid, *world.camera, frame, kShapesPole, true, true, &model, true);
     EXPECT_TRUE(patch.Writes(GridParameterGroup::Model));
     EXPECT_TRUE(patch.modelMatrix == model);
     ASSERT_TRUE(patch.Writes(GridParameterGroup::Breakers));

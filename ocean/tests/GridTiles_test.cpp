@@ -8,6 +8,7 @@
 #include <Marova/Camera.h>
 
 #include "water/FFTWaterModel.h"
+#include "grid/GridFrame.h"
 #include "grid/GridTileClassifier.h"
 #include "grid/GridWakeBounds.h"
 #include "grid/LandHeights.h"
@@ -158,9 +159,9 @@ protected:
     // The projector the grid draws with for the camera, and its rows' warp.
     GridRowWarp Project(const Camera* camera, Matrix4& projector)
     {
-        ProjectedGrid::GridRows rows;
-        grid_.ComputeProjectorMatrix(projector, camera, &rows);
-        return grid_.ComputeRowWarp(projector, rows, camera);
+        const GridFrame frame = ComputeGridFrame(grid_, camera, true);
+        projector = frame.projector;
+        return frame.warp;
     }
 
     // What the grid tells its tiles of cells a side from, for the camera, the
@@ -168,7 +169,10 @@ protected:
     GridTileInputs Inputs(const Matrix4& projector, const GridRowWarp& warp, const Camera* camera, int cells,
                           double flatBeyond = HUGE_VAL) const
     {
-        GridTileInputs inputs = grid_.GetTileInputs(projector, warp, camera, cells);
+        GridFrame frame;
+        frame.projector = projector;
+        frame.warp = warp;
+        GridTileInputs inputs = grid_.GetTileInputs(frame, camera, cells);
         inputs.flatBeyond = flatBeyond;
         return inputs;
     }

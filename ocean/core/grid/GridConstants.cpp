@@ -20,11 +20,13 @@ bool GridConstants::Writes(GridParameterGroup group) const
     return false;
 }
 
-GridConstants ComputeGridConstants(const ProjectedGrid& grid, Camera& camera, const GridConventions& conventions,
-                                   bool patch, bool aboveWater, const Matrix4* modelMatrix, bool breakingWaves)
+GridConstants ComputeGridConstants(const ProjectedGrid& grid, Camera& camera, const GridFrame& frame,
+                                   const GridConventions& conventions, bool patch, bool aboveWater,
+                                   const Matrix4* modelMatrix, bool breakingWaves)
 {
     GridConstants c;
     Environment* environment = grid.GetEnvironment();
+    c.frame = frame;
     c.view = ComputeGridView(grid, camera, conventions, patch);
     c.shape = ComputeGridWorldShape(grid, camera, conventions, patch, aboveWater);
     c.fog = ComputeSurfaceFog(*environment, aboveWater);

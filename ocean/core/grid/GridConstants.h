@@ -3,6 +3,7 @@
 // once for every graphics interface: GridParameterList.inc names each with
 // the field it comes from, and each renderer's upload runs over that list
 // into its own binding.
+#include "GridFrame.h"
 #include "GridViewParameters.h"
 #include "GridWorldShape.h"
 #include "base/ParameterPair.h"
@@ -42,6 +43,7 @@ struct GridConstants {
     bool breakersOn = false;
     bool Writes(GridParameterGroup group) const;
 
+    GridFrame frame;
     GridViewParameters view;
     GridWorldShape shape;
     SurfaceFog fog;
@@ -72,9 +74,10 @@ struct GridConstants {
     double planarAdjust = 0.0;
 };
 
-// The grid's (patch false) or patch's values for the camera, with the fog on
-// the camera's side of the surface; modelMatrix is the patch's, or null.
-GridConstants ComputeGridConstants(const ProjectedGrid& grid, Camera& camera,
+// The grid's (patch false) or patch's values for the camera, placed by the
+// frame worked out for it (ComputeGridFrame), with the fog on the camera's
+// side of the surface; modelMatrix is the patch's, or null.
+GridConstants ComputeGridConstants(const ProjectedGrid& grid, Camera& camera, const GridFrame& frame,
                                    const GridConventions& conventions, bool patch, bool aboveWater,
                                    const Matrix4* modelMatrix, bool breakingWaves);
 

@@ -18,8 +18,6 @@ GridViewParameters ComputeGridView(const ProjectedGrid& grid, const Camera& came
         view.modelview.elem[3][0] = view.modelview.elem[3][1] = view.modelview.elem[3][2] = 0.0;
     view.projection = camera.GetProjectionMatrix();
     view.modelview.Multiply(view.projection).Inverse(view.inverseModelviewProjection, 1e-12);
-    grid.ComputeProjectorMatrix(view.projector, &camera, patch ? nullptr : &view.rows);
-    grid.ComputeBasis(view.basis, view.inverseBasis, &camera);
     return view;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
-// The matrices the projected grid's programs take for one camera, worked out
-// here once for every graphics interface; each interface only uploads them.
+// The camera's matrices the projected grid's programs take, worked out here
+// once for every graphics interface; each interface only uploads them. Where
+// the grid lies (its projector and basis) is the frame's (GridFrame.h).
 #include "ProjectedGrid.h"
 
-#include <Marova/Matrix3.h>
 #include <Marova/Matrix4.h>
 
 namespace Marova {
@@ -38,10 +38,6 @@ struct GridViewParameters {
     Matrix4 modelview;                   // the camera's, without its translation when relative to the camera
     Matrix4 projection;                  // the camera's
     Matrix4 inverseModelviewProjection;  // of modelview x projection (epsilon 1e-12)
-    Matrix4 projector;                   // "gridScale": ProjectedGrid::ComputeProjectorMatrix with the sea's margin
-    ProjectedGrid::GridRows rows;        // the grid program's rows that reach the sea (all for the patch)
-    Matrix3 basis;                       // ProjectedGrid::ComputeBasis
-    Matrix3 inverseBasis;
 };
 
 // Whether the program works relative to the camera (see GridConventions).

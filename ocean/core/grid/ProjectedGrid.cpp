@@ -5,6 +5,7 @@
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
 
+#include "GridFrame.h"
 #include "LandHeights.h"
 #include "water/OceanLightingModel.h"
 #include "ProjectedGrid.h"
@@ -60,12 +61,11 @@ void ProjectedGrid::SetHidingTerrain(const float* heights, int width, int height
     hidingTerrain_->Build(heights, width, height, worldToMap);
 }
 
-GridTileInputs ProjectedGrid::GetTileInputs(const Matrix4& projector, const GridRowWarp& warp, const Camera* camera,
-                                            int tileCells) const
+GridTileInputs ProjectedGrid::GetTileInputs(const GridFrame& frame, const Camera* camera, int tileCells) const
 {
     GridTileInputs inputs;
-    inputs.projector = projector;
-    inputs.warp = warp;
+    inputs.projector = frame.projector;
+    inputs.warp = frame.warp;
     inputs.camera = camera;
     inputs.gridResolution = gridResolution_;
     inputs.tileCells = tileCells;

@@ -32,6 +32,7 @@ namespace Marova {
 class Camera;
 class Environment;
 class LandHeights;
+struct GridFrame;
 class OceanLightingModel;
 class Stream;
 class WakeManager;
@@ -157,10 +158,9 @@ public:
     // for round worlds and water models without a texel size.
     double GetWaveFeatureSize() const;
     // The grid's own part of what its tiles of tileCells x tileCells cells,
-    // placed by the projector and the rows' warp, are told from
+    // placed by the frame's projector and rows' warp, are told from
     // (GridTileClassifier): its world, its sea and its host's terrain.
-    GridTileInputs GetTileInputs(const Matrix4& projector, const GridRowWarp& warp, const Camera* camera,
-                                 int tileCells) const;
+    GridTileInputs GetTileInputs(const GridFrame& frame, const Camera* camera, int tileCells) const;
     // The matrix that lays the unit grid over the screen ("gridScale"): its
     // rows run along the horizon and span the screen, with room around it for
     // waves of the maximum height times the grid clip factor; identity

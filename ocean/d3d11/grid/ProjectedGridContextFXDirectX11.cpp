@@ -7,6 +7,7 @@
 #include "d3d11/base/EffectWriterDirectX11.h"
 
 #include "grid/GridConstants.h"
+#include "grid/GridFrame.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
@@ -155,8 +156,9 @@ bool ProjectedGridDirectX11ContextFX::Upload(EffectRecord& record, bool patch, c
         (!patch && !h.Has(kGridReflectivityScale)))
         return false;
 
-    const GridConstants c = ComputeGridConstants(*owner_, *camera, kGridConventionsDX11, patch, aboveWater,
-                                                 modelMatrix, owner_->HasBreakingWaves());
+    const GridConstants c = ComputeGridConstants(*owner_, *camera, ComputeGridFrame(*owner_, camera, false),
+                                                 kGridConventionsDX11, patch, aboveWater, modelMatrix,
+                                                 owner_->HasBreakingWaves());
 #define MAROVA_GRID_PARAMETER(Id, Name, Kind, Field, Group) \
     if (c.Writes(GridParameterGroup::Group)) write.Kind(kGrid##Id, c.Field);
 #include "grid/GridParameterList.inc"

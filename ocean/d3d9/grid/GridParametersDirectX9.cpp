@@ -4,6 +4,7 @@
 #include "d3d9/base/EffectParametersDirectX9.h"
 
 #include "grid/GridConstants.h"
+#include "grid/GridFrame.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Environment.h>
@@ -54,8 +55,8 @@ bool UploadGridParameters(ID3DXEffect* effect, const GridHandlesDX9& h, const Pr
     ParameterBatchDX9 batch(effect);
     const ParameterWriterDX9 write{batch, h.handles};
     const bool patch = modelMatrix != nullptr;
-    const GridConstants c =
-        ComputeGridConstants(grid, *camera, kGridConventionsDX9, patch, aboveWater, modelMatrix, breakingWaves);
+    const GridConstants c = ComputeGridConstants(grid, *camera, ComputeGridFrame(grid, camera, false),
+                                                 kGridConventionsDX9, patch, aboveWater, modelMatrix, breakingWaves);
 #define MAROVA_GRID_PARAMETER(Id, Name, Kind, Field, Group) \
     if (c.Writes(GridParameterGroup::Group)) write.Kind(k##Id, c.Field);
 #include "grid/GridParameterList.inc"

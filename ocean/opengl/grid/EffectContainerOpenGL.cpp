@@ -15,6 +15,7 @@
 #include "opengl/base/UniformWriterOpenGL.h"
 
 #include "grid/GridConstants.h"
+#include "grid/GridFrame.h"
 
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
@@ -254,15 +255,16 @@ void EffectContainerGL::LookupUniforms(GLuint program, GridUniformTable& table)
         table.slot[kVertexAttribute] = GLFunctions().glGetAttribLocation(program, "vertex");
 }
 
-bool EffectContainerGL::SetParameters(bool aboveWater, Camera* camera)
+bool EffectContainerGL::SetParameters(bool aboveWater, Camera* camera, const GridFrame& frame)
 {
-    SetProgramParameters(GetProgram(), gridUniforms_, false, nullptr, aboveWater, camera);
+    SetProgramParameters(GetProgram(), gridUniforms_, false, nullptr, aboveWater, camera, frame);
     return true;
 }
 
-bool EffectContainerGL::SetPatchParameters(const Matrix4& modelMatrix, bool aboveWater, Camera* camera)
+bool EffectContainerGL::SetPatchParameters(const Matrix4& modelMatrix, bool aboveWater, Camera* camera,
+                                           const GridFrame& frame)
 {
-    SetProgramParameters(GetPatchProgram(), patchUniforms_, true, &modelMatrix, aboveWater, camera);
+    SetProgramParameters(GetPatchProgram(), patchUniforms_, true, &modelMatrix, aboveWater, camera, frame);
     return true;
 }
 
@@ -300,27 +302,21 @@ void EffectContainerGL::BindMap(GLuint program, const GridUniformTable& table, b
 }
 
 void EffectContainerGL::SetProgramParameters(GLuint program, const GridUniformTable& table, bool patch,
-                                             const Matrix4* modelMatrix, bool aboveWater, Camera* camera)
+                                             const Matrix4* modelMatrix, bool aboveWater, Camera* camera,
+                                             const GridFrame& frame)
 {
     if (!program || !environment_ || !capabilities_ || !camera) return;
     const UniformWriterGL write{program, table.slot, Block(), capabilities_->programUniforms != 0, stream_,
                                 doublePrecision_ != 0};
-    const GridConstants c = ComputeGridConstants(*grid_, *camera, kGridConventionsGL, patch, aboveWater, modelMatrix,
-                                                 breakingWaves_ != 0);
+    const GridConstants c = ComputeGridConstants(*grid_, *camera, frame, kGridConventionsGL, patch, aboveWater,
+                                                 modelMatrix, breakingWaves_ != 0);
 #define MAROVA_GRID_PARAMETER(Id, Name, Kind, Field, Group) \
     if (c.Writes(GridParameterGroup::Group)) write.Kind(k##Id, c.Field);
 #include "grid/GridParameterList.inc"
 
-    if (!patch) {
-        gridRows_ = c.view.rows;
-        gridProjector_ = c.view.projector;
-    }
-    // The fit is worked out for the programs that place the grid's rows; the
-    // one shading the surface buffer draws a single triangle.
-    if (!patch && !shadesSurface_) {
-        gridRowWarp_ = grid_->ComputeRowWarp(c.view.projector, c.view.rows, camera);
-        write.Pair(kGridRowWarp, ParameterPair{gridRowWarp_.start, gridRowWarp_.growth});
-    }
+    // The programs that place the grid's rows take their spread; the one
+    // shading the surface buffer draws a single triangle.
+    if (!patch && !shadesSurface_) write.Pair(kGridRowWarp, ParameterPair{frame.warp.start, frame.warp.growth});
     double windSpeed = 0.0, windDirection = 0.0, fetchLength = 0.0;
     environment_->GetWind(c.cameraPosition, windSpeed, windDirection, fetchLength);
     write.Point(kWindDir, Vector3(-std::sin(windDirection), -std::cos(windDirection), 0.0));

@@ -26,6 +26,7 @@ class ShaderContainerGL;
 class Stream;
 class UniformBufferGL;
 struct GLCapabilities;
+struct GridFrame;
 
 // Slots of the grid's uniform table: the parameters every renderer's grid
 // programs take (grid/GridParameterList.inc), then the OpenGL programs' own.
@@ -88,16 +89,11 @@ public:
     EffectContainerGL& operator=(const EffectContainerGL&) = delete;
 
     // Uploads the grid program's uniforms (the program is bound, or
-    // programUniforms is on). Always true.
-    bool SetParameters(bool aboveWater, Camera* camera);
-    // The grid's rows on the sea under the projector SetParameters sent.
-    const ProjectedGrid::GridRows& GetGridRows() const { return gridRows_; }
-    // How the grid program's rows spread toward the camera in that frame.
-    const GridRowWarp& GetGridRowWarp() const { return gridRowWarp_; }
-    // The projector ("gridScale") SetParameters sent.
-    const Matrix4& GetGridProjector() const { return gridProjector_; }
+    // programUniforms is on), the grid placed by the frame worked out for
+    // the camera (ComputeGridFrame, with its rows). Always true.
+    bool SetParameters(bool aboveWater, Camera* camera, const GridFrame& frame);
     // The same for the patch program, with the host's model matrix.
-    bool SetPatchParameters(const Matrix4& modelMatrix, bool aboveWater, Camera* camera);
+    bool SetPatchParameters(const Matrix4& modelMatrix, bool aboveWater, Camera* camera, const GridFrame& frame);
     // Only "marv_modelMatrix" of the patch program.
     void SetPatchMatrix(const Matrix4& modelMatrix);
     // Uploads the parameter block and binds the blocks. Always true.
@@ -126,7 +122,7 @@ private:
     void Build(const UserShaderList& extraShaders);
     void LookupUniforms(GLuint program, GridUniformTable& table);
     void SetProgramParameters(GLuint program, const GridUniformTable& table, bool patch,
-                              const Matrix4* modelMatrix, bool aboveWater, Camera* camera);
+                              const Matrix4* modelMatrix, bool aboveWater, Camera* camera, const GridFrame& frame);
     void BindMap(GLuint program, const GridUniformTable& table, bool patch, GLuint texture, GLenum unit,
                  GridUniformSlot samplerSlot, GridUniformSlot hasSlot);
     UniformBlockData Block() const;
@@ -154,9 +150,6 @@ private:
     const GLCapabilities* capabilities_ = nullptr;
     GLuint placeholderTexture_ = 0;
     int surfaceRectLocation_ = -1;
-    ProjectedGrid::GridRows gridRows_;
-    GridRowWarp gridRowWarp_;
-    Matrix4 gridProjector_;
 };
 
 } // namespace Marova

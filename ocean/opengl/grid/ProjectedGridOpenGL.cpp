@@ -21,6 +21,7 @@
 #include "base/LogMessage.h"
 #include "base/SurfaceFog.h"
 #include "base/ShaderFileNames.h"
+#include "grid/GridFrame.h"
 #include "grid/GridWakeBounds.h"
 #include "water/OceanLightingModel.h"
 #include "water/FFTWaterModel.h"
@@ -326,57 +327,31 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
         DrawMesh(time, depthWrites, aboveWater, depthPass, stream, camera, GetEffectContainer(context, camera));
         return;
     }
-    FFTWaterModelOpenGL* water = dynamic_cast<FFTWaterModelOpenGL*>(GetWaterModel());
-    OceanLightingModel* lighting = GetLightingModel();
-    WakeManager* wakes = GetWakeManager();
-    if (!water || !lighting) return;
-    const UnusedGridTextures unused = FindUnusedGridTextures(wakes, camera, *GetEnvironment(), HasBreakingWaves());
+    if (!dynamic_cast<FFTWaterModelOpenGL*>(GetWaterModel()) || !GetLightingModel()) return;
+    // Where the grid lies this frame, for every program it draws with and for
+    // its tiles.
+    const GridFrame frame = ComputeGridFrame(*this, camera, true);
+    const UnusedGridTextures unused =
+        FindUnusedGridTextures(GetWakeManager(), camera, *GetEnvironment(), HasBreakingWaves());
+    const GridPass pass{time, aboveWater, context, stream, camera, frame, unused};
     const GridProgramParts parts = PartsShown(*caps, unused, HasBreakingWaves(), *GetEnvironment());
     SurfaceBufferGL* surface = FindSurfaceBuffer(stream, camera);
-    bool throughSurface = false;
-    if (surface) {
-        // Before the sea's pixels are counted, the share of the grid's rows
-        // on the sea stands for the share of the view.
-        ProjectedGrid::GridRows rows;
-        if (!surface->HasSeaPixelCount()) {
-            Matrix4 projector;
-            ComputeProjectorMatrix(projector, camera, &rows);
-        }
-        throughSurface = surface->IsWorthwhile(0.5 * (rows.high - rows.low));
-    }
+    // Before the sea's pixels are counted, the share of the grid's rows on
+    // the sea stands for the share of the view.
+    const bool throughSurface = surface && surface->IsWorthwhile(0.5 * (frame.rows.high - frame.rows.low));
     GridProgramParts gridParts = parts;
     gridParts.writesSurface = throughSurface;
     EffectContainerGL* container = GetEffectContainer(context, camera, gridParts);
-    if (!PrepareGridDraw(time, aboveWater, container, unused, stream, camera)) return;
+    if (!PrepareGridDraw(pass, container)) return;
 
     // Only the rows that reach the sea on screen: the others would fold onto
-    // the horizon.
-    const ProjectedGrid::GridRows& rows = container->GetGridRows();
-    const GridRowWarp& warp = container->GetGridRowWarp();
-    const double low = warp.Unwarp(rows.low), high = warp.Unwarp(rows.high);
-    StripRange indices = StripIndicesForRows(GetGridResolution(), low, high);
-    // And of those, none where the sea lies under the host's terrain, and
-    // coarse ones where it lies flat or the cells are far finer than the
-    // waves; the tiles no wake stirs first.
-    int calmIndices = 0;
-    const bool ownStrip = UploadGridStrip(low, high, container, camera, indices, calmIndices);
-    if (ownStrip) stream->BindBuffer(GL_ELEMENT_ARRAY_BUFFER, gridStripBuffer_);
-    // Those a program without the wakes draws, whose wake terms would all be
-    // 0 there: a rasterizer on the host runs every vertex through each wake.
-    auto drawGrid = [&](EffectContainerGL* full, GridProgramParts calmParts) {
-        if (!(calmIndices > 0 && calmParts.wakes && calmTilesWithoutWakes_)) {
-            DrawIndices(stream, indices, Capabilities());
-            return;
-        }
-        DrawIndices(stream, StripRange{indices.first + calmIndices, indices.count - calmIndices}, Capabilities());
-        calmParts.wakes = false;
-        EffectContainerGL* calm = GetEffectContainer(context, camera, calmParts);
-        if (!PrepareGridDraw(time, aboveWater, calm, unused, stream, camera) &&
-            !PrepareGridDraw(time, aboveWater, full, unused, stream, camera))
-            return;
-        stream->BindBuffer(GL_ELEMENT_ARRAY_BUFFER, gridStripBuffer_);
-        DrawIndices(stream, StripRange{indices.first, calmIndices}, Capabilities());
-    };
+    // the horizon. And of those, none where the sea lies under the host's
+    // terrain, and coarse ones where it lies flat or the cells are far finer
+    // than the waves; the tiles no wake stirs first.
+    const double low = frame.warp.Unwarp(frame.rows.low), high = frame.warp.Unwarp(frame.rows.high);
+    RowStrip strip{StripIndicesForRows(GetGridResolution(), low, high)};
+    strip.own = UploadGridStrip(low, high, frame, camera, strip);
+    if (strip.own) stream->BindBuffer(GL_ELEMENT_ARRAY_BUFFER, gridStripBuffer_);
     SetCulling(stream);
     stream->FrontFace(GL_CW);
     stream->Enable(GL_DEPTH_TEST);
@@ -387,23 +362,23 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
         stream->DepthMask(GL_TRUE);
         stream->Disable(GL_BLEND);
         surface->BeginSeaPixelCount();
-        drawGrid(container, gridParts);
+        DrawRows(pass, strip, container, gridParts);
         surface->EndSeaPixelCount();
         surface->End();
-        ShadeSurface(time, depthWrites, aboveWater, parts, unused, surface, context, stream, camera);
+        ShadeSurface(pass, depthWrites, parts, surface);
     } else {
         if (throughSurface) {
             // The host's framebuffer cannot be copied: the lit program draws.
             container = GetEffectContainer(context, camera, parts);
-            if (!PrepareGridDraw(time, aboveWater, container, unused, stream, camera)) return;
-            if (ownStrip) stream->BindBuffer(GL_ELEMENT_ARRAY_BUFFER, gridStripBuffer_);
+            if (!PrepareGridDraw(pass, container)) return;
+            if (strip.own) stream->BindBuffer(GL_ELEMENT_ARRAY_BUFFER, gridStripBuffer_);
         }
         stream->DepthMask(depthWrites ? GL_TRUE : GL_FALSE);
         stream->Enable(GL_BLEND);
         stream->BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
         if (surface) surface->BeginSeaPixelCount();
-        drawGrid(container, parts);
+        DrawRows(pass, strip, container, parts);
         if (surface) surface->EndSeaPixelCount();
     }
     if (depthPass) {
@@ -412,13 +387,32 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
         GridProgramParts depthParts = parts;
         depthParts.depthOnly = true;
         EffectContainerGL* depthContainer = GetEffectContainer(context, camera, depthParts);
-        if (PrepareGridProgram(time, aboveWater, depthContainer, false, stream, camera))
-            CoarseDepthPass(low, high, depthContainer, stream, camera);
+        if (PrepareGridProgram(pass, depthContainer, false)) CoarseDepthPass(low, high, depthContainer, stream, camera);
     }
     if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     stream->DepthMask(GL_TRUE);
     stream->FrontFace(GL_CCW);
     OpenGLUtils::UnbindGeometry(*caps, GetEnvironment(), stream);
+}
+
+void ProjectedGridOpenGL::DrawRows(const GridPass& pass, const RowStrip& strip, EffectContainerGL* full,
+                                   GridProgramParts calmParts)
+{
+    Stream* stream = pass.stream;
+    if (!(strip.calmIndices > 0 && calmParts.wakes && calmTilesWithoutWakes_)) {
+        DrawIndices(stream, strip.indices, Capabilities());
+        return;
+    }
+    DrawIndices(stream, StripRange{strip.indices.first + strip.calmIndices, strip.indices.count - strip.calmIndices},
+                Capabilities());
+    // The calm tiles with a program without the wakes, whose wake terms would
+    // all be 0 there: a rasterizer on the host runs every vertex through each
+    // wake.
+    calmParts.wakes = false;
+    EffectContainerGL* calm = GetEffectContainer(pass.context, pass.camera, calmParts);
+    if (!PrepareGridDraw(pass, calm) && !PrepareGridDraw(pass, full)) return;
+    stream->BindBuffer(GL_ELEMENT_ARRAY_BUFFER, gridStripBuffer_);
+    DrawIndices(stream, StripRange{strip.indices.first, strip.calmIndices}, Capabilities());
 }
 
 bool ProjectedGridOpenGL::VerticesRunOwnCodeOnly() const
@@ -464,7 +458,7 @@ double ProjectedGridOpenGL::HalfLatticeCellBelow(Camera* camera) const
     return VerticesSampleOwnMapsOnly(camera) ? GetWaveFeatureSize() * kTexelsPerCell : 0.0;
 }
 
-bool ProjectedGridOpenGL::ClassifyStripTiles(EffectContainerGL* container, Camera* camera)
+bool ProjectedGridOpenGL::ClassifyStripTiles(const GridFrame& frame, Camera* camera)
 {
     // Tiles of 8 x 8 cells: the test of the ground costs a few thousand
     // corners a frame at the demo's grid, and the flat sea's triangles span
@@ -477,8 +471,7 @@ bool ProjectedGridOpenGL::ClassifyStripTiles(EffectContainerGL* container, Camer
         heightMap && flatBeyond < HUGE_VAL ? SeaFloorFor(camera) : GridTileInputs::SeaFloor();
     GridWakeBounds wakes;
     if (WakeManager* manager = GetWakeManager()) manager->AddGridBounds(camera, wakes);
-    GridTileInputs inputs =
-        GetTileInputs(container->GetGridProjector(), container->GetGridRowWarp(), camera, kTileCells);
+    GridTileInputs inputs = GetTileInputs(frame, camera, kTileCells);
     inputs.flatBeyond = flatBeyond;
     inputs.halfCellBelow = HalfLatticeCellBelow(camera);
     inputs.halfRiseBelow = kHalfLatticeRiseBelow;
@@ -489,30 +482,30 @@ bool ProjectedGridOpenGL::ClassifyStripTiles(EffectContainerGL* container, Camer
     return GridTileClassifier(inputs).Classify(gridTiles_);
 }
 
-bool ProjectedGridOpenGL::UploadGridStrip(double low, double high, EffectContainerGL* container, Camera* camera,
-                                          StripRange& indices, int& calmIndices)
+bool ProjectedGridOpenGL::UploadGridStrip(double low, double high, const GridFrame& frame, Camera* camera,
+                                          RowStrip& strip)
 {
     const GLCapabilities* caps = Capabilities();
     const GLEntryPoints& gl = GLFunctions();
     if (!caps || !caps->hostRasterizer || caps->bindlessVertexBuffers || !gl.glGenBuffers || !gl.glBindBuffer ||
         !gl.glBufferData)
         return false;
-    if (!ClassifyStripTiles(container, camera)) return false;
+    if (!ClassifyStripTiles(frame, camera)) return false;
     if (!gridStripBuffer_) {
         gl.glGenBuffers(1, &gridStripBuffer_);
         gridStrip_.Clear();
     }
     // The buffer keeps the last strip until one laid anew replaces it.
-    const std::vector<std::uint32_t>& strip = gridStrip_.GetIndices();
+    const std::vector<std::uint32_t>& indices = gridStrip_.GetIndices();
     if (gridStrip_.Lay(GetGridResolution(), low, high, gridTiles_)) {
         // Through the array target, which no vertex array object holds.
         gl.glBindBuffer(GL_ARRAY_BUFFER, gridStripBuffer_);
-        gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(strip.size() * sizeof(std::uint32_t)), strip.data(),
-                        GL_STREAM_DRAW);
+        gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                        indices.data(), GL_STREAM_DRAW);
         gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
-    calmIndices = gridStrip_.GetCalmCount();
-    indices = StripRange{0, static_cast<int>(strip.size())};
+    strip.calmIndices = gridStrip_.GetCalmCount();
+    strip.indices = StripRange{0, static_cast<int>(indices.size())};
     return true;
 }
 
@@ -560,24 +553,23 @@ GridTileInputs::SeaFloor ProjectedGridOpenGL::SeaFloorFor(Camera* camera)
     return floor;
 }
 
-bool ProjectedGridOpenGL::PrepareGridDraw(double time, bool aboveWater, EffectContainerGL* container,
-                                          const UnusedGridTextures& unused, Stream* stream, Camera* camera)
+bool ProjectedGridOpenGL::PrepareGridDraw(const GridPass& pass, EffectContainerGL* container)
 {
-    if (!PrepareGridProgram(time, aboveWater, container, true, stream, camera)) return false;
-    StandInForUnusedTextures(*Capabilities(), unused, placeholderTexture_, stream);
-    BindGridGeometry(gridIndexBuffer_, gridIndexCount_, container, stream);
+    if (!PrepareGridProgram(pass, container, true)) return false;
+    StandInForUnusedTextures(*Capabilities(), pass.unused, placeholderTexture_, pass.stream);
+    BindGridGeometry(gridIndexBuffer_, gridIndexCount_, container, pass.stream);
     container->CommitParameters();
     return true;
 }
 
-void ProjectedGridOpenGL::ShadeSurface(double time, bool depthWrites, bool aboveWater, GridProgramParts parts,
-                                       const UnusedGridTextures& unused, SurfaceBufferGL* surface, Stream* context,
-                                       Stream* stream, Camera* camera)
+void ProjectedGridOpenGL::ShadeSurface(const GridPass& pass, bool depthWrites, GridProgramParts parts,
+                                       SurfaceBufferGL* surface)
 {
+    Stream* stream = pass.stream;
     parts.shadesSurface = true;
-    EffectContainerGL* shading = GetEffectContainer(context, camera, parts);
-    if (!PrepareGridProgram(time, aboveWater, shading, true, stream, camera)) return;
-    StandInForUnusedTextures(*Capabilities(), unused, placeholderTexture_, stream);
+    EffectContainerGL* shading = GetEffectContainer(pass.context, pass.camera, parts);
+    if (!PrepareGridProgram(pass, shading, true)) return;
+    StandInForUnusedTextures(*Capabilities(), pass.unused, placeholderTexture_, stream);
     shading->CommitParameters();
     surface->BindTextures();
     float rect[4];
@@ -592,7 +584,7 @@ void ProjectedGridOpenGL::ShadeSurface(double time, bool depthWrites, bool above
     stream->BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (HasAlphaMask()) stream->ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     surface->DrawView(shading->GetVertexAttribLocation(), RendererTypeValue() < OPENGL_CORE_A,
-                      SeaPartOfView(camera, rect));
+                      SeaPartOfView(pass.camera, rect));
     surface->UnbindTextures();
     SetCulling(stream);
 }
@@ -628,8 +620,7 @@ SurfaceBufferGL* ProjectedGridOpenGL::FindSurfaceBuffer(Stream* stream, Camera* 
     });
 }
 
-bool ProjectedGridOpenGL::PrepareGridProgram(double time, bool aboveWater, EffectContainerGL* container, bool lit,
-                                             Stream* stream, Camera* camera)
+bool ProjectedGridOpenGL::PrepareGridProgram(const GridPass& pass, EffectContainerGL* container, bool lit)
 {
     FFTWaterModelOpenGL* water = dynamic_cast<FFTWaterModelOpenGL*>(GetWaterModel());
     WakeManager* wakes = GetWakeManager();
@@ -637,10 +628,10 @@ bool ProjectedGridOpenGL::PrepareGridProgram(double time, bool aboveWater, Effec
     // A failed build leaves no program; drawing would use the host's.
     if (!program) return false;
 
-    stream->UseProgram(program);
-    container->SetParameters(aboveWater, camera);
-    if (wakes && !wakes->PrepShaders(AsContext(container), camera)) return false;
-    if (!water->PrepGridShaders(time, container, camera)) return false;
+    pass.stream->UseProgram(program);
+    container->SetParameters(pass.aboveWater, pass.camera, pass.frame);
+    if (wakes && !wakes->PrepShaders(AsContext(container), pass.camera)) return false;
+    if (!water->PrepGridShaders(pass.time, container, pass.camera)) return false;
     return !lit || GetLightingModel()->PrepShaders(container);
 }
 
@@ -756,7 +747,8 @@ bool ProjectedGridOpenGL::SetPatchShader(double time, int vertexStride, int posi
     }
     stream->Enable(GL_BLEND);
     stream->BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    container->SetPatchParameters(modelMatrix ? *modelMatrix : Matrix4(), aboveWater, camera);
+    container->SetPatchParameters(modelMatrix ? *modelMatrix : Matrix4(), aboveWater, camera,
+                                  ComputeGridFrame(*this, camera, false));
     if (depthPass && decalPass) {
         DepthTextureGL* depth = FindDepthTexture(stream, camera);
         if (!depth || !depth->IsValid()) return false;

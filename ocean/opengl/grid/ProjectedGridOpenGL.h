@@ -29,6 +29,7 @@ class DepthTextureGL;
 class EnvironmentGL;
 class SurfaceBufferGL;
 struct GLCapabilities;
+struct GridFrame;
 
 class ProjectedGridOpenGL : public ProjectedGrid {
 public:
@@ -91,6 +92,25 @@ private:
         }
     };
 
+    // What every program of one draw of the grid is prepared with.
+    struct GridPass {
+        double time;
+        bool aboveWater;
+        Stream* context;  // the host's, which keys the containers
+        Stream* stream;   // the one the commands go through
+        Camera* camera;
+        const GridFrame& frame;
+        const UnusedGridTextures& unused;
+    };
+    // The strip indices of the grid's rows a draw takes: the grid's own, or
+    // the strip it laid for the frame (own), of which the first calmIndices
+    // draw the tiles no wake stirs.
+    struct RowStrip {
+        StripRange indices;
+        int calmIndices = 0;
+        bool own = false;
+    };
+
     bool CreateGridBuffers(int resolution, bool labels);
     bool CreateMeshBuffers(int resolution, bool labels);
     void DrawMesh(double time, bool depthWrites, bool aboveWater, bool depthPass, Stream* stream, Camera* camera,
@@ -98,8 +118,11 @@ private:
     // Binds the grid program of the container and sends it the parameters,
     // the wakes, the waves and, when lit, the light. False when it cannot
     // draw.
-    bool PrepareGridProgram(double time, bool aboveWater, EffectContainerGL* container, bool lit, Stream* stream,
-                            Camera* camera);
+    bool PrepareGridProgram(const GridPass& pass, EffectContainerGL* container, bool lit);
+    // The strip's rows with the full container's program bound, the calm
+    // tiles (of the frame's own strip) with a program without the wakes
+    // where calmParts draws them.
+    void DrawRows(const GridPass& pass, const RowStrip& strip, EffectContainerGL* full, GridProgramParts calmParts);
     void DepthPass(const StripRange& indices, EffectContainerGL* container, Stream* stream, Camera* camera);
     // The depth pass of the projected grid over the coarse lattice's rows
     // between low and high, its indices bound as the full lattice's were.
@@ -140,25 +163,21 @@ private:
     // under land, the sea lies flat, the near cells are far finer than the
     // waves or the waves past the wakes rise under a pixel: the grid's rows
     // between low and high as MakeGridStrip lays them, uploaded for this
-    // frame into the grid's strip buffer, and their range into indices, of
-    // which calmIndices draw the tiles no wake stirs.
-    // False, and both untouched, when the grid's own indices draw.
-    bool UploadGridStrip(double low, double high, EffectContainerGL* container, Camera* camera,
-                         StripRange& indices, int& calmIndices);
-    // The tiles of the grid's own strip for the container's projector
+    // frame into the grid's strip buffer, and their range into the strip's
+    // indices and calmIndices. False, and the strip untouched, when the
+    // grid's own indices draw.
+    bool UploadGridStrip(double low, double high, const GridFrame& frame, Camera* camera, RowStrip& strip);
+    // The tiles of the grid's own strip as the frame places the grid
     // (gridTiles_); false where none is worth a strip of its own.
-    bool ClassifyStripTiles(EffectContainerGL* container, Camera* camera);
+    bool ClassifyStripTiles(const GridFrame& frame, Camera* camera);
     // Binds the container's grid program with its parameters, the textures
     // standing in for unused ones, and the grid's geometry. False when it
     // cannot draw.
-    bool PrepareGridDraw(double time, bool aboveWater, EffectContainerGL* container, const UnusedGridTextures& unused,
-                         Stream* stream, Camera* camera);
+    bool PrepareGridDraw(const GridPass& pass, EffectContainerGL* container);
     // The pass that shades the surface buffer the grid's pixels wrote, once
     // per pixel of the part of the view where sea can show, into the host's
     // framebuffer.
-    void ShadeSurface(double time, bool depthWrites, bool aboveWater, GridProgramParts parts,
-                      const UnusedGridTextures& unused, SurfaceBufferGL* surface, Stream* context, Stream* stream,
-                      Camera* camera);
+    void ShadeSurface(const GridPass& pass, bool depthWrites, GridProgramParts parts, SurfaceBufferGL* surface);
     // That part (the whole view where it cannot be told), in normalised
     // device coordinates; viewRect is the surface buffer's (GetViewRect).
     ScreenRect SeaPartOfView(Camera* camera, const float viewRect[4]) const;

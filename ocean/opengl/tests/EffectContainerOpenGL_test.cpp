@@ -17,6 +17,7 @@
 #include <TestSupport/ScratchFolder.h>
 
 #include "opengl/base/EnvironmentOpenGL.h"
+#include "grid/GridFrame.h"
 #include "grid/ProjectedGrid.h"
 
 #include <gtest/gtest.h>
@@ -208,7 +209,7 @@ TEST_F(EffectContainerGLTest, MissingShaderFilesGiveNullProgramsAndAMessage)
     EXPECT_EQ(container.GetPatchProgram(), 0u);
     EXPECT_EQ(container.GetParameterBlock(), nullptr);
     EXPECT_TRUE(Logged("One or more ProjectedGrid shaders failed to load/compile")) << Messages();
-    EXPECT_TRUE(container.SetParameters(true, camera_));
+    EXPECT_TRUE(container.SetParameters(true, camera_, ComputeGridFrame(grid_, camera_, true)));
     EXPECT_TRUE(container.CommitParameters());
     EXPECT_EQ(container.GetUniforms()[kPlane], -1);
 }
@@ -242,7 +243,7 @@ TEST_F(EffectContainerGLTest, BuildsLooksUpAndUploadsThroughTheBlock)
     camera_->SetCameraMatrix(modelview);
     const double height = camera_->GetPosition().z;
     GLFunctions().glUseProgram(container.GetProgram());
-    container.SetParameters(true, camera_);
+    container.SetParameters(true, camera_, ComputeGridFrame(grid_, camera_, true));
     container.CommitParameters();
 
     std::vector<std::uint8_t> data(static_cast<std::size_t>(block->GetSize()));
@@ -272,7 +273,7 @@ TEST_F(EffectContainerGLTest, BuildsLooksUpAndUploadsThroughTheBlock)
     const double atSea[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -environment_.GetSeaLevel(), 1};
     camera_->SetCameraMatrix(atSea);
     ASSERT_EQ(camera_->GetPosition().z, environment_.GetSeaLevel());
-    container.SetPatchParameters(Matrix4(), true, camera_);
+    container.SetPatchParameters(Matrix4(), true, camera_, ComputeGridFrame(grid_, camera_, false));
     container.CommitParameters();
     glGetBufferSubData(GL_UNIFORM_BUFFER, 0, 16, plane);
     EXPECT_FLOAT_EQ(plane[3], static_cast<float>(-(environment_.GetSeaLevel() + 0.1)));

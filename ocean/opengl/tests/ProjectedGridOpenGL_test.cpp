@@ -16,6 +16,7 @@
 #include <TestSupport/MessageCapture.h>
 
 #include "opengl/base/EnvironmentOpenGL.h"
+#include "grid/GridFrame.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -398,7 +399,7 @@ TEST_F(ProjectedGridLegacyTest, DrawIssuesOneStripOfTheSeasRows)
         return used[0] == "UseProgram " + std::to_string(container->GetProgram());
     });
     ASSERT_NE(drew, containers.end());
-    const ProjectedGrid::GridRows& rows = (*drew)->GetGridRows();
+    const ProjectedGrid::GridRows rows = ComputeGridFrame(*Grid(), DefaultCamera(), true).rows;
     EXPECT_EQ(rows.low, -1.0);
     EXPECT_NEAR(rows.high, 0.0, 0.01);
     const StripRange drawn = StripIndicesForRows(n, rows.low, rows.high);
