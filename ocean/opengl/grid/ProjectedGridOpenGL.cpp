@@ -12,20 +12,17 @@
 #include "opengl/base/TextureBindingOpenGL.h"
 #include "UnusedGridTextures.h"
 
-#include <Marova/BreakingWavesParameters.h>
 #include <Marova/Camera.h>
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
 
 #include "opengl/base/EnvironmentOpenGL.h"
 #include "base/LogMessage.h"
-#include "base/SurfaceFog.h"
 #include "base/ShaderFileNames.h"
 #include "grid/GridFrame.h"
+#include "grid/GridStripTiles.h"
 #include "grid/GridWakeBounds.h"
 #include "water/OceanLightingModel.h"
-#include "water/FFTWaterModel.h"
-#include "water/WaterModel.h"
 #include "wakes/WakeManager.h"
 #include "opengl/wakes/WakeManagerOpenGL.h"
 
@@ -420,66 +417,16 @@ bool ProjectedGridOpenGL::VerticesRunOwnCodeOnly() const
     return userShaders_.empty() && std::strcmp(GetUserVertexShaderFileName(), kDefaultUserVertexShaderFileName) == 0;
 }
 
-bool ProjectedGridOpenGL::VerticesSampleOwnMapsOnly(Camera* camera) const
-{
-    Matrix4 heightMapMatrix;
-    return GetEnvironment()->GetHeightMap(heightMapMatrix, camera) == 0 && VerticesRunOwnCodeOnly();
-}
-
-double ProjectedGridOpenGL::FlatSeaBeyond() const
-{
-    // The program's vertices then carry nothing but the plane's place, its
-    // linear texture coordinates and its clip position, which no grid of
-    // vertices changes (but for the depths and breakers of a height map): no
-    // hooks of the host's own, and the waves and wakes damped or out of
-    // reach.
-    const WaterModel* water = GetWaterModel();
-    const double damping = water ? water->GetDisplacementDampingDistance() : 0.0;
-    if (!(damping > 0.0) || !VerticesRunOwnCodeOnly()) return HUGE_VAL;
-    return std::max(damping, GridWakeReach());
-}
-
-double ProjectedGridOpenGL::GridWakeReach() const
-{
-    const auto* wakes = dynamic_cast<const WakeManagerOpenGL*>(GetWakeManager());
-    return wakes ? wakes->GetGridWakeReach() : 0.0;
-}
-
-double ProjectedGridOpenGL::HalfLatticeCellBelow(Camera* camera) const
-{
-    // Near the camera the rows spread out to a texel of the waves'
-    // displacement and the columns lie closer still: there every second
-    // vertex samples it at least every two and a half texels, and where the
-    // waves rise no more than a few pixels on screen (kHalfLatticeRiseBelow)
-    // the picture keeps to a level or two, while a rasterizer on the host
-    // sets up and bins a quarter of the triangles. Not where the vertices
-    // sample the environment's height map or run the host's hooks.
-    constexpr double kTexelsPerCell = 1.25;
-    return VerticesSampleOwnMapsOnly(camera) ? GetWaveFeatureSize() * kTexelsPerCell : 0.0;
-}
-
 bool ProjectedGridOpenGL::ClassifyStripTiles(const GridFrame& frame, Camera* camera)
 {
-    // Tiles of 8 x 8 cells: the test of the ground costs a few thousand
-    // corners a frame at the demo's grid, and the flat sea's triangles span
-    // some 16 pixels.
-    constexpr int kTileCells = 8;
-    Matrix4 heightMapMatrix;
-    const bool heightMap = GetEnvironment()->GetHeightMap(heightMapMatrix, camera) != 0;
-    const double flatBeyond = FlatSeaBeyond();
-    const GridTileInputs::SeaFloor floor =
-        heightMap && flatBeyond < HUGE_VAL ? SeaFloorFor(camera) : GridTileInputs::SeaFloor();
     GridWakeBounds wakes;
+    GridStripProgram program;
+    program.ownCodeOnly = VerticesRunOwnCodeOnly();
+    program.wakes = &wakes;
     if (WakeManager* manager = GetWakeManager()) manager->AddGridBounds(camera, wakes);
-    GridTileInputs inputs = GetTileInputs(frame, camera, kTileCells);
-    inputs.flatBeyond = flatBeyond;
-    inputs.halfCellBelow = HalfLatticeCellBelow(camera);
-    inputs.halfRiseBelow = kHalfLatticeRiseBelow;
-    inputs.dampedRiseBelow = VerticesSampleOwnMapsOnly(camera) ? kDampedRiseBelow : 0.0;
-    inputs.wakesReach = GridWakeReach();
-    inputs.wakes = &wakes;
-    inputs.floor = heightMap ? &floor : nullptr;
-    return GridTileClassifier(inputs).Classify(gridTiles_);
+    if (const auto* manager = dynamic_cast<const WakeManagerOpenGL*>(GetWakeManager()))
+        program.wakesReach = manager->GetGridWakeReach();
+    return stripTiles_.Classify(*this, frame, camera, program);
 }
 
 bool ProjectedGridOpenGL::UploadGridStrip(double low, double high, const GridFrame& frame, Camera* camera,
@@ -497,7 +444,7 @@ bool ProjectedGridOpenGL::UploadGridStrip(double low, double high, const GridFra
     }
     // The buffer keeps the last strip until one laid anew replaces it.
     const std::vector<std::uint32_t>& indices = gridStrip_.GetIndices();
-    if (gridStrip_.Lay(GetGridResolution(), low, high, gridTiles_)) {
+    if (gridStrip_.Lay(GetGridResolution(), low, high, stripTiles_.GetTiles())) {
         // Through the array target, which no vertex array object holds.
         gl.glBindBuffer(GL_ARRAY_BUFFER, gridStripBuffer_);
         gl.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
@@ -507,50 +454,6 @@ bool ProjectedGridOpenGL::UploadGridStrip(double low, double high, const GridFra
     strip.calmIndices = gridStrip_.GetCalmCount();
     strip.indices = StripRange{0, static_cast<int>(indices.size())};
     return true;
-}
-
-GridTileInputs::SeaFloor ProjectedGridOpenGL::SeaFloorFor(Camera* camera)
-{
-    // The vertices hand on the water's depth, from which the pixels take
-    // their opacity (1 - exp(-density x depth / the view's slope)), and the
-    // breakers' foam (up to exp(-depth / the breakers' falloff), scaled by
-    // twice the foam blend): deep enough, either changes a pixel by less
-    // than half a level however the depth varies across a cell.
-    constexpr double kHalfLevel = 0.5 / 255.0;
-    GridTileInputs::SeaFloor floor;
-    const Environment& environment = *GetEnvironment();
-    const double density = ComputeSurfaceFog(environment, true).densityBelow;
-    const double transparency = std::max(static_cast<double>(environment.GetTransparency()), 1.0);
-    floor.depthStraightDown = density > 0.0 ? std::log(transparency / kHalfLevel) / density : HUGE_VAL;
-    const BreakingWavesParameters& breakers = environment.GetBreakingWavesParameters();
-    const double foam = GetLightingModel() ? 2.0 * GetLightingModel()->GetFoamBlend() : 0.0;
-    if (HasBreakingWaves() && breakers.surgeDepth > 0.0f && breakers.amplitude > 0.0f && foam > kHalfLevel)
-        floor.depth = std::max(static_cast<double>(breakers.depthFalloff), 0.001) * std::log(foam / kHalfLevel);
-    // Where the waves are damped out (the wakes are the tiles' own test).
-    const WaterModel* model = GetWaterModel();
-    const double damping = model ? model->GetDisplacementDampingDistance() : 0.0;
-    if (damping > 0.0 && VerticesRunOwnCodeOnly()) floor.flatBeyond = damping;
-    // Beyond its map the program takes the water to be its default depth.
-    double defaultDepth = 1000.0;
-    Configuration::GetDouble("shader-default-depth", &defaultDepth);
-    floor.beyond = environment.GetSeaLevel() - defaultDepth;
-
-    auto* water = dynamic_cast<FFTWaterModel*>(GetWaterModel());
-    if (!water) return floor;
-    const float scale = environment.GetHeightMapScale(), offset = environment.GetHeightMapOffset();
-    water->ReadHeightMapCopy(camera, [&](const HeightMapCopy* copy) {
-        if (!copy || !copy->data || copy->width < 1 || copy->height < 1) return;
-        if (copy->revision != seaFloorRevision_ || scale != seaFloorScale_ || offset != seaFloorOffset_) {
-            std::vector<float> ground(copy->data, copy->data + static_cast<std::size_t>(copy->width) * copy->height);
-            for (float& height : ground) height = scale * height + offset;
-            seaFloor_.Build(ground.data(), copy->width, copy->height, copy->worldToTexture);
-            seaFloorRevision_ = copy->revision;
-            seaFloorScale_ = scale;
-            seaFloorOffset_ = offset;
-        }
-        floor.heights = &seaFloor_;
-    });
-    return floor;
 }
 
 bool ProjectedGridOpenGL::PrepareGridDraw(const GridPass& pass, EffectContainerGL* container)

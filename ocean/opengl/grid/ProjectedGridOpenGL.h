@@ -12,7 +12,7 @@
 #include "GridStripCacheOpenGL.h"
 #include "GridStripOpenGL.h"
 #include "base/MutexLock.h"
-#include "grid/LandHeights.h"
+#include "grid/GridStripTiles.h"
 #include "grid/ProjectedGrid.h"
 #include "UnusedGridTextures.h"
 
@@ -70,7 +70,7 @@ public:
     int GetMeshIndexCount() const { return meshIndexCount_; }
 
     // The tiles the last draw laid its own strip over.
-    const GridTiles& GetStripTiles() const { return gridTiles_; }
+    const GridTiles& GetStripTiles() const { return stripTiles_.GetTiles(); }
     // Whether the calm tiles of its own strip are drawn by the program
     // without the wakes (by default), or, for comparison, by the full one.
     void SetCalmTilesWithoutWakes(bool on) { calmTilesWithoutWakes_ = on; }
@@ -128,37 +128,8 @@ private:
     // between low and high, its indices bound as the full lattice's were.
     void CoarseDepthPass(double low, double high, EffectContainerGL* container, Stream* stream, Camera* camera);
     void BindGridGeometry(std::uint32_t indexBuffer, int indexCount, EffectContainerGL* container, Stream* stream);
-    // How far from the camera the sea lies flat, as the grid program places
-    // it (HUGE_VAL: nowhere to tell); where the vertices sample the
-    // environment's height map, only where the water is deep (SeaFloorFor).
-    double FlatSeaBeyond() const;
-    // How far from the camera the wakes the grid program was last given
-    // reach (0: none).
-    double GridWakeReach() const;
     // Whether the grid program's vertices run no hooks of the host's.
     bool VerticesRunOwnCodeOnly() const;
-    // Whether they also sample no map but the waves' and wakes' own (no
-    // height map).
-    bool VerticesSampleOwnMapsOnly(Camera* camera) const;
-    // Where the vertices sample the environment's height map: the floor
-    // from the water model's copy of it, how deep the water must lie for its
-    // depth, and the breakers it raises, to change no pixel by more than a
-    // level, and where the waves leave the sea flat. The
-    // floor's heights are null without a copy.
-    GridTileInputs::SeaFloor SeaFloorFor(Camera* camera);
-    // The cell across the sea below which a row of tiles is drawn on every
-    // second vertex, or on every second column where only the cells' sides
-    // across the rows are that short (0: never).
-    double HalfLatticeCellBelow(Camera* camera) const;
-    // And how far (in the grid's columns, two pixels at the demo's grid) the
-    // waves may rise on screen there: at two, every second vertex drew the
-    // near ripples of the gallery's rotor wash up to 39 levels off.
-    static constexpr double kHalfLatticeRiseBelow = 1.5;
-    // Where the cells are coarser, a row of tiles no wake reaches is drawn
-    // on every second vertex when the waves, damped with the distance, rise
-    // less than this many columns (a pixel at the demo's grid): however the
-    // vertices sample them, the surface moves by less on screen.
-    static constexpr double kDampedRiseBelow = 0.5;
     // On a rasterizer on the host, where the host's terrain hides the sea
     // under land, the sea lies flat, the near cells are far finer than the
     // waves or the waves past the wakes rise under a pixel: the grid's rows
@@ -168,7 +139,7 @@ private:
     // grid's own indices draw.
     bool UploadGridStrip(double low, double high, const GridFrame& frame, Camera* camera, RowStrip& strip);
     // The tiles of the grid's own strip as the frame places the grid
-    // (gridTiles_); false where none is worth a strip of its own.
+    // (stripTiles_); false where none is worth a strip of its own.
     bool ClassifyStripTiles(const GridFrame& frame, Camera* camera);
     // Binds the container's grid program with its parameters, the textures
     // standing in for unused ones, and the grid's geometry. False when it
@@ -200,13 +171,7 @@ private:
     // The frame's own strip (UploadGridStrip), its buffer and tiles.
     std::uint32_t gridStripBuffer_ = 0;
     GridStripCacheGL gridStrip_;
-    GridTiles gridTiles_;
-    // The floor's heights from the water model's copy of the height map
-    // (SeaFloorFor), and the copy and scale they were built from.
-    LandHeights seaFloor_;
-    std::uint64_t seaFloorRevision_ = 0;
-    float seaFloorScale_ = 0.0f;
-    float seaFloorOffset_ = 0.0f;
+    GridStripTiles stripTiles_;
     std::deque<std::uint32_t, MarovaAllocator<std::uint32_t>> savedPrograms_;
     UserShaderList userShaders_;
     std::uint32_t meshVertexBuffer_ = 0;
