@@ -54,4 +54,10 @@ bool Renderer::CanDrawBindlessInstanced()
     return IsOpenGL() && HasInstancing() && HasBindlessTextures() && HasUBOs() && HasSSBOs() && Has64BitSupport();
 }
 
+bool Renderer::DrawsLighterSkyAboveBand() { return RasterizesOnHost(); }
+
+bool Renderer::SharesCloudCardTexture() { return RasterizesOnHost(); }
+
+bool Renderer::FadesCloudCardsAsMedium() { return RasterizesOnHost(); }
+
 } // namespace Welkara

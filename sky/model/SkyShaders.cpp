@@ -24,7 +24,7 @@ SkyShaders::SkyShaders(Renderer* renderer, int simple) : renderer_(renderer), si
     preethamHDR_ = LoadShaderProgram(renderer_, "Shaders/SkyHDR.cg");
     hosekWilkieHDR_ = LoadShaderProgram(renderer_, "Shaders/Sky-Hosek-Wilkie-HDR.cg");
 
-    if (simple_ == 0 && renderer_->RasterizesOnHost()) {
+    if (simple_ == 0 && renderer_->DrawsLighterSkyAboveBand()) {
         const ShaderDefineList defines[2] = {{"SKY_ABOVE_BAND"}, {"SKY_ABOVE_BAND", "SKY_DAYLIGHT"}};
         for (int form = 0; form < 2; ++form) {
             aboveBand_[form] = renderer_->LoadShaderFromFile("Shaders/Sky-Hosek-Wilkie.cg", &defines[form]);

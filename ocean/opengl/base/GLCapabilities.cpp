@@ -2,6 +2,7 @@
 
 #include "GLExtensions.h"
 #include "SystemDriverOpenGL.h"
+#include "TextureBindingOpenGL.h"
 
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
@@ -129,6 +130,17 @@ GLCapabilities::GLCapabilities(RendererType rendererType, GLDriver& driver)
     if (bindlessTextures) LogMessage("(INFO) Bindless Textures Available, and Using Them.");
     if (bindlessVertexBuffers) LogMessage("(INFO) Bindless Vertex/Index Buffers Available, and Using Them.");
     if (bindlessUBOs) LogMessage("(INFO) Bindless UBOs Available, and Using Them.");
+}
+
+bool GLCapabilities::StandsInForUnusedTextures() const
+{
+    return hostRasterizer != 0 && TextureBindingGL::ChoosePath(*this) == TextureBindingGL::kTextureUnit;
+}
+
+bool GLCapabilities::ShadesSeaThroughSurfaceBuffer() const
+{
+    return hostRasterizer != 0 && bindlessVertexBuffers == 0 &&
+           TextureBindingGL::ChoosePath(*this) == TextureBindingGL::kTextureUnit;
 }
 
 } // namespace Marova

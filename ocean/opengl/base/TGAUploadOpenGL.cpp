@@ -15,14 +15,14 @@ namespace Marova {
 
 namespace {
 
-// A rasterizer on the host decodes a compressed texel in its shader code at
-// every read (the sea's fragment shader spent about a third of its time on
-// it), and its textures are in host memory anyway: it takes them plain.
+// A rasterizer on the host takes the textures plain: it decoded a
+// compressed texel in its shader code at every read (the sea's fragment
+// shader spent about a third of its time on it).
 bool CompressTextures(const Environment* environment)
 {
     const EnvironmentGL* environmentGL = EnvironmentGL::Get(environment);
     const GLCapabilities* capabilities = environmentGL ? environmentGL->GetCapabilities() : nullptr;
-    return !capabilities || !capabilities->hostRasterizer;
+    return !capabilities || capabilities->CompressesTextures();
 }
 
 // GLU builds the mipmaps on drivers that cannot; it is loaded only there, so

@@ -9,7 +9,6 @@
 #include "opengl/base/OpenGLUtils.h"
 #include "opengl/base/StreamScope.h"
 #include "SurfaceBufferOpenGL.h"
-#include "opengl/base/TextureBindingOpenGL.h"
 #include "UnusedGridTextures.h"
 
 #include <Marova/Camera.h>
@@ -43,32 +42,30 @@ void LabelBuffer(bool labels, GLuint buffer, const char* label)
 // The wake manager's and water model's context is the grid's effect container.
 Stream* AsContext(EffectContainerGL* container) { return reinterpret_cast<Stream*>(container); }
 
-// A run of the bound strip indices; in pieces on a rasterizer on the host.
+// A run of the bound strip indices, paced where the capabilities say.
 void DrawIndices(Stream* stream, const StripRange& indices, const GLCapabilities* caps)
 {
-    DrawStripInPieces(stream, indices.first, indices.count, caps && caps->hostRasterizer);
+    DrawStripInPieces(stream, indices.first, indices.count, caps && caps->PacesStrips());
 }
 
-// On a rasterizer on the host the texture of one texel stands in for the sea
-// textures the draw cannot show, which it would read all the same
-// (UnusedGridTextures.h); on units only, where the samplers find it.
+// The texture of one texel in place of the sea textures the draw cannot show
+// (UnusedGridTextures.h).
 void StandInForUnusedTextures(const GLCapabilities& caps, const UnusedGridTextures& unused, GLuint texture,
                               Stream* stream)
 {
-    if (!caps.hostRasterizer || TextureBindingGL::ChoosePath(caps) != TextureBindingGL::kTextureUnit) return;
-    BindOverUnusedGridTextures(unused, texture, stream);
+    if (caps.StandsInForUnusedTextures()) BindOverUnusedGridTextures(unused, texture, stream);
 }
 
-// The parts a grid draw can show: on a rasterizer on the host the program
-// leaves out the breakers, the wakes, and the Kelvin wakes and propeller
-// washes among them, where none can be seen, which it would run all the same
-// for every vertex, and the depth map the host does not give, whose screen
-// position every vertex would hand on. Elsewhere the full program.
+// The parts a grid draw can show, where the programs are trimmed: the
+// program leaves out the breakers, the wakes, and the Kelvin wakes and
+// propeller washes among them, where none can be seen, and the depth map the
+// host does not give, whose screen position every vertex would hand on.
+// Elsewhere the full program.
 GridProgramParts PartsShown(const GLCapabilities& caps, const UnusedGridTextures& unused, bool breakingWaves,
                             const Environment& environment)
 {
     GridProgramParts parts;
-    if (!caps.hostRasterizer) return parts;
+    if (!caps.TrimsGridPrograms()) return parts;
     parts.breakers = !(breakingWaves && unused.breaker);
     parts.wakes = !unused.wakes;
     parts.kelvinWakes = !unused.hullWake;
@@ -434,9 +431,7 @@ bool ProjectedGridOpenGL::UploadGridStrip(double low, double high, const GridFra
 {
     const GLCapabilities* caps = Capabilities();
     const GLEntryPoints& gl = GLFunctions();
-    if (!caps || !caps->hostRasterizer || caps->bindlessVertexBuffers || !gl.glGenBuffers || !gl.glBindBuffer ||
-        !gl.glBufferData)
-        return false;
+    if (!caps || !caps->LaysGridStrips() || !gl.glGenBuffers || !gl.glBindBuffer || !gl.glBufferData) return false;
     if (!ClassifyStripTiles(frame, camera)) return false;
     if (!gridStripBuffer_) {
         gl.glGenBuffers(1, &gridStripBuffer_);
@@ -512,8 +507,7 @@ ScreenRect ProjectedGridOpenGL::SeaPartOfView(Camera* camera, const float viewRe
 SurfaceBufferGL* ProjectedGridOpenGL::FindSurfaceBuffer(Stream* stream, Camera* camera)
 {
     const GLCapabilities* caps = Capabilities();
-    if (!surfaceBuffers_ || !stream || !caps || !caps->hostRasterizer || !IsFlat() ||
-        caps->bindlessVertexBuffers || TextureBindingGL::ChoosePath(*caps) != TextureBindingGL::kTextureUnit ||
+    if (!surfaceBuffers_ || !stream || !caps || !caps->ShadesSeaThroughSurfaceBuffer() || !IsFlat() ||
         !SurfaceBufferGL::HasUnits(*caps))
         return nullptr;
     return surfaceBuffers_->FindOrCreate(PairKey(stream, camera), [&] {

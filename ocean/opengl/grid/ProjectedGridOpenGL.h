@@ -130,13 +130,13 @@ private:
     void BindGridGeometry(std::uint32_t indexBuffer, int indexCount, EffectContainerGL* container, Stream* stream);
     // Whether the grid program's vertices run no hooks of the host's.
     bool VerticesRunOwnCodeOnly() const;
-    // On a rasterizer on the host, where the host's terrain hides the sea
-    // under land, the sea lies flat, the near cells are far finer than the
-    // waves or the waves past the wakes rise under a pixel: the grid's rows
-    // between low and high as MakeGridStrip lays them, uploaded for this
-    // frame into the grid's strip buffer, and their range into the strip's
-    // indices and calmIndices. False, and the strip untouched, when the
-    // grid's own indices draw.
+    // Where the grid lays strips of its own (GLCapabilities::LaysGridStrips)
+    // and the host's terrain hides the sea under land, the sea lies flat, the
+    // near cells are far finer than the waves or the waves past the wakes
+    // rise under a pixel: the grid's rows between low and high as
+    // MakeGridStrip lays them, uploaded for this frame into the grid's strip
+    // buffer, and their range into the strip's indices and calmIndices.
+    // False, and the strip untouched, when the grid's own indices draw.
     bool UploadGridStrip(double low, double high, const GridFrame& frame, Camera* camera, RowStrip& strip);
     // The tiles of the grid's own strip as the frame places the grid
     // (stripTiles_); false where none is worth a strip of its own.

@@ -98,10 +98,11 @@ TEST_F(FFTWaterModelOpenGLTest, EachPreparationUploadsBothFieldsAndSetsTheSample
                std::to_string(GL_FLOAT);
     };
     std::vector<std::string> uploads{upload(0, nx, ny, GL_RGB), upload(0, nx, ny, GL_RGBA)};
-    const bool hostRasterizer = EnvironmentGL::Get(scene_.GetEnvironment())->GetCapabilities()->hostRasterizer;
+    const bool builtLevels =
+        EnvironmentGL::Get(scene_.GetEnvironment())->GetCapabilities()->UploadsBuiltMipLevels();
     // A rasterizer on the host takes the slope-foam levels built; a GPU
     // generates them.
-    for (int level = 1, w = nx, h = ny; hostRasterizer && (w > 1 || h > 1); ++level) {
+    for (int level = 1, w = nx, h = ny; builtLevels && (w > 1 || h > 1); ++level) {
         w = std::max(w / 2, 1);
         h = std::max(h / 2, 1);
         uploads.push_back(upload(level, w, h, GL_RGBA));
@@ -110,7 +111,7 @@ TEST_F(FFTWaterModelOpenGLTest, EachPreparationUploadsBothFieldsAndSetsTheSample
     EXPECT_EQ(stream.With("ActiveTexture"), (std::vector<std::string>{"ActiveTexture " + std::to_string(GL_TEXTURE2),
                                                                       "ActiveTexture " + std::to_string(GL_TEXTURE3)}));
     EXPECT_EQ(stream.With("GenerateMipmap"),
-              hostRasterizer ? std::vector<std::string>{}
+              builtLevels ? std::vector<std::string>{}
                              : std::vector<std::string>{"GenerateMipmap " + std::to_string(GL_TEXTURE_2D)});
     // Samplers are plain uniforms even with a parameter block.
     std::vector<std::string> samplers = stream.With("Uniform1i");
@@ -124,7 +125,7 @@ TEST_F(FFTWaterModelOpenGLTest, OnAHostRasterizerEachNewFieldGoesIntoASlopeFoamT
 {
     ASSERT_TRUE(scene_.InitializeEnvironment());
     ASSERT_TRUE(scene_.CreateOcean());
-    if (!EnvironmentGL::Get(scene_.GetEnvironment())->GetCapabilities()->hostRasterizer)
+    if (!EnvironmentGL::Get(scene_.GetEnvironment())->GetCapabilities()->UploadsBuiltMipLevels())
         GTEST_SKIP() << "a GPU driver's texture takes each field in place";
     Camera* camera = scene_.GetEnvironment()->GetDefaultCamera();
     // The environment's own stream: the commands go out at once.

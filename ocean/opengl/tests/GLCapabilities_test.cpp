@@ -98,6 +98,49 @@ TEST(GLCapabilitiesLimits, RejectedQueriesLeaveZero)
     EXPECT_EQ(caps.multisample, 1);
 }
 
+// Each trade the renderer makes for a rasterizer on the host, by its name:
+// none on another driver; on the host all of them, but those that need the
+// textures on units or the grid's indices bound as buffers where the paths
+// bind them by handle or by address.
+TEST(GLCapabilitiesOnHost, EachTradeFollowsTheRasterizerAndThePathsItNeeds)
+{
+    const char* const host = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    const char* const gpu = "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)";
+    const std::vector<std::pair<const char*, const char*>> handles = {{"use-gl-bindless-textures", "yes"}};
+    const std::vector<std::pair<const char*, const char*>> addresses = {{"use-gl-bindless-vertex-buffers", "yes"}};
+    const struct {
+        const char* name;
+        const char* renderer;
+        RendererType type;
+        std::vector<std::pair<const char*, const char*>> keys;
+        bool paced, compresses, builtLevels, trims, standsIn, laysStrips, shadesThroughSurface;
+    } cases[] = {
+        {"another driver", gpu, OPENGL_CORE_A, {}, false, true, false, false, false, false, false},
+        {"another driver, bindless", gpu, OPENGL_BINDLESS, kAllBindlessKeys, false, true, false, false, false, false,
+         false},
+        {"host", host, OPENGL_CORE_A, {}, true, false, true, true, true, true, true},
+        {"host, texture handles", host, OPENGL_BINDLESS, handles, true, false, true, true, false, true, false},
+        {"host, vertices by address", host, OPENGL_BINDLESS, addresses, true, false, true, true, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Configuration::Clear();
+        for (const auto& [key, value] : c.keys) Configuration::Set(key, value);
+        FakeGLDriver driver;
+        driver.indexed = kEverything;
+        driver.renderer = c.renderer;
+        const GLCapabilities caps(c.type, driver);
+        EXPECT_EQ(caps.PacesStrips(), c.paced);
+        EXPECT_EQ(caps.CompressesTextures(), c.compresses);
+        EXPECT_EQ(caps.UploadsBuiltMipLevels(), c.builtLevels);
+        EXPECT_EQ(caps.TrimsGridPrograms(), c.trims);
+        EXPECT_EQ(caps.StandsInForUnusedTextures(), c.standsIn);
+        EXPECT_EQ(caps.LaysGridStrips(), c.laysStrips);
+        EXPECT_EQ(caps.ShadesSeaThroughSurfaceBuffer(), c.shadesThroughSurface);
+    }
+    Configuration::Clear();
+}
+
 struct ExtensionCase {
     const char* name;
     bool indexedList;

@@ -40,7 +40,8 @@ protected:
         ASSERT_TRUE(scene_.InitializeEnvironment(GetParam()));
         const EnvironmentGL* environmentGL = EnvironmentGL::Get(scene_.GetEnvironment());
         ASSERT_TRUE(environmentGL && environmentGL->GetCapabilities());
-        if (!environmentGL->GetCapabilities()->hostRasterizer) GTEST_SKIP() << "the driver rasterizes elsewhere";
+        if (!environmentGL->GetCapabilities()->ShadesSeaThroughSurfaceBuffer())
+            GTEST_SKIP() << "the sea is shaded per fragment";
         scene_.SetWind(10.0);
         ASSERT_TRUE(scene_.CreateOcean());
         scene_.GetOcean()->UpdateSimulation(kTime, nullptr);

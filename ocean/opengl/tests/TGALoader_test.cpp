@@ -201,7 +201,7 @@ TEST_F(TGALoaderTest, HostRasterizerKeepsTexelsPlain)
     ASSERT_EQ(environment.Initialize(FLAT_YUP, OPENGL_CORE_A, &configuration, nullptr, false), SUCCEEDED);
     const EnvironmentGL* environmentGL = EnvironmentGL::Get(&environment);
     ASSERT_TRUE(environmentGL && environmentGL->GetCapabilities());
-    if (!environmentGL->GetCapabilities()->hostRasterizer) GTEST_SKIP() << "the driver rasterizes elsewhere";
+    if (environmentGL->GetCapabilities()->CompressesTextures()) GTEST_SKIP() << "the driver takes them compressed";
 
     // A 4 x 4 block of sixteen greys and of sixteen colours (BGR in the file).
     std::vector<std::uint8_t> greys, colours, file;

@@ -260,7 +260,9 @@ TEST_F(WakeDrawTest, RingDrawsAsWithAShipOutOfView)
 TEST_F(WakeDrawTest, CalmTilesWithoutTheWakesWriteTheSurfaceAsTheFullProgram)
 {
     const EnvironmentGL* environmentGL = EnvironmentGL::Get(scene_.GetEnvironment());
-    if (!environmentGL->GetCapabilities()->hostRasterizer) GTEST_SKIP() << "the driver rasterizes elsewhere";
+    const GLCapabilities* caps = environmentGL->GetCapabilities();
+    if (!caps->LaysGridStrips() || !caps->ShadesSeaThroughSurfaceBuffer())
+        GTEST_SKIP() << "the grid lays no strip of its own or shades the sea per fragment";
     Configuration::Set("wake-propeller-backwash", "yes");
     LookDownWithGlintAt(300.0, -100.0);
     ProjectedGridOpenGL* grid = Grid();

@@ -111,11 +111,11 @@ bool FFTWaterModelOpenGL::CreateTextures()
     const GLCapabilities* capabilities = CapabilitiesOf(environment_);
     const bool automaticMipmaps =
         environment_ && !hasFramebufferObjects_ && environment_->GetRendererType() < OPENGL_CORE_A;
-    hostMipChain_ = !automaticMipmaps && capabilities && capabilities->hostRasterizer;
+    builtMipChain_ = !automaticMipmaps && capabilities && capabilities->UploadsBuiltMipLevels();
     if (automaticMipmaps) {
         glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, nx_, ny_, 0, GL_RGBA, GL_FLOAT, zeros.data());
-    } else if (hostMipChain_) {
+    } else if (builtMipChain_) {
         // Every level of zeros, so that the texture is never drawn into.
         for (int level = 0, w = nx_, h = ny_;; ++level, w = std::max(w / 2, 1), h = std::max(h / 2, 1)) {
             glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA32F, w, h, 0, GL_RGBA, GL_FLOAT, zeros.data());
@@ -203,7 +203,7 @@ bool FFTWaterModelOpenGL::Prepare(double time, EffectContainerGL* container, Cam
     // waits for everything queued before it writes into a texture that a
     // scene it still holds has read (finished ones too, as the last frames'
     // sea), which held the frame some 10 ms every other frame.
-    const bool chainUploaded = uploaded && hostMipChain_;
+    const bool chainUploaded = uploaded && builtMipChain_;
     const EnvironmentGL* environmentGL = EnvironmentGL::Get(environment_);
     const bool renewed = chainUploaded && fresh && environmentGL && stream == environmentGL->GetStream() &&
                          RenewSlopeFoamTexture(slopeFoamUnit);

@@ -182,7 +182,7 @@ CardAtlas* CloudImpostor::Atlas() const
 {
     Renderer* renderer = stream_->GetRenderer();
     CumulusCloudRenderingParameters* cumulus = stream_->GetCumulusCloudRenderingParameters();
-    return renderer && cumulus && renderer->RasterizesOnHost() ? cumulus->GetCardAtlas(renderer) : nullptr;
+    return renderer && cumulus && renderer->SharesCloudCardTexture() ? cumulus->GetCardAtlas(renderer) : nullptr;
 }
 
 void CloudImpostor::TextureRectangle(float (&rectangle)[4]) const
@@ -343,7 +343,7 @@ void CloudImpostor::NoteFade(float fade)
 bool CloudImpostor::PowerFade() const
 {
     Renderer* renderer = stream_ ? stream_->GetRendererIfCreated() : nullptr;
-    return renderer && renderer->RasterizesOnHost();
+    return renderer && renderer->FadesCloudCardsAsMedium();
 }
 
 float CloudImpostor::CaptureFade(float fade) const

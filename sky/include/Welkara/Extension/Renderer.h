@@ -152,8 +152,19 @@ public:
     bool HasQuads();
     // The driver rasterizes on the host (llvmpipe and the like): the library
     // trades its own work for the rasterizer's there only, so that other
-    // drivers draw as they always have.
+    // drivers draw as they always have. It asks the fact through the
+    // decisions below, each named for what it trades.
     bool RasterizesOnHost();
+    // The sky box's pixels above the horizon's band are drawn by lighter
+    // forms of the low-range Hosek-Wilkie program.
+    bool DrawsLighterSkyAboveBand();
+    // A stream's cumulus cards share one texture, drawn into together: each
+    // change of target would wait for the rasterizer.
+    bool SharesCloudCardTexture();
+    // A cumulus card shown at another fade than it was drawn at takes a thin
+    // medium's coverage, which holds over a larger change of the fade than
+    // its own coverage scaled, so that it is drawn again less often.
+    bool FadesCloudCardsAsMedium();
     bool CanDrawBindlessInstanced();
     // The largest side of a 3D texture the context makes; 0 when the
     // back-end does not say.
