@@ -52,6 +52,136 @@ struct WakeTexture {
     const char* label;
 };
 
+using Items = WaterDisturbanceList::Items;
+
+// One upload of the wakes into a program, or into its wake block's system
+// copy: the points go camera-relative, or into the local frame on the
+// bindless renderer type, and the writer keeps how far from the camera any
+// disturbance written reaches (the shaders skip the wake terms beyond it).
+struct WakeWriter {
+    GLuint program;
+    UniformBlockData data;
+    bool programUniforms;
+    Stream* stream;
+    bool inBasis;
+    const Matrix3& basis;
+    Vector3 cameraPosition;
+    double reach = 0.0;
+
+    void Float(int location, double value) const
+    {
+        OpenGLUtils::SetUniform1f(program, location, static_cast<float>(value), data, programUniforms, stream);
+    }
+    void Int(int location, int value) const
+    {
+        OpenGLUtils::SetUniform1i(program, location, value, data, programUniforms, stream);
+    }
+    void Float3(int location, const Vector3& v) const
+    {
+        OpenGLUtils::SetUniform3f(program, location, static_cast<float>(v.x), static_cast<float>(v.y),
+                                  static_cast<float>(v.z), data, programUniforms, stream);
+    }
+    Vector3 Point(const Vector3& p) const { return inBasis ? p.MultiplyMatrix(basis) : p - cameraPosition; }
+    Vector3 Direction(const Vector3& v) const { return inBasis ? v.MultiplyMatrix(basis) : v; }
+    void Reaches(double distance) { reach = std::max(reach, distance); }
+};
+
+// Each step writes the disturbances of its kind the camera sees, up to its
+// table's count, and answers how many it wrote.
+int WriteCircularWaves(WakeWriter& write, const Items& items,
+                       const WakeUniformArraysGL::Table<CW_MEMBER_COUNT>& entries, const Camera& camera)
+{
+    int count = 0;
+    for (const WaterDisturbance* d : items) {
+        if (count >= static_cast<int>(entries.size())) break;
+        if (d->kind != CIRCULAR_WAVE) continue;
+        const auto& wave = static_cast<const CircularWave&>(*d);
+        if (camera.CullSphere(wave.position, wave.wavelength * 0.25 + wave.radius)) continue;
+        const auto& entry = entries[static_cast<std::size_t>(count++)];
+        write.Reaches((wave.position - write.cameraPosition).Length() + wave.radius + wave.wavelength * 0.5);
+        write.Float(entry[CW_AMPLITUDE], wave.amplitude);
+        write.Float(entry[CW_RADIUS], wave.radius);
+        write.Float(entry[CW_K], wave.wavelength > 0.0 ? kTwoPi / wave.wavelength : 0.0);
+        write.Float(entry[CW_HALF_WAVELENGTH], wave.wavelength * 0.5);
+        write.Float3(entry[CW_POSITION], write.Point(wave.position));
+    }
+    return count;
+}
+
+int WriteKelvinWakes(WakeWriter& write, const Items& items, const WakeUniformArraysGL::Table<KW_MEMBER_COUNT>& entries,
+                     const Camera& camera)
+{
+    int count = 0;
+    for (const WaterDisturbance* d : items) {
+        if (count >= static_cast<int>(entries.size())) break;
+        if (d->kind != KELVIN_WAKE) continue;
+        const auto& wake = static_cast<const KelvinWake&>(*d);
+        const Vector3 ship =
+            wake.isStatic ? wake.shipPosition : wake.source ? wake.source->GetPosition() : wake.position;
+        const Vector3 centre = (wake.position + ship) * 0.5;
+        if (camera.CullSphere(centre, 0.5 * (wake.position - ship).Length() * 1.414213562373095)) continue;
+        const auto& entry = entries[static_cast<std::size_t>(count++)];
+        const double trackLength = (wake.position - ship).Length();
+        write.Reaches(std::max((wake.position - write.cameraPosition).Length(),
+                               (ship - write.cameraPosition).Length()) +
+                      0.3536 * trackLength + wake.hullWakeWidth);
+        write.Float(entry[KW_AMPLITUDE], wake.amplitude);
+        write.Float3(entry[KW_POSITION], write.Point(wake.position));
+        write.Float3(entry[KW_SHIP_POSITION], write.Point(ship));
+        write.Float(entry[KW_FOAM_AMOUNT], wake.GetFoamFactor() * wake.foamScale);
+        write.Float(entry[KW_HULL_WAKE_WIDTH], wake.hullWakeWidth);
+        write.Float(entry[KW_HULL_WAKE_LENGTH_RECIPROCAL],
+                    wake.hullWakeLength > 0.0f ? 1.0 / wake.hullWakeLength : 0.0);
+    }
+    return count;
+}
+
+// washLength: the wake manager's, over which the wash's texture repeats.
+int WritePropWashes(WakeWriter& write, const Items& items, const WakeUniformArraysGL::Table<PW_MEMBER_COUNT>& entries,
+                    float washLength)
+{
+    int count = 0;
+    for (const WaterDisturbance* d : items) {
+        if (count >= static_cast<int>(entries.size())) break;
+        if (d->kind != PROP_WASH_SEGMENT) continue;
+        const auto& wash = static_cast<const PropWashSegment&>(*d);
+        const auto& entry = entries[static_cast<std::size_t>(count++)];
+        write.Reaches(std::max((wash.position - write.cameraPosition).Length(),
+                               (wash.position + wash.deltaVector - write.cameraPosition).Length()) +
+                      0.5 * wash.width);
+        const float travelled = wash.source ? static_cast<float>(wash.source->GetTotalDistance()) : 0.0f;
+        write.Float3(entry[PW_PROP_POSITION], write.Point(wash.position));
+        write.Float(entry[PW_WASH_WIDTH], wash.width);
+        write.Float3(entry[PW_DELTA_POS], write.Direction(wash.deltaVector));
+        write.Float(entry[PW_DIST_FROM_SOURCE], wash.GetDistanceTravelled());
+        write.Float(entry[PW_WASH_LENGTH], washLength > 0.0f ? std::fmod(travelled, washLength) : 0.0f);
+        write.Float(entry[PW_ALPHA_START], wash.alphaStart);
+        write.Float(entry[PW_ALPHA_END], wash.alphaEnd);
+    }
+    return count;
+}
+
+int WriteLeewardDampeners(WakeWriter& write, const Items& items,
+                          const WakeUniformArraysGL::Table<LD_MEMBER_COUNT>& entries, const Camera& camera)
+{
+    int count = 0;
+    for (const WaterDisturbance* d : items) {
+        if (count >= static_cast<int>(entries.size())) break;
+        if (d->kind != LEEWARD_DAMPENER) continue;
+        const auto& dampener = static_cast<const LeewardDampener&>(*d);
+        if (camera.CullSphere(dampener.position, (dampener.sternPoint - dampener.bowPoint).Length())) continue;
+        const auto& entry = entries[static_cast<std::size_t>(count++)];
+        const double hull = (dampener.sternPoint - dampener.bowPoint).Length();
+        write.Reaches(std::max((dampener.bowPoint - write.cameraPosition).Length(),
+                               (dampener.sternPoint - write.cameraPosition).Length()) +
+                      hull);
+        write.Float3(entry[LD_BOW_POS], write.Point(dampener.bowPoint));
+        write.Float3(entry[LD_STERN_POS], write.Point(dampener.sternPoint));
+        write.Float(entry[LD_VELOCITY_DAMPENING], dampener.velocityDampening);
+    }
+    return count;
+}
+
 } // namespace
 
 WakeSprayRecordGL::~WakeSprayRecordGL()
@@ -251,114 +381,35 @@ WakeUploadCounts WakeManagerOpenGL::Upload(GLuint program, const WakeUniformArra
     WakeUploadCounts counts;
     const GLCapabilities* caps = CapabilitiesOf(environment_);
     if (!caps || !camera) return counts;
-    const UniformBlockData data = block ? block->GetSystemBlock() : UniformBlockData();
-    const bool programUniforms = caps->programUniforms != 0;
-    const bool inBasis = environment_->GetRendererType() == OPENGL_BINDLESS;
-    const Vector3 cameraPosition = camera->GetPosition();
-
-    auto set1f = [&](int location, double value) {
-        OpenGLUtils::SetUniform1f(program, location, static_cast<float>(value), data, programUniforms, stream);
-    };
-    auto set1i = [&](int location, int value) {
-        OpenGLUtils::SetUniform1i(program, location, value, data, programUniforms, stream);
-    };
-    auto set3f = [&](int location, const Vector3& v) {
-        OpenGLUtils::SetUniform3f(program, location, static_cast<float>(v.x), static_cast<float>(v.y),
-                                  static_cast<float>(v.z), data, programUniforms, stream);
-    };
-    // Camera-relative, or in the local frame on the bindless renderer type.
-    auto point = [&](const Vector3& p) { return inBasis ? p.MultiplyMatrix(basis_) : p - cameraPosition; };
-    auto vector = [&](const Vector3& v) { return inBasis ? v.MultiplyMatrix(basis_) : v; };
-
-    // How far from the camera any disturbance written reaches: the shaders
-    // skip the wake terms beyond it.
-    double reach = 0.0;
+    WakeWriter write{program,
+                     block ? block->GetSystemBlock() : UniformBlockData(),
+                     caps->programUniforms != 0,
+                     stream,
+                     environment_->GetRendererType() == OPENGL_BINDLESS,
+                     basis_,
+                     camera->GetPosition()};
     const WaterDisturbanceList* visible = GetVisibleLists(camera);
     const WaterDisturbanceList::Items empty;
     const WaterDisturbanceList::Items& items = visible ? visible->GetItems() : empty;
-
-    for (const WaterDisturbance* d : items) {
-        if (counts.circularWaves >= static_cast<int>(arrays.circularWaves.size())) break;
-        if (d->kind != CIRCULAR_WAVE) continue;
-        const auto& wave = static_cast<const CircularWave&>(*d);
-        if (camera->CullSphere(wave.position, wave.wavelength * 0.25 + wave.radius)) continue;
-        const auto& entry = arrays.circularWaves[static_cast<std::size_t>(counts.circularWaves++)];
-        reach = std::max(reach, (wave.position - cameraPosition).Length() + wave.radius + wave.wavelength * 0.5);
-        set1f(entry[CW_AMPLITUDE], wave.amplitude);
-        set1f(entry[CW_RADIUS], wave.radius);
-        set1f(entry[CW_K], wave.wavelength > 0.0 ? kTwoPi / wave.wavelength : 0.0);
-        set1f(entry[CW_HALF_WAVELENGTH], wave.wavelength * 0.5);
-        set3f(entry[CW_POSITION], point(wave.position));
-    }
-
-    for (const WaterDisturbance* d : items) {
-        if (counts.kelvinWakes >= static_cast<int>(arrays.kelvinWakes.size())) break;
-        if (d->kind != KELVIN_WAKE) continue;
-        const auto& wake = static_cast<const KelvinWake&>(*d);
-        const Vector3 ship = wake.isStatic ? wake.shipPosition : wake.source ? wake.source->GetPosition() : wake.position;
-        const Vector3 centre = (wake.position + ship) * 0.5;
-        if (camera->CullSphere(centre, 0.5 * (wake.position - ship).Length() * 1.414213562373095)) continue;
-        const auto& entry = arrays.kelvinWakes[static_cast<std::size_t>(counts.kelvinWakes++)];
-        const double trackLength = (wake.position - ship).Length();
-        reach = std::max(reach, std::max((wake.position - cameraPosition).Length(), (ship - cameraPosition).Length()) +
-                                    0.3536 * trackLength + wake.hullWakeWidth);
-        set1f(entry[KW_AMPLITUDE], wake.amplitude);
-        set3f(entry[KW_POSITION], point(wake.position));
-        set3f(entry[KW_SHIP_POSITION], point(ship));
-        set1f(entry[KW_FOAM_AMOUNT], wake.GetFoamFactor() * wake.foamScale);
-        set1f(entry[KW_HULL_WAKE_WIDTH], wake.hullWakeWidth);
-        set1f(entry[KW_HULL_WAKE_LENGTH_RECIPROCAL], wake.hullWakeLength > 0.0f ? 1.0 / wake.hullWakeLength : 0.0);
-    }
-
-    const float washLength = static_cast<float>(washLength_);
-    for (const WaterDisturbance* d : items) {
-        if (counts.propWashes >= static_cast<int>(arrays.propWashes.size())) break;
-        if (d->kind != PROP_WASH_SEGMENT) continue;
-        const auto& wash = static_cast<const PropWashSegment&>(*d);
-        const auto& entry = arrays.propWashes[static_cast<std::size_t>(counts.propWashes++)];
-        reach = std::max(reach, std::max((wash.position - cameraPosition).Length(),
-                                         (wash.position + wash.deltaVector - cameraPosition).Length()) +
-                                    0.5 * wash.width);
-        const float travelled = wash.source ? static_cast<float>(wash.source->GetTotalDistance()) : 0.0f;
-        set3f(entry[PW_PROP_POSITION], point(wash.position));
-        set1f(entry[PW_WASH_WIDTH], wash.width);
-        set3f(entry[PW_DELTA_POS], vector(wash.deltaVector));
-        set1f(entry[PW_DIST_FROM_SOURCE], wash.GetDistanceTravelled());
-        set1f(entry[PW_WASH_LENGTH], washLength > 0.0f ? std::fmod(travelled, washLength) : 0.0f);
-        set1f(entry[PW_ALPHA_START], wash.alphaStart);
-        set1f(entry[PW_ALPHA_END], wash.alphaEnd);
-    }
-
-    if (leewardDampening_) {
-        for (const WaterDisturbance* d : items) {
-            if (counts.leewardDampeners >= static_cast<int>(arrays.leewardDampeners.size())) break;
-            if (d->kind != LEEWARD_DAMPENER) continue;
-            const auto& dampener = static_cast<const LeewardDampener&>(*d);
-            if (camera->CullSphere(dampener.position, (dampener.sternPoint - dampener.bowPoint).Length())) continue;
-            const auto& entry = arrays.leewardDampeners[static_cast<std::size_t>(counts.leewardDampeners++)];
-            const double hull = (dampener.sternPoint - dampener.bowPoint).Length();
-            reach = std::max(reach, std::max((dampener.bowPoint - cameraPosition).Length(),
-                                             (dampener.sternPoint - cameraPosition).Length()) +
-                                        hull);
-            set3f(entry[LD_BOW_POS], point(dampener.bowPoint));
-            set3f(entry[LD_STERN_POS], point(dampener.sternPoint));
-            set1f(entry[LD_VELOCITY_DAMPENING], dampener.velocityDampening);
-        }
-    }
+    counts.circularWaves = WriteCircularWaves(write, items, arrays.circularWaves, *camera);
+    counts.kelvinWakes = WriteKelvinWakes(write, items, arrays.kelvinWakes, *camera);
+    counts.propWashes = WritePropWashes(write, items, arrays.propWashes, static_cast<float>(washLength_));
+    if (leewardDampening_)
+        counts.leewardDampeners = WriteLeewardDampeners(write, items, arrays.leewardDampeners, *camera);
 
     const int* slot = scalars.slots;
     const int total = counts.circularWaves + counts.kelvinWakes + counts.propWashes + counts.leewardDampeners;
-    set1i(slot[WakeScalarTableGL::DO_WAKES], total > 0 ? 1 : 0);
+    write.Int(slot[WakeScalarTableGL::DO_WAKES], total > 0 ? 1 : 0);
     double configuredWashLength = 1000.0;
     Configuration::GetDouble("wake-wash-length", &configuredWashLength);
-    set1f(slot[WakeScalarTableGL::WASH_LENGTH], configuredWashLength / unitScale_);
-    set1i(slot[WakeScalarTableGL::NUM_PROP_WASHES], counts.propWashes);
-    set1i(slot[WakeScalarTableGL::NUM_CIRCULAR_WAVES], counts.circularWaves);
-    set1i(slot[WakeScalarTableGL::NUM_KELVIN_WAKES], counts.kelvinWakes);
-    set1i(slot[WakeScalarTableGL::NUM_LEEWARD_DAMPENERS], counts.leewardDampeners);
-    set1f(slot[WakeScalarTableGL::LEEWARD_DAMPENING_STRENGTH], leewardDampeningStrength_);
-    set1f(slot[WakeScalarTableGL::WAKE_REACH], reach);
-    counts.reach = total > 0 ? reach : 0.0;
+    write.Float(slot[WakeScalarTableGL::WASH_LENGTH], configuredWashLength / unitScale_);
+    write.Int(slot[WakeScalarTableGL::NUM_PROP_WASHES], counts.propWashes);
+    write.Int(slot[WakeScalarTableGL::NUM_CIRCULAR_WAVES], counts.circularWaves);
+    write.Int(slot[WakeScalarTableGL::NUM_KELVIN_WAKES], counts.kelvinWakes);
+    write.Int(slot[WakeScalarTableGL::NUM_LEEWARD_DAMPENERS], counts.leewardDampeners);
+    write.Float(slot[WakeScalarTableGL::LEEWARD_DAMPENING_STRENGTH], leewardDampeningStrength_);
+    write.Float(slot[WakeScalarTableGL::WAKE_REACH], write.reach);
+    counts.reach = total > 0 ? write.reach : 0.0;
     return counts;
 }
 
