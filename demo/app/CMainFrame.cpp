@@ -5,6 +5,7 @@
 #include "base/SceneControls.h"
 #include "base/CommandIds.h"
 #include "view/FrameLayout.h"
+#include "ImGuiPointer.h"
 #include "MenuResource.h"
 #include "base/PostedCommand.h"
 #include "WebPage.h"
@@ -175,9 +176,11 @@ int CMainFrame::RunModalLoop(CDialog& dialog)
     while (dialog.IsOpen() && !closing) {
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, 30)) {
+            // A mouse button ends the batch: clicks that queued up during a
+            // slow frame (on a control, then on OK) act where each was made.
             do
                 closing = !DispatchModal(event, deferredCommands);
-            while (!closing && SDL_PollEvent(&event));
+            while (!closing && !ImGuiPointer::EndsBatch(event) && SDL_PollEvent(&event));
         }
         if (closing)
             break;

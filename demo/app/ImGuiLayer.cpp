@@ -134,8 +134,10 @@ void ImGuiLayer::Stop()
 
 void ImGuiLayer::ProcessEvent(const SDL_Event& event)
 {
-    if (m_started)
-        ImGui_ImplSDL2_ProcessEvent(&event);
+    if (!m_started)
+        return;
+    ImGui_ImplSDL2_ProcessEvent(&event);
+    m_pointer.Take(event);
 }
 
 void ImGuiLayer::BeginFrame()
@@ -143,6 +145,7 @@ void ImGuiLayer::BeginFrame()
     SceneStateGuard guard; // the first frame uploads the font texture
     ImGui_ImplOpenGL2_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    m_pointer.Apply(ImGui::GetIO());
     ImGui::NewFrame();
 }
 

@@ -3,6 +3,8 @@
 // status bar and modal boxes are drawn with it after the scene; the drawing
 // leaves the scene's OpenGL state as it found it, so the next frame's motion
 // step still reads the scene's modelview matrix.
+#include "ImGuiPointer.h"
+
 #include <SDL.h>
 
 class ImGuiLayer {
@@ -24,4 +26,5 @@ public:
 
 private:
     bool m_started = false;
+    ImGuiPointer m_pointer;
 };

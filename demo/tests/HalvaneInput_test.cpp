@@ -249,6 +249,16 @@ protected:
         WaitForView([](const Image& view) { return IsLocationPin(view.At(234, 42)); }, "the interactive buttons");
     }
 
+    // Acts while the program is held still, as a loaded machine may hold it
+    // through a frame: what the user does meanwhile reaches it in one go.
+    template <typename Actions>
+    void WhileHeld(Actions actions)
+    {
+        ASSERT_EQ(kill(program_, SIGSTOP), 0);
+        actions();
+        ASSERT_EQ(kill(program_, SIGCONT), 0);
+    }
+
     // The pin's red at the button's 0.6 opacity over the info bar.
     static bool IsLocationPin(const unsigned char* p) { return p[0] > p[1] + 60 && p[0] > p[2] + 50; }
 
@@ -378,6 +388,42 @@ TEST_F(HalvaneInput, SetWindToAGaleMakesTheSeaRougher)
     double gale = 0.0;
     WaitForView([&](const Image& view) { return (gale = sea(view)) > calm * 2.0; }, "a rougher sea");
     EXPECT_GT(gale, calm * 2.0) << "calm " << calm << ", gale " << gale;
+}
+
+TEST_F(HalvaneInput, ClicksThatQueueUpDuringASlowFrameActWhereTheyWereMade)
+{
+    LaunchInteractive("cirrus");
+    ASSERT_TRUE(ClickView(42, 42));
+    std::map<int, Rect> controls = Controls("Set Wind");
+    ASSERT_TRUE(controls.count(1048) && controls.count(1));
+    const Rect speed = controls[1048];
+    // The speed slider a fifth of the way along (from 5 m/s), then OK, while
+    // the program is held. Taken where the pointer was as the box drew next,
+    // the two were one click on OK and the speed stayed 5.
+    WhileHeld([&] {
+        EXPECT_TRUE(x_.Click(window_, speed.x + speed.width / 5, speed.CentreY()));
+        EXPECT_TRUE(x_.Click(window_, controls[1].CentreX(), controls[1].CentreY()));
+    });
+    ASSERT_TRUE(BoxClosed());
+    // Opened again, the box shows the speed taken: the slider's grab (the
+    // style's blue) a fifth of the way along.
+    ASSERT_TRUE(ClickView(42, 42));
+    controls = Controls("Set Wind");
+    ASSERT_TRUE(controls.count(1048));
+    const Rect slider = controls[1048];
+    Image window;
+    ASSERT_TRUE(x_.Capture(window_, window));
+    const int row = window.height - 1 - slider.CentreY();
+    int grab = 0, columns = 0;
+    for (int x = slider.x; x < slider.x + slider.width; ++x) {
+        const unsigned char* p = window.At(x, row);
+        if (p[2] > 230 && p[0] < 140) {
+            grab += x;
+            ++columns;
+        }
+    }
+    ASSERT_GT(columns, 0) << "no slider grab";
+    EXPECT_NEAR(static_cast<double>(grab) / columns, slider.x + slider.width / 5.0, slider.width / 20.0);
 }
 
 TEST_F(HalvaneInput, TogglingTheCumulusDeckShowsClouds)
