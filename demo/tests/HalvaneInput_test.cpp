@@ -80,6 +80,18 @@ double Roughness(const Image& image, int y0, int y1, int x0, int x1)
     return steps > 0 ? total / steps : 0.0;
 }
 
+// The tour's info bar (0.9, 0.9, 1.0 at 0.8 opacity over the scene) along
+// the row above its buttons, clear of the opening's pictures and of fades.
+bool ShowsTourInfoBar(const Image& view)
+{
+    for (int x = 0; x < view.width; x += 4) {
+        const unsigned char* p = view.At(x, 78);
+        if (p[0] < 175 || p[1] < 175 || p[2] < 195)
+            return false;
+    }
+    return true;
+}
+
 // Mean difference per channel between two views, over the scene above the
 // info bar and left of the web-site button.
 double MeanChange(const Image& a, const Image& b)
@@ -273,23 +285,19 @@ TEST_F(HalvaneInput, HoverShowsAButtonsTextAndTheEyeHandsTheViewToTheUser)
 {
     // The tour without its decks: the skip below does not wait for them.
     Launch({"HALVANE_DECKS=cirrus"});
-    // Past the opening pictures (whose splash covers the view and has no
-    // text) with the tour's skip key, to the scene at dawn.
+    // Past the opening pictures (the logo and the splash cover the whole view
+    // and have no text) with the tour's skip key. Key presses that reach a
+    // slow program within one frame fire one step, and a fading logo can
+    // look like a sky over no disc: what shows the pictures gone is the
+    // tour's info bar, unfaded from edge to edge above its buttons.
     for (int step = 2; step <= 5; ++step)
         ASSERT_TRUE(x_.Key("a"));
-    WaitForView(
-        [](const Image& view) {
-            const unsigned char* centre = view.At(320, 180);
-            const bool disc = std::abs(centre[0] - centre[1]) > 100;
-            return !disc && Mean(view, 300, 360).b > 120.0;
-        },
-        "the scene after the opening pictures");
-    // The status bar's text: the tour's hint over the view, the button's
-    // own text over the eye ("Enter interactive mode.", which ends sooner).
+    WaitForView(ShowsTourInfoBar, "the tour's info bar after the opening pictures");
+    // The status bar's text: the button's own text over the eye ("Enter
+    // interactive mode."), then the tour's hint over the view, which reaches
+    // further. In this order each text replaces one the check rejects,
+    // whatever a pointer already in the window left there at the start.
     auto textReaches = [](const Image& bar, int x0, int x1) { return DarkPixels(bar, 0, bar.height, x0, x1) > 8; };
-    ASSERT_TRUE(x_.MoveTo(window_, 320, 150));
-    EXPECT_TRUE(WaitFor([&] { return textReaches(CaptureStatusBar(), 220, 330); }, kWaitSeconds))
-        << "no hint over the view";
     ASSERT_TRUE(x_.MoveTo(window_, WindowX(42), WindowY(42)));
     EXPECT_TRUE(WaitFor(
         [&] {
@@ -298,6 +306,9 @@ TEST_F(HalvaneInput, HoverShowsAButtonsTextAndTheEyeHandsTheViewToTheUser)
         },
         kWaitSeconds))
         << "no hover text over the eye";
+    ASSERT_TRUE(x_.MoveTo(window_, 320, 150));
+    EXPECT_TRUE(WaitFor([&] { return textReaches(CaptureStatusBar(), 220, 330); }, kWaitSeconds))
+        << "no hint over the view";
 
     EnterInteractiveMode();
     // The tour no longer moves the camera: once the camera has climbed to
