@@ -72,6 +72,7 @@ bool CMainFrame::LoadFrame(int clientWidth, int clientHeight, bool maximised, co
         DrawChrome();
         AfterDraw();
     });
+    m_view.SetAfterShow([this] { AfterShow(); });
     return true;
 }
 
@@ -188,6 +189,7 @@ int CMainFrame::RunModalLoop(CDialog& dialog)
         DrawChrome();
         AfterDraw();
         SDL_GL_SwapWindow(m_window);
+        AfterShow();
     }
     if (closing)
         dialog.EndDialog(CDialog::kIdCancel);
@@ -354,6 +356,12 @@ void CMainFrame::AfterDraw()
             m_hooks.screenshotPath + ": " + why + "\n");
     if (post)
         PostFrameCommand(m_hooks.postCommand);
+}
+
+void CMainFrame::AfterShow()
+{
+    // Not before: the driver may draw the picture only as it is shown, and
+    // a box listed as gone must be gone from the window.
     m_controlMap.Write(ControlMap::Text());
 }
 

@@ -87,6 +87,8 @@ private:
     bool HookPostsAfterThisPicture() const;
     // Diagnostic hooks after each drawn picture, before it is shown.
     void AfterDraw();
+    // The control map of the picture just shown.
+    void AfterShow();
     void Destroy();
 
     SDL_Window* m_window = nullptr;

@@ -442,20 +442,26 @@ TEST_F(HalvaneInput, TogglingTheCumulusDeckShowsClouds)
     if (!Welkara::CloudLayerFactory::GetMaker(Welkara::CloudType::CumulusCongestus))
         GTEST_SKIP() << "this build's sky makes no cumulus congestus deck yet";
     LaunchInteractive("cumulus,cirrus");
-    auto toggle = [&] {
+    // Ticks the deck's box and closes the dialog; the view as the dialog
+    // showed before its OK.
+    auto toggle = [&](Image& open) {
         ASSERT_TRUE(ClickView(330, 42));
         std::map<int, Rect> controls = Controls("Edit Cumulus Deck");
         ASSERT_TRUE(controls.count(1009) && controls.count(1));
         ASSERT_TRUE(x_.Click(window_, controls[1009].x + 8, controls[1009].CentreY()));
+        open = CaptureView();
         ASSERT_TRUE(x_.Click(window_, controls[1].CentreX(), controls[1].CentreY()));
         ASSERT_TRUE(BoxClosed());
     };
-    // The deck starts enabled: off, then on again.
-    toggle();
-    std::this_thread::sleep_for(std::chrono::seconds(4));
+    // The deck starts enabled: off, then on again. Once the dialog is listed
+    // as closed, the window shows the scene where the dialog stood (the
+    // dialog covers half the view).
+    Image open;
+    toggle(open);
     Image clear;
     ASSERT_TRUE(ViewShows([&](const Image& view) { return (clear = view).width > 0; }));
-    toggle();
+    EXPECT_GT(ChangedShare(open, clear), 0.2) << "the closed dialog still shows";
+    toggle(open);
     // A new deck lays its clouds out anew: anywhere between the info bar and
     // the top, as long as some whiten what was there.
     WaitForView(

@@ -111,6 +111,8 @@ void CChildView::OnPaint()
             if (m_hooks.crashAfterFrames > 0 && m_drawnFrames >= m_hooks.crashAfterFrames)
                 CrashOnPurpose();
             SDL_GL_SwapWindow(m_window);
+            if (m_afterShow)
+                m_afterShow();
         }
         m_painting = false;
     }

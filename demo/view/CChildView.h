@@ -56,6 +56,8 @@ public:
     // nothing.
     void OnPaint();
     void SetAfterRender(std::function<void()> draw) { m_afterRender = std::move(draw); }
+    // Called once each picture is shown.
+    void SetAfterShow(std::function<void()> shown) { m_afterShow = std::move(shown); }
     // Draws the scene alone into the back buffer, nothing shown (for the
     // picture behind a modal box).
     void DrawScene();
@@ -94,6 +96,7 @@ private:
     int m_drawnFrames = 0;
     std::uint32_t m_frameClock = 0; // the scene's clock under HALVANE_FRAME_CLOCK
     std::function<void()> m_afterRender;
+    std::function<void()> m_afterShow;
     CommandMap m_commands;
 
     ViewRect m_rect;
