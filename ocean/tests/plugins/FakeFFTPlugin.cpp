@@ -183,16 +183,6 @@ Allocator* GetAllocator()
     return g_allocator;
 }
 
-void* MemObject::operator new(std::size_t bytes) noexcept
-{
-    return g_allocator ? g_allocator->Allocate(bytes) : nullptr;
-}
-
-void MemObject::operator delete(void* block) noexcept
-{
-    g_allocator->Free(block);
-}
-
 IFFTCUDA* GetIFFTCUDA(Allocator* allocator)
 {
     return MakeInterface<FakeCUDA>(allocator);
