@@ -3,6 +3,8 @@
 #include <Marova/Configuration.h>
 #include <Marova/Environment.h>
 
+#include "base/LocalBasis.h"
+
 namespace Marova {
 
 Decal::Decal(Environment* environment, std::uint64_t texture, double size)
@@ -28,7 +30,7 @@ void Decal::SetPosition(const Vector3& position)
 void Decal::ComputeBounds()
 {
     Vector3 up, east, north;
-    if (environment_) environment_->GetLocalBasis(position_, up, east, north);
+    if (environment_) ComputeLocalBasis(environment_->GetCoordinateSystem(), position_, up, east, north);
     footprintVolume_.SetAxes(position_, east * (size_ * 0.5), up * (volumeHeight_ * 0.5), north * (size_ * 0.5));
 }
 

@@ -17,6 +17,7 @@
 #include "water/OceanLightingModel.h"
 #include "OceanRendererFactory.h"
 #include "OceanRendererRegistry.h"
+#include "OceanWakeHost.h"
 #include "grid/ProjectedGrid.h"
 #include "particles/SprayManager.h"
 #include "base/ValueChecks.h"
@@ -91,6 +92,7 @@ Ocean::Ocean(Environment* environment, WaterModelType waterModelType, bool heigh
              int quality)
     : waterModelType_(waterModelType), breakingWaves_(breakingWaves), quality_(quality)
 {
+    wakeHost_ = new OceanWakeHost(*this);
     Setup(environment, waterModelType, heightReads);
 }
 
@@ -124,7 +126,7 @@ void Ocean::Setup(Environment* environment, WaterModelType waterModelType, bool 
 
 bool Ocean::Initialize()
 {
-    if (!environment_) return false;
+    if (!environment_ || !wakeHost_) return false;
 
     int gridResolution = 513;
     int meshResolution = 512;
@@ -240,6 +242,7 @@ Ocean::~Ocean()
     DetachWakeSources();
     DeleteParts();
     if (environment_) environment_->UnregisterOcean(this);
+    delete static_cast<OceanWakeHost*>(wakeHost_);
     DestroyMutexCell(mutex_);
     mutex_ = nullptr;
 }

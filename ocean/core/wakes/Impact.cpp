@@ -4,8 +4,10 @@
 #include <Marova/Environment.h>
 #include <Marova/Ocean.h>
 
+#include "base/LocalBasis.h"
 #include "base/RandomNumberGenerator.h"
 #include "base/ValueChecks.h"
+#include "WakeHost.h"
 #include "WakeManager.h"
 #include "WakeSprayGeometry.h"
 #include "shared/Pi.h"
@@ -46,8 +48,9 @@ void Impact::Trigger(const Vector3& p, const Vector3& direction, double speed, d
     lastSpeed_ = speed;
 
     if (!ocean_) return;
+    WakeHost* host = ocean_->GetWakeHost();
     Vector3 hit;
-    if (!ocean_->GetIntersection(p, d, hit, nullptr)) return;
+    if (!host->GetIntersection(p, d, hit, nullptr)) return;
     hitPoint_ = hit;
     WakeManager* wakes = ocean_->GetWakeManager();
     if (!wakes) return;
@@ -60,7 +63,7 @@ void Impact::Trigger(const Vector3& p, const Vector3& direction, double speed, d
     RandomNumberGenerator* random = environment ? environment->GetRandomNumberGenerator() : nullptr;
     if (!spraysEnabled_ || !random) return;
     Vector3 up, east, north;
-    environment->GetLocalBasis(p, up, east, north);
+    ComputeLocalBasis(environment->GetCoordinateSystem(), p, up, east, north);
     const Vector3 side = SprayCircleSide(up, east, d);
     const Vector3 across = side.Cross(d);
     for (int i = 0; i < sprayCount_; ++i) {
@@ -69,7 +72,7 @@ void Impact::Trigger(const Vector3& p, const Vector3& direction, double speed, d
         const double r = (f > 1.0 ? 2.0 - f : f) * size_; // triangular on [0, size]
         const Vector3 start = p + side * (r * std::cos(theta)) + across * (r * std::sin(theta));
         Vector3 sea;
-        if (!ocean_->GetIntersection(start, d, sea, nullptr)) continue;
+        if (!host->GetIntersection(start, d, sea, nullptr)) continue;
         wakes->AddSpray(WAKE_SPRAY, energy * spraySpeedScale_, sea, SprayThrowDirection(p, sea, up), t, -1.0,
                         sprayTransparency_, sprayPositionVariation_);
     }

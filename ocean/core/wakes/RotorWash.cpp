@@ -5,7 +5,9 @@
 #include <Marova/Ocean.h>
 #include <Marova/Decal.h>
 
+#include "base/LocalBasis.h"
 #include "base/RandomNumberGenerator.h"
+#include "WakeHost.h"
 #include "WakeManager.h"
 #include "WakeSprayGeometry.h"
 #include "shared/Pi.h"
@@ -47,11 +49,12 @@ RotorWash::RotorWash(Ocean* ocean, double rotorDiameter, bool spraysEnabled, boo
 RotorWash::~RotorWash()
 {
     if (!ocean_ || !registered_) return;
+    WakeHost* host = ocean_->GetWakeHost();
     for (Decal*& decal : decals_) {
-        ocean_->RemoveDecal(decal);
+        host->RemoveDecal(decal);
         decal = nullptr;
     }
-    ocean_->UnregisterRotorWash(this);
+    host->UnregisterRotorWash(this);
 }
 
 void RotorWash::DetachOcean()
@@ -65,15 +68,16 @@ void RotorWash::Update(const Vector3& p, const Vector3& direction, double veloci
 {
     // Without an ocean there is nothing to register with or to wash.
     if (!ocean_) return;
+    WakeHost* host = ocean_->GetWakeHost();
     if (!registered_) {
-        ocean_->RegisterRotorWash(this);
+        host->RegisterRotorWash(this);
         registered_ = true;
     }
 
     Vector3 d = direction;
     d.Normalize();
     Vector3 hit;
-    if (!ocean_->GetIntersection(p, d, hit, nullptr)) return;
+    if (!host->GetIntersection(p, d, hit, nullptr)) return;
     hitPoint_ = hit;
 
     const double g = std::exp(-(p - hit).Length() / rotorDiameter_) * windScale_;
@@ -95,14 +99,14 @@ void RotorWash::Update(const Vector3& p, const Vector3& direction, double veloci
     if (spraysEnabled_ && t - lastSprayTime_ > sprayPeriod_ && environment && random) {
         lastSprayTime_ = t;
         Vector3 up, east, north;
-        environment->GetLocalBasis(p, up, east, north);
+        ComputeLocalBasis(environment->GetCoordinateSystem(), p, up, east, north);
         const Vector3 side = SprayCircleSide(up, east, d);
         const Vector3 across = side.Cross(d);
         const double theta = kTwoPi * random->UniformRandomDouble(0.0, 1.0);
         const double r = random->UniformRandomDouble(0.5, 1.0) * sprayRadius_;
         const Vector3 start = p + side * (r * std::cos(theta)) + across * (r * std::sin(theta));
         Vector3 sea;
-        if (!ocean_->GetIntersection(start, d, sea, nullptr)) return;
+        if (!host->GetIntersection(start, d, sea, nullptr)) return;
         wakes->AddSpray(WAKE_SPRAY, strength_, sea, SprayThrowDirection(p, sea, up), t, sprayParticleSize_,
                         sprayTransparency_, -1.0);
     }
@@ -134,7 +138,7 @@ void RotorWash::UpdateDecals(double t, const Vector3& hit, double g)
         if (decals_[decalSlot_]) {
             decals_[decalSlot_]->SetPosition(hit);
         } else {
-            decals_[decalSlot_] = ocean_->AddDecal(wakes->GetRotorWashTexture(), rotorDiameter_, hit);
+            decals_[decalSlot_] = ocean_->GetWakeHost()->AddDecal(wakes->GetRotorWashTexture(), rotorDiameter_, hit);
             if (decals_[decalSlot_]) decals_[decalSlot_]->SetAdditiveBlend(true);
         }
     }

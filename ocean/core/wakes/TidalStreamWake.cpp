@@ -6,6 +6,7 @@
 #include <Marova/Decal.h>
 
 #include "base/RandomNumberGenerator.h"
+#include "WakeHost.h"
 #include "WakeManager.h"
 #include "shared/Pi.h"
 
@@ -52,9 +53,9 @@ TidalStreamWake::TidalStreamWake(Ocean* ocean, double length, double draft, doub
 TidalStreamWake::~TidalStreamWake()
 {
     if (registered_ && ocean_) {
-        ocean_->RemoveDecal(decal_);
+        ocean_->GetWakeHost()->RemoveDecal(decal_);
         decal_ = nullptr;
-        ocean_->UnregisterTidalStreamWake(this);
+        ocean_->GetWakeHost()->UnregisterTidalStreamWake(this);
     }
     if (kelvinAdded_ && ocean_)
         if (WakeManager* wakes = ocean_->GetWakeManager()) wakes->RemoveTidalStreamWake(this);
@@ -83,7 +84,7 @@ void TidalStreamWake::Update(const Vector3& p, const Vector3& flow, double speed
 {
     if (!ocean_) return;
     if (!registered_) {
-        ocean_->RegisterTidalStreamWake(this);
+        ocean_->GetWakeHost()->RegisterTidalStreamWake(this);
         registered_ = true;
     }
     WakeManager* wakes = ocean_->GetWakeManager();
@@ -149,7 +150,7 @@ void TidalStreamWake::UpdateDecal(double t, const Vector3& origin, double intens
     const float phase = std::fmod(static_cast<float>(t * speed / length_ * animationScale_), 2048.0f);
 
     if (!decal_) {
-        decal_ = ocean_->AddDecal(wakes->GetTidalStreamTexture(), length_, centre);
+        decal_ = ocean_->GetWakeHost()->AddDecal(wakes->GetTidalStreamTexture(), length_, centre);
         if (decal_) decal_->SetAdditiveBlend(true);
     } else {
         decal_->SetPosition(centre);

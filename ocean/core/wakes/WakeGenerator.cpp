@@ -5,8 +5,10 @@
 #include <Marova/Environment.h>
 #include <Marova/Ocean.h>
 
+#include "base/LocalBasis.h"
 #include "base/LogMessage.h"
 #include "base/RandomNumberGenerator.h"
+#include "WakeHost.h"
 #include "WakeManager.h"
 #include "shared/Pi.h"
 
@@ -61,7 +63,7 @@ WakeGenerator::WakeGenerator(Ocean* ocean, const WakeGeneratorParameters& parame
 WakeGenerator::~WakeGenerator()
 {
     if (registered_) {
-        if (ocean_) ocean_->UnregisterWakeGenerator(this);
+        if (ocean_) ocean_->GetWakeHost()->UnregisterWakeGenerator(this);
         --registeredGenerators;
         registered_ = false;
     }
@@ -109,7 +111,7 @@ void WakeGenerator::Update(const Vector3& p, const Vector3& heading, double v, d
         return;
 
     if (!registered_ && ocean_) {
-        ocean_->RegisterWakeGenerator(this);
+        ocean_->GetWakeHost()->RegisterWakeGenerator(this);
         ++registeredGenerators;
         registered_ = true;
     }
@@ -213,7 +215,7 @@ void WakeGenerator::AddSprays(const Vector3& p, const Vector3& n, double v, doub
     if (!IsNearAnyCamera(bowSprayPoint, environment->GetZoom() * sprayCullDistance_)) return;
 
     Vector3 up, east, north;
-    environment->GetLocalBasis(p, up, east, north);
+    ComputeLocalBasis(environment->GetCoordinateSystem(), p, up, east, north);
     const double bowSize = parameters_.bowSetbackMinimum > 0.0 ? parameters_.bowSetbackMinimum : -1.0;
     for (const BowSprayEmitter& emitter : parameters_.bowSprayEmitters) {
         const Vector3 point = bowSprayPoint + east * emitter.offsetSide + n * emitter.offsetForward + up * emitter.offsetUp;

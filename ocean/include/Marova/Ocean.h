@@ -37,6 +37,7 @@ class SprayManager;
 class Stream;
 class TidalStreamWake;
 class WakeGenerator;
+class WakeHost;
 class WakeManager;
 class WaterModel;
 struct MutexCell;
@@ -178,6 +179,9 @@ public:
 
     // --- Wake sources (called by the sources themselves) ----------------------
 
+    // The sources reach the ocean through its wake host, which answers with
+    // the calls below; to a host it is a handle only.
+    WakeHost* GetWakeHost() const { return wakeHost_; }
     void RegisterWakeGenerator(WakeGenerator* generator);
     void UnregisterWakeGenerator(WakeGenerator* generator);
     void RegisterRotorWash(RotorWash* rotorWash);
@@ -245,6 +249,7 @@ private:
     SprayManager* sprayManager_ = nullptr; // owned
     DecalManager* decalManager_ = nullptr; // owned
     GodRays* godRays_ = nullptr;           // owned
+    WakeHost* wakeHost_ = nullptr;         // owned
     float waveDirection_ = 0.0f;           // radians
     bool sprayEnabled_ = true;
     bool kelvinWakes_ = true;
