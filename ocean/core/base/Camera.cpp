@@ -26,7 +26,10 @@ double PlaneDistance(const Vector4& plane, const Vector3& point)
 
 } // namespace
 
-Camera::Camera(CoordinateSystem coordinateSystem) : coordinateSystem_(coordinateSystem) {}
+Camera::Camera(CoordinateSystem coordinateSystem) : coordinateSystem_(coordinateSystem)
+{
+    ComputeLocalDirections();
+}
 
 Camera::~Camera()
 {
@@ -51,6 +54,7 @@ void Camera::SetCameraMatrix(const double* matrix)
     Matrix4 inverse;
     modelview_.Inverse(inverse, kInverseEpsilon);
     position_ = Vector3(inverse.elem[3][0], inverse.elem[3][1], inverse.elem[3][2]);
+    ComputeLocalDirections();
     ExtractFrustumPlanes();
 }
 
@@ -105,18 +109,10 @@ bool Camera::CullBox(const OrientedBox& box) const
     return false;
 }
 
-Vector3 Camera::GetUpVector() const
+void Camera::ComputeLocalDirections()
 {
-    Vector3 up, east, north;
-    ComputeLocalBasis(coordinateSystem_, position_, up, east, north);
-    return up;
-}
-
-Vector3 Camera::GetEastVector() const
-{
-    Vector3 up, east, north;
-    ComputeLocalBasis(coordinateSystem_, position_, up, east, north);
-    return east;
+    Vector3 north;
+    ComputeLocalBasis(coordinateSystem_, position_, up_, east_, north);
 }
 
 bool Camera::Refused(const double* matrix, HalvaneCommon::ViewChecks::Cause cause, const char* operation)

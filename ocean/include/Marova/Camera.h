@@ -56,8 +56,9 @@ public:
     bool CullBox(const OrientedBox& box) const;
 
     // Local directions at the eye; zero when undefined (a round world's origin).
-    Vector3 GetUpVector() const;
-    Vector3 GetEastVector() const;
+    // Worked out as the eye moves, once for every part that reads them.
+    const Vector3& GetUpVector() const { return up_; }
+    const Vector3& GetEastVector() const { return east_; }
 
     // A width or height below 1 or above HalvaneCommon::ViewChecks::
     // kLargestViewport is refused with a message (once for each of the two
@@ -87,11 +88,15 @@ private:
     // True, said once until a matrix is taken again, when the matrix holds
     // a NaN or an infinity.
     bool Refused(const double* matrix, HalvaneCommon::ViewChecks::Cause cause, const char* operation);
+    // The local directions at the eye's position.
+    void ComputeLocalDirections();
 
     std::vector<Listener, MarovaAllocator<Listener>> listeners_;
     Matrix4 modelview_;
     Matrix4 projection_;
     Vector3 position_;
+    Vector3 up_;
+    Vector3 east_;
     Vector4 planes_[kPlaneCount];
     CoordinateSystem coordinateSystem_;
     int viewport_[4] = {0, 0, 0, 0};
