@@ -11,6 +11,7 @@
 #include <Marova/WindFetch.h>
 
 #include "fft/FFTOpenCL.h"
+#include "environment/SeaFrameAt.h"
 #include "water/FFTWaterModel.h"
 
 #include <benchmark/benchmark.h>
@@ -79,10 +80,10 @@ void WaterModelUpdate(benchmark::State& state, BackEnd backEnd)
     }
     Record(state, backEnd);
     double time = 1.0;
-    sea.model->Update(time, nullptr); // the first frame makes the spectrum
+    sea.model->Update(time, Marova::SeaFrameAt(*sea.environment, nullptr)); // the first frame makes the spectrum
     for (auto _ : state) {
         time += 1.0 / 60.0;
-        benchmark::DoNotOptimize(sea.model->Update(time, nullptr));
+        benchmark::DoNotOptimize(sea.model->Update(time, Marova::SeaFrameAt(*sea.environment, nullptr)));
     }
 }
 
@@ -97,7 +98,7 @@ void OpenCLUpdate(benchmark::State& state)
         state.SkipWithError("the water model did not initialise");
         return;
     }
-    sea.model->Update(1.0, nullptr); // the spectrum the module is given
+    sea.model->Update(1.0, Marova::SeaFrameAt(*sea.environment, nullptr)); // the spectrum the module is given
     // The module sets up once while loaded; each run loads it afresh (the
     // back-end's end unloads it).
     if (!Marova::FFTOpenCL::LoadDLL(sea.loader.get())) {

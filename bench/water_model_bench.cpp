@@ -14,6 +14,7 @@
 #include <Marova/ResourceLoader.h>
 #include <Marova/WindFetch.h>
 
+#include "environment/SeaFrameAt.h"
 #include "water/FFTWaterModel.h"
 
 #include <benchmark/benchmark.h>
@@ -77,10 +78,10 @@ void WaterModelUpdate(benchmark::State& state)
         return;
     }
     double time = 1.0;
-    ocean.model->Update(time, nullptr); // first frame regenerates the spectrum
+    ocean.model->Update(time, Marova::SeaFrameAt(*ocean.environment, nullptr)); // first frame regenerates the spectrum
     for (auto _ : state) {
         time += 1.0 / 60.0;
-        benchmark::DoNotOptimize(ocean.model->Update(time, nullptr));
+        benchmark::DoNotOptimize(ocean.model->Update(time, Marova::SeaFrameAt(*ocean.environment, nullptr)));
     }
     ocean.model.reset();
     ocean.environment.reset();

@@ -9,6 +9,7 @@
 #include "fft/FFTComputeShader.h"
 #include "fft/FFTIPP.h"
 #include "fft/FFTOpenCL.h"
+#include "environment/SeaFrameAt.h"
 #include "water/FFTWaterModel.h"
 #include "plugins/FakeFFTPluginState.h"
 #include "support/FFTPluginFolder.h"
@@ -173,12 +174,12 @@ TEST(FFTPlugin, WaterModelFallbackKeepsANonSquareGridTheRightWayRound)
     EXPECT_EQ(state->setupCalls, 2);
     EXPECT_EQ(state->nx, 64u) << "the IPP fallback gets the columns first, as the first set-up";
     EXPECT_EQ(state->ny, 32u);
-    ASSERT_TRUE(fallback.Update(3.5, nullptr));
+    ASSERT_TRUE(fallback.Update(3.5, SeaFrameAt(*environment, nullptr)));
 
     Configuration::Set("fft-force-cpu", "yes");
     FFTWaterModel direct(environment, PHILLIPS, 0);
     ASSERT_TRUE(direct.Initialize(WaterModelInitRecord{}, false));
-    ASSERT_TRUE(direct.Update(3.5, nullptr));
+    ASSERT_TRUE(direct.Update(3.5, SeaFrameAt(*environment, nullptr)));
     const std::size_t floats = 32 * 64 * 3;
     EXPECT_EQ(0, std::memcmp(fallback.GetDisplacementArray(), direct.GetDisplacementArray(), floats * sizeof(float)));
 }
@@ -237,14 +238,14 @@ TEST(FFTPlugin, WaterModelKeepsTheFasterOfTheIPPModuleAndTheCPUTransforms)
         EXPECT_EQ(said, c.cpu) << text;
         EXPECT_STREQ(timed.GetFFTName(), c.cpu ? "CPU-based FFTSS library" : "Intel Integrated Performance Primitives");
         const int calls = state->transformCalls;
-        ASSERT_TRUE(timed.Update(3.5, nullptr));
+        ASSERT_TRUE(timed.Update(3.5, SeaFrameAt(*environment, nullptr)));
         EXPECT_EQ(state->transformCalls > calls, !c.cpu) << "the kept back-end transforms the sea";
         if (!c.cpu) continue;
 
         Configuration::Set("fft-force-cpu", "yes");
         FFTWaterModel direct(environment, PHILLIPS, 0);
         ASSERT_TRUE(direct.Initialize(WaterModelInitRecord{}, false));
-        ASSERT_TRUE(direct.Update(3.5, nullptr));
+        ASSERT_TRUE(direct.Update(3.5, SeaFrameAt(*environment, nullptr)));
         const std::size_t floats = 32 * 64 * 3;
         EXPECT_EQ(0, std::memcmp(timed.GetDisplacementArray(), direct.GetDisplacementArray(), floats * sizeof(float)));
     }

@@ -78,7 +78,7 @@ protected:
         environment->ClearSwells();
         environment->AddSwell(1024.0f / waves, 2.0f, float(kPi / 2), 0.0f, false);
         model->OnSwellsChanged();
-        ASSERT_TRUE(model->Update(time, nullptr));
+        ASSERT_TRUE(model->Update(time, Frame()));
     }
 
     float Cell(int row, int column, int channel) const
@@ -353,7 +353,7 @@ TEST_F(QueriesTest, RoundWorldHeightsAreFinite)
     const double r = 6378137.0 + 50.0, s = r / std::sqrt(2.0);
     const double view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -s, 0, -s, 1};
     round.SetCameraMatrix(view);
-    ASSERT_TRUE(roundModel.Update(1.0, nullptr));
+    ASSERT_TRUE(roundModel.Update(1.0, SeaFrameAt(round, nullptr)));
     Vector3 normal;
     for (double d : {0.0, 10.0, 333.0}) {
         const float h = roundModel.GetHeight(Vector3(s / 1.0000001 + d, d, s / 1.0000001), &roundGrid, normal, true,

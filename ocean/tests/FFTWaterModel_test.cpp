@@ -87,7 +87,7 @@ TEST_F(FFTWaterModelTest, SizesThatCannotBeTransformedFallBackToTheDefault)
                                + c.limit))
             << c.value;
         SetWind(10.0, 0.3);
-        EXPECT_TRUE(model->Update(1.0, nullptr));
+        EXPECT_TRUE(model->Update(1.0, Frame()));
     }
     // The largest sizes themselves are accepted.
     Configuration::Set("fft-grid-dimension-x", "4096");
@@ -127,7 +127,7 @@ TEST_F(FFTWaterModelTest, SettersRefuseNonsense)
     EXPECT_EQ(model->GetDisplacementDampingDistance(), 300.0f);
     EXPECT_EQ(model->GetPeriodLimit(), 1e9);
     EXPECT_EQ(model->GetFloorNormal().y, 1.0);
-    ASSERT_TRUE(model->Update(2.0, nullptr));
+    ASSERT_TRUE(model->Update(2.0, Frame()));
     for (float h : Heights(*model)) ASSERT_TRUE(std::isfinite(h));
 }
 
@@ -137,7 +137,7 @@ TEST_F(FFTWaterModelTest, WorksWithoutAnyConfigurationKeys)
     Configuration::Set("fft-force-cpu", "yes");
     MakeModel(JONSWAP);
     SetWind(9.0, 1.0, 20000.0);
-    EXPECT_TRUE(model->Update(0.5, nullptr));
+    EXPECT_TRUE(model->Update(0.5, Frame()));
     for (float h : Heights(*model)) ASSERT_TRUE(std::isfinite(h));
 }
 
@@ -146,7 +146,7 @@ TEST_F(FFTWaterModelTest, NullEnvironmentIsReportedAndRefused)
     model = new FFTWaterModel(nullptr, PHILLIPS, 0);
     EXPECT_TRUE(SawMessage("Null environment passed into the FFTWaterModel constructor."));
     EXPECT_FALSE(model->Initialize(WaterModelInitRecord{}, false));
-    EXPECT_FALSE(model->Update(1.0, nullptr));
+    EXPECT_FALSE(model->Update(1.0, Frame()));
     Vector3 normal(1, 2, 3);
     EXPECT_EQ(model->GetHeight(Vector3(), nullptr, normal, true, nullptr), 0.0f);
     EXPECT_STREQ(model->GetFFTName(), "No FFT found");
@@ -159,7 +159,7 @@ TEST_F(FFTWaterModelTest, CalmOrNegativeWindGivesAFiniteField)
         for (double speed : {0.0, -5.0}) {
             MakeModel(type);
             SetWind(speed, 0.0, 5000.0);
-            ASSERT_TRUE(model->Update(1.0, nullptr));
+            ASSERT_TRUE(model->Update(1.0, Frame()));
             for (int b = 0; b < 129 * 129; ++b) {
                 ASSERT_TRUE(std::isfinite(model->GetH0()[b].real()) && std::isfinite(model->GetH0()[b].imag()));
                 ASSERT_LT(std::abs(model->GetH0()[b]), 1e-3f);
@@ -181,7 +181,7 @@ TEST_F(FFTWaterModelTest, HeightVarianceMatchesTheSpectrumIntegral)
     MakeModel(PHILLIPS);
     SetWind(wind, 0.0);
     model->SetWaveDirection(float(theta));
-    ASSERT_TRUE(model->Update(3.0, nullptr));
+    ASSERT_TRUE(model->Update(3.0, Frame()));
 
     const int n = 128;
     const double step = 2 * kPi / 1024.0;
@@ -232,7 +232,7 @@ TEST_F(FFTWaterModelTest, UserSpectrumFieldObeysParseval)
     set(n / 2 + 20, n / 2 + 20, {0.25f, 0.25f});
     ASSERT_TRUE(model->SetUserSpectrum(h0.data(), int(h0.size())));
     SetWind(6.0, 0.0);
-    ASSERT_TRUE(model->Update(2.5, nullptr));
+    ASSERT_TRUE(model->Update(2.5, Frame()));
     // Each element appears in h~(k) and, conjugated, in h~(-k).
     double expected = 0.0;
     for (const auto& value : h0) expected += 2.0 * std::norm(value);
@@ -248,7 +248,7 @@ TEST_F(FFTWaterModelTest, UserSpectrumOfTheWrongSizeIsRefused)
     EXPECT_FALSE(model->SetUserSpectrum(values.data(), int(values.size())));
     EXPECT_FALSE(model->SetUserSpectrum(nullptr, 129 * 129));
     SetWind(10.0, 0.0);
-    ASSERT_TRUE(model->Update(1.0, nullptr));
+    ASSERT_TRUE(model->Update(1.0, Frame()));
     EXPECT_NE(model->GetH0()[64 * 129 + 70], std::complex<float>(1.0f, 0.0f));
 }
 
@@ -256,14 +256,14 @@ TEST_F(FFTWaterModelTest, ClearingTheUserSpectrumRegeneratesTheWindSea)
 {
     MakeModel(PHILLIPS);
     SetWind(10.0, 0.0);
-    ASSERT_TRUE(model->Update(1.0, nullptr));
+    ASSERT_TRUE(model->Update(1.0, Frame()));
     const std::vector<std::complex<float>> wind(model->GetH0(), model->GetH0() + 129 * 129);
     std::vector<std::complex<float>> user(129 * 129, {0.0f, 0.0f});
     ASSERT_TRUE(model->SetUserSpectrum(user.data(), int(user.size())));
-    ASSERT_TRUE(model->Update(2.0, nullptr));
+    ASSERT_TRUE(model->Update(2.0, Frame()));
     EXPECT_EQ(model->GetH0()[5000], std::complex<float>(0.0f, 0.0f));
     model->ClearUserSpectrum();
-    ASSERT_TRUE(model->Update(3.0, nullptr)); // same wind: regenerated all the same
+    ASSERT_TRUE(model->Update(3.0, Frame())); // same wind: regenerated all the same
     EXPECT_EQ(0, std::memcmp(model->GetH0(), wind.data(), wind.size() * sizeof(wind[0])));
 }
 
@@ -290,7 +290,7 @@ TEST_P(SwellTest, HeightFollowsTheSwellExactly)
     MakeModel(PIERSON_MOSKOWITZ);
     const float height = 2.0f, phase = 0.3f, wavelength = 102.4f;
     environment->AddSwell(wavelength, height, c.direction, phase, false);
-    ASSERT_TRUE(model->Update(1.0, nullptr));
+    ASSERT_TRUE(model->Update(1.0, Frame()));
     ASSERT_EQ(model->GetSwellBins().size(), 1u);
     const SwellBin bin = model->GetSwellBins()[0];
     const int rowOffset = int(std::lround(c.tileZ / wavelength * std::cos(c.direction)));
@@ -302,7 +302,7 @@ TEST_P(SwellTest, HeightFollowsTheSwellExactly)
     const double k = std::sqrt(kx * kx + kz * kz);
     const double omega = std::sqrt(9.81 * k * std::tanh(k * c.depth));
     for (double t : {1.0, 7.25}) {
-        ASSERT_TRUE(model->Update(t, nullptr));
+        ASSERT_TRUE(model->Update(t, Frame()));
         const float* cells = model->GetDisplacementArray();
         for (int r : {0, 3, c.rows / 2 + 13, c.rows - 1}) {
             for (int col : {0, 5, c.columns / 2, c.columns - 27}) {
@@ -342,7 +342,7 @@ TEST_F(FFTWaterModelTest, ASwellKeepsItsPhaseAndHeightAtAnyTime)
     MakeModel(PIERSON_MOSKOWITZ);
     const float height = 2.0f, phase = 0.3f, wavelength = 102.4f;
     environment->AddSwell(wavelength, height, 0.0f, phase, false);
-    ASSERT_TRUE(model->Update(1.0, nullptr));
+    ASSERT_TRUE(model->Update(1.0, Frame()));
     const int rows = model->GetDimensionX(), columns = model->GetDimensionY();
     float tileX = 0.0f, tileZ = 0.0f;
     model->GetGridSize(tileX, tileZ);
@@ -352,7 +352,7 @@ TEST_F(FFTWaterModelTest, ASwellKeepsItsPhaseAndHeightAtAnyTime)
     const double amplitude = height / std::sqrt(kPi);
     // Across the spans the phases' origin moves by, and far beyond.
     for (double t : {4095.9, 4096.2, 1e6 + 0.3, 1e9 + 0.3, 1e9 + 4096.3}) {
-        ASSERT_TRUE(model->Update(t, nullptr));
+        ASSERT_TRUE(model->Update(t, Frame()));
         const float* cells = model->GetDisplacementArray();
         for (int r : {0, 3, rows / 2 + 13, rows - 1})
             for (int col : {0, columns / 2}) {
@@ -362,7 +362,7 @@ TEST_F(FFTWaterModelTest, ASwellKeepsItsPhaseAndHeightAtAnyTime)
             }
     }
     for (double t : {1e18, 1e19, 1e20}) {
-        ASSERT_TRUE(model->Update(t, nullptr));
+        ASSERT_TRUE(model->Update(t, Frame()));
         for (float h : Heights(*model)) ASSERT_LE(std::fabs(h), amplitude * 1.001) << t;
     }
 }
@@ -387,11 +387,11 @@ TEST_F(FFTWaterModelTest, LoopPeriodRepeatsTheSurface)
     MakeModel(PHILLIPS);
     model->SetLoopPeriod(10.0f);
     SetWind(9.0, 0.4);
-    ASSERT_TRUE(model->Update(2.0, nullptr));
+    ASSERT_TRUE(model->Update(2.0, Frame()));
     const std::vector<float> first = Heights(*model);
-    ASSERT_TRUE(model->Update(7.0, nullptr));
+    ASSERT_TRUE(model->Update(7.0, Frame()));
     const std::vector<float> half = Heights(*model);
-    ASSERT_TRUE(model->Update(12.0, nullptr));
+    ASSERT_TRUE(model->Update(12.0, Frame()));
     const std::vector<float> again = Heights(*model);
     double moved = 0.0, drift = 0.0, scale = 0.0;
     for (std::size_t u = 0; u < first.size(); ++u) {
@@ -408,12 +408,12 @@ TEST_F(FFTWaterModelTest, SameSeedGivesTheSameSea)
     SetWind(11.0, 0.2);
     MakeModel(JONSWAP);
     SetWind(11.0, 0.2, 30000.0);
-    ASSERT_TRUE(model->Update(4.0, nullptr));
+    ASSERT_TRUE(model->Update(4.0, Frame()));
     const std::vector<float> first = Heights(*model);
     // The generator's state before Initialize does not matter: it is reseeded.
     environment->GetRandomNumberGenerator()->UniformRandomDouble(0.0, 1.0);
     MakeModel(JONSWAP);
-    ASSERT_TRUE(model->Update(4.0, nullptr));
+    ASSERT_TRUE(model->Update(4.0, Frame()));
     const std::vector<float> second = Heights(*model);
     EXPECT_EQ(0, std::memcmp(first.data(), second.data(), first.size() * sizeof(float)));
 }
@@ -429,19 +429,19 @@ TEST_F(FFTWaterModelTest, CalmSeaFreezesAfterTwoFrames)
     ASSERT_TRUE(model->SetUserSpectrum(h0.data(), int(h0.size())));
     SetWind(0.0, 0.0);
 
-    ASSERT_TRUE(model->Update(1.0, nullptr));
+    ASSERT_TRUE(model->Update(1.0, Frame()));
     const std::vector<float> frame1 = Heights(*model);
-    ASSERT_TRUE(model->Update(2.0, nullptr));
+    ASSERT_TRUE(model->Update(2.0, Frame()));
     const std::vector<float> frame2 = Heights(*model);
     EXPECT_NE(frame1, frame2);
-    ASSERT_TRUE(model->Update(3.0, nullptr));
+    ASSERT_TRUE(model->Update(3.0, Frame()));
     EXPECT_EQ(Heights(*model), frame2); // third calm frame: nothing computed
     EXPECT_EQ(model->GetTime(), 3.0);
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(model->Update(4.0 + i, nullptr));
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(model->Update(4.0 + i, Frame()));
     EXPECT_EQ(calm->CalmFrames(), 2); // the count stays put while frozen
 
     environment->AddSwell(200.0f, 1.0f, 0.0f, 0.0f, false);
-    ASSERT_TRUE(model->Update(10.0, nullptr));
+    ASSERT_TRUE(model->Update(10.0, Frame()));
     EXPECT_EQ(calm->CalmFrames(), 0);
     EXPECT_NE(Heights(*model), frame2);
 }
@@ -450,7 +450,7 @@ TEST_F(FFTWaterModelTest, ExactNormalsAreUnitLengthWithoutFoam)
 {
     MakeModel(PHILLIPS);
     SetWind(10.0, 0.0);
-    ASSERT_TRUE(model->Update(5.0, nullptr));
+    ASSERT_TRUE(model->Update(5.0, Frame()));
     const float* slopeFoam = model->GetSlopeFoamArray();
     for (int u = 0; u < 128 * 128; ++u) {
         const double length = std::sqrt(slopeFoam[4 * u] * slopeFoam[4 * u] + slopeFoam[4 * u + 1] * slopeFoam[4 * u + 1]
@@ -466,13 +466,13 @@ TEST_F(FFTWaterModelTest, FiniteDifferenceNormalsGiveFoamOnlyWithChop)
     Configuration::Set("fft-enable-choppiness", "no");
     MakeModel(PHILLIPS);
     SetWind(14.0, 0.0);
-    ASSERT_TRUE(model->Update(1.0, nullptr));
+    ASSERT_TRUE(model->Update(1.0, Frame()));
     for (int u = 0; u < 128 * 128; ++u) ASSERT_EQ(model->GetSlopeFoamArray()[4 * u + 3], 0.0f);
 
     Configuration::Set("fft-enable-choppiness", "yes");
     Configuration::Set("fft-choppiness", "2.0");
     MakeModel(PHILLIPS);
-    ASSERT_TRUE(model->Update(1.0, nullptr));
+    ASSERT_TRUE(model->Update(1.0, Frame()));
     double foam = 0.0;
     for (int u = 0; u < 128 * 128; ++u) foam += std::fabs(model->GetSlopeFoamArray()[4 * u + 3]);
     EXPECT_GT(foam, 0.0);

@@ -7,6 +7,7 @@
 // each alone.
 #include <Marova/Camera.h>
 
+#include "environment/SeaFrameAt.h"
 #include "water/FFTWaterModel.h"
 #include "grid/GridFrame.h"
 #include "grid/GridTileClassifier.h"
@@ -154,6 +155,13 @@ protected:
         return environment_.SetDefaultCamera(MarovaTest::LookAlong(Vector3(0, height, 0), forward, up),
                                              MarovaTest::Perspective(40.0 * 3.14159265358979 / 180.0, 16.0 / 9.0,
                                                                      2.0, 100000.0));
+    }
+
+    // The sea state, handed to the grid as its ocean hands it the sea.
+    void RaiseSea(double beaufort, Camera* camera)
+    {
+        environment_.Get()->SimulateSeaState(beaufort, 0.0, false);
+        grid_.SetSeaFrame(SeaFrameAt(*environment_.Get(), camera));
     }
 
     // The projector the grid draws with for the camera, and its rows' warp.
@@ -462,7 +470,7 @@ TEST_F(GridOverCoast, RowsOfTilesWithFineCellsAndLowWavesTakeEverySecondVertex)
     }
 
     // Waves of a sea state 4.
-    environment_.Get()->SimulateSeaState(4.0, 0.0, false);
+    RaiseSea(4.0, camera);
     ASSERT_GT(grid_.GetDisplacementMargin(), 1.0);
     int before = 0, partly = 0;
     for (double rise : {1.0, 3.0, 10.0, 30.0}) {
@@ -590,7 +598,7 @@ TEST_F(GridOverCoast, RowsOfTilesNoWakeReachesWhereTheDampedWavesRiseLittleTakeE
     Matrix4 projector;
     const GridRowWarp warp = Project(camera, projector);
     const int cells = 8;
-    environment_.Get()->SimulateSeaState(4.0, 0.0, false);
+    RaiseSea(4.0, camera);
     ASSERT_GT(grid_.GetDisplacementMargin(), 1.0);
     // The nearest of a row's corners across the sea (HUGE_VAL when one lies
     // past the horizon).

@@ -62,7 +62,7 @@ public:
         noGPGPU = record.noGPGPU;
         return g_behaviour.waterInitializes;
     }
-    bool Update(double, Camera*) override
+    bool Update(double, const SeaFrame&) override
     {
         ++g_behaviour.waterUpdatesSeen;
         return g_behaviour.waterUpdates;
@@ -117,13 +117,13 @@ private:
 
 class FakeParticles : public ParticleSystemManager {
 public:
-    void Draw(double, void*, Camera*) override { Call("wake particles draw"); }
+    void Draw(double, const SeaFrame&, void*, Camera*) override { Call("wake particles draw"); }
 };
 
 class FakeWakeManager : public WakeManager {
 public:
     using WakeManager::WakeManager;
-    void DrawSprays(double, Stream*, Camera*) override { Call("wake sprays"); }
+    void DrawSprays(double, const SeaFrame&, Stream*, Camera*) override { Call("wake sprays"); }
     void ClearSprays() override { Call("clear sprays"); }
     ParticleSystemManager* GetParticleManager(Camera*) override { return &particles; }
     FakeParticles particles;
@@ -132,7 +132,7 @@ public:
 class FakeSprayManager : public SprayManager {
 public:
     using SprayManager::SprayManager;
-    bool DrawSprays(double, float, const SprayBounds* bounds, Stream*, Camera*) override
+    bool DrawSprays(double, const SeaFrame&, const SprayBounds* bounds, Stream*, Camera*) override
     {
         Call(bounds ? "spray draw bounded" : "spray draw");
         return true;

@@ -1,6 +1,7 @@
 // Particle lifetimes, the floating origin and the live-system draw bracket.
 #include <Marova/Camera.h>
 
+#include "base/SeaFrame.h"
 #include "particles/ParticleSystem.h"
 #include "particles/ParticleSystemManager.h"
 #include "support/InitializedEnvironment.h"
@@ -33,7 +34,7 @@ public:
     {
         return true;
     }
-    bool SetupState(double, void*, Camera*) override { return Record("setup"); }
+    bool SetupState(double, const SeaFrame&, void*, Camera*) override { return Record("setup"); }
     bool Draw(void*, Camera*) override { return Record("draw"); }
     bool RestoreState(void*) override { return Record("restore"); }
 
@@ -139,17 +140,17 @@ TEST_F(ParticleSystemTest, ManagerDrawsLiveSystemsInOneBracket)
     ParticleSystemManager manager;
     EXPECT_GE(manager.GetLiveSystems().capacity(), 1024u);
 
-    manager.Draw(10.0, nullptr, nullptr);   // empty list: nothing
+    manager.Draw(10.0, SeaFrame(), nullptr, nullptr);   // empty list: nothing
     EXPECT_TRUE(g_calls.empty());
 
     for (ParticleSystem* system : {static_cast<ParticleSystem*>(&dead), static_cast<ParticleSystem*>(&first),
                                    static_cast<ParticleSystem*>(&second), static_cast<ParticleSystem*>(&expired)})
         manager.AddParticleSystem(system);
-    manager.Draw(10.0, nullptr, nullptr);
+    manager.Draw(10.0, SeaFrame(), nullptr, nullptr);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"setup first", "draw first", "draw second", "restore first"}));
 
     g_calls.clear();
-    manager.Draw(40.0, nullptr, nullptr);   // none live
+    manager.Draw(40.0, SeaFrame(), nullptr, nullptr);   // none live
     EXPECT_TRUE(g_calls.empty());
     EXPECT_GE(manager.GetLiveSystems().capacity(), 1024u);
 }

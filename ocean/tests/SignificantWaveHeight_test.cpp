@@ -48,7 +48,7 @@ protected:
         double variance = 0.0;
         const double times[] = {1.0, 7.3, 19.1, 42.7, 95.3};
         for (double time : times) {
-            EXPECT_TRUE(model->Update(time, nullptr));
+            EXPECT_TRUE(model->Update(time, Frame()));
             double sum = 0.0, squares = 0.0;
             for (int u = 0; u < cells; ++u) {
                 const float* cell = model->GetDisplacementArray() + 3 * u;
@@ -67,7 +67,7 @@ protected:
     // cell at one instant.
     double MeasureSlope()
     {
-        EXPECT_TRUE(model->Update(3.7, nullptr));
+        EXPECT_TRUE(model->Update(3.7, Frame()));
         const int cells = model->GetDimensionX() * model->GetDimensionY();
         double squares = 0.0;
         for (int u = 0; u < cells; ++u) {
@@ -223,7 +223,7 @@ TEST_F(SignificantWaveHeight, DisplacementBoundOfACalmSeaIsZeroAndUnknownBeforeT
     MakeModel(JONSWAP);
     EXPECT_LT(model->GetDisplacementBound(), 0.0);
     environment->ClearWindFetches();
-    ASSERT_TRUE(model->Update(1.0, nullptr));
+    ASSERT_TRUE(model->Update(1.0, Frame()));
     EXPECT_GE(model->GetDisplacementBound(), 0.0);
     EXPECT_LT(model->GetDisplacementBound(), 1e-6); // the spectrum's precision floor
     // Without sideways displacement the bound is the crests alone.

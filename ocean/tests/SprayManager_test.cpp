@@ -7,6 +7,7 @@
 #include <Marova/ResourceLoader.h>
 #include <Marova/SprayBounds.h>
 
+#include "environment/SeaFrameAt.h"
 #include "particles/SprayManager.h"
 #include "support/ViewMatrices.h"
 
@@ -25,7 +26,7 @@ namespace {
 class TestSprayManager : public SprayManager {
 public:
     using SprayManager::SprayManager;
-    bool DrawSprays(double, float, const SprayBounds*, Stream*, Camera*) override { return true; }
+    bool DrawSprays(double, const SeaFrame&, const SprayBounds*, Stream*, Camera*) override { return true; }
     std::uint64_t GetParticleShader(Stream*, Camera*) override { return 0; }
     void SetParticleSystem(ParticleSystem* system) { particleSystem_ = system; }
 };
@@ -50,7 +51,7 @@ public:
         startSize = size;
         return true;
     }
-    bool SetupState(double, void* context, Camera*) override { return Note("setup", context); }
+    bool SetupState(double, const SeaFrame&, void* context, Camera*) override { return Note("setup", context); }
     bool Draw(void* context, Camera*) override { return Note("draw", context); }
     bool RestoreState(void* context) override { return Note("restore", context); }
 
@@ -196,8 +197,13 @@ TEST_F(SprayGeneration, EmittingStartsTheCrestsAlongTheWavesAtTheWindsSpeedThenD
     auto* system = new RecordingParticleSystem(environment);  // owned by the manager
     MakeSpray()->SetParticleSystem(system);
     int context = 0;
-    ASSERT_TRUE(spray->EmitAndDrawSprays(1.0, 1.5707963f, nullptr, positions, points, &context,
-                                         camera));
+    // The sea the ocean hands down: the environment's wind at the camera.
+    auto sea = [this](float waveDirection) {
+        SeaFrame frame = SeaFrameAt(*environment, camera);
+        frame.waveDirection = waveDirection;
+        return frame;
+    };
+    ASSERT_TRUE(spray->EmitAndDrawSprays(1.0, sea(1.5707963f), nullptr, positions, points, &context, camera));
     const std::vector<std::pair<std::string, void*>> sequence = {
         {"start", &context}, {"setup", &context}, {"draw", &context}, {"restore", &context}};
     EXPECT_EQ(system->calls, sequence);
@@ -217,13 +223,13 @@ TEST_F(SprayGeneration, EmittingStartsTheCrestsAlongTheWavesAtTheWindsSpeedThenD
     Configuration::Set("fft-scale-spray-with-wind", "no");
     system = new RecordingParticleSystem(environment);
     MakeSpray()->SetParticleSystem(system);
-    ASSERT_TRUE(spray->EmitAndDrawSprays(1.0, 0.0f, nullptr, positions, points, &context, camera));
+    ASSERT_TRUE(spray->EmitAndDrawSprays(1.0, sea(0.0f), nullptr, positions, points, &context, camera));
     EXPECT_FLOAT_EQ(system->startSize, spray->GetParticleSize()) << "the configured size, whatever the wind";
 
     Configuration::Set("fft-enable-spray", "no");
     system = new RecordingParticleSystem(environment);
     MakeSpray()->SetParticleSystem(system);
-    EXPECT_FALSE(spray->EmitAndDrawSprays(1.0, 0.0f, nullptr, positions, points, &context, camera));
+    EXPECT_FALSE(spray->EmitAndDrawSprays(1.0, sea(0.0f), nullptr, positions, points, &context, camera));
     EXPECT_TRUE(system->calls.empty()) << "nothing started or drawn";
 }
 

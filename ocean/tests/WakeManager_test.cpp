@@ -10,6 +10,7 @@
 #include "particles/ParticleSystem.h"
 #include "grid/ProjectedGrid.h"
 #include "wakes/WakeManager.h"
+#include "environment/SeaFrameAt.h"
 
 #include <TestSupport/MessageCapture.h>
 
@@ -71,7 +72,7 @@ TEST_F(WakeManagerTest, RingOfRadiusTenAndWavelengthFourRaisesOnlyEightToTwelveU
     const double age = 2.0; // past the fade-in
     const double initialRadius = 10.0 - age * speed * kSpreadTangent;
     wakes.AddCircularWave(speed, Vector3(0, 0, 0), 0.0, Vector3(), initialRadius, 1.0 / 3.0, nullptr);
-    wakes.Update(age, camera);
+    wakes.Update(age, SeaFrameAt(*environment.Get(), camera), camera);
     ASSERT_NEAR(4.0, OnlyWave()->wavelength, 1e-6);
     ASSERT_NEAR(10.0, OnlyWave()->radius, 1e-9);
     ASSERT_GT(OnlyWave()->amplitude, 0.0);
@@ -87,7 +88,7 @@ TEST_F(WakeManagerTest, HeightNormalLeansAwayFromTheCrestAndNeedsAGrid)
     const double speed = SpeedForWavelength(4.0);
     wakes.AddCircularWave(speed, Vector3(0, 0, 0), 0.0, Vector3(), 10.0 - speed * kSpreadTangent, 1.0 / 3.0,
                           nullptr);
-    wakes.Update(1.0, camera);
+    wakes.Update(1.0, SeaFrameAt(*environment.Get(), camera), camera);
     Vector3 normal;
     wakes.GetHeight(Vector3(10.5, 0, 0), &grid, normal, camera);
     EXPECT_GT(normal.x, 0.0);  // outer slope of the ring faces outwards
@@ -104,7 +105,7 @@ TEST_F(WakeManagerTest, ImpactRingTravelsOutwardsAtItsSpreadSpeedAndFades)
     wakes.AddCircularWave(speed, Vector3(5, 5, 0), 10.0, Vector3(), 0.0, 1.0 / 3.0, nullptr);
     double lastAmplitude = 1e9;
     for (double t : {11.0, 12.0, 15.0, 20.0}) {
-        wakes.Update(t, camera);
+        wakes.Update(t, SeaFrameAt(*environment.Get(), camera), camera);
         EXPECT_NEAR((t - 10.0) * speed * kSpreadTangent, OnlyWave()->radius, 1e-9);
         EXPECT_LT(OnlyWave()->amplitude, lastAmplitude);
         lastAmplitude = OnlyWave()->amplitude;
@@ -114,10 +115,11 @@ TEST_F(WakeManagerTest, ImpactRingTravelsOutwardsAtItsSpreadSpeedAndFades)
 TEST_F(WakeManagerTest, RingIsDeletedOnceItsAmplitudeFallsBelowTheMinimum)
 {
     wakes.AddCircularWave(1.0, Vector3(), 0.0, Vector3(), 0.0, 1.0 / 3.0, nullptr);
-    wakes.Update(1.0, camera);
+    wakes.Update(1.0, SeaFrameAt(*environment.Get(), camera), camera);
     ASSERT_EQ(1u, wakes.GetDisturbances().size());
     double t = 1.0;
-    while (!wakes.GetDisturbances().empty() && t < 1e6) wakes.Update(t *= 2.0, camera);
+    while (!wakes.GetDisturbances().empty() && t < 1e6)
+        wakes.Update(t *= 2.0, SeaFrameAt(*environment.Get(), camera), camera);
     EXPECT_TRUE(wakes.GetDisturbances().empty());
     EXPECT_TRUE(wakes.GetVisibleLists(camera)->IsEmpty());
 }
@@ -125,7 +127,7 @@ TEST_F(WakeManagerTest, RingIsDeletedOnceItsAmplitudeFallsBelowTheMinimum)
 TEST_F(WakeManagerTest, WithoutRendererEveryRingIsVisibleHoweverFar)
 {
     wakes.AddCircularWave(2.0, Vector3(50000, 0, 0), 0.0, Vector3(), 0.0, 1.0 / 3.0, nullptr);
-    wakes.Update(1.0, camera);
+    wakes.Update(1.0, SeaFrameAt(*environment.Get(), camera), camera);
     EXPECT_EQ(1u, wakes.GetVisibleLists(camera)->GetSize());
 }
 
@@ -141,7 +143,7 @@ int MessagesHolding(const TestSupport::MessageCapture& messages, const std::stri
 // on another clock and refused, reported once however many come.
 TEST_F(WakeManagerTest, RingsTimedTooFarAheadOfTheClockAreRefused)
 {
-    wakes.Update(100.0, camera);
+    wakes.Update(100.0, SeaFrameAt(*environment.Get(), camera), camera);
     TestSupport::MessageCapture messages;
     const struct {
         const char* name;
@@ -182,7 +184,7 @@ TEST_F(WakeManagerTest, WaitingRingsStayBounded)
     for (int i = 0; i < 150; ++i)
         kept += wakes.AddCircularWave(0.5, Vector3(), 1.0, Vector3(), 0.0, 1.0 / 3.0, nullptr);
     EXPECT_EQ(kept, 100);
-    wakes.Update(1.0, camera);
+    wakes.Update(1.0, SeaFrameAt(*environment.Get(), camera), camera);
 
     // A strike each 0.05 s step, timed 30 s ahead: 600 would wait.
     kept = 0;
@@ -190,7 +192,7 @@ TEST_F(WakeManagerTest, WaitingRingsStayBounded)
     for (int step = 1; step <= 2000; ++step) {
         const double t = 1.0 + 0.05 * step;
         kept += wakes.AddCircularWave(0.5, Vector3(), t + 30.0, Vector3(), 0.0, 1.0 / 3.0, nullptr);
-        wakes.Update(t, camera);
+        wakes.Update(t, SeaFrameAt(*environment.Get(), camera), camera);
         mostWaiting = std::max(mostWaiting, static_cast<long>(waitingAt(t)));
     }
     EXPECT_EQ(mostWaiting, 100);
@@ -226,7 +228,7 @@ TEST_F(WakeManagerTest, SprayQueueIsEmptiedEveryFrameWithoutRenderer)
     for (int frame = 1; frame <= 100; ++frame) {
         for (int i = 0; i < 50; ++i) wakes.AddSprayAt(WAKE_SPRAY, 1.0, Vector3(), frame, -1.0, 1.0);
         ASSERT_EQ(50u, wakes.GetQueuedSprays().size());
-        wakes.Update(frame, camera);
+        wakes.Update(frame, SeaFrameAt(*environment.Get(), camera), camera);
         ASSERT_TRUE(wakes.GetQueuedSprays().empty());
     }
     wakes.AddSprayAt(WAKE_SPRAY, 1.0, Vector3(), 0.0, -1.0, 1.0);
@@ -254,7 +256,7 @@ public:
     {
         return true;
     }
-    bool SetupState(double, void*, Camera*) override { return true; }
+    bool SetupState(double, const SeaFrame&, void*, Camera*) override { return true; }
     bool Draw(void*, Camera*) override { return true; }
     bool RestoreState(void*) override { return true; }
 
@@ -298,10 +300,10 @@ TEST_F(WakeManagerTest, VisibleListsGoWithTheirCamera)
     extra->SetCameraMatrix(&camera->GetModelviewMatrix().elem[0][0]);
     extra->SetProjectionMatrix(&camera->GetProjectionMatrix().elem[0][0]);
     wakes.AddCircularWave(2.0, Vector3(), 0.0, Vector3(), 0.0, 1.0 / 3.0, nullptr);
-    wakes.Update(1.0, extra);
+    wakes.Update(1.0, SeaFrameAt(*environment.Get(), extra), extra);
     ASSERT_EQ(1u, wakes.GetVisibleLists(extra)->GetSize());
     delete extra; // its listener drops the list; the manager must not touch it again
-    wakes.Update(2.0, camera);
+    wakes.Update(2.0, SeaFrameAt(*environment.Get(), camera), camera);
     EXPECT_EQ(1u, wakes.GetVisibleLists(camera)->GetSize());
 }
 

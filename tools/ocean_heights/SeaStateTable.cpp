@@ -3,6 +3,7 @@
 #include <Marova/Configuration.h>
 #include <Marova/WindFetch.h>
 
+#include "environment/SeaFrameAt.h"
 #include "water/FFTWaterModel.h"
 
 #include <cmath>
@@ -34,7 +35,7 @@ Sea MeasureCurrentSea(Marova::Environment* environment, Marova::WaterModelType t
     double variance = 0.0;
     const double times[] = {1.0, 7.3, 19.1, 42.7, 95.3};
     for (double time : times) {
-        model.Update(time, nullptr);
+        model.Update(time, Marova::SeaFrameAt(*environment, nullptr));
         const float* displacement = model.GetDisplacementArray();
         double sum = 0.0, squares = 0.0;
         for (int u = 0; u < cells; ++u) {

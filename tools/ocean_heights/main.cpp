@@ -14,6 +14,7 @@
 #include <Marova/ResourceLoader.h>
 #include <HalvanePlatform/Path.h>
 
+#include "environment/SeaFrameAt.h"
 #include "water/FFTWaterModel.h"
 #include "grid/ProjectedGrid.h"
 
@@ -91,7 +92,7 @@ int main(int argc, char** argv)
     for (int frame = 0; frame <= 5 * 30; ++frame) {
         const double time = frame * step;
         model->SetWaveDirection(0.8f);
-        if (!model->Update(time, nullptr)) ++failures;
+        if (!model->Update(time, Marova::SeaFrameAt(*environment, nullptr))) ++failures;
         if (frame % 30 != 0) continue;
         std::printf("t = %4.1f s:", time);
         for (const Marova::Vector3& point : points) {

@@ -1,6 +1,8 @@
 // Wind, swells and sea state of the environment.
 #include <Marova/Environment.h>
 
+#include "MaximumWaveHeight.h"
+
 #include "base/LogMessage.h"
 
 #include "base/ValueChecks.h"
@@ -171,7 +173,11 @@ float Environment::GetMaximumWaveHeight() const
 {
     double speed = 0.0, direction = 0.0, fetch = 0.0;
     GetWind(defaultCamera_ ? defaultCamera_->GetPosition() : Vector3(), speed, direction, fetch);
+    return MaximumWaveHeight(speed, swells_);
+}
 
+float MaximumWaveHeight(double speed, const Environment::SwellList& swells)
+{
     // Upper wind speeds of the Beaufort forces and the wave heights they raise.
     static const double kSpeeds[9] = {0.2, 1.5, 3.3, 5.4, 7.9, 10.7, 13.8, 17.1, 20.7};
     static const float kHeights[10] = {0.0f, 0.1f, 0.3f, 1.0f, 1.5f, 2.5f, 4.0f, 5.5f, 7.5f, 10.0f};
@@ -179,7 +185,7 @@ float Environment::GetMaximumWaveHeight() const
     while (band < 9 && !(speed < kSpeeds[band])) ++band;
     float height = kHeights[band];
 
-    for (const Swell& swell : swells_) height = std::max(height, swell.height);
+    for (const Swell& swell : swells) height = std::max(height, swell.height);
     return height;
 }
 

@@ -5,6 +5,7 @@
 #include "decals/DecalManager.h"
 #include "godrays/GodRays.h"
 #include "base/MutexLock.h"
+#include "base/SeaFrame.h"
 #include "particles/ParticleSystemManager.h"
 #include "grid/ProjectedGrid.h"
 #include "particles/SprayManager.h"
@@ -65,6 +66,9 @@ void Ocean::DrawRoad(double time, bool depthWrites, bool drawWater, bool drawPar
 
     DrawingLock lock(environment_, mutex_, lockAndSaveState);
     if (!grid_ || !view) return;
+    SeaFrame frame;
+    MeasureSeaFrame(view, frame);
+    grid_->SetSeaFrame(frame);
     if (lockAndSaveState) grid_->PushState(context);
     grid_->SetDefaultState(context);
 
@@ -75,8 +79,8 @@ void Ocean::DrawRoad(double time, bool depthWrites, bool drawWater, bool drawPar
     }
 
     if (drawParticles && above) {
-        if (wakeManager_) wakeManager_->DrawSprays(time, context, view);
-        if (sprayEnabled_ && sprayManager_) sprayManager_->DrawSprays(time, waveDirection_, nullptr, context, view);
+        if (wakeManager_) wakeManager_->DrawSprays(time, frame, context, view);
+        if (sprayEnabled_ && sprayManager_) sprayManager_->DrawSprays(time, frame, nullptr, context, view);
     }
 
     if (godRaysEnabled_ && !above && godRays_ && grid_->GetWaterModel()) {
@@ -106,8 +110,11 @@ bool Ocean::SetPatchShader(double time, int vertexStride, int positionOffset, bo
     const bool above = IsCameraAboveWater(view);
 
     DrawingLock lock(environment_, mutex_);
-    if (!decalDepthPass && wakeManager_ && environment_ && view) wakeManager_->Update(time, view);
+    SeaFrame frame;
+    MeasureSeaFrame(view, frame);
+    if (!decalDepthPass && wakeManager_ && environment_ && view) wakeManager_->Update(time, frame, view);
     if (!grid_) return false;
+    grid_->SetSeaFrame(frame);
     const Matrix4 model = modelMatrix ? *modelMatrix : Matrix4();
     grid_->PushState(context);
     return grid_->SetPatchShader(time, vertexStride, positionOffset, doublePrecisionVertices, &model, above,
@@ -116,7 +123,12 @@ bool Ocean::SetPatchShader(double time, int vertexStride, int positionOffset, bo
 
 bool Ocean::SetPatchMatrix(const Matrix4& modelMatrix, Stream* context, Camera* camera)
 {
-    if (grid_) grid_->SetPatchMatrix(Matrix4(modelMatrix), context, ResolveCamera(camera));
+    if (!grid_) return true;
+    Camera* view = ResolveCamera(camera);
+    SeaFrame frame;
+    MeasureSeaFrame(view, frame);
+    grid_->SetSeaFrame(frame);
+    grid_->SetPatchMatrix(Matrix4(modelMatrix), context, view);
     return true;
 }
 
@@ -134,12 +146,13 @@ void Ocean::UnsetPatchShader(double time, const SprayBounds* sprayBounds, bool d
     } else if (sprayBounds) {
         DrawingLock lock(environment_, mutex_);
         if (grid_->IsSurfaceBelowCamera(view)) {
+            SeaFrame frame;
+            MeasureSeaFrame(view, frame);
             if (wakeManager_) {
                 if (ParticleSystemManager* particles = wakeManager_->GetParticleManager(view))
-                    particles->Draw(time, context, view);
+                    particles->Draw(time, frame, context, view);
             }
-            if (sprayEnabled_ && sprayManager_)
-                sprayManager_->DrawSprays(time, waveDirection_, sprayBounds, context, view);
+            if (sprayEnabled_ && sprayManager_) sprayManager_->DrawSprays(time, frame, sprayBounds, context, view);
         }
     }
     grid_->PopState(context);

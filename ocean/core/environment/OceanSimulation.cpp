@@ -6,6 +6,7 @@
 #include "godrays/GodRays.h"
 #include "base/LogMessage.h"
 #include "base/MutexLock.h"
+#include "SeaFrameAt.h"
 #include "OceanRendererFactory.h"
 #include "grid/ProjectedGrid.h"
 #include "wakes/WakeManager.h"
@@ -28,27 +29,34 @@ void Ocean::UpdateSimulation(double time, Camera* camera)
     Camera* view = ResolveCamera(camera);
     const double motion = view && lastCamera_ ? (view->GetPosition() - lastCamera_->GetPosition()).Length() : 0.0;
 
+    // Measured before the ocean's lock: the height maps' lock comes first.
+    SeaFrame frame;
+    MeasureSeaFrame(view, frame);
     MutexLock lock(mutex_);
     const bool timeChanged = time != lastTime_;
     if ((timeChanged || motion > cameraMotionThreshold_) && grid_ && grid_->GetWaterModel()) {
-        UpdateWaveDirection(view);
-        if (!grid_->GetWaterModel()->Update(time * waveTimeAdjustment_ + time, view)) RebuildWaterModelWithoutGPGPU();
+        UpdateWaveDirection(view, frame);
+        if (!grid_->GetWaterModel()->Update(time * waveTimeAdjustment_ + time, frame)) RebuildWaterModelWithoutGPGPU();
         lastCamera_ = view;
     }
-    if (wakeManager_ && environment_ && view) wakeManager_->Update(time, view);
+    if (wakeManager_ && environment_ && view) wakeManager_->Update(time, frame, view);
     updatedByHost_ = true;
     lastTime_ = time;
 }
 
-void Ocean::UpdateWaveDirection(Camera* camera)
+void Ocean::MeasureSeaFrame(Camera* view, SeaFrame& frame) const
+{
+    if (environment_) frame = SeaFrameAt(*environment_, view);
+    frame.waveDirection = waveDirection_;
+}
+
+void Ocean::UpdateWaveDirection(Camera* camera, SeaFrame& frame)
 {
     if (!environment_ || !grid_) return;
     WaterModel* waterModel = grid_->GetWaterModel();
     if (!waterModel) return;
 
-    const Vector3 position = camera ? camera->GetPosition() : Vector3();
-    double speed = 0.0, windDirection = 0.0, fetch = 0.0;
-    environment_->GetWind(position, speed, windDirection, fetch);
+    const double windDirection = frame.windDirection;
 
     Camera* defaultCamera = environment_->GetDefaultCamera();
     Vector3 floorNormal;
@@ -65,6 +73,7 @@ void Ocean::UpdateWaveDirection(Camera* camera)
         direction = (1.0f - h) * static_cast<float>(windDirection) + h * shallowDirection;
     }
     waveDirection_ = direction;
+    frame.waveDirection = direction;
     waterModel->SetWaveDirection(direction);
 }
 

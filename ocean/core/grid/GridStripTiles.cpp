@@ -69,8 +69,7 @@ double HalfLatticeCellBelow(const ProjectedGrid& grid, bool ownMapsOnly)
 bool GridStripTiles::Classify(const ProjectedGrid& grid, const GridFrame& frame, Camera* camera,
                               const GridStripProgram& program)
 {
-    Matrix4 heightMapMatrix;
-    const bool heightMap = grid.GetEnvironment()->GetHeightMap(heightMapMatrix, camera) != 0;
+    const bool heightMap = grid.GetSeaFrame().heightMap != 0;
     // Whether the vertices sample no map but the waves' and wakes' own.
     const bool ownMapsOnly = !heightMap && program.ownCodeOnly;
     const double flatBeyond = FlatSeaBeyond(grid, program);

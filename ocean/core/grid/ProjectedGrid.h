@@ -19,6 +19,8 @@
 #include <Marova/Vector4.h>
 #include <Marova/WaterModelType.h>
 
+#include "base/SeaFrame.h"
+
 #include "GridRowWarp.h"
 #include "GridTileClassifier.h"
 #include "SeaOnScreen.h"
@@ -87,6 +89,9 @@ public:
     void SetWakeManager(WakeManager* wakeManager) { wakeManager_ = wakeManager; }
     WakeManager* GetWakeManager() const { return wakeManager_; }
     Environment* GetEnvironment() const { return environment_; }
+    // What the ocean measured of the environment for the call it draws in.
+    void SetSeaFrame(const SeaFrame& frame) { seaFrame_ = frame; }
+    const SeaFrame& GetSeaFrame() const { return seaFrame_; }
 
     // --- Local frames -----------------------------------------------------
 
@@ -177,8 +182,8 @@ public:
     bool GetSeaScreenRect(const Camera* camera, ScreenRect& rect) const;
     // How far (world units) waves may move the surface, which the projector
     // leaves around the view: the water model's bound for the sea it holds
-    // now (WaterModel::GetDisplacementBound), else the environment's maximum
-    // wave height for its wind times the grid clip factor.
+    // now (WaterModel::GetDisplacementBound), else the sea frame's largest
+    // wave height times the grid clip factor.
     double GetDisplacementMargin() const;
     // Model matrix of the near-camera mesh, snapped to the FFT tile.
     void ComputeMeshMatrix(Matrix4& meshMatrix, const Camera* camera) const;
@@ -273,6 +278,7 @@ private:
 
     int gridResolution_ = 128;
     Environment* environment_ = nullptr;
+    SeaFrame seaFrame_;
     Vector3 radii_;              // world units; zero for flat worlds
     Vector3 polarAxis_;          // zero for flat worlds
     WaterModel* waterModel_ = nullptr;            // owned

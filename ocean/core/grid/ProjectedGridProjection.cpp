@@ -159,7 +159,7 @@ double ProjectedGrid::GetDisplacementMargin() const
 {
     const double bound = waterModel_ ? waterModel_->GetDisplacementBound() : -1.0;
     if (bound >= 0.0) return bound;
-    return environment_ ? environment_->GetMaximumWaveHeight() * gridClipFactor_ : 0.0;
+    return environment_ ? seaFrame_.maximumWaveHeight * gridClipFactor_ : 0.0;
 }
 
 bool ProjectedGrid::GetSeaScreenRect(const Camera* camera, ScreenRect& rect) const

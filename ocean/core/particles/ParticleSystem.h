@@ -14,6 +14,7 @@ namespace Marova {
 
 class Camera;
 class Environment;
+struct SeaFrame;
 
 class ParticleSystem : public MemObject {
 public:
@@ -37,7 +38,8 @@ public:
     virtual bool StartMultiple(double time, const PositionList& positions, const Vector3& direction,
                                float directionVariance, float speed, float speedVariance, float positionVariance,
                                float size, float sizeVariance, void* context, Camera* camera) = 0;
-    virtual bool SetupState(double time, void* context, Camera* camera) = 0;
+    // The frame gives the height map the particles stand on.
+    virtual bool SetupState(double time, const SeaFrame& frame, void* context, Camera* camera) = 0;
     virtual bool Draw(void* context, Camera* camera) = 0;
     virtual bool RestoreState(void* context) = 0;
 

@@ -17,13 +17,13 @@ void ParticleSystemManager::CollectLiveSystems(double time)
         if (system->IsLive(time)) liveSystems_.push_back(system);
 }
 
-void ParticleSystemManager::Draw(double time, void* context, Camera* camera)
+void ParticleSystemManager::Draw(double time, const SeaFrame& frame, void* context, Camera* camera)
 {
     if (systems_.empty()) return;
     CollectLiveSystems(time);
     if (liveSystems_.empty()) return;
     ParticleSystem* first = liveSystems_.front();
-    first->SetupState(time, context, camera);
+    first->SetupState(time, frame, context, camera);
     for (ParticleSystem* system : liveSystems_) system->Draw(context, camera);
     first->RestoreState(context);
 }

@@ -10,6 +10,7 @@
 namespace Marova {
 
 class Camera;
+struct SeaFrame;
 class ParticleSystem;
 
 class ParticleSystemManager {
@@ -23,7 +24,7 @@ public:
     ParticleSystemManager& operator=(const ParticleSystemManager&) = delete;
 
     // "context" is the renderer's per-view record, handed to the systems.
-    virtual void Draw(double time, void* context, Camera* camera);
+    virtual void Draw(double time, const SeaFrame& frame, void* context, Camera* camera);
 
     void AddParticleSystem(ParticleSystem* system);
     // Refills the live list, in list order, with the systems live at time.

@@ -13,6 +13,7 @@
 #include <cmath>
 #include "base/ConfiguredSizes.h"
 #include "base/ScalarHelpers.h"
+#include "base/SeaFrame.h"
 
 namespace Marova {
 
@@ -165,24 +166,23 @@ bool SprayManager::GenerateSprays(ParticleSystem::PositionList& positions, Spray
     return true;
 }
 
-bool SprayManager::EmitAndDrawSprays(double time, float waveDirection, const SprayBounds* bounds,
+bool SprayManager::EmitAndDrawSprays(double time, const SeaFrame& frame, const SprayBounds* bounds,
                                      ParticleSystem::PositionList& positions, SprayPointVector& points,
                                      void* context, Camera* camera)
 {
     Matrix3 inverseBasis;
     grid_->ComputeInverseBasis(inverseBasis, camera);
     const Vector3 lead =
-        Vector3(-std::sin(waveDirection), -std::cos(waveDirection), 0.0).MultiplyMatrix(inverseBasis);
+        Vector3(-std::sin(frame.waveDirection), -std::cos(frame.waveDirection), 0.0).MultiplyMatrix(inverseBasis);
     if (!GenerateSprays(positions, points, lead, bounds, camera)) return false;
 
-    double windSpeed = 0.0, windDirection = 0.0, fetch = 0.0;
-    environment_->GetWind(camera->GetPosition(), windSpeed, windDirection, fetch);
+    const double windSpeed = frame.windSpeed;
     double size = particleSize_;
     if (scaleSprayWithWind_) size = windSpeed / sizeReferenceSpeed_ * size;
     particleSystem_->StartMultiple(time, positions, lead, directionVariance_, static_cast<float>(windSpeed * velocity_),
                                    velocityVariance_, positionVariance_, static_cast<float>(size),
                                    particleSizeVariance_, context, camera);
-    particleSystem_->SetupState(time, context, camera);
+    particleSystem_->SetupState(time, frame, context, camera);
     particleSystem_->Draw(context, camera);
     particleSystem_->RestoreState(context);
     return true;

@@ -17,6 +17,7 @@
 namespace Marova {
 
 class Camera;
+struct SeaFrame;
 class Environment;
 class ProjectedGrid;
 class Stream;
@@ -36,7 +37,7 @@ public:
     // False without grid or environment; otherwise keeps the grid.
     virtual bool Initialize(ProjectedGrid* grid);
     // bounds may be null (no limit).
-    virtual bool DrawSprays(double time, float waveDirection, const SprayBounds* bounds, Stream* context,
+    virtual bool DrawSprays(double time, const SeaFrame& frame, const SprayBounds* bounds, Stream* context,
                             Camera* camera) = 0;
     virtual void D3D9DeviceLost();
     virtual void D3D9DeviceReset();
@@ -60,7 +61,7 @@ public:
     // has no expiry: the shader fades old particles). context goes to the
     // particle system. Needs the environment, grid and particle system;
     // false when GenerateSprays is.
-    bool EmitAndDrawSprays(double time, float waveDirection, const SprayBounds* bounds,
+    bool EmitAndDrawSprays(double time, const SeaFrame& frame, const SprayBounds* bounds,
                            ParticleSystem::PositionList& positions, SprayPointVector& points, void* context,
                            Camera* camera);
 

@@ -30,7 +30,7 @@ CircularWave::CircularWave() : WaterDisturbance(CIRCULAR_WAVE)
     Configuration::GetDouble("wake-fade-in-time", &settings.fadeInTime);
 }
 
-bool CircularWave::Update(double time, double unitScale)
+bool CircularWave::Update(double time, double unitScale, const SeaFrame&)
 {
     const double age = time - creationTime;
     radius = age * expansionSpeed + initialRadius;

@@ -12,7 +12,7 @@ public:
     CircularWave(const CircularWave&) = default;
     CircularWave& operator=(const CircularWave&) = default;
 
-    bool Update(double time, double unitScale) override;
+    bool Update(double time, double unitScale, const SeaFrame& frame) override;
 
     double amplitude = 0.0;      // current
     double expansionSpeed = 0.0;

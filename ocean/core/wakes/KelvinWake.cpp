@@ -39,7 +39,7 @@ KelvinWake::KelvinWake() : WaterDisturbance(KELVIN_WAKE)
     Configuration::GetDouble("wave-gravity-force", &settings.gravity);
 }
 
-bool KelvinWake::Update(double time, double unitScale)
+bool KelvinWake::Update(double time, double unitScale, const SeaFrame&)
 {
     if (isStatic) return true;
     const double travelled = GetDistanceTravelled();

@@ -14,7 +14,7 @@ public:
     KelvinWake(const KelvinWake&) = default;
     KelvinWake& operator=(const KelvinWake&) = default;
 
-    bool Update(double time, double unitScale) override;
+    bool Update(double time, double unitScale, const SeaFrame& frame) override;
 
     // The share of the foam scale the wake shows at its ship's speed: 0 at or
     // below the generator's minimum foam speed (0 without a generator),

@@ -13,7 +13,7 @@ LeewardDampener::LeewardDampener() : WaterDisturbance(LEEWARD_DAMPENER)
     Configuration::GetFloat("max-leeward-dampening-velocity", &maximumDampeningVelocity);
 }
 
-bool LeewardDampener::Update(double, double)
+bool LeewardDampener::Update(double, double, const SeaFrame&)
 {
     // A dampener goes only with its generator.
     return true;

@@ -12,7 +12,7 @@ public:
     LeewardDampener(const LeewardDampener&) = default;
     LeewardDampener& operator=(const LeewardDampener&) = default;
 
-    bool Update(double time, double unitScale) override;
+    bool Update(double time, double unitScale, const SeaFrame& frame) override;
 
     // The ship speed at which dampening is full, in metres per second
     // ("max-leeward-dampening-velocity", shared by every dampener).

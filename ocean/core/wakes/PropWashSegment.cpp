@@ -1,7 +1,7 @@
 #include "PropWashSegment.h"
 
 #include <Marova/Configuration.h>
-#include <Marova/Environment.h>
+#include "base/SeaFrame.h"
 #include <Marova/WakeGenerator.h>
 
 #include "FastPower.h"
@@ -29,7 +29,7 @@ PropWashSegment::PropWashSegment() : WaterDisturbance(PROP_WASH_SEGMENT)
     Configuration::GetDouble("prop-wave-height-fade", &settings.waveHeightFade);
 }
 
-bool PropWashSegment::Update(double time, double unitScale)
+bool PropWashSegment::Update(double time, double unitScale, const SeaFrame& frame)
 {
     if (lastUpdateTime > 0.0) position += driftVelocity * ((time - lastUpdateTime) * driftScale);
     lastUpdateTime = time;
@@ -48,8 +48,8 @@ bool PropWashSegment::Update(double time, double unitScale)
         const double fd = Clamp01(1.0 - (time - refreshTime) / fadeTime);
         // Rough seas hide the wash.
         double heightFade = 1.0;
-        if (Environment* environment = source->GetEnvironment())
-            heightFade = Clamp01(1.0 - environment->GetMaximumWaveHeight() / (settings.waveHeightFade / unitScale));
+        if (source->GetEnvironment())
+            heightFade = Clamp01(1.0 - frame.maximumWaveHeight / (settings.waveHeightFade / unitScale));
         alphaStart = heightFade * fc * fa;
         alphaEnd = heightFade * fd * fb;
     }

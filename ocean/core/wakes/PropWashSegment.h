@@ -12,7 +12,7 @@ public:
     PropWashSegment(const PropWashSegment&) = default;
     PropWashSegment& operator=(const PropWashSegment&) = default;
 
-    bool Update(double time, double unitScale) override;
+    bool Update(double time, double unitScale, const SeaFrame& frame) override;
 
     Vector3 deltaVector;         // towards the previous segment
     double shipLength = 0.0;

@@ -149,7 +149,7 @@ bool WakeManager::PrepPatchShaders(Stream*, Camera*) { return false; }
 
 std::uint64_t WakeManager::GetParticleShader(Stream*, Camera*) { return 0; }
 
-void WakeManager::DrawSprays(double, Stream*, Camera*) {}
+void WakeManager::DrawSprays(double, const SeaFrame&, Stream*, Camera*) {}
 
 void WakeManager::ClearSprays()
 {
@@ -441,15 +441,15 @@ void WakeManager::RemoveTidalStreamWake(TidalStreamWake* owner)
 
 // --- Per frame --------------------------------------------------------------------
 
-void WakeManager::Update(double time, Camera* camera)
+void WakeManager::Update(double time, const SeaFrame& frame, Camera* camera)
 {
     clock_ = time;
     clockSet_ = true;
     // Rings timed before the sea's first step, or before the host's clock
     // went back, wait no further ahead than those added since.
-    DeleteDisturbances([this, time](WaterDisturbance* d) {
+    DeleteDisturbances([this, time, &frame](WaterDisturbance* d) {
         const bool tooFarAhead = d->kind == CIRCULAR_WAVE && IsTooFarAhead(static_cast<CircularWave*>(d)->creationTime);
-        return tooFarAhead || !d->Update(time, unitScale_);
+        return tooFarAhead || !d->Update(time, unitScale_, frame);
     });
 
     // Without a renderer nothing ever draws the queued sprays; keep at most

@@ -25,6 +25,7 @@
 namespace Marova {
 
 class Camera;
+struct SeaFrame;
 class Environment;
 class GridWakeBounds;
 class KelvinWake;
@@ -60,7 +61,7 @@ public:
     virtual bool PrepShaders(Stream* context, Camera* camera);
     virtual bool PrepPatchShaders(Stream* context, Camera* camera);
     virtual std::uint64_t GetParticleShader(Stream* context, Camera* camera);
-    virtual void DrawSprays(double time, Stream* context, Camera* camera);
+    virtual void DrawSprays(double time, const SeaFrame& frame, Stream* context, Camera* camera);
     // Empties the spray queue (the renderers do so after drawing the sprays).
     virtual void ClearSprays();
     virtual void D3D9DeviceLost();
@@ -122,7 +123,7 @@ public:
 
     // Ages every disturbance, deletes the dead ones and rebuilds the camera's
     // visible list, decimating prop wash until it fits the renderer's limit.
-    void Update(double time, Camera* camera);
+    void Update(double time, const SeaFrame& frame, Camera* camera);
     // The camera's visible list, made empty on first use.
     WaterDisturbanceList* GetVisibleLists(Camera* camera);
     // Rebuilds the camera's visible list; the number of prop-wash segments kept.

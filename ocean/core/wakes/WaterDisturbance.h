@@ -9,6 +9,8 @@
 
 namespace Marova {
 
+struct SeaFrame;
+
 class TidalStreamWake;
 class WakeGenerator;
 
@@ -25,8 +27,9 @@ public:
     explicit WaterDisturbance(WaterDisturbanceKind disturbanceKind) : kind(disturbanceKind) {}
     virtual ~WaterDisturbance();
 
-    // Ages the disturbance to the given time; false once it has died.
-    virtual bool Update(double time, double unitScale) = 0;
+    // Ages the disturbance to the given time; false once it has died. The
+    // frame gives the sea it stands in.
+    virtual bool Update(double time, double unitScale, const SeaFrame& frame) = 0;
     // How far the source has moved since this disturbance was made (never
     // below 0); 0 without a source.
     virtual double GetDistanceTravelled() const;

@@ -39,7 +39,7 @@ public:
     // Picks and sets up the back-end (falling back to IPP, then to the CPU),
     // allocates the arrays and builds the tables and the seeded Gaussians.
     bool Initialize(const WaterModelInitRecord& record, bool directUpload) override;
-    bool Update(double time, Camera* camera) override;
+    bool Update(double time, const SeaFrame& frame) override;
     bool PrepShaders(double time, Stream* context, Camera* camera) override;
     bool PrepPatchShaders(Stream* context, Camera* camera) override;
     double GetLengthScale() override;

@@ -7,13 +7,13 @@
 #include "SpectrumEvolution.h"
 #include "WaveSpectrum.h"
 
-#include <Marova/Camera.h>
 #include <Marova/Environment.h>
 #include <Marova/Swell.h>
 
 #include "fft/FFT.h"
 #include "fft/FFTCPU.h"
 #include "base/LogMessage.h"
+#include "base/SeaFrame.h"
 #include "shared/Pi.h"
 
 #include <algorithm>
@@ -63,13 +63,10 @@ float ApproximateSqrt(float value)
 
 } // namespace
 
-bool FFTWaterModel::Update(double time, Camera* camera)
+bool FFTWaterModel::Update(double time, const SeaFrame& frame)
 {
     if (!environment_) return false;
-    if (!camera) camera = environment_->GetDefaultCamera();
-    const Vector3 position = camera ? camera->GetPosition() : Vector3();
-    double speed = 0.0, direction = 0.0, fetch = 0.0;
-    environment_->GetWind(position, speed, direction, fetch);
+    const double speed = frame.windSpeed, fetch = frame.fetch;
     currentNoiseAmplitude_ = static_cast<float>(noiseAmplitude_ * speed / 10.0);
 
     // A calm sea without swells keeps its last field from the third frame on.

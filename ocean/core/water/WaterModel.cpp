@@ -32,7 +32,7 @@ bool WaterModel::Initialize(const WaterModelInitRecord& record, bool)
     return true;
 }
 
-bool WaterModel::Update(double, Camera*) { return true; }
+bool WaterModel::Update(double, const SeaFrame&) { return true; }
 bool WaterModel::PrepShaders(double, Stream*, Camera*) { return true; }
 bool WaterModel::PrepPatchShaders(Stream*, Camera*) { return true; }
 double WaterModel::GetLengthScale() { return lengthScale_; }

@@ -10,6 +10,8 @@
 
 namespace Marova {
 
+struct SeaFrame;
+
 class Camera;
 class Environment;
 class FFT;
@@ -28,8 +30,8 @@ public:
     virtual void SetupContext(Stream* context);
     // Stores the grid. directUpload is handed to the back-end's Setup.
     virtual bool Initialize(const WaterModelInitRecord& record, bool directUpload);
-    // Advances the field to time (seconds); the camera gives the wind position.
-    virtual bool Update(double time, Camera* camera);
+    // Advances the field to time (seconds) under the frame's wind.
+    virtual bool Update(double time, const SeaFrame& frame);
     virtual bool PrepShaders(double time, Stream* context, Camera* camera);
     virtual bool PrepPatchShaders(Stream* context, Camera* camera);
     virtual double GetLengthScale();

@@ -164,11 +164,11 @@ bool ProjectedGridDirectX11ContextFX::Upload(EffectRecord& record, bool patch, c
 #include "grid/GridParameterList.inc"
 
     // The host's terrain height map and scene depth.
-    Matrix4 heightMapMatrix;
-    const std::uint64_t heightMap = environment->GetHeightMap(heightMapMatrix, camera);
+    const SeaFrame& frame = owner_->GetSeaFrame();
+    const std::uint64_t heightMap = frame.heightMap;
     if (heightMap) {
         if (h.Has(kGridHeightMap)) SetResource(h.Resource(kGridHeightMap), AsShaderResourceView(heightMap));
-        write.Matrix(kGridHeightMapMatrix, heightMapMatrix);
+        write.Matrix(kGridHeightMapMatrix, frame.heightMapMatrix);
     }
     write.Flag(kGridHasHeightMap, heightMap != 0);
     const std::uint64_t depthMap = environment->GetDepthMap();

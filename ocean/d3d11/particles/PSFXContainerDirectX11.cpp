@@ -11,6 +11,7 @@
 
 #include "base/LogMessage.h"
 #include "base/ShaderFileNames.h"
+#include "base/SeaFrame.h"
 
 namespace Marova {
 
@@ -91,7 +92,8 @@ ParticleBuffersDirectX11* PSFXContainerDirectX11::GetBuffers(const ParticleSyste
     return buffers;
 }
 
-void PSFXContainerDirectX11::SetParameters(double time, const ParticleSystemDirectX11& system, Camera* camera)
+void PSFXContainerDirectX11::SetParameters(double time, const SeaFrame& frame, const ParticleSystemDirectX11& system,
+                                           Camera* camera)
 {
     Environment* environment = system.GetEnvironment();
     if (!technique_ || !environment || !camera) return;
@@ -113,8 +115,8 @@ void PSFXContainerDirectX11::SetParameters(double time, const ParticleSystemDire
         SetPoint(h.Vector(PARTICLE_FOG_COLOR), environment->GetAboveWaterFogColor());
     }
 
-    Matrix4 heightMapMatrix;
-    const std::uint64_t heightMap = environment->GetHeightMap(heightMapMatrix, camera);
+    const std::uint64_t heightMap = frame.heightMap;
+    const Matrix4& heightMapMatrix = frame.heightMapMatrix;
     if (!heightMap) {
         if (h.Has(PARTICLE_HAS_HEIGHT_MAP)) SetBool(h.Scalar(PARTICLE_HAS_HEIGHT_MAP), false);
         return;

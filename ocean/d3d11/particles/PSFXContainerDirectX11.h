@@ -17,6 +17,7 @@
 namespace Marova {
 
 class Camera;
+struct SeaFrame;
 class Environment;
 class ParticleSystemDirectX11;
 struct ParticleBuffersDirectX11;
@@ -49,7 +50,7 @@ public:
     SprayPointVector& GetSprayPoints() { return sprayPoints_; }
 
     // The per-frame values for the system (its transparency and texture) and camera.
-    void SetParameters(double time, const ParticleSystemDirectX11& system, Camera* camera);
+    void SetParameters(double time, const SeaFrame& frame, const ParticleSystemDirectX11& system, Camera* camera);
     // The camera's offset and gravity, pass 0, and the layout.
     bool Apply(const ParticleSystemDirectX11& system, Camera* camera);
     void RestoreBlend();

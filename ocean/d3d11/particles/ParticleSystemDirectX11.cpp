@@ -200,11 +200,11 @@ bool ParticleSystemDirectX11::StartMultiple(double time, const PositionList& pos
     return true;
 }
 
-bool ParticleSystemDirectX11::SetupState(double time, void* context, Camera* camera)
+bool ParticleSystemDirectX11::SetupState(double time, const SeaFrame& frame, void* context, Camera* camera)
 {
     PSFXContainerDirectX11* container = static_cast<PSFXContainerDirectX11*>(context);
     if (!container) return false;
-    container->SetParameters(time, *this, camera);
+    container->SetParameters(time, frame, *this, camera);
     return true;
 }
 

@@ -61,7 +61,7 @@ std::uint64_t SprayManagerDirectX11::GetParticleShader(Stream* context, Camera* 
     return container ? reinterpret_cast<std::uintptr_t>(container->GetEffect()) : 0;
 }
 
-bool SprayManagerDirectX11::DrawSprays(double time, float waveDirection, const SprayBounds* bounds,
+bool SprayManagerDirectX11::DrawSprays(double time, const SeaFrame& frame, const SprayBounds* bounds,
                                        Stream* hostContext, Camera* camera)
 {
     if (!environment_ || !grid_ || !particleSystem_ || !camera) return false;
@@ -70,7 +70,7 @@ bool SprayManagerDirectX11::DrawSprays(double time, float waveDirection, const S
     PSFXContainerDirectX11* container = GetContainer(holder.Get(), camera);
     if (!container) return false;
 
-    return EmitAndDrawSprays(time, waveDirection, bounds, container->GetSprayPositions(),
+    return EmitAndDrawSprays(time, frame, bounds, container->GetSprayPositions(),
                              container->GetSprayPoints(), container, camera);
 }
 

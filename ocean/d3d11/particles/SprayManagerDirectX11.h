@@ -21,7 +21,7 @@ public:
 
     // The base's set-up, the spray texture and the particle system.
     bool Initialize(ProjectedGrid* grid) override;
-    bool DrawSprays(double time, float waveDirection, const SprayBounds* bounds, Stream* context,
+    bool DrawSprays(double time, const SeaFrame& frame, const SprayBounds* bounds, Stream* context,
                     Camera* camera) override;
     // The effect of the container of (context, camera); a null context is a
     // key of its own here, not the immediate context.

@@ -5,6 +5,7 @@
 
 #include "d3d11/base/DeviceDirectX11.h"
 #include "d3d11/particles/PSFXContainerDirectX11.h"
+#include "environment/SeaFrameAt.h"
 #include "d3d11/particles/ParticleBuffersDirectX11.h"
 #include "d3d11/particles/ParticleSystemDirectX11.h"
 #include "d3d11/particles/SprayManagerDirectX11.h"
@@ -136,7 +137,7 @@ TEST_F(ParticlesTest, TheWholeRingIsDrawnWithTheParticleEffectsValuesAndStates)
     environment->SetAboveWaterVisibility(500.0, 0.5, 0.6, 0.7);
     system->SetAlpha(0.4f);
     ASSERT_TRUE(Append(4, 10));
-    ASSERT_TRUE(system->SetupState(9.0, container, camera));
+    ASSERT_TRUE(system->SetupState(9.0, Marova::SeaFrameAt(*environment, camera), container, camera));
     ASSERT_TRUE(system->Draw(container, camera));
     ASSERT_TRUE(system->RestoreState(container));
 
@@ -211,7 +212,8 @@ TEST_F(ParticlesTest, TheSprayManagerThrowsCrestSprayWithTheWindsSpeedAndSize)
     BindHostTargets();
     Marova::SprayManagerDirectX11* manager = static_cast<Marova::SprayManagerDirectX11*>(ocean->GetSprayManager());
     ocean->UpdateSimulation(1.0, nullptr);
-    ASSERT_TRUE(manager->DrawSprays(1.0, 0.0f, nullptr, nullptr, environment->GetDefaultCamera()));
+    ASSERT_TRUE(manager->DrawSprays(1.0, Marova::SeaFrameAt(*environment, nullptr), nullptr, nullptr,
+                                   environment->GetDefaultCamera()));
 
     const std::vector<D3D11Test::DrawCall> draws = DrawsWith("particle.fx");
     ASSERT_EQ(draws.size(), 1u);

@@ -6,6 +6,7 @@
 #include "d3d11/grid/ProjectedGridDirectX11.h"
 #include "d3d11/grid/ProjectedGridContextFXDirectX11.h"
 #include "d3d11/particles/PSFXContainerDirectX11.h"
+#include "environment/SeaFrameAt.h"
 #include "d3d11/wakes/WakeManagerDirectX11.h"
 
 #include <Marova/Configuration.h>
@@ -224,7 +225,7 @@ TEST_F(WakeManagerTest, QueuedSpraysStartParticleSystemsDrawnWithTheParticleEffe
     MakeWakes();
     BindHostTargets();
     wakes->AddSprayAt(Marova::WAKE_SPRAY, 5.0, Marova::Vector3(0, 300, 0), 1.0, -1.0, 1.0);
-    wakes->DrawSprays(1.0, nullptr, camera);
+    wakes->DrawSprays(1.0, SeaFrameAt(*environment, camera), nullptr, camera);
 
     const std::vector<D3D11Test::DrawCall> draws = DrawsWith("particle.fx");
     ASSERT_EQ(draws.size(), 1u) << messages.DebugText();

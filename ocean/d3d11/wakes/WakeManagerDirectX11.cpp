@@ -342,7 +342,7 @@ std::uint64_t WakeManagerDirectX11::GetParticleShader(Stream* context, Camera* c
     return record ? reinterpret_cast<std::uintptr_t>(record->container->GetEffect()) : 0;
 }
 
-void WakeManagerDirectX11::DrawSprays(double time, Stream* hostContext, Camera* camera)
+void WakeManagerDirectX11::DrawSprays(double time, const SeaFrame& frame, Stream* hostContext, Camera* camera)
 {
     if (!environment_) return;
     ContextHolderDX11 holder(environment_, hostContext);
@@ -350,7 +350,7 @@ void WakeManagerDirectX11::DrawSprays(double time, Stream* hostContext, Camera* 
     WakeSprayRecordDX11* record = GetSprayRecord(holder.Get(), camera);
     if (!record) return;
     EmitSprays(record->sprays->GetSystems(), time, record->sprays->NextIndex(), camera, record->container);
-    record->sprays->GetManager()->Draw(time, record->container, camera);
+    record->sprays->GetManager()->Draw(time, frame, record->container, camera);
 }
 
 } // namespace Marova

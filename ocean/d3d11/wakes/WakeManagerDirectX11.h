@@ -41,7 +41,7 @@ public:
     // The particle effect of the wake sprays of (context, camera); a null
     // context is a key of its own.
     std::uint64_t GetParticleShader(Stream* context, Camera* camera) override;
-    void DrawSprays(double time, Stream* context, Camera* camera) override;
+    void DrawSprays(double time, const SeaFrame& frame, Stream* context, Camera* camera) override;
     bool ReloadShaders(const UserShaderList& userShaders) override;
 
     ID3DX11Effect* GetParticleEffect() const { return particleEffect_; }

@@ -63,11 +63,11 @@ bool UploadGridParameters(ID3DXEffect* effect, const GridHandlesDX9& h, const Pr
     write.Flag(kDepthOnly, false);
 
     if (h[kHeightMap] && h[kHasHeightMap] && h[kHeightMapMatrix]) {
-        Matrix4 worldToTexture;
-        const std::uint64_t heightMap = environment->GetHeightMap(worldToTexture, camera);
+        const SeaFrame& frame = grid.GetSeaFrame();
+        const std::uint64_t heightMap = frame.heightMap;
         if (heightMap) {
             batch.Texture(h[kHeightMap], reinterpret_cast<IDirect3DBaseTexture9*>(heightMap));
-            batch.Matrix(h[kHeightMapMatrix], worldToTexture);
+            batch.Matrix(h[kHeightMapMatrix], frame.heightMapMatrix);
         }
         batch.Bool(h[kHasHeightMap], heightMap != 0);
     }

@@ -10,6 +10,7 @@
 
 #include "base/LogMessage.h"
 #include "base/RandomNumberGenerator.h"
+#include "base/SeaFrame.h"
 
 #include <cstdint>
 #include <cstring>
@@ -167,7 +168,7 @@ bool ParticleSystemDirectX9::StartMultiple(double time, const PositionList& posi
     return true;
 }
 
-bool ParticleSystemDirectX9::SetupState(double time, void*, Camera* camera)
+bool ParticleSystemDirectX9::SetupState(double time, const SeaFrame& frame, void*, Camera* camera)
 {
     IDirect3DDevice9* device = Device();
     if (!effect_ || !environment_ || !device || !camera) return false;
@@ -197,12 +198,11 @@ bool ParticleSystemDirectX9::SetupState(double time, void*, Camera* camera)
         batch.Vector(handles_[kFogColor], environment_->GetAboveWaterFogColor());
     }
     if (handles_[kHeightMap] && handles_[kHasHeightMap] && handles_[kHeightMapMatrix] && handles_[kInvSizeFactor]) {
-        Matrix4 worldToTexture;
-        if (const std::uint64_t heightMap = environment_->GetHeightMap(worldToTexture, camera)) {
+        if (const std::uint64_t heightMap = frame.heightMap) {
             batch.Float(handles_[kInvSizeFactor], 1.0 / ViewportHeight(camera));
             batch.Texture(handles_[kHeightMap], reinterpret_cast<IDirect3DBaseTexture9*>(heightMap));
             batch.Bool(handles_[kHasHeightMap], true);
-            batch.Matrix(handles_[kHeightMapMatrix], worldToTexture);
+            batch.Matrix(handles_[kHeightMapMatrix], frame.heightMapMatrix);
         } else {
             batch.Bool(handles_[kHasHeightMap], false);
         }

@@ -46,11 +46,11 @@ bool SprayManagerDirectX9::Initialize(ProjectedGrid* grid)
     return true;
 }
 
-bool SprayManagerDirectX9::DrawSprays(double time, float waveDirection, const SprayBounds* bounds, Stream* context,
+bool SprayManagerDirectX9::DrawSprays(double time, const SeaFrame& frame, const SprayBounds* bounds, Stream* context,
                                       Camera* camera)
 {
     if (!environment_ || !grid_ || !camera || !particleSystem_) return false;
-    return EmitAndDrawSprays(time, waveDirection, bounds, emissionPoints_, waterModelPoints_, context, camera);
+    return EmitAndDrawSprays(time, frame, bounds, emissionPoints_, waterModelPoints_, context, camera);
 }
 
 void SprayManagerDirectX9::D3D9DeviceLost()

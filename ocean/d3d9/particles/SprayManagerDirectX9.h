@@ -16,7 +16,7 @@ public:
     ~SprayManagerDirectX9() override;
 
     bool Initialize(ProjectedGrid* grid) override;
-    bool DrawSprays(double time, float waveDirection, const SprayBounds* bounds, Stream* context,
+    bool DrawSprays(double time, const SeaFrame& frame, const SprayBounds* bounds, Stream* context,
                     Camera* camera) override;
     void D3D9DeviceLost() override;
     void D3D9DeviceReset() override;

@@ -11,6 +11,7 @@
 #include <Marova/Configuration.h>
 #include <Marova/WakeGenerator.h>
 
+#include "environment/SeaFrameAt.h"
 #include "grid/ProjectedGrid.h"
 #include "wakes/WakeSprayContextData.h"
 
@@ -158,7 +159,7 @@ TEST_F(DX9WakesAndSprayTest, TheWashLengthIsTheConfiguredOneWhileWashesWrapInWor
     ship.Update(Vector3(0, 0, -601), Vector3(0, 0, -1), 10.0, 60.0);
     ASSERT_NEAR(ship.GetTotalDistance(), 600.0, 1e-9);
     wakes.AddPropWash(0, Vector3(0, 0, -80), Vector3(0, 0, 10), 50.0, 10.0, 60.0, 100.0, &ship);
-    wakes.Update(60.0, camera);
+    wakes.Update(60.0, SeaFrameAt(*environment, camera), camera);
     ASSERT_TRUE(wakes.PrepShaders(nullptr, camera));
     const D3D9Test::EffectValues values = D3D9Test::CurrentValues(MarovaTest::EffectOf(grid->GetShader(nullptr, nullptr)));
     EXPECT_EQ(values.Float("washLength"), 500.0f);
@@ -214,8 +215,8 @@ TEST_F(DX9WakesAndSprayTest, EachCameraDrawsWakeSpraysWithItsOwnSystems)
     other->SetProjectionMatrix(&camera->GetProjectionMatrix().elem[0][0]);
     wakes->AddSprayAt(WAKE_SPRAY, 5.0, Vector3(0, 0, -50), 1.0, -1.0, 1.0);
     device->BeginScene();
-    wakes->DrawSprays(1.0, nullptr, camera);
-    wakes->DrawSprays(1.0, nullptr, other);
+    wakes->DrawSprays(1.0, SeaFrameAt(*environment, nullptr), nullptr, camera);
+    wakes->DrawSprays(1.0, SeaFrameAt(*environment, nullptr), nullptr, other);
     device->EndScene();
     WakeSprayContextData* first = wakes->FindSprayRecord(nullptr, camera);
     WakeSprayContextData* second = wakes->FindSprayRecord(nullptr, other);
@@ -299,7 +300,7 @@ TEST_F(DX9WakesAndSprayTest, EachSprayStyleDrawsWithItsBlendAndLight)
         wakes->AddSprayAt(WAKE_SPRAY, 5.0, Vector3(0, 0, -50), 1.0, -1.0, 1.0);
         D3D9Test::ClearLog(device);
         device->BeginScene();
-        wakes->DrawSprays(1.0, nullptr, camera);
+        wakes->DrawSprays(1.0, SeaFrameAt(*environment, nullptr), nullptr, camera);
         device->EndScene();
         const std::vector<D3D9Test::DrawCall> draws =
             DrawsWith(MarovaTest::EffectOf(wakes->GetParticleShader(nullptr, nullptr)));

@@ -270,7 +270,7 @@ private:
 
 } // namespace
 
-void WakeManagerDirectX9::DrawSprays(double time, Stream* context, Camera* camera)
+void WakeManagerDirectX9::DrawSprays(double time, const SeaFrame& frame, Stream* context, Camera* camera)
 {
     WakeSprayContextData* record = sprayRecords_->FindOrCreate(std::make_pair(context, camera), [&] {
         SpraySystemFactoryDX9 systems(particleEffect_);
@@ -281,7 +281,7 @@ void WakeManagerDirectX9::DrawSprays(double time, Stream* context, Camera* camer
     });
     if (!record) return;
     EmitSprays(record->GetSystems(), time, record->NextIndex(), camera, context);
-    record->GetManager()->Draw(time, context, camera);
+    record->GetManager()->Draw(time, frame, context, camera);
 }
 
 void WakeManagerDirectX9::D3D9DeviceLost()

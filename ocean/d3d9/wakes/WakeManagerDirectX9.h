@@ -26,7 +26,7 @@ public:
     bool PrepShaders(Stream* context, Camera* camera) override;
     bool PrepPatchShaders(Stream* context, Camera* camera) override;
     std::uint64_t GetParticleShader(Stream* context, Camera* camera) override;
-    void DrawSprays(double time, Stream* context, Camera* camera) override;
+    void DrawSprays(double time, const SeaFrame& frame, Stream* context, Camera* camera) override;
     void D3D9DeviceLost() override;
     void D3D9DeviceReset() override;
     bool ReloadShaders(const UserShaderList& userShaders) override;

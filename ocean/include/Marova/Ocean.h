@@ -42,6 +42,7 @@ class WakeManager;
 class WaterModel;
 struct MutexCell;
 struct OceanRendererFactory;
+struct SeaFrame;
 struct SprayBounds;
 
 class Ocean : public MemObject, public EnvironmentListener {
@@ -228,7 +229,10 @@ private:
 
     void DrawRoad(double time, bool depthWrites, bool drawWater, bool drawParticles, Stream* context,
                   Camera* camera, bool lockAndSaveState);
-    void UpdateWaveDirection(Camera* camera);
+    // The wind at the view, the waves' direction, the largest wave height
+    // and the view's height map: what the parts below read in this call.
+    void MeasureSeaFrame(Camera* view, SeaFrame& frame) const;
+    void UpdateWaveDirection(Camera* camera, SeaFrame& frame);
     void RebuildWaterModelWithoutGPGPU();
     // The factory of the environment's renderer type; null without one.
     const OceanRendererFactory* FindFactory() const;

@@ -317,15 +317,14 @@ void EffectContainerGL::SetProgramParameters(GLuint program, const GridUniformTa
     // The programs that place the grid's rows take their spread; the one
     // shading the surface buffer draws a single triangle.
     if (!patch && !shadesSurface_) write.Pair(kGridRowWarp, ParameterPair{frame.warp.start, frame.warp.growth});
-    double windSpeed = 0.0, windDirection = 0.0, fetchLength = 0.0;
-    environment_->GetWind(c.cameraPosition, windSpeed, windDirection, fetchLength);
+    const SeaFrame& sea = grid_->GetSeaFrame();
+    const double windDirection = sea.windDirection;
     write.Point(kWindDir, Vector3(-std::sin(windDirection), -std::cos(windDirection), 0.0));
     write.Scalar(kInvZoom, 1.0 / environment_->GetZoom());
 
     // Maps: the environment's, else the placeholder with its "has" flag 0.
-    Matrix4 heightMapMatrix;
-    const GLuint heightMap = static_cast<GLuint>(environment_->GetHeightMap(heightMapMatrix, camera));
-    if (!heightMap) heightMapMatrix = Matrix4();
+    const GLuint heightMap = static_cast<GLuint>(sea.heightMap);
+    const Matrix4 heightMapMatrix = heightMap ? sea.heightMapMatrix : Matrix4();
     BindMap(program, table, patch, heightMap, GetGridSamplerUnit(kHeightMapSampler), kHeightMap, kHasHeightMap);
     write.Matrix(kHeightMapMatrix, heightMapMatrix);
     write.Pair(kHeightMapRangeOffset,

@@ -326,7 +326,7 @@ void ProjectedGridOpenGL::Draw(double time, bool depthWrites, bool aboveWater, b
     // its tiles.
     const GridFrame frame = ComputeGridFrame(*this, camera, true);
     const UnusedGridTextures unused =
-        FindUnusedGridTextures(GetWakeManager(), camera, *GetEnvironment(), HasBreakingWaves());
+        FindUnusedGridTextures(GetWakeManager(), camera, *GetEnvironment(), GetSeaFrame(), HasBreakingWaves());
     const GridPass pass{time, aboveWater, context, stream, camera, frame, unused};
     const GridProgramParts parts = PartsShown(*caps, unused, HasBreakingWaves(), *GetEnvironment());
     SurfaceBufferGL* surface = FindSurfaceBuffer(stream, camera);
@@ -632,7 +632,8 @@ bool ProjectedGridOpenGL::SetPatchShader(double time, int vertexStride, int posi
     if (!lighting->PrepPatchShaders(container)) return false;
     if (const GLCapabilities* caps = Capabilities())
         StandInForUnusedTextures(
-            *caps, FindUnusedGridTextures(wakes, camera, *GetEnvironment(), container->HasBreakingWaves()),
+            *caps,
+            FindUnusedGridTextures(wakes, camera, *GetEnvironment(), GetSeaFrame(), container->HasBreakingWaves()),
             placeholderTexture_, stream);
 
     const int location = container->GetPatchVertexAttribLocation();

@@ -4,16 +4,16 @@
 #include "wakes/WakeManager.h"
 #include "wakes/WaterDisturbance.h"
 #include "wakes/WaterDisturbanceList.h"
+#include "base/SeaFrame.h"
 
 #include <Marova/BreakingWavesParameters.h>
 #include <Marova/Environment.h>
-#include <Marova/Matrix4.h>
 #include <Marova/Stream.h>
 
 namespace Marova {
 
 UnusedGridTextures FindUnusedGridTextures(WakeManager* wakes, Camera* camera, const Environment& environment,
-                                          bool breakingWaves)
+                                          const SeaFrame& frame, bool breakingWaves)
 {
     UnusedGridTextures unused;
     unused.wash = unused.hullWake = unused.wakes = camera != nullptr;
@@ -25,9 +25,8 @@ UnusedGridTextures FindUnusedGridTextures(WakeManager* wakes, Camera* camera, co
             if (disturbance->kind == KELVIN_WAKE) unused.hullWake = false;
         }
     }
-    Matrix4 heightMapMatrix;
     const BreakingWavesParameters& breakers = environment.GetBreakingWavesParameters();
-    unused.breaker = !breakingWaves || !environment.GetHeightMap(heightMapMatrix, camera) ||
+    unused.breaker = !breakingWaves || !frame.heightMap ||
                      !(breakers.surgeDepth > 0.0f) || !(breakers.amplitude > 0.0f);
     return unused;
 }

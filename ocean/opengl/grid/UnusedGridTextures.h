@@ -15,6 +15,7 @@ class Camera;
 class Environment;
 class Stream;
 class WakeManager;
+struct SeaFrame;
 
 struct UnusedGridTextures {
     bool wash = false;
@@ -27,9 +28,10 @@ struct UnusedGridTextures {
 
 // From the wake manager's disturbances in the camera's view (none without a
 // manager; without a camera the wakes' textures count as used) and the
-// breakers' settings; breakingWaves: the grid's programs draw breakers.
+// breakers' settings and the frame's height map, which they break on;
+// breakingWaves: the grid's programs draw breakers.
 UnusedGridTextures FindUnusedGridTextures(WakeManager* wakes, Camera* camera, const Environment& environment,
-                                          bool breakingWaves);
+                                          const SeaFrame& frame, bool breakingWaves);
 
 // Binds texture as a 2-D texture on the units of the unused ones; the host's
 // active unit changes.

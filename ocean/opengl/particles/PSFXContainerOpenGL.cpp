@@ -20,6 +20,7 @@
 #include "opengl/base/EnvironmentOpenGL.h"
 #include "base/LogMessage.h"
 #include "base/ShaderFileNames.h"
+#include "base/SeaFrame.h"
 
 #include <cstring>
 
@@ -172,7 +173,8 @@ void PSFXContainerOpenGL::FillAttributes(GLuint program)
     instanceAttributes_.push_back({instanceAttributeIndex_, 1, 0});
 }
 
-void PSFXContainerOpenGL::SetupState(double time, const ParticleSystemOpenGL& system, Camera* camera)
+void PSFXContainerOpenGL::SetupState(double time, const SeaFrame& frame, const ParticleSystemOpenGL& system,
+                                     Camera* camera)
 {
     Environment* environment = system.GetEnvironment();
     const GLuint program = GetProgram();
@@ -227,8 +229,8 @@ void PSFXContainerOpenGL::SetupState(double time, const ParticleSystemOpenGL& sy
         set1f(UniLocs::INV_SIZE_FACTOR, width > 0 ? 1.0 / width : 0.0);
         set1f(UniLocs::SEA_LEVEL, environment->GetSeaLevel());
     };
-    Matrix4 heightMapMatrix;
-    const GLuint heightMap = static_cast<GLuint>(environment->GetHeightMap(heightMapMatrix, camera));
+    const GLuint heightMap = static_cast<GLuint>(frame.heightMap);
+    const Matrix4& heightMapMatrix = frame.heightMapMatrix;
     if (heightMap) {
         // With bindless textures and blocks the handle goes into the parameter block.
         const TextureBindingGL binding(caps->bindlessTextures && caps->hasUBOs ? TextureBindingGL::kHandleBlock

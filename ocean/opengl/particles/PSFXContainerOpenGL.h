@@ -18,6 +18,7 @@
 namespace Marova {
 
 class Camera;
+struct SeaFrame;
 class Environment;
 class ParticleSystemOpenGL;
 class ShaderContainerGL;
@@ -59,7 +60,7 @@ public:
 
     // Program, uniforms, textures and blend state for drawing the systems of
     // a batch; nothing without a program or the system's environment.
-    void SetupState(double time, const ParticleSystemOpenGL& system, Camera* camera);
+    void SetupState(double time, const SeaFrame& frame, const ParticleSystemOpenGL& system, Camera* camera);
     // Geometry of the slice and the systems' alphas (count of them); false
     // without a program or environment.
     bool PrepareDraw(const BufferForParticleSystemOpenGL& slice, bool pointSprites, const float* transparencies,

@@ -10,14 +10,14 @@
 
 namespace Marova {
 
-void ParticleSystemManagerOpenGL::Draw(double time, void* context, Camera* camera)
+void ParticleSystemManagerOpenGL::Draw(double time, const SeaFrame& frame, void* context, Camera* camera)
 {
     auto* container = static_cast<PSFXContainerOpenGL*>(context);
     if (systems_.empty() || !container) return;
     CollectLiveSystems(time);
     if (liveSystems_.empty()) return;
     ParticleSystem* first = liveSystems_.front();
-    first->SetupState(time, context, camera);
+    first->SetupState(time, frame, context, camera);
     DrawBatch(*container, camera);
     first->RestoreState(context);
 }

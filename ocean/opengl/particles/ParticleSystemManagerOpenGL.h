@@ -31,7 +31,7 @@ public:
     ~ParticleSystemManagerOpenGL() override = default;
 
     // context: the view's PSFXContainerOpenGL.
-    void Draw(double time, void* context, Camera* camera) override;
+    void Draw(double time, const SeaFrame& frame, void* context, Camera* camera) override;
 
     const CommandList& GetCommands() const { return commands_; }
 

@@ -176,11 +176,11 @@ bool ParticleSystemOpenGL::StartMultiple(double time, const PositionList& positi
     return true;
 }
 
-bool ParticleSystemOpenGL::SetupState(double time, void* context, Camera* camera)
+bool ParticleSystemOpenGL::SetupState(double time, const SeaFrame& frame, void* context, Camera* camera)
 {
     auto* container = static_cast<PSFXContainerOpenGL*>(context);
     if (!container) return false;
-    container->SetupState(time, *this, camera);
+    container->SetupState(time, frame, *this, camera);
     return true;
 }
 

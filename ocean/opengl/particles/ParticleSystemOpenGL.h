@@ -35,7 +35,7 @@ public:
     bool StartMultiple(double time, const PositionList& positions, const Vector3& direction,
                        float directionVariance, float speed, float speedVariance, float positionVariance, float size,
                        float sizeVariance, void* context, Camera* camera) override;
-    bool SetupState(double time, void* context, Camera* camera) override;
+    bool SetupState(double time, const SeaFrame& frame, void* context, Camera* camera) override;
     bool Draw(void* context, Camera* camera) override;
     bool RestoreState(void* context) override;
 

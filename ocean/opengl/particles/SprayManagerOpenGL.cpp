@@ -77,14 +77,14 @@ bool SprayManagerOpenGL::Initialize(ProjectedGrid* grid)
     return true;
 }
 
-bool SprayManagerOpenGL::DrawSprays(double time, float waveDirection, const SprayBounds* bounds, Stream* context,
+bool SprayManagerOpenGL::DrawSprays(double time, const SeaFrame& frame, const SprayBounds* bounds, Stream* context,
                                     Camera* camera)
 {
     if (!environment_ || !grid_ || !particleSystem_) return false;
     PSFXContainerOpenGL* container = FindContainer(context, camera);
     if (!container) return false;
 
-    return EmitAndDrawSprays(time, waveDirection, bounds, container->GetSprayPositions(),
+    return EmitAndDrawSprays(time, frame, bounds, container->GetSprayPositions(),
                              container->GetSprayPoints(), container, camera);
 }
 

@@ -27,7 +27,7 @@ public:
     bool Initialize(ProjectedGrid* grid) override;
     // Emits this frame's crest particles and draws the ring; false when spray
     // cannot be generated (spray off, no FFT water model) or nothing is set up.
-    bool DrawSprays(double time, float waveDirection, const SprayBounds* bounds, Stream* context,
+    bool DrawSprays(double time, const SeaFrame& frame, const SprayBounds* bounds, Stream* context,
                     Camera* camera) override;
     std::uint64_t GetParticleShader(Stream* context, Camera* camera) override;
     bool ReloadShaders(const UserShaderList& userShaders) override;

@@ -7,6 +7,7 @@
 #include "opengl/particles/ParticleSystemManagerOpenGL.h"
 #include "opengl/particles/ParticleSystemOpenGL.h"
 #include "opengl/particles/SprayManagerOpenGL.h"
+#include "base/SeaFrame.h"
 #include "support/OceanScene.h"
 #include "support/RecordingStream.h"
 #include "opengl/wakes/WakeManagerOpenGL.h"
@@ -241,9 +242,9 @@ TEST_F(CrestSprayTest, WithoutSprayGenerationNothingIsDrawn)
     scene_.GetOcean()->UpdateSimulation(5.0, nullptr);
     Configuration::Set("fft-enable-spray", "no");
     SprayManagerOpenGL off(scene_.GetEnvironment(), UserShaderList());
-    EXPECT_FALSE(off.DrawSprays(5.0, 0.0f, nullptr, nullptr, nullptr)) << "no grid";
+    EXPECT_FALSE(off.DrawSprays(5.0, SeaFrame(), nullptr, nullptr, nullptr)) << "no grid";
     ASSERT_TRUE(off.Initialize(scene_.GetOcean()->GetProjectedGrid()));
-    EXPECT_FALSE(off.DrawSprays(5.0, 0.0f, nullptr, nullptr, scene_.GetEnvironment()->GetDefaultCamera()));
+    EXPECT_FALSE(off.DrawSprays(5.0, SeaFrame(), nullptr, nullptr, scene_.GetEnvironment()->GetDefaultCamera()));
 }
 
 // One system of eight six-vertex particles in a container of its own.

@@ -419,13 +419,13 @@ std::uint64_t WakeManagerOpenGL::GetParticleShader(Stream* context, Camera* came
     return record && record->container ? record->container->GetProgram() : 0;
 }
 
-void WakeManagerOpenGL::DrawSprays(double time, Stream* context, Camera* camera)
+void WakeManagerOpenGL::DrawSprays(double time, const SeaFrame& frame, Stream* context, Camera* camera)
 {
     WakeSprayRecordGL* record = FindSprays(context, camera);
     if (!record || !record->container || !record->sprays) return;
     WakeSprayContextData& sprays = *record->sprays;
     EmitSprays(sprays.GetSystems(), time, sprays.NextIndex(), camera, record->container);
-    if (sprays.GetManager()) sprays.GetManager()->Draw(time, record->container, camera);
+    if (sprays.GetManager()) sprays.GetManager()->Draw(time, frame, record->container, camera);
 }
 
 bool WakeManagerOpenGL::ReloadShaders(const UserShaderList& userShaders)

@@ -59,7 +59,7 @@ public:
     bool PrepPatchShaders(Stream* context, Camera* camera) override;
     std::uint64_t GetParticleShader(Stream* context, Camera* camera) override;
     // Starts the queued sprays the camera sees and draws the live ones.
-    void DrawSprays(double time, Stream* context, Camera* camera) override;
+    void DrawSprays(double time, const SeaFrame& frame, Stream* context, Camera* camera) override;
     bool ReloadShaders(const UserShaderList& userShaders) override;
 
     // The container's record, made on first use; null without a container or

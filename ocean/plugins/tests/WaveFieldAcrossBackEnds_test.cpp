@@ -12,6 +12,7 @@
 #include <Marova/Configuration.h>
 
 #include "fft/FFT.h"
+#include "environment/SeaFrameAt.h"
 #include "fft/FFTOpenCL.h"
 #include "grid/ProjectedGrid.h"
 
@@ -131,9 +132,9 @@ TEST_P(WaveFieldAcrossBackEnds, CPUIPPAndOpenCLGiveOneSea)
     ASSERT_TRUE(grid.Initialize(scene_.GetEnvironment(), JONSWAP, 64, 64));
     for (const double time : {1.0, 1.5, 9.0}) {
         SCOPED_TRACE("time " + std::to_string(time));
-        ASSERT_TRUE(cpu->Update(time, nullptr));
-        ASSERT_TRUE(ipp->Update(time, nullptr));
-        ASSERT_TRUE(openCL->Update(time, nullptr));
+        ASSERT_TRUE(cpu->Update(time, SeaFrameAt(*scene_.GetEnvironment(), nullptr)));
+        ASSERT_TRUE(ipp->Update(time, SeaFrameAt(*scene_.GetEnvironment(), nullptr)));
+        ASSERT_TRUE(openCL->Update(time, SeaFrameAt(*scene_.GetEnvironment(), nullptr)));
         ASSERT_TRUE(openCL->PrepShaders(time, nullptr, nullptr));
 
         const FieldArrays expected = MarovaPluginTest::ArraysOf(*cpu);
@@ -209,8 +210,8 @@ TEST_F(WaveFieldAcrossBackEnds, WhenOpenCLCannotSetUpIPPTakesOverWithTheSameSea)
     first.reset();
     EXPECT_FALSE(MarovaTest::ModuleIsLoaded(openCLPath)) << "unloaded with its last back-end";
 
-    ASSERT_TRUE(cpu->Update(2.0, nullptr));
-    ASSERT_TRUE(fallback->Update(2.0, nullptr));
+    ASSERT_TRUE(cpu->Update(2.0, SeaFrameAt(*scene_.GetEnvironment(), nullptr)));
+    ASSERT_TRUE(fallback->Update(2.0, SeaFrameAt(*scene_.GetEnvironment(), nullptr)));
     float sizeX = 0.0f, sizeY = 0.0f;
     cpu->GetGridSize(sizeX, sizeY);
     const FieldArrays expected = MarovaPluginTest::ArraysOf(*cpu);

@@ -7,6 +7,7 @@
 #include <Marova/ResourceLoader.h>
 #include <TestSupport/MessageCapture.h>
 
+#include "environment/SeaFrameAt.h"
 #include "water/FFTWaterModel.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,9 @@ protected:
         wind.SetFetchLength(fetch);
         environment->AddWindFetch(wind, false);
     }
+
+    // The sea the ocean would hand the model now: the environment's wind.
+    Marova::SeaFrame Frame() const { return Marova::SeaFrameAt(*environment, nullptr); }
 
     bool SawMessage(const std::string& part) const { return messages.DebugContains(part); }
 
