@@ -1,7 +1,8 @@
 # The floors of the sky, the ocean and the demo, bottom to top: the one place
 # their order is written. check_floors (a test) fails on an include that runs
 # up a floor, reaches a floor its own does not stand on, or closes a circle;
-# <library>_floor_links (the sky's and the demo's) on a call that does.
+# <library>_floor_links (the sky's, the ocean's and the demo's) on a call that
+# does.
 
 # The sky: the public headers, the records its back-end modules share with the
 # bridge, the ground floor (maths, configuration, camera streams, buffers and

@@ -1,21 +1,23 @@
 #include "OceanRendererRegistry.h"
 
-#include "BuiltInRenderers.h"
 #include "NoRendererOceanFactory.h"
 
 namespace Marova {
 
 namespace {
 
+// The drawing types' slots stay empty until the renderers linked in register
+// them (constant initialised, so before any renderer's registration as the
+// program starts).
 const OceanRendererFactory* g_factories[] = {
-    &kOpenGLOceanFactory,           // OPENGL_LEGACY
-    &kOpenGLOceanFactory,           // OPENGL_CORE_A
-    &kOpenGLOceanFactory,           // OPENGL_CORE_B
-    &kOpenGLOceanFactory,           // OPENGL_CORE_C
-    &kOpenGLOceanFactory,           // OPENGL_BINDLESS
-    &kDirectX9OceanFactory,         // DIRECTX9
-    &kDirectX9OceanFactory,         // DIRECTX9_EX
-    &kDirectX11OceanFactory,        // DIRECTX11
+    nullptr,                        // OPENGL_LEGACY
+    nullptr,                        // OPENGL_CORE_A
+    nullptr,                        // OPENGL_CORE_B
+    nullptr,                        // OPENGL_CORE_C
+    nullptr,                        // OPENGL_BINDLESS
+    nullptr,                        // DIRECTX9
+    nullptr,                        // DIRECTX9_EX
+    nullptr,                        // DIRECTX11
     &kNoRendererOceanFactory,       // NO_RENDERER
 };
 static_assert(sizeof(g_factories) / sizeof(g_factories[0]) == kRendererTypeCount,

@@ -1,10 +1,11 @@
 #pragma once
 // Which renderer types an ocean can be built for. The no-renderer type (the
-// graphics-neutral grid, wake manager and FFT water model) and the five
-// OpenGL types (the library's OpenGL renderer) are built in; a renderer
+// graphics-neutral grid, wake manager and FFT water model) is built in; each
+// renderer linked in (the library's OpenGL one for the five OpenGL types, the
+// Direct3D libraries) registers its types as the program starts. A renderer
 // module of the host registers the factories of its types before any ocean
-// is created, and may replace or remove a built-in entry. An ocean whose type
-// has no factory reports an invalid renderer and is not created.
+// is created, and may replace or remove any entry. An ocean whose type has no
+// factory reports an invalid renderer and is not created.
 #include <Marova/RendererType.h>
 
 namespace Marova {

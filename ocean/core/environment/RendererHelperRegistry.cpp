@@ -1,24 +1,12 @@
 #include "RendererHelperRegistry.h"
 
-#include "BuiltInRenderers.h"
-
 namespace Marova {
 
 namespace {
 
-RendererHelperRegistry::Factory g_factories[] = {
-    &CreateEnvironmentGL,           // OPENGL_LEGACY
-    &CreateEnvironmentGL,           // OPENGL_CORE_A
-    &CreateEnvironmentGL,           // OPENGL_CORE_B
-    &CreateEnvironmentGL,           // OPENGL_CORE_C
-    &CreateEnvironmentGL,           // OPENGL_BINDLESS
-    &CreateEnvironmentDirectX9,     // DIRECTX9
-    &CreateEnvironmentDirectX9,     // DIRECTX9_EX
-    &CreateEnvironmentDX11,         // DIRECTX11
-    nullptr,                        // NO_RENDERER
-};
-static_assert(sizeof(g_factories) / sizeof(g_factories[0]) == kRendererTypeCount,
-              "one factory slot per renderer type");
+// Empty until the renderers linked in register their types (constant
+// initialised, so before any renderer's registration as the program starts).
+RendererHelperRegistry::Factory g_factories[kRendererTypeCount] = {};
 
 } // namespace
 

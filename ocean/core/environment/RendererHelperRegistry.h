@@ -1,10 +1,11 @@
 #pragma once
 // Which renderer types this program can draw with: the factory of the
-// environment helper of each renderer type. The OpenGL types come with the
-// library's own OpenGL helper; a renderer module of the host registers its
-// types before any environment initialises for them, and may replace or
-// remove a built-in entry. An environment initialised for a drawing type
-// whose factory is missing fails. The no-renderer type needs no helper.
+// environment helper of each renderer type. Each renderer linked in (the
+// library's OpenGL one, the Direct3D libraries) registers its types as the
+// program starts; a renderer module of the host registers its own before any
+// environment initialises for them, and may replace or remove a renderer's
+// entry. An environment initialised for a drawing type whose factory is
+// missing fails. The no-renderer type needs no helper.
 #include <Marova/RendererType.h>
 
 namespace Marova {

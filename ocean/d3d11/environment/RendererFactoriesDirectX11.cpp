@@ -1,4 +1,6 @@
-#include "environment/BuiltInRenderers.h"
+// The Direct3D 11 renderer's entries in the renderer registries.
+#include "environment/OceanRendererFactory.h"
+#include "environment/RendererRegistration.h"
 
 #include "d3d11/base/EnvironmentDirectX11.h"
 #include "d3d11/decals/DecalManagerDirectX11.h"
@@ -50,16 +52,26 @@ OceanLightingModel* CreateLightingModel(Environment* environment)
     return new OceanLightingModelDirectX11(environment);
 }
 
-} // namespace
-
 EnvironmentRendererHelper* CreateEnvironmentDX11(Environment& environment)
 {
     return new (std::nothrow) EnvironmentDX11(&environment);
 }
 
+} // namespace
+
+// The library's link options name it, which brings this file, and the
+// registration below, into every program that links the library.
+extern const OceanRendererFactory kDirectX11OceanFactory;
 const OceanRendererFactory kDirectX11OceanFactory = {
     CreateGrid, CreateWakeManager, CreateSprayManager, CreateDecalManager, CreateGodRays, CreateWaterModel,
     CreateLightingModel,
 };
+
+namespace {
+
+[[maybe_unused]] const bool g_registered =
+    RegisterRenderer({DIRECTX11}, kDirectX11OceanFactory, &CreateEnvironmentDX11);
+
+} // namespace
 
 } // namespace Marova

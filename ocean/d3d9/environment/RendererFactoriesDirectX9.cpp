@@ -1,6 +1,7 @@
 // The Direct3D 9 renderer's entries in the renderer registries, for
 // DIRECTX9 and DIRECTX9_EX.
-#include "environment/BuiltInRenderers.h"
+#include "environment/OceanRendererFactory.h"
+#include "environment/RendererRegistration.h"
 
 #include "d3d9/base/EnvironmentDirectX9.h"
 #include "d3d9/decals/DecalManagerDirectX9.h"
@@ -46,16 +47,26 @@ OceanLightingModel* CreateLightingModel(Environment* environment)
     return new OceanLightingModelDirectX9(environment);
 }
 
-} // namespace
-
 EnvironmentRendererHelper* CreateEnvironmentDirectX9(Environment& environment)
 {
     return new (std::nothrow) EnvironmentDirectX9(&environment);
 }
 
+} // namespace
+
+// The library's link options name it, which brings this file, and the
+// registration below, into every program that links the library.
+extern const OceanRendererFactory kDirectX9OceanFactory;
 const OceanRendererFactory kDirectX9OceanFactory = {
     CreateGrid, CreateWakeManager, CreateSprayManager, CreateDecalManager, CreateGodRays, CreateWaterModel,
     CreateLightingModel,
 };
+
+namespace {
+
+[[maybe_unused]] const bool g_registered =
+    RegisterRenderer({DIRECTX9, DIRECTX9_EX}, kDirectX9OceanFactory, &CreateEnvironmentDirectX9);
+
+} // namespace
 
 } // namespace Marova

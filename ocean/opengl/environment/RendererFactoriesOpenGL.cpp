@@ -1,4 +1,7 @@
-#include "environment/BuiltInRenderers.h"
+// The OpenGL renderer's entries in the renderer registries, for the five
+// OpenGL types.
+#include "environment/OceanRendererFactory.h"
+#include "environment/RendererRegistration.h"
 
 #include "opengl/water/FFTWaterModelOpenGL.h"
 #include "opengl/water/OceanLightingModelOpenGL.h"
@@ -51,16 +54,27 @@ GodRays* CreateGodRays(Environment* environment)
     return new GodRaysOpenGL(environment);
 }
 
-} // namespace
-
 EnvironmentRendererHelper* CreateEnvironmentGL(Environment& environment)
 {
     return new (std::nothrow) EnvironmentGL(&environment);
 }
 
+} // namespace
+
+// The library's link options name it, which brings this file, and the
+// registration below, into every program that links the library.
+extern const OceanRendererFactory kOpenGLOceanFactory;
 const OceanRendererFactory kOpenGLOceanFactory = {
     CreateGrid,    CreateWakeManager, CreateSprayManager,  CreateDecalManager,
     CreateGodRays, CreateWaterModel,  CreateLightingModel,
 };
+
+namespace {
+
+[[maybe_unused]] const bool g_registered =
+    RegisterRenderer({OPENGL_LEGACY, OPENGL_CORE_A, OPENGL_CORE_B, OPENGL_CORE_C, OPENGL_BINDLESS},
+                     kOpenGLOceanFactory, &CreateEnvironmentGL);
+
+} // namespace
 
 } // namespace Marova
