@@ -132,6 +132,10 @@ bool Atmosphere::DrawSky(bool drawSkyBox, bool geocentric, double skyBoxSize, bo
     const double fogDensity = (1.0 / context_.conditions->GetVisibility()) * std::min(1.0, thinning);
     BillboardRenderingParameters* billboards = s->GetBillboardRenderingParameters();
     billboards->SetFogDensity(fogDensity);
+    billboards->SetHazeDensity(BillboardRenderingParameters::kHazeAtVisibility * fogDensity);
+    double hazeScaleHeight = 1500.0;
+    Configuration::GetDouble("haze-scale-height-meters", hazeScaleHeight);
+    billboards->SetHazeScaleHeight(hazeScaleHeight * UnitScale);
 
     float depthNear = 0.0f, depthFar = 1.0f;
     renderer->SetReverseZ(c->GetDepthRange(depthNear, depthFar) && depthNear > depthFar);

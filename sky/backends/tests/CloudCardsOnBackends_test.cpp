@@ -151,10 +151,11 @@ TEST_P(CloudCardsOnBackends, CardsStayAsTheEyeFliesStraightAtThemAndShowThePuffs
     EXPECT_LT(MeanDifference(puffs, cards), 0.002);
 }
 
-// A deck that follows the eye hazes its clouds out toward its end, 8 km off
-// here: the cards take the haze as the puffs do, each card over its centre
-// (the card is flat, the puffs stand nearer and farther).
-TEST_P(CloudCardsOnBackends, CardsOfADeckFollowingTheEyeTakeItsHazeAsThePuffsDo)
+// The clouds take the haze of their distance, out to 8 km here, where a
+// deck that follows the eye ends: the cards take it as the puffs do, each
+// card over its centre (the card is flat, the puffs stand nearer and
+// farther).
+TEST_P(CloudCardsOnBackends, CardsTakeTheHazeOfTheirDistanceAsThePuffsDo)
 {
     ASSERT_NE(AddDeck(16000.0, true), nullptr);
     const Vector3 eye(0, 1000, 16000);

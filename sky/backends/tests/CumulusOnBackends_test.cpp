@@ -29,6 +29,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,10 @@ protected:
     static constexpr int kSize = 256;
 
     CumulusOnBackends() : FacadeView(kSize) {}
+
+    // The clouds' own light, with no haze of their distance over it (that is
+    // CumulusHazeOnBackends').
+    void ClearAir() { atmosphere_->GetConditions()->SetVisibility(std::numeric_limits<double>::infinity()); }
 
     // A deck of the type over a square (8 km unless said), its base 1500 m up.
     Welkara::CloudLayer* AddDeck(int type, double density, double size = 8000.0)
@@ -155,6 +160,7 @@ const Vector3 kSideTarget{0, 1800, 0};
 
 TEST_P(CumulusOnBackends, ACongestusDeckAtNoonHasWhiteSunlitTopsOverDarkerBases)
 {
+    ClearAir();
     const Frame skyAbove = Draw(Vector3(0, 2, 4000), Vector3(0, 1500, 0), 70.0);
     const Frame skySide = Draw(kSideEye, kSideTarget, 50.0);
     ASSERT_NE(AddDeck(Welkara::CloudType::CumulusCongestus, 0.4), nullptr);
@@ -219,6 +225,9 @@ TEST_P(CumulusOnBackends, ACongestusDeckAtNoonHasWhiteSunlitTopsOverDarkerBases)
 
 TEST_P(CumulusOnBackends, UnderALowSunACongestusDeckIsWarmWhereSunlitAndGreyBlueWhereShaded)
 {
+    // Clear air, 100 km of visibility: the haze of the farther clouds'
+    // distance does not take their colour toward the warm sky behind them.
+    atmosphere_->GetConditions()->SetVisibility(100000.0);
     // Seven in the morning: the sun a few degrees up in the east, to the
     // right of a view northward across a deck of large clouds.
     Welkara::LocalTime morning;

@@ -414,20 +414,17 @@ bool CumulusCloud::IsCulled(Camera* camera, ThreadCameraStreamData* s)
     // The shadows take no haze: only the eye's view loses a cloud to it.
     if (s->IsInShadowMap()) return false;
     const double threshold = s->GetCumulusCloudRenderingParameters()->GetCullFadeThreshold();
-    const double fog = s->GetBillboardRenderingParameters()->GetFogFactor(worldPosition, camera);
-    return fog * (1.0 - ReachHaze(camera)) <= threshold;
+    return s->GetBillboardRenderingParameters()->GetFogFactor(worldPosition, camera) <= threshold ||
+           HazeKept(camera, s) <= threshold;
 }
 
-double CumulusCloud::ReachHaze(Camera* camera) const
+double CumulusCloud::HazeKept(Camera* camera, ThreadCameraStreamData* s) const
 {
-    // The share of the deck's reach its clouds stand clear of the haze.
-    constexpr double kHazeFrom = 0.25;
-    if (!layer || !layer->GetWrapAroundCamera()) return 0.0;
-    const double reach = 0.5 * std::min(layer->GetBaseLength(), layer->GetBaseWidth());
-    if (!(reach > 0.0)) return 0.0;
-    const Vector3 offset = ToLocal(camera->GetBasis3x3(), worldPosition - camera->GetPosition());
-    const double t = Clamp((std::hypot(offset.x, offset.z) / reach - kHazeFrom) / (1.0 - kHazeFrom), 0.0, 1.0);
-    return t * t * (3.0 - 2.0 * t);
+    // From the cloud's middle, where its fog colour is read: a tall cloud
+    // rises far out of the haze its base stands in.
+    const Vector3 offset = worldPosition + camera->GetUpVector() * (height * 0.5) - camera->GetPosition();
+    const double rise = ToLocal(camera->GetBasis3x3(), offset).y;
+    return s->GetBillboardRenderingParameters()->GetHazeKept(offset.Length(), rise);
 }
 
 void CumulusCloud::StartFade(MillisecondTimer* timer, int state, float sign)

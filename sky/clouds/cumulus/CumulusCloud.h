@@ -67,16 +67,12 @@ public:
                        BillboardMatrixSource* matrixSource, ViewPositionSource* viewSource, bool flag,
                        ThreadCameraStreamData* stream) override;
 
-    // Outside the frustum, hidden for longer than its fade, or fogged out
-    // (with the haze of its deck's reach).
+    // Outside the frustum, hidden for longer than its fade, fogged out, or
+    // with too little left by the haze of its distance (HazeKept).
     bool IsCulled(Camera* camera, ThreadCameraStreamData* stream) override;
-    // The share of the cloud the haze of its distance hides, 0 to 1, in a
-    // deck that follows the eye: such a deck ends half its side away, where
-    // its farthest bases, low over the horizon, drew a straight line above
-    // it. From a quarter of the way out the haze grows smoothly with the
-    // cloud's distance to the whole of it there, so that the deck fades into
-    // the horizon. 0 for a deck that stays where it was put.
-    double ReachHaze(Camera* camera) const;
+    // The share of the cloud's light the clear air's haze leaves it at its
+    // distance (BillboardRenderingParameters::GetHazeDensity).
+    double HazeKept(Camera* camera, ThreadCameraStreamData* stream) const;
     // Pass 0 relights the voxels when the light moved (false when it did
     // not), pass 1 queues the cloud in the stream's renderer; a cloud with
     // nothing to draw reports true.
@@ -314,9 +310,6 @@ protected:
     // not for environment maps, shadow maps or occluders.
     CloudImpostor* impostor = nullptr;
     bool impostorAllowed = false;
-    // The stream's fog colour under the cloud's own while it draws: the
-    // haze of its deck's reach takes it.
-    Color horizonFog;
     // PrepareToDraw's decision, for the draw of the same pass that follows.
     bool prepared = false, preparedCard = false;
     std::uint32_t preparedPass = 0;
@@ -351,11 +344,10 @@ private:
     // PrepareToDraw.
     void DrawPart(const FrameContext* context, Camera* camera, Camera* drawCamera,
                   BillboardMatrixSource* matrixSource, ThreadCameraStreamData* stream, VoxelDraw part);
-    // The fog density of the haze of the deck's reach alone (ReachHaze) at
-    // the cloud's distance; 0 without one and for the cloud shadows.
-    double ReachHazeDensity(Camera* camera, ThreadCameraStreamData* stream) const;
-    // The billboards' fog with that haze added, toward horizonFog.
-    void AddReachHaze(double reachDensity, Camera* camera, BillboardRenderingParameters* billboards) const;
+    // The haze over the cloud beyond the billboards' fog, as a fog density
+    // at its distance: 0 where the fog is as thick, and for the cloud
+    // shadows.
+    double HazeBeyondFog(Camera* camera, ThreadCameraStreamData* stream) const;
     // Whether the puffs go to the screen through the impostor, drawing them
     // into it first when it no longer holds them; false to draw them as
     // they are.

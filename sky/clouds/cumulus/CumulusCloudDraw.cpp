@@ -55,9 +55,9 @@ constexpr double kStaleCardShift = 1.5;
 constexpr int kLeastGrowthLag = 3;
 constexpr int kGrowthLagSpread = 3;
 
-// The least share of its light the haze of a deck's reach leaves a cloud
-// it draws: the fog's density stays finite (culling takes those the fog
-// and the reach leave less than a tenth of, see IsCulled).
+// The least share of its light the haze of its distance leaves a cloud it
+// draws: the fog's density stays finite (culling takes those the haze
+// leaves less than a tenth of, see IsCulled).
 constexpr double kLeastKeptLight = 1e-3;
 
 // Blend codes of the back-ends: one, source alpha, one minus source alpha.
@@ -203,7 +203,6 @@ void CumulusCloud::DrawPart(const FrameContext* context, Camera* camera, Camera*
     if (!drawCamera) drawCamera = camera;
     BillboardRenderingParameters* b = s->GetBillboardRenderingParameters();
     const Color savedFog = b->GetFogColor();
-    horizonFog = savedFog;
     b->SetFogColor(fogColor);
     b->SetFadeStartTime(fadeStartTime);
 
@@ -239,30 +238,15 @@ void CumulusCloud::DrawPart(const FrameContext* context, Camera* camera, Camera*
     b->SetFogColor(savedFog);
 }
 
-double CumulusCloud::ReachHazeDensity(Camera* camera, ThreadCameraStreamData* s) const
+double CumulusCloud::HazeBeyondFog(Camera* camera, ThreadCameraStreamData* s) const
 {
     // The cloud shadows take no haze.
     const ShadowMap* shadowMap = s->GetShadowMap();
     if (shadowMap && shadowMap->IsRendering()) return 0.0;
-    const double haze = ReachHaze(camera);
-    if (haze <= 0.0) return 0.0;
-    const double distance = std::max((worldPosition - camera->GetPosition()).Length(), 1.0);
-    return -std::log(std::max(1.0 - haze, kLeastKeptLight)) / distance;
-}
-
-void CumulusCloud::AddReachHaze(double reachDensity, Camera* camera, BillboardRenderingParameters* b) const
-{
-    // The reach's haze lies over the fogged cloud, as it lies over its card
-    // (CloudImpostor::DrawCard): of the light that replaces the puffs', the
-    // haze's share takes the horizon's colour, the fog's the cloud's own.
-    const double density = b->GetFogDensity();
-    const double distance = std::max((worldPosition - camera->GetPosition()).Length(), 1.0);
-    const double fogKept = std::exp(-density * distance), reachKept = std::exp(-reachDensity * distance);
-    const float horizonShare = static_cast<float>((1.0 - reachKept) / (1.0 - fogKept * reachKept));
-    const Color& own = b->GetFogColor();
-    b->SetFogColor(Color(own.r + (horizonFog.r - own.r) * horizonShare, own.g + (horizonFog.g - own.g) * horizonShare,
-                         own.b + (horizonFog.b - own.b) * horizonShare, own.a));
-    b->SetFogDensity(density + reachDensity);
+    const Vector3 centre = worldPosition + camera->GetUpVector() * (height * 0.5);
+    const double distance = std::max((centre - camera->GetPosition()).Length(), 1.0);
+    const double haze = -std::log(std::max(HazeKept(camera, s), kLeastKeptLight)) / distance;
+    return std::max(haze - s->GetBillboardRenderingParameters()->GetFogDensity(), 0.0);
 }
 
 void* CumulusCloud::ChooseTexture(const FrameContext* context, ThreadCameraStreamData* s)
@@ -339,11 +323,11 @@ void CumulusCloud::DrawVoxels(const FrameContext* context, Camera* camera, Camer
     MillisecondTimer* timer = conditions ? conditions->GetMillisecondTimer() : nullptr;
     const unsigned now = timer ? timer->GetMilliseconds() : 0;
 
-    // The haze of the deck's reach (ReachHaze) over what is shown: the puffs
-    // drawn as they are take it in their fog, a card as it is drawn (it holds
-    // the puffs in the fog alone, so that the eye's steps, which move the
-    // haze, do not date it).
-    const double reachDensity = ReachHazeDensity(camera, s);
+    // The haze of the cloud's distance over what is shown, toward the sky
+    // behind it as the fog goes: the puffs drawn as they are take it in their
+    // fog, a card as it is drawn (it holds the puffs in the fog alone, so
+    // that the eye's steps, which move the haze, do not date it).
+    const double haze = HazeBeyondFog(camera, s);
     bool card = false;
     // A shadow map too coarse for the puffs' detail takes the cloud's shadow.
     if (s->IsInShadowMap() && ShadowByLevels(*drawCamera, s)) {
@@ -405,11 +389,9 @@ void CumulusCloud::DrawVoxels(const FrameContext* context, Camera* camera, Camer
             if (part == VoxelDraw::kPrepare) {
                 preparedCard = card;
             } else if (!card) {
-                const Color fog = b->GetFogColor();
                 const double density = b->GetFogDensity();
-                if (reachDensity > 0.0) AddReachHaze(reachDensity, camera, b);
+                b->SetFogDensity(density + haze);
                 batches->Draw(texture, alpha * fade, context, now, &placed, &sourceCopy, bindlessIndirect, s);
-                b->SetFogColor(fog);
                 b->SetFogDensity(density);
             }
         }
@@ -426,7 +408,7 @@ void CumulusCloud::DrawVoxels(const FrameContext* context, Camera* camera, Camer
     b->SetFlattening(1.0f);
     b->SetPuffsBlendedByAlpha(false);
     if (part == VoxelDraw::kPrepare) return;
-    if (card) impostor->DrawCard(&placed, static_cast<float>(alpha * fade), now, reachDensity, horizonFog);
+    if (card) impostor->DrawCard(&placed, static_cast<float>(alpha * fade), now, haze, fogColor);
 }
 
 void CumulusCloud::ReleaseIdleCard()

@@ -196,7 +196,7 @@ TEST_F(CumulusCloudTest, ShowAndHideFadeOnlyWhenTheStateChanges)
     EXPECT_TRUE(cloud->IsCulled(Stream()->GetCamera(), Stream()));
 }
 
-TEST_F(CumulusCloudTest, IsCulledOutsideTheFrustumOrFoggedOutOrHazedOutAtItsDecksEnd)
+TEST_F(CumulusCloudTest, IsCulledOutsideTheFrustumOrFoggedOutOrHazedOut)
 {
     auto cloud = Make(450, 450, 450);
     Welkara::Camera* camera = Stream()->GetCamera();
@@ -209,24 +209,35 @@ TEST_F(CumulusCloudTest, IsCulledOutsideTheFrustumOrFoggedOutOrHazedOutAtItsDeck
     EXPECT_FALSE(cloud->IsCulled(camera, Stream()));
 
     cloud->SetWorldPosition(Vector3(0, 100, -3000));
-    Stream()->GetBillboardRenderingParameters()->SetFogDensity(1.0 / 3000.0);
+    Welkara::BillboardRenderingParameters* billboards = Stream()->GetBillboardRenderingParameters();
+    billboards->SetFogDensity(1.0 / 3000.0);
     EXPECT_TRUE(cloud->IsCulled(camera, Stream())) << "fog factor 0";
-    Stream()->GetBillboardRenderingParameters()->SetFogDensity(0.0);
+    billboards->SetFogDensity(0.0);
 
-    // A deck that follows the eye ends 2 km off (a 4 km square), its clouds
-    // hazed out toward there from 500 m: at 1250 m half of a cloud shows,
-    // near the end too little of it to draw.
-    deck_->SetWrapAroundCamera(true);
-    cloud->SetWorldPosition(Vector3(0, 100, -400));
-    EXPECT_EQ(cloud->ReachHaze(camera), 0.0);
-    cloud->SetWorldPosition(Vector3(0, 100, -1250));
-    EXPECT_NEAR(cloud->ReachHaze(camera), 0.5, 1e-9);
-    EXPECT_FALSE(cloud->IsCulled(camera, Stream()));
-    cloud->SetWorldPosition(Vector3(0, 100, -1900));
-    EXPECT_TRUE(cloud->IsCulled(camera, Stream())) << "hazed out near the deck's end";
-    deck_->SetWrapAroundCamera(false);
-    EXPECT_EQ(cloud->ReachHaze(camera), 0.0);
-    EXPECT_FALSE(cloud->IsCulled(camera, Stream())) << "a deck that stays where it was put";
+    // The clear air's haze leaves 2 % at 4 km, level: a cloud whose middle
+    // stands 2 km off keeps 14 % and is drawn, 2.5 km off 8.6 % and is not,
+    // in a deck that stays where it was put as in one that follows the eye
+    // and ends 2 km off (a 4 km square). Risen 1.5 km, in haze thinning over
+    // 500 m above the eye, it keeps 35 % 3 km off; as far below, as much as
+    // level.
+    double w = 0, d = 0, h = 0;
+    cloud->GetSize(&w, &d, &h);
+    const double base = -h / 2; // the middle level with the eye
+    billboards->SetHazeDensity(3.912 / 4000.0);
+    billboards->SetHazeScaleHeight(0.0);
+    for (bool followsEye : {false, true}) {
+        deck_->SetWrapAroundCamera(followsEye);
+        cloud->SetWorldPosition(Vector3(0, base, -2000));
+        EXPECT_FALSE(cloud->IsCulled(camera, Stream())) << followsEye;
+        cloud->SetWorldPosition(Vector3(0, base, -2500));
+        EXPECT_TRUE(cloud->IsCulled(camera, Stream())) << followsEye;
+    }
+    billboards->SetHazeScaleHeight(500.0);
+    cloud->SetWorldPosition(Vector3(0, base + 1500, -3000));
+    EXPECT_FALSE(cloud->IsCulled(camera, Stream())) << "risen into thinner haze";
+    cloud->SetWorldPosition(Vector3(0, base - 1500, -2500));
+    EXPECT_TRUE(cloud->IsCulled(camera, Stream())) << "below the eye";
+    billboards->SetHazeDensity(0.0);
 }
 
 TEST_F(CumulusCloudTest, RaysMeetTheCloudVoxelSpheres)

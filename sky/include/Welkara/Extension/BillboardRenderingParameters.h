@@ -27,6 +27,23 @@ public:
     void SetFogDensity(double density) { fogDensity_ = density; }
     // 1 - density^2 * squared distance from the camera to the point.
     double GetFogFactor(const Vector3& point, Camera* camera) const;
+    // The clear air's haze, the law the host's far scenery (its terrain,
+    // the sea) fades by: along a level path what stands d away keeps
+    // exp(-density * d) of its contrast, 2 % at the visibility. Haze lies
+    // low: above the eye it thins over its scale height, so that a path
+    // rising by h keeps exp(-density * d * (1 - e^-x) / x), x = h / scale
+    // height. The sky pass sets both every frame, the density
+    // kHazeAtVisibility times the fog density it sets (one over the
+    // visibility, thinned with the eye's altitude); density 0, no haze,
+    // until then.
+    double GetHazeDensity() const { return hazeDensity_; }
+    void SetHazeDensity(double density) { hazeDensity_ = density; }
+    double GetHazeScaleHeight() const { return hazeScaleHeight_; }
+    void SetHazeScaleHeight(double height) { hazeScaleHeight_ = height; }
+    static constexpr double kHazeAtVisibility = 3.912; // -ln 0.02
+    // The share of its contrast the haze leaves what stands a distance away,
+    // risen by rise above the eye (a fall counts as level).
+    double GetHazeKept(double distance, double rise) const;
     float GetFogColorBoost() const { return fogColorBoost_; }
     void SetFogColorBoost(float boost) { fogColorBoost_ = boost; }
     bool GetFogEnabled() const { return fogEnabled_; }
@@ -63,6 +80,8 @@ private:
     Color fogColor_{0.0f, 0.0f, 0.0f, 1.0f};
     // Set by the sky pass every frame; 0 until then.
     double fogDensity_ = 0.0;
+    double hazeDensity_ = 0.0;
+    double hazeScaleHeight_ = 1500.0;
     float fogColorBoost_ = 1.0f;
     bool spinEnabled_ = true;
     float spinParameter_ = 0.0f;
