@@ -2,8 +2,8 @@
 // OpenGL back-ends, headless: against the sky behind it the cloud keeps the
 // share of its contrast the terrain and the sea keep at its distance, 2 % at
 // the visibility (exp(-3.912 d / V)), in haze that does not thin with height,
-// whatever deck it belongs to and however near that deck ends; in haze that
-// thins above the eye, as it does by default, it keeps more.
+// save over the outer part of a deck that ends nearer than the haze hides it;
+// in haze that thins above the eye, as it does by default, it keeps more.
 #include "support/FacadeView.h"
 
 #include "clouds/cumulus/CumulusCloudRenderingParameters.h"
@@ -103,6 +103,8 @@ protected:
         if (!deck) return 0.0;
         const RgbFrame hazed = Look(away, kVisibility);
         Save(name);
+        // Clear air, in a deck that stays where it was put (no end to fade at).
+        deck->SetWrapAroundCamera(false);
         const RgbFrame clear = Look(away, std::numeric_limits<double>::infinity());
         deck->SetEnabled(false, 0, nullptr, false);
         const RgbFrame sky = Look(away, kVisibility);
@@ -125,16 +127,22 @@ TEST_P(CumulusHazeOnBackends, ACloudKeepsTheContrastTheHazeOfItsDistanceLeaves)
         const char* name;
         double side, away;
     };
-    // The tour's deck (50 km) 8 and 20 km out, and the 20 km cloud in a
-    // deck that ends just beyond it. The haze is that of the cloud's middle:
-    // its puffs stand up to 500 m nearer or farther, where the law leaves 5 %
-    // more or less at 8 km; a tenth leaves room for that and no more.
-    for (const Case& c : {Case{"haze-8km", 50000, 8000}, Case{"haze-20km", 50000, 20000},
-                          Case{"haze-20km-deck-end", 42000, 20000}}) {
+    // The tour's deck (50 km) 8 km out, and a cloud 20 km out in a deck
+    // ending 32 km off. The haze is that of the cloud's middle: its puffs
+    // stand up to 500 m nearer or farther, where the law leaves 5 % more or
+    // less at 8 km; a tenth leaves room for that and no more.
+    for (const Case& c : {Case{"haze-8km", 50000, 8000}, Case{"haze-20km", 64000, 20000}}) {
         const double kept = Kept(c.side, c.away, c.name);
         std::printf("%s: the cloud keeps %.3f of its contrast, the law %.3f\n", c.name, kept, Law(c.away));
         EXPECT_NEAR(kept / Law(c.away), 1.0, 0.1) << c.name;
     }
+    // Over the outer fifth of a deck that ends nearer than the haze hides
+    // it, the cloud fades further, but is still drawn.
+    const double kept = Kept(28000, 12000, "haze-deck-end");
+    std::printf("12 km out in a deck ending 14 km off: the cloud keeps %.3f of its contrast, the law %.3f\n", kept,
+                Law(12000));
+    EXPECT_LT(kept, 0.9 * Law(12000));
+    EXPECT_GT(kept, 0.3 * Law(12000));
 }
 
 // By default the haze thins over 1500 m above the eye: along the path up to

@@ -423,8 +423,15 @@ double CumulusCloud::HazeKept(Camera* camera, ThreadCameraStreamData* s) const
     // From the cloud's middle, where its fog colour is read: a tall cloud
     // rises far out of the haze its base stands in.
     const Vector3 offset = worldPosition + camera->GetUpVector() * (height * 0.5) - camera->GetPosition();
-    const double rise = ToLocal(camera->GetBasis3x3(), offset).y;
-    return s->GetBillboardRenderingParameters()->GetHazeKept(offset.Length(), rise);
+    const Vector3 local = ToLocal(camera->GetBasis3x3(), offset);
+    const double kept = s->GetBillboardRenderingParameters()->GetHazeKept(offset.Length(), local.y);
+    const double reach = layer && layer->GetWrapAroundCamera()
+                             ? 0.5 * std::min(layer->GetBaseLength(), layer->GetBaseWidth())
+                             : 0.0;
+    if (!(reach > 0.0)) return kept;
+    constexpr double kFadeFrom = 0.8;
+    const double t = Clamp((std::hypot(local.x, local.z) / reach - kFadeFrom) / (1.0 - kFadeFrom), 0.0, 1.0);
+    return kept * (1.0 - t * t * (3.0 - 2.0 * t));
 }
 
 void CumulusCloud::StartFade(MillisecondTimer* timer, int state, float sign)

@@ -71,7 +71,11 @@ public:
     // with too little left by the haze of its distance (HazeKept).
     bool IsCulled(Camera* camera, ThreadCameraStreamData* stream) override;
     // The share of the cloud's light the clear air's haze leaves it at its
-    // distance (BillboardRenderingParameters::GetHazeDensity).
+    // distance (BillboardRenderingParameters::GetHazeDensity). A deck that
+    // follows the eye ends half its side away, nearer than clear air hides
+    // it: over the outer fifth of that reach the haze closes in smoothly to
+    // the whole of the cloud at the end, so that the deck's far bases, low
+    // over the horizon, fade into it and do not end along a line.
     double HazeKept(Camera* camera, ThreadCameraStreamData* stream) const;
     // Pass 0 relights the voxels when the light moved (false when it did
     // not), pass 1 queues the cloud in the stream's renderer; a cloud with

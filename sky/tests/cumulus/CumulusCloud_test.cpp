@@ -196,7 +196,7 @@ TEST_F(CumulusCloudTest, ShowAndHideFadeOnlyWhenTheStateChanges)
     EXPECT_TRUE(cloud->IsCulled(Stream()->GetCamera(), Stream()));
 }
 
-TEST_F(CumulusCloudTest, IsCulledOutsideTheFrustumOrFoggedOutOrHazedOut)
+TEST_F(CumulusCloudTest, IsCulledOutsideTheFrustumOrFoggedOutOrHazedOutOrAtItsDecksEnd)
 {
     auto cloud = Make(450, 450, 450);
     Welkara::Camera* camera = Stream()->GetCamera();
@@ -215,28 +215,42 @@ TEST_F(CumulusCloudTest, IsCulledOutsideTheFrustumOrFoggedOutOrHazedOut)
     billboards->SetFogDensity(0.0);
 
     // The clear air's haze leaves 2 % at 4 km, level: a cloud whose middle
-    // stands 2 km off keeps 14 % and is drawn, 2.5 km off 8.6 % and is not,
-    // in a deck that stays where it was put as in one that follows the eye
-    // and ends 2 km off (a 4 km square). Risen 1.5 km, in haze thinning over
-    // 500 m above the eye, it keeps 35 % 3 km off; as far below, as much as
-    // level.
+    // stands 2 km off keeps 14 % and is drawn, 2.5 km off 8.6 % and is not.
+    // Risen 1.5 km, in haze thinning over 500 m above the eye, it keeps 35 %
+    // 3 km off; as far below, as much as level.
     double w = 0, d = 0, h = 0;
     cloud->GetSize(&w, &d, &h);
     const double base = -h / 2; // the middle level with the eye
     billboards->SetHazeDensity(3.912 / 4000.0);
     billboards->SetHazeScaleHeight(0.0);
-    for (bool followsEye : {false, true}) {
-        deck_->SetWrapAroundCamera(followsEye);
-        cloud->SetWorldPosition(Vector3(0, base, -2000));
-        EXPECT_FALSE(cloud->IsCulled(camera, Stream())) << followsEye;
-        cloud->SetWorldPosition(Vector3(0, base, -2500));
-        EXPECT_TRUE(cloud->IsCulled(camera, Stream())) << followsEye;
-    }
+    cloud->SetWorldPosition(Vector3(0, base, -2000));
+    EXPECT_FALSE(cloud->IsCulled(camera, Stream()));
+    cloud->SetWorldPosition(Vector3(0, base, -2500));
+    EXPECT_TRUE(cloud->IsCulled(camera, Stream()));
     billboards->SetHazeScaleHeight(500.0);
     cloud->SetWorldPosition(Vector3(0, base + 1500, -3000));
     EXPECT_FALSE(cloud->IsCulled(camera, Stream())) << "risen into thinner haze";
     cloud->SetWorldPosition(Vector3(0, base - 1500, -2500));
     EXPECT_TRUE(cloud->IsCulled(camera, Stream())) << "below the eye";
+    billboards->SetHazeScaleHeight(0.0);
+
+    // A deck that follows the eye ends 2 km off (a 4 km square), nearer than
+    // the haze hides it: within four fifths of the way there its clouds keep
+    // the haze's share alone, beyond it the haze closes in to the end.
+    for (double away : {1200.0, 1950.0}) {
+        cloud->SetWorldPosition(Vector3(0, base, -away));
+        deck_->SetWrapAroundCamera(false);
+        const double clear = cloud->HazeKept(camera, Stream());
+        deck_->SetWrapAroundCamera(true);
+        const double kept = cloud->HazeKept(camera, Stream());
+        if (away < 1300.0)
+            EXPECT_DOUBLE_EQ(kept, clear) << away;
+        else
+            EXPECT_LT(kept, 0.1 * clear) << away;
+    }
+    EXPECT_TRUE(cloud->IsCulled(camera, Stream())) << "hazed out near the deck's end";
+    deck_->SetWrapAroundCamera(false);
+    EXPECT_FALSE(cloud->IsCulled(camera, Stream())) << "a deck that stays where it was put";
     billboards->SetHazeDensity(0.0);
 }
 
