@@ -20,6 +20,7 @@
 #include <Welkara/CloudLayerFactory.h>
 #include <Welkara/CloudType.h>
 #include <Welkara/Extension/CloudLayerTcsUserData.h>
+#include <Welkara/Extension/CloudPass.h>
 #include <Welkara/Extension/MathFunctions.h>
 #include <Welkara/Extension/Renderer.h>
 #include <Welkara/Extension/Sky.h>
@@ -226,7 +227,15 @@ void CumulusDeckRelight(benchmark::State& state)
     Welkara::Sky* sky = stream->GetSky();
     Welkara::Color light(1.0f, 0.8f, 0.6f, 1.0f);
     Welkara::Vector3 sun = SunAt(5.0, *camera);
-    deck->Draw(0, &sun, &light, false, true, 0, sky, false, nullptr, camera, camera, nullptr, true, stream);
+    Welkara::CloudPass lighting;
+    lighting.pass = Welkara::CloudPass::kLighting;
+    lighting.light.direct = light;
+    lighting.relightAll = true;
+    lighting.sky = sky;
+    lighting.camera = lighting.cullCamera = camera;
+    lighting.stream = stream;
+    lighting.lightDirection = sun;
+    deck->Draw(lighting);
 
     // The sun between 5 and 11 degrees up, every frame.
     const auto& clouds = deck->GetStreamData(stream)->clouds;
@@ -235,7 +244,8 @@ void CumulusDeckRelight(benchmark::State& state)
     for (auto _ : state) {
         high = !high;
         sun = SunAt(high ? 11.0 : 5.0, *camera);
-        deck->Draw(0, &sun, &light, false, true, 0, sky, false, nullptr, camera, camera, nullptr, true, stream);
+        lighting.lightDirection = sun;
+        deck->Draw(lighting);
         state.PauseTiming();
         for (Welkara::Cloud* cloud : clouds)
             if ((cloud->litLightDirection - sun).SquaredLength() == 0.0) {

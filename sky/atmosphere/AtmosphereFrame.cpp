@@ -14,14 +14,13 @@
 #include <Welkara/Extension/AtmosphereFromSpace.h>
 #include <Welkara/Extension/BillboardMatrixSource.h>
 #include <Welkara/Extension/BillboardRenderingParameters.h>
-#include <Welkara/Extension/CloudRenderingParameters.h>
+#include <Welkara/Extension/CloudPass.h>
 #include <Welkara/Extension/Configuration.h>
 #include <Welkara/Extension/CrepuscularRays.h>
 #include <Welkara/Extension/EnvironmentMap.h>
 #include <Welkara/Extension/Ephemeris.h>
 #include <Welkara/Extension/LensFlare.h>
 #include <Welkara/Extension/MathFunctions.h>
-#include <Welkara/Extension/MetaballRenderingParameters.h>
 #include <Welkara/Extension/PrecipitationManager.h>
 #include <Welkara/Extension/Renderer.h>
 #include <Welkara/Extension/ScenePasses.h>
@@ -63,6 +62,24 @@ WkVector<CloudLayer*> LayersInDrawingOrder(AtmosphereTcsUserData* record, Atmosp
     WkVector<CloudLayer*> layers;
     for (const auto& entry : conditions->GetCloudLayers()) layers.push_back(entry.second);
     return layers;
+}
+
+// A pass of the decks for the stream's camera, in the sky's light on the
+// clouds: the caller sets the light's direction, the clock and the flags.
+CloudPass CloudPassFor(int kind, const AtmosphereTcsUserData* record, Sky* sky, const FrameContext* context,
+                       Camera* camera, ViewPositionSource* view, ThreadCameraStreamData* stream)
+{
+    CloudPass pass;
+    pass.pass = kind;
+    sky->GetCloudLightColor(&pass.light.direct);
+    pass.light.ambient = record->cloudAmbient;
+    pass.sky = sky;
+    pass.context = context;
+    pass.camera = camera;
+    pass.cullCamera = camera;
+    pass.viewPosition = view;
+    pass.stream = stream;
+    return pass;
 }
 
 // The façade's passes as an environment map calls them for its faces.
@@ -175,10 +192,7 @@ bool Atmosphere::DrawSky(bool drawSkyBox, bool geocentric, double skyBoxSize, bo
             sky->SetLightPollution(context_.conditions->GetLightPollution());
             sky->SetTurbidity(context_.conditions->GetTurbidity());
             sky->Update(context_.conditions->GetLocation().altitude);
-            Color ambient;
-            sky->GetCloudAmbientColor(&ambient);
-            s->GetMetaballRenderingParameters()->SetLightColor(ambient);
-            s->GetCloudRenderingParameters()->SetLightColor(ambient);
+            sky->GetCloudAmbientColor(&record->cloudAmbient);
         }
         if (sky) {
             Color horizon;
@@ -308,16 +322,13 @@ void Atmosphere::UpdateCloudLighting(ThreadCameraStreamData* stream)
     Camera* c = s->GetCamera();
     float x = 0.0f, y = 1.0f, z = 0.0f;
     GetSunOrMoonPosition(&x, &y, &z, s);
-    const Vector3 light(x, y, z);
-    Color lightColor;
-    sky->GetCloudLightColor(&lightColor);
-    const bool relight = context_.conditions->IsTimeToRelight();
-    const bool forced = record->forcedRelight;
     ViewPositionSource view(c);
-    for (const auto& entry : context_.conditions->GetCloudLayers()) {
-        entry.second->Draw(0, &light, &lightColor, forced, relight, CurrentMilliseconds(context_.conditions), sky,
-                           false, &context_, c, c, &view, true, s);
-    }
+    CloudPass lighting = CloudPassFor(CloudPass::kLighting, record, sky, &context_, c, &view, s);
+    lighting.lightDirection = Vector3(x, y, z);
+    lighting.forceRelight = record->forcedRelight;
+    lighting.relightAll = context_.conditions->IsTimeToRelight();
+    lighting.nowMs = CurrentMilliseconds(context_.conditions);
+    for (const auto& entry : context_.conditions->GetCloudLayers()) entry.second->Draw(lighting);
     record->forcedRelight = false;
 }
 
@@ -413,11 +424,6 @@ bool Atmosphere::DrawObjects(bool drawQueuedObjects, bool drawPrecipitation, boo
     if (sky) {
         sky->SetFogDistanceOverride(0.0);
         renderer->EnableFog(false);
-        Vector3 light;
-        sky->GetDominantLightDirection(&light);
-        light.Normalize();
-        Color lightColor;
-        sky->GetCloudLightColor(&lightColor);
         if (precipitation) {
             precipitation->ResetIntensities();
             precipitation->ApplySettings();
@@ -444,6 +450,11 @@ bool Atmosphere::DrawObjects(bool drawQueuedObjects, bool drawPrecipitation, boo
         const bool sortByLayer = ConfigBool("sort-clouds-by-layer", false);
         BillboardMatrixSource matrixSource(c);
         ViewPositionSource view(c);
+        CloudPass drawing = CloudPassFor(CloudPass::kDrawing, record, sky, &context_, c, &view, s);
+        sky->GetDominantLightDirection(&drawing.lightDirection);
+        drawing.lightDirection.Normalize();
+        drawing.nowMs = record->milliseconds;
+        drawing.passFlag = cloudDrawFlag;
         auto drawQueue = [&](bool occluders, bool clear) {
             if (occluders && raysActive) raysObject->BeginOccluders(s);
             renderer->SortAndDrawRenderables(queuedObjectsReadDepth, queuedObjectsWriteDepth, &context_, c, c,
@@ -451,7 +462,6 @@ bool Atmosphere::DrawObjects(bool drawQueuedObjects, bool drawPrecipitation, boo
             if (occluders && raysActive) raysObject->DrawOccluders(&context_, c, s);
             if (clear) renderer->ClearRenderables();
         };
-        const unsigned ms = record->milliseconds;
         // The clouds' fill at a fraction of the view's resolution; an
         // environment map's faces are small already. A small view keeps
         // enough rows for its puffs' texture, and its fill is cheap anyway;
@@ -476,8 +486,8 @@ bool Atmosphere::DrawObjects(bool drawQueuedObjects, bool drawPrecipitation, boo
             if (between) drawQueue(true, true);
             if (!applyFogFromCloudPrecipitation_ && layer->HasPrecipitationAtCamera(c, s))
                 layer->UpdatePrecipitation(c, s);
-            layer->UpdateFade(ms, s);
-            layer->Draw(1, &light, &lightColor, false, false, ms, sky, cloudDrawFlag, &context_, c, c, &view, true, s);
+            layer->UpdateFade(drawing.nowMs, s);
+            layer->Draw(drawing);
             if (between) drawQueue(false, true);
         }
         if (drawQueuedObjects) drawQueue(true, false);
@@ -485,13 +495,12 @@ bool Atmosphere::DrawObjects(bool drawQueuedObjects, bool drawPrecipitation, boo
         if (drawPrecipitation && precipitation) {
             float directScale = 1.0f;
             Configuration::GetFloat("precipitation-direct-light", directScale);
-            Color p = lightColor;
+            Color p = drawing.light.direct;
             p.Normalize();
             p.r *= directScale;
             p.g *= directScale;
             p.b *= directScale;
-            const Color& ambient = s->GetMetaballRenderingParameters()->GetLightColor();
-            p = p + ambient;
+            p = p + drawing.light.ambient;
             p.Clamp();
             precipitation->Draw(p);
         }
@@ -559,8 +568,6 @@ bool Atmosphere::GenerateShadowMap(void*& nativeTexture, Matrix4& lightViewProje
     Vector3 sunDirection;
     sky->GetSunDirection(&sunDirection);
     sunDirection.Normalize();
-    Color sunColor;
-    sky->GetSunColor(&sunColor);
     shadowMap->Update(sunDirection, fitFlag, fitValue, c, s);
     Camera* lightCamera = shadowMap->GetLightCamera();
     renderer->SetModelviewMatrix(lightCamera->GetModelview());
@@ -594,14 +601,19 @@ bool Atmosphere::GenerateShadowMap(void*& nativeTexture, Matrix4& lightViewProje
         clear.b *= ambientScale;
         if (shadowMap->BeginRender(clear, moonCastsShadows, shadowStrength, c, s)) {
             ViewPositionSource view(*shadowMap->GetLightPosition());
+            CloudPass shadow = CloudPassFor(CloudPass::kDrawing, record, sky, &context_, c, &view, s);
+            shadow.lightDirection = sunDirection;
+            sky->GetSunColor(&shadow.light.direct);
+            shadow.nowMs = record->milliseconds;
+            shadow.cullCamera = lightCamera;
+            shadow.allowEdgeFade = false;
             for (CloudLayer* layer : shadowMap->GetSortedLayers()) {
                 const bool wrapped = layer->IsWrappedFlatLayer();
                 if (wrapped) {
                     shadowMap->DrawQueuedObjects(c, lightCamera, false, s);
                     renderer->ClearRenderables();
                 }
-                layer->Draw(1, &sunDirection, &sunColor, false, false, record->milliseconds, sky, false, &context_, c,
-                            lightCamera, &view, false, s);
+                layer->Draw(shadow);
                 if (wrapped) {
                     shadowMap->DrawQueuedObjects(c, lightCamera, false, s);
                     renderer->ClearRenderables();

@@ -1,7 +1,8 @@
 #pragma once
 // The façade's own record in each camera stream: frame bookkeeping of the
-// drawing passes, the fog state left by the last objects pass and the deck
-// sorter.
+// drawing passes, the sky's light on the clouds, the fog state left by the
+// last objects pass and the deck sorter.
+#include <Welkara/Color.h>
 #include <Welkara/Extension/TcsUserData.h>
 
 namespace Welkara {
@@ -32,6 +33,9 @@ public:
     bool skyReady = false;
     bool rendererSynchronised = false;
     bool forcedRelight = false;
+    // The sky's (ambient) light on the clouds as the last sky update left
+    // it: every pass of the decks takes it.
+    Color cloudAmbient{0.0f, 0.0f, 0.0f, 1.0f};
 };
 
 } // namespace Welkara

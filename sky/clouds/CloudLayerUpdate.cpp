@@ -9,6 +9,7 @@
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Extension/Cloud.h>
 #include <Welkara/Extension/CloudLayerTcsUserData.h>
+#include <Welkara/Extension/CloudPass.h>
 #include <Welkara/Extension/Configuration.h>
 #include <Welkara/Extension/MathFunctions.h>
 #include <Welkara/Extension/MetaballRenderingParameters.h>
@@ -72,101 +73,138 @@ void CloudLayer::UpdateCloudVisibility(Camera*, const FrameContext* context, Clo
     }
 }
 
-bool CloudLayer::Draw(int pass, const Vector3* lightDirection, const Color* lightColor, bool forceRelight,
-                      bool relightAll, unsigned, Sky* sky, bool passFlag, const FrameContext* frameContext,
-                      Camera* camera, Camera*, ViewPositionSource*, bool allowEdgeFade, ThreadCameraStreamData* stream)
+bool CloudLayer::Draw(const CloudPass& pass)
 {
-    ThreadCameraStreamData* s = ResolveStream(stream);
+    CloudPass own = pass;
+    own.light = DeckLight(pass.light);
+    if (CloudLayerTcsUserData* data = GetStreamData(ResolveStream(pass.stream))) data->light = own.light;
+    return DrawPass(own);
+}
+
+CloudLight CloudLayer::DeckLight(const CloudLight& light) const
+{
+    if (!hasOverrideColor) return light;
+    const auto overridden = [this](const Color& colour) {
+        Color out(static_cast<float>(overrideColor.x), static_cast<float>(overrideColor.y),
+                  static_cast<float>(overrideColor.z), 1.0f);
+        if (multiplyOverrideColor) {
+            out.r *= colour.r;
+            out.g *= colour.g;
+            out.b *= colour.b;
+        }
+        return out;
+    };
+    CloudLight own = light;
+    own.direct = overridden(light.direct);
+    if (overrideReach == OverrideReach::kDirectAndAmbient) own.ambient = overridden(light.ambient);
+    if (overrideReach == OverrideReach::kDirectAndAmbientFromDirect) own.ambient = overridden(own.direct);
+    return own;
+}
+
+bool CloudLayer::DrawPass(const CloudPass& pass)
+{
+    ThreadCameraStreamData* s = ResolveStream(pass.stream);
     CloudLayerTcsUserData* data = GetStreamData(s);
     if (!data || !data->cullSet) return false;
     CloudLayerCullSet* cullSet = data->cullSet;
-    // The pass-1 draw consumes the culling result: a deck whose set is not
+    // The drawing pass consumes the culling result: a deck whose set is not
     // updated again counts as visible.
     if (cullSet->IsCulled()) {
-        if (pass == 1) cullSet->ClearCulled();
+        if (pass.pass == CloudPass::kDrawing) cullSet->ClearCulled();
         return false;
     }
     if (!data->visible) return true;
-    if (!camera) camera = s->GetCamera();
-
-    Color colour = *lightColor;
-    if (hasOverrideColor) {
-        colour = Color(static_cast<float>(overrideColor.x), static_cast<float>(overrideColor.y),
-                       static_cast<float>(overrideColor.z), 1.0f);
-        if (multiplyOverrideColor) {
-            colour.r *= lightColor->r;
-            colour.g *= lightColor->g;
-            colour.b *= lightColor->b;
-        }
-    }
-    if (data->relightPending) {
-        data->relightPending = false;
-        relightAll = true;
-    }
-    s->GetMetaballRenderingParameters()->SetLightDirection(*lightDirection);
+    Camera* camera = pass.camera ? pass.camera : s->GetCamera();
+    s->GetMetaballRenderingParameters()->SetLightDirection(pass.lightDirection);
 
     // A light point above the deck's top centre, one diagonal toward the light.
     double cx = 0.0, cz = 0.0;
     GetCenter(camera, data, &cx, &cz);
     const double diagonal = std::sqrt(baseLength * baseLength + baseWidth * baseWidth);
     const Vector3 lightPosition =
-        ToWorld(Vector3(cx, baseAltitude + thickness, cz), camera->GetBasis3x3()) + *lightDirection * diagonal;
+        ToWorld(Vector3(cx, baseAltitude + thickness, cz), camera->GetBasis3x3()) + pass.lightDirection * diagonal;
 
+    bool forceRelight = pass.forceRelight;
+    if (pass.sky && pass.sky->GetSkyBoxGamma() != data->lastSkyGamma) {
+        data->lastSkyGamma = pass.sky->GetSkyBoxGamma();
+        forceRelight = true;
+    }
+    const bool changed = CollectClouds(pass, forceRelight, data);
+    if (pass.pass == CloudPass::kLighting && !changed) return false;
+
+    if (!SetupDrawState(pass.pass, &lightPosition, &pass.light.direct, s)) {
+        data->drawnOnce = true;
+        return true;
+    }
+    const Vector3 viewPosition = wrapAroundCamera ? LocalCameraPosition(camera) : Vector3(cx, 0.0, cz);
+    LightOrQueueClouds(pass, forceRelight, lightPosition, viewPosition, camera, data);
+    FinishDrawState(pass.pass);
+    data->drawnOnce = true;
+    return true;
+}
+
+bool CloudLayer::CollectClouds(const CloudPass& pass, bool forceRelight, CloudLayerTcsUserData* data)
+{
+    bool relightAll = pass.relightAll;
+    if (data->relightPending) {
+        data->relightPending = false;
+        relightAll = true;
+    }
     WkVector<Cloud*>& collected = data->visibleClouds;
     if (collected.empty() && collected.capacity() < 1024) collected.reserve(1024);
     collected.clear();
-    if (sky && sky->GetSkyBoxGamma() != data->lastSkyGamma) {
-        data->lastSkyGamma = sky->GetSkyBoxGamma();
-        forceRelight = true;
-    }
-
-    cullSet->ResizeBits(s);
-    std::vector<bool>& culledBits = cullSet->GetBits();
+    ThreadCameraStreamData* s = data->stream;
+    data->cullSet->ResizeBits(s);
+    std::vector<bool>& culledBits = data->cullSet->GetBits();
+    const bool drawing = pass.pass == CloudPass::kDrawing;
     bool changed = forceRelight;
     for (std::size_t i = 0; i < data->clouds.size(); ++i) {
         Cloud* cloud = data->clouds[i];
-        cloud->PrepareForPass(pass, s);
+        cloud->PrepareForPass(pass.pass, s);
         const bool culled = culledBits[i];
-        if (pass != 1 || !culled || data->preInitClouds) {
+        if (!drawing || !culled || data->preInitClouds) {
             collected.push_back(cloud);
             if (forceRelight) {
                 cloud->lightingDirty = true;
                 cloud->needsRelight = true;
             } else if (relightAll) {
-                if (cloud->NeedsRelight(lightDirection, s) || (cloud->lightingDirty && !culled)) {
+                if (cloud->NeedsRelight(&pass.lightDirection, s) || (cloud->lightingDirty && !culled)) {
                     cloud->needsRelight = true;
                     changed = true;
                 }
             }
         }
-        if (pass == 1) culledBits[i] = false;
+        if (drawing) culledBits[i] = false;
     }
     data->preInitClouds = false;
-    if (pass == 0 && !changed) return false;
+    return changed;
+}
 
-    if (!SetupDrawState(pass, &lightPosition, &colour, s)) {
-        data->drawnOnce = true;
-        return true;
-    }
-    const Vector3 viewPosition = wrapAroundCamera ? LocalCameraPosition(camera) : Vector3(cx, 0.0, cz);
+void CloudLayer::LightOrQueueClouds(const CloudPass& pass, bool forceRelight, const Vector3& lightPosition,
+                                    const Vector3& viewPosition, Camera* camera, CloudLayerTcsUserData* data)
+{
+    ThreadCameraStreamData* s = data->stream;
+    const bool lighting = pass.pass == CloudPass::kLighting;
+    const Vector3* lightDirection = &pass.lightDirection;
     int count = 0;
-    // Pass 0 takes the clouds' lighting apart and runs it for them all at
-    // once: a deck's clouds are lit each from its own voxels alone, and when
-    // the sun has moved a degree a thousand of them are lit in one frame.
-    defersLighting = pass == 0;
+    // The lighting pass takes the clouds' lighting apart and runs it for
+    // them all at once: a deck's clouds are lit each from its own voxels
+    // alone, and when the sun has moved a degree a thousand of them are lit
+    // in one frame.
+    defersLighting = lighting;
     WkVector<Cloud*>& lit = data->litClouds;
     lit.clear();
-    for (Cloud* cloud : collected) {
+    for (Cloud* cloud : data->visibleClouds) {
         cloud->fade = data->fade;
-        cloud->alpha = GetEdgeFade(cloud, &viewPosition, allowEdgeFade, data) * alpha;
-        if (pass == 0 && !cloud->needsRelight) continue;
-        if (pass == 0 && count >= relightBudget && data->drawnOnce &&
+        cloud->alpha = GetEdgeFade(cloud, &viewPosition, pass.allowEdgeFade, data) * alpha;
+        if (lighting && !cloud->needsRelight) continue;
+        if (lighting && count >= relightBudget && data->drawnOnce &&
             cloud->litLightDirection.Dot(*lightDirection) >= kStaleLightCosine)
             continue;
-        if (!cloud->UpdateForPass(pass, &lightPosition, lightDirection, &colour, forceRelight, sky, passFlag, camera,
-                                  s))
+        if (!cloud->UpdateForPass(pass.pass, &lightPosition, lightDirection, &pass.light.direct, forceRelight,
+                                  pass.sky, pass.passFlag, camera, s))
             continue;
-        if (pass == 0) {
+        if (lighting) {
             cloud->MarkLit(lightDirection);
             cloud->needsRelight = false;
             lit.push_back(cloud);
@@ -176,12 +214,9 @@ bool CloudLayer::Draw(int pass, const Vector3* lightDirection, const Color* ligh
     defersLighting = false;
     // The host's threads, when it lends any (a deck drawn without a context
     // takes its own atmosphere's).
-    const FrameContext* host = frameContext ? frameContext : context;
+    const FrameContext* host = pass.context ? pass.context : context;
     JobRunner* runner = host && lit.size() >= kLeastCloudsForJobs ? host->jobs : nullptr;
     RunJobs(runner, lit.size(), [&lit](std::size_t i) { lit[i]->LightDeferred(); });
-    FinishDrawState(pass);
-    data->drawnOnce = true;
-    return true;
 }
 
 } // namespace Welkara

@@ -43,14 +43,10 @@ public:
         : TestCloudLayer(context), log_(log), name_(name)
     {
     }
-    bool Draw(int pass, const Vector3* direction, const Welkara::Color* colour, bool force, bool relightAll,
-              unsigned ms, Welkara::Sky* sky, bool flag, const Welkara::FrameContext* context, Welkara::Camera* camera,
-              Welkara::Camera* cullCamera, Welkara::ViewPositionSource* view, bool edgeFade,
-              Welkara::ThreadCameraStreamData* stream) override
+    bool DrawPass(const Welkara::CloudPass& pass) override
     {
-        if (pass == 1) log_.push_back(name_);
-        return TestCloudLayer::Draw(pass, direction, colour, force, relightAll, ms, sky, flag, context, camera,
-                                    cullCamera, view, edgeFade, stream);
+        if (pass.pass == 1) log_.push_back(name_);
+        return TestCloudLayer::DrawPass(pass);
     }
 
 private:

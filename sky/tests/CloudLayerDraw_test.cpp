@@ -51,10 +51,23 @@ protected:
         deck_.seeds.assign(count, {Vector3(), Vector3(10, 10, 10), 0.5});
         ASSERT_TRUE(deck_.SeedClouds(nullptr, &stream_));
     }
+    Welkara::CloudPass Pass(int pass, bool force, bool relightAll, const Welkara::FrameContext* context)
+    {
+        Welkara::CloudPass record;
+        record.pass = pass;
+        record.lightDirection = light_;
+        record.light.direct = lightColor_;
+        record.forceRelight = force;
+        record.relightAll = relightAll;
+        record.sky = &sky_;
+        record.context = context;
+        record.camera = record.cullCamera = stream_.GetCamera();
+        record.stream = &stream_;
+        return record;
+    }
     bool Draw(int pass, bool force = false, bool relightAll = false)
     {
-        return deck_.Draw(pass, &light_, &lightColor_, force, relightAll, 0, &sky_, false, nullptr,
-                          stream_.GetCamera(), stream_.GetCamera(), nullptr, true, &stream_);
+        return deck_.Draw(Pass(pass, force, relightAll, nullptr));
     }
     // Cloud lightings (pass 0) and queuings (pass 1) since the last call.
     std::pair<int, int> Counts()
@@ -165,9 +178,7 @@ TEST_F(CloudLayerDrawTest, PassZeroHandsTheLightingOfManyCloudsToTheHostsRunnerA
         ASSERT_TRUE(deck.SeedClouds(nullptr, &stream_));
         std::vector<std::size_t> expected;
         for (const bool force : {false, true}) {
-            ASSERT_TRUE(deck.Draw(0, &light_, &lightColor_, force, false, 0, &sky_, false,
-                                  c.contextHanded ? &context : nullptr, stream_.GetCamera(), stream_.GetCamera(),
-                                  nullptr, true, &stream_));
+            ASSERT_TRUE(deck.Draw(Pass(0, force, false, c.contextHanded ? &context : nullptr)));
             const int lit = force ? std::min(c.clouds, 1000) : c.clouds;
             if (c.handedOut) expected.push_back(static_cast<std::size_t>(lit));
             EXPECT_EQ(runner.sets, expected) << "force " << force;

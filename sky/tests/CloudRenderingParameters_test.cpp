@@ -28,7 +28,6 @@ TEST_F(CloudRenderingParametersTest, RelightThresholdIsTheCosineOfTheAngle)
 {
     CloudRenderingParameters byDefault;
     EXPECT_NEAR(byDefault.GetRelightThreshold(), 0.999847, 1e-6);
-    EXPECT_EQ(byDefault.GetLightColor(), Welkara::Color(0, 0, 0, 1));
 
     Configuration::Set("cloud-light-change-angle", "60");
     CloudRenderingParameters configured;

@@ -65,7 +65,6 @@ TEST_F(MetaballRenderingParametersTest, DefaultsAreLambertianWithTheTableValues)
     MetaballRenderingParameters parameters;
     EXPECT_EQ(parameters.GetPhaseFunction(), PhaseFunction::Lambertian);
     EXPECT_FLOAT_EQ(parameters.GetMaxMetaballColor(), 0.9f);
-    EXPECT_EQ(parameters.GetLightColor(), Welkara::Color(0, 0, 0, 1));
     EXPECT_EQ(*parameters.GetLightDirection(), Welkara::Vector3());
     EXPECT_EQ(*parameters.GetCameraPosition(), Welkara::Vector3());
     EXPECT_EQ(parameters.GetPositionOffset(), Welkara::Vector3());
@@ -98,11 +97,9 @@ TEST_F(MetaballRenderingParametersTest, HenyeyGreensteinLobesAreReadOnlyForThatK
 TEST_F(MetaballRenderingParametersTest, SettersStoreWhatTheSkyPassHandsOver)
 {
     MetaballRenderingParameters parameters;
-    parameters.SetLightColor(Welkara::Color(0.1f, 0.2f, 0.3f, 0.4f));
     parameters.SetLightDirection(Welkara::Vector3(0, 1, 0));
     parameters.SetCameraPosition(Welkara::Vector3(1, 2, 3));
     parameters.SetPositionOffset(Welkara::Vector3(-4, 0, 4));
-    EXPECT_EQ(parameters.GetLightColor(), Welkara::Color(0.1f, 0.2f, 0.3f, 0.4f));
     EXPECT_EQ(*parameters.GetLightDirection(), Welkara::Vector3(0, 1, 0));
     EXPECT_EQ(*parameters.GetCameraPosition(), Welkara::Vector3(1, 2, 3));
     EXPECT_EQ(parameters.GetPositionOffset(), Welkara::Vector3(-4, 0, 4));

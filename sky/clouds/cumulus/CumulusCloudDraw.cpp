@@ -15,7 +15,7 @@
 #include <Welkara/Extension/BillboardMatrixSource.h>
 #include <Welkara/Extension/BillboardRenderingParameters.h>
 #include <Welkara/Extension/BillboardShader.h>
-#include <Welkara/Extension/CloudRenderingParameters.h>
+#include <Welkara/Extension/CloudLayerTcsUserData.h>
 #include <Welkara/Extension/CrepuscularRays.h>
 #include <Welkara/Extension/MathFunctions.h>
 #include <Welkara/Extension/MetaballRenderingParameters.h>
@@ -266,7 +266,6 @@ void CumulusCloud::DrawVoxels(const FrameContext* context, Camera* camera, Camer
     BillboardRenderingParameters* b = s->GetBillboardRenderingParameters();
     CumulusCloudRenderingParameters* rendering = s->GetCumulusCloudRenderingParameters();
     MetaballRenderingParameters* metaballs = s->GetMetaballRenderingParameters();
-    CloudRenderingParameters* clouds = s->GetCloudRenderingParameters();
     Renderer* renderer = s->GetRenderer();
     const bool hiRes = layer && layer->IsHighResolution();
 
@@ -280,28 +279,14 @@ void CumulusCloud::DrawVoxels(const FrameContext* context, Camera* camera, Camer
         b->SetColorOverride(true, Color(k, k, k, 1.0f));
     }
 
-    // The deck's own colour replaces or tints the ambient light.
-    Vector3 overrideRgb;
-    bool multiply = false;
-    const bool overridden = layer && layer->GetOverrideColor(&overrideRgb, &multiply);
-    const Color savedMetaballLight = metaballs->GetLightColor();
-    const Color savedCloudLight = clouds->GetLightColor();
-    if (overridden) {
-        Color light(static_cast<float>(overrideRgb.x), static_cast<float>(overrideRgb.y),
-                    static_cast<float>(overrideRgb.z), 1.0f);
-        if (multiply) {
-            light = Color(light.r * savedMetaballLight.r, light.g * savedMetaballLight.g,
-                          light.b * savedMetaballLight.b, savedMetaballLight.a);
-        }
-        metaballs->SetLightColor(light);
-        clouds->SetLightColor(light);
-    }
+    // The sky's light on the deck, as its last pass took it.
+    const CloudLayerTcsUserData* data = layer ? layer->FindStreamData(s) : nullptr;
+    const Color skyLight = data ? data->light.ambient : Color(0.0f, 0.0f, 0.0f, 1.0f);
 
     // The base layer's floor of light is the vertical gradient's share of
     // the sky light on the deck (its brightest channel, as the program takes
     // the puffs'): under a night sky a base stays as dark as the light that
     // reaches it.
-    const Color& skyLight = metaballs->GetLightColor();
     const float skyLevel = std::max({skyLight.r, skyLight.g, skyLight.b, 0.0f});
     b->SetNoSpinTerm(parameters.verticalGradient * skyLevel);
     b->SetSpinParameter(hiRes ? static_cast<float>(voxelSize) : 0.0f);
@@ -370,7 +355,7 @@ void CumulusCloud::DrawVoxels(const FrameContext* context, Camera* camera, Camer
 
             const double randomness = hiRes ? rendering->GetColorRandomnessHiRes() : rendering->GetColorRandomness();
             const float ambient = hiRes ? parameters.ambientScatteringHiRes : parameters.ambientScattering;
-            for (Voxel* voxel : visibleVoxels) voxel->ComputeColor(true, randomness, ambient, s);
+            for (Voxel* voxel : visibleVoxels) voxel->ComputeColor(true, randomness, skyLight, ambient, s);
 
             if (!compilation) compilation = new CumulusCloudCompilationOperation(camera->IsRightHanded());
             if (compilation) {
@@ -400,10 +385,6 @@ void CumulusCloud::DrawVoxels(const FrameContext* context, Camera* camera, Camer
     renderer->SetModelviewMatrix(camera->GetModelview());
     b->SetFogEnabled(true);
     if (darken) b->SetColorOverride(false, unused);
-    if (overridden) {
-        metaballs->SetLightColor(savedMetaballLight);
-        clouds->SetLightColor(savedCloudLight);
-    }
     b->SetNoSpinTerm(0.0);
     b->SetFlattening(1.0f);
     b->SetPuffsBlendedByAlpha(false);

@@ -48,6 +48,8 @@ void CumulusCloudLayerTcsUserData::Release()
 CumulusCloudLayer::CumulusCloudLayer(const FrameContext* context)
     : CloudLayer(context)
 {
+    // The deck's colour tints its puffs' sky light as well as the sun's.
+    overrideReach = OverrideReach::kDirectAndAmbient;
     Configuration::GetBool("render-offscreen", offscreen);
     offscreen = false;
 }

@@ -38,7 +38,8 @@ void Metaball::AttachSlot(BillboardBufferProvider* provider)
     if (provider->AllocateQuad(&slot)) Attach(slot);
 }
 
-void Metaball::ComputeColor(bool lit, double randomness, float ambient, ThreadCameraStreamData* stream)
+void Metaball::ComputeColor(bool lit, double randomness, const Color& light, float ambient,
+                            ThreadCameraStreamData* stream)
 {
     const MetaballRenderingParameters* m = stream->GetMetaballRenderingParameters();
     if (!lit) {
@@ -53,7 +54,6 @@ void Metaball::ComputeColor(bool lit, double randomness, float ambient, ThreadCa
     Vector3 eye = Vector3(p[0], p[1], p[2]) + m->GetPositionOffset() - *m->GetCameraPosition();
     eye.Normalize();
     const float t = static_cast<float>(m->EvaluatePhaseFunction(eye.Dot(*m->GetLightDirection())));
-    const Color& light = m->GetLightColor();
     // A brightness fixed by the puff's position, between 1 - randomness and 1.
     const float e = std::fabs(std::fmod(p[0] + p[1] + p[2], 100.0f));
     const float g = static_cast<float>(1.0 - randomness + e * 0.01 * randomness);

@@ -37,11 +37,12 @@ public:
     void AttachSlot(BillboardBufferProvider* provider);
 
     // The colour to draw: lit, the lit colour weighted by the phase function
-    // between the light and the eye's view of the puff plus the ambient light,
-    // varied per puff by up to the randomness and kept under the stream's
+    // between the light and the eye's view of the puff plus the ambient light
+    // (ambientLight scaled by ambient), varied per puff by up to the randomness and kept under the stream's
     // brightest puff colour; unlit, the lit colour under the phase function at
     // 1, clamped.
-    void ComputeColor(bool lit, double randomness, float ambient, ThreadCameraStreamData* stream);
+    void ComputeColor(bool lit, double randomness, const Color& ambientLight, float ambient,
+                      ThreadCameraStreamData* stream);
 
     // Limited to 1.
     void SetOpacity(double opacity);

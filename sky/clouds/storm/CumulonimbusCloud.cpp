@@ -10,7 +10,7 @@
 
 #include <Welkara/Camera.h>
 #include <Welkara/CloudLayer.h>
-#include <Welkara/Extension/MetaballRenderingParameters.h>
+#include <Welkara/Extension/CloudLayerTcsUserData.h>
 #include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/ThreadCameraStreamData.h>
 #include <Welkara/UnitScale.h>
@@ -154,7 +154,8 @@ bool CumulonimbusCloud::UpdateForPass(int pass, const Vector3* lightPosition, co
         // The rain under the base lies in the storm's shadow: the sky's
         // light around it lights it, not the sun's, and the shafts hang grey
         // before a bright horizon.
-        const Color& shade = s ? s->GetMetaballRenderingParameters()->GetLightColor() : *lightColor;
+        const CloudLayerTcsUserData* data = layer && s ? layer->FindStreamData(s) : nullptr;
+        const Color shade = data ? data->light.ambient : *lightColor;
         for (Virga* shaft : virga) {
             shaft->UpdateColor(shade, camera->GetPosition(), s);
             shaft->QueueForPass(pass, s);

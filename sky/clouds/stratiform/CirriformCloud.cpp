@@ -9,7 +9,7 @@
 #include <Welkara/Camera.h>
 #include <Welkara/CloudLayer.h>
 #include <Welkara/Extension/IndexBuffer.h>
-#include <Welkara/Extension/MetaballRenderingParameters.h>
+#include <Welkara/Extension/CloudLayerTcsUserData.h>
 #include <Welkara/Extension/Renderer.h>
 #include <Welkara/Extension/Sky.h>
 #include <Welkara/Extension/VertexBuffer.h>
@@ -127,7 +127,8 @@ bool CirriformCloud::UpdateForPass(int pass, const Vector3*, const Vector3*, con
                                    bool, Camera* camera, ThreadCameraStreamData* s)
 {
     if (pass == 0) {
-        const Color& ambient = s->GetMetaballRenderingParameters()->GetLightColor();
+        const CloudLayerTcsUserData* data = layer ? layer->FindStreamData(s) : nullptr;
+        const Color ambient = data ? data->light.ambient : Color(0.0f, 0.0f, 0.0f, 1.0f);
         litColor = Color(extinction * lightColor->r + albedo * ambient.r, extinction * lightColor->g + albedo * ambient.g,
                          extinction * lightColor->b + albedo * ambient.b, lightColor->a + ambient.a);
         litColor.Clamp();

@@ -12,9 +12,7 @@
 #include <Welkara/CloudLayer.h>
 #include <Welkara/Extension/BillboardRenderingParameters.h>
 #include <Welkara/Extension/CloudLayerTcsUserData.h>
-#include <Welkara/Extension/CloudRenderingParameters.h>
 #include <Welkara/Extension/IndexBuffer.h>
-#include <Welkara/Extension/MetaballRenderingParameters.h>
 #include <Welkara/Extension/Renderer.h>
 #include <Welkara/Extension/ScopedConstantPrep.h>
 #include <Welkara/Extension/VertexBuffer.h>
@@ -59,20 +57,6 @@ void StratusCloud::Draw(const FrameContext* context, Camera* camera, Camera* cam
     const Vector3 eye = ToLocal(basis, viewPosition);
     const Vector3 c = ToLocal(basis, worldPosition);
 
-    Vector3 override;
-    bool multiply = false;
-    if (layer->GetOverrideColor(&override, &multiply)) {
-        Color colour(static_cast<float>(override.x), static_cast<float>(override.y), static_cast<float>(override.z),
-                     1.0f);
-        if (multiply) {
-            colour.r *= static_cast<float>(sunColor[0]);
-            colour.g *= static_cast<float>(sunColor[1]);
-            colour.b *= static_cast<float>(sunColor[2]);
-        }
-        s->GetMetaballRenderingParameters()->SetLightColor(colour);
-        s->GetCloudRenderingParameters()->SetLightColor(colour);
-    }
-
     // Which surfaces the eye sees.
     const bool wraps = layer->GetWrapAroundCamera();
     bool outside = false;
@@ -114,7 +98,7 @@ void StratusCloud::Draw(const FrameContext* context, Camera* camera, Camera* cam
     const ShaderConstantWriter constants(renderer, program, shader ? shader->GetConstantLocations().GetLocations() : nullptr,
                                          C::kNames);
     const float outputScale = context ? context->outputScale : 1.0f;
-    const Color& ambient = s->GetMetaballRenderingParameters()->GetLightColor();
+    const Color& ambient = data->light.ambient;
     const double edgeFade = wraps && layer->fadeEdges && passFlag ? fadeFalloff : 0.0;
     if (program) {
         constants.Set(C::kFogColorAndDensity, Vector4(fog.r, fog.g, fog.b, billboards->GetFogDensity()));

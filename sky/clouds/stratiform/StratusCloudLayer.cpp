@@ -20,6 +20,8 @@ namespace Welkara {
 
 StratusCloudLayer::StratusCloudLayer(const FrameContext* context) : CloudLayer(context)
 {
+    // Under the deck's colour the slab's sky light follows the sun's it made.
+    overrideReach = OverrideReach::kDirectAndAmbientFromDirect;
     type = CloudType::Stratus;
     alpha = 0.95;
 }

@@ -61,10 +61,9 @@ public:
     // Moves the deck, or for a wrapping deck the volume inside its box; the
     // noise follows the wind either way.
     void ApplyWindDisplacement(double dx, double dy, double dz, ThreadCameraStreamData* stream) override;
-    // Pass 1 rebuilds the box, takes the light and queues the deck.
-    bool Draw(int pass, const Vector3* lightDirection, const Color* lightColor, bool forceRelight, bool relightAll,
-              unsigned nowMs, Sky* sky, bool passFlag, const FrameContext* context, Camera* camera, Camera* cullCamera,
-              ViewPositionSource* viewPosition, bool allowEdgeFade, ThreadCameraStreamData* stream) override;
+    // The drawing pass rebuilds the box, takes the light and queues the deck.
+    bool DrawPass(const CloudPass& pass) override;
+    using CloudLayer::Draw;
     void* GetShader(ThreadCameraStreamData* stream) override;
     void ReleaseShader(ThreadCameraStreamData* stream) override;
 

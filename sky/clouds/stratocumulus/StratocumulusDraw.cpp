@@ -16,7 +16,6 @@
 #include <Welkara/Extension/CloudLayerTcsUserData.h>
 #include <Welkara/Extension/IndexBuffer.h>
 #include <Welkara/Extension/MathFunctions.h>
-#include <Welkara/Extension/MetaballRenderingParameters.h>
 #include <Welkara/Extension/Renderer.h>
 #include <Welkara/Extension/VertexBuffer.h>
 #include <Welkara/Extension/ViewPositionSource.h>
@@ -51,35 +50,26 @@ constexpr int kInsideStrips = 24;
 
 } // namespace
 
-bool StratocumulusCloudLayer::Draw(int pass, const Vector3* lightDirection, const Color* lightColor, bool forceRelight,
-                                   bool, unsigned, Sky*, bool, const FrameContext* context, Camera* camera,
-                                   Camera* cullCamera, ViewPositionSource* viewPosition, bool,
-                                   ThreadCameraStreamData* stream)
+bool StratocumulusCloudLayer::DrawPass(const CloudPass& pass)
 {
-    ThreadCameraStreamData* s = ResolveStream(stream);
+    ThreadCameraStreamData* s = ResolveStream(pass.stream);
     StratocumulusCloudLayerTcsUserData* record = GetStreamRecord(s);
     if (!record) return false;
-    if (forceRelight) record->forceRelight = true;
-    if (pass != 1) return true;
+    if (pass.forceRelight) record->forceRelight = true;
+    if (pass.pass != CloudPass::kDrawing) return true;
     // A deck switched off (or faded out) for the stream shows nothing.
     if (!IsEnabledFor(s)) return true;
-    if (!camera) camera = s->GetCamera();
-    if (!cullCamera) cullCamera = camera;
-    UpdateBox(context, camera, cullCamera, viewPosition, s);
+    Camera* camera = pass.camera ? pass.camera : s->GetCamera();
+    Camera* cullCamera = pass.cullCamera ? pass.cullCamera : camera;
+    UpdateBox(pass.context, camera, cullCamera, pass.viewPosition, s);
 
-    Color colour = *lightColor;
-    if (hasOverrideColor) {
-        colour = Color(static_cast<float>(overrideColor.x), static_cast<float>(overrideColor.y),
-                       static_cast<float>(overrideColor.z), 1.0f);
-        if (multiplyOverrideColor) colour = colour * *lightColor;
-    }
-    colour = Power(colour, lightExponent);
+    Color colour = Power(pass.light.direct, lightExponent);
     colour.Normalize();
     record->lightColor = colour;
 
     // The façade hands the light in world axes.
-    record->worldLightDirection = *lightDirection;
-    record->objectLightDirection = ToLocal(GetFrameBasis(GetStreamData(s)), *lightDirection);
+    record->worldLightDirection = pass.lightDirection;
+    record->objectLightDirection = ToLocal(GetFrameBasis(GetStreamData(s)), pass.lightDirection);
     s->GetRenderer()->AddRenderable(this);
     return true;
 }
@@ -248,7 +238,7 @@ void StratocumulusCloudLayer::WriteConstants(StratocumulusCloudLayerTcsUserData*
         constants.Set(C::kSkyLightColor, Rgba(tint * static_cast<float>(skylightTerm)));
         constants.Set(C::kMultipleScatteringTerm, Rgba(tint * static_cast<float>(multipleScatteringTerm)));
     } else {
-        const Color sky = Power(s->GetMetaballRenderingParameters()->GetLightColor(), lightExponent);
+        const Color sky = Power(GetStreamData(s)->light.ambient, lightExponent);
         constants.Set(C::kLightColor, Rgba(record->lightColor));
         constants.Set(C::kSkyLightColor, Rgba(sky * static_cast<float>(skylightTerm)));
         constants.Set(C::kMultipleScatteringTerm, Rgba(record->lightColor * static_cast<float>(multipleScatteringTerm)));

@@ -141,7 +141,7 @@ double StratocumulusParticleCloud::TopLightShare(double eyeHeight, double puffHe
     return above * Clamp((puffHeight + 0.5 * spread + 2.0 * reach) / depth, 0.0, 1.0);
 }
 
-bool StratocumulusParticleCloud::Draw(double fade, const Matrix3&, const Color& litColor, const Color* topLight,
+bool StratocumulusParticleCloud::Draw(double fade, const Matrix3&, const CloudLight& light, const Color* topLight,
                                       const FrameContext* context, Camera* camera, Camera* placedCamera,
                                       BillboardMatrixSource* matrixSource, ThreadCameraStreamData* s)
 {
@@ -197,8 +197,8 @@ bool StratocumulusParticleCloud::Draw(double fade, const Matrix3&, const Color& 
         const double flattening = billboards->GetFlattening();
         for (StratocumulusPuff* puff : puffs) {
             puff->SetOpacity(puff->visibilityFade * puff->gradient);
-            puff->SetLitColor(litColor.r, litColor.g, litColor.b);
-            puff->ComputeColor(true, colorRandomness, ambientScattering, s);
+            puff->SetLitColor(light.direct.r, light.direct.g, light.direct.b);
+            puff->ComputeColor(true, colorRandomness, light.ambient, ambientScattering, s);
             ShadeUnderside(puff);
             if (!topLight) continue;
             float p[3];

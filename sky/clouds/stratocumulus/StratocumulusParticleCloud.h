@@ -4,6 +4,7 @@
 // the box the block is culled by. The deck places it, in the deck's frame,
 // at its placement point (the deck's centre) plus its cell offset, half the
 // deck's thickness up and down by the earth's curvature.
+#include <Welkara/Extension/CloudPass.h>
 #include <Welkara/Color.h>
 #include <Welkara/Matrix3.h>
 #include <Welkara/Vector3.h>
@@ -48,9 +49,10 @@ public:
     void MarkForRecompile();
     // Draws the puffs from the batches, sorting and compiling them first
     // when needed; nothing for a culled block or a fade under 0.01. The
-    // puffs are lit by the light under the deck, and the faces seen from
-    // above also by the light on its top, when there is one.
-    bool Draw(double fade, const Matrix3& basis, const Color& litColor, const Color* topLight,
+    // puffs are lit by the light under the deck (light.direct) and the
+    // sky's (light.ambient), and the faces seen from above also by the
+    // light on its top, when there is one.
+    bool Draw(double fade, const Matrix3& basis, const CloudLight& light, const Color* topLight,
               const FrameContext* context, Camera* camera, Camera* placedCamera, BillboardMatrixSource* matrixSource,
               ThreadCameraStreamData* stream);
     // The share of the light on the deck's top that the face of a puff an

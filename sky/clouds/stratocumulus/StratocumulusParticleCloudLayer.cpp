@@ -57,6 +57,8 @@ StratocumulusParticleCloudLayerTcsUserData::~StratocumulusParticleCloudLayerTcsU
 StratocumulusParticleCloudLayer::StratocumulusParticleCloudLayer(const FrameContext* context)
     : CloudLayer(context), Renderable(true)
 {
+    // The deck's colour tints its puffs' sky light as well as the sun's.
+    overrideReach = OverrideReach::kDirectAndAmbient;
     SetFill(Fill::kBillboards);
     voxelSize = static_cast<float>(ConfigDouble("stratocumulus-particle-voxel-size", 1000.0) * UnitScale);
     puffGradient = static_cast<float>(ConfigDouble("stratocumulus-particle-puff-gradient", 0.3));

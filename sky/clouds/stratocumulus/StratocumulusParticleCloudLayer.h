@@ -68,10 +68,9 @@ public:
                 ThreadCameraStreamData* stream) override;
     void ApplyWindDisplacement(double dx, double dy, double dz, ThreadCameraStreamData* stream) override;
     void WrapClouds(bool geocentric, Camera* camera, CloudLayerTcsUserData* data) override;
-    // Pass 1 takes the light and queues the deck.
-    bool Draw(int pass, const Vector3* lightDirection, const Color* lightColor, bool forceRelight, bool relightAll,
-              unsigned nowMs, Sky* sky, bool passFlag, const FrameContext* context, Camera* camera, Camera* cullCamera,
-              ViewPositionSource* viewPosition, bool allowEdgeFade, ThreadCameraStreamData* stream) override;
+    // The drawing pass takes the light and queues the deck.
+    bool DrawPass(const CloudPass& pass) override;
+    using CloudLayer::Draw;
 
     // The renderable.
     Vector3* GetWorldPosition(Vector3* out, ThreadCameraStreamData* stream) override;
@@ -125,6 +124,10 @@ protected:
     void UpdateCloudVisibility(Camera* camera, const FrameContext* context, CloudLayerTcsUserData* data) override;
 
 private:
+    // The light under the deck and on its top, from the sun's or the moon's
+    // and the sky's.
+    void TakeLight(const Color& light, const FrameContext* context, ThreadCameraStreamData* stream,
+                   StratocumulusParticleCloudLayerTcsUserData* record);
     // Every block of the stream placed anew at the deck's position.
     void ReanchorClouds(ThreadCameraStreamData* stream);
     // Within the deck's box (top included); always horizontally for a deck

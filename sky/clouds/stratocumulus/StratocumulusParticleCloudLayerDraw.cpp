@@ -54,23 +54,41 @@ float TopLightLift(float strength)
 
 } // namespace
 
-bool StratocumulusParticleCloudLayer::Draw(int pass, const Vector3* lightDirection, const Color* lightColor,
-                                           bool forceRelight, bool, unsigned, Sky*, bool, const FrameContext* context,
-                                           Camera*, Camera*, ViewPositionSource*, bool, ThreadCameraStreamData* stream)
+bool StratocumulusParticleCloudLayer::DrawPass(const CloudPass& pass)
 {
-    ThreadCameraStreamData* s = ResolveStream(stream);
+    ThreadCameraStreamData* s = ResolveStream(pass.stream);
     if (!IsEnabledFor(s)) return true;
     StratocumulusParticleCloudLayerTcsUserData* record = GetStreamRecord(s);
     CloudLayerTcsUserData* data = GetStreamData(s);
     if (!record || !data) return false;
-    if (forceRelight) record->relight = true;
-    if (pass != 1) return true;
+    if (pass.forceRelight) record->relight = true;
+    if (pass.pass != CloudPass::kDrawing) return true;
     if (data->cullSet && data->cullSet->IsCulled()) {
         data->cullSet->ClearCulled();
         return false;
     }
 
-    Color diffuse(lightColor->r * diffuseScale, lightColor->g * diffuseScale, lightColor->b * diffuseScale, 1.0f);
+    // The deck's own colour, while in force, replaces both lights below.
+    record->topLit = !hasOverrideColor;
+    if (hasOverrideColor) {
+        record->lightColor = pass.light.direct;
+    } else {
+        TakeLight(pass.light.direct, pass.context, s, record);
+    }
+    s->GetMetaballRenderingParameters()->SetLightDirection(pass.lightDirection);
+    if (pass.lightDirection.Dot(record->lastLightDirection) < relightThreshold) {
+        record->lastLightDirection = pass.lightDirection;
+        record->relight = true;
+    }
+    s->GetRenderer()->AddRenderable(this);
+    return true;
+}
+
+void StratocumulusParticleCloudLayer::TakeLight(const Color& light, const FrameContext* context,
+                                                ThreadCameraStreamData* s,
+                                                StratocumulusParticleCloudLayerTcsUserData* record)
+{
+    Color diffuse(light.r * diffuseScale, light.g * diffuseScale, light.b * diffuseScale, 1.0f);
     diffuse.Normalize();
     Color ambient(0.0f, 0.0f, 0.0f, 1.0f);
     if (const FrameContext* frame = context ? context : GetFrameContext()) {
@@ -78,36 +96,16 @@ bool StratocumulusParticleCloudLayer::Draw(int pass, const Vector3* lightDirecti
         GetAmbientLight(s, altitude, frame->atmosphereHeight, &ambient);
     }
     const float a = ambientBlend;
-    Color colour(ambient.r * a + diffuse.r * (1.0f - a), ambient.g * a + diffuse.g * (1.0f - a),
-                 ambient.b * a + diffuse.b * (1.0f - a), diffuse.a);
+    record->lightColor = Color(ambient.r * a + diffuse.r * (1.0f - a), ambient.g * a + diffuse.g * (1.0f - a),
+                               ambient.b * a + diffuse.b * (1.0f - a), diffuse.a);
     // The deck's top has the sun and the sky's share in full, in their
     // colour, no brighter than white over its three channels, and lifted by
     // the light's strength; the blend above is what is left of them under
     // the deck.
     Color top(diffuse.r + ambient.r * a, diffuse.g + ambient.g * a, diffuse.b + ambient.b * a, 1.0f);
     const float level = std::max(1.0f, (top.r + top.g + top.b) / 3.0f);
-    const float lift = TopLightLift(std::max({lightColor->r, lightColor->g, lightColor->b})) / level;
-    top = Color(top.r * lift, top.g * lift, top.b * lift, 1.0f);
-    record->topLit = !hasOverrideColor;
-    if (hasOverrideColor) {
-        colour = Color(static_cast<float>(overrideColor.x), static_cast<float>(overrideColor.y),
-                       static_cast<float>(overrideColor.z), 1.0f);
-        if (multiplyOverrideColor) {
-            colour.r *= lightColor->r;
-            colour.g *= lightColor->g;
-            colour.b *= lightColor->b;
-        }
-    }
-    record->lightColor = colour;
-    record->topLightColor = top;
-
-    s->GetMetaballRenderingParameters()->SetLightDirection(*lightDirection);
-    if (lightDirection->Dot(record->lastLightDirection) < relightThreshold) {
-        record->lastLightDirection = *lightDirection;
-        record->relight = true;
-    }
-    s->GetRenderer()->AddRenderable(this);
-    return true;
+    const float lift = TopLightLift(std::max({light.r, light.g, light.b})) / level;
+    record->topLightColor = Color(top.r * lift, top.g * lift, top.b * lift, 1.0f);
 }
 
 void StratocumulusParticleCloudLayer::Draw(const FrameContext* context, Camera* camera, Camera* camera2,
@@ -124,14 +122,6 @@ void StratocumulusParticleCloudLayer::Draw(const FrameContext* context, Camera* 
     BillboardRenderingParameters* billboards = s->GetBillboardRenderingParameters();
     metaballs->SetCameraPosition(camera->GetPosition());
 
-    const Color savedLight = metaballs->GetLightColor();
-    if (hasOverrideColor) {
-        Color light(static_cast<float>(overrideColor.x), static_cast<float>(overrideColor.y),
-                    static_cast<float>(overrideColor.z), 1.0f);
-        if (multiplyOverrideColor)
-            light = Color(light.r * savedLight.r, light.g * savedLight.g, light.b * savedLight.b, savedLight.a);
-        metaballs->SetLightColor(light);
-    }
     billboards->SetNoSpinTerm(puffGradient);
     billboards->SetSpinParameter(0.0f);
     billboards->SetSpinEnabled(false);
@@ -155,6 +145,8 @@ void StratocumulusParticleCloudLayer::Draw(const FrameContext* context, Camera* 
     const ShadowMap* shadowMap = s->GetShadowMap();
     const bool shadowPass = shadowMap && shadowMap->IsRendering();
     const Matrix3& frame = GetFrameBasis(data);
+    CloudLight puffLight = data->light;
+    puffLight.direct = record->lightColor;
     for (StratocumulusParticleCloud* cloud : record->clouds) {
         if (record->relight) cloud->MarkForRecompile();
         // The block's centre has sunk with the earth's curvature already.
@@ -167,13 +159,12 @@ void StratocumulusParticleCloudLayer::Draw(const FrameContext* context, Camera* 
             shadowPass ? 1.0
                        : GetDistanceFade((p - camera->GetPosition()).SquaredLength(), cloud->GetSize(), fadeLength,
                                          fadeMinimum);
-        cloud->Draw(data->fade * alpha * edge * distance, frame, record->lightColor,
+        cloud->Draw(data->fade * alpha * edge * distance, frame, puffLight,
                     record->topLit ? &record->topLightColor : nullptr, context, camera, &placed, matrixSource, s);
         renderer->SetModelviewMatrix(camera2->GetModelview());
     }
 
     record->relight = false;
-    if (hasOverrideColor) metaballs->SetLightColor(savedLight);
     billboards->SetNoSpinTerm(0.0);
     billboards->SetSpinEnabled(true);
     billboards->SetFlattening(1.0f);

@@ -35,6 +35,8 @@ class Camera;
 class Cloud;
 struct CloudGrowthFrame;
 class CloudLayerTcsUserData;
+struct CloudLight;
+struct CloudPass;
 struct FrameContext;
 class LightningListener;
 class Matrix3;
@@ -43,7 +45,6 @@ class RandomNumberGenerator;
 class Sky;
 class TcsUserData;
 class ThreadCameraStreamData;
-class ViewPositionSource;
 
 class CloudLayer : public MemObject {
 public:
@@ -210,14 +211,16 @@ public:
     virtual void WrapClouds(bool geocentric, Camera* camera, CloudLayerTcsUserData* data);
     // The sandstorm's fog around a camera inside it; nothing for other decks.
     virtual void ApplyInCloudFog(Sky* sky, const FrameContext* context, Camera* camera, ThreadCameraStreamData* stream);
-    // Pass 0 relights the clouds that need it (within the relight budget once
-    // drawn), many of them at once through the context's job runner (null:
-    // the deck's own context's), pass 1 queues or draws them. False when the
-    // deck is culled or, in pass 0, when nothing needs lighting.
-    virtual bool Draw(int pass, const Vector3* lightDirection, const Color* lightColor, bool forceRelight,
-                      bool relightAll, unsigned nowMs, Sky* sky, bool passFlag, const FrameContext* context,
-                      Camera* camera, Camera* cullCamera, ViewPositionSource* viewPosition, bool allowEdgeFade,
-                      ThreadCameraStreamData* stream);
+    // One pass of the deck, drawn with the pass's light as the deck takes it
+    // (DeckLight), which the stream's record keeps for the clouds' own draws.
+    // The lighting pass relights the clouds that need it (within the relight
+    // budget once drawn), many of them at once through the context's job
+    // runner (null: the deck's own context's); the drawing pass queues or
+    // draws them. False when the deck is culled or, in the lighting pass,
+    // when nothing needs lighting.
+    bool Draw(const CloudPass& pass);
+    // The light as the deck's override colour leaves it (see OverrideReach).
+    CloudLight DeckLight(const CloudLight& light) const;
     // The point of the base or top plane nearer the camera, in world axes.
     virtual void GetNearestPlanePoint(double* x, double* y, double* z, Camera* camera,
                                       ThreadCameraStreamData* stream);
@@ -263,6 +266,12 @@ protected:
     const FrameContext* GetGrowthContext() const { return growthContext; }
     ThreadCameraStreamData* GetGrowthStream() const { return growthStream; }
 
+    // What the override colour stands for in the deck's light: the direct
+    // light alone; the direct and the ambient light; or the direct light, and
+    // the ambient light taken from the direct light the override made.
+    enum class OverrideReach { kDirect, kDirectAndAmbient, kDirectAndAmbientFromDirect };
+    // Draw with the deck's own light in the pass.
+    virtual bool DrawPass(const CloudPass& pass);
     // Bracket the clouds of one pass of Draw; a false SetupDrawState skips them.
     virtual bool SetupDrawState(int pass, const Vector3* lightPosition, const Color* lightColor,
                                 ThreadCameraStreamData* stream) = 0;
@@ -449,6 +458,7 @@ protected:
     Vector3 overrideColor;
     bool hasOverrideColor = false;
     bool multiplyOverrideColor = true;
+    OverrideReach overrideReach = OverrideReach::kDirect;
     bool highResolution = false;
     bool sandstorm = false;
     PrecipitationTable precipitation;
@@ -472,6 +482,11 @@ private:
         WkVector<ThreadCameraStreamData*> streams;
     };
     void NoteRecordStream(ThreadCameraStreamData* stream);
+    // The steps of DrawPass: the clouds the pass takes, marked for relighting
+    // (true when any is), then lit or queued.
+    bool CollectClouds(const CloudPass& pass, bool forceRelight, CloudLayerTcsUserData* data);
+    void LightOrQueueClouds(const CloudPass& pass, bool forceRelight, const Vector3& lightPosition,
+                            const Vector3& viewPosition, Camera* camera, CloudLayerTcsUserData* data);
     RecordStreams recordStreams;
 
     enum GrowthState { kIdle, kBegun, kGrown };

@@ -2,6 +2,7 @@
 // host adds, pre-made clouds, the luminance texture, the deck types' heights,
 // the same clouds from the same seed, and the clouds' two drawing passes, on
 // the drawing thread or the host's.
+#include "support/DeckPass.h"
 #include "support/CumulusFixture.h"
 #include "support/TwoThreadRunner.h"
 
@@ -622,8 +623,12 @@ protected:
     {
         Welkara::Camera* camera = Stream()->GetCamera();
         Welkara::ViewPositionSource view(camera);
-        return deck->Draw(pass, &light_, &colour_, force, false, timer_.now, Stream()->GetSky(), false,
-                          atmosphere_.GetFrameContext(), camera, camera, &view, true, Stream());
+        Welkara::CloudPass record =
+            WelkaraTest::DeckPass(pass, light_, colour_, Stream(), atmosphere_.GetFrameContext(), camera, &view);
+        record.forceRelight = force;
+        record.nowMs = timer_.now;
+        record.sky = Stream()->GetSky();
+        return deck->Draw(record);
     }
     Vector3 light_{0, 1, 0};
     Welkara::Color colour_{1, 1, 1, 1};

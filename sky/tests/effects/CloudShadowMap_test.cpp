@@ -164,12 +164,9 @@ TEST_F(CloudShadowMapTest, TheShadowsWeakenAsTheSunNearsTheHorizonAndVanishBelow
 class FogProbeDeck : public TestCloudLayer {
 public:
     using TestCloudLayer::TestCloudLayer;
-    bool Draw(int pass, const Vector3* direction, const Welkara::Color* colour, bool force, bool relightAll,
-              unsigned ms, Welkara::Sky* sky, bool flag, const Welkara::FrameContext* owner, Welkara::Camera* camera,
-              Welkara::Camera* cullCamera, Welkara::ViewPositionSource* view, bool edgeFade,
-              Welkara::ThreadCameraStreamData* stream) override
+    bool DrawPass(const Welkara::CloudPass& pass) override
     {
-        if (pass == 1) seen = stream->GetBillboardRenderingParameters()->GetFogDensity();
+        if (pass.pass == 1) seen = pass.stream->GetBillboardRenderingParameters()->GetFogDensity();
         return true;
     }
     double seen = -1.0;

@@ -1,6 +1,7 @@
 // The particle stratocumulus deck over the recording back-end: blocks of
 // puffs cut from the coverage image, where they lie and move, which show,
 // and how they are drawn, faded, re-sorted and sorted among other objects.
+#include "support/DeckPass.h"
 #include "support/StratocumulusFixture.h"
 
 #include "clouds/stratocumulus/StratocumulusParticleCloud.h"
@@ -69,8 +70,10 @@ protected:
         const Vector3 up(0, 1, 0);
         Welkara::ViewPositionSource view(Camera());
         deck->UpdateCullSet(Camera(), Camera(), Stream());
-        deck->Draw(1, &up, &sun, false, false, timer_.now, nullptr, false, atmosphere_.GetFrameContext(), Camera(),
-                   Camera(), &view, true, Stream());
+        Welkara::CloudPass pass =
+            WelkaraTest::DeckPass(1, up, sun, Stream(), atmosphere_.GetFrameContext(), Camera(), &view);
+        pass.nowMs = timer_.now;
+        deck->Draw(pass);
         if (!topLit) deck->GetStreamRecord(Stream())->topLit = false;
         Welkara::BillboardMatrixSource matrices(Camera());
         Welkara::Renderer* renderer = Stream()->GetRenderer();
@@ -279,8 +282,8 @@ TEST_F(StratocumulusParticles, FadedBlocksDrawNothingAndReSortsKeepToTheBudget)
     Welkara::BillboardMatrixSource matrices(Camera());
     Welkara::Camera placed(*Camera());
     const Welkara::Color white(1, 1, 1, 1);
-    EXPECT_TRUE(block->Draw(0.005, Welkara::Matrix3(), white, &white, atmosphere_.GetFrameContext(), Camera(), &placed,
-                            &matrices, Stream()));
+    EXPECT_TRUE(block->Draw(0.005, Welkara::Matrix3(), {white, white}, &white, atmosphere_.GetFrameContext(), Camera(),
+                            &placed, &matrices, Stream()));
     EXPECT_EQ(block->GetBatches(), nullptr) << "not compiled";
 
     LookFrom(Vector3(0, 30000, 0), Vector3(0, 0, 0), Vector3(0, 0, -1));
@@ -308,8 +311,7 @@ TEST_F(StratocumulusParticles, TheLightBlendsTheSkysAmbientWithTheSunAndATurnPas
     WelkaraTest::FakeSky::Last()->color = Welkara::Color(0.2f, 0.4f, 0.6f, 1.0f);
     auto pass = [&](const Vector3& light) {
         const Welkara::Color sun(1.0f, 0.8f, 0.6f, 1.0f);
-        deck->Draw(1, &light, &sun, false, false, 0, nullptr, false, atmosphere_.GetFrameContext(), Camera(), Camera(),
-                   nullptr, true, Stream());
+        deck->Draw(WelkaraTest::DeckPass(1, light, sun, Stream(), atmosphere_.GetFrameContext(), Camera()));
         Stream()->GetRenderer()->ClearRenderables();
     };
     Welkara::StratocumulusParticleCloudLayerTcsUserData* record = deck->GetStreamRecord(Stream());

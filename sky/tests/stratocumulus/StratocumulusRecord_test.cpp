@@ -1,6 +1,7 @@
 // The volumetric stratocumulus deck's record over the recording back-end:
 // its block before the common part, a byte-exact round trip, records
 // refused before anything changes, and the light a restored deck draws with.
+#include "support/DeckPass.h"
 #include "support/StratocumulusFixture.h"
 
 #include <Welkara/Extension/BillboardMatrixSource.h>
@@ -46,8 +47,7 @@ protected:
     {
         const Welkara::Color sun(1.0f, 0.9f, 0.8f, 1.0f);
         Welkara::ViewPositionSource view(Camera());
-        deck->Draw(1, &toLight, &sun, false, false, 0, nullptr, false, atmosphere_.GetFrameContext(), Camera(),
-                   Camera(), &view, true, Stream());
+        deck->Draw(WelkaraTest::DeckPass(1, toLight, sun, Stream(), atmosphere_.GetFrameContext(), Camera(), &view));
         Welkara::BillboardMatrixSource matrices(Camera());
         Welkara::Renderer* renderer = Stream()->GetRenderer();
         for (Welkara::Renderable* queued : renderer->GetRenderables())

@@ -1,6 +1,7 @@
 // The volumetric stratocumulus deck over the recording back-end: its light
 // worked out on the CPU and uploaded slice by slice, the box it draws and
 // from which side, the wind, and its geometric questions.
+#include "support/DeckPass.h"
 #include "support/StratocumulusFixture.h"
 
 #include "clouds/stratocumulus/StratocumulusCloud.h"
@@ -73,8 +74,11 @@ protected:
         const Welkara::Color white(1.0f, 1.0f, 1.0f, 1.0f);
         Welkara::ViewPositionSource view(Camera());
         Welkara::Camera* camera2 = second ? second : Camera();
-        deck->Draw(1, &toLight, &white, false, false, timer_.now, nullptr, false, atmosphere_.GetFrameContext(),
-                   Camera(), camera2, &view, true, Stream());
+        Welkara::CloudPass pass =
+            WelkaraTest::DeckPass(1, toLight, white, Stream(), atmosphere_.GetFrameContext(), Camera(), &view);
+        pass.cullCamera = camera2;
+        pass.nowMs = timer_.now;
+        deck->Draw(pass);
         Welkara::BillboardMatrixSource matrices(Camera());
         Welkara::Renderer* renderer = Stream()->GetRenderer();
         for (Welkara::Renderable* queued : renderer->GetRenderables())
@@ -217,8 +221,7 @@ TEST_F(StratocumulusVolume, DeletingTheCloudsTakesTheDeckOutOfTheRenderersQueue)
     ASSERT_NE(deck, nullptr);
     const Welkara::Color white(1.0f, 1.0f, 1.0f, 1.0f);
     const Vector3 sun(0, 1, 0);
-    deck->Draw(1, &sun, &white, false, false, 0, nullptr, false, atmosphere_.GetFrameContext(), Camera(), Camera(),
-               nullptr, true, Stream());
+    deck->Draw(WelkaraTest::DeckPass(1, sun, white, Stream(), atmosphere_.GetFrameContext(), Camera()));
     Welkara::Renderer* renderer = Stream()->GetRenderer();
     ASSERT_EQ(renderer->GetRenderables().size(), 1u);
     deck->DeleteClouds(Stream());

@@ -20,11 +20,9 @@ public:
         if (onUpdate) onUpdate();
     }
     void UpdateCullSet(Welkara::Camera*, Welkara::Camera*, Welkara::ThreadCameraStreamData*) override { ++culls; }
-    bool Draw(int pass, const Welkara::Vector3*, const Welkara::Color*, bool forceRelight, bool timeToRelight,
-              unsigned, Welkara::Sky*, bool, const Welkara::FrameContext*, Welkara::Camera*, Welkara::Camera*,
-              Welkara::ViewPositionSource*, bool, Welkara::ThreadCameraStreamData*) override
+    bool DrawPass(const Welkara::CloudPass& pass) override
     {
-        draws.push_back(std::to_string(pass) + (forceRelight ? "F" : "") + (timeToRelight ? "R" : ""));
+        draws.push_back(std::to_string(pass.pass) + (pass.forceRelight ? "F" : "") + (pass.relightAll ? "R" : ""));
         return true;
     }
     double GetCoverageAtCamera(Welkara::Camera*, Welkara::ThreadCameraStreamData*) override { return coverage; }

@@ -7,6 +7,7 @@
 #include <Welkara/CloudType.h>
 #include <Welkara/Extension/Cloud.h>
 #include <Welkara/Extension/CloudLayerTcsUserData.h>
+#include <Welkara/Extension/CloudPass.h>
 #include <Welkara/Matrix3.h>
 #include <Welkara/ThreadCameraStreamData.h>
 

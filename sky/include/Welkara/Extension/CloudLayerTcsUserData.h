@@ -4,6 +4,7 @@
 // cloud-layer map: where the deck lies for that stream and in which frame, its
 // fade, its clouds and its culling result. The deck creates the record on
 // first use and removes it; the record owns its clouds and its cull set.
+#include <Welkara/Extension/CloudPass.h>
 #include <Welkara/Extension/TcsUserData.h>
 #include <Welkara/Matrix3.h>
 #include <Welkara/Matrix4.h>
@@ -41,6 +42,9 @@ public:
     bool preInitClouds = true;
     // Until the first Draw ends the relight budget does not apply.
     bool drawnOnce = false;
+    // The light of the deck's last pass, its override colour applied: the
+    // clouds draw with it when the renderer reaches them.
+    CloudLight light;
 
     // The camera frame captured when the deck was last placed.
     Vector3 frameUp;

@@ -1,9 +1,8 @@
 #pragma once
 // Extension API (decks, sky models, effects, renderer back-ends); hosts include <Welkara/Welkara.h>.
 // Per-stream lighting settings of cloud puffs: the phase function that weights
-// their lit colour by the angle between light and view, the ambient light the
-// sky pass hands over each frame, and where the eye and the light are.
-#include <Welkara/Color.h>
+// their lit colour by the angle between light and view, and where the eye and
+// the light are.
 #include <Welkara/Extension/PhaseFunction.h>
 #include <Welkara/MemObject.h>
 #include <Welkara/Vector3.h>
@@ -28,9 +27,6 @@ public:
     float GetMaxMetaballColor() const { return maxMetaballColor_; }
     PhaseFunction GetPhaseFunction() const { return phaseFunction_; }
 
-    const Color& GetLightColor() const { return lightColor_; }
-    void SetLightColor(const Color& color) { lightColor_ = color; }
-
     const Vector3* GetLightDirection() const { return &lightDirection_; }
     void SetLightDirection(const Vector3& direction) { lightDirection_ = direction; }
 
@@ -41,7 +37,6 @@ public:
     void SetPositionOffset(const Vector3& offset) { positionOffset_ = offset; }
 
 private:
-    Color lightColor_{0.0f, 0.0f, 0.0f, 1.0f};
     PhaseFunction phaseFunction_ = PhaseFunction::Lambertian;
     double g1_ = 0.8;
     double g2_ = -0.1;
