@@ -19,6 +19,7 @@
 #include <Welkara/CloudLayer.h>
 #include <Welkara/CloudLayerFactory.h>
 #include <Welkara/CloudType.h>
+#include <Welkara/Extension/CloudDeck.h>
 #include <Welkara/Extension/CloudLayerTcsUserData.h>
 #include <Welkara/Extension/CloudPass.h>
 #include <Welkara/Extension/MathFunctions.h>
@@ -235,7 +236,7 @@ void CumulusDeckRelight(benchmark::State& state)
     lighting.camera = lighting.cullCamera = camera;
     lighting.stream = stream;
     lighting.lightDirection = sun;
-    deck->Draw(lighting);
+    Welkara::CloudDeck::Of(deck)->Draw(lighting);
 
     // The sun between 5 and 11 degrees up, every frame.
     const auto& clouds = deck->GetStreamData(stream)->clouds;
@@ -245,7 +246,7 @@ void CumulusDeckRelight(benchmark::State& state)
         high = !high;
         sun = SunAt(high ? 11.0 : 5.0, *camera);
         lighting.lightDirection = sun;
-        deck->Draw(lighting);
+        Welkara::CloudDeck::Of(deck)->Draw(lighting);
         state.PauseTiming();
         for (Welkara::Cloud* cloud : clouds)
             if ((cloud->litLightDirection - sun).SquaredLength() == 0.0) {

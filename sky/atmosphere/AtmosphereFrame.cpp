@@ -9,11 +9,11 @@
 #include "core/ScopedTimer.h"
 
 #include <Welkara/AtmosphericConditions.h>
-#include <Welkara/CloudLayer.h>
 #include <Welkara/Color.h>
 #include <Welkara/Extension/AtmosphereFromSpace.h>
 #include <Welkara/Extension/BillboardMatrixSource.h>
 #include <Welkara/Extension/BillboardRenderingParameters.h>
+#include <Welkara/Extension/CloudDeck.h>
 #include <Welkara/Extension/CloudPass.h>
 #include <Welkara/Extension/Configuration.h>
 #include <Welkara/Extension/CrepuscularRays.h>
@@ -56,11 +56,11 @@ unsigned CurrentMilliseconds(AtmosphericConditions* conditions)
 
 // The decks in drawing order: the sorter's list, else (no memory for a
 // sorter) the conditions' table in handle order.
-WkVector<CloudLayer*> LayersInDrawingOrder(AtmosphereTcsUserData* record, AtmosphericConditions* conditions)
+WkVector<CloudDeck*> LayersInDrawingOrder(AtmosphereTcsUserData* record, AtmosphericConditions* conditions)
 {
     if (record && record->sorter) return record->sorter->GetLayers();
-    WkVector<CloudLayer*> layers;
-    for (const auto& entry : conditions->GetCloudLayers()) layers.push_back(entry.second);
+    WkVector<CloudDeck*> layers;
+    for (const auto& entry : conditions->GetCloudLayers()) layers.push_back(CloudDeck::Of(entry.second));
     return layers;
 }
 
@@ -188,7 +188,7 @@ bool Atmosphere::DrawSky(bool drawSkyBox, bool geocentric, double skyBoxSize, bo
                 sky->SetOvercast(false);
             }
             for (const auto& entry : context_.conditions->GetCloudLayers())
-                entry.second->ComputeLightTransmission(sky, c, s);
+                CloudDeck::Of(entry.second)->ComputeLightTransmission(sky, c, s);
             sky->SetLightPollution(context_.conditions->GetLightPollution());
             sky->SetTurbidity(context_.conditions->GetTurbidity());
             sky->Update(context_.conditions->GetLocation().altitude);
@@ -269,7 +269,7 @@ void Atmosphere::UpdateSkyAndClouds(bool geocentric, ThreadCameraStreamData* str
     }
     DriftWithWind(record, s);
     for (const auto& entry : context_.conditions->GetCloudLayers()) {
-        CloudLayer* layer = entry.second;
+        CloudDeck* layer = CloudDeck::Of(entry.second);
         if (!layer->IsCulled(&context_, c, c, s)) layer->Update(geocentric, &context_, record->milliseconds, c, s);
     }
     record->skyUpdated = true;
@@ -309,7 +309,7 @@ void Atmosphere::CullCloudLayersForStream(bool lock, Camera* camera, Camera* cul
     AtmosphereTcsUserData* record = GetStreamUserData(s);
     if (!record->rendererSynchronised) return;
     Platform::ScopedLock guard(lock ? mutex_ : nullptr);
-    for (const auto& entry : context_.conditions->GetCloudLayers()) entry.second->UpdateCullSet(camera, cullCamera, s);
+    for (const auto& entry : context_.conditions->GetCloudLayers()) CloudDeck::Of(entry.second)->UpdateCullSet(camera, cullCamera, s);
     record->layersCulled = true;
 }
 
@@ -328,7 +328,7 @@ void Atmosphere::UpdateCloudLighting(ThreadCameraStreamData* stream)
     lighting.forceRelight = record->forcedRelight;
     lighting.relightAll = context_.conditions->IsTimeToRelight();
     lighting.nowMs = CurrentMilliseconds(context_.conditions);
-    for (const auto& entry : context_.conditions->GetCloudLayers()) entry.second->Draw(lighting);
+    for (const auto& entry : context_.conditions->GetCloudLayers()) CloudDeck::Of(entry.second)->Draw(lighting);
     record->forcedRelight = false;
 }
 
@@ -428,9 +428,9 @@ bool Atmosphere::DrawObjects(bool drawQueuedObjects, bool drawPrecipitation, boo
             precipitation->ResetIntensities();
             precipitation->ApplySettings();
         }
-        const WkVector<CloudLayer*> sorted = LayersInDrawingOrder(record, context_.conditions);
+        const WkVector<CloudDeck*> sorted = LayersInDrawingOrder(record, context_.conditions);
         if (applyFogFromCloudPrecipitation_) {
-            for (CloudLayer* layer : sorted)
+            for (CloudDeck* layer : sorted)
                 if (layer->HasPrecipitationAtCamera(c, s)) layer->UpdatePrecipitation(c, s);
         }
         BillboardRenderingParameters* billboards = s->GetBillboardRenderingParameters();
@@ -445,7 +445,7 @@ bool Atmosphere::DrawObjects(bool drawQueuedObjects, bool drawPrecipitation, boo
             billboards->SetFogDensity(reduction);
             sky->SetFogDistanceOverride(1.0 / reduction);
         }
-        for (CloudLayer* layer : sorted) layer->ApplyInCloudFog(sky, &context_, c, s);
+        for (CloudDeck* layer : sorted) layer->ApplyInCloudFog(sky, &context_, c, s);
 
         const bool sortByLayer = ConfigBool("sort-clouds-by-layer", false);
         BillboardMatrixSource matrixSource(c);
@@ -481,7 +481,7 @@ bool Atmosphere::DrawObjects(bool drawQueuedObjects, bool drawPrecipitation, boo
             renderer->SetReducedResolution(std::min(puffDivisor, largest(minimumHeight)),
                                            std::min(rayMarchDivisor, largest(rayMarchMinimumHeight)));
         }
-        for (CloudLayer* layer : sorted) {
+        for (CloudDeck* layer : sorted) {
             const bool between = drawQueuedObjects && (layer->IsWrappedFlatLayer() || sortByLayer);
             if (between) drawQueue(true, true);
             if (!applyFogFromCloudPrecipitation_ && layer->HasPrecipitationAtCamera(c, s))
@@ -607,7 +607,7 @@ bool Atmosphere::GenerateShadowMap(void*& nativeTexture, Matrix4& lightViewProje
             shadow.nowMs = record->milliseconds;
             shadow.cullCamera = lightCamera;
             shadow.allowEdgeFade = false;
-            for (CloudLayer* layer : shadowMap->GetSortedLayers()) {
+            for (CloudDeck* layer : shadowMap->GetSortedLayers()) {
                 const bool wrapped = layer->IsWrappedFlatLayer();
                 if (wrapped) {
                     shadowMap->DrawQueuedObjects(c, lightCamera, false, s);

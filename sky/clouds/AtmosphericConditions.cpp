@@ -3,7 +3,7 @@
 #include "core/DefaultMillisecondTimer.h"
 
 #include <Welkara/Camera.h>
-#include <Welkara/CloudLayer.h>
+#include <Welkara/Extension/CloudDeck.h>
 #include <Welkara/Extension/MathFunctions.h>
 #include <Welkara/Extension/PrecipitationManager.h>
 #include <Welkara/Matrix3.h>
@@ -168,10 +168,11 @@ int AtmosphericConditions::AddCloudLayer(CloudLayer* layer)
 
 void AtmosphericConditions::ReleaseLayer(CloudLayer* layer, ThreadCameraStreamData* stream, bool detach)
 {
-    layer->DeleteClouds(stream);
+    CloudDeck* deck = CloudDeck::Of(layer);
+    deck->DeleteClouds(stream);
     if (detach) {
-        layer->ReleaseStreamData(stream);
-        layer->ReleaseUserData(stream);
+        deck->ReleaseStreamData(stream);
+        deck->ReleaseUserData(stream);
     }
 }
 
@@ -212,7 +213,7 @@ bool AtmosphericConditions::ApplyWindDrift(double dt, const Camera& camera, Thre
     ThreadCameraStreamData* target = Resolve(stream);
     const Matrix3& basis = camera.GetBasis3x3();
     for (const auto& entry : cloudLayers_) {
-        CloudLayer* layer = entry.second;
+        CloudDeck* layer = CloudDeck::Of(entry.second);
         double speed = 0.0;
         double direction = 0.0;
         GetWindAtAltitude(speed, direction, layer->GetBaseAltitude(target));

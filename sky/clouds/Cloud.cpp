@@ -1,12 +1,12 @@
 #include <Welkara/Extension/Cloud.h>
 
-#include <Welkara/CloudLayer.h>
+#include <Welkara/Extension/CloudDeck.h>
 #include <Welkara/Extension/CloudRenderingParameters.h>
 #include <Welkara/ThreadCameraStreamData.h>
 
 namespace Welkara {
 
-Cloud::Cloud(CloudLayer* owner, double random)
+Cloud::Cloud(CloudDeck* owner, double random)
     : Renderable(false), randomValue(random), layer(owner)
 {
 }

@@ -1,7 +1,7 @@
 #include "CloudGrowthFrame.h"
 
 #include <Welkara/AtmosphericConditions.h>
-#include <Welkara/CloudLayer.h>
+#include <Welkara/Extension/CloudDeck.h>
 #include <Welkara/Extension/CloudLayerTcsUserData.h>
 #include <Welkara/FrameContext.h>
 #include <Welkara/MillisecondTimer.h>

@@ -1,6 +1,6 @@
 // The deck's settings, its per-stream records, enabling with a fade,
 // lightning listeners and release.
-#include <Welkara/CloudLayer.h>
+#include <Welkara/Extension/CloudDeck.h>
 
 #include "CloudGrowthFrame.h"
 #include "CloudLayerCullSet.h"
@@ -25,7 +25,6 @@ CloudLayer::CloudLayer(const FrameContext* context)
 {
     Configuration::GetDouble("cloud-edge-fade-threshold", edgeFadeThreshold);
     Configuration::GetBool("enable-cloud-layer-culling", cullingEnabled);
-    Configuration::GetInt("cloud-relight-budget", relightBudget);
 
     const double equatorial = ConfigDouble("earth-radius-meters-equatorial", 6378137.0) * UnitScale;
     const double polar = ConfigDouble("earth-radius-meters-polar", 6356752.3142) * UnitScale;
@@ -37,6 +36,11 @@ CloudLayer::CloudLayer(const FrameContext* context)
     if (RandomNumberGenerator* generator = context ? context->random : nullptr)
         randomSeed = generator->UniformRandomIntRange(0, 0x7FFFFFFEu);
     RestartRandom();
+}
+
+CloudDeck::CloudDeck(const FrameContext* context) : CloudLayer(context)
+{
+    Configuration::GetInt("cloud-relight-budget", relightBudget);
 }
 
 CloudLayer::~CloudLayer()
@@ -73,7 +77,7 @@ bool CloudLayer::BeginGrowth(const FrameContext* context, ThreadCameraStreamData
     growthContext = context;
     growthStream = s;
     growthFrame = new CloudGrowthFrame(*this, *context, s);
-    if (!PrepareGrowth(context, s)) {
+    if (!CloudDeck::Of(this)->PrepareGrowth(context, s)) {
         delete growthFrame;
         growthFrame = nullptr;
         return false;
@@ -85,7 +89,7 @@ bool CloudLayer::BeginGrowth(const FrameContext* context, ThreadCameraStreamData
 void CloudLayer::Grow()
 {
     if (growthState != kBegun) return;
-    GrowClouds();
+    CloudDeck::Of(this)->GrowClouds();
     growthState = kGrown;
 }
 
@@ -96,7 +100,7 @@ bool CloudLayer::FinishGrowth()
     // The finish, on the drawing thread, reads the atmosphere itself.
     delete growthFrame;
     growthFrame = nullptr;
-    return FinishClouds(growthContext, growthStream);
+    return CloudDeck::Of(this)->FinishClouds(growthContext, growthStream);
 }
 
 const Matrix3& CloudLayer::GetPlacingBasis(ThreadCameraStreamData* stream) const
@@ -105,7 +109,7 @@ const Matrix3& CloudLayer::GetPlacingBasis(ThreadCameraStreamData* stream) const
     return stream->GetCamera()->GetBasis3x3();
 }
 
-bool CloudLayer::SeedInSteps(const FrameContext* context, ThreadCameraStreamData* stream)
+bool CloudDeck::SeedInSteps(const FrameContext* context, ThreadCameraStreamData* stream)
 {
     if (!BeginGrowth(context, stream)) return false;
     Grow();
@@ -156,7 +160,7 @@ bool CloudLayer::AddCloud(Cloud* cloud, ThreadCameraStreamData* stream)
     return true;
 }
 
-void CloudLayer::DeleteClouds(ThreadCameraStreamData* stream)
+void CloudDeck::DeleteClouds(ThreadCameraStreamData* stream)
 {
     CloudLayerTcsUserData* data = FindStreamData(ResolveStream(stream));
     if (!data) return;
@@ -168,7 +172,7 @@ void CloudLayer::DeleteClouds(ThreadCameraStreamData* stream)
     for (Cloud* cloud : clouds) delete cloud;
 }
 
-void CloudLayer::ReleaseStreamData(ThreadCameraStreamData* stream)
+void CloudDeck::ReleaseStreamData(ThreadCameraStreamData* stream)
 {
     if (!stream) return;
     CloudLayerTcsUserData* data = FindStreamData(stream);
@@ -177,7 +181,7 @@ void CloudLayer::ReleaseStreamData(ThreadCameraStreamData* stream)
     delete data;
 }
 
-void CloudLayer::ReleaseUserData(ThreadCameraStreamData* stream)
+void CloudDeck::ReleaseUserData(ThreadCameraStreamData* stream)
 {
     if (stream) stream->DeleteUserData(this);
 }
@@ -254,7 +258,7 @@ void CloudLayer::SetEnabled(bool enable, unsigned fadeMs, ThreadCameraStreamData
     data->relightPending = true;
 }
 
-void CloudLayer::UpdateFade(unsigned nowMs, ThreadCameraStreamData* stream)
+void CloudDeck::UpdateFade(unsigned nowMs, ThreadCameraStreamData* stream)
 {
     CloudLayerTcsUserData* data = GetStreamData(ResolveStream(stream));
     if (!data) return;
@@ -367,14 +371,14 @@ bool CloudLayer::IsWrappedFlatLayer() const
     }
 }
 
-void CloudLayer::UpdateCullSet(Camera* camera, Camera* frustumCamera, ThreadCameraStreamData* stream)
+void CloudDeck::UpdateCullSet(Camera* camera, Camera* frustumCamera, ThreadCameraStreamData* stream)
 {
     ThreadCameraStreamData* s = ResolveStream(stream);
     CloudLayerTcsUserData* data = GetStreamData(s);
     if (data && data->cullSet) data->cullSet->Update(camera, frustumCamera, s);
 }
 
-bool CloudLayer::IsCulled(const FrameContext*, Camera*, Camera*, ThreadCameraStreamData* stream)
+bool CloudDeck::IsCulled(const FrameContext*, Camera*, Camera*, ThreadCameraStreamData* stream)
 {
     CloudLayerTcsUserData* data = GetStreamData(ResolveStream(stream));
     return data && data->cullSet && data->cullSet->IsCulled();

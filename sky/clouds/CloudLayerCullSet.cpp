@@ -1,13 +1,13 @@
 #include "CloudLayerCullSet.h"
 
-#include <Welkara/CloudLayer.h>
+#include <Welkara/Extension/CloudDeck.h>
 #include <Welkara/Extension/Cloud.h>
 #include <Welkara/Extension/CloudLayerTcsUserData.h>
 
 namespace Welkara {
 
 CloudLayerCullSet::CloudLayerCullSet(CloudLayer* layer)
-    : layer_(layer)
+    : layer_(CloudDeck::Of(layer))
 {
 }
 

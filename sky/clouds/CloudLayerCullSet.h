@@ -9,6 +9,7 @@
 namespace Welkara {
 
 class Camera;
+class CloudDeck;
 class CloudLayer;
 class ThreadCameraStreamData;
 
@@ -34,7 +35,7 @@ public:
 
 private:
     bool culled_ = false;
-    CloudLayer* layer_;
+    CloudDeck* layer_;
     std::vector<bool> cloudCulled_;
 };
 

@@ -1,7 +1,7 @@
 // Where a deck and its clouds lie for a stream: placing and moving them, the
 // wrapping and curving of the per-frame update, the box and its culling, and
 // the geometric queries.
-#include <Welkara/CloudLayer.h>
+#include <Welkara/Extension/CloudDeck.h>
 
 #include "CloudLayerCullSet.h"
 #include "CloudLayerLimits.h"
@@ -92,7 +92,7 @@ double CloudLayer::EarthRadiusUnder(const Camera* camera) const
     return Vector3(v.x * earthRadii.x, v.y * earthRadii.y, v.z * earthRadii.z).Length();
 }
 
-void CloudLayer::ApplyGeocentricAdjustment(bool geocentric, Camera* camera, CloudLayerTcsUserData* data)
+void CloudDeck::ApplyGeocentricAdjustment(bool geocentric, Camera* camera, CloudLayerTcsUserData* data)
 {
     const double altitude = data->altitude;
     if (!geocentric) {
@@ -127,7 +127,7 @@ void CloudLayer::ApplyGeocentricAdjustment(bool geocentric, Camera* camera, Clou
     }
 }
 
-void CloudLayer::WrapClouds(bool, Camera* camera, CloudLayerTcsUserData* data)
+void CloudDeck::WrapClouds(bool, Camera* camera, CloudLayerTcsUserData* data)
 {
     if (!wrapAroundCamera && !cloudWrapping) return;
     double cx = data->centerX, cz = data->centerZ;
@@ -203,7 +203,7 @@ bool CloudLayer::IsCameraUnderPrecipitation(Camera* camera, ThreadCameraStreamDa
     return p.y <= baseAltitude && IsOverFootprint(p, data);
 }
 
-void CloudLayer::ApplyEarthCurvature(bool geocentric, const FrameContext* context, Camera* camera,
+void CloudDeck::ApplyEarthCurvature(bool geocentric, const FrameContext* context, Camera* camera,
                                      CloudLayerTcsUserData* data)
 {
     CurvatureSphere sphere;
@@ -234,7 +234,7 @@ void CloudLayer::ApplyEarthCurvature(bool geocentric, const FrameContext* contex
     }
 }
 
-void CloudLayer::ApplyWindDisplacement(double dx, double dy, double dz, ThreadCameraStreamData* stream)
+void CloudDeck::ApplyWindDisplacement(double dx, double dy, double dz, ThreadCameraStreamData* stream)
 {
     ThreadCameraStreamData* s = ResolveStream(stream);
     CloudLayerTcsUserData* data = GetStreamData(s);
@@ -253,7 +253,7 @@ void CloudLayer::ApplyWindDisplacement(double dx, double dy, double dz, ThreadCa
     }
 }
 
-void CloudLayer::DriftWithWind(double dx, double dy, double dz, ThreadCameraStreamData* stream)
+void CloudDeck::DriftWithWind(double dx, double dy, double dz, ThreadCameraStreamData* stream)
 {
     ThreadCameraStreamData* s = ResolveStream(stream);
     CloudLayerTcsUserData* data = GetStreamData(s);
@@ -269,10 +269,11 @@ void CloudLayer::ReturnFromDrift(ThreadCameraStreamData* stream)
     if (!data) return;
     const Vector3 back = -data->windDrift;
     data->windDrift = Vector3();
-    if (back.x != 0.0 || back.y != 0.0 || back.z != 0.0) ApplyWindDisplacement(back.x, back.y, back.z, s);
+    if (back.x != 0.0 || back.y != 0.0 || back.z != 0.0)
+        CloudDeck::Of(this)->ApplyWindDisplacement(back.x, back.y, back.z, s);
 }
 
-void CloudLayer::GetWorldBoxCorners(Vector3 corners[8], Camera* camera, ThreadCameraStreamData* stream)
+void CloudDeck::GetWorldBoxCorners(Vector3 corners[8], Camera* camera, ThreadCameraStreamData* stream)
 {
     CloudLayerTcsUserData* data = GetStreamData(ResolveStream(stream));
     if (!data) return;
@@ -291,7 +292,7 @@ void CloudLayer::GetWorldBoxCorners(Vector3 corners[8], Camera* camera, ThreadCa
             for (double z : zs) corners[i++] = ToWorld(Vector3(x, y, z), frame);
 }
 
-bool CloudLayer::IsBoxOutsideFrustum(Camera* camera, Camera* frustumCamera, ThreadCameraStreamData* stream)
+bool CloudDeck::IsBoxOutsideFrustum(Camera* camera, Camera* frustumCamera, ThreadCameraStreamData* stream)
 {
     if (wrapAroundCamera) return false;
     if (!IsEnabledFor(stream)) return true;
@@ -312,7 +313,7 @@ bool CloudLayer::IsBoxOutsideFrustum(Camera* camera, Camera* frustumCamera, Thre
     return false;
 }
 
-void CloudLayer::GetNearestPlanePoint(double* x, double* y, double* z, Camera* camera, ThreadCameraStreamData* stream)
+void CloudDeck::GetNearestPlanePoint(double* x, double* y, double* z, Camera* camera, ThreadCameraStreamData* stream)
 {
     CloudLayerTcsUserData* data = GetStreamData(ResolveStream(stream));
     if (!data) return;
@@ -327,7 +328,7 @@ void CloudLayer::GetNearestPlanePoint(double* x, double* y, double* z, Camera* c
     *z = world.z;
 }
 
-double CloudLayer::GetEdgeFade(Cloud* cloud, const Vector3* viewPosition, bool allow, CloudLayerTcsUserData* data)
+double CloudDeck::GetEdgeFade(Cloud* cloud, const Vector3* viewPosition, bool allow, CloudLayerTcsUserData* data)
 {
     if (!(wrapAroundCamera || cloudWrapping) || !fadeEdges || !allow) return 1.0;
     double sx = 0.0, sz = 0.0, sy = 0.0;
@@ -367,11 +368,12 @@ bool CloudLayer::IsInsideCloud(double x, double y, double z, ThreadCameraStreamD
     if (p.y < baseAltitude) return false;
     double cx = 0.0, cz = 0.0;
     GetCenter(nullptr, data, &cx, &cz);
-    const double overhang = GetEdgeOverhang();
+    CloudDeck* deck = CloudDeck::Of(this);
+    const double overhang = deck->GetEdgeOverhang();
     const double halfLength = (baseLength + overhang) * 0.5;
     const double halfWidth = (baseWidth + overhang) * 0.5;
     if (p.x < cx - halfLength || p.x > cx + halfLength || p.z < cz - halfWidth || p.z > cz + halfWidth) return false;
-    return IsInsideCloudBox(&p, s, data);
+    return deck->IsInsideCloudBox(&p, s, data);
 }
 
 bool CloudLayer::IsCameraInsideCloud(Camera* camera, ThreadCameraStreamData* stream)
@@ -383,7 +385,7 @@ bool CloudLayer::IsCameraInsideCloud(Camera* camera, ThreadCameraStreamData* str
     return IsInsideCloud(eye.x, eye.y, eye.z, s);
 }
 
-bool CloudLayer::IsInsideCloudBox(const Vector3* localPoint, ThreadCameraStreamData* stream,
+bool CloudDeck::IsInsideCloudBox(const Vector3* localPoint, ThreadCameraStreamData* stream,
                                   CloudLayerTcsUserData* data)
 {
     if (!stream || !data) return false;

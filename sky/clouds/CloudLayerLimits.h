@@ -2,7 +2,7 @@
 // What a deck's sizes, places, amounts, drift and opacity may be. The setters
 // refuse any other value, and so does the record reader: a record cannot give
 // a deck what a setter would not.
-#include <Welkara/CloudLayer.h>
+#include <Welkara/Extension/CloudDeck.h>
 #include <Welkara/WindVolume.h>
 
 #include <cmath>

@@ -6,6 +6,7 @@
 #include "CloudRecordIO.h"
 
 #include <Welkara/Extension/Cloud.h>
+#include <Welkara/Extension/CloudDeck.h>
 #include <Welkara/Extension/CloudLayerTcsUserData.h>
 
 #include <climits>
@@ -145,10 +146,10 @@ bool CloudLayer::Serialize(std::ostream& out, ThreadCameraStreamData* stream)
     StoreCommonRecord(&record, data);
     RecordWriter writer(out);
     record.Write(writer);
-    return writer.Ok() && SerializeClouds(out, s);
+    return writer.Ok() && CloudDeck::Of(this)->SerializeClouds(out, s);
 }
 
-bool CloudLayer::SerializeClouds(std::ostream& out, ThreadCameraStreamData* stream)
+bool CloudDeck::SerializeClouds(std::ostream& out, ThreadCameraStreamData* stream)
 {
     CloudLayerTcsUserData* data = GetStreamData(ResolveStream(stream));
     if (!data) return false;
@@ -177,7 +178,7 @@ bool CloudLayer::Unserialize(const FrameContext* context, std::istream& in, Thre
     const Matrix4 frameMatrix = data->frameMatrix;
     ApplyCommonRecord(record, data);
     CaptureFrame(data);
-    if (UnserializeClouds(context, in, s)) return true;
+    if (CloudDeck::Of(this)->UnserializeClouds(context, in, s)) return true;
     ApplyCommonRecord(previous, data);
     data->frameUp = frameUp;
     data->frameBasis = frameBasis;

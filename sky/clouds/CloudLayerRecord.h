@@ -2,7 +2,7 @@
 // The common part of a deck's record, version 15, as it travels: the deck's
 // shape and switches with the stream record's position, altitude and
 // visibility. The deck's own block follows it.
-#include <Welkara/CloudLayer.h>
+#include <Welkara/Extension/CloudDeck.h>
 
 namespace Welkara {
 

@@ -3,7 +3,7 @@
 #include "InsertionSort.h"
 
 #include <Welkara/Camera.h>
-#include <Welkara/CloudLayer.h>
+#include <Welkara/Extension/CloudDeck.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +12,7 @@ namespace Welkara {
 
 namespace {
 
-double SquaredDistanceToNearestPlanePoint(CloudLayer* layer, Camera* camera, ThreadCameraStreamData* stream)
+double SquaredDistanceToNearestPlanePoint(CloudDeck* layer, Camera* camera, ThreadCameraStreamData* stream)
 {
     double x = 0.0, y = 0.0, z = 0.0;
     layer->GetNearestPlanePoint(&x, &y, &z, camera, stream);
@@ -26,7 +26,7 @@ bool Within(double value, double low, double high)
 
 } // namespace
 
-bool CloudLayerCompare::operator()(CloudLayer* a, CloudLayer* b) const
+bool CloudLayerCompare::operator()(CloudDeck* a, CloudDeck* b) const
 {
     if (!a || !b || a == b) return false;
     const double aLow = a->GetWorkingBaseAltitude(), aHigh = aLow + a->GetThickness();
@@ -50,7 +50,7 @@ void CloudLayerSorter::BuildLayerList(const AtmosphericConditions::CloudLayerTab
 {
     layers_.clear();
     for (const auto& entry : table)
-        if (entry.second->IsEnabledFor(stream)) layers_.push_back(entry.second);
+        if (entry.second->IsEnabledFor(stream)) layers_.push_back(CloudDeck::Of(entry.second));
 }
 
 void CloudLayerSorter::Sort(Camera* camera, bool strictWeak, ThreadCameraStreamData* stream)

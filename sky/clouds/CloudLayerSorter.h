@@ -9,7 +9,7 @@
 namespace Welkara {
 
 class Camera;
-class CloudLayer;
+class CloudDeck;
 class ThreadCameraStreamData;
 
 // Whether deck a is drawn before deck b: the farther first. Decks whose
@@ -26,7 +26,7 @@ public:
     }
     virtual ~CloudLayerCompare() = default;
 
-    bool operator()(CloudLayer* a, CloudLayer* b) const;
+    bool operator()(CloudDeck* a, CloudDeck* b) const;
 
 private:
     Camera* camera_;
@@ -45,10 +45,10 @@ public:
     // comparison answers; decks it cannot tell apart keep their order.
     void Sort(Camera* camera, bool strictWeak, ThreadCameraStreamData* stream);
     // In drawing order.
-    const WkVector<CloudLayer*>& GetLayers() const { return layers_; }
+    const WkVector<CloudDeck*>& GetLayers() const { return layers_; }
 
 private:
-    WkVector<CloudLayer*> layers_;
+    WkVector<CloudDeck*> layers_;
 };
 
 } // namespace Welkara

@@ -1,6 +1,6 @@
 // A deck's per-frame work: the update (placement, wrapping, curvature,
 // visible fraction and growth) and the two-pass draw.
-#include <Welkara/CloudLayer.h>
+#include <Welkara/Extension/CloudDeck.h>
 
 #include "CloudLayerCullSet.h"
 #include "core/RunJobs.h"
@@ -34,7 +34,7 @@ constexpr std::size_t kLeastCloudsForJobs = 32;
 
 } // namespace
 
-void CloudLayer::Update(bool geocentric, const FrameContext* context, unsigned nowMs, Camera* camera,
+void CloudDeck::Update(bool geocentric, const FrameContext* context, unsigned nowMs, Camera* camera,
                         ThreadCameraStreamData* stream)
 {
     ThreadCameraStreamData* s = ResolveStream(stream);
@@ -61,7 +61,7 @@ void CloudLayer::Update(bool geocentric, const FrameContext* context, unsigned n
     }
 }
 
-void CloudLayer::UpdateCloudVisibility(Camera*, const FrameContext* context, CloudLayerTcsUserData* data)
+void CloudDeck::UpdateCloudVisibility(Camera*, const FrameContext* context, CloudLayerTcsUserData* data)
 {
     if (!visibleFractionSet || !visibleFractionChanged) return;
     visibleFractionChanged = false;
@@ -73,7 +73,7 @@ void CloudLayer::UpdateCloudVisibility(Camera*, const FrameContext* context, Clo
     }
 }
 
-bool CloudLayer::Draw(const CloudPass& pass)
+bool CloudDeck::Draw(const CloudPass& pass)
 {
     CloudPass own = pass;
     own.light = DeckLight(pass.light);
@@ -81,7 +81,7 @@ bool CloudLayer::Draw(const CloudPass& pass)
     return DrawPass(own);
 }
 
-CloudLight CloudLayer::DeckLight(const CloudLight& light) const
+CloudLight CloudDeck::DeckLight(const CloudLight& light) const
 {
     if (!hasOverrideColor) return light;
     const auto overridden = [this](const Color& colour) {
@@ -101,7 +101,7 @@ CloudLight CloudLayer::DeckLight(const CloudLight& light) const
     return own;
 }
 
-bool CloudLayer::DrawPass(const CloudPass& pass)
+bool CloudDeck::DrawPass(const CloudPass& pass)
 {
     ThreadCameraStreamData* s = ResolveStream(pass.stream);
     CloudLayerTcsUserData* data = GetStreamData(s);
@@ -143,7 +143,7 @@ bool CloudLayer::DrawPass(const CloudPass& pass)
     return true;
 }
 
-bool CloudLayer::CollectClouds(const CloudPass& pass, bool forceRelight, CloudLayerTcsUserData* data)
+bool CloudDeck::CollectClouds(const CloudPass& pass, bool forceRelight, CloudLayerTcsUserData* data)
 {
     bool relightAll = pass.relightAll;
     if (data->relightPending) {
@@ -180,7 +180,7 @@ bool CloudLayer::CollectClouds(const CloudPass& pass, bool forceRelight, CloudLa
     return changed;
 }
 
-void CloudLayer::LightOrQueueClouds(const CloudPass& pass, bool forceRelight, const Vector3& lightPosition,
+void CloudDeck::LightOrQueueClouds(const CloudPass& pass, bool forceRelight, const Vector3& lightPosition,
                                     const Vector3& viewPosition, Camera* camera, CloudLayerTcsUserData* data)
 {
     ThreadCameraStreamData* s = data->stream;

@@ -1,6 +1,6 @@
 // What a deck does to the weather at the camera: its precipitation, handed
 // to the stream's precipitation manager, and the sandstorm's fog.
-#include <Welkara/CloudLayer.h>
+#include <Welkara/Extension/CloudDeck.h>
 
 #include "LocalFrame.h"
 #include "clouds/precipitation/EffectRange.h"
@@ -56,7 +56,7 @@ bool CloudLayer::SetPrecipitation(int precipitationType, double intensity, doubl
     return true;
 }
 
-void CloudLayer::UpdatePrecipitation(Camera* camera, ThreadCameraStreamData* stream)
+void CloudDeck::UpdatePrecipitation(Camera* camera, ThreadCameraStreamData* stream)
 {
     ThreadCameraStreamData* s = ResolveStream(stream);
     CloudLayerTcsUserData* data = GetStreamData(s);
@@ -134,7 +134,7 @@ bool CloudLayer::HasPrecipitationAtCamera(Camera* camera, ThreadCameraStreamData
     return HasPrecipitationAt(eye.x, eye.y, eye.z, s);
 }
 
-void CloudLayer::ApplyInCloudFog(Sky* sky, const FrameContext*, Camera* camera, ThreadCameraStreamData* stream)
+void CloudDeck::ApplyInCloudFog(Sky* sky, const FrameContext*, Camera* camera, ThreadCameraStreamData* stream)
 {
     if (type != CloudType::Sandstorm) return;
     ThreadCameraStreamData* s = ResolveStream(stream);

@@ -3,6 +3,7 @@
 // it was, and the per-cloud model export.
 #include "support/TestCloudLayer.h"
 
+#include <Welkara/Extension/CloudDeck.h>
 #include <Welkara/Extension/Configuration.h>
 #include <Welkara/PrecipitationType.h>
 #include <Welkara/ThreadCameraStreamData.h>
@@ -256,7 +257,7 @@ TEST_F(CloudLayerRecordTest, ACountTheInputDoesNotBackIsReadNoFurtherThanTheInpu
 }
 
 struct ExportingCloud : BoxCloud {
-    ExportingCloud(Welkara::CloudLayer* layer, std::vector<std::string>& paths, bool writes)
+    ExportingCloud(Welkara::CloudDeck* layer, std::vector<std::string>& paths, bool writes)
         : BoxCloud(layer, 0.5, Vector3(1, 1, 1)), paths_(paths), writes_(writes)
     {
     }

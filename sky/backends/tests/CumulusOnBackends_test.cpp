@@ -7,6 +7,7 @@
 
 #include <TestSupport/ScratchFolder.h>
 
+#include <Welkara/Extension/CloudDeck.h>
 #include <Welkara/Atmosphere.h>
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Camera.h>
@@ -388,7 +389,7 @@ TEST_P(CumulusOnBackends, ARestoredRecordDrawsTheSameClouds)
     TestSupport::ScratchFolder folder("record");
     const std::string path = folder.Path() + "congestus.cld";
     ASSERT_TRUE(deck->SaveToFile(path.c_str(), nullptr));
-    deck->DeleteClouds(nullptr);
+    Welkara::CloudDeck::Of(deck)->DeleteClouds(nullptr);
     const Frame empty = Draw(kSideEye, kSideTarget, 50.0);
     EXPECT_EQ(CloudPixels(empty, sky).Count(), 0);
 

@@ -3,7 +3,7 @@
 #include "clouds/LocalFrame.h"
 #include "core/BoundedSetting.h"
 
-#include <Welkara/CloudLayer.h>
+#include <Welkara/Extension/CloudDeck.h>
 #include <Welkara/Extension/Cloud.h>
 #include <Welkara/Extension/Configuration.h>
 #include <Welkara/RandomNumberGenerator.h>

@@ -12,7 +12,7 @@
 #include "core/ConfigValue.h"
 
 #include <Welkara/AtmosphericConditions.h>
-#include <Welkara/CloudLayer.h>
+#include <Welkara/Extension/CloudDeck.h>
 #include <Welkara/Extension/BillboardBufferProvider.h>
 #include <Welkara/Extension/BillboardRenderingParameters.h>
 #include <Welkara/Extension/MathFunctions.h>
@@ -128,7 +128,7 @@ private:
 const std::uint8_t CumulusCloud::kTowerAtlasCells[14] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 14, 15, 16};
 const std::uint8_t CumulusCloud::kBillowAtlasCells[4] = {9, 13, 8, 9};
 
-CumulusCloud::CumulusCloud(CloudLayer* deck, double random, bool layout, bool indirect,
+CumulusCloud::CumulusCloud(CloudDeck* deck, double random, bool layout, bool indirect,
                            ThreadCameraStreamData* owner)
     : Cloud(deck, random), shaderLayout(layout), bindlessIndirect(indirect), stream(owner)
 {

@@ -53,7 +53,7 @@ public:
     // "cumulus-minimum-spin-height", "cumulus-voxel-flattening",
     // "cumulus-billboards-per-cloud" and "billboard-world-screen-blend-factor".
     // shaderLayout: the puffs carry their spin for the billboard program.
-    CumulusCloud(CloudLayer* deck, double randomValue, bool shaderLayout, bool bindlessIndirect,
+    CumulusCloud(CloudDeck* deck, double randomValue, bool shaderLayout, bool bindlessIndirect,
                  ThreadCameraStreamData* stream);
     ~CumulusCloud() override;
 

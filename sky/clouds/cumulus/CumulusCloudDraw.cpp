@@ -11,7 +11,7 @@
 #include "clouds/LocalFrame.h"
 
 #include <Welkara/AtmosphericConditions.h>
-#include <Welkara/CloudLayer.h>
+#include <Welkara/Extension/CloudDeck.h>
 #include <Welkara/Extension/BillboardMatrixSource.h>
 #include <Welkara/Extension/BillboardRenderingParameters.h>
 #include <Welkara/Extension/BillboardShader.h>

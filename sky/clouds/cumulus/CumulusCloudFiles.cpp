@@ -6,7 +6,7 @@
 #include "Voxel.h"
 #include "clouds/CloudRecordIO.h"
 
-#include <Welkara/CloudLayer.h>
+#include <Welkara/Extension/CloudDeck.h>
 #include <Welkara/Extension/BillboardBufferProvider.h>
 #include <Welkara/Extension/MathFunctions.h>
 #include <Welkara/RandomNumberGenerator.h>

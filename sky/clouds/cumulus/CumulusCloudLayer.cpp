@@ -46,7 +46,7 @@ void CumulusCloudLayerTcsUserData::Release()
 }
 
 CumulusCloudLayer::CumulusCloudLayer(const FrameContext* context)
-    : CloudLayer(context)
+    : CloudDeck(context)
 {
     // The deck's colour tints its puffs' sky light as well as the sun's.
     overrideReach = OverrideReach::kDirectAndAmbient;
@@ -89,20 +89,20 @@ void CumulusCloudLayer::DeleteClouds(ThreadCameraStreamData* stream)
     double cells = 0.0;
     if (const CloudLayerTcsUserData* data = FindStreamData(ResolveStream(stream)))
         for (const Cloud* cloud : data->clouds) cells += static_cast<const CumulusCloud*>(cloud)->GetCellCount();
-    CloudLayer::DeleteClouds(stream);
+    CloudDeck::DeleteClouds(stream);
     if (cells >= kGiveBackVoxels) Platform::HeapGiveBack();
 }
 
 void CumulusCloudLayer::ApplyWindDisplacement(double dx, double dy, double dz, ThreadCameraStreamData* stream)
 {
-    CloudLayer::ApplyWindDisplacement(dx, dy, dz, stream);
+    CloudDeck::ApplyWindDisplacement(dx, dy, dz, stream);
     windDisplacement += Vector3(dx, dy, dz);
 }
 
 void CumulusCloudLayer::Update(bool geocentric, const FrameContext* context, unsigned nowMs, Camera* camera,
                                ThreadCameraStreamData* stream)
 {
-    CloudLayer::Update(geocentric, context, nowMs, camera, stream);
+    CloudDeck::Update(geocentric, context, nowMs, camera, stream);
     if (CloudLayerTcsUserData* data = FindStreamData(ResolveStream(stream)))
         for (Cloud* cloud : data->clouds) static_cast<CumulusCloud*>(cloud)->ReleaseIdleCard();
 }

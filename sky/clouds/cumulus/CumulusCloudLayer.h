@@ -9,7 +9,7 @@
 // all, storm decks included.
 #include "CumulusCloudParameters.h"
 
-#include <Welkara/CloudLayer.h>
+#include <Welkara/Extension/CloudDeck.h>
 #include <Welkara/Extension/TcsUserData.h>
 #include <Welkara/Matrix4.h>
 
@@ -35,7 +35,7 @@ public:
     ThreadCameraStreamData* stream;
 };
 
-class CumulusCloudLayer : public CloudLayer {
+class CumulusCloudLayer : public CloudDeck {
 public:
     // What a seeding may grow over all its clouds: kMaxDeckVoxels grid
     // cells (the memory the clouds hold, and 73 bytes each of the deck's

@@ -145,7 +145,7 @@ bool CumulusCloudLayer::SerializeClouds(std::ostream& out, ThreadCameraStreamDat
     writer.WriteFlag(optionFlag);
     writer.WriteDouble(maxSpinRate);
     writer.WriteFlag(growthAnimation);
-    return writer.Ok() && CloudLayer::SerializeClouds(out, stream);
+    return writer.Ok() && CloudDeck::SerializeClouds(out, stream);
 }
 
 bool CumulusCloudLayer::UnserializeClouds(const FrameContext* given, std::istream& in, ThreadCameraStreamData* stream)

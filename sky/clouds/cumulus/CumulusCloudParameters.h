@@ -2,7 +2,7 @@
 // The growth and optics settings of a cumulus deck, read from the sky
 // configuration under the deck's type name and copied into every cloud it
 // makes. The record keeps them (after the unit conversions) in this order.
-#include <Welkara/CloudLayer.h>
+#include <Welkara/Extension/CloudDeck.h>
 #include <Welkara/UnitScale.h>
 
 #include <cmath>

@@ -6,7 +6,7 @@
 
 namespace Welkara {
 
-ToweringCumulusCloud::ToweringCumulusCloud(CloudLayer* deck, double randomValue, bool shaderLayout,
+ToweringCumulusCloud::ToweringCumulusCloud(CloudDeck* deck, double randomValue, bool shaderLayout,
                                            bool bindlessIndirect, ThreadCameraStreamData* stream)
     : CumulusCongestusCloud(deck, randomValue, shaderLayout, bindlessIndirect, stream)
 {

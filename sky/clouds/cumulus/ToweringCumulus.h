@@ -10,7 +10,7 @@ class ToweringCumulusCloud : public CumulusCongestusCloud {
 public:
     // Reads "towering-cumulus-voxel-flattening" (default 1 whatever
     // "cumulus-voxel-flattening" says).
-    ToweringCumulusCloud(CloudLayer* deck, double randomValue, bool shaderLayout, bool bindlessIndirect,
+    ToweringCumulusCloud(CloudDeck* deck, double randomValue, bool shaderLayout, bool bindlessIndirect,
                          ThreadCameraStreamData* stream);
 
 protected:

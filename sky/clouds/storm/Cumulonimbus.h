@@ -29,7 +29,7 @@ public:
     };
 
     // Reads "cumulonimbus-voxel-flattening" (1 by default).
-    CumulonimbusCloud(CloudLayer* deck, double randomValue, bool shaderLayout, bool bindlessIndirect,
+    CumulonimbusCloud(CloudDeck* deck, double randomValue, bool shaderLayout, bool bindlessIndirect,
                       ThreadCameraStreamData* stream);
     ~CumulonimbusCloud() override;
 

@@ -9,7 +9,7 @@
 #include "core/ConfigValue.h"
 
 #include <Welkara/Camera.h>
-#include <Welkara/CloudLayer.h>
+#include <Welkara/Extension/CloudDeck.h>
 #include <Welkara/Extension/CloudLayerTcsUserData.h>
 #include <Welkara/RandomNumberGenerator.h>
 #include <Welkara/ThreadCameraStreamData.h>
@@ -20,7 +20,7 @@
 
 namespace Welkara {
 
-CumulonimbusCloud::CumulonimbusCloud(CloudLayer* deck, double randomValue, bool shaderLayout, bool bindlessIndirect,
+CumulonimbusCloud::CumulonimbusCloud(CloudDeck* deck, double randomValue, bool shaderLayout, bool bindlessIndirect,
                                      ThreadCameraStreamData* stream)
     : CumulusCloud(deck, randomValue, shaderLayout, bindlessIndirect, stream)
 {

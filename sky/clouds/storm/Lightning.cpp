@@ -6,7 +6,7 @@
 
 #include <Welkara/AtmosphericConditions.h>
 #include <Welkara/Camera.h>
-#include <Welkara/CloudLayer.h>
+#include <Welkara/Extension/CloudDeck.h>
 #include <Welkara/DefaultRandomNumberGenerator.h>
 #include <Welkara/Extension/BillboardRenderingParameters.h>
 #include <Welkara/Extension/Cloud.h>

@@ -7,7 +7,7 @@
 #include "core/ConfigValue.h"
 
 #include <Welkara/Camera.h>
-#include <Welkara/CloudLayer.h>
+#include <Welkara/Extension/CloudDeck.h>
 #include <Welkara/Extension/IndexBuffer.h>
 #include <Welkara/Extension/CloudLayerTcsUserData.h>
 #include <Welkara/Extension/Renderer.h>
@@ -22,7 +22,7 @@
 
 namespace Welkara {
 
-CirriformCloud::CirriformCloud(CloudLayer* owner, double random) : Cloud(owner, random) {}
+CirriformCloud::CirriformCloud(CloudDeck* owner, double random) : Cloud(owner, random) {}
 
 CirriformCloud::~CirriformCloud()
 {

@@ -17,7 +17,7 @@ class VertexBuffer;
 
 class CirriformCloud : public Cloud {
 public:
-    CirriformCloud(CloudLayer* layer, double randomValue);
+    CirriformCloud(CloudDeck* layer, double randomValue);
     ~CirriformCloud() override;
 
     Vector3* GetSortPosition(Vector3* out, Camera* camera, ThreadCameraStreamData* stream) override;

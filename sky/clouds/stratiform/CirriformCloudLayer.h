@@ -5,15 +5,15 @@
 // wraps with the camera without moving, fades nothing at the deck's edges
 // (its vertex alpha does) and shades no coverage below it. A camera inside
 // the slab sees no sheet but the cirrus fog.
-#include <Welkara/CloudLayer.h>
+#include <Welkara/Extension/CloudDeck.h>
 
 namespace Welkara {
 
 class CirriformCloud;
 
-class CirriformCloudLayer : public CloudLayer {
+class CirriformCloudLayer : public CloudDeck {
 public:
-    using CloudLayer::CloudLayer;
+    using CloudDeck::CloudDeck;
 
     // Replaces the stream's sheet: false when the atmosphere's renderer is not
     // initialised for its default stream.

@@ -2,7 +2,7 @@
 
 #include "clouds/CloudRecordIO.h"
 
-#include <Welkara/CloudLayer.h>
+#include <Welkara/Extension/CloudDeck.h>
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 #include "core/ConfigValue.h"
 
 #include <Welkara/Camera.h>
-#include <Welkara/CloudLayer.h>
+#include <Welkara/Extension/CloudDeck.h>
 #include <Welkara/Extension/CloudLayerTcsUserData.h>
 #include <Welkara/Extension/IndexBuffer.h>
 #include <Welkara/Extension/Renderer.h>
@@ -20,7 +20,7 @@
 
 namespace Welkara {
 
-StratusCloud::StratusCloud(CloudLayer* owner, double random) : Cloud(owner, random)
+StratusCloud::StratusCloud(CloudDeck* owner, double random) : Cloud(owner, random)
 {
     Configuration::GetDouble("stratus-cloud-bulgy-exponent", bulgeExponent);
     Configuration::GetDouble("stratus-sky-color-scale-r", skyColorScale[0]);

@@ -30,7 +30,7 @@ public:
     // density; a longer deck gets a coarser grid rather than gigabytes.
     static constexpr int kMaxGridDimension = 1024;
 
-    StratusCloud(CloudLayer* layer, double randomValue);
+    StratusCloud(CloudDeck* layer, double randomValue);
     ~StratusCloud() override;
 
     Vector3* GetSortPosition(Vector3* out, Camera* camera, ThreadCameraStreamData* stream) override;

@@ -9,7 +9,7 @@
 #include "core/ShaderConstantWriter.h"
 
 #include <Welkara/Camera.h>
-#include <Welkara/CloudLayer.h>
+#include <Welkara/Extension/CloudDeck.h>
 #include <Welkara/Extension/BillboardRenderingParameters.h>
 #include <Welkara/Extension/CloudLayerTcsUserData.h>
 #include <Welkara/Extension/IndexBuffer.h>

@@ -18,7 +18,7 @@
 
 namespace Welkara {
 
-StratusCloudLayer::StratusCloudLayer(const FrameContext* context) : CloudLayer(context)
+StratusCloudLayer::StratusCloudLayer(const FrameContext* context) : CloudDeck(context)
 {
     // Under the deck's colour the slab's sky light follows the sun's it made.
     overrideReach = OverrideReach::kDirectAndAmbientFromDirect;

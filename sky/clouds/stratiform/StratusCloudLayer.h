@@ -3,13 +3,13 @@
 // (Welkara::StratusCloud). A dense deck wrapping around the camera makes the
 // sky overcast while the camera is under its top; the view fogs inside and
 // near the layer; and the deck reports its precipitation below its base.
-#include <Welkara/CloudLayer.h>
+#include <Welkara/Extension/CloudDeck.h>
 
 namespace Welkara {
 
 class StratusCloud;
 
-class StratusCloudLayer : public CloudLayer {
+class StratusCloudLayer : public CloudDeck {
 public:
     // The deck's alpha starts at 0.95.
     explicit StratusCloudLayer(const FrameContext* context);

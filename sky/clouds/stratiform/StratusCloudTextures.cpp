@@ -6,7 +6,7 @@
 #include "core/ConfigValue.h"
 #include "core/TGALoader.h"
 
-#include <Welkara/CloudLayer.h>
+#include <Welkara/Extension/CloudDeck.h>
 #include <Welkara/Extension/MathFunctions.h>
 #include <Welkara/Extension/Renderer.h>
 #include <Welkara/ThreadCameraStreamData.h>

@@ -2,7 +2,7 @@
 
 namespace Welkara {
 
-StratocumulusCloud::StratocumulusCloud(CloudLayer* layer, double randomValue) : Cloud(layer, randomValue) {}
+StratocumulusCloud::StratocumulusCloud(CloudDeck* layer, double randomValue) : Cloud(layer, randomValue) {}
 
 void StratocumulusCloud::GetSize(double* sizeX, double* sizeZ, double* sizeY) const
 {

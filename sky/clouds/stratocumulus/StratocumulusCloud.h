@@ -9,7 +9,7 @@ namespace Welkara {
 
 class StratocumulusCloud : public Cloud {
 public:
-    StratocumulusCloud(CloudLayer* layer, double randomValue);
+    StratocumulusCloud(CloudDeck* layer, double randomValue);
 
     bool IsCulled(Camera*, ThreadCameraStreamData*) override { return true; }
     bool UpdateForPass(int, const Vector3*, const Vector3*, const Color*, bool, Sky*, bool, Camera*,

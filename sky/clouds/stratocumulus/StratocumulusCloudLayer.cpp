@@ -23,7 +23,7 @@
 namespace Welkara {
 
 StratocumulusCloudLayer::StratocumulusCloudLayer(const FrameContext* context)
-    : CloudLayer(context), Renderable(true), fullRelightThreshold(std::cos(DegreesToRadians(1.0))),
+    : CloudDeck(context), Renderable(true), fullRelightThreshold(std::cos(DegreesToRadians(1.0))),
       relightThreshold(std::cos(DegreesToRadians(0.1)))
 {
     SetFill(Fill::kRayMarch);
@@ -84,7 +84,7 @@ void StratocumulusCloudLayer::DeleteClouds(ThreadCameraStreamData* stream)
             RemoveListener(listener);
         }
     }
-    CloudLayer::DeleteClouds(stream);
+    CloudDeck::DeleteClouds(stream);
 }
 
 bool StratocumulusCloudLayer::SetBaseLength(double length)

@@ -13,7 +13,7 @@
 // drawing thread (FinishGrowth).
 #include "StratocumulusAutomaton.h"
 
-#include <Welkara/CloudLayer.h>
+#include <Welkara/Extension/CloudDeck.h>
 #include <Welkara/Extension/Renderable.h>
 #include <Welkara/Vector3.h>
 #include <Welkara/WelkaraAllocator.h>
@@ -26,7 +26,7 @@ namespace Welkara {
 class StratocumulusCloudLayerTcsUserData;
 class StratocumulusShaderConstantLocations;
 
-class StratocumulusCloudLayer : public CloudLayer, public Renderable {
+class StratocumulusCloudLayer : public CloudDeck, public Renderable {
 public:
     // Reads the "stratocumulus-*" settings.
     explicit StratocumulusCloudLayer(const FrameContext* context);
@@ -63,7 +63,7 @@ public:
     void ApplyWindDisplacement(double dx, double dy, double dz, ThreadCameraStreamData* stream) override;
     // The drawing pass rebuilds the box, takes the light and queues the deck.
     bool DrawPass(const CloudPass& pass) override;
-    using CloudLayer::Draw;
+    using CloudDeck::Draw;
     void* GetShader(ThreadCameraStreamData* stream) override;
     void ReleaseShader(ThreadCameraStreamData* stream) override;
 

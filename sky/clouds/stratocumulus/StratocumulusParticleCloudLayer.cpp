@@ -55,7 +55,7 @@ StratocumulusParticleCloudLayerTcsUserData::~StratocumulusParticleCloudLayerTcsU
 }
 
 StratocumulusParticleCloudLayer::StratocumulusParticleCloudLayer(const FrameContext* context)
-    : CloudLayer(context), Renderable(true)
+    : CloudDeck(context), Renderable(true)
 {
     // The deck's colour tints its puffs' sky light as well as the sun's.
     overrideReach = OverrideReach::kDirectAndAmbient;
@@ -108,7 +108,7 @@ void StratocumulusParticleCloudLayer::DeleteClouds(ThreadCameraStreamData* strea
             RemoveListener(listener);
         }
     }
-    CloudLayer::DeleteClouds(stream);
+    CloudDeck::DeleteClouds(stream);
 }
 
 void StratocumulusParticleCloudLayer::ReanchorClouds(ThreadCameraStreamData* s)

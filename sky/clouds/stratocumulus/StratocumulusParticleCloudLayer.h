@@ -6,7 +6,7 @@
 // lit, sorted and compiled into quad batches like a cumulus cloud. The blocks
 // live in the deck's per-stream record, and the deck itself is the
 // renderable the renderer queues.
-#include <Welkara/CloudLayer.h>
+#include <Welkara/Extension/CloudDeck.h>
 #include <Welkara/Color.h>
 #include <Welkara/Extension/Renderable.h>
 #include <Welkara/Extension/TcsUserData.h>
@@ -40,7 +40,7 @@ public:
     WkVector<StratocumulusParticleCloud*> clouds;
 };
 
-class StratocumulusParticleCloudLayer : public CloudLayer, public Renderable {
+class StratocumulusParticleCloudLayer : public CloudDeck, public Renderable {
 public:
     // Each voxel may take a puff of some hundred bytes: a deck of a thousand
     // voxels a side (a hundred times the demo's) is the most that is seeded.
@@ -70,7 +70,7 @@ public:
     void WrapClouds(bool geocentric, Camera* camera, CloudLayerTcsUserData* data) override;
     // The drawing pass takes the light and queues the deck.
     bool DrawPass(const CloudPass& pass) override;
-    using CloudLayer::Draw;
+    using CloudDeck::Draw;
 
     // The renderable.
     Vector3* GetWorldPosition(Vector3* out, ThreadCameraStreamData* stream) override;

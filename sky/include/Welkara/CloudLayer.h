@@ -7,15 +7,12 @@
 // decks the host adds and drive them each frame.
 //
 // Wherever an operation takes a stream, null means the atmosphere's default
-// stream; ReleaseStreamData and ReleaseUserData do nothing with null. The
-// deck reads what it needs of the atmosphere from its frame context; the
-// calls a host makes with the atmosphere itself hand the deck the
-// atmosphere's context.
+// stream. The deck reads what it needs of the atmosphere from its frame
+// context; the calls a host makes with the atmosphere itself hand the deck
+// the atmosphere's context.
 //
-// A deck class implements SeedClouds (make the stream's clouds),
-// SetupDrawState and FinishDrawState (bracket the clouds of one pass) and
-// UnserializeClouds (read its own block of the record), and overrides what it
-// does differently; its clouds derive from Welkara::Cloud.
+// What a host sets and asks of a deck; what the façade runs on it each
+// frame, and what a deck class builds on, is Welkara/Extension/CloudDeck.h.
 #include <Welkara/Color.h>
 #include <Welkara/DefaultRandomNumberGenerator.h>
 #include <Welkara/MemObject.h>
@@ -35,14 +32,11 @@ class Camera;
 class Cloud;
 struct CloudGrowthFrame;
 class CloudLayerTcsUserData;
-struct CloudLight;
-struct CloudPass;
 struct FrameContext;
 class LightningListener;
 class Matrix3;
 class Matrix4;
 class RandomNumberGenerator;
-class Sky;
 class TcsUserData;
 class ThreadCameraStreamData;
 
@@ -66,12 +60,6 @@ public:
     using PrecipitationTable = WkMap<int, double>;
     using PrecipitationRangeTable = WkMap<int, PrecipitationRange>;
 
-    // Reads "cloud-edge-fade-threshold", "enable-cloud-layer-culling",
-    // "cloud-relight-budget" and the earth radii, and draws the deck's random
-    // seed from the context's generator. The atmosphere owns the deck once
-    // it is added to its conditions; the context may be null for a deck that
-    // only keeps settings.
-    explicit CloudLayer(const FrameContext* context);
     CloudLayer(const CloudLayer&) = delete;
     CloudLayer& operator=(const CloudLayer&) = delete;
     // Frees the deck's own tables only: clouds and per-stream records go when
@@ -81,7 +69,6 @@ public:
     virtual ~CloudLayer();
 
     // Settings the host makes.
-    virtual void DeleteClouds(ThreadCameraStreamData* stream);
     // Enables or disables the deck for the stream, fading over fadeMs (0: at
     // once). Only enabling with fadeIn fades in; any other fade fades out and
     // hides the deck for the stream when it ends.
@@ -180,8 +167,6 @@ public:
     virtual bool Unserialize(const FrameContext* context, std::istream& in, ThreadCameraStreamData* stream);
 
     virtual double GetThickness() { return thickness; }
-    // Added to the extents of the box (the widest cloud of cumulus decks).
-    virtual double GetEdgeOverhang() { return 0.0; }
     // From 0 to 1.
     virtual bool SetVisibleCloudFraction(double fraction);
     virtual double GetVisibleCloudFraction() { return visibleFraction; }
@@ -190,104 +175,21 @@ public:
     // Cumulus decks keep the option flag in their record.
     virtual bool SupportsOptionFlag() { return false; }
     virtual void SetOptionFlag(bool on) {}
-
-    // The façade's per-frame work.
-    virtual void UpdateCullSet(Camera* camera, Camera* frustumCamera, ThreadCameraStreamData* stream);
-    // True for decks culled by their box alone; the others cull cloud by cloud.
-    virtual bool IsCulledAsWhole() { return false; }
-    // Placement, wrapping, curvature, visible fraction and growth.
-    virtual void Update(bool geocentric, const FrameContext* context, unsigned nowMs, Camera* camera,
-                        ThreadCameraStreamData* stream);
-    // Moves the deck (or, for wrapping decks, its clouds) by a world
-    // displacement, shown or not.
-    virtual void ApplyWindDisplacement(double dx, double dy, double dz, ThreadCameraStreamData* stream);
-    // The wind's drift for the stream (the conditions' ApplyWindDrift): a
-    // deck moves with it only while shown there, and keeps the sum.
-    void DriftWithWind(double dx, double dy, double dz, ThreadCameraStreamData* stream);
     // Takes back the drift the wind has given the stream's clouds since they
     // were seeded or last taken back: the deck lies as it was laid out,
     // shown or not, and drifts on from there.
     void ReturnFromDrift(ThreadCameraStreamData* stream);
-    virtual void WrapClouds(bool geocentric, Camera* camera, CloudLayerTcsUserData* data);
-    // The sandstorm's fog around a camera inside it; nothing for other decks.
-    virtual void ApplyInCloudFog(Sky* sky, const FrameContext* context, Camera* camera, ThreadCameraStreamData* stream);
-    // One pass of the deck, drawn with the pass's light as the deck takes it
-    // (DeckLight), which the stream's record keeps for the clouds' own draws.
-    // The lighting pass relights the clouds that need it (within the relight
-    // budget once drawn), many of them at once through the context's job
-    // runner (null: the deck's own context's); the drawing pass queues or
-    // draws them. False when the deck is culled or, in the lighting pass,
-    // when nothing needs lighting.
-    bool Draw(const CloudPass& pass);
-    // The light as the deck's override colour leaves it (see OverrideReach).
-    CloudLight DeckLight(const CloudLight& light) const;
-    // The point of the base or top plane nearer the camera, in world axes.
-    virtual void GetNearestPlanePoint(double* x, double* y, double* z, Camera* camera,
-                                      ThreadCameraStreamData* stream);
-    virtual void UpdateFade(unsigned nowMs, ThreadCameraStreamData* stream);
-    // Hands the deck's precipitation, faded at the edges, to the stream's
-    // precipitation manager.
-    virtual void UpdatePrecipitation(Camera* camera, ThreadCameraStreamData* stream);
-    // 0..1: how much a cloud near the edge of a wrapping deck fades out.
-    virtual double GetEdgeFade(Cloud* cloud, const Vector3* viewPosition, bool allow, CloudLayerTcsUserData* data);
     // The density below the deck, falling to 0 through it, 0 above it and
-    // when culled. The horizontal extent does not count.
+    // when culled, for the stream. The horizontal extent does not count.
     virtual double GetCoverageAtCamera(Camera* camera, ThreadCameraStreamData* stream);
-    // The deck's program for the stream, and its release.
-    virtual void* GetShader(ThreadCameraStreamData* stream) { return nullptr; }
-    virtual void ReleaseShader(ThreadCameraStreamData* stream) {}
-    // Stratus decks dim the sky's light.
-    virtual void ComputeLightTransmission(Sky* sky, Camera* camera, ThreadCameraStreamData* stream) {}
-    virtual void* GetCloudTexture(ThreadCameraStreamData* stream) { return nullptr; }
-    // The eight corners of the box in world axes: x0 before x1, then the base
-    // before the top, then z0 before z1.
-    virtual void GetWorldBoxCorners(Vector3 corners[8], Camera* camera, ThreadCameraStreamData* stream);
-    // The stream's cull set says the whole deck is culled.
-    virtual bool IsCulled(const FrameContext* context, Camera* camera, Camera* cullCamera,
-                          ThreadCameraStreamData* stream);
     // The context the deck was made with; null for a deck that only keeps settings.
     const FrameContext* GetFrameContext() const { return context; }
-    // Delete the deck's record and its general user data in a (non-null) stream.
-    virtual void ReleaseStreamData(ThreadCameraStreamData* stream);
-    virtual void ReleaseUserData(ThreadCameraStreamData* stream);
 
 protected:
-    // The steps of growth a deck class splits its seeding into; its
-    // SeedClouds then calls SeedInSteps. By default everything is left to
-    // FinishGrowth, which seeds.
-    virtual bool PrepareGrowth(const FrameContext* context, ThreadCameraStreamData* stream) { return true; }
-    virtual void GrowClouds() {}
-    virtual bool FinishClouds(const FrameContext* context, ThreadCameraStreamData* stream)
-    {
-        return SeedClouds(context, stream);
-    }
-    bool SeedInSteps(const FrameContext* context, ThreadCameraStreamData* stream);
     // The context and stream of the last BeginGrowth.
     const FrameContext* GetGrowthContext() const { return growthContext; }
     ThreadCameraStreamData* GetGrowthStream() const { return growthStream; }
 
-    // What the override colour stands for in the deck's light: the direct
-    // light alone; the direct and the ambient light; or the direct light, and
-    // the ambient light taken from the direct light the override made.
-    enum class OverrideReach { kDirect, kDirectAndAmbient, kDirectAndAmbientFromDirect };
-    // Draw with the deck's own light in the pass.
-    virtual bool DrawPass(const CloudPass& pass);
-    // Bracket the clouds of one pass of Draw; a false SetupDrawState skips them.
-    virtual bool SetupDrawState(int pass, const Vector3* lightPosition, const Color* lightColor,
-                                ThreadCameraStreamData* stream) = 0;
-    virtual bool FinishDrawState(int pass) = 0;
-    // The deck's block after the common part of the record. The base writes
-    // the cloud count and each cloud's own part. A reader must leave the
-    // stream's clouds as they were when it returns false.
-    virtual bool SerializeClouds(std::ostream& out, ThreadCameraStreamData* stream);
-    virtual bool UnserializeClouds(const FrameContext* context, std::istream& in, ThreadCameraStreamData* stream) = 0;
-    // Per-frame placement: the working base altitude from the stream's (from
-    // the earth's centre when geocentric) and the clouds that need it moved.
-    virtual void ApplyGeocentricAdjustment(bool geocentric, Camera* camera, CloudLayerTcsUserData* data);
-    // Lowers clouds with the earth's curvature, or so that the corners of a
-    // deck curving toward the ground reach it.
-    virtual void ApplyEarthCurvature(bool geocentric, const FrameContext* context, Camera* camera,
-                                     CloudLayerTcsUserData* data);
     // The sphere the clouds drop along with their horizontal distance from
     // the deck's centre (from the camera while the deck wraps around it): the
     // earth's, or for a deck curving toward the ground the one whose cap
@@ -308,11 +210,6 @@ protected:
     // The deck has precipitation, is enabled for the stream, and the camera
     // stands under its base over its footprint.
     bool IsCameraUnderPrecipitation(Camera* camera, ThreadCameraStreamData* stream);
-    // Shows or hides the clouds after the visible fraction changed.
-    virtual void UpdateCloudVisibility(Camera* camera, const FrameContext* context, CloudLayerTcsUserData* data);
-    // The point (local frame) lies within some cloud's extents.
-    virtual bool IsInsideCloudBox(const Vector3* localPoint, ThreadCameraStreamData* stream,
-                                  CloudLayerTcsUserData* data);
 
 public:
     // The stream an operation works on: the given one, else the default.
@@ -360,9 +257,6 @@ public:
     // Cirrocumulus, cirrus, stratus and both stratocumulus decks that wrap
     // around the camera: drawn between flushes of the renderer's queue.
     bool IsWrappedFlatLayer() const;
-    // The box lies outside the frustum camera's view (never for a deck
-    // wrapping around the camera; always for one disabled for the stream).
-    bool IsBoxOutsideFrustum(Camera* camera, Camera* frustumCamera, ThreadCameraStreamData* stream);
 
     int GetType() const { return type; }
     double GetBaseLength() const { return baseLength; }
@@ -374,9 +268,6 @@ public:
     bool GetWrapAroundCamera() const { return wrapAroundCamera; }
     bool GetCloudWrapping() const { return cloudWrapping; }
     bool IsHighResolution() const { return highResolution; }
-    // Whether the deck's pass 0 is running and takes its clouds' lighting
-    // apart, to run it for many clouds at once (Cloud::LightDeferred).
-    bool DefersLighting() const { return defersLighting; }
     bool IsSandstorm() const { return sandstorm; }
     // Whether the per-frame update steps the clouds' growth.
     bool GetGrowthAnimation() const { return growthAnimation; }
@@ -445,7 +336,6 @@ protected:
     double visibleFraction = 1.0;
     bool enabled = true;
     bool wrapAroundCamera = false;
-    int growthCursor = 0;
     double driftX = 0.0;
     double driftZ = 0.0;
     bool cloudWrapping = false;
@@ -458,15 +348,12 @@ protected:
     Vector3 overrideColor;
     bool hasOverrideColor = false;
     bool multiplyOverrideColor = true;
-    OverrideReach overrideReach = OverrideReach::kDirect;
     bool highResolution = false;
     bool sandstorm = false;
     PrecipitationTable precipitation;
     PrecipitationRangeTable precipitationRanges;
     WkVector<LightningListener*> lightningListeners;
     bool visibleFractionChanged = true;
-    int relightBudget = 1000;
-    bool defersLighting = false;
     const FrameContext* context;
     int handle = 0;
     DefaultRandomNumberGenerator deckRandom;
@@ -475,6 +362,14 @@ protected:
     std::string seedingShortfall;
 
 private:
+    // Every deck is a CloudDeck, which makes it: reads
+    // "cloud-edge-fade-threshold", "enable-cloud-layer-culling" and the earth
+    // radii, and draws the deck's random seed from the context's generator.
+    // The atmosphere owns the deck once it is added to its conditions; the
+    // context may be null for a deck that only keeps settings.
+    friend class CloudDeck;
+    explicit CloudLayer(const FrameContext* context);
+
     // The streams the deck has kept records in, forgotten when one goes.
     class RecordStreams final : public ObjectListener<ThreadCameraStreamData> {
     public:
@@ -482,11 +377,6 @@ private:
         WkVector<ThreadCameraStreamData*> streams;
     };
     void NoteRecordStream(ThreadCameraStreamData* stream);
-    // The steps of DrawPass: the clouds the pass takes, marked for relighting
-    // (true when any is), then lit or queued.
-    bool CollectClouds(const CloudPass& pass, bool forceRelight, CloudLayerTcsUserData* data);
-    void LightOrQueueClouds(const CloudPass& pass, bool forceRelight, const Vector3& lightPosition,
-                            const Vector3& viewPosition, Camera* camera, CloudLayerTcsUserData* data);
     RecordStreams recordStreams;
 
     enum GrowthState { kIdle, kBegun, kGrown };

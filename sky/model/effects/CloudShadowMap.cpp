@@ -57,7 +57,7 @@ void CloudShadowMap::SortLayers(Camera* camera, bool strictWeakOrdering, ThreadC
     sorter->Sort(camera, strictWeakOrdering, s);
 }
 
-const WkVector<CloudLayer*>& CloudShadowMap::GetSortedLayers() const
+const WkVector<CloudDeck*>& CloudShadowMap::GetSortedLayers() const
 {
     return sorter->GetLayers();
 }

@@ -37,7 +37,7 @@ public:
     // times darkness. False without the texture.
     bool BeginRender(const Color& lightColor, bool sunOrMoon, double darkness, Camera* camera,
                      ThreadCameraStreamData* stream) override;
-    const WkVector<CloudLayer*>& GetSortedLayers() const override;
+    const WkVector<CloudDeck*>& GetSortedLayers() const override;
     Vector3* GetLightPosition() override { return &lightPosition; }
     bool DrawQueuedObjects(Camera* camera, Camera* lightCameraToUse, bool final,
                            ThreadCameraStreamData* stream) override;

@@ -7,7 +7,7 @@
 #include "core/ConfigValue.h"
 
 #include <Welkara/Camera.h>
-#include <Welkara/CloudLayer.h>
+#include <Welkara/Extension/CloudDeck.h>
 #include <Welkara/CloudType.h>
 #include <Welkara/Extension/Renderer.h>
 #include <Welkara/ThreadCameraStreamData.h>
@@ -33,7 +33,7 @@ constexpr double kParallel = 1e-6;
 void CloudShadowMap::Fit(bool wholeLayers, double maxDistance, Camera* camera, ThreadCameraStreamData* s)
 {
     valid = false;
-    const WkVector<CloudLayer*>& layers = sorter->GetLayers();
+    const WkVector<CloudDeck*>& layers = sorter->GetLayers();
     if (layers.empty()) return;
     Renderer* renderer = s->GetRenderer();
 
@@ -54,7 +54,7 @@ void CloudShadowMap::Fit(bool wholeLayers, double maxDistance, Camera* camera, T
     }
 
     const bool cull = ConfigBool("cull-shadow-map-layers", true);
-    for (CloudLayer* layer : layers) {
+    for (CloudDeck* layer : layers) {
         const int type = layer->GetType();
         if (!layer->GetEnabled() || type <= CloudType::Cirrus) continue;
         if (!wholeLayers && !IsStratocumulus(type)) continue;

@@ -9,6 +9,7 @@
 #include <TestSupport/MessageCapture.h>
 #include <TestSupport/ScratchFolder.h>
 
+#include <Welkara/Extension/CloudDeck.h>
 #include <Welkara/Extension/BillboardMatrixSource.h>
 #include <Welkara/Extension/QuadBatch.h>
 #include <Welkara/Extension/QuadBatches.h>
@@ -628,7 +629,7 @@ protected:
         record.forceRelight = force;
         record.nowMs = timer_.now;
         record.sky = Stream()->GetSky();
-        return deck->Draw(record);
+        return Welkara::CloudDeck::Of(deck)->Draw(record);
     }
     Vector3 light_{0, 1, 0};
     Welkara::Color colour_{1, 1, 1, 1};

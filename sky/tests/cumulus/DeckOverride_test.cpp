@@ -3,6 +3,7 @@
 // they are without it.
 #include "support/CumulusFixture.h"
 
+#include <Welkara/Extension/CloudDeck.h>
 #include <Welkara/Color.h>
 #include <Welkara/Extension/Billboard.h>
 #include <Welkara/Extension/CloudPass.h>
@@ -123,7 +124,7 @@ TEST_F(DeckOverrideTest, EachDeckTakesItsColourIntoTheLightsItTints)
                           Case{CumulusCongestus, true, Color(0.25f, 0.125f, 0.5f, 1.0f)},
                           Case{StratocumulusParticle, false, replaced},
                           Case{Stratus, true, Color(0.25f, 0.2f, 0.0375f, 1.0f)}, Case{Stratus, false, replaced}}) {
-        Welkara::CloudLayer* deck = Welkara::CloudLayerFactory::Create(c.type, &atmosphere_);
+        Welkara::CloudDeck* deck = Welkara::CloudDeck::Of(Welkara::CloudLayerFactory::Create(c.type, &atmosphere_));
         ASSERT_NE(deck, nullptr) << c.type;
         EXPECT_EQ(deck->DeckLight(sky).direct, sky.direct) << "no colour of its own, type " << c.type;
         deck->SetOverrideColor(dust, c.multiply);

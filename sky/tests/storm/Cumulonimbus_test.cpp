@@ -10,6 +10,7 @@
 
 #include "clouds/LocalFrame.h"
 
+#include <Welkara/Extension/CloudDeck.h>
 #include <Welkara/Extension/Renderer.h>
 #include <Welkara/LightningDischargeMode.h>
 
@@ -190,8 +191,8 @@ TEST_F(CumulonimbusTest, AStormOfSizesNoDeckCanHoldIsRefusedAndThinOnesGrowWithi
         ASSERT_NE(storm, nullptr);
         EXPECT_EQ(storm->GetCountX(), 10) << size;
         EXPECT_EQ(storm->GetCountY(), 10) << size;
-        deck->DeleteClouds(nullptr);
-        deck->ReleaseStreamData(Stream());
+        Welkara::CloudDeck::Of(deck.get())->DeleteClouds(nullptr);
+        Welkara::CloudDeck::Of(deck.get())->ReleaseStreamData(Stream());
     }
 
     // Thin storms the setters take: a grid of no height but 1.6e14 cells long
@@ -217,8 +218,8 @@ TEST_F(CumulonimbusTest, AStormOfSizesNoDeckCanHoldIsRefusedAndThinOnesGrowWithi
         const double cells = static_cast<double>(storm->GetCountX()) * storm->GetCountY() * storm->GetCountZ();
         EXPECT_LE(cells, CumulonimbusCloud::kMaxVoxels) << t.width;
         EXPECT_EQ(cells == 0.0, t.empty) << t.width;
-        thin->DeleteClouds(nullptr);
-        thin->ReleaseStreamData(Stream());
+        Welkara::CloudDeck::Of(thin.get())->DeleteClouds(nullptr);
+        Welkara::CloudDeck::Of(thin.get())->ReleaseStreamData(Stream());
     }
 }
 

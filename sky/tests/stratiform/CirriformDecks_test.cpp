@@ -8,6 +8,7 @@
 #include "model/effects/CloudShadowMap.h"
 #include "model/effects/CrepuscularRaysEffect.h"
 
+#include <Welkara/Extension/CloudDeck.h>
 #include <Welkara/CloudType.h>
 #include <Welkara/DefaultRandomNumberGenerator.h>
 #include <Welkara/Extension/BillboardRenderingParameters.h>
@@ -222,13 +223,13 @@ TEST_F(CirriformDecksTest, TheSheetIsLeftOutOfOccludersAndShadowsAndNotDrawnFrom
 
     // Inside the slab: no sheet, but the cirrus fog.
     LookFrom(Vector3(0, 8200, 0), Vector3(0, 8200, -1), Vector3(0, 1, 0));
-    deck->Update(false, atmosphere_.GetFrameContext(), 0, Stream()->GetCamera(), Stream());
+    Welkara::CloudDeck::Of(deck)->Update(false, atmosphere_.GetFrameContext(), 0, Stream()->GetCamera(), Stream());
     EXPECT_EQ(Draws(deck), 0);
     WelkaraTest::FakeSky sky;
     sky.color = Welkara::Color(0.2f, 0.4f, 1.0f, 1.0f);
     Welkara::BillboardRenderingParameters* billboards = Stream()->GetBillboardRenderingParameters();
     billboards->SetFogColor(Welkara::Color(0.5f, 0.5f, 0.5f, 1.0f));
-    deck->ApplyInCloudFog(&sky, atmosphere_.GetFrameContext(), Stream()->GetCamera(), Stream());
+    Welkara::CloudDeck::Of(deck)->ApplyInCloudFog(&sky, atmosphere_.GetFrameContext(), Stream()->GetCamera(), Stream());
     EXPECT_TRUE(Stream()->GetRenderer()->IsFogEnabled());
     EXPECT_DOUBLE_EQ(billboards->GetFogDensity(), 0.0002);
     // 200 below the top of 500: f = 0.6 of the horizon grey, 0.4 of the fog

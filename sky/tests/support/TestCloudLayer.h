@@ -3,7 +3,7 @@
 // size at given offsets from the deck's centre and base, it records the draw
 // passes it brackets and the clouds it lights and queues, and its cloud block
 // is, as for the flat decks, the cloud count, read back by reseeding.
-#include <Welkara/CloudLayer.h>
+#include <Welkara/Extension/CloudDeck.h>
 #include <Welkara/CloudType.h>
 #include <Welkara/Extension/Cloud.h>
 #include <Welkara/Extension/CloudLayerTcsUserData.h>
@@ -23,7 +23,7 @@ namespace WelkaraTest {
 
 class BoxCloud : public Welkara::Cloud {
 public:
-    BoxCloud(Welkara::CloudLayer* layer, double randomValue, const Welkara::Vector3& size)
+    BoxCloud(Welkara::CloudDeck* layer, double randomValue, const Welkara::Vector3& size)
         : Cloud(layer, randomValue), size_(size)
     {
         ++Live();
@@ -94,7 +94,7 @@ private:
     Welkara::Vector3 size_;
 };
 
-class TestCloudLayer : public Welkara::CloudLayer {
+class TestCloudLayer : public Welkara::CloudDeck {
 public:
     struct Seed {
         Welkara::Vector3 offset; // from the deck's centre and base, local frame
@@ -103,7 +103,7 @@ public:
     };
 
     explicit TestCloudLayer(const Welkara::FrameContext* context = nullptr, int deckType = Welkara::CloudType::Cirrus)
-        : CloudLayer(context)
+        : CloudDeck(context)
     {
         type = deckType;
     }
@@ -140,8 +140,8 @@ public:
         driftZ = z;
     }
     double EdgeFadeThreshold() const { return edgeFadeThreshold; }
-    using CloudLayer::ApplyEarthCurvature;
-    using CloudLayer::ApplyGeocentricAdjustment;
+    using CloudDeck::ApplyEarthCurvature;
+    using CloudDeck::ApplyGeocentricAdjustment;
 
     std::vector<Seed> seeds;
     bool seedResult = true;

@@ -16,7 +16,7 @@ namespace Welkara {
 
 class BillboardBufferProvider;
 class Camera;
-class CloudLayer;
+class CloudDeck;
 struct FrameContext;
 class MillisecondTimer;
 class RandomNumberGenerator;
@@ -30,7 +30,7 @@ public:
     // randomValue: uniform in [0, 1], drawn from the atmosphere's generator
     // when the cloud is made; the cloud is hidden while it exceeds the deck's
     // visible fraction.
-    Cloud(CloudLayer* layer, double randomValue);
+    Cloud(CloudDeck* layer, double randomValue);
     ~Cloud() override;
 
     // No cloud class needs the frame basis the position was turned with.
@@ -48,7 +48,7 @@ public:
     virtual bool UpdateForPass(int pass, const Vector3* lightPosition, const Vector3* lightDirection,
                                const Color* lightColor, bool forceRelight, Sky* sky, bool passFlag, Camera* camera,
                                ThreadCameraStreamData* stream) = 0;
-    // While its deck defers lighting (CloudLayer::DefersLighting), pass 0 may
+    // While its deck defers lighting (CloudDeck::DefersLighting), pass 0 may
     // leave the lighting itself to this, which the deck then runs for many
     // clouds at once, on the threads the host lends the atmosphere
     // (JobRunner). False when none was left.
@@ -71,7 +71,7 @@ public:
     virtual void Hide(MillisecondTimer* timer, const FrameContext* context) {}
     virtual int GetVisibilityState() const { return visibilityState; }
 
-    CloudLayer* GetLayer() const { return layer; }
+    CloudDeck* GetLayer() const { return layer; }
 
     // Written by the deck's Draw before the cloud is lit or queued: the
     // deck's fade, and the edge fade times the deck's alpha.
@@ -95,7 +95,7 @@ public:
     Vector3 worldPosition;
 
 protected:
-    CloudLayer* layer;
+    CloudDeck* layer;
 };
 
 } // namespace Welkara

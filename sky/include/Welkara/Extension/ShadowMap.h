@@ -9,7 +9,7 @@
 namespace Welkara {
 
 class Camera;
-class CloudLayer;
+class CloudDeck;
 class ThreadCameraStreamData;
 class Color;
 class Vector3;
@@ -26,7 +26,7 @@ public:
     // False: nothing to render.
     virtual bool BeginRender(const Color& clearColor, bool moonCastsShadows, double shadowStrength, Camera* camera,
                              ThreadCameraStreamData* stream) = 0;
-    virtual const WkVector<CloudLayer*>& GetSortedLayers() const = 0;
+    virtual const WkVector<CloudDeck*>& GetSortedLayers() const = 0;
     virtual Vector3* GetLightPosition() = 0;
     // False without a texture.
     virtual bool DrawQueuedObjects(Camera* camera, Camera* lightCamera, bool last, ThreadCameraStreamData* stream) = 0;
