@@ -82,6 +82,94 @@ CloudPass CloudPassFor(int kind, const AtmosphereTcsUserData* record, Sky* sky, 
     return pass;
 }
 
+// The billboards' fog density at the viewer's altitude.
+double BillboardFogDensity(const AtmosphericConditions& conditions)
+{
+    double scaleHeight = 8435.0;
+    Configuration::GetDouble("atmosphere-scale-height-meters", scaleHeight);
+    double thinning = std::exp(-conditions.GetLocation().altitude / (scaleHeight * UnitScale));
+    if (thinning <= 0.0) thinning = 1e-9;
+    return (1.0 / conditions.GetVisibility()) * std::min(1.0, thinning);
+}
+
+// The crepuscular rays' strength and light for the objects pass.
+void UpdateRays(CrepuscularRays* rays, float strength, double coverage, bool geocentric, Sky* sky, Camera* camera,
+                ThreadCameraStreamData* stream)
+{
+    Color sunColor;
+    if (sky) sky->GetSunColor(&sunColor);
+    rays->SetStrength(strength);
+    rays->Update(sky ? sky->GetEphemeris() : nullptr, sunColor, geocentric, coverage, camera, stream);
+}
+
+// The fog of the precipitation around the camera, when it reduces the
+// visibility: the renderer's, the billboards' and the sky's distance.
+void FogFromPrecipitation(PrecipitationManager& precipitation, bool monochrome, Sky* sky,
+                          ThreadCameraStreamData* stream)
+{
+    BillboardRenderingParameters* billboards = stream->GetBillboardRenderingParameters();
+    Color fog = billboards->GetFogColor();
+    if (monochrome) fog.r = fog.b = fog.g;
+    const double reduction = precipitation.GetVisibilityReduction();
+    if (reduction <= 0.0) return;
+    const float rgba[4] = {fog.r, fog.g, fog.b, fog.a};
+    Renderer* renderer = stream->GetRenderer();
+    renderer->EnableFog(true);
+    renderer->ConfigureFog(reduction, 0.0, 0.0, rgba);
+    billboards->SetFogColor(fog);
+    billboards->SetFogDensity(reduction);
+    sky->SetFogDistanceOverride(1.0 / reduction);
+}
+
+// The clouds' fill at a fraction of the view's resolution. A small view
+// keeps enough rows for its puffs' texture, and its fill is cheap anyway;
+// the ray march, smooth by nature, keeps fewer, or a small view would march
+// more rays than a large one.
+void ReduceCloudResolution(Renderer* renderer)
+{
+    int puffDivisor = 1, rayMarchDivisor = 1, minimumHeight = 0, rayMarchMinimumHeight = 0;
+    Configuration::GetInt("cloud-resolution-divisor", puffDivisor);
+    Configuration::GetInt("volumetric-cloud-resolution-divisor", rayMarchDivisor);
+    Configuration::GetInt("cloud-resolution-minimum-height", minimumHeight);
+    Configuration::GetInt("volumetric-cloud-resolution-minimum-height", rayMarchMinimumHeight);
+    int x = 0, y = 0, width = 0, height = 0;
+    renderer->GetViewport(&x, &y, &width, &height);
+    auto largest = [height](int minimum) {
+        return minimum > 0 ? std::max(1, height / minimum) : Renderer::kMaxReducedResolution;
+    };
+    renderer->SetReducedResolution(std::min(puffDivisor, largest(minimumHeight)),
+                                   std::min(rayMarchDivisor, largest(rayMarchMinimumHeight)));
+}
+
+// The light on rain and snow: the sun's or the moon's, at its brightest
+// channel's scale, times "precipitation-direct-light", with the sky's.
+Color PrecipitationLight(const CloudLight& light)
+{
+    float directScale = 1.0f;
+    Configuration::GetFloat("precipitation-direct-light", directScale);
+    Color p = light.direct;
+    p.Normalize();
+    p.r *= directScale;
+    p.g *= directScale;
+    p.b *= directScale;
+    p = p + light.ambient;
+    p.Clamp();
+    return p;
+}
+
+// The fog the objects pass leaves, which the host's queries read.
+void KeepFogState(Renderer& renderer, AtmosphereTcsUserData* record)
+{
+    double density = 0.0, start = 0.0, end = 0.0;
+    float rgba[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    renderer.GetFog(&density, &start, &end, rgba);
+    record->fogEnabled = renderer.IsFogEnabled();
+    record->fogDensity = density;
+    record->fogR = rgba[0];
+    record->fogG = rgba[1];
+    record->fogB = rgba[2];
+}
+
 // The façade's passes as an environment map calls them for its faces.
 class FacadePasses final : public ScenePasses {
 public:
@@ -141,12 +229,7 @@ bool Atmosphere::DrawSky(bool drawSkyBox, bool geocentric, double skyBoxSize, bo
     s->SyncRendererContext();
     record->rendererSynchronised = true;
 
-    // Fog density of billboards at the viewer's altitude.
-    double scaleHeight = 8435.0;
-    Configuration::GetDouble("atmosphere-scale-height-meters", scaleHeight);
-    double thinning = std::exp(-context_.conditions->GetLocation().altitude / (scaleHeight * UnitScale));
-    if (thinning <= 0.0) thinning = 1e-9;
-    const double fogDensity = (1.0 / context_.conditions->GetVisibility()) * std::min(1.0, thinning);
+    const double fogDensity = BillboardFogDensity(*context_.conditions);
     BillboardRenderingParameters* billboards = s->GetBillboardRenderingParameters();
     billboards->SetFogDensity(fogDensity);
     billboards->SetHazeDensity(BillboardRenderingParameters::kHazeAtVisibility * fogDensity);
@@ -177,23 +260,7 @@ bool Atmosphere::DrawSky(bool drawSkyBox, bool geocentric, double skyBoxSize, bo
     {
         ScopedTimer timer("Render Atmosphere / Draw Sky");
         Sky* sky = s->GetSky();
-        if (sky && !ready) {
-            if (overcast > 0.0) {
-                double ambient = 0.2, direct = 0.0;
-                Configuration::GetDouble("stratus-light-transmission-ambient", ambient);
-                Configuration::GetDouble("stratus-light-transmission-direct", direct);
-                sky->SetOvercast(true);
-                sky->SetOvercastParameters(overcast, ambient, direct);
-            } else {
-                sky->SetOvercast(false);
-            }
-            for (const auto& entry : context_.conditions->GetCloudLayers())
-                CloudDeck::Of(entry.second)->ComputeLightTransmission(sky, c, s);
-            sky->SetLightPollution(context_.conditions->GetLightPollution());
-            sky->SetTurbidity(context_.conditions->GetTurbidity());
-            sky->Update(context_.conditions->GetLocation().altitude);
-            sky->GetCloudAmbientColor(&record->cloudAmbient);
-        }
+        if (sky && !ready) UpdateSkyLight(sky, overcast, record, s);
         if (sky) {
             Color horizon;
             sky->GetHorizonColor(&horizon, 0.0f, c);
@@ -237,11 +304,7 @@ bool Atmosphere::DrawSky(bool drawSkyBox, bool geocentric, double skyBoxSize, bo
                 flare->MarkSunUncovered(geocentric, context_.outputScale, now, c, &matrixSource);
             }
         }
-        if (sky && atmosphereFromSpace_) {
-            Vector3 sun;
-            sky->GetSunPositionGeocentric(&sun);
-            atmosphereFromSpace_->Draw(sun, Vector3(), context_.conditions->GetLocation().altitude, &context_, c, s);
-        }
+        if (sky && atmosphereFromSpace_) DrawAtmosphereFromSpace(sky, s);
         if (Profiler* profiler = Profiler::Get()) profiler->Report();
         renderer->UnbindShader();
         renderer->PopAllState();
@@ -252,6 +315,35 @@ bool Atmosphere::DrawSky(bool drawSkyBox, bool geocentric, double skyBoxSize, bo
     record->layersCulled = false;
     s->SetInDrawSky(false);
     return true;
+}
+
+void Atmosphere::UpdateSkyLight(Sky* sky, double overcast, AtmosphereTcsUserData* record,
+                                ThreadCameraStreamData* stream)
+{
+    if (overcast > 0.0) {
+        double ambient = 0.2, direct = 0.0;
+        Configuration::GetDouble("stratus-light-transmission-ambient", ambient);
+        Configuration::GetDouble("stratus-light-transmission-direct", direct);
+        sky->SetOvercast(true);
+        sky->SetOvercastParameters(overcast, ambient, direct);
+    } else {
+        sky->SetOvercast(false);
+    }
+    Camera* c = stream->GetCamera();
+    for (const auto& entry : context_.conditions->GetCloudLayers())
+        CloudDeck::Of(entry.second)->ComputeLightTransmission(sky, c, stream);
+    sky->SetLightPollution(context_.conditions->GetLightPollution());
+    sky->SetTurbidity(context_.conditions->GetTurbidity());
+    sky->Update(context_.conditions->GetLocation().altitude);
+    sky->GetCloudAmbientColor(&record->cloudAmbient);
+}
+
+void Atmosphere::DrawAtmosphereFromSpace(Sky* sky, ThreadCameraStreamData* stream)
+{
+    Vector3 sun;
+    sky->GetSunPositionGeocentric(&sun);
+    atmosphereFromSpace_->Draw(sun, Vector3(), context_.conditions->GetLocation().altitude, &context_,
+                               stream->GetCamera(), stream);
 }
 
 void Atmosphere::UpdateSkyAndClouds(bool geocentric, ThreadCameraStreamData* stream)
@@ -309,7 +401,8 @@ void Atmosphere::CullCloudLayersForStream(bool lock, Camera* camera, Camera* cul
     AtmosphereTcsUserData* record = GetStreamUserData(s);
     if (!record->rendererSynchronised) return;
     Platform::ScopedLock guard(lock ? mutex_ : nullptr);
-    for (const auto& entry : context_.conditions->GetCloudLayers()) CloudDeck::Of(entry.second)->UpdateCullSet(camera, cullCamera, s);
+    for (const auto& entry : context_.conditions->GetCloudLayers())
+        CloudDeck::Of(entry.second)->UpdateCullSet(camera, cullCamera, s);
     record->layersCulled = true;
 }
 
@@ -407,14 +500,8 @@ bool Atmosphere::DrawObjects(bool drawQueuedObjects, bool drawPrecipitation, boo
     PushDepthRange(renderer, c);
 
     Sky* sky = s->GetSky();
-    CrepuscularRays* raysObject = s->GetCrepuscularRays();
-    const bool raysActive = rays > 0.0f && raysObject;
-    if (raysActive) {
-        Color sunColor;
-        if (sky) sky->GetSunColor(&sunColor);
-        raysObject->SetStrength(rays);
-        raysObject->Update(sky ? sky->GetEphemeris() : nullptr, sunColor, geocentric, coverage, c, s);
-    }
+    CrepuscularRays* raysObject = rays > 0.0f ? s->GetCrepuscularRays() : nullptr;
+    if (raysObject) UpdateRays(raysObject, rays, coverage, geocentric, sky, c, s);
 
     Platform::ScopedLock lock(mutex_);
     if (record->sorter) {
@@ -422,114 +509,82 @@ bool Atmosphere::DrawObjects(bool drawQueuedObjects, bool drawPrecipitation, boo
         record->sorter->Sort(c, GetEnforceStrictWeakOrdering(), s);
     }
     if (sky) {
-        sky->SetFogDistanceOverride(0.0);
-        renderer->EnableFog(false);
-        if (precipitation) {
-            precipitation->ResetIntensities();
-            precipitation->ApplySettings();
-        }
-        const WkVector<CloudDeck*> sorted = LayersInDrawingOrder(record, context_.conditions);
-        if (applyFogFromCloudPrecipitation_) {
-            for (CloudDeck* layer : sorted)
-                if (layer->HasPrecipitationAtCamera(c, s)) layer->UpdatePrecipitation(c, s);
-        }
-        BillboardRenderingParameters* billboards = s->GetBillboardRenderingParameters();
-        Color fog = billboards->GetFogColor();
-        if (precipitationFogMonochrome_) fog.r = fog.b = fog.g;
-        const double reduction = precipitation ? precipitation->GetVisibilityReduction() : 0.0;
-        if (reduction > 0.0) {
-            const float rgba[4] = {fog.r, fog.g, fog.b, fog.a};
-            renderer->EnableFog(true);
-            renderer->ConfigureFog(reduction, 0.0, 0.0, rgba);
-            billboards->SetFogColor(fog);
-            billboards->SetFogDensity(reduction);
-            sky->SetFogDistanceOverride(1.0 / reduction);
-        }
-        for (CloudDeck* layer : sorted) layer->ApplyInCloudFog(sky, &context_, c, s);
-
-        const bool sortByLayer = ConfigBool("sort-clouds-by-layer", false);
-        BillboardMatrixSource matrixSource(c);
         ViewPositionSource view(c);
         CloudPass drawing = CloudPassFor(CloudPass::kDrawing, record, sky, &context_, c, &view, s);
         sky->GetDominantLightDirection(&drawing.lightDirection);
         drawing.lightDirection.Normalize();
         drawing.nowMs = record->milliseconds;
         drawing.passFlag = cloudDrawFlag;
-        auto drawQueue = [&](bool occluders, bool clear) {
-            if (occluders && raysActive) raysObject->BeginOccluders(s);
-            renderer->SortAndDrawRenderables(queuedObjectsReadDepth, queuedObjectsWriteDepth, &context_, c, c,
-                                             &matrixSource, &view, true, s);
-            if (occluders && raysActive) raysObject->DrawOccluders(&context_, c, s);
-            if (clear) renderer->ClearRenderables();
-        };
-        // The clouds' fill at a fraction of the view's resolution; an
-        // environment map's faces are small already. A small view keeps
-        // enough rows for its puffs' texture, and its fill is cheap anyway;
-        // the ray march, smooth by nature, keeps fewer, or a small view
-        // would march more rays than a large one.
-        if (!s->IsDrawingEnvironmentMap()) {
-            int puffDivisor = 1, rayMarchDivisor = 1, minimumHeight = 0, rayMarchMinimumHeight = 0;
-            Configuration::GetInt("cloud-resolution-divisor", puffDivisor);
-            Configuration::GetInt("volumetric-cloud-resolution-divisor", rayMarchDivisor);
-            Configuration::GetInt("cloud-resolution-minimum-height", minimumHeight);
-            Configuration::GetInt("volumetric-cloud-resolution-minimum-height", rayMarchMinimumHeight);
-            int x = 0, y = 0, width = 0, height = 0;
-            renderer->GetViewport(&x, &y, &width, &height);
-            auto largest = [height](int minimum) {
-                return minimum > 0 ? std::max(1, height / minimum) : Renderer::kMaxReducedResolution;
-            };
-            renderer->SetReducedResolution(std::min(puffDivisor, largest(minimumHeight)),
-                                           std::min(rayMarchDivisor, largest(rayMarchMinimumHeight)));
-        }
-        for (CloudDeck* layer : sorted) {
-            const bool between = drawQueuedObjects && (layer->IsWrappedFlatLayer() || sortByLayer);
-            if (between) drawQueue(true, true);
-            if (!applyFogFromCloudPrecipitation_ && layer->HasPrecipitationAtCamera(c, s))
-                layer->UpdatePrecipitation(c, s);
-            layer->UpdateFade(drawing.nowMs, s);
-            layer->Draw(drawing);
-            if (between) drawQueue(false, true);
-        }
-        if (drawQueuedObjects) drawQueue(true, false);
-        renderer->SetReducedResolution(1, 1);
-        if (drawPrecipitation && precipitation) {
-            float directScale = 1.0f;
-            Configuration::GetFloat("precipitation-direct-light", directScale);
-            Color p = drawing.light.direct;
-            p.Normalize();
-            p.r *= directScale;
-            p.g *= directScale;
-            p.b *= directScale;
-            p = p + drawing.light.ambient;
-            p.Clamp();
-            precipitation->Draw(p);
-        }
+        DrawDecks(drawing, drawQueuedObjects, queuedObjectsReadDepth, queuedObjectsWriteDepth, raysObject, record);
+        if (drawPrecipitation && precipitation) precipitation->Draw(PrecipitationLight(drawing.light));
     }
-    if (raysActive) raysObject->Draw(context_.outputScale, s);
-    if (LensFlare* flare = s->GetLensFlare()) {
-        BillboardMatrixSource matrixSource(c);
-        const unsigned now = CurrentMilliseconds(context_.conditions);
-        flare->UpdateVisibility(geocentric, context_.outputScale, now, c, &matrixSource);
-        if (sky && !s->IsDrawingEnvironmentMap())
-            sky->DrawSunGlare(flare->GetSunVisibility(), flare->GetSunTransmission(), context_.outputScale, now,
-                              c);
-        if (lensFlareEnabled_) flare->Draw(context_.outputScale, s);
-    }
+    if (raysObject) raysObject->Draw(context_.outputScale, s);
+    DrawLensFlare(geocentric, sky, c, s);
     renderer->UnbindShader();
     renderer->BackfaceCullClockwise(true);
     UpdateFrameRate(s);
     renderer->PopAllState();
-
-    double density = 0.0, start = 0.0, end = 0.0;
-    float rgba[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    renderer->GetFog(&density, &start, &end, rgba);
-    record->fogEnabled = renderer->IsFogEnabled();
-    record->fogDensity = density;
-    record->fogR = rgba[0];
-    record->fogG = rgba[1];
-    record->fogB = rgba[2];
+    KeepFogState(*renderer, record);
     s->SetInDrawObjects(false);
     return true;
+}
+
+void Atmosphere::DrawDecks(const CloudPass& drawing, bool drawQueuedObjects, bool queueReadsDepth,
+                           bool queueWritesDepth, CrepuscularRays* rays, AtmosphereTcsUserData* record)
+{
+    ThreadCameraStreamData* s = drawing.stream;
+    Camera* c = drawing.camera;
+    Sky* sky = drawing.sky;
+    Renderer* renderer = s->GetRenderer();
+    PrecipitationManager* precipitation = s->GetPrecipitationManager();
+    sky->SetFogDistanceOverride(0.0);
+    renderer->EnableFog(false);
+    if (precipitation) {
+        precipitation->ResetIntensities();
+        precipitation->ApplySettings();
+    }
+    const WkVector<CloudDeck*> sorted = LayersInDrawingOrder(record, context_.conditions);
+    if (applyFogFromCloudPrecipitation_) {
+        for (CloudDeck* layer : sorted)
+            if (layer->HasPrecipitationAtCamera(c, s)) layer->UpdatePrecipitation(c, s);
+    }
+    if (precipitation) FogFromPrecipitation(*precipitation, precipitationFogMonochrome_, sky, s);
+    for (CloudDeck* layer : sorted) layer->ApplyInCloudFog(sky, &context_, c, s);
+
+    const bool sortByLayer = ConfigBool("sort-clouds-by-layer", false);
+    BillboardMatrixSource matrixSource(c);
+    auto drawQueue = [&](bool occluders, bool clear) {
+        if (occluders && rays) rays->BeginOccluders(s);
+        renderer->SortAndDrawRenderables(queueReadsDepth, queueWritesDepth, &context_, c, c, &matrixSource,
+                                         drawing.viewPosition, true, s);
+        if (occluders && rays) rays->DrawOccluders(&context_, c, s);
+        if (clear) renderer->ClearRenderables();
+    };
+    if (!s->IsDrawingEnvironmentMap()) ReduceCloudResolution(renderer);
+    for (CloudDeck* layer : sorted) {
+        const bool between = drawQueuedObjects && (layer->IsWrappedFlatLayer() || sortByLayer);
+        if (between) drawQueue(true, true);
+        if (!applyFogFromCloudPrecipitation_ && layer->HasPrecipitationAtCamera(c, s))
+            layer->UpdatePrecipitation(c, s);
+        layer->UpdateFade(drawing.nowMs, s);
+        layer->Draw(drawing);
+        if (between) drawQueue(false, true);
+    }
+    if (drawQueuedObjects) drawQueue(true, false);
+    renderer->SetReducedResolution(1, 1);
+}
+
+void Atmosphere::DrawLensFlare(bool geocentric, Sky* sky, Camera* camera, ThreadCameraStreamData* stream)
+{
+    LensFlare* flare = stream->GetLensFlare();
+    if (!flare) return;
+    BillboardMatrixSource matrixSource(camera);
+    const unsigned now = CurrentMilliseconds(context_.conditions);
+    flare->UpdateVisibility(geocentric, context_.outputScale, now, camera, &matrixSource);
+    if (sky && !stream->IsDrawingEnvironmentMap())
+        sky->DrawSunGlare(flare->GetSunVisibility(), flare->GetSunTransmission(), context_.outputScale, now,
+                          camera);
+    if (lensFlareEnabled_) flare->Draw(context_.outputScale, stream);
 }
 
 void Atmosphere::UpdateFrameRate(ThreadCameraStreamData* stream)

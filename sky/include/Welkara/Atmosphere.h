@@ -24,11 +24,14 @@ class AtmosphereFromSpace;
 class AtmosphereTcsUserData;
 class AtmosphericConditions;
 class Camera;
+struct CloudPass;
 class Color;
+class CrepuscularRays;
 class JobRunner;
 class Renderer;
 class RandomNumberGenerator;
 struct SeaLevelLight;
+class Sky;
 class ThreadCameraStreamData;
 
 class Atmosphere {
@@ -203,6 +206,16 @@ private:
     // Sets the frame key of the record (kept only on the default stream) and
     // hands it to the default stream's precipitation.
     void StoreFrameKey(AtmosphereTcsUserData* record, ThreadCameraStreamData* stream, void* frameKey);
+    // The sky pass's steps: the sky's overcast and light, and the
+    // atmosphere seen from space.
+    void UpdateSkyLight(Sky* sky, double overcast, AtmosphereTcsUserData* record, ThreadCameraStreamData* stream);
+    void DrawAtmosphereFromSpace(Sky* sky, ThreadCameraStreamData* stream);
+    // The objects pass's steps: the decks back to front with the host's
+    // queue between them (rays: the crepuscular rays that take the puffs as
+    // occluders, or null), then the sun's glare and the lens flare.
+    void DrawDecks(const CloudPass& drawing, bool drawQueuedObjects, bool queueReadsDepth, bool queueWritesDepth,
+                   CrepuscularRays* rays, AtmosphereTcsUserData* record);
+    void DrawLensFlare(bool geocentric, Sky* sky, Camera* camera, ThreadCameraStreamData* stream);
     void SetMatrix(const double* columnMajor, bool projection);
     void GetWorldDirection(bool dominant, float* x, float* y, float* z, ThreadCameraStreamData* stream);
     // The conditions' location's altitude.
