@@ -14,7 +14,11 @@
 
 namespace Welkara {
 
+class BillboardRenderingParameters;
+class CloudLayerTcsUserData;
 class IndexBuffer;
+class Renderer;
+class ShaderConstantWriter;
 class VertexBuffer;
 
 class StratusCloud : public Cloud {
@@ -99,8 +103,25 @@ public:
     ThreadCameraStreamData* stream = nullptr;
 
 private:
+    // What one draw sees of the slab (defined with Draw).
+    struct SlabView;
     // Everything CreateGeometry made, released.
     void ReleaseGeometry();
+    // The steps of Draw: which surfaces the eye sees (false: none), the
+    // renderer's state for them (true when the fog was off before), the
+    // program's light, the slab placed in the view, its shape, and one
+    // surface's tiles.
+    bool SeeSlab(Camera* camera, ViewPositionSource* viewSource, CloudLayerTcsUserData* data,
+                 ThreadCameraStreamData* stream, SlabView* view) const;
+    bool SetSlabState(Renderer* renderer, BillboardRenderingParameters* billboards, const SlabView& view) const;
+    void SetSlabLight(const ShaderConstantWriter& constants, const FrameContext* context, Camera* camera,
+                      BillboardRenderingParameters* billboards, const Color& ambient, const SlabView& view) const;
+    void PlaceSlab(Camera* camera, Camera* camera2, CloudLayerTcsUserData* data, const SlabView& view,
+                   Camera* placed, Vector3* modelPosition) const;
+    void SetSlabShape(const ShaderConstantWriter& constants, Camera* camera, const Camera& placed,
+                      const Vector3& modelPosition, const SlabView& view) const;
+    void DrawSurface(bool top, Renderer* renderer, void* program, const ShaderConstantWriter& constants,
+                     const SlabView& view) const;
 };
 
 // The colour tables of the stratiform program, 2048 x 2 RGB floats row after
