@@ -360,6 +360,25 @@ private:
                              ThreadCameraStreamData* stream);
     // The deck's texture for hi-res decks, else the puff texture.
     void* ChooseTexture(const FrameContext* context, ThreadCameraStreamData* stream);
+    // One call of DrawVoxels: its cameras (placed: the draw camera moved to
+    // the cloud), the stream, the part and the clock.
+    struct PuffDraw {
+        const FrameContext* context;
+        Camera* camera;
+        Camera* drawCamera;
+        Camera* placed;
+        BillboardMatrixSource* matrixSource;
+        ThreadCameraStreamData* stream;
+        VoxelDraw part;
+        unsigned now;
+    };
+    // The steps of DrawVoxels that draw the puffs rather than the shadow:
+    // re-sorted when the view turned, sorted, coloured and compiled when
+    // their order changed, then drawn as they are or through the card (true
+    // when the card is to be drawn), the puffs taking the haze beyond their fog.
+    bool DrawPuffs(const PuffDraw& draw, const Color& skyLight, double haze);
+    void ResortIfTurned(const Vector3& eye, ThreadCameraStreamData* stream);
+    void SortAndCompilePuffs(const PuffDraw& draw, void* texture, const Color& skyLight);
 };
 
 // Both roots of a t^2 + b t + c = 0 in ascending order; false without a real root.

@@ -265,9 +265,7 @@ void CumulusCloud::DrawVoxels(const FrameContext* context, Camera* camera, Camer
 {
     BillboardRenderingParameters* b = s->GetBillboardRenderingParameters();
     CumulusCloudRenderingParameters* rendering = s->GetCumulusCloudRenderingParameters();
-    MetaballRenderingParameters* metaballs = s->GetMetaballRenderingParameters();
     Renderer* renderer = s->GetRenderer();
-    const bool hiRes = layer && layer->IsHighResolution();
 
     // Denser decks draw a little darker. The override keeps the puffs'
     // alpha: the billboard program multiplies the whole colour by it.
@@ -289,7 +287,7 @@ void CumulusCloud::DrawVoxels(const FrameContext* context, Camera* camera, Camer
     // reaches it.
     const float skyLevel = std::max({skyLight.r, skyLight.g, skyLight.b, 0.0f});
     b->SetNoSpinTerm(parameters.verticalGradient * skyLevel);
-    b->SetSpinParameter(hiRes ? static_cast<float>(voxelSize) : 0.0f);
+    b->SetSpinParameter(layer && layer->IsHighResolution() ? static_cast<float>(voxelSize) : 0.0f);
     b->SetFlattening(flattening);
 
     Camera placed(*drawCamera);
@@ -312,74 +310,14 @@ void CumulusCloud::DrawVoxels(const FrameContext* context, Camera* camera, Camer
     // behind it as the fog goes: the puffs drawn as they are take it in their
     // fog, a card as it is drawn (it holds the puffs in the fog alone, so
     // that the eye's steps, which move the haze, do not date it).
+    const PuffDraw draw{context, camera, drawCamera, &placed, matrixSource, s, part, now};
     const double haze = HazeBeyondFog(camera, s);
     bool card = false;
     // A shadow map too coarse for the puffs' detail takes the cloud's shadow.
     if (s->IsInShadowMap() && ShadowByLevels(*drawCamera, s)) {
         if (part != VoxelDraw::kPrepare) DrawShadow(context, now, &placed, matrixSource, s);
     } else {
-        void* texture = ChooseTexture(context, s);
-
-        // Re-sort when the view of the cloud turned far enough, within the
-        // stream's budget of re-sorts per frame.
-        const Vector3& eye = camera->GetPosition();
-        const bool first = part != VoxelDraw::kPrepared;
-        if (first && rendering->GetRecompilesThisFrame() < rendering->GetRecompileBudget() &&
-            !s->IsDrawingEnvironmentMap()) {
-            const Vector3 a = Normalized(eye - worldPosition);
-            const Vector3 c = Normalized(lastSortPosition - worldPosition);
-            if (std::fabs(a.Dot(c)) < rendering->GetSortingThreshold() || lightingDirty) {
-                lightingDirty = false;
-                rendering->CountRecompile();
-                lastSortPosition = eye;
-                if (batches) batches->SetResortFlag(true);
-            }
-        }
-
-        if (first && (!batches || batches->GetResortFlag())) {
-            metaballs->SetCameraPosition(eye);
-            metaballs->SetPositionOffset(worldPosition);
-            // Far puffs first, by their squared distance from the eye.
-            const Matrix3& basis = s->GetCamera()->GetBasis3x3();
-            WkVector<std::pair<double, Voxel*>> keyed;
-            keyed.reserve(visibleVoxels.size());
-            for (Voxel* voxel : visibleVoxels) {
-                float p[3];
-                voxel->GetPosition(p);
-                const Vector3 centre = worldPosition + ToWorld(Vector3(p[0], p[1], p[2]), basis);
-                keyed.emplace_back((eye - centre).SquaredLength(), voxel);
-            }
-            std::stable_sort(keyed.begin(), keyed.end(),
-                             [](const auto& x, const auto& y) { return y.first < x.first; });
-            for (std::size_t i = 0; i < keyed.size(); ++i) visibleVoxels[i] = keyed[i].second;
-
-            const double randomness = hiRes ? rendering->GetColorRandomnessHiRes() : rendering->GetColorRandomness();
-            const float ambient = hiRes ? parameters.ambientScatteringHiRes : parameters.ambientScattering;
-            for (Voxel* voxel : visibleVoxels) voxel->ComputeColor(true, randomness, skyLight, ambient, s);
-
-            if (!compilation) compilation = new CumulusCloudCompilationOperation(camera->IsRightHanded());
-            if (compilation) {
-                BillboardMatrixSource sourceCopy = matrixSource ? *matrixSource : BillboardMatrixSource(camera);
-                compilation->Prepare(this, texture, alpha * fade, context ? context->outputScale : 1.0f, now,
-                                     placed, sourceCopy);
-                compilation->Execute(s);
-                ++compilations;
-            }
-        }
-
-        card = part == VoxelDraw::kPrepared && preparedCard;
-        if (batches) {
-            BillboardMatrixSource sourceCopy = matrixSource ? *matrixSource : BillboardMatrixSource(camera);
-            if (first) card = DrawThroughImpostor(context, texture, now, camera, drawCamera, placed, &sourceCopy, s);
-            if (part == VoxelDraw::kPrepare) {
-                preparedCard = card;
-            } else if (!card) {
-                const double density = b->GetFogDensity();
-                b->SetFogDensity(density + haze);
-                batches->Draw(texture, alpha * fade, context, now, &placed, &sourceCopy, bindlessIndirect, s);
-                b->SetFogDensity(density);
-            }
-        }
+        card = DrawPuffs(draw, skyLight, haze);
     }
 
     renderer->SetModelviewMatrix(camera->GetModelview());
@@ -390,6 +328,85 @@ void CumulusCloud::DrawVoxels(const FrameContext* context, Camera* camera, Camer
     b->SetPuffsBlendedByAlpha(false);
     if (part == VoxelDraw::kPrepare) return;
     if (card) impostor->DrawCard(&placed, static_cast<float>(alpha * fade), now, haze, fogColor);
+}
+
+bool CumulusCloud::DrawPuffs(const PuffDraw& draw, const Color& skyLight, double haze)
+{
+    ThreadCameraStreamData* s = draw.stream;
+    void* texture = ChooseTexture(draw.context, s);
+    const bool first = draw.part != VoxelDraw::kPrepared;
+    if (first) ResortIfTurned(draw.camera->GetPosition(), s);
+    if (first && (!batches || batches->GetResortFlag())) SortAndCompilePuffs(draw, texture, skyLight);
+
+    bool card = draw.part == VoxelDraw::kPrepared && preparedCard;
+    if (!batches) return card;
+    BillboardMatrixSource sourceCopy = draw.matrixSource ? *draw.matrixSource : BillboardMatrixSource(draw.camera);
+    if (first)
+        card = DrawThroughImpostor(draw.context, texture, draw.now, draw.camera, draw.drawCamera, *draw.placed,
+                                   &sourceCopy, s);
+    if (draw.part == VoxelDraw::kPrepare) {
+        preparedCard = card;
+    } else if (!card) {
+        BillboardRenderingParameters* b = s->GetBillboardRenderingParameters();
+        const double density = b->GetFogDensity();
+        b->SetFogDensity(density + haze);
+        batches->Draw(texture, alpha * fade, draw.context, draw.now, draw.placed, &sourceCopy, bindlessIndirect, s);
+        b->SetFogDensity(density);
+    }
+    return card;
+}
+
+// Re-sort when the view of the cloud turned far enough, within the stream's
+// budget of re-sorts per frame.
+void CumulusCloud::ResortIfTurned(const Vector3& eye, ThreadCameraStreamData* s)
+{
+    CumulusCloudRenderingParameters* rendering = s->GetCumulusCloudRenderingParameters();
+    if (rendering->GetRecompilesThisFrame() >= rendering->GetRecompileBudget() || s->IsDrawingEnvironmentMap())
+        return;
+    const Vector3 a = Normalized(eye - worldPosition);
+    const Vector3 c = Normalized(lastSortPosition - worldPosition);
+    if (std::fabs(a.Dot(c)) < rendering->GetSortingThreshold() || lightingDirty) {
+        lightingDirty = false;
+        rendering->CountRecompile();
+        lastSortPosition = eye;
+        if (batches) batches->SetResortFlag(true);
+    }
+}
+
+// Far puffs first, by their squared distance from the eye, coloured and
+// compiled into the batches.
+void CumulusCloud::SortAndCompilePuffs(const PuffDraw& draw, void* texture, const Color& skyLight)
+{
+    ThreadCameraStreamData* s = draw.stream;
+    const Vector3& eye = draw.camera->GetPosition();
+    MetaballRenderingParameters* metaballs = s->GetMetaballRenderingParameters();
+    metaballs->SetCameraPosition(eye);
+    metaballs->SetPositionOffset(worldPosition);
+    const Matrix3& basis = s->GetCamera()->GetBasis3x3();
+    WkVector<std::pair<double, Voxel*>> keyed;
+    keyed.reserve(visibleVoxels.size());
+    for (Voxel* voxel : visibleVoxels) {
+        float p[3];
+        voxel->GetPosition(p);
+        const Vector3 centre = worldPosition + ToWorld(Vector3(p[0], p[1], p[2]), basis);
+        keyed.emplace_back((eye - centre).SquaredLength(), voxel);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return y.first < x.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i) visibleVoxels[i] = keyed[i].second;
+
+    CumulusCloudRenderingParameters* rendering = s->GetCumulusCloudRenderingParameters();
+    const bool hiRes = layer && layer->IsHighResolution();
+    const double randomness = hiRes ? rendering->GetColorRandomnessHiRes() : rendering->GetColorRandomness();
+    const float ambient = hiRes ? parameters.ambientScatteringHiRes : parameters.ambientScattering;
+    for (Voxel* voxel : visibleVoxels) voxel->ComputeColor(true, randomness, skyLight, ambient, s);
+
+    if (!compilation) compilation = new CumulusCloudCompilationOperation(draw.camera->IsRightHanded());
+    if (!compilation) return;
+    BillboardMatrixSource sourceCopy = draw.matrixSource ? *draw.matrixSource : BillboardMatrixSource(draw.camera);
+    compilation->Prepare(this, texture, alpha * fade, draw.context ? draw.context->outputScale : 1.0f, draw.now,
+                         *draw.placed, sourceCopy);
+    compilation->Execute(s);
+    ++compilations;
 }
 
 void CumulusCloud::ReleaseIdleCard()
