@@ -123,6 +123,9 @@ bool XSession::Type(const std::string& text)
 
 bool XSession::Capture(const std::string& window, Image& image)
 {
+    // Without a window import waits for the user to click one, for ever.
+    if (window.empty())
+        return false;
     const std::string path = folder_ + "capture-" + std::to_string(++captures_) + ".ppm";
     return Tool({"import", "-window", window, "-depth", "8", "ppm:" + path}) && ReadPpm(path, image);
 }

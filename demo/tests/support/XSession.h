@@ -33,6 +33,7 @@ public:
     bool KeyDown(const std::string& key);
     bool KeyUp(const std::string& key);
     // The window as shown now; each capture is kept as capture-<n>.ppm.
+    // False without a window.
     bool Capture(const std::string& window, Image& image);
 
 private:
