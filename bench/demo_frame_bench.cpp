@@ -27,6 +27,12 @@
 // the drawing thread (on llvmpipe: vertex shading, set-up and binning) and
 // of llvmpipe's rasteriser threads (the fragment work); workers_cpu_ms is
 // every thread's but the drawing thread's.
+// Every benchmark draws a count of frames (or maps), never as many as fit in
+// a time: each moves the one scene on (a frame its clock, and any sky pass,
+// an environment map's too, what the sky spreads over its passes), and those
+// after it start from where it left the scene, so a run that drew more
+// because the machine was quicker would save other pictures of them. The
+// same benchmarks, run again, save the same pictures.
 #include "BenchPicture.h"
 #include "DemoBenchView.h"
 #include "DemoSea.h"
@@ -48,6 +54,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 
 
 namespace {
@@ -57,6 +64,14 @@ using DemoBench::DemoView;
 // Frames drawn before measuring: the first ones build the cloud shadow and
 // environment maps and fill the caches.
 constexpr int kWarmUpFrames = 10;
+// The paused scene's frames in each of its two benchmarks (some six seconds
+// here).
+constexpr int kPausedFrames = 60;
+// Refreshes of the environment map (some four seconds here): each draws six
+// sky passes, and how many were drawn shows in the tour's pictures after.
+constexpr int kEnvironmentMaps = 8;
+// Redraws of the cloud shadow map at each angle (some two seconds here).
+constexpr int kShadowMaps = 100;
 // The tour's slowest steps, slowest first at the frames' pace: dawn over the
 // coast under the cumulus deck; the container ship seen from near the calm
 // sea, with the planar and cube-map reflections (the slowest in
@@ -69,9 +84,35 @@ constexpr int kSlowTourSteps[] = {5, 32, 26};
 constexpr std::uint32_t kLeadInMilliseconds = 3000;
 constexpr int kFlightFrames = 40;
 
+// The scene, once the first benchmark to run has opened it (a listing of the
+// benchmarks opens none); null before, or when it could not open.
 DemoView* g_view = nullptr;
+// main's view while no benchmark has asked for it.
+DemoView* g_unopened = nullptr;
 // Where interactive mode first put the camera: each flight starts there.
 CameraPose g_start;
+
+// Opens the scene on first use, paused before the tour's first step, and
+// saves its picture after the warm-up frames; whether there is a scene.
+bool OpenScene()
+{
+    if (DemoView* view = std::exchange(g_unopened, nullptr)) {
+        if (!view->Open(false))
+            return false;
+        // The sea gets the benchmark's wind instead of the pause's breeze.
+        Marova::WindFetch wind;
+        wind.SetWind(DemoSea::kWindSpeed, DemoSea::kWindDirection);
+        wind.SetFetchLength(DemoSea::kFetch);
+        Marova::Environment* sea = view->Scene().GetOceanEnvironment();
+        sea->ClearWindFetches();
+        sea->AddWindFetch(wind, false);
+        for (int frame = 0; frame < kWarmUpFrames; ++frame)
+            view->Frame();
+        SaveBenchPicture(view->Context(), "demo-frame");
+        g_view = view;
+    }
+    return g_view != nullptr;
+}
 
 void ReportFrames(benchmark::State& state, const WorkerTime& workers, const DrawingTime& drawing)
 {
@@ -86,7 +127,7 @@ void ReportFrames(benchmark::State& state, const WorkerTime& workers, const Draw
 // that follow do not come back to it.
 bool PausedScene(benchmark::State& state)
 {
-    if (!g_view || g_view->Scene().GetTourStep() != 0 || g_view->Scene().IsInteractive()) {
+    if (!OpenScene() || g_view->Scene().GetTourStep() != 0 || g_view->Scene().IsInteractive()) {
         state.SkipWithError(g_view ? "the tour has left its start" : "no demo scene");
         return false;
     }
@@ -103,7 +144,7 @@ void DemoFrame(benchmark::State& state)
         g_view->Frame();
     ReportFrames(state, workers, drawing);
 }
-BENCHMARK(DemoFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+BENCHMARK(DemoFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kPausedFrames);
 
 // Each frame's passes, finished and timed on their own, summed over frames
 // and reported per frame.
@@ -166,7 +207,7 @@ void DemoFramePasses(benchmark::State& state)
         totals.Frame(*g_view);
     totals.Report(state);
 }
-BENCHMARK(DemoFramePasses)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+BENCHMARK(DemoFramePasses)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kPausedFrames);
 
 // The environment map refreshed as the frame refreshes it: all six faces
 // drawn, then its texture asked for, as the ocean is handed it.
@@ -186,7 +227,7 @@ void DemoEnvironmentMap(benchmark::State& state)
     state.counters["raster_cpu_ms"] = drawing.RasterizerMillisecondsPer(refreshes);
     state.counters["workers_cpu_ms"] = workers.MillisecondsPer(refreshes);
 }
-BENCHMARK(DemoEnvironmentMap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(DemoEnvironmentMap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kEnvironmentMaps);
 
 // The step's frames at the frames' pace after its first, which ends the
 // lead-in.
@@ -199,7 +240,7 @@ int StepFrames(int step)
 // Runs the tour into the step, at the frames' pace from the lead-in.
 bool StepStart(benchmark::State& state, int step)
 {
-    if (!g_view || g_view->Scene().IsInteractive()) {
+    if (!OpenScene() || g_view->Scene().IsInteractive()) {
         state.SkipWithError(g_view ? "the scene has left the tour" : "no demo scene");
         return false;
     }
@@ -278,7 +319,7 @@ void RegisterTourSteps()
 // no scene.
 bool FlightStart(benchmark::State& state)
 {
-    if (!g_view) {
+    if (!OpenScene()) {
         state.SkipWithError("no demo scene");
         return false;
     }
@@ -368,7 +409,7 @@ void RegisterFlight()
     benchmark::RegisterBenchmark("InteractiveFlightPasses", InteractiveFlightPasses)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFlightFrames);
     benchmark::RegisterBenchmark("InteractiveShadowMap", InteractiveShadowMap)
-        ->Arg(0)->Arg(25)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+        ->Arg(0)->Arg(25)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kShadowMaps);
 }
 
 } // namespace
@@ -383,21 +424,9 @@ int main(int argc, char** argv)
     // One scene for every run, as the program keeps one: starting it and
     // growing its decks takes tens of seconds.
     auto view = std::make_unique<DemoView>();
-    if (view->Open(false)) {
-        // The sea gets the benchmark's wind instead of the pause's breeze.
-        Marova::WindFetch wind;
-        wind.SetWind(DemoSea::kWindSpeed, DemoSea::kWindDirection);
-        wind.SetFetchLength(DemoSea::kFetch);
-        Marova::Environment* sea = view->Scene().GetOceanEnvironment();
-        sea->ClearWindFetches();
-        sea->AddWindFetch(wind, false);
-        for (int frame = 0; frame < kWarmUpFrames; ++frame)
-            view->Frame();
-        SaveBenchPicture(view->Context(), "demo-frame");
-        g_view = view.get();
-    }
+    g_unopened = view.get();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    g_view = nullptr;
+    g_view = g_unopened = nullptr;
     return 0;
 }
