@@ -118,6 +118,16 @@ def mirror(source, target):
                 os.unlink(path)
 
 
+# The parts of a run's name that say how long it ran, not what it measured.
+RUN_BOUND = re.compile(r"/(?:min_time:[^/]*|iterations:\d+)(?=/|$)")
+
+
+def benchmark_name(run_name):
+    """A run's name without its bound, so that a benchmark whose bound changed
+    (a time become a count of frames) is set beside its earlier runs."""
+    return RUN_BOUND.sub("", run_name)
+
+
 def run_benchmark(program, bench_filter, extra_args, log):
     """The program's runs as {benchmark name: {figure: value}}."""
     with tempfile.NamedTemporaryFile(suffix=".json", delete=False) as out:
@@ -145,7 +155,7 @@ def run_benchmark(program, bench_filter, extra_args, log):
             if key in NOT_FIGURES or isinstance(value, bool) or not isinstance(value, (int, float)):
                 continue
             figures[key + " " + unit if key in ("real_time", "cpu_time") else key] = float(value)
-        runs[entry["name"]] = figures
+        runs[benchmark_name(entry["name"])] = figures
     return runs
 
 
