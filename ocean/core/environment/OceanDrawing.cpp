@@ -123,12 +123,7 @@ bool Ocean::SetPatchShader(double time, int vertexStride, int positionOffset, bo
 
 bool Ocean::SetPatchMatrix(const Matrix4& modelMatrix, Stream* context, Camera* camera)
 {
-    if (!grid_) return true;
-    Camera* view = ResolveCamera(camera);
-    SeaFrame frame;
-    MeasureSeaFrame(view, frame);
-    grid_->SetSeaFrame(frame);
-    grid_->SetPatchMatrix(Matrix4(modelMatrix), context, view);
+    if (grid_) grid_->SetPatchMatrix(Matrix4(modelMatrix), context, ResolveCamera(camera));
     return true;
 }
 
