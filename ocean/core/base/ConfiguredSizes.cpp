@@ -20,4 +20,18 @@ int CheckConfiguredSize(const char* key, int value, int smallest, int largest, i
     return fallback;
 }
 
+double CheckConfiguredSize(const char* key, double value, double smallest, double largest, double fallback,
+                           const char* note)
+{
+    if (value >= smallest && value <= largest) return value;
+    char message[256];
+    std::snprintf(message, sizeof(message), "%s must be from %g to %g%s (got %g); using %g.", key, smallest, largest,
+                  note, value, fallback);
+    LogMessage(message);
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", fallback);
+    Configuration::Set(key, text);
+    return fallback;
+}
+
 } // namespace Marova

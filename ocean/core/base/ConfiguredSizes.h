@@ -29,5 +29,9 @@ constexpr int kLargestTextureSide = 16384;
 // <value>); using <fallback>."), sets the key to the fallback so that later
 // readers use it too, and returns the fallback.
 int CheckConfiguredSize(const char* key, int value, int smallest, int largest, int fallback, const char* note = "");
+// The same for a value that need not be whole, written with %g; a value that
+// is no number lies in no range.
+double CheckConfiguredSize(const char* key, double value, double smallest, double largest, double fallback,
+                           const char* note = "");
 
 } // namespace Marova

@@ -25,7 +25,6 @@
 #include "water/WaterModel.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace Marova {
 
@@ -35,23 +34,6 @@ template <typename List, typename T>
 void RemoveAll(List& list, T* item)
 {
     list.erase(std::remove(list.begin(), list.end(), item), list.end());
-}
-
-// The sea runs on the host's time times (1 + adjustment): -1 stops it, and a
-// thousand times the host's clock already shows noise rather than waves. A
-// value that is no number, or so large that the product overflows, would
-// leave every height NaN; it is reported, replaced by 0 and set so, so that
-// later oceans read 0 without a word.
-double CheckWaveTimeAdjustment(double value)
-{
-    constexpr double kLargest = 1000.0;
-    if (value >= -kLargest && value <= kLargest) return value;
-    char message[160];
-    std::snprintf(message, sizeof message, "wave-time-adjustment must be from %g to %g (got %g); using 0.", -kLargest,
-                  kLargest, value);
-    LogMessage(message);
-    Configuration::Set("wave-time-adjustment", "0");
-    return 0.0;
 }
 
 } // namespace
@@ -108,7 +90,11 @@ void Ocean::Setup(Environment* environment, WaterModelType waterModelType, bool 
     Configuration::GetBool("wake-kelvin-wakes", &kelvinWakes_);
     // Expected in the configuration file; 0 leaves the host's time unchanged.
     Configuration::GetDouble("wave-time-adjustment", &waveTimeAdjustment_);
-    waveTimeAdjustment_ = CheckWaveTimeAdjustment(waveTimeAdjustment_);
+    // The sea runs on the host's time times (1 + adjustment): -1 stops it,
+    // and a thousand times the host's clock already shows noise rather than
+    // waves. A value that is no number, or so large that the product
+    // overflows, would leave every height NaN.
+    waveTimeAdjustment_ = CheckConfiguredSize("wave-time-adjustment", waveTimeAdjustment_, -1000.0, 1000.0, 0.0);
     const double unitScale = environment ? environment->GetUnitScale() : 1.0;
     displacementDampingDistance_ = 1000.0;
     Configuration::GetDouble("fft-displacement-damping-distance", &displacementDampingDistance_);
