@@ -39,11 +39,10 @@ constexpr double kDampedRiseBelow = 0.5;
 // vertices then carry nothing but the plane's place, its linear texture
 // coordinates and its clip position, which no grid of vertices changes (but
 // for the depths and breakers of a height map): no hooks of the host's own,
-// and the waves and wakes damped or out of reach.
-double FlatSeaBeyond(const ProjectedGrid& grid, const GridStripProgram& program)
+// and the waves and wakes damped or out of reach. damping: how far from the
+// camera the waves are damped out (0: nowhere).
+double FlatSeaBeyond(double damping, const GridStripProgram& program)
 {
-    const WaterModel* water = grid.GetWaterModel();
-    const double damping = water ? water->GetDisplacementDampingDistance() : 0.0;
     if (!(damping > 0.0) || !program.ownCodeOnly) return HUGE_VAL;
     return std::max(damping, program.wakesReach);
 }
@@ -72,10 +71,11 @@ bool GridStripTiles::Classify(const ProjectedGrid& grid, const GridFrame& frame,
     const bool heightMap = grid.GetSeaFrame().heightMap != 0;
     // Whether the vertices sample no map but the waves' and wakes' own.
     const bool ownMapsOnly = !heightMap && program.ownCodeOnly;
-    const double flatBeyond = FlatSeaBeyond(grid, program);
-    const GridTileInputs::SeaFloor floor = heightMap && flatBeyond < HUGE_VAL
-                                               ? SeaFloorFor(grid, camera, program.ownCodeOnly)
-                                               : GridTileInputs::SeaFloor();
+    const WaterModel* water = grid.GetWaterModel();
+    const double damping = water ? water->GetDisplacementDampingDistance() : 0.0;
+    const double flatBeyond = FlatSeaBeyond(damping, program);
+    const GridTileInputs::SeaFloor floor =
+        heightMap && flatBeyond < HUGE_VAL ? SeaFloorFor(grid, camera, damping) : GridTileInputs::SeaFloor();
     GridTileInputs inputs = grid.GetTileInputs(frame, camera, kTileCells);
     inputs.flatBeyond = flatBeyond;
     inputs.halfCellBelow = HalfLatticeCellBelow(grid, ownMapsOnly);
@@ -87,7 +87,7 @@ bool GridStripTiles::Classify(const ProjectedGrid& grid, const GridFrame& frame,
     return GridTileClassifier(inputs).Classify(tiles_);
 }
 
-GridTileInputs::SeaFloor GridStripTiles::SeaFloorFor(const ProjectedGrid& grid, Camera* camera, bool ownCodeOnly)
+GridTileInputs::SeaFloor GridStripTiles::SeaFloorFor(const ProjectedGrid& grid, Camera* camera, double damping)
 {
     // The vertices hand on the water's depth, from which the pixels take
     // their opacity (1 - exp(-density x depth / the view's slope)), and the
@@ -106,9 +106,7 @@ GridTileInputs::SeaFloor GridStripTiles::SeaFloorFor(const ProjectedGrid& grid, 
     if (grid.HasBreakingWaves() && breakers.surgeDepth > 0.0f && breakers.amplitude > 0.0f && foam > kHalfLevel)
         floor.depth = std::max(static_cast<double>(breakers.depthFalloff), 0.001) * std::log(foam / kHalfLevel);
     // Where the waves are damped out (the wakes are the tiles' own test).
-    const WaterModel* model = grid.GetWaterModel();
-    const double damping = model ? model->GetDisplacementDampingDistance() : 0.0;
-    if (damping > 0.0 && ownCodeOnly) floor.flatBeyond = damping;
+    floor.flatBeyond = damping;
     // Beyond its map the program takes the water to be its default depth.
     double defaultDepth = 1000.0;
     Configuration::GetDouble("shader-default-depth", &defaultDepth);

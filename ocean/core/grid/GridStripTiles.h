@@ -39,12 +39,13 @@ public:
     const GridTiles& GetTiles() const { return tiles_; }
 
 private:
-    // Where the vertices sample the environment's height map: the floor
-    // from the water model's copy of it, how deep the water must lie for its
-    // depth, and the breakers it raises, to change no pixel by more than a
-    // level, and where the waves leave the sea flat. The floor's heights are
-    // null without a copy.
-    GridTileInputs::SeaFloor SeaFloorFor(const ProjectedGrid& grid, Camera* camera, bool ownCodeOnly);
+    // Where the vertices sample the environment's height map and run the
+    // grid's own code alone: the floor from the water model's copy of it,
+    // how deep the water must lie for its depth, and the breakers it raises,
+    // to change no pixel by more than a level, and where the waves leave the
+    // sea flat: beyond damping, where the water model damps them out. The
+    // floor's heights are null without a copy.
+    GridTileInputs::SeaFloor SeaFloorFor(const ProjectedGrid& grid, Camera* camera, double damping);
 
     GridTiles tiles_;
     // The floor's heights from the water model's copy of the height map,
