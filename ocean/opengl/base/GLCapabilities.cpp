@@ -137,10 +137,4 @@ bool GLCapabilities::StandsInForUnusedTextures() const
     return hostRasterizer != 0 && TextureBindingGL::ChoosePath(*this) == TextureBindingGL::kTextureUnit;
 }
 
-bool GLCapabilities::ShadesSeaThroughSurfaceBuffer() const
-{
-    return hostRasterizer != 0 && bindlessVertexBuffers == 0 &&
-           TextureBindingGL::ChoosePath(*this) == TextureBindingGL::kTextureUnit;
-}
-
 } // namespace Marova

@@ -59,8 +59,9 @@ struct GLCapabilities {
     // address).
     bool LaysGridStrips() const { return hostRasterizer != 0 && bindlessVertexBuffers == 0; }
     // A flat sea is shaded once per pixel from a surface buffer its grid
-    // writes, whose textures the shading pass reads on units.
-    bool ShadesSeaThroughSurfaceBuffer() const;
+    // writes through the strips it lays, whose textures the shading pass
+    // reads on units.
+    bool ShadesSeaThroughSurfaceBuffer() const { return LaysGridStrips() && StandsInForUnusedTextures(); }
 };
 
 } // namespace Marova
