@@ -1,8 +1,9 @@
 // The lens flare's visibility and drawing over the recording back-end: where
 // the sun counts as on screen and above the horizon, how the occlusion query's
 // count becomes the hidden share (never below 0, nothing expected of a view
-// too small to count), the shine images taken in turn, and a flare that keeps
-// out of the stream's environment-map faces.
+// too small to count), the mark over the sun drawn only when its pixel is
+// read, the shine images taken in turn, and a flare that keeps out of the
+// stream's environment-map faces.
 #include "model/effects/SunLensFlare.h"
 #include "support/AtmosphereFolder.h"
 #include "support/FakeSky.h"
@@ -109,6 +110,36 @@ TEST_F(SunLensFlareTest, TheSunCountsFromTheHorizonUpAndInsideTheRightAndTopEdge
     int reads = 0;
     for (const std::string& call : Control()->calls) reads += call == "GetPixels(639,240,1,1,ptr,true,ptr)";
     EXPECT_EQ(reads, 1);
+}
+
+TEST_F(SunLensFlareTest, TheSunIsMarkedOnlyWhenItsPixelIsMeasured)
+{
+    // The mark is two billboards over the sun and its undoing one more, after
+    // the query's own; a flare always on, or without occlusion tests, reads
+    // no pixel and draws none of them.
+    const struct {
+        const char* alwaysOn;
+        const char* testsOff;
+        int markDraws;
+        int frameDraws;
+    } cases[] = {
+        {"no", "no", 2, 4},
+        {"yes", "no", 0, 0},
+        {"no", "yes", 0, 0},
+    };
+    auto draws = [this] { return Control()->Count("DrawStrip") + Control()->Count("DrawQuads"); };
+    for (const auto& c : cases) {
+        Configuration::Set("lens-flare-always-on", c.alwaysOn);
+        Configuration::Set("lens-flare-disable-occlusion", c.testsOff);
+        MakeFlare();
+        ephemeris_.sunHorizon = Vector3(0.3, 0.2, 0.0);
+        Welkara::BillboardMatrixSource source(&camera_);
+        Control()->calls.clear();
+        flare_->MarkSunUncovered(false, 1.0f, 0, &camera_, &source);
+        EXPECT_EQ(draws(), c.markDraws) << "always on " << c.alwaysOn << ", tests off " << c.testsOff;
+        flare_->UpdateVisibility(false, 1.0f, 0, &camera_, &source);
+        EXPECT_EQ(draws(), c.frameDraws) << "always on " << c.alwaysOn << ", tests off " << c.testsOff;
+    }
 }
 
 TEST_F(SunLensFlareTest, TheQueryCountHidesTheSunFromTheNextFrameOn)

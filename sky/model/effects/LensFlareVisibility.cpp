@@ -51,6 +51,8 @@ void SunLensFlare::MarkSunUncovered(bool geocentric, float outputScale, unsigned
                                     BillboardMatrixSource* matrixSource)
 {
     if (!ephemeris_ || disabled_ || !camera || !renderer_ || !occlusionBillboard_ || !blackTexture_) return;
+    // Only the pixel's measure reads the mark, and neither setting takes it.
+    if (alwaysOn_ || occlusionTestsOff_) return;
     if (stream_->IsDrawingEnvironmentMap()) return;
     if (!SunDirection(geocentric, *camera, &lightDirection_)) return;
     // 1 over the whole mark first: where the scene stands before the sky,
@@ -144,8 +146,7 @@ void SunLensFlare::DrawOcclusionBillboard(double degrees, float outputScale, uns
 void SunLensFlare::SetAlphaOverSun(bool skyOnly, float outputScale, unsigned milliseconds, Camera* camera,
                                    BillboardMatrixSource* matrixSource)
 {
-    Configuration::GetDouble("sun-width-degrees", sunWidthDegrees_);
-    double degrees = sunWidthDegrees_ * SunMoonLayout::kSunImageScale;
+    double degrees = SunBillboardDegrees();
     int x = 0, y = 0, width = 0, height = 0;
     renderer_->GetViewport(&x, &y, &width, &height);
     const double fieldOfView = FieldOfViewDegrees(camera);
@@ -171,6 +172,12 @@ void SunLensFlare::SetAlphaOverSun(bool skyOnly, float outputScale, unsigned mil
     if (billboards) billboards->SetFogEnabled(billboardFog);
 }
 
+double SunLensFlare::SunBillboardDegrees()
+{
+    Configuration::GetDouble("sun-width-degrees", sunWidthDegrees_);
+    return sunWidthDegrees_ * SunMoonLayout::kSunImageScale;
+}
+
 double SunLensFlare::FieldOfViewDegrees(Camera* camera) const
 {
     double fieldOfView = camera->HasProjection() ? camera->GetVerticalFOV() : 0.0;
@@ -183,8 +190,7 @@ float SunLensFlare::QueryOcclusion(float outputScale, unsigned milliseconds, Cam
 {
     // Without the black texture nothing can be counted.
     if (!occlusionBillboard_ || !blackTexture_) return 0.0f;
-    Configuration::GetDouble("sun-width-degrees", sunWidthDegrees_);
-    const double billboardDegrees = sunWidthDegrees_ * SunMoonLayout::kSunImageScale;
+    const double billboardDegrees = SunBillboardDegrees();
 
     // Last frame's answer: the query is never waited on in its own frame.
     const int samples = query_ ? renderer_->GetOcclusionQueryResult(query_) : 0;

@@ -46,7 +46,8 @@ public:
     ~SunLensFlare() override;
 
     // The framebuffer's alpha over the sun becomes 0 where the sky shows and
-    // 1 where the scene stands before it.
+    // 1 where the scene stands before it; nothing is drawn when the flare is
+    // always on or its occlusion tests are off, as nothing reads the mark.
     void MarkSunUncovered(bool geocentric, float outputScale, unsigned milliseconds, Camera* camera,
                           BillboardMatrixSource* matrixSource) override;
     // The sun's screen position and how much of it is hidden (0 visible to 1
@@ -90,6 +91,9 @@ private:
     // the far plane, and leaving its colour.
     void SetAlphaOverSun(bool skyOnly, float outputScale, unsigned milliseconds, Camera* camera,
                          BillboardMatrixSource* matrixSource);
+    // The sun's image as drawn, in degrees across ("sun-width-degrees", read
+    // again, times the image's share of the disc).
+    double SunBillboardDegrees();
     // The camera's vertical field of view (the renderer's cached one without
     // a projection).
     double FieldOfViewDegrees(Camera* camera) const;
