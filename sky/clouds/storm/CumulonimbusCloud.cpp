@@ -110,7 +110,7 @@ void CumulonimbusCloud::InitializeAutomaton(RandomNumberGenerator* random, Threa
     centerX = UpdraftCentre(nx, random->UniformRandomDouble());
     centerZ = UpdraftCentre(nz, random->UniformRandomDouble());
     const double s = voxelSize;
-    const int jitter = static_cast<int>(s * 0.5) - 1;
+    const int jitter = VoxelJitter(s);
     for (int i = 0; i < nx; ++i)
         for (int j = 0; j < nz; ++j)
             for (int k = 0; k < ny; ++k) {
