@@ -4,6 +4,7 @@
 #include "CumulusCloudRenderingParameters.h"
 #include "core/BillboardConstantValues.h"
 
+#include <Welkara/Color.h>
 #include <Welkara/Extension/BillboardBufferProvider.h>
 #include <Welkara/Extension/BillboardMatrixSource.h>
 #include <Welkara/Extension/BillboardRenderingParameters.h>
@@ -431,7 +432,7 @@ bool CloudImpostor::WriteCorners()
     return true;
 }
 
-bool CloudImpostor::DrawCard(Camera* placed, float fade, unsigned now, double hazeDensity, const Color& hazeColour)
+bool CloudImpostor::DrawCard(Camera* placed, float fade, unsigned now, double hazeDensity)
 {
     Renderer* renderer = stream_->GetRenderer();
     BillboardShader* shader = stream_->GetBillboardShader(false);
@@ -451,17 +452,14 @@ bool CloudImpostor::DrawCard(Camera* placed, float fade, unsigned now, double ha
     if (!handle) return false;
 
     // The capture holds the puffs' fog, fade and scale already; a haze goes
-    // over it as the puffs' fog goes over them, premultiplied.
+    // over it as the puffs' fog goes over them, premultiplied, in the fog's
+    // colour.
     BillboardRenderingParameters* b = stream_->GetBillboardRenderingParameters();
     const bool fogOn = b->GetFogEnabled();
     const double density = b->GetFogDensity();
-    const Color colour = b->GetFogColor();
     const bool haze = hazeDensity > 0.0;
     b->SetFogEnabled(haze);
-    if (haze) {
-        b->SetFogDensity(hazeDensity);
-        b->SetFogColor(hazeColour);
-    }
+    if (haze) b->SetFogDensity(hazeDensity);
     renderer->EnableTexture(handle, 0);
     BillboardMatrixSource card(captured_.card);
     BillboardShadingUtilities shading(program, shader->GetLocations(), stream_);
@@ -486,7 +484,6 @@ bool CloudImpostor::DrawCard(Camera* placed, float fade, unsigned now, double ha
     shading.UnbindAndEnableFog(fogWasEnabled);
     b->SetFogEnabled(fogOn);
     b->SetFogDensity(density);
-    b->SetFogColor(colour);
     return true;
 }
 

@@ -16,7 +16,6 @@
 #include "CardShelves.h"
 
 #include <Welkara/Camera.h>
-#include <Welkara/Color.h>
 #include <Welkara/Extension/SharedVertexBuffer.h>
 #include <Welkara/Matrix4.h>
 #include <Welkara/Vector3.h>
@@ -108,8 +107,9 @@ public:
     // Draws the card with the plain billboard program over what is there
     // (blending as set), moved with the cloud: placed is the view moved to
     // the cloud's position now; fade is the cloud's now. A haze density
-    // above 0 lays that fog, of that colour, over the card as it is shown.
-    bool DrawCard(Camera* placed, float fade, unsigned now, double hazeDensity, const Color& hazeColour);
+    // above 0 lays that fog, in the stream's fog colour (the cloud's, which
+    // its draw sets), over the card as it is shown.
+    bool DrawCard(Camera* placed, float fade, unsigned now, double hazeDensity);
     // Lets the texture go when the card was last drawn more than the idle
     // passes of the stream ago (CumulusCloudRenderingParameters; the cloud
     // out of view, or drawn as puffs): a deck's clouds would otherwise each

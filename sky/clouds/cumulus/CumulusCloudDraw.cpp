@@ -327,7 +327,7 @@ void CumulusCloud::DrawVoxels(const FrameContext* context, Camera* camera, Camer
     b->SetFlattening(1.0f);
     b->SetPuffsBlendedByAlpha(false);
     if (part == VoxelDraw::kPrepare) return;
-    if (card) impostor->DrawCard(&placed, static_cast<float>(alpha * fade), now, haze, fogColor);
+    if (card) impostor->DrawCard(&placed, static_cast<float>(alpha * fade), now, haze);
 }
 
 bool CumulusCloud::DrawPuffs(const PuffDraw& draw, const Color& skyLight, double haze)
