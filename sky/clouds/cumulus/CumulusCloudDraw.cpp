@@ -22,7 +22,6 @@
 #include <Welkara/Extension/MetaballTextureManager.h>
 #include <Welkara/Extension/QuadBatches.h>
 #include <Welkara/Extension/Renderer.h>
-#include <Welkara/Extension/ShadowMap.h>
 #include <Welkara/Extension/Sky.h>
 #include <Welkara/FrameContext.h>
 #include <Welkara/MillisecondTimer.h>
@@ -241,8 +240,7 @@ void CumulusCloud::DrawPart(const FrameContext* context, Camera* camera, Camera*
 double CumulusCloud::HazeBeyondFog(Camera* camera, ThreadCameraStreamData* s) const
 {
     // The cloud shadows take no haze.
-    const ShadowMap* shadowMap = s->GetShadowMap();
-    if (shadowMap && shadowMap->IsRendering()) return 0.0;
+    if (s->IsInShadowMap()) return 0.0;
     const Vector3 centre = worldPosition + camera->GetUpVector() * (height * 0.5);
     const double distance = std::max((centre - camera->GetPosition()).Length(), 1.0);
     const double haze = -std::log(std::max(HazeKept(camera, s), kLeastKeptLight)) / distance;
