@@ -10,6 +10,7 @@
 #include "StratocumulusCloudLayerTcsUserData.h"
 #include "StratocumulusShaders.h"
 #include "clouds/CloudGrowthFrame.h"
+#include "clouds/FixedFigure.h"
 #include "clouds/LocalFrame.h"
 #include "clouds/cumulus/CloudGenerator.h"
 #include "core/ConfigValue.h"
@@ -23,7 +24,6 @@
 #include <Welkara/UnitScale.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -37,14 +37,6 @@ namespace {
 constexpr unsigned kBoxIndices[StratocumulusCloudLayerTcsUserData::kBoxIndexCount] = {
     0, 4, 3, 7, 2, 6, 1, 5, 3, 2, 0, 1, 4, 5, 7, 6, 0, 1, 4, 5, 7, 6, 3, 2,
     3, 7, 0, 4, 1, 5, 2, 6, 2, 3, 1, 0, 7, 6, 4, 5, 4, 5, 0, 1, 3, 2, 7, 6};
-
-// Fixed decimals in the "C" locale, whatever the process locale.
-std::string Figure(double value, int decimals)
-{
-    char text[400];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-    return std::string(text, result.ptr);
-}
 
 // A random cell in [low, high], the bounds kept within [0, count - 1] so
 // that a cloud wider than the grid still lands on it.
@@ -324,10 +316,11 @@ bool StratocumulusCloudLayer::FitsRenderer(ThreadCameraStreamData* s, int sizeX,
     const double fitting = std::ceil(voxelDimension * (longest + 1) / largest / UnitScale);
     std::string volume = std::to_string(sizeX) + " x " + std::to_string(sizeZ);
     volume += sizeY > 0 ? " x " + std::to_string(sizeY) + " voxels" : " voxels across";
-    *why = "The stratocumulus deck of " + Figure(baseLength / UnitScale / 1000.0, 1) + " x " +
-           Figure(baseWidth / UnitScale / 1000.0, 1) + " km at voxels of " + Figure(voxelDimension / UnitScale, 0) +
-           " m would be a volume of " + volume + ", longer than the renderer's 3D textures (" +
-           std::to_string(largest) + " a side): it is not seeded. Voxels of " + Figure(fitting, 0) +
+    *why = "The stratocumulus deck of " + FixedFigure(baseLength / UnitScale / 1000.0, 1) + " x " +
+           FixedFigure(baseWidth / UnitScale / 1000.0, 1) + " km at voxels of " +
+           FixedFigure(voxelDimension / UnitScale, 0) + " m would be a volume of " + volume +
+           ", longer than the renderer's 3D textures (" + std::to_string(largest) +
+           " a side): it is not seeded. Voxels of " + FixedFigure(fitting, 0) +
            " m or more (\"stratocumulus-voxel-dimension\") or a smaller deck would fit it.";
     return false;
 }
