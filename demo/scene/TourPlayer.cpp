@@ -59,7 +59,8 @@ bool TourPlayer::Advance()
 
 void TourPlayer::StopWaiting()
 {
-    m_waiting = false;
+    // m_waiting stays: after a flight the step's own time lies far ahead
+    // and the path that ended it is gone, so nothing else says it is due.
     m_clock.Release();
 }
 

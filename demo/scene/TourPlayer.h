@@ -31,8 +31,8 @@ public:
     // clock, and meanwhile the last step's picture stays.
     bool Advance();
     // The scene's clock runs on: the tour stops waiting (the interactive
-    // mode or a pause takes over, or gives it back); its next tick asks for
-    // the decks again.
+    // mode or a pause takes over, or gives it back); a step that was due
+    // stays due, and its next tick asks for the decks again.
     void StopWaiting();
     // The next step fires on the next tick; the path and the fades end at
     // once (the camera keeps to the path's last view until the step).

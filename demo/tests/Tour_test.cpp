@@ -68,6 +68,41 @@ protected:
         }
     }
 
+    // Step 24 follows step 23's flight, which lasts as long as its path: the
+    // step's own time lies over an hour ahead. Leaving the interactive mode
+    // during the flight builds the tour's decks anew, so step 24 waits for
+    // them once the path has ended; `interrupt` comes during that wait.
+    // Whether step 24 fires once its decks are grown.
+    bool FiresAfterAnInterruptedWait(const std::function<void()>& interrupt)
+    {
+        struct Release {
+            ~Release() { RecordingDeck::HoldGrowth(false); }
+        } release;
+        // Up to the flight the decks grow as the steps ask for them; then
+        // on the worker, held there.
+        if (!RunTo(23))
+            return false;
+        RecordingDeck::HoldGrowth(true);
+        Scene().Growth().StartWorker();
+        Scene().SetInteractiveMode(true);
+        Scene().SetInteractiveMode(false);
+        Wait(TourStepMilliseconds(23) / 1000.0 + 1.0);
+        EXPECT_EQ(Scene().GetTourStep(), 23);
+        EXPECT_FALSE(Scene().HasCameraPath());
+
+        interrupt();
+        RecordingDeck::HoldGrowth(false);
+        // Each tick asks for the decks the worker grows meanwhile; the
+        // ticks' 50 s stay far short of the step's own time.
+        for (int tries = 0; tries < 1000; ++tries) {
+            now += kTick;
+            if (Scene().AdvanceTour())
+                return Scene().GetTourStep() == 24;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
     double WindSpeed()
     {
         double heading = 0.0, speed = 0.0;
@@ -381,6 +416,26 @@ TEST_F(TourTest, TheInteractiveModeTakesTheScenesClockBackFromAWaitingStep)
     Scene().SetInteractiveMode(true);
     Wait(1.0);
     EXPECT_NEAR(DemoClock() - held, 1.0, 1e-9);
+}
+
+TEST_F(TourTest, AStepWaitingAfterAFlightFiresOnceAPauseHasComeBetween)
+{
+    Open();
+    EXPECT_TRUE(FiresAfterAnInterruptedWait([this] {
+        Scene().SetPaused(true);
+        Wait(1.0);
+        Scene().SetPaused(false);
+    }));
+}
+
+TEST_F(TourTest, AStepWaitingAfterAFlightFiresOnceTheInteractiveModeHasComeBetween)
+{
+    Open();
+    EXPECT_TRUE(FiresAfterAnInterruptedWait([this] {
+        Scene().SetInteractiveMode(true);
+        Wait(1.0);
+        Scene().SetInteractiveMode(false);
+    }));
 }
 
 TEST_F(TourTest, PauseFreezesTheTourWithABreezeAndResumeGivesTheWindBack)
