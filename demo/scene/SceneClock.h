@@ -16,12 +16,13 @@ public:
     void SetSource(MillisecondClock source) { m_source = std::move(source); }
     // Unsigned: right across the wrap of the source's ticks.
     std::uint32_t Now() const { return m_held ? m_heldAt : m_source() - m_lost; }
-    // Stands still at this reading (a reading of Now) until released; held
-    // already, it stays where it stood.
+    // Stands still at this reading (an earlier reading of Now: the tour's
+    // tick holds at the one it began with, so the time the tick spent asking
+    // for its decks is no part of the scene's time either) until released;
+    // held already, it stays where it stood.
     void Hold(std::uint32_t reading);
     // Goes on from the reading it stood at.
     void Release();
-    bool IsHeld() const { return m_held; }
 
 private:
     MillisecondClock m_source;
