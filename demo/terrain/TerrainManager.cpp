@@ -140,6 +140,7 @@ void TerrainManager::Draw(const double cameraPosition[3], double drawDistance, b
 {
     std::unique_ptr<WelkaraDemo::FrustumOpenGL> frustum(WelkaraDemo::FrustumOpenGL::Create());
     frustum->Update();
+    ForgetTerrainMaterial();
     // The shadow's unit stays off unless a cloud shadow is laid on the ground.
     if (!TerrainShadowBegun()) {
         glActiveTexture(GL_TEXTURE0 + kShadowUnit);

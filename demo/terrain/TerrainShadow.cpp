@@ -12,6 +12,11 @@ namespace {
 
 bool g_begun = false;
 
+// The colour SetTerrainMaterial set last, while `g_materialSet`: the tiles
+// share one colour, and each would otherwise set it again.
+float g_material[4] = {};
+bool g_materialSet = false;
+
 // The light on level ground as Begin found it, per channel: the scene's and
 // light 0's ambient, and light 0's diffuse times its cosine to the up.
 struct GroundLight {
@@ -55,6 +60,8 @@ void BeginTerrainShadow(unsigned texture, const double matrix[16])
         return;
     g_begun = true;
     g_light = ReadGroundLight();
+    // The shadowed colour follows the light.
+    g_materialSet = false;
     glActiveTexture(GL_TEXTURE0 + kShadowUnit);
     glBindTexture(GL_TEXTURE_2D, texture);
     // Ground past the map's edge lies under no cloud the map holds: it looks
@@ -109,8 +116,17 @@ bool TerrainShadowBegun()
     return g_begun;
 }
 
+void ForgetTerrainMaterial()
+{
+    g_materialSet = false;
+}
+
 void SetTerrainMaterial(const float colour[4])
 {
+    if (g_materialSet && std::equal(colour, colour + 4, g_material))
+        return;
+    std::copy(colour, colour + 4, g_material);
+    g_materialSet = true;
     glMaterialfv(GL_FRONT, GL_AMBIENT, colour);
     glMaterialfv(GL_FRONT, GL_DIFFUSE, colour);
     if (!g_begun)

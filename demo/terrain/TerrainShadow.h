@@ -14,5 +14,9 @@ void EndTerrainShadow();
 bool TerrainShadowBegun();
 
 // The material of the ground drawn next (ambient and diffuse), and, under
-// a shadow, the ambient light it keeps.
+// a shadow, the ambient light it keeps; nothing when the colour is the one
+// it set last, since ForgetTerrainMaterial and BeginTerrainShadow.
 void SetTerrainMaterial(const float colour[4]);
+// As the terrain's drawing begins: the frame's other draws set materials of
+// their own, so the next colour is set whatever it is.
+void ForgetTerrainMaterial();

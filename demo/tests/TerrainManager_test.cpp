@@ -503,4 +503,33 @@ TEST_F(TerrainManagerTest, ACloudShadowTakesTheSunsLightAndNothingPastTheMap)
     glDeleteTextures(1, &shadow);
 }
 
+TEST_F(TerrainManagerTest, AMaterialSetBetweenTwoDrawsDoesNotStayOnTheGround)
+{
+    // The models set materials of their own between the frame's terrain
+    // draws; the red tile, lit from straight above, stays red.
+    TerrainManager terrain(data.Path());
+    terrain.LoadTiles();
+    glDisable(GL_FOG);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    const double camera[3] = {38192, 20000, -4000}, below[3] = {38192, 0, -4000}, north[3] = {0, 0, -1};
+    Look(camera, below, north);
+    const GLfloat above[4] = {0, 1, 0, 0};
+    glLightfv(GL_LIGHT0, GL_POSITION, above);
+    auto red = [&] {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glFrontFace(GL_CW);
+        terrain.Draw(camera, 40000, false);
+        glFrontFace(GL_CCW);
+        return context.PixelAt(32, 32) >> 24;
+    };
+    EXPECT_EQ(red(), 255u);
+    const GLfloat black[4] = {0, 0, 0, 1};
+    glMaterialfv(GL_FRONT, GL_AMBIENT, black);
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, black);
+    EXPECT_EQ(red(), 255u);
+    glDisable(GL_LIGHTING);
+}
+
 } // namespace
