@@ -43,6 +43,7 @@ CloudShadows::Redraw CloudShadows::Update(Welkara::Atmosphere& sky, double headi
     // ground past the edge has no shadow meanwhile.
     constexpr std::uint32_t kGroundRedrawGap = 1000;
 
+    auto drifted = [&] { return DriftedShadowMatrix(m_mapMatrix, heading, speed, (now - m_time) * 0.001); };
     Redraw redraw = Redraw::kNone;
     std::vector<Deck> decks = DecksOf(sky);
     if (speed != m_speed || heading != m_heading || relight || decks != m_decks) {
@@ -51,13 +52,15 @@ CloudShadows::Redraw CloudShadows::Update(Welkara::Atmosphere& sky, double headi
         m_decks = std::move(decks);
         Draw(sky, now);
         redraw = Redraw::kScene;
-    } else if (ground && now - m_time >= kGroundRedrawGap && CastShadows(m_decks) &&
-               !ShadowMapCoversGround(DriftedShadowMatrix(m_mapMatrix, heading, speed, (now - m_time) * 0.001),
-                   ground->modelview, ground->projection, ground->low, ground->high, ground->reach)) {
+    }
+    m_textureMatrix = drifted();
+    if (redraw == Redraw::kNone && ground && now - m_time >= kGroundRedrawGap && CastShadows(m_decks) &&
+        !ShadowMapCoversGround(
+            m_textureMatrix, ground->modelview, ground->projection, ground->low, ground->high, ground->reach)) {
         Draw(sky, now);
         redraw = Redraw::kGround;
+        m_textureMatrix = drifted();
     }
-    m_textureMatrix = DriftedShadowMatrix(m_mapMatrix, heading, speed, (now - m_time) * 0.001);
     return redraw;
 }
 
@@ -65,7 +68,8 @@ void CloudShadows::Draw(Welkara::Atmosphere& sky, std::uint32_t now)
 {
     m_time = now;
     // Without a shadow map the terrain is drawn without cloud shadows.
-    if (!sky.GenerateShadowMap(m_texture, m_lightViewProjection, m_mapMatrix, false, 0.1f, false, -1.0, 1.0, nullptr))
+    Welkara::Matrix4 lightViewProjection;
+    if (!sky.GenerateShadowMap(m_texture, lightViewProjection, m_mapMatrix, false, 0.1f, false, -1.0, 1.0, nullptr))
         g_cloudShadowsOn = false;
 }
 

@@ -61,7 +61,6 @@ private:
 
     void* m_texture = nullptr;
     Welkara::Matrix4 m_textureMatrix;
-    Welkara::Matrix4 m_lightViewProjection;
     Welkara::Matrix4 m_mapMatrix; // the texture matrix as the map was drawn
     // At the last redraw; the first update always redraws.
     double m_heading = -1.0;

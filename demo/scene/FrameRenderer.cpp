@@ -32,6 +32,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -336,14 +337,14 @@ void FrameRenderer::UpdateShadowsAndHeightMap()
         m_world.GetWind(direction, speed);
         // The shadows show on the terrain alone, above the sea's level, as far
         // as the fog leaves a tenth of them.
-        const CloudShadows::Ground ground{m_modelview, m_projection, 0.0,
-            m_parts.terrain ? m_parts.terrain->HighestGround() : 0.0,
-            m_fogDensity > 0.0 ? std::log(10.0) / m_fogDensity : std::numeric_limits<double>::infinity()};
-        const bool terrainDrawn = g_drawTerrain && m_parts.terrain;
+        std::optional<CloudShadows::Ground> ground;
+        if (g_drawTerrain && m_parts.terrain)
+            ground = CloudShadows::Ground{m_modelview, m_projection, 0.0, m_parts.terrain->HighestGround(),
+                m_fogDensity > 0.0 ? std::log(10.0) / m_fogDensity : std::numeric_limits<double>::infinity()};
         // The environment map is as expensive: it is redrawn with the shadows
         // when the scene changed.
         if (m_shadows.Update(*m_parts.atmosphere, direction, speed, m_view.relightRequested, m_now(),
-                terrainDrawn ? &ground : nullptr) == CloudShadows::Redraw::kScene) {
+                ground ? &*ground : nullptr) == CloudShadows::Redraw::kScene) {
             void* environmentMap = nullptr;
             if (m_parts.oceanEnvironment &&
                 m_parts.atmosphere->GetEnvironmentMap(environmentMap, 6, false, 0, true, true, false, nullptr))
