@@ -37,6 +37,7 @@
 #include "DemoBenchView.h"
 #include "DemoSea.h"
 #include "ProcessorTime.h"
+#include "scene/CloudShadows.h"
 #include "scene/FramePassTimes.h"
 #include "scene/TourSteps.h"
 #include "view/CameraFlight.h"
@@ -390,9 +391,8 @@ void InteractiveShadowMap(benchmark::State& state)
     const DrawingTime drawing;
     for (auto _ : state) {
         void* texture = nullptr;
-        Welkara::Matrix4 lightViewProjection, textureMatrix;
-        scene.GetAtmosphere()->GenerateShadowMap(texture, lightViewProjection, textureMatrix, false, 0.1f, false, -1.0,
-            1.0, nullptr);
+        Welkara::Matrix4 textureMatrix;
+        CloudShadows::DrawMap(*scene.GetAtmosphere(), texture, textureMatrix);
         glFinish();
     }
     const double maps = static_cast<double>(state.iterations());

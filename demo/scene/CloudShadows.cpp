@@ -64,12 +64,17 @@ CloudShadows::Redraw CloudShadows::Update(Welkara::Atmosphere& sky, double headi
     return redraw;
 }
 
+bool CloudShadows::DrawMap(Welkara::Atmosphere& sky, void*& texture, Welkara::Matrix4& textureMatrix)
+{
+    Welkara::Matrix4 lightViewProjection;
+    return sky.GenerateShadowMap(texture, lightViewProjection, textureMatrix, false, 0.1f, false, -1.0, 1.0, nullptr);
+}
+
 void CloudShadows::Draw(Welkara::Atmosphere& sky, std::uint32_t now)
 {
     m_time = now;
     // Without a shadow map the terrain is drawn without cloud shadows.
-    Welkara::Matrix4 lightViewProjection;
-    if (!sky.GenerateShadowMap(m_texture, lightViewProjection, m_mapMatrix, false, 0.1f, false, -1.0, 1.0, nullptr))
+    if (!DrawMap(sky, m_texture, m_mapMatrix))
         g_cloudShadowsOn = false;
 }
 

@@ -40,6 +40,10 @@ public:
     Redraw Update(Welkara::Atmosphere& sky, double heading, double speed, bool relight, std::uint32_t now,
         const Ground* ground);
 
+    // One drawing of the sky's map as the frame draws it: its texture and
+    // the world-to-texture matrix; false when the sky cannot draw it.
+    static bool DrawMap(Welkara::Atmosphere& sky, void*& texture, Welkara::Matrix4& textureMatrix);
+
     unsigned Texture() const;
     // World to shadow texture, row-major: rows 0 and 1 give s and t.
     const Welkara::Matrix4& TextureMatrix() const { return m_textureMatrix; }
