@@ -87,9 +87,15 @@ void CMainFrame::Run()
     for (;;) {
         SDL_Event event;
         if (m_view.NeedsPaint()) {
-            while (SDL_PollEvent(&event))
+            // A mouse button ends the batch, as in a modal box: a click on a
+            // menu and one on its item, queued up during a slow frame, act
+            // where each was made.
+            while (SDL_PollEvent(&event)) {
                 if (!Dispatch(event))
                     return;
+                if (ImGuiPointer::EndsBatch(event))
+                    break;
+            }
             m_view.OnPaint();
         } else if (SDL_WaitEvent(&event) && !Dispatch(event)) {
             return;

@@ -437,6 +437,20 @@ TEST_F(HalvaneInput, ClicksThatQueueUpDuringASlowFrameActWhereTheyWereMade)
     EXPECT_NEAR(static_cast<double>(grab) / columns, slider.x + slider.width / 5.0, slider.width / 20.0);
 }
 
+TEST_F(HalvaneInput, AMenuAndItsItemClickedDuringASlowFrameOpenTheItemsBox)
+{
+    LaunchInteractive("cirrus");
+    // The Environment menu's title in the bar (after File and View, in the
+    // 7-pixel letters of ImGui's own font) and, below it, its first item,
+    // Set Wind..., clicked while the program is held. Taken in one go, the
+    // two were one click where the menu had not opened, in the view.
+    WhileHeld([&] {
+        EXPECT_TRUE(x_.Click(window_, 122, FrameLayout::kMenuBarHeight / 2));
+        EXPECT_TRUE(x_.Click(window_, 122, FrameLayout::kMenuBarHeight + 14));
+    });
+    EXPECT_TRUE(Controls("Set Wind").count(1));
+}
+
 TEST_F(HalvaneInput, TogglingTheCumulusDeckShowsClouds)
 {
     if (!Welkara::CloudLayerFactory::GetMaker(Welkara::CloudType::CumulusCongestus))
