@@ -389,12 +389,16 @@ TEST_F(TourTest, AStepWaitingForItsDecksHoldsTheScenesClock)
     EXPECT_NEAR(DemoClock() - scene, 0.55, 1e-9);
 
     RecordingDeck::HoldGrowth(false);
-    for (int tries = 0; tries < 1000 && !(Scene().GetTourCumulus()->IsGrown() &&
-                                          Scene().GetTourCumulonimbus()->IsGrown());
-         ++tries)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    now += kTick;
-    ASSERT_TRUE(Scene().AdvanceTour());
+    // A deck is grown a moment before the worker hands it over: the ticks
+    // ask until the step fires, the scene's clock held meanwhile.
+    bool fired = false;
+    for (int tries = 0; tries < 1000 && !fired; ++tries) {
+        now += kTick;
+        fired = Scene().AdvanceTour();
+        if (!fired)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(fired);
     EXPECT_EQ(Scene().GetTourStep(), 5);
     // Step 5 fired at the time it was due, and its scene goes on from there.
     EXPECT_EQ(reading() - fourth, 550u);
