@@ -235,6 +235,12 @@ def main():
     modules = ["welkara_backend_opengl", "marova_plugin_ipp", "marova_plugin_opencl", "marova_plugin_cuda"]
     settings = cache_values(build_dir, {"CMAKE_GENERATOR", "CMAKE_BUILD_TYPE", "CMAKE_C_COMPILER_LAUNCHER",
                                         "CMAKE_CXX_COMPILER_LAUNCHER"})
+    base_settings = dict(settings)
+    if args.current_bench:
+        # The current bench/ draws the demo's scene only where the build says
+        # so, which a tree older than that switch never does: it is handed
+        # the current build's choice.
+        base_settings.update(cache_values(build_dir, {"HALVANE_BUILD_DEMO"}))
 
     print("earlier: %s (%s)%s" % (revision[:12], git("log", "-1", "--format=%s", revision)[:72],
                                   ", with the current tree's bench/" if args.current_bench else ""))
@@ -243,9 +249,9 @@ def main():
     base_source = prepare_base(revision, scratch, args.current_bench)
     base_build = os.path.join(scratch, "build")
     print("building the earlier commit in %s ..." % base_build, flush=True)
-    for target in build(base_source, base_build, targets, settings, args.jobs):
+    for target in build(base_source, base_build, targets, base_settings, args.jobs):
         print("the earlier commit has no %s that builds: its side stays empty" % target, file=sys.stderr)
-    for module in build(base_source, base_build, modules, settings, args.jobs):
+    for module in build(base_source, base_build, modules, base_settings, args.jobs):
         print("the earlier commit has no %s module that builds" % module, file=sys.stderr)
     print("building the current tree in %s ..." % build_dir, flush=True)
     if build(ROOT, build_dir, targets, settings, args.jobs):
