@@ -1,6 +1,6 @@
 #pragma once
-// Numbers in the decks' messages to the host (a seeding's shortfall), written
-// alike whatever the process locale.
+// Numbers the decks write for the host (a seeding's shortfall, a cloud's file),
+// written alike whatever the process locale.
 #include <string>
 
 namespace Welkara {

@@ -5,6 +5,7 @@
 #include "PremadeCloudFiles.h"
 #include "Voxel.h"
 #include "clouds/CloudRecordIO.h"
+#include "clouds/FixedFigure.h"
 
 #include <Welkara/Extension/CloudDeck.h>
 #include <Welkara/Extension/BillboardBufferProvider.h>
@@ -13,7 +14,6 @@
 #include <Welkara/ThreadCameraStreamData.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <istream>
@@ -57,12 +57,10 @@ bool IsLength(double length)
     return length >= 0.0 && std::isfinite(length);
 }
 
-// C's "%f" in the "C" locale, whatever the process locale.
+// C's "%f", whatever the process locale.
 std::string Fixed(double value)
 {
-    char text[400];
-    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
-    return std::string(text, result.ptr);
+    return FixedFigure(value, 6);
 }
 
 } // namespace
